@@ -1,0 +1,32 @@
+option(KEZ_BUILD_TESTS "Build the GoogleTest and pytest suites" ON)
+option(KEZ_BUILD_BENCH "Build the Google Benchmark programs" ON)
+option(KEZ_BUILD_PYTHON "Build the _kez Python module" ON)
+
+find_program(KEZ_NVCC nvcc HINTS /usr/local/cuda/bin)
+if(KEZ_NVCC)
+  set(_kez_cuda_default ON)
+else()
+  set(_kez_cuda_default OFF)
+endif()
+option(KEZ_ENABLE_CUDA "Compile the CUDA kernels (needs nvcc)" ${_kez_cuda_default})
+
+# ccache, with the base directory set so that a fresh clone elsewhere hits the same cache.
+find_program(KEZ_CCACHE ccache)
+if(KEZ_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KEZ_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CUDA_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+if(KEZ_ENABLE_CUDA)
+  if(NOT CMAKE_CUDA_COMPILER AND KEZ_NVCC)
+    set(CMAKE_CUDA_COMPILER ${KEZ_NVCC})
+  endif()
+  set(CMAKE_CUDA_ARCHITECTURES 75 80 86)
+  set(CMAKE_CUDA_STANDARD 17)
+  enable_language(CUDA)
+  find_package(CUDAToolkit REQUIRED)
+endif()
+
+set(KEZ_WARNINGS -Wall -Wextra)

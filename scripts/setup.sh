@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks, then configures and builds kez into ./build.
+# Quiet and quick when everything is already there.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KEZ_BUILD_DIR:-$root/build}"
+
+packages=(g++ cmake ninja-build ccache pkg-config
+          libboost-dev libboost-random-dev nlohmann-json3-dev libyaml-cpp-dev
+          libspdlog-dev libfmt-dev libeigen3-dev libfftw3-dev libnlopt-dev libnlopt-cxx-dev
+          libcjson-dev swig python3-dev python3.11-dev
+          libgtest-dev libgmock-dev googletest libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! python3 -c "import pytest" 2>/dev/null; then
+  echo "setup: installing pytest"
+  python3 -m pip install -q pytest 2>/dev/null || python3 -m pip install -q --break-system-packages pytest
+fi
+
+export CCACHE_BASEDIR="$root"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPython3_EXECUTABLE="$(command -v python3)" >/dev/null
+fi
+cmake --build "$build"
