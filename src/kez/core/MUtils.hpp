@@ -1,0 +1,12 @@
+#pragma once
+
+#include "kez/core/MUtilsGrid.hpp"
+#include "kez/core/MUtilsSystem.hpp"
+#include "kez/core/MUtilsText.hpp"
+
+namespace kez {
+
+// The static utility class: text functions, module location and time stamps, grids and date lists.
+class MUtils : public MUtilsText, public MUtilsSystem, public MUtilsGrid {};
+
+} // namespace kez

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kez {
+
+class MUtilsGrid {
+public:
+};
+
+} // namespace kez

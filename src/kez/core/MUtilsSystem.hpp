@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kez {
+
+class MUtilsSystem {
+public:
+};
+
+} // namespace kez
