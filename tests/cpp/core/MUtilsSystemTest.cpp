@@ -1,0 +1,233 @@
+#include "kez/core/MUtils.hpp"
+#include "kez/core/Error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kez::MUtils;
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the scope of a test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else ::unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string today(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
+}
+
+struct PathCase {
+    std::string path;
+    bool valid;
+};
+
+class IsValidPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(IsValidPathTest, MatchesEitherPattern) {
+    EXPECT_EQ(MUtils::isValidPath(GetParam().path), GetParam().valid) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, IsValidPathTest,
+    ::testing::Values(PathCase{"/data/x_1/run-2", true}, PathCase{"/data/", false}, PathCase{"data/x", false},
+                      PathCase{"/a b", false}, PathCase{"/", false}, PathCase{"//a", false}, PathCase{"", false},
+                      PathCase{"C:\\reports\\out.md", true}, PathCase{"C:\\", false}, PathCase{"C:\\a\\b?.md", false},
+                      PathCase{"C:/reports/out.md", false}, PathCase{"c:\\x", true},
+                      PathCase{"C:\\a\\\\b", true},     // a directory part may hold backslashes after its first char
+                      PathCase{"C:\\\\a\\b", false},    // but may not start with one
+                      PathCase{"C:\\a\nb\\c", false},   // '.' stops at a line break
+                      PathCase{"C:\\ab\\c\nd", true},   // the final name may hold one
+                      PathCase{"C:\\a?b\\c", true},     // only a part's first character is checked
+                      PathCase{"C:\\?b\\c", false}, PathCase{"1:\\a", false}));
+
+// The hand-written matcher agrees with the two patterns run through std::regex, on every text over a
+// small alphabet that exercises each branch.
+TEST(IsValidPath, AgreesWithTheRegularExpressions) {
+    const std::regex slash("^/[\\w-]+(/[\\w-]+)*$");
+    const std::regex drive("^[A-Za-z]:\\\\(?:(?![<>:\\\"/\\\\|?*]).+\\\\)*[^<>:\\\"/\\\\|?*]+$");
+    const std::string alphabet = "a/\\?\n-";
+    std::vector<std::string> tails{""};
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<std::string> next;
+        for (const auto& t : tails) {
+            if (static_cast<int>(t.size()) != length - 1) continue;
+            for (char c : alphabet) next.push_back(t + c);
+        }
+        tails.insert(tails.end(), next.begin(), next.end());
+    }
+    for (const auto& tail : tails) {
+        for (const std::string& text : {"/" + tail, "C:\\" + tail, tail}) {
+            const bool expected = std::regex_match(text, slash) || std::regex_match(text, drive);
+            ASSERT_EQ(MUtils::isValidPath(text), expected) << '"' << text << '"';
+        }
+    }
+}
+
+TEST(IsValidPath, LongTextsDoNotExhaustTheStack) {
+    EXPECT_TRUE(MUtils::isValidPath("/" + std::string(1000000, 'a')));
+    EXPECT_FALSE(MUtils::isValidPath("C:\\" + std::string(1000000, '\\')));
+}
+
+TEST(DirectoryOf, KeepsTheLastSeparator) {
+    EXPECT_EQ(MUtils::directoryOf("out/reports/run.md"), "out/reports/");
+    EXPECT_EQ(MUtils::directoryOf("run.md"), "");
+    EXPECT_EQ(MUtils::directoryOf("C:\\a\\b"), "C:\\a\\");
+    EXPECT_EQ(MUtils::directoryOf("a\\b/c"), "a\\b/");
+}
+
+TEST(DatedDirectory, AppendsTodayWithoutInsertingASeparator) {
+    const std::string before = today("%Y%m%d");
+    const std::string withSlash = MUtils::getDatedDirectory("data/vAdovaz/");
+    const std::string bare = MUtils::getDatedDirectory("data");
+    const std::string after = today("%Y%m%d");
+    EXPECT_TRUE(withSlash == "data/vAdovaz/" + before + "/" || withSlash == "data/vAdovaz/" + after + "/") << withSlash;
+    EXPECT_TRUE(bare == "data" + before + "/" || bare == "data" + after + "/") << bare;
+}
+
+TEST(TimeStamp, HasTheDocumentedFormAndACountingSuffix) {
+    const std::regex form("^(\\d{14})_(\\d{3})-(\\d+)$");
+    const std::string before = today("%Y%m%d%H%M%S");
+    const std::string first = MUtils::getTimeStamp();
+    const std::string second = MUtils::getTimeStamp();
+    const std::string after = today("%Y%m%d%H%M%S");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_match(first, a, form)) << first;
+    ASSERT_TRUE(std::regex_match(second, b, form)) << second;
+    EXPECT_EQ(std::stoull(b[3]), std::stoull(a[3]) + 1);
+    // Local wall-clock seconds: fixed-width digits compare like the times they spell.
+    EXPECT_LE(before, a[1].str());
+    EXPECT_LE(b[1].str(), after);
+    EXPECT_NE(first, second);
+}
+
+TEST(TimeStamp, EveryCallFromManyThreadsGetsItsOwnNumber) {
+    constexpr int threads = 8;
+    constexpr int perThread = 2000;
+    std::vector<std::vector<std::string>> stamps(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&stamps, t] {
+            for (int i = 0; i < perThread; ++i) stamps[t].push_back(MUtils::getTimeStamp());
+        });
+    }
+    for (auto& w : workers) w.join();
+    std::set<unsigned long long> counters;
+    for (const auto& list : stamps) {
+        for (const auto& s : list) counters.insert(std::stoull(s.substr(s.rfind('-') + 1)));
+    }
+    ASSERT_EQ(counters.size(), static_cast<std::size_t>(threads * perThread));
+    EXPECT_EQ(*counters.rbegin() - *counters.begin() + 1, static_cast<unsigned long long>(threads * perThread));
+}
+
+TEST(BuildTime, IsStableAndCarriesTheBuildDate) {
+    const std::string stamp = MUtils::getBuildTime();
+    EXPECT_EQ(MUtils::getBuildTime(), stamp);
+    EXPECT_TRUE(std::regex_match(MUtils::buildDate(), std::regex("^20\\d\\d-(0[1-9]|1[0-2])-[0-3]\\d$")))
+        << MUtils::buildDate();
+    EXPECT_EQ(stamp, "1.5.15103_" + MUtils::buildDate() + "_" + stamp.substr(21, 8) + "_Release");
+    EXPECT_TRUE(std::regex_match(stamp.substr(21, 8), std::regex("^\\d\\d:\\d\\d:\\d\\d$"))) << stamp;
+}
+
+TEST(ModuleDirectory, IsTheFolderOfTheLibraryFile) {
+    const std::string dir = MUtils::getModuleDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_NE(dir.back(), '/');
+    // The library is built into the python folder of the build tree, beside the module.
+    EXPECT_EQ(fs::path(dir).filename(), "python") << dir;
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "libkez.so")) << dir;
+    EXPECT_NE(fs::canonical("/proc/self/exe").parent_path().string(), dir);
+}
+
+TEST(CacheDirectory, ComesFromXdgCacheHomeThenHome) {
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", "/var/tmp/xdg-cache/");
+        EXPECT_EQ(MUtils::getCacheDirectory(), "/var/tmp/xdg-cache");
+    }
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", "relative/cache");
+        ScopedEnv home("HOME", "/home/someone");
+        EXPECT_EQ(MUtils::getCacheDirectory(), "/home/someone/.cache");
+    }
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", nullptr);
+        ScopedEnv home("HOME", "/");
+        EXPECT_EQ(MUtils::getCacheDirectory(), "/.cache");
+    }
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", "");
+        ScopedEnv home("HOME", nullptr);
+        try {
+            MUtils::getCacheDirectory();
+            FAIL() << "no usable variable must fail";
+        } catch (const kez::Error& e) {
+            EXPECT_NE(e.message().find("XDG_CACHE_HOME"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("HOME"), std::string::npos) << e.message();
+        }
+    }
+}
+
+class FileExistsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("kez-fileexists-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        std::ofstream(m_dir / "file.txt") << "x";
+        fs::create_symlink(m_dir / "gone", m_dir / "dangling");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+TEST_F(FileExistsTest, AnyKindCountsAndMissingDoesNot) {
+    EXPECT_TRUE(MUtils::fileExists(m_dir.string()));
+    EXPECT_TRUE(MUtils::fileExists((m_dir / "file.txt").string()));
+    EXPECT_TRUE(MUtils::fileExists((m_dir / "dangling").string()));
+    EXPECT_FALSE(MUtils::fileExists((m_dir / "missing").string()));
+    EXPECT_FALSE(MUtils::fileExists((m_dir / "file.txt" / "below").string()));
+    EXPECT_FALSE(MUtils::fileExists(""));
+}
+
+TEST_F(FileExistsTest, OtherStatusFailuresRaise) {
+    // A loop of links cannot be resolved: that is neither "exists" nor "not found".
+    fs::create_symlink(m_dir / "loop", m_dir / "loop");
+    try {
+        MUtils::fileExists((m_dir / "loop" / "x").string());
+        FAIL() << "an unresolvable path must raise";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
