@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "kez/math/NormalDistribution.hpp"
+
+namespace {
+
+// Independent reference: the C library's complementary error function.
+double referenceCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+class CdfAgainstErfc : public ::testing::TestWithParam<double> {};
+
+TEST_P(CdfAgainstErfc, BothDistributionFunctionsMatchTheReference) {
+    const double x = GetParam();
+    const double ref = referenceCdf(x);
+    // Hart's algorithm is accurate to double precision in absolute terms over the whole line.
+    EXPECT_NEAR(kez::normalCdf(x), ref, 2e-16) << x;
+    // The Chebyshev form is accurate relative to the tail itself; deep in the tail the rounding of
+    // z*z in the exponential dominates (about 1e-13 at x = -37).
+    const double tail = referenceCdf(-std::fabs(x));
+    const double chebTail = x <= 0 ? kez::normalCdfByErfc(x) : 1.0 - kez::normalCdfByErfc(x);
+    EXPECT_NEAR(chebTail / tail, 1.0, x > 0 ? 1e-14 / tail : 4e-13) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, CdfAgainstErfc,
+                         ::testing::Values(-36.0, -20.0, -10.0, -7.5, -7.0710678, -7.0710679, -5.0, -3.0, -1.96,
+                                           -1.0, -0.5, -1e-8, 0.3, 1.0, 1.96, 2.5, 6.0, 7.08));
+
+TEST(NormalCdf, PublishedValuesAndLimits) {
+    EXPECT_NEAR(kez::normalCdf(1.96), 0.9750021048517795, 1e-15);
+    EXPECT_NEAR(kez::normalCdf(-1.0), 0.15865525393145707, 1e-15);
+    EXPECT_EQ(kez::normalCdf(0.0), 0.5);
+    EXPECT_EQ(kez::normalCdf(37.5), 1.0);
+    EXPECT_EQ(kez::normalCdf(-37.5), 0.0);
+    EXPECT_EQ(kez::normalCdf(std::numeric_limits<double>::infinity()), 1.0);
+    EXPECT_EQ(kez::normalCdf(-std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_TRUE(std::isnan(kez::normalCdf(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(NormalCdf, BranchesMeetAtTheSwitchPoint) {
+    const double edge = 7.07106781186547;
+    const double below = kez::normalCdf(-std::nextafter(edge, 0.0));
+    const double above = kez::normalCdf(-edge);
+    EXPECT_NEAR(below, above, 1e-15);
+    EXPECT_NEAR(below / referenceCdf(-edge), 1.0, 1e-8);
+    EXPECT_NEAR(above / referenceCdf(-edge), 1.0, 1e-8);
+}
+
+TEST(NormalCdf, Symmetry) {
+    for (double x = -6.0; x <= 6.0; x += 0.37) EXPECT_NEAR(kez::normalCdf(x) + kez::normalCdf(-x), 1.0, 1e-15) << x;
+}
+
+TEST(NormalPdf, UsesTenDigitPi) {
+    EXPECT_EQ(kez::normalPdf(0.0), 0.39894228037538715);
+    EXPECT_NEAR(kez::normalPdf(1.5), std::exp(-1.125) / std::sqrt(2.0 * 3.141592654), 1e-17);
+    EXPECT_EQ(kez::normalPdf(2.0), kez::normalPdf(-2.0));
+}
+
+TEST(Erfccheb, MatchesLibraryErfcAndRefusesNegatives) {
+    for (double z : {0.0, 1e-3, 0.5, 1.0, 2.0, 4.0}) EXPECT_NEAR(kez::erfccheb(z) / std::erfc(z), 1.0, 1e-14) << z;
+    for (double z : {8.0, 15.0, 25.0}) EXPECT_NEAR(kez::erfccheb(z) / std::erfc(z), 1.0, 2e-13) << z;
+    try {
+        (void)kez::erfccheb(-1.0);
+        FAIL() << "no exception";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "erfccheb requires nonnegative argument");
+    }
+    EXPECT_NEAR(kez::normalCdfByErfc(0.0), 0.5, 1e-16);
+    EXPECT_TRUE(std::isnan(kez::normalCdfByErfc(std::numeric_limits<double>::quiet_NaN())));
+}
+
+class InverseRoundTrip : public ::testing::TestWithParam<double> {};
+
+TEST_P(InverseRoundTrip, InverseOfCdfReturnsTheArgument) {
+    const double p = GetParam();
+    const double x = kez::inverseNormalCdf(p);
+    // Acklam's bound is a relative error of 1.15e-9 in x; the density turns it into an error in p.
+    const double density = std::exp(-x * x / 2.0) / std::sqrt(2.0 * M_PI);
+    EXPECT_NEAR(referenceCdf(x), p, 1.15e-9 * std::fabs(x) * density * 1.01 + 1e-16 * p) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeRegions, InverseRoundTrip,
+                         ::testing::Values(1e-300, 1e-12, 1e-5, 0.001, 0.02, 0.02425, 0.03, 0.1, 0.3, 0.5, 0.7,
+                                           0.9, 0.97, 0.97575, 0.98, 0.999, 0.99999));
+
+TEST(InverseNormalCdf, KnownPointsAndRegionBoundaries) {
+    EXPECT_EQ(kez::inverseNormalCdf(0.5), 0.0);
+    EXPECT_NEAR(kez::inverseNormalCdf(0.9750021048517795), 1.96, 2e-9);
+    // p = 0.02425 and 0.97575 belong to the central formula, so the two are exact mirrors.
+    EXPECT_EQ(kez::inverseNormalCdf(0.02425), -kez::inverseNormalCdf(0.97575));
+    for (double x : {-2.0, -0.7, 0.0, 1.3, 2.5}) EXPECT_NEAR(kez::inverseNormalCdf(kez::normalCdf(x)), x, 1e-8) << x;
+}
+
+TEST(InverseNormalCdf, OutsideTheUnitIntervalIsNotFinite) {
+    for (double p : {0.0, 1.0, -0.1, 1.1, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(std::isfinite(kez::inverseNormalCdf(p))) << p;
+}
+
+} // namespace
