@@ -1,0 +1,52 @@
+#pragma once
+
+// Table look-ups shared by the enumeration converters; not part of the public interface.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kez {
+namespace detail {
+
+struct EnumName {
+    std::int32_t value;
+    const char* text;
+};
+
+// Accepted texts are written in the normalised form (lower case, no surrounding blanks).
+struct EnumAlias {
+    const char* text;
+    std::int32_t value;
+};
+
+template <std::size_t N>
+const char* lookUpText(const EnumName (&table)[N], std::int32_t value) {
+    for (const EnumName& entry : table)
+        if (entry.value == value) return entry.text;
+    return nullptr;
+}
+
+// Whole-text, byte-for-byte comparison.
+template <std::size_t N>
+bool lookUpValue(const EnumAlias (&table)[N], const std::string& key, std::int32_t& value) {
+    for (const EnumAlias& entry : table) {
+        if (key == entry.text) {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The converters report failures as std::string objects, which callers catch by that type.
+[[noreturn]] inline void failOnNumber(const char* message, std::int32_t value) {
+    throw std::string(message) + std::to_string(value);
+}
+
+[[noreturn]] inline void failOnText(const char* message, const std::string& normalisedText) {
+    throw std::string(message) + normalisedText;
+}
+
+} // namespace detail
+} // namespace kez
