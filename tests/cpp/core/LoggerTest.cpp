@@ -1,0 +1,176 @@
+#include "kez/core/Logger.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::Logger;
+namespace loglevel = kez::loglevel;
+
+struct LevelCase {
+    const char* value; // nullptr: unset
+    int level;
+};
+
+class LogLevelFromTextTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LogLevelFromTextTest, NamesMatchExactlyAndAnythingElseIsOff) {
+    EXPECT_EQ(kez::logLevelFromText(GetParam().value), GetParam().level)
+        << (GetParam().value ? GetParam().value : "(unset)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LogLevelFromTextTest,
+    ::testing::Values(LevelCase{nullptr, 1}, LevelCase{"trace", 0}, LevelCase{"debug", 1}, LevelCase{"info", 2},
+                      LevelCase{"warning", 3}, LevelCase{"warn", 3}, LevelCase{"error", 4}, LevelCase{"err", 4},
+                      LevelCase{"critical", 5}, LevelCase{"off", 6}, LevelCase{"Warning", 6}, LevelCase{"ERROR", 6},
+                      LevelCase{"verbose", 6}, LevelCase{"", 6}, LevelCase{" info", 6}, LevelCase{"info ", 6}));
+
+// The process logger reads KEZ_LOGLEVEL once, when it is created, so each case runs in a fresh process.
+class ProcessLoggerLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(ProcessLoggerLevelTest, IsTakenFromTheEnvironmentAtCreation) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const LevelCase c = GetParam();
+    EXPECT_EXIT(
+        {
+            if (c.value) ::setenv("KEZ_LOGLEVEL", c.value, 1);
+            else ::unsetenv("KEZ_LOGLEVEL");
+            const int level = kez::getLogLevel();
+            ::setenv("KEZ_LOGLEVEL", "trace", 1); // later changes have no effect
+            std::_Exit(level == c.level && kez::getLogLevel() == c.level ? 0 : 10 + level);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ProcessLoggerLevelTest,
+                         ::testing::Values(LevelCase{nullptr, 1}, LevelCase{"warn", 3}, LevelCase{"err", 4},
+                                           LevelCase{"Warning", 6}));
+
+TEST(ProcessLogger, ConcurrentFirstCallsShareOneRegisteredLogger) {
+    std::vector<std::shared_ptr<spdlog::logger>> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = kez::getLogger(); });
+    }
+    for (auto& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const auto& logger : seen) EXPECT_EQ(logger, seen[0]);
+    EXPECT_EQ(kez::findRegisteredLogger("combined_logger"), seen[0]);
+}
+
+TEST(ProcessLogger, ManyMessagesFromManyThreadsNeverFailOrStall) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 10000; ++i) kez::logMessage(i % 7, "thread {} message {}" + std::to_string(t));
+        });
+    }
+    for (auto& th : threads) th.join();
+    SUCCEED();
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const std::string kStamp = "\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] ";
+
+class LoggerFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("kez-logger-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A logger of the logging library whose flush always fails, so that debug messages fail.
+    static std::shared_ptr<spdlog::logger> failingLogger() { return kez::createFileLogger("failing", "/dev/full"); }
+    static bool haveDevFull() { return fs::exists("/dev/full"); }
+
+    fs::path m_dir;
+};
+
+TEST_F(LoggerFileTest, WritesTaggedMessagesAtOrAboveItsLevel) {
+    const fs::path file = m_dir / "sub" / "run.log";
+    {
+        Logger logger(loglevel::warn, false, file.string());
+        EXPECT_TRUE(fs::is_directory(m_dir / "sub"));
+        logger.log(loglevel::info, "Tag", "below the level");
+        logger.warn("MarketDataSnapshot", "fee {} missing");
+        logger.log(loglevel::error, "", "no tag");
+        logger.log(9, "X", "unknown codes log as info");
+    }
+    const auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + "\\[warning\\] \\[MarketDataSnapshot\\] fee \\{\\} missing")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(kStamp + "\\[error\\] no tag"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(kStamp + "\\[info\\] \\[X\\] unknown codes log as info"))) << lines[2];
+}
+
+TEST_F(LoggerFileTest, FailureWithoutConsoleOrFileGoesToStandardError) {
+    if (!haveDevFull()) GTEST_SKIP() << "needs /dev/full";
+    Logger logger(failingLogger(), loglevel::debug, false, "");
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(logger.log(loglevel::debug, "T", "lost {} message"));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[T] lost {} message\n");
+}
+
+TEST_F(LoggerFileTest, FailureFallsBackToTheLogFileAndAppends) {
+    if (!haveDevFull()) GTEST_SKIP() << "needs /dev/full";
+    const fs::path file = m_dir / "a" / "b" / "fallback.log";
+    Logger logger(failingLogger(), loglevel::trace, false, file.string());
+    logger.log(loglevel::debug, "T", "first");
+    logger.log(loglevel::debug, "", "second");
+    const auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    // The fallback's pattern has no blank between the level and the message.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + "\\[debug\\]\\[T\\] first"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(kStamp + "\\[debug\\]second"))) << lines[1];
+}
+
+TEST_F(LoggerFileTest, FallbackThatCannotCreateItsDirectoryRaises) {
+    if (!haveDevFull()) GTEST_SKIP() << "needs /dev/full";
+    fs::create_directories(m_dir);
+    std::ofstream(m_dir / "plain") << "x";
+    const std::string path = (m_dir / "plain" / "logs" / "x.log").string();
+    Logger logger(failingLogger(), loglevel::debug, false, path);
+    try {
+        logger.log(loglevel::debug, "T", "m");
+        FAIL() << "expected the fallback to fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Filesystem error creating log directory for: " + path + " - ", 0), 0u)
+            << e.what();
+    }
+}
+
+TEST_F(LoggerFileTest, LogDirectoryIsCreatedOnlyWhenThePathHasOne) {
+    const fs::path before = fs::current_path();
+    EXPECT_NO_THROW(kez::createLogDirectory("bare-name-" + std::to_string(::getpid()) + ".log"));
+    EXPECT_FALSE(fs::exists("bare-name-" + std::to_string(::getpid()) + ".log"));
+    EXPECT_EQ(fs::current_path(), before);
+    kez::createLogDirectory((m_dir / "x" / "y" / "z.log").string());
+    EXPECT_TRUE(fs::is_directory(m_dir / "x" / "y"));
+    EXPECT_FALSE(fs::exists(m_dir / "x" / "y" / "z.log"));
+}
+
+} // namespace
