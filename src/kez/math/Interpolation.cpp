@@ -1,0 +1,436 @@
+#include "kez/math/Interpolation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <cstddef>
+#include <type_traits>
+
+#include "kez/core/Error.hpp"
+#include "kez/math/InterpolationFunctions.hpp"
+
+namespace kez {
+
+namespace {
+
+template <typename XT>
+struct InstanceName;
+template <>
+struct InstanceName<double> {
+    static constexpr const char* text = "kez::Interpolation<double,double,double>";
+};
+template <>
+struct InstanceName<int> {
+    static constexpr const char* text = "kez::Interpolation<int,double,double>";
+};
+
+template <typename XT>
+std::string qualified(const char* member) {
+    return std::string(InstanceName<XT>::text) + "::" + member;
+}
+
+template <typename T>
+bool isNotANumber(T v) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isnan(v);
+    else
+        return false;
+}
+
+// Bisection that also serves descending nodes; with fewer than two nodes there is no interval,
+// and 0 keeps every caller inside the nodes it checks.
+template <typename T, typename V>
+int locateIn(const std::vector<T>& v, V x) {
+    const int n = static_cast<int>(v.size());
+    if (n < 2) return 0;
+    const bool ascending = v[n - 1] >= v[0];
+    const bool inside = ascending ? (x > v[0] && x < v[n - 1]) : (x < v[0] && x > v[n - 1]);
+    if (inside) {
+        int lo = -1;
+        int hi = n;
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) >> 1;
+            if ((x >= v[mid]) == ascending)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    if (ascending ? x <= v[0] : x >= v[0]) return 0;
+    return n - 2;
+}
+
+template <typename T>
+std::vector<double> toDoubles(const std::vector<T>& v) {
+    return std::vector<double>(v.begin(), v.end());
+}
+
+template <typename T, typename V>
+double lagrangeThrough(const std::vector<T>& nodes, const V& values, double x) {
+    const std::size_t n = nodes.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double term = static_cast<double>(values[i]);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            term *= (x - static_cast<double>(nodes[j])) /
+                    (static_cast<double>(nodes[i]) - static_cast<double>(nodes[j]));
+        }
+        sum += term;
+    }
+    return sum;
+}
+
+constexpr const char* kEmptyData = "Interpolation: empty data";
+constexpr const char* kDimensions = "Interpolation: Data dimensions don't match";
+constexpr const char* kNotANumber = "Interpolation: the point to interpolate at is not a number";
+
+} // namespace
+
+template <typename XT, typename YT, typename ZT>
+Interpolation<XT, YT, ZT>::Interpolation()
+    : m_method(static_cast<InterpolationMethod>(2)), m_extrapolation(static_cast<ExtrapolationMethod>(1)) {}
+
+template <typename XT, typename YT, typename ZT>
+Interpolation<XT, YT, ZT>::Interpolation(const std::vector<XT>& x, const std::vector<YT>& y,
+                                         InterpolationMethod method, ExtrapolationMethod extrapolation)
+    : X(x), Y(y), m_method(method), m_extrapolation(extrapolation) {}
+
+template <typename XT, typename YT, typename ZT>
+Interpolation<XT, YT, ZT>::~Interpolation() = default;
+
+template <typename XT, typename YT, typename ZT>
+const std::type_info& Interpolation<XT, YT, ZT>::GetTypeInfo() const {
+    return typeid(Interpolation<XT, YT, ZT>);
+}
+
+template <typename XT, typename YT, typename ZT>
+void Interpolation<XT, YT, ZT>::setPoints(const std::vector<XT>& x, const std::vector<YT>& y) {
+    X = x;
+    Y = y;
+    if (static_cast<int>(m_method) == 8) autoSetBoundaryDerivatives();
+}
+
+template <typename XT, typename YT, typename ZT>
+void Interpolation<XT, YT, ZT>::autoSetBoundaryDerivatives() {
+    static_assert(std::is_arithmetic_v<XT> && std::is_arithmetic_v<YT>,
+                  "boundary derivatives need numeric abscissae and values");
+    const std::size_t n = X.size();
+    const std::size_t m = Y.size();
+    switch (static_cast<int>(m_extrapolation)) {
+    case 2: {
+        if (n < 2 || m < 2) {
+            m_leftDer = 0.0;
+            m_rightDer = 0.0;
+            return;
+        }
+        const double hl = static_cast<double>(X[1]) - static_cast<double>(X[0]);
+        const double hr = static_cast<double>(X[n - 1]) - static_cast<double>(X[n - 2]);
+        if (hl == 0.0 || hr == 0.0)
+            KEZ_FAIL_IN(qualified<XT>("autoSetBoundaryDerivatives"), "Invalid interpolation X vector");
+        m_leftDer = (static_cast<double>(Y[1]) - static_cast<double>(Y[0])) / hl;
+        m_rightDer = (static_cast<double>(Y[m - 1]) - static_cast<double>(Y[m - 2])) / hr;
+        return;
+    }
+    case 4: {
+        if (n >= 3 && m >= 3) {
+            const double h = static_cast<double>(X[1]) - static_cast<double>(X[0]);
+            m_leftDer = std::fabs(2.0 * h) < 1e-8 ? 0.0 : (4.0 * Y[1] - 3.0 * Y[0] - Y[2]) / (2.0 * h);
+            const double hr = static_cast<double>(X[n - 1]) - static_cast<double>(X[n - 2]);
+            m_rightDer =
+                std::fabs(2.0 * hr) < 1e-8 ? 0.0 : (3.0 * Y[m - 1] - 4.0 * Y[m - 2] + Y[m - 3]) / (2.0 * hr);
+        } else if (n >= 2 && m >= 2) {
+            const double h = static_cast<double>(X[1]) - static_cast<double>(X[0]);
+            m_leftDer = std::fabs(h) < 1e-8 ? 0.0 : (Y[1] - Y[0]) / h;
+            const double hr = static_cast<double>(X[n - 1]) - static_cast<double>(X[n - 2]);
+            m_rightDer = std::fabs(hr) < 1e-8 ? 0.0 : (Y[m - 1] - Y[m - 2]) / hr;
+        } else {
+            m_leftDer = 0.0;
+            m_rightDer = 0.0;
+        }
+        return;
+    }
+    default:
+        m_leftDer = 0.0;
+        m_rightDer = 0.0;
+    }
+}
+
+template <typename XT, typename YT, typename ZT>
+int Interpolation<XT, YT, ZT>::methodAt(XT x) const {
+    // The entry with the largest abscissa not above x decides.
+    auto it = m_interpolationMethods.upper_bound(x);
+    if (it == m_interpolationMethods.begin()) return static_cast<int>(m_method);
+    return static_cast<int>(std::prev(it)->second);
+}
+
+template <typename XT, typename YT, typename ZT>
+int Interpolation<XT, YT, ZT>::locate(XT x) const {
+    return locateIn(X, x);
+}
+
+template <typename XT, typename YT, typename ZT>
+int Interpolation<XT, YT, ZT>::locateSecond(YT y) const {
+    return locateIn(Y, y);
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::Interpolate(XT x) const {
+    if (X.empty() || Y.empty()) throw kEmptyData;
+    if (X.size() != Y.size()) throw kDimensions;
+    // A NaN point compares neither below nor above the nodes and would pass for the last node.
+    if (isNotANumber(x)) throw kNotANumber;
+
+    const int method = methodAt(x);
+    const std::size_t n = X.size();
+    const double xd = static_cast<double>(x);
+
+    if (x > X[0] && x < X[n - 1]) {
+        const std::size_t i = static_cast<std::size_t>(locate(x));
+        const double x0 = static_cast<double>(X[i]);
+        const double x1 = static_cast<double>(X[i + 1]);
+        switch (method) {
+        case 0:
+            return Y[i];
+        case 1:
+            return std::fabs(xd - x1) < std::fabs(xd - x0) ? Y[i + 1] : Y[i];
+        case 2:
+            return Y[i] + (Y[i + 1] - Y[i]) / (x1 - x0) * (xd - x0);
+        case 3:
+            return ((x1 * Y[i + 1] - x0 * Y[i]) / (x1 - x0) * (xd - x0) + x0 * Y[i]) / xd;
+        case 4:
+            return std::exp((std::log(Y[i + 1]) - std::log(Y[i])) / (x1 - x0) * (xd - x0) + std::log(Y[i]));
+        case 5:
+            return lagrange(x);
+        case 6: {
+            std::vector<double> y2(n, 0.0);
+            const std::vector<double> xs = toDoubles(X);
+            const std::vector<double> ys = toDoubles(Y);
+            interpolate1d3Spline(xs, ys, 0.0, 0.0, y2, false);
+            return detail::evaluateSpline(xs, ys, y2, xd, "interpolate1d3Spline: Bad X array");
+        }
+        case 7:
+            return ffq(x);
+        case 8:
+            return cubicInterpolation(x, true, m_leftDer, m_rightDer, false);
+        default:
+            throw "Wrong method";
+        }
+    }
+
+    if (!(x < X[0]) && !(x > X[n - 1])) return x == X[0] ? Y[0] : Y[n - 1];
+
+    if (method == 7) return ffq(x);
+    return extrapolate(x);
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::extrapolate(XT x) const {
+    const std::size_t n = X.size();
+    const double xd = static_cast<double>(x);
+    switch (static_cast<int>(m_extrapolation)) {
+    case 0:
+        throw "Extrapolation not possible";
+    case 1:
+        return x < X[0] ? Y[0] : Y[n - 1];
+    case 2: {
+        if (Y.size() == 1) return Y[0];
+        if (x < X[0]) {
+            const double x0 = static_cast<double>(X[0]);
+            return (Y[1] - Y[0]) / (static_cast<double>(X[1]) - x0) * (xd - x0) + Y[0];
+        }
+        const double xl = static_cast<double>(X[n - 1]);
+        return (Y[n - 2] - Y[n - 1]) / (static_cast<double>(X[n - 2]) - xl) * (xd - xl) + Y[n - 1];
+    }
+    case 4:
+        return cubicExtrapolation(x);
+    default:
+        throw "Wrong extrapolation method";
+    }
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::cubicExtrapolation(XT x) const {
+    const std::size_t n = X.size();
+    if (Y.size() <= 1 || n <= 1) return Y[0];
+    const double xd = static_cast<double>(x);
+    const std::size_t nd = m_derivatives.size();
+
+    const bool below = x < X[0];
+    const double h = below ? static_cast<double>(X[1]) - static_cast<double>(X[0])
+                           : static_cast<double>(X[n - 1]) - static_cast<double>(X[n - 2]);
+    const double yNear = below ? Y[0] : Y[n - 1];
+    if (std::fabs(h) < 1e-8) return yNear;
+
+    const double secant = below ? (Y[1] - Y[0]) / h : (Y[n - 1] - Y[n - 2]) / h;
+    double sEnd = 0.0;   // slope at the end node
+    double sInner = 0.0; // slope at the node next to it
+    if (below) {
+        sEnd = nd != 0 ? m_derivatives[0] : secant;
+        sInner = nd >= 2 ? m_derivatives[1] : secant;
+    } else {
+        sEnd = nd != 0 ? m_derivatives[nd - 1] : secant;
+        sInner = nd >= 2 ? m_derivatives[nd - 2] : secant;
+    }
+    const double g = h * h * h - h * 1.5 * h;
+    double c3 = 0.0;
+    double c2 = 0.0;
+    if (below) {
+        c3 = std::fabs(g) < 1e-8 ? 0.0 : (Y[1] - (h * sEnd + Y[0]) - (sInner - sEnd) * 0.5 * h) / g;
+        c2 = std::fabs(2.0 * h) < 1e-8 ? 0.0 : (sInner - sEnd - c3 * 3.0 * h) / (2.0 * h);
+        const double t = xd - static_cast<double>(X[0]);
+        return t * c3 * t * t + (t * sEnd + Y[0] + t * c2 * t);
+    }
+    c3 = std::fabs(g) < 1e-8 ? 0.0 : (Y[n - 1] - (h * sInner + Y[n - 2]) - (sEnd - sInner) * 0.5 * h) / g;
+    c2 = std::fabs(2.0 * h) < 1e-8 ? 0.0 : (sEnd - sInner - c3 * 3.0 * h) / (2.0 * h);
+    const double t = xd - static_cast<double>(X[n - 1]);
+    return t * c3 * t * t + (t * sEnd + Y[n - 1] + t * c2 * t);
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::lagrange(XT x) const {
+    return lagrangeThrough(X, Y, static_cast<double>(x));
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::ffq(XT x) const {
+    const int n = static_cast<int>(X.size());
+    // The first segment reads x1 and x2 and the tail x[n-3].
+    if (n < 3) throw "Interpolation: the ffq method needs at least three nodes";
+    auto xa = [this](int k) { return static_cast<double>(X[k]); };
+    auto L = [this](int k) { return -std::log(static_cast<double>(Y[k])); };
+    const double xd = static_cast<double>(x);
+    const double s = m_shortRate >= 0.0 ? m_shortRate / 365.0 : 0.0;
+
+    int j = 0;
+    if (!(xd < xa(1))) {
+        j = 1;
+        while (j + 1 < n && xa(j + 1) <= xd) ++j;
+    }
+
+    double l = 0.0;
+    if (xd > xa(n - 1) || j >= n - 2) {
+        const double z = std::min(xd, xa(n - 1));
+        const double wA = (z - xa(n - 2)) * (z - xa(n - 1)) / ((xa(n - 1) - xa(n - 3)) * (xa(n - 2) - xa(n - 3)));
+        const double wB = (z - xa(n - 3)) * -(z - xa(n - 1)) / ((xa(n - 1) - xa(n - 2)) * (xa(n - 2) - xa(n - 3)));
+        l = wB * L(n - 2) + wA * L(n - 3) + (1.0 - wA - wB) * L(n - 1);
+        if (xd > xa(n - 1)) l *= xd / xa(n - 1);
+    } else if (j == 0) {
+        const double a = xd / xa(1);
+        const double U = 365.0 * xa(1);
+        const double W = 365.0 * xa(2);
+        const double F = -(U * U / (W * W - U * U)) * a * a * (1.0 - a) * (5.0 - 3.0 * a);
+        l = L(1) * ((3.0 * a * a - 8.0 * a + 6.0) * a * a - F) +
+            (W * U / (W + U)) * s * a * (1.0 - a) * (3.0 * a * a - 5.0 * a + 1.0 + U / W) + L(2) * F;
+    } else {
+        const double h = xa(j + 1) - xa(j);
+        const double hP = xa(j) - xa(j - 1);
+        const double hN = xa(j + 2) - xa(j + 1);
+        const double t = (xd - xa(j)) / h;
+        const double u = 1.0 - t;
+        const double alpha = 1.0 / (h / hP + 1.0);
+        const double beta = 1.0 / (h / hN + 1.0);
+        const double rho = alpha * (h / hP) * (h / hP);
+        const double tau = beta * (h / hN) * (h / hN);
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        const double E = -t3 * u * (3.0 - 2.0 * t) * tau;
+        if (j == 1) {
+            const double gamma = 1.0 / ((h * 0.5) / hP + 1.0);
+            const double J = (t3 * (3.0 - 2.0 * t) * beta - t * (2.0 * t + 1.0) * u * u * gamma +
+                              (2.0 * t2 - 4.0 * t3 + 2.0 * t + 1.0) * u) *
+                             u;
+            l = u * u * u * t * (2.0 * t + 1.0) * (s * h * 365.0 * (1.0 - gamma)) + J * L(1) +
+                (1.0 - E - J) * L(2) + E * L(3);
+        } else {
+            const double K = -t * u * u * u * (2.0 * t + 1.0) * rho;
+            const double M = t3 * u * (3.0 - 2.0 * t) * (tau - beta) + u * u * u * t * (2.0 * t + 1.0) * alpha +
+                             (4.0 * t3 - 10.0 * t2 + 6.0 * t + 1.0) * t2;
+            l = K * L(j - 1) + (1.0 - E - M - K) * L(j) + M * L(j + 1) + E * L(j + 2);
+        }
+    }
+    return std::exp(-l);
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::cubicInterpolation(XT x, bool clamped, double leftSlope, double rightSlope,
+                                                 bool secantEnds) const {
+    if (X.size() != Y.size()) throw "cubicInterpolation: vectors must be the same size";
+    const std::size_t n = X.size();
+    std::vector<double> y2(n, 0.0);
+    if (clamped && n > 0) {
+        y2[0] = 1.0;
+        y2[n - 1] = 1.0;
+    }
+    const std::vector<double> xs = toDoubles(X);
+    const std::vector<double> ys = toDoubles(Y);
+    interpolate1d3Spline(xs, ys, leftSlope, rightSlope, y2, secantEnds);
+    return detail::evaluateSpline(xs, ys, y2, static_cast<double>(x), "cubicInterpolation: Bad X array");
+}
+
+template <typename XT, typename YT, typename ZT>
+ZT Interpolation<XT, YT, ZT>::cubicInterpolation(XT, YT) const {
+    KEZ_FAIL_IN(qualified<XT>("cubicInterpolation"), "2D Cubic interpolation not available");
+}
+
+template <typename XT, typename YT, typename ZT>
+ZT Interpolation<XT, YT, ZT>::Interpolate(XT x, YT y) const {
+    if (X.empty() || Y.empty() || Z.empty() || Z[0].empty()) throw kEmptyData;
+    if (Z.size() != X.size() || Z[0].size() != Y.size()) throw kDimensions;
+    // Every row is read at the second-axis indices, so a short later row would be read past its end.
+    for (const auto& row : Z)
+        if (row.size() != Y.size()) throw kDimensions;
+    // Each cell needs a neighbour on both axes.
+    if (X.size() < 2 || Y.size() < 2) throw "Interpolation: a grid needs at least two nodes on each axis";
+    if (isNotANumber(x) || isNotANumber(y)) throw kNotANumber;
+
+    const int method = methodAt(x);
+    const std::size_t n = X.size();
+    const std::size_t m = Y.size();
+    const std::size_t i = static_cast<std::size_t>(locate(x));
+    const std::size_t j = static_cast<std::size_t>(locateSecond(y));
+    const double xd = static_cast<double>(x);
+    const double yd = static_cast<double>(y);
+
+    switch (method) {
+    case 0:
+        return Z[i + (x >= X[n - 1] ? 1 : 0)][j + (y >= Y[m - 1] ? 1 : 0)];
+    case 1: {
+        const std::size_t ii =
+            std::fabs(xd - static_cast<double>(X[i + 1])) < std::fabs(xd - static_cast<double>(X[i])) ? i + 1 : i;
+        const std::size_t jj =
+            std::fabs(yd - static_cast<double>(Y[j + 1])) < std::fabs(yd - static_cast<double>(Y[j])) ? j + 1 : j;
+        return Z[ii][jj];
+    }
+    case 2: {
+        const double u = (xd - static_cast<double>(X[i])) / (static_cast<double>(X[i + 1]) - static_cast<double>(X[i]));
+        const double v = (yd - static_cast<double>(Y[j])) / (static_cast<double>(Y[j + 1]) - static_cast<double>(Y[j]));
+        return u * (1 - v) * Z[i + 1][j] + (1 - v) * (1 - u) * Z[i][j] + v * u * Z[i + 1][j + 1] +
+               v * (1 - u) * Z[i][j + 1];
+    }
+    case 5: {
+        std::vector<double> atX(m);
+        std::vector<double> column(n);
+        for (std::size_t k = 0; k < m; ++k) {
+            for (std::size_t r = 0; r < n; ++r) column[r] = static_cast<double>(Z[r][k]);
+            atX[k] = lagrangeThrough(X, column, xd);
+        }
+        return lagrangeThrough(Y, atX, yd);
+    }
+    case 3:
+    case 4:
+    case 8:
+        throw "Interpolation: Methods not implemented in 2D";
+    case 6:
+        return cubicInterpolation(x, y);
+    default:
+        throw "Wrong method";
+    }
+}
+
+template class Interpolation<double, double, double>;
+template class Interpolation<int, double, double>;
+
+} // namespace kez

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kez/core/Error.hpp"
+#include "kez/math/Interpolation.hpp"
+
+namespace {
+
+using Interp = kez::Interpolation<double, double, double>;
+using Vec = std::vector<double>;
+
+std::string plainText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const char* text) {
+        return text;
+    }
+    return "<nothing thrown>";
+}
+
+Interp make(const Vec& x, const Vec& y, int method, int extrapolation) {
+    return Interp(x, y, static_cast<kez::InterpolationMethod>(method),
+                  static_cast<kez::ExtrapolationMethod>(extrapolation));
+}
+
+TEST(Interpolation, DefaultState) {
+    const Interp interp;
+    EXPECT_EQ(interp.m_method, kez::INTERP_LINEAR);
+    EXPECT_EQ(interp.m_extrapolation, kez::EXTRAP_FLAT);
+    EXPECT_TRUE(interp.X.empty() && interp.Y.empty() && interp.Z.empty() && interp.m_derivatives.empty());
+    EXPECT_EQ(interp.m_shortRate, 0.0);
+    EXPECT_TRUE(interp.GetTypeInfo() == typeid(Interp));
+}
+
+struct MethodCase {
+    int method;
+    double x;
+    double expected;
+};
+
+class InteriorMethods : public ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(InteriorMethods, HandValues) {
+    // Nodes of y = x^2 at 1, 2, 4.
+    const auto& c = GetParam();
+    EXPECT_NEAR(make({1, 2, 4}, {1, 4, 16}, c.method, 1).Interpolate(c.x), c.expected, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InteriorMethods,
+    ::testing::Values(MethodCase{0, 3.0, 4.0},      // flat: left node
+                      MethodCase{0, 2.0, 4.0},      // flat at an interior node: that node
+                      MethodCase{0, 3.99, 4.0},     // flat up to the right node
+                      MethodCase{1, 3.0, 4.0},      // closest: the midpoint goes left
+                      MethodCase{1, 3.01, 16.0},    // closest: right of the midpoint
+                      MethodCase{2, 3.0, 10.0},     // linear
+                      MethodCase{2, 1.5, 2.5},      // linear
+                      MethodCase{3, 3.0, 12.0},     // linearxy: ((64 - 8) / 2 * 1 + 8) / 3
+                      MethodCase{4, 3.0, 8.0},      // loglinear: 4 * sqrt(16 / 4)
+                      MethodCase{5, 3.0, 9.0},      // lagrange reproduces the parabola
+                      MethodCase{5, 1.5, 2.25}));
+
+TEST(Interpolation, EndNodesUnderEveryMethodAndRule) {
+    for (int method = 0; method <= 8; ++method)
+        for (int rule = 0; rule <= 4; ++rule) {
+            const Interp interp = make({0.5, 1, 2, 4}, {0.99, 0.97, 0.93, 0.85}, method, rule);
+            EXPECT_EQ(interp.Interpolate(0.5), 0.99) << method << " " << rule;
+            EXPECT_EQ(interp.Interpolate(4.0), 0.85) << method << " " << rule;
+        }
+}
+
+TEST(Interpolation, Extrapolation) {
+    const Vec x{1, 2, 4};
+    const Vec y{1, 4, 16};
+    EXPECT_EQ(make(x, y, 2, 1).Interpolate(0.0), 1.0);
+    EXPECT_EQ(make(x, y, 2, 1).Interpolate(9.0), 16.0);
+    // below: slope 3 from (1,1); above: slope 6 from (4,16)
+    EXPECT_NEAR(make(x, y, 2, 2).Interpolate(0.0), -2.0, 1e-14);
+    EXPECT_NEAR(make(x, y, 2, 2).Interpolate(5.0), 22.0, 1e-14);
+    // Cubic extrapolation without node slopes continues the end interval's line.
+    EXPECT_NEAR(make(x, y, 2, 4).Interpolate(0.0), -2.0, 1e-12);
+    EXPECT_NEAR(make(x, y, 2, 4).Interpolate(5.0), 22.0, 1e-12);
+    EXPECT_EQ(plainText([&] { make(x, y, 2, 0).Interpolate(0.0); }), "Extrapolation not possible");
+    EXPECT_EQ(plainText([&] { make(x, y, 2, 3).Interpolate(5.0); }), "Wrong extrapolation method");
+    EXPECT_EQ(plainText([&] { make(x, y, 2, 9).Interpolate(5.0); }), "Wrong extrapolation method");
+}
+
+TEST(Interpolation, CubicExtrapolationUsesNodeSlopes) {
+    // With slopes 2 and 2 at x0 = 0 and x1 = 1 of the line y = 2x the cubic terms vanish; with the
+    // slopes of y = x^2 (0 and 2) it continues the parabola: value at -1 is 1.
+    Interp interp = make({0, 1, 2}, {0, 1, 4}, 2, 4);
+    interp.m_derivatives = {0.0, 2.0, 4.0};
+    EXPECT_NEAR(interp.Interpolate(-1.0), 1.0, 1e-12);
+    EXPECT_NEAR(interp.Interpolate(3.0), 9.0, 1e-12);
+}
+
+TEST(Interpolation, SingleNode) {
+    EXPECT_EQ(make({2}, {5}, 2, 1).Interpolate(2.0), 5.0);
+    EXPECT_EQ(make({2}, {5}, 2, 1).Interpolate(7.0), 5.0);
+    EXPECT_EQ(make({2}, {5}, 2, 2).Interpolate(-7.0), 5.0);
+    EXPECT_EQ(make({2}, {5}, 2, 4).Interpolate(-7.0), 5.0);
+    EXPECT_EQ(plainText([] { make({2}, {5}, 2, 0).Interpolate(3.0); }), "Extrapolation not possible");
+}
+
+TEST(Interpolation, RangeMapChoosesTheMethod) {
+    Interp interp = make({0, 2, 4, 6, 8}, {0, 2, 4, 6, 8}, 2, 1);
+    interp.m_interpolationMethods[1.0] = kez::INTERP_FLAT;
+    interp.m_interpolationMethods[5.0] = kez::INTERP_LINEAR;
+    EXPECT_NEAR(interp.Interpolate(0.5), 0.5, 1e-14); // below every entry: m_method
+    EXPECT_EQ(interp.Interpolate(1.0), 0.0);         // the entry at 1 applies at 1
+    EXPECT_EQ(interp.Interpolate(4.5), 4.0);
+    EXPECT_NEAR(interp.Interpolate(5.0), 5.0, 1e-14); // the entry at 5 decides at 5
+    EXPECT_NEAR(interp.Interpolate(7.0), 7.0, 1e-14);
+}
+
+TEST(Interpolation, Refusals) {
+    EXPECT_EQ(plainText([] { make({}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
+    EXPECT_EQ(plainText([] { make({1, 2}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
+    EXPECT_EQ(plainText([] { make({1, 2}, {1}, 2, 1).Interpolate(1.0); }),
+              "Interpolation: Data dimensions don't match");
+    EXPECT_EQ(plainText([] { make({1, 2}, {1, 2}, 9, 1).Interpolate(1.5); }), "Wrong method");
+    // A NaN point would otherwise pass for the last node.
+    EXPECT_NE(plainText([] { make({1, 2}, {1, 2}, 2, 1).Interpolate(std::nan("")); }), "<nothing thrown>");
+}
+
+TEST(Interpolation, NaturalCubicReproducesALine) {
+    const Interp interp = make({0, 1, 3, 4}, {1, 3, 7, 9}, 6, 1);
+    for (double x : {0.2, 1.0, 2.2, 3.9}) EXPECT_NEAR(interp.Interpolate(x), 2.0 * x + 1.0, 1e-12);
+}
+
+TEST(Interpolation, ClampedCubicReproducesACubic) {
+    // f = x^3 with exact end slopes 0 at 0 and 27 at 3.
+    Interp interp = make({0, 1, 2, 3}, {0, 1, 8, 27}, 8, 1);
+    interp.m_leftDer = 0.0;
+    interp.m_rightDer = 27.0;
+    for (double x : {0.5, 1.5, 2.2, 2.9}) EXPECT_NEAR(interp.Interpolate(x), x * x * x, 1e-12);
+    EXPECT_NEAR(interp.cubicInterpolation(1.5, true, 0.0, 27.0, false), 3.375, 1e-12);
+}
+
+TEST(Interpolation, SetPointsRecomputesEndSlopesOnlyForClampedCubic) {
+    Interp clamped = make({}, {}, 8, 2);
+    clamped.setPoints({0, 1, 3}, {0, 2, 3});
+    EXPECT_DOUBLE_EQ(clamped.m_leftDer, 2.0);
+    EXPECT_DOUBLE_EQ(clamped.m_rightDer, 0.5);
+
+    Interp linear = make({}, {}, 2, 2);
+    linear.m_leftDer = 7.0;
+    linear.setPoints({0, 1, 3}, {0, 2, 3});
+    EXPECT_EQ(linear.m_leftDer, 7.0);
+}
+
+TEST(Interpolation, BoundaryDerivativesByRule) {
+    // Cubic rule: second-order one-sided differences, exact for y = x^2 on even nodes: 0 and 8.
+    Interp cubic = make({0, 1, 2, 3, 4}, {0, 1, 4, 9, 16}, 8, 4);
+    cubic.autoSetBoundaryDerivatives();
+    EXPECT_NEAR(cubic.m_leftDer, 0.0, 1e-14);
+    EXPECT_NEAR(cubic.m_rightDer, 8.0, 1e-14);
+    Interp two = make({0, 2}, {1, 5}, 8, 4);
+    two.autoSetBoundaryDerivatives();
+    EXPECT_EQ(two.m_leftDer, 2.0);
+    EXPECT_EQ(two.m_rightDer, 2.0);
+    Interp other = make({0, 2}, {1, 5}, 8, 1);
+    other.m_leftDer = 3.0;
+    other.autoSetBoundaryDerivatives();
+    EXPECT_EQ(other.m_leftDer, 0.0);
+
+    Interp bad = make({1, 1, 2}, {0, 1, 2}, 8, 2);
+    bad.m_leftDer = 4.0;
+    try {
+        bad.autoSetBoundaryDerivatives();
+        FAIL() << "no error";
+    } catch (const kez::Error& e) {
+        EXPECT_EQ(e.message(), "Invalid interpolation X vector");
+        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::autoSetBoundaryDerivatives"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(bad.m_leftDer, 4.0);
+}
+
+TEST(Interpolation, CubicBadInterval) {
+    const Interp natural = make({0, 1}, {0, 1}, 6, 1);
+    EXPECT_NO_THROW(natural.Interpolate(0.5));
+    // Only equal end abscissae can give a zero-length bracketing interval.
+    EXPECT_EQ(plainText([] { make({1, 1}, {0, 0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
+              "cubicInterpolation: Bad X array");
+    EXPECT_EQ(plainText([] { make({1, 2}, {0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
+              "cubicInterpolation: vectors must be the same size");
+}
+
+TEST(Interpolation, Locate) {
+    const Interp up = make({0, 1, 2, 3}, {0, 0, 0, 0}, 2, 1);
+    EXPECT_EQ(up.locate(1.0), 1);
+    EXPECT_EQ(up.locate(1.5), 1);
+    EXPECT_EQ(up.locate(-1.0), 0);
+    EXPECT_EQ(up.locate(0.0), 0);
+    EXPECT_EQ(up.locate(3.0), 2);
+    EXPECT_EQ(up.locate(9.0), 2);
+    const Interp down = make({3, 2, 1, 0}, {0, 0, 0, 0}, 2, 1);
+    EXPECT_EQ(down.locate(2.5), 0);
+    EXPECT_EQ(down.locate(0.5), 2);
+    EXPECT_EQ(down.locate(4.0), 0);
+}
+
+// Discount factors at 0, 0.5, 1 and 2 years.
+Interp ffqCurve(double shortRate) {
+    Interp interp = make({0.0, 0.5, 1.0, 2.0}, {1.0, 0.98, 0.96, 0.9}, 7, 1);
+    interp.m_shortRate = shortRate;
+    return interp;
+}
+
+TEST(InterpolationFfq, NodesAndConstantZeroRateBeyondTheLast) {
+    const Interp interp = ffqCurve(0.0);
+    EXPECT_NEAR(interp.Interpolate(0.5), 0.98, 1e-14);
+    EXPECT_NEAR(interp.Interpolate(1.0), 0.96, 1e-14);
+    EXPECT_EQ(interp.Interpolate(2.0), 0.9);
+    EXPECT_NEAR(interp.Interpolate(4.0), 0.81, 1e-14);
+}
+
+TEST(InterpolationFfq, LastIntervalIsTheParabolaOfMinusLogThroughTheLastThreeNodes) {
+    // -ln P through (0.5, L1), (1, L2), (2, L3), at 1.5: Lagrange weights -1/3, 1, 1/3.
+    const double l1 = -std::log(0.98), l2 = -std::log(0.96), l3 = -std::log(0.9);
+    const double expected = std::exp(-(-l1 / 3.0 + l2 + l3 / 3.0));
+    EXPECT_NEAR(ffqCurve(0.0).Interpolate(1.5), expected, 1e-14);
+}
+
+TEST(InterpolationFfq, FirstSegmentStartsAtTheShortRate) {
+    // -ln P(h) / h tends to the short rate as h goes to 0.
+    for (double shortRate : {0.0, 0.05}) {
+        const double h = 1e-6;
+        EXPECT_NEAR(-std::log(ffqCurve(shortRate).Interpolate(h)) / h, shortRate, 1e-5) << shortRate;
+    }
+    // A negative short rate counts as 0.
+    EXPECT_EQ(ffqCurve(-0.05).Interpolate(0.25), ffqCurve(0.0).Interpolate(0.25));
+}
+
+TEST(InterpolationFfq, IsContinuousAcrossInnerNodes) {
+    Interp interp = make({0.0, 0.25, 0.5, 1.0, 2.0, 3.0}, {1.0, 0.99, 0.98, 0.96, 0.9, 0.85}, 7, 1);
+    interp.m_shortRate = 0.03;
+    for (double node : {0.25, 0.5, 1.0, 2.0}) {
+        EXPECT_NEAR(interp.Interpolate(node - 1e-9), interp.Interpolate(node), 1e-8) << node;
+        EXPECT_NEAR(interp.Interpolate(node + 1e-9), interp.Interpolate(node), 1e-8) << node;
+    }
+}
+
+TEST(InterpolationFfq, TooFewNodesAreRefused) {
+    EXPECT_NE(plainText([] { make({0, 1}, {1, 0.95}, 7, 1).Interpolate(0.5); }), "<nothing thrown>");
+    EXPECT_EQ(make({0, 1}, {1, 0.95}, 7, 1).Interpolate(1.0), 0.95);
+}
+
+TEST(InterpolationIntAbscissae, QuotientsInDoublePrecision) {
+    const kez::Interpolation<int, double, double> interp({1, 3}, {1.0, 2.0}, kez::INTERP_LINEAR, kez::EXTRAP_LINEAR);
+    EXPECT_DOUBLE_EQ(interp.Interpolate(2), 1.5);
+    EXPECT_DOUBLE_EQ(interp.Interpolate(4), 2.5);
+    const kez::Interpolation<int, double, double> lagrange({0, 1, 2}, {0.0, 1.0, 4.0}, kez::INTERP_LAGRANGE,
+                                                           kez::EXTRAP_FLAT);
+    EXPECT_DOUBLE_EQ(lagrange.Interpolate(1), 1.0);
+}
+
+class Grid : public ::testing::Test {
+protected:
+    // z = x + 2y + xy on x = 0, 1, 3 and y = 0, 2.
+    Interp grid(int method) const {
+        Interp interp = make({0, 1, 3}, {0, 2}, method, 1);
+        for (double x : interp.X) {
+            std::vector<double> row;
+            for (double y : interp.Y) row.push_back(x + 2 * y + x * y);
+            interp.Z.push_back(row);
+        }
+        return interp;
+    }
+};
+
+TEST_F(Grid, BilinearIsExactForABilinearFunction) {
+    EXPECT_NEAR(grid(2).Interpolate(2.0, 1.0), 2 + 2 + 2, 1e-12);
+    EXPECT_NEAR(grid(2).Interpolate(0.5, 0.5), 0.5 + 1 + 0.25, 1e-12);
+}
+
+TEST_F(Grid, LagrangeIsExactForABilinearFunction) {
+    EXPECT_NEAR(grid(5).Interpolate(2.5, 1.5), 2.5 + 3 + 3.75, 1e-12);
+}
+
+TEST_F(Grid, FlatAndClosest) {
+    EXPECT_EQ(grid(0).Interpolate(9.0, 9.0), 3 + 4 + 6);
+    EXPECT_EQ(grid(0).Interpolate(2.0, 1.0), 1.0);
+    EXPECT_EQ(grid(1).Interpolate(2.5, 1.5), 3 + 4 + 6);
+}
+
+TEST_F(Grid, Refusals) {
+    EXPECT_EQ(plainText([&] { grid(3).Interpolate(1.0, 1.0); }), "Interpolation: Methods not implemented in 2D");
+    EXPECT_EQ(plainText([&] { grid(7).Interpolate(1.0, 1.0); }), "Wrong method");
+    try {
+        grid(6).Interpolate(1.0, 1.0);
+        FAIL() << "no error";
+    } catch (const kez::Error& e) {
+        EXPECT_EQ(e.message(), "2D Cubic interpolation not available");
+        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::cubicInterpolation"),
+                  std::string::npos);
+    }
+    Interp empty = grid(2);
+    empty.Z.clear();
+    EXPECT_EQ(plainText([&] { empty.Interpolate(1.0, 1.0); }), "Interpolation: empty data");
+    Interp jagged = grid(2);
+    jagged.Z[2].pop_back();
+    EXPECT_EQ(plainText([&] { jagged.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
+    Interp wrongRows = grid(2);
+    wrongRows.Z.pop_back();
+    EXPECT_EQ(plainText([&] { wrongRows.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
+}
+
+} // namespace
