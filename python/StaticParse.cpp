@@ -1,0 +1,444 @@
+#include "StaticParse.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "GlobHandler.hpp"
+#include "StaticParseDetail.hpp"
+#include "kez/core/Error.hpp"
+
+namespace kez {
+namespace StaticParse {
+namespace detail {
+
+int kindCode(const cJSON* item) noexcept {
+    switch (item->type & 0xFF) {
+    case cJSON_False: return 0;
+    case cJSON_True: return 1;
+    case cJSON_NULL: return 2;
+    case cJSON_Number: return 3;
+    case cJSON_String: return 4;
+    case cJSON_Array: return 5;
+    case cJSON_Object: return 6;
+    default: return -1;
+    }
+}
+
+double numberValue(const cJSON* item) noexcept { return cJSON_IsNumber(item) ? item->valuedouble : 0.0; }
+
+int intValue(const cJSON* item) noexcept {
+    if (cJSON_IsTrue(item)) return 1;
+    if (!cJSON_IsNumber(item)) return 0;
+    const double v = item->valuedouble;
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+JsonPtr parseLenient(const char* text) {
+    if (text == nullptr || text[0] == '\0') return nullptr;
+    const char* end = nullptr;
+    return JsonPtr(cJSON_ParseWithOpts(text, &end, 0));
+}
+
+JsonPtr strictArray(const char* text, const char* name) {
+    return JsonPtr(validateAndParseJsonArray(text, name));
+}
+
+void writeJsonChar(std::ostream& out, char c) {
+    switch (c) {
+    case '"': out << "\\\""; return;
+    case '\\': out << "\\\\"; return;
+    case '\b': out << "\\b"; return;
+    case '\f': out << "\\f"; return;
+    case '\n': out << "\\n"; return;
+    case '\r': out << "\\r"; return;
+    case '\t': out << "\\t"; return;
+    default: break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+        out << escaped;
+    } else {
+        out << c;
+    }
+}
+
+void writeJsonString(std::ostream& out, const std::string& text) {
+    out << '"';
+    for (char c : text) writeJsonChar(out, c);
+    out << '"';
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+const char* const kExpectedFormat =
+    "Expected JSON array format (e.g., [\"2025/01/15\",\"2025/02/15\"] or [1.0,2.0,3.0]), but got: \"";
+
+std::string functionName(const char* name) { return std::string("StaticParse::") + name; }
+
+// Streams that write numbers do so in the "C" locale whatever the process's global locale is.
+std::ostringstream numberStream() {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
+}
+
+void writeFixed(std::ostream& out, double value) {
+    if (std::isfinite(value)) out << value;
+    else out << "null";
+}
+
+// The rest of a matrix, a cube or a vector of doubles, at the stream's current precision.
+void writeRow(std::ostream& out, const std::vector<double>& row) {
+    out << '[';
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i) out << ',';
+        writeFixed(out, row[i]);
+    }
+    out << ']';
+}
+
+bool isWordStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
+bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_'; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+cJSON* validateAndParseJsonArray(const char* text, const char* parameterName) {
+    if (text == nullptr || text[0] == '\0') return nullptr;
+    const std::string name = parameterName ? parameterName : "";
+    const char* end = nullptr;
+    JsonPtr root(cJSON_ParseWithOpts(text, &end, 0));
+    if (!root) {
+        if (end == nullptr)
+            KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Invalid JSON format for parameter '", name,
+                        "'. ", kExpectedFormat, text,
+                        "\". JSON parse failed (possibly comma-separated string instead of JSON array).");
+        KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Invalid JSON format for parameter '", name, "'. ",
+                    kExpectedFormat, text, "\". JSON parse error at: ", end);
+    }
+    if (!cJSON_IsArray(root.get())) {
+        const char* kind = cJSON_IsObject(root.get()) ? "object" : "other";
+        root.reset();
+        KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Parameter '", name,
+                    "' must be a JSON array, but got JSON type: ", kind, ". Input: \"", text, "\"");
+    }
+    return root.release();
+}
+
+std::vector<int> char2VecCallPutType(const char* text) {
+    static const char* const name = "char2VecCallPutType";
+    std::vector<int> out;
+    JsonPtr array = strictArray(text, name);
+    if (!array) return out;
+    int index = 0;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next, ++index) {
+        if (cJSON_IsString(item)) {
+            const std::string original = item->valuestring ? item->valuestring : "";
+            std::size_t first = 0, last = original.size();
+            while (first < last && std::isspace(static_cast<unsigned char>(original[first]))) ++first;
+            while (last > first && std::isspace(static_cast<unsigned char>(original[last - 1]))) --last;
+            std::string code = original.substr(first, last - first);
+            for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (code == "CALL" || code == "C" || code == "0") {
+                out.push_back(0);
+            } else if (code == "PUT" || code == "P" || code == "1") {
+                out.push_back(1);
+            } else {
+                array.reset();
+                KEZ_FAIL_IN(functionName(name), name, ": Invalid OptionType string '", original, "' at index ",
+                            index, ". Expected 'CALL'/'PUT'/'C'/'P' or integer 0/1.");
+            }
+        } else {
+            const int value = intValue(item);
+            if (value != 0 && value != 1) {
+                array.reset();
+                KEZ_FAIL_IN(functionName(name), name, ": Invalid OptionType int ", value, " at index ", index,
+                            ". Expected 0(CALL) or 1(PUT).");
+            }
+            out.push_back(value);
+        }
+    }
+    return out;
+}
+
+std::vector<double> char2VecDouble(const char* text) {
+    std::vector<double> out;
+    JsonPtr array = strictArray(text, "char2VecDouble");
+    if (!array) return out;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(numberValue(item));
+    return out;
+}
+
+bool parseVecDouble(std::vector<double>& out, const char* text) {
+    JsonPtr array = strictArray(text, "parseVecDouble");
+    if (!array) return true;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(numberValue(item));
+    return true;
+}
+
+bool parseVecInt(std::vector<int>& out, const char* text) {
+    JsonPtr array = strictArray(text, "parseVecInt");
+    if (!array) return true;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(intValue(item));
+    return true;
+}
+
+bool parseVecString(std::vector<std::string>& out, const char* text) {
+    static const char* const name = "parseVecString";
+    JsonPtr array = strictArray(text, name);
+    if (!array) return true;
+    int index = 0;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next, ++index) {
+        if (!cJSON_IsString(item)) {
+            const int kind = kindCode(item);
+            array.reset();
+            KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index,
+                        " must be a string, but got type: ", kind, " for parameter '", name, "'");
+        }
+        out.emplace_back(item->valuestring ? item->valuestring : "");
+    }
+    return true;
+}
+
+bool tryParseVecInt(std::vector<int>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next) out.push_back(intValue(item));
+    return true;
+}
+
+bool parseVecBool(std::vector<bool>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next) out.push_back(intValue(item) != 0);
+    return true;
+}
+
+std::string replaceBareWords(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool quoted = false;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"') {
+            quoted = !quoted;
+            out += text[i];
+            continue;
+        }
+        if (quoted) {
+            out += text[i];
+            if (c == '\\' && i + 1 < n) out += text[++i];
+            continue;
+        }
+        // The exponent of a number: a digit or point before it, digits (after an optional sign) behind.
+        if ((c == 'e' || c == 'E') && i > 0 && (isDigit(text[i - 1]) || text[i - 1] == '.')) {
+            std::size_t j = i + 1;
+            if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+            if (j < n && isDigit(text[j])) {
+                out.append(text, i, j - i);
+                i = j - 1;
+                continue;
+            }
+        }
+        // A sign belongs to the bare word behind it (-Infinity), which becomes null as a whole.
+        if ((c == '-' || c == '+') && i + 1 < n && isWordStart(text[i + 1])) continue;
+        if (isWordStart(c)) {
+            // Letters glued to a number (1.5abc) are no JSON either way; only whole words are replaced.
+            std::size_t j = i + 1;
+            while (j < n && isWordByte(text[j])) ++j;
+            out += "null";
+            i = j - 1;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool parseMatrixDouble(std::vector<std::vector<double>>& out, const char* text) {
+    if (text == nullptr) return false;
+    const std::string cleaned = replaceBareWords(text);
+    JsonPtr root = parseLenient(cleaned.c_str());
+    if (!root || !cJSON_IsArray(root.get())) return false;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(cJSON_GetArraySize(root.get())));
+    for (const cJSON* row = root->child; row != nullptr; row = row->next) {
+        if (!cJSON_IsArray(row)) continue;
+        std::vector<double> values;
+        values.reserve(static_cast<std::size_t>(cJSON_GetArraySize(row)));
+        for (const cJSON* item = row->child; item != nullptr; item = item->next)
+            values.push_back(cJSON_IsNumber(item) ? item->valuedouble : std::numeric_limits<double>::quiet_NaN());
+        out.push_back(std::move(values));
+    }
+    return true;
+}
+
+bool tryParseStringMap(std::map<std::string, double>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    auto takeNumbers = [&out](const cJSON* object) {
+        for (const cJSON* m = object->child; m != nullptr; m = m->next)
+            if (cJSON_IsNumber(m) && m->string) out[m->string] = m->valuedouble;
+    };
+    if (cJSON_IsObject(root.get())) {
+        takeNumbers(root.get());
+        return true;
+    }
+    if (!cJSON_IsArray(root.get())) return false;
+    for (const cJSON* e = root->child; e != nullptr; e = e->next) {
+        if (cJSON_IsObject(e)) {
+            takeNumbers(e);
+        } else if (cJSON_IsArray(e)) {
+            const cJSON* key = e->child;
+            const cJSON* value = key ? key->next : nullptr;
+            if (cJSON_IsString(key) && cJSON_IsNumber(value) && key->valuestring)
+                out[key->valuestring] = value->valuedouble;
+        }
+    }
+    return true;
+}
+
+bool tryParseTextMap(std::map<std::string, std::string>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    auto takeTexts = [&out](const cJSON* object) {
+        for (const cJSON* m = object->child; m != nullptr; m = m->next)
+            if (cJSON_IsString(m) && m->string && m->valuestring) out[m->string] = m->valuestring;
+    };
+    if (cJSON_IsObject(root.get())) {
+        takeTexts(root.get());
+        return true;
+    }
+    if (!cJSON_IsArray(root.get())) return false;
+    for (const cJSON* e = root->child; e != nullptr; e = e->next)
+        if (cJSON_IsObject(e)) takeTexts(e);
+    return true;
+}
+
+std::string vecDoubleToJson(const std::vector<double>& values) {
+    auto out = numberStream();
+    out << std::fixed << std::setprecision(17);
+    writeRow(out, values);
+    return out.str();
+}
+
+const char* vecDoubleToText(const std::vector<double>& values) {
+    return GlobHandler::instance().fillStr2k(vecDoubleToJson(values));
+}
+
+std::string vecIntToJson(const std::vector<int>& values) {
+    auto out = numberStream();
+    out << '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out << ',';
+        out << values[i];
+    }
+    out << ']';
+    return out.str();
+}
+
+std::string matrixToJson(const std::vector<std::vector<double>>& matrix) {
+    auto out = numberStream();
+    out << std::fixed << std::setprecision(6) << '[';
+    for (std::size_t i = 0; i < matrix.size(); ++i) {
+        if (i) out << ',';
+        writeRow(out, matrix[i]);
+    }
+    out << ']';
+    return out.str();
+}
+
+std::string cubeToJson(const std::vector<std::vector<std::vector<double>>>& cube) {
+    auto out = numberStream();
+    out << std::fixed << std::setprecision(6) << '[';
+    for (std::size_t i = 0; i < cube.size(); ++i) {
+        if (i) out << ',';
+        out << '[';
+        for (std::size_t j = 0; j < cube[i].size(); ++j) {
+            if (j) out << ',';
+            writeRow(out, cube[i][j]);
+        }
+        out << ']';
+    }
+    out << ']';
+    return out.str();
+}
+
+std::string vecStringToJson(const std::vector<std::string>& values) {
+    std::ostringstream out;
+    out << '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out << ',';
+        writeJsonString(out, values[i]);
+    }
+    out << ']';
+    return out.str();
+}
+
+std::string vecCharToJson(const std::vector<char>& values) {
+    std::ostringstream out;
+    out << '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out << ',';
+        out << '"';
+        writeJsonChar(out, values[i]);
+        out << '"';
+    }
+    out << ']';
+    return out.str();
+}
+
+std::string mapToJson(const std::map<std::string, double>& values) {
+    auto out = numberStream();
+    out << '{';
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out << ',';
+        first = false;
+        writeJsonString(out, key);
+        out << ':';
+        writeFixed(out, value);
+    }
+    out << '}';
+    return out.str();
+}
+
+std::string textMapToJson(const std::map<std::string, std::string>& values) {
+    std::ostringstream out;
+    out << '{';
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out << ',';
+        first = false;
+        writeJsonString(out, key);
+        out << ':';
+        writeJsonString(out, value);
+    }
+    out << '}';
+    return out.str();
+}
+
+} // namespace StaticParse
+
+std::vector<double> parseVecDoubleToVector(const char* text) {
+    std::vector<double> out;
+    StaticParse::parseVecDouble(out, text);
+    return out;
+}
+
+} // namespace kez

@@ -1,0 +1,45 @@
+// The one translation of C++ exceptions into Python exceptions; every wrapper of the module goes
+// through it, so no C++ exception reaches the interpreter. First match wins.
+
+%{
+#include <stdexcept>
+#include <string>
+
+// Messages may quote user input cut at any byte; undecodable bytes must not replace the error.
+static void kez_raise(PyObject* type, const char* text) {
+    if (text == nullptr) text = "";
+    PyObject* message = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::char_traits<char>::length(text)),
+                                             "replace");
+    if (message == nullptr) {
+        PyErr_Clear();
+        PyErr_SetString(type, "C++ exception with an undecodable message");
+        return;
+    }
+    PyErr_SetObject(type, message);
+    Py_DECREF(message);
+}
+%}
+
+%exception {
+    try {
+        $action
+    } catch (const char* text) {
+        kez_raise(PyExc_RuntimeError, text);
+        SWIG_fail;
+    } catch (const std::string& text) {
+        kez_raise(PyExc_RuntimeError, text.c_str());
+        SWIG_fail;
+    } catch (const std::invalid_argument& e) {
+        kez_raise(PyExc_ValueError, e.what());
+        SWIG_fail;
+    } catch (const std::out_of_range& e) {
+        kez_raise(PyExc_IndexError, e.what());
+        SWIG_fail;
+    } catch (const std::exception& e) {
+        kez_raise(PyExc_RuntimeError, e.what());
+        SWIG_fail;
+    } catch (...) {
+        kez_raise(PyExc_RuntimeError, "C++ unknown exception");
+        SWIG_fail;
+    }
+}

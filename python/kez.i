@@ -1,0 +1,4 @@
+%module kez
+
+%include "exceptions.i"
+%include "std_string.i"

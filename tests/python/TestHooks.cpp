@@ -1,0 +1,151 @@
+#include "TestHooks.hpp"
+
+#include <cjson/cJSON.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "kez/core/Error.hpp"
+
+namespace kezhooks {
+
+namespace sp = kez::StaticParse;
+
+void throwKind(const std::string& kind, const std::string& text) {
+    if (kind == "cstr") throw "a fixed text";
+    if (kind == "string") throw std::string(text);
+    if (kind == "invalid_argument") throw std::invalid_argument(text);
+    if (kind == "out_of_range") throw std::out_of_range(text);
+    if (kind == "runtime_error") throw std::runtime_error(text);
+    if (kind == "logic_error") throw std::logic_error(text);
+    if (kind == "bad_alloc") throw std::bad_alloc();
+    if (kind == "error") KEZ_FAIL_IN("kezhooks::throwKind", text);
+    if (kind == "int") throw 42;
+}
+
+void throwBytes(const std::string& hexBytes) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hexBytes.size(); i += 2) bytes += static_cast<char>(std::stoi(hexBytes.substr(i, 2), nullptr, 16));
+    throw bytes;
+}
+
+std::vector<int> char2VecCallPutType(const char* text) { return sp::char2VecCallPutType(text); }
+std::vector<double> char2VecDouble(const char* text) { return sp::char2VecDouble(text); }
+
+std::vector<double> parseVecDouble(std::vector<double> start, const char* text) {
+    sp::parseVecDouble(start, text);
+    return start;
+}
+
+std::vector<int> parseVecInt(std::vector<int> start, const char* text) {
+    sp::parseVecInt(start, text);
+    return start;
+}
+
+std::vector<std::string> parseVecString(std::vector<std::string> start, const char* text) {
+    try {
+        sp::parseVecString(start, text);
+    } catch (const kez::Error& e) {
+        // What was appended before the failing element stays; report it with the error.
+        throw std::runtime_error(std::string(e.what()) + " | kept " + std::to_string(start.size()));
+    }
+    return start;
+}
+
+std::vector<int> parseVecEnum(const char* text) { return sp::parseVecEnum<int>(text); }
+std::vector<double> parseVecDoubleToVector(const char* text) { return kez::parseVecDoubleToVector(text); }
+
+bool validateArray(const char* text, const char* name) {
+    cJSON* array = sp::validateAndParseJsonArray(text, name);
+    cJSON_Delete(array);
+    return array != nullptr;
+}
+
+std::pair<bool, std::vector<int>> tryParseVecInt(std::vector<int> start, const char* text) {
+    const bool ok = sp::tryParseVecInt(start, text);
+    return {ok, start};
+}
+
+std::pair<bool, std::vector<int>> parseVecBool(std::vector<int> start, const char* text) {
+    std::vector<bool> flags(start.begin(), start.end());
+    const bool ok = sp::parseVecBool(flags, text);
+    return {ok, std::vector<int>(flags.begin(), flags.end())};
+}
+
+std::pair<bool, std::vector<std::vector<double>>> parseMatrixDouble(std::vector<std::vector<double>> start,
+                                                                  const char* text) {
+    const bool ok = sp::parseMatrixDouble(start, text);
+    return {ok, start};
+}
+
+std::pair<bool, std::map<std::string, double>> tryParseStringMap(std::map<std::string, double> start,
+                                                                 const char* text) {
+    const bool ok = sp::tryParseStringMap(start, text);
+    return {ok, start};
+}
+
+std::pair<bool, std::map<std::string, std::string>> tryParseTextMap(std::map<std::string, std::string> start,
+                                                                    const char* text) {
+    const bool ok = sp::tryParseTextMap(start, text);
+    return {ok, start};
+}
+
+std::string replaceBareWords(const std::string& text) { return sp::replaceBareWords(text); }
+
+std::string vecDoubleToJson(const std::vector<double>& values) { return sp::vecDoubleToJson(values); }
+std::string vecDoubleToText(const std::vector<double>& values) { return sp::vecDoubleToText(values); }
+std::string vecIntToJson(const std::vector<int>& values) { return sp::vecIntToJson(values); }
+std::string matrixToJson(const std::vector<std::vector<double>>& matrix) { return sp::matrixToJson(matrix); }
+std::string cubeToJson(const std::vector<std::vector<std::vector<double>>>& cube) { return sp::cubeToJson(cube); }
+std::string vecStringToJson(const std::vector<std::string>& values) { return sp::vecStringToJson(values); }
+std::string vecCharToJson(const std::string& bytes) {
+    return sp::vecCharToJson(std::vector<char>(bytes.begin(), bytes.end()));
+}
+std::string mapToJson(const std::map<std::string, double>& values) { return sp::mapToJson(values); }
+std::string textMapToJson(const std::map<std::string, std::string>& values) { return sp::textMapToJson(values); }
+
+namespace {
+std::uint64_t address(const char* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+} // namespace
+
+std::uint64_t fillStr2k(const std::string& text) { return address(kez::GlobHandler::instance().fillStr2k(text)); }
+std::uint64_t fillStr10k(const std::string& text) { return address(kez::GlobHandler::instance().fillStr10k(text)); }
+std::uint64_t nextSlot2k() { return address(kez::GlobHandler::instance().nextSlot2k()); }
+std::uint64_t nextSlot10k() { return address(kez::GlobHandler::instance().nextSlot10k()); }
+
+std::string slotText(std::uint64_t address) {
+    return std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address)));
+}
+
+bool threadsShareNoSlot(int count) {
+    std::vector<std::uint64_t> seen[2];
+    // Both threads hold their slots until the other has taken its own, so that a finished
+    // thread's freed rings cannot be handed to the other.
+    std::mutex mutex;
+    std::condition_variable cv;
+    int arrived = 0;
+    auto work = [&](int k) {
+        for (int i = 0; i < count; ++i) {
+            seen[k].push_back(fillStr2k("x"));
+            seen[k].push_back(fillStr10k("y"));
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (++arrived == 2) cv.notify_all();
+        else cv.wait(lock, [&] { return arrived == 2; });
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    std::set<std::uint64_t> first(seen[0].begin(), seen[0].end());
+    for (auto p : seen[1])
+        if (first.count(p)) return false;
+    return true;
+}
+
+} // namespace kezhooks

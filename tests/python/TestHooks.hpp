@@ -1,0 +1,59 @@
+#pragma once
+
+// Entry points of the test-only module kez_testhooks: they reach the binding support code that the
+// Python-facing classes use internally, and throw each kind of exception that the boundary maps.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kezhooks {
+
+// Throws the exception named by kind ("cstr", "string", "invalid_argument", "out_of_range",
+// "runtime_error", "logic_error", "bad_alloc", "error", "int") with the text where it has one.
+void throwKind(const std::string& kind, const std::string& text);
+// A returned C text built from raw bytes, to see undecodable messages survive the boundary.
+void throwBytes(const std::string& hexBytes);
+
+std::vector<int> char2VecCallPutType(const char* text);
+std::vector<double> char2VecDouble(const char* text);
+std::vector<double> parseVecDouble(std::vector<double> start, const char* text);
+std::vector<int> parseVecInt(std::vector<int> start, const char* text);
+std::vector<std::string> parseVecString(std::vector<std::string> start, const char* text);
+std::vector<int> parseVecEnum(const char* text);
+std::vector<double> parseVecDoubleToVector(const char* text);
+// validateAndParseJsonArray: true for an array, false for a null or empty text; errors pass through.
+bool validateArray(const char* text, const char* name);
+
+std::pair<bool, std::vector<int>> tryParseVecInt(std::vector<int> start, const char* text);
+std::pair<bool, std::vector<int>> parseVecBool(std::vector<int> start, const char* text);
+std::pair<bool, std::vector<std::vector<double>>> parseMatrixDouble(std::vector<std::vector<double>> start,
+                                                                  const char* text);
+std::pair<bool, std::map<std::string, double>> tryParseStringMap(std::map<std::string, double> start,
+                                                                 const char* text);
+std::pair<bool, std::map<std::string, std::string>> tryParseTextMap(std::map<std::string, std::string> start,
+                                                                    const char* text);
+std::string replaceBareWords(const std::string& text);
+
+std::string vecDoubleToJson(const std::vector<double>& values);
+std::string vecDoubleToText(const std::vector<double>& values);
+std::string vecIntToJson(const std::vector<int>& values);
+std::string matrixToJson(const std::vector<std::vector<double>>& matrix);
+std::string cubeToJson(const std::vector<std::vector<std::vector<double>>>& cube);
+std::string vecStringToJson(const std::vector<std::string>& values);
+std::string vecCharToJson(const std::string& bytes);
+std::string mapToJson(const std::map<std::string, double>& values);
+std::string textMapToJson(const std::map<std::string, std::string>& values);
+
+// Returned-text rings: slot addresses as integers, and the text at such an address.
+std::uint64_t fillStr2k(const std::string& text);
+std::uint64_t fillStr10k(const std::string& text);
+std::uint64_t nextSlot2k();
+std::uint64_t nextSlot10k();
+std::string slotText(std::uint64_t address);
+// Two threads take `count` slots of each ring at the same time; true when no address is shared.
+bool threadsShareNoSlot(int count);
+
+} // namespace kezhooks

@@ -1,0 +1,27 @@
+// Test-only module: reaches the binding support code through the same exception mapping as _kez.
+%module kez_testhooks
+
+%include "exceptions.i"
+%include "std_string.i"
+%include "std_vector.i"
+%include "std_map.i"
+%include "std_pair.i"
+%include "stdint.i"
+
+%{
+#include "TestHooks.hpp"
+%}
+
+%template(DoubleVector) std::vector<double>;
+%template(IntVector) std::vector<int>;
+%template(StringVector) std::vector<std::string>;
+%template(DoubleMatrix) std::vector<std::vector<double>>;
+%template(DoubleCube) std::vector<std::vector<std::vector<double>>>;
+%template(StringDoubleMap) std::map<std::string, double>;
+%template(StringTextMap) std::map<std::string, std::string>;
+%template(BoolIntVector) std::pair<bool, std::vector<int>>;
+%template(BoolDoubleMatrix) std::pair<bool, std::vector<std::vector<double>>>;
+%template(BoolStringDoubleMap) std::pair<bool, std::map<std::string, double>>;
+%template(BoolStringTextMap) std::pair<bool, std::map<std::string, std::string>>;
+
+%include "TestHooks.hpp"

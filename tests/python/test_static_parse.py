@@ -1,0 +1,309 @@
+"""JSON-array arguments: strict and lenient readers, and the JSON text writers."""
+import json
+import math
+
+import pytest
+
+import kez_testhooks as hooks
+from conftest import strip_location
+
+FORMAT_HINT = 'Expected JSON array format (e.g., ["2025/01/15","2025/02/15"] or [1.0,2.0,3.0]), but got: "'
+
+
+def invalid_json(name, text, rest):
+    return f"Invalid JSON format for parameter '{name}'. {FORMAT_HINT}{text}\". JSON parse error at: {rest}"
+
+
+def not_array(name, kind, text):
+    return f"Parameter '{name}' must be a JSON array, but got JSON type: {kind}. Input: \"{text}\""
+
+
+# ----- strict readers -----
+
+@pytest.mark.parametrize(
+    "text, start, expected",
+    [
+        (None, [7.0], [7.0]),
+        ("", [7.0], [7.0]),
+        ("[]", [7.0], [7.0]),
+        ("[1.0,2.0,3.0]", [], [1.0, 2.0, 3.0]),
+        (' \n\t[1, -2.5e-3 ,3E2]', [9.0], [9.0, 1.0, -0.0025, 300.0]),
+        ('["1.5",2,true,null,[1],{"a":1}]', [], [0.0, 2.0, 0.0, 0.0, 0.0, 0.0]),
+        ("[1,2]x", [], [1.0, 2.0]),
+    ],
+)
+def test_parse_vec_double_appends(text, start, expected):
+    assert list(hooks.parseVecDouble(start, text)) == expected
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("[2.9,-2.9,true,false,null,\"7\"]", [2, -2, 1, 0, 0, 0]),
+        ("[1,2]x", [1, 2]),
+        # Beyond the 32-bit range the integer value saturates instead of wrapping.
+        ("[3e9,-3e9,2147483647,-2147483648]", [2147483647, -2147483648, 2147483647, -2147483648]),
+    ],
+)
+def test_parse_vec_int(text, expected):
+    assert list(hooks.parseVecInt([], text)) == expected
+
+
+@pytest.mark.parametrize(
+    "name, call, text, expected",
+    [
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "   ", invalid_json("parseVecDouble", "   ", "")),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "[1,2", invalid_json("parseVecDouble", "[1,2", "")),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[1,,2]", invalid_json("parseVecInt", "[1,,2]", ",2]")),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "abc", invalid_json("parseVecInt", "abc", "abc")),
+        ("char2VecDouble", hooks.char2VecDouble, "[NaN]", invalid_json("char2VecDouble", "[NaN]", "NaN]")),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "1,2,3", not_array("parseVecDouble", "other", "1,2,3")),
+        ("char2VecDouble", hooks.char2VecDouble, '"a,b"', not_array("char2VecDouble", "other", '"a,b"')),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), '{"a":1}', not_array("parseVecInt", "object", '{"a":1}')),
+        ("char2VecCallPutType", hooks.char2VecCallPutType, "null", not_array("char2VecCallPutType", "other", "null")),
+    ],
+)
+def test_strict_readers_reject_what_is_no_array(name, call, text, expected):
+    with pytest.raises(RuntimeError) as info:
+        call(text)
+    assert strip_location(info.value) == expected
+    assert "(StaticParse::validateAndParseJsonArray: StaticParse.cpp, l." in str(info.value)
+
+
+def test_validate_gives_nothing_for_empty_text_and_an_array_otherwise():
+    assert hooks.validateArray(None, "p") is False
+    assert hooks.validateArray("", "p") is False
+    assert hooks.validateArray("[]", "p") is True
+
+
+@pytest.mark.parametrize(
+    "text, start, expected, kept",
+    [
+        ('["a","b,c",""]', ["z"], ["z", "a", "b,c", ""], None),
+        ('["a\\"q","\\u00e9"]', [], ['a"q', "\u00e9"], None),
+        ('["a",1,"c"]', ["z"], "parseVecString: Array item at index 1 must be a string, but got type: 3 "
+                               "for parameter 'parseVecString'", 2),
+        ('[null]', [], "parseVecString: Array item at index 0 must be a string, but got type: 2 "
+                       "for parameter 'parseVecString'", 0),
+        ('[[\"a\"]]', [], "parseVecString: Array item at index 0 must be a string, but got type: 5 "
+                         "for parameter 'parseVecString'", 0),
+    ],
+)
+def test_parse_vec_string(text, start, expected, kept):
+    if kept is None:
+        assert list(hooks.parseVecString(start, text)) == expected
+        return
+    with pytest.raises(RuntimeError) as info:
+        hooks.parseVecString(start, text)
+    message, _, kept_text = str(info.value).rpartition(" | kept ")
+    assert strip_location(message) == expected
+    assert "(StaticParse::parseVecString: StaticParse.cpp, l." in message
+    # Elements read before the failing one stay in the caller's vector.
+    assert int(kept_text) == kept
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ('[" put ","c",1,"0"]', [1, 0, 1, 0]),
+        ('["CALL","Put","\\tP\\n","1"]', [0, 1, 1, 1]),
+        ("[0.7,true,false]", [0, 1, 0]),
+        ("[]", []),
+        (None, []),
+    ],
+)
+def test_call_put_codes(text, expected):
+    assert list(hooks.char2VecCallPutType(text)) == expected
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ('["X"]', "char2VecCallPutType: Invalid OptionType string 'X' at index 0. "
+                  "Expected 'CALL'/'PUT'/'C'/'P' or integer 0/1."),
+        ('["c"," callx "]', "char2VecCallPutType: Invalid OptionType string ' callx ' at index 1. "
+                            "Expected 'CALL'/'PUT'/'C'/'P' or integer 0/1."),
+        ("[0,2]", "char2VecCallPutType: Invalid OptionType int 2 at index 1. Expected 0(CALL) or 1(PUT)."),
+        ("[-1]", "char2VecCallPutType: Invalid OptionType int -1 at index 0. Expected 0(CALL) or 1(PUT)."),
+    ],
+)
+def test_call_put_errors(text, expected):
+    with pytest.raises(RuntimeError) as info:
+        hooks.char2VecCallPutType(text)
+    assert strip_location(info.value) == expected
+
+
+def test_enum_and_vector_helpers():
+    assert list(hooks.parseVecEnum("[0,1,2.5]")) == [0, 1, 2]
+    assert list(hooks.parseVecDoubleToVector("[0.5]")) == [0.5]
+    assert list(hooks.parseVecDoubleToVector(None)) == []
+
+
+# ----- lenient readers -----
+
+@pytest.mark.parametrize(
+    "text, ok, expected",
+    [
+        (None, False, [5]),
+        ("", False, [5]),
+        ("   ", False, [5]),
+        ("[1,", False, [5]),
+        ("[1,2.7,true]", True, [5, 1, 2, 1]),
+        ('{"a":3,"b":-4.2}', True, [5, 3, -4]),
+        ("7", True, [5]),
+    ],
+)
+def test_try_parse_vec_int(text, ok, expected):
+    assert hooks.tryParseVecInt([5], text) == (ok, tuple(expected))
+
+
+def test_parse_vec_bool_uses_integer_value():
+    assert hooks.parseVecBool([], "[0,0.5,1,-3,true,false,null,\"x\"]") == (True, (0, 0, 1, 1, 1, 0, 0, 0))
+    assert hooks.parseVecBool([1], "no json") == (False, (1,))
+
+
+def same_matrix(got, expected):
+    if len(got) != len(expected):
+        return False
+    for row, want in zip(got, expected):
+        if len(row) != len(want):
+            return False
+        for a, b in zip(row, want):
+            if not (a == b or (math.isnan(a) and math.isnan(b))):
+                return False
+    return True
+
+
+NAN = float("nan")
+
+
+@pytest.mark.parametrize(
+    "text, ok, expected",
+    [
+        ('[[1,NaN],[null,"x"],5]', True, [[1.0, NAN], [NAN, NAN]]),
+        ("[[1,2],[3,4]]", True, [[1.0, 2.0], [3.0, 4.0]]),
+        ("[[Infinity,-Infinity,None,true,false]]", True, [[NAN] * 5]),
+        # Exponents written by Python's json.dumps are numbers, not bare words.
+        ("[[1e-05,2.5E+3,3e2,-1.0e-7]]", True, [[1e-05, 2500.0, 300.0, -1e-07]]),
+        ('[["NaN","a\\"b,c"],[1]]', True, [[NAN, NAN], [1.0]]),
+        ("[]", True, []),
+        ('{"a":[1]}', False, [[9.0]]),
+        ("[[1,2]", False, [[9.0]]),
+        (None, False, [[9.0]]),
+        ("", False, [[9.0]]),
+    ],
+)
+def test_parse_matrix_double(text, ok, expected):
+    got_ok, got = hooks.parseMatrixDouble([[9.0]], text)
+    assert got_ok is ok
+    assert same_matrix(got, expected)
+
+
+def test_parse_matrix_double_reads_python_json_dumps():
+    rows = [[1e-05, 0.1, 123456789.0], [-2.5e-12, float("nan"), float("inf")]]
+    ok, got = hooks.parseMatrixDouble([], json.dumps(rows))
+    assert ok
+    assert same_matrix(got, [[1e-05, 0.1, 123456789.0], [-2.5e-12, NAN, NAN]])
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("NaN", "null"),
+        ("[1e5,e5,x1e5]", "[1e5,null,null]"),
+        ('["Infinity",Infinity]', '["Infinity",null]'),
+        ('["a\\"b",c]', '["a\\"b",null]'),
+        ("[-Infinity,-1e-3,_x9]", "[null,-1e-3,null]"),
+        ("[1.e5,2.5e]", "[1.e5,2.5null]"),
+    ],
+)
+def test_replace_bare_words(text, expected):
+    assert hooks.replaceBareWords(text) == expected
+
+
+@pytest.mark.parametrize(
+    "text, ok, expected",
+    [
+        ('[["a",1],{"b":2,"c":"x"}]', True, {"a": 1.0, "b": 2.0}),
+        ('{"a":1,"b":"x","c":2.5}', True, {"a": 1.0, "c": 2.5}),
+        ('[["a","1"],[1,"a"],["z"],5]', True, {}),
+        ('"x"', False, {}),
+        ("", False, {}),
+        ("[", False, {}),
+    ],
+)
+def test_try_parse_string_map(text, ok, expected):
+    got_ok, got = hooks.tryParseStringMap({}, text)
+    assert got_ok is ok
+    assert dict(got) == expected
+
+
+@pytest.mark.parametrize(
+    "text, ok, expected",
+    [
+        ('{"a":"x","b":1}', True, {"a": "x", "k": "v"}),
+        ('[{"a":"y"},["b","z"],{"c":"w","d":null}]', True, {"a": "y", "c": "w", "k": "v"}),
+        ("5", False, {"k": "v"}),
+        (None, False, {"k": "v"}),
+    ],
+)
+def test_try_parse_text_map(text, ok, expected):
+    got_ok, got = hooks.tryParseTextMap({"k": "v"}, text)
+    assert got_ok is ok
+    assert dict(got) == expected
+
+
+# ----- writers -----
+
+@pytest.mark.parametrize(
+    "write, value, expected",
+    [
+        (hooks.vecDoubleToJson, [0.1, 2], "[0.10000000000000001,2.00000000000000000]"),
+        (hooks.vecDoubleToJson, [], "[]"),
+        (hooks.vecDoubleToJson, [-0.25, float("nan"), float("inf")], "[-0.25000000000000000,null,null]"),
+        (hooks.vecIntToJson, [1, -2, 2147483647], "[1,-2,2147483647]"),
+        (hooks.vecIntToJson, [], "[]"),
+        (hooks.matrixToJson, [[1.5]], "[[1.500000]]"),
+        (hooks.matrixToJson, [[1, -2.25], [], [float("-inf")]], "[[1.000000,-2.250000],[],[null]]"),
+        (hooks.matrixToJson, [], "[]"),
+        (hooks.cubeToJson, [[[1], [2, 3]], []], "[[[1.000000],[2.000000,3.000000]],[]]"),
+        (hooks.cubeToJson, [], "[]"),
+        (hooks.vecStringToJson, [], "[]"),
+        (hooks.vecStringToJson, ["a", "", "b c"], '["a","","b c"]'),
+        (hooks.vecStringToJson, ['a"b', "c"], '["a\\"b","c"]'),
+        (hooks.vecStringToJson, ["back\\slash", "tab\tnl\n\x01"], '["back\\\\slash","tab\\tnl\\n\\u0001"]'),
+        (hooks.vecCharToJson, "", "[]"),
+        (hooks.vecCharToJson, 'AB"', '["A","B","\\""]'),
+        (hooks.mapToJson, {}, "{}"),
+        (hooks.mapToJson, {"b": 0.5, "a": 1234567, "c": 1e-7}, '{"a":1.23457e+06,"b":0.5,"c":1e-07}'),
+        (hooks.mapToJson, {"n": float("nan"), 'q"': 1}, '{"n":null,"q\\"":1}'),
+        (hooks.textMapToJson, {}, "{}"),
+        (hooks.textMapToJson, {"k": "v", "x": 'a"\\'}, '{"k":"v","x":"a\\"\\\\"}'),
+    ],
+)
+def test_writers(write, value, expected):
+    assert write(value) == expected
+
+
+@pytest.mark.parametrize(
+    "write, value",
+    [
+        (hooks.vecStringToJson, ['q"', "\\", "\x00\x1f\x7f", "\u00e9\u4e2d"]),
+        (hooks.textMapToJson, {"\n": "\t", '"': "\\"}),
+        (hooks.mapToJson, {"x": 1e300, "y": -2.5e-300}),
+    ],
+)
+def test_writers_give_valid_json(write, value):
+    parsed = json.loads(write(value))
+    if isinstance(value, dict):
+        assert set(parsed) == set(value)
+    else:
+        assert parsed == value
+
+
+def test_vec_double_to_text_round_trips_through_the_small_ring():
+    assert hooks.vecDoubleToText([1.5, -2]) == "[1.50000000000000000,-2.00000000000000000]"
+    # 19 + 1 bytes per value: 410 values need 8,200 bytes with the brackets, more than a slot holds.
+    with pytest.raises(RuntimeError) as info:
+        hooks.vecDoubleToText([0.5] * 410)
+    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8202 bytes, capacity 8192"
