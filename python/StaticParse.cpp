@@ -11,6 +11,8 @@
 #include "GlobHandler.hpp"
 #include "StaticParseDetail.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez {
 namespace StaticParse {
@@ -111,6 +113,46 @@ void writeRow(std::ostream& out, const std::vector<double>& row) {
     out << ']';
 }
 
+// The date of a spreadsheet serial number; the library's serials follow the same convention.
+Date fromExcelSerial(int serial) {
+    if (serial < 367) throw "excel date need > 1901/1/1";
+    return Date(static_cast<std::int32_t>(serial));
+}
+
+// The readers that take each child's text refuse other kinds rather than read them as the
+// null date or an empty tenor, which would give a plausible but wrong list.
+const char* childText(const cJSON* item, const char* name, int index, const char* what) {
+    if (!cJSON_IsString(item) || item->valuestring == nullptr)
+        KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index, " must be a string (", what,
+                    "), but got type: ", kindCode(item), " for parameter '", name, "'");
+    return item->valuestring;
+}
+
+bool appendDates(std::vector<Date>& out, const char* text, const char* name) {
+    JsonPtr array = strictArray(text, name);
+    if (!array) return true;
+    int index = 0;
+    for (const cJSON* item = array->child; item != nullptr; item = item->next, ++index) {
+        if (!cJSON_IsString(item)) {
+            const int kind = kindCode(item);
+            array.reset();
+            KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index,
+                        " must be a string (date), but got type: ", kind, " for parameter '", name, "'");
+        }
+        out.emplace_back(std::string(item->valuestring ? item->valuestring : ""));
+    }
+    return true;
+}
+
+void writeDateList(std::ostream& out, const std::vector<Date>& dates) {
+    out << '[';
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (i) out << ',';
+        writeJsonString(out, dates[i].ToString("/"));
+    }
+    out << ']';
+}
+
 bool isWordStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
 bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_'; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -175,6 +217,22 @@ std::vector<int> char2VecCallPutType(const char* text) {
     return out;
 }
 
+std::vector<Date> char2VecDate(const char* text) {
+    std::vector<Date> out;
+    appendDates(out, text, "char2VecDate");
+    return out;
+}
+
+bool parseVecDate(std::vector<Date>& out, const char* text) { return appendDates(out, text, "parseVecDate"); }
+
+std::vector<Date> makeVecDate(const char* text) {
+    std::vector<Date> out;
+    parseVecDate(out, text);
+    return out;
+}
+
+int char2Date(const char* text) { return Date(std::string(text ? text : "")).SerialNumber(); }
+
 std::vector<double> char2VecDouble(const char* text) {
     std::vector<double> out;
     JsonPtr array = strictArray(text, "char2VecDouble");
@@ -225,6 +283,64 @@ bool parseVecBool(std::vector<bool>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
     for (const cJSON* item = root->child; item != nullptr; item = item->next) out.push_back(intValue(item) != 0);
+    return true;
+}
+
+bool parseVecSerialDate(std::vector<int>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    int index = 0;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next, ++index)
+        out.push_back(Date(std::string(childText(item, "parseVecSerialDate", index, "date"))).SerialNumber());
+    return true;
+}
+
+bool parseVecExcelDate(std::vector<Date>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next) {
+        if (cJSON_IsNumber(item)) out.push_back(fromExcelSerial(intValue(item)));
+        else if (cJSON_IsString(item)) out.emplace_back(std::string(item->valuestring ? item->valuestring : ""));
+        else out.emplace_back();
+    }
+    return true;
+}
+
+bool tryParseVecPeriod(std::vector<Period>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    int index = 0;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next, ++index)
+        out.emplace_back(std::string(childText(item, "tryParseVecPeriod", index, "period")));
+    return true;
+}
+
+bool parseMatrixDate(std::vector<std::vector<Date>>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    for (const cJSON* row = root->child; row != nullptr; row = row->next) {
+        std::vector<Date> dates;
+        int index = 0;
+        for (const cJSON* item = row->child; item != nullptr; item = item->next, ++index)
+            dates.emplace_back(std::string(childText(item, "parseMatrixDate", index, "date")));
+        out.push_back(std::move(dates));
+    }
+    return true;
+}
+
+bool tryParseDateMap(std::map<Date, double>& out, const char* text) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    auto take = [&out](const cJSON* member) {
+        if (cJSON_IsNumber(member) && member->string) out[Date(std::string(member->string))] = member->valuedouble;
+    };
+    if (cJSON_IsObject(root.get())) {
+        for (const cJSON* m = root->child; m != nullptr; m = m->next) take(m);
+        return true;
+    }
+    if (!cJSON_IsArray(root.get())) return false;
+    for (const cJSON* e = root->child; e != nullptr; e = e->next)
+        if (cJSON_IsObject(e) && e->child) take(e->child);
     return true;
 }
 
@@ -403,6 +519,12 @@ std::string vecCharToJson(const std::vector<char>& values) {
     return out.str();
 }
 
+std::string vecDateToJson(const std::vector<Date>& values) {
+    std::ostringstream out;
+    writeDateList(out, values);
+    return out.str();
+}
+
 std::string mapToJson(const std::map<std::string, double>& values) {
     auto out = numberStream();
     out << '{';
@@ -426,6 +548,36 @@ std::string textMapToJson(const std::map<std::string, std::string>& values) {
         if (!first) out << ',';
         first = false;
         writeJsonString(out, key);
+        out << ':';
+        writeJsonString(out, value);
+    }
+    out << '}';
+    return out.str();
+}
+
+std::string dateValueMapToJson(const std::map<Date, double>& values) {
+    auto out = numberStream();
+    out << '{';
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out << ',';
+        first = false;
+        writeJsonString(out, key.ToISOString());
+        out << ':';
+        writeFixed(out, value);
+    }
+    out << '}';
+    return out.str();
+}
+
+std::string dateTextMapToJson(const std::map<Date, std::string>& values) {
+    std::ostringstream out;
+    out << '{';
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out << ',';
+        first = false;
+        writeJsonString(out, key.ToISOString());
         out << ':';
         writeJsonString(out, value);
     }

@@ -12,6 +12,8 @@
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kezhooks {
 
@@ -109,6 +111,80 @@ std::string vecCharToJson(const std::string& bytes) {
 }
 std::string mapToJson(const std::map<std::string, double>& values) { return sp::mapToJson(values); }
 std::string textMapToJson(const std::map<std::string, std::string>& values) { return sp::textMapToJson(values); }
+
+namespace {
+std::vector<std::string> iso(const std::vector<kez::Date>& dates) {
+    std::vector<std::string> out;
+    for (const auto& d : dates) out.push_back(d.ToISOString());
+    return out;
+}
+} // namespace
+
+std::vector<std::string> char2VecDate(const char* text) { return iso(sp::char2VecDate(text)); }
+
+std::vector<std::string> parseVecDate(std::vector<std::string> start, const char* text) {
+    std::vector<kez::Date> dates;
+    for (const auto& s : start) dates.emplace_back(s);
+    try {
+        sp::parseVecDate(dates, text);
+    } catch (const kez::Error& e) {
+        throw std::runtime_error(std::string(e.what()) + " | kept " + std::to_string(dates.size()));
+    }
+    return iso(dates);
+}
+
+int char2Date(const char* text) { return sp::char2Date(text); }
+
+std::pair<bool, std::vector<int>> parseVecSerialDate(std::vector<int> start, const char* text) {
+    const bool ok = sp::parseVecSerialDate(start, text);
+    return {ok, start};
+}
+
+std::pair<bool, std::vector<std::string>> parseVecExcelDate(const char* text) {
+    std::vector<kez::Date> dates;
+    const bool ok = sp::parseVecExcelDate(dates, text);
+    return {ok, iso(dates)};
+}
+
+std::pair<bool, std::vector<std::string>> tryParseVecPeriod(const char* text) {
+    std::vector<kez::Period> periods;
+    const bool ok = sp::tryParseVecPeriod(periods, text);
+    return {ok, kez::periodsToStrings(periods)};
+}
+
+std::pair<bool, std::vector<std::vector<std::string>>> parseMatrixDate(const char* text) {
+    std::vector<std::vector<kez::Date>> rows;
+    const bool ok = sp::parseMatrixDate(rows, text);
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : rows) out.push_back(iso(row));
+    return {ok, out};
+}
+
+std::pair<bool, std::map<std::string, double>> tryParseDateMap(const char* text) {
+    std::map<kez::Date, double> values;
+    const bool ok = sp::tryParseDateMap(values, text);
+    std::map<std::string, double> out;
+    for (const auto& [d, v] : values) out[d.ToISOString()] = v;
+    return {ok, out};
+}
+
+std::string vecDateToJson(const std::vector<std::string>& dates) {
+    std::vector<kez::Date> values;
+    for (const auto& s : dates) values.emplace_back(s);
+    return sp::vecDateToJson(values);
+}
+
+std::string dateValueMapToJson(const std::map<std::string, double>& values) {
+    std::map<kez::Date, double> in;
+    for (const auto& [k, v] : values) in[kez::Date(k)] = v;
+    return sp::dateValueMapToJson(in);
+}
+
+std::string dateTextMapToJson(const std::map<std::string, std::string>& values) {
+    std::map<kez::Date, std::string> in;
+    for (const auto& [k, v] : values) in[kez::Date(k)] = v;
+    return sp::dateTextMapToJson(in);
+}
 
 namespace {
 std::uint64_t address(const char* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }

@@ -37,6 +37,19 @@ std::pair<bool, std::map<std::string, std::string>> tryParseTextMap(std::map<std
                                                                     const char* text);
 std::string replaceBareWords(const std::string& text);
 
+// Date readers and writers, with dates shown as "YYYY-MM-DD" texts (the null date as "").
+std::vector<std::string> char2VecDate(const char* text);
+std::vector<std::string> parseVecDate(std::vector<std::string> start, const char* text);
+int char2Date(const char* text);
+std::pair<bool, std::vector<int>> parseVecSerialDate(std::vector<int> start, const char* text);
+std::pair<bool, std::vector<std::string>> parseVecExcelDate(const char* text);
+std::pair<bool, std::vector<std::string>> tryParseVecPeriod(const char* text);
+std::pair<bool, std::vector<std::vector<std::string>>> parseMatrixDate(const char* text);
+std::pair<bool, std::map<std::string, double>> tryParseDateMap(const char* text);
+std::string vecDateToJson(const std::vector<std::string>& dates);
+std::string dateValueMapToJson(const std::map<std::string, double>& values);
+std::string dateTextMapToJson(const std::map<std::string, std::string>& values);
+
 std::string vecDoubleToJson(const std::vector<double>& values);
 std::string vecDoubleToText(const std::vector<double>& values);
 std::string vecIntToJson(const std::vector<int>& values);

@@ -19,6 +19,9 @@
 %template(DoubleCube) std::vector<std::vector<std::vector<double>>>;
 %template(StringDoubleMap) std::map<std::string, double>;
 %template(StringTextMap) std::map<std::string, std::string>;
+%template(StringMatrix) std::vector<std::vector<std::string>>;
+%template(BoolStringVector) std::pair<bool, std::vector<std::string>>;
+%template(BoolStringMatrix) std::pair<bool, std::vector<std::vector<std::string>>>;
 %template(BoolIntVector) std::pair<bool, std::vector<int>>;
 %template(BoolDoubleMatrix) std::pair<bool, std::vector<std::vector<double>>>;
 %template(BoolStringDoubleMap) std::pair<bool, std::map<std::string, double>>;

@@ -307,3 +307,109 @@ def test_vec_double_to_text_round_trips_through_the_small_ring():
     with pytest.raises(RuntimeError) as info:
         hooks.vecDoubleToText([0.5] * 410)
     assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8202 bytes, capacity 8192"
+
+
+# ----- dates and periods -----
+# Spreadsheet serials: 2025-01-15 is 45672 (45658 for 2025-01-01 plus 14); 1901-01-01 is 367.
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ('["2025/01/15","2025-02-15","15/03/2025","20250415",""]',
+         ["2025-01-15", "2025-02-15", "2025-03-15", "2025-04-15", ""]),
+        ("[]", []),
+        (None, []),
+        ("", []),
+    ],
+)
+def test_char2vec_date(text, expected):
+    assert list(hooks.char2VecDate(text)) == expected
+
+
+@pytest.mark.parametrize(
+    "text, expected, kept",
+    [
+        ('["2025/01/15",20250115]', "parseVecDate: Array item at index 1 must be a string (date), "
+                                   "but got type: 3 for parameter 'parseVecDate'", 2),
+        ('[null]', "parseVecDate: Array item at index 0 must be a string (date), "
+                   "but got type: 2 for parameter 'parseVecDate'", 1),
+        ("2025/01/15,2025/02/15", not_array("parseVecDate", "other", "2025/01/15,2025/02/15"), 1),
+        ("   ", invalid_json("parseVecDate", "   ", ""), 1),
+    ],
+)
+def test_parse_vec_date_errors(text, expected, kept):
+    with pytest.raises(RuntimeError) as info:
+        hooks.parseVecDate(["2024-12-31"], text)
+    message, _, kept_text = str(info.value).rpartition(" | kept ")
+    assert strip_location(message) == expected
+    assert int(kept_text) == kept
+
+
+def test_date_parser_errors_pass_through():
+    with pytest.raises(RuntimeError) as info:
+        hooks.char2VecDate('["2025/02/30"]')
+    assert "Day outside of month range" in str(info.value)
+
+
+def test_serial_dates_and_single_dates():
+    assert hooks.char2Date("2025-01-15") == 45672
+    assert hooks.char2Date("") == 0
+    assert hooks.char2Date(None) == 0
+    assert hooks.parseVecSerialDate([1], '["2025/01/15","1901/01/01"]') == (True, (1, 45672, 367))
+    assert hooks.parseVecSerialDate([1], "x") == (False, (1,))
+    with pytest.raises(RuntimeError) as info:
+        hooks.parseVecSerialDate([], '["2025/01/15",45672]')
+    assert strip_location(info.value) == (
+        "parseVecSerialDate: Array item at index 1 must be a string (date), but got type: 3 "
+        "for parameter 'parseVecSerialDate'")
+
+
+def test_excel_dates():
+    assert hooks.parseVecExcelDate('[45672,"2025/02/15",null,367.9]') == (
+        True, ("2025-01-15", "2025-02-15", "", "1901-01-01"))
+    assert hooks.parseVecExcelDate("") == (False, ())
+    with pytest.raises(RuntimeError) as info:
+        hooks.parseVecExcelDate("[366]")
+    assert str(info.value) == "excel date need > 1901/1/1"
+
+
+def test_periods():
+    assert hooks.tryParseVecPeriod('["3M","1y","2W"]') == (True, ("3M", "1Y", "2W"))
+    assert hooks.tryParseVecPeriod(None) == (False, ())
+    with pytest.raises(RuntimeError) as info:
+        hooks.tryParseVecPeriod('["3M",6]')
+    assert "index 1 must be a string (period)" in str(info.value)
+    with pytest.raises(RuntimeError) as info:
+        hooks.tryParseVecPeriod('["3X"]')
+    assert "Last character of a period string must be one of {d, w, m, y}" in str(info.value)
+
+
+def test_date_matrix():
+    assert hooks.parseMatrixDate('[["2025/01/15","2025/02/15"],[],5]') == (
+        True, (("2025-01-15", "2025-02-15"), (), ()))
+    assert hooks.parseMatrixDate("{") == (False, ())
+
+
+@pytest.mark.parametrize(
+    "text, ok, expected",
+    [
+        ('[{"2025-01-15":1,"2025-02-15":2}]', True, {"2025-01-15": 1.0}),
+        ('{"2025-01-15":1,"2025/01/15":3,"2025-02-15":"x"}', True, {"2025-01-15": 3.0}),
+        ('[{"2025-01-15":"x"},5,{"20250215":2.5}]', True, {"2025-02-15": 2.5}),
+        ("5", False, {}),
+        ("", False, {}),
+    ],
+)
+def test_try_parse_date_map(text, ok, expected):
+    got_ok, got = hooks.tryParseDateMap(text)
+    assert got_ok is ok
+    assert dict(got) == expected
+
+
+def test_date_writers():
+    assert hooks.vecDateToJson([]) == "[]"
+    assert hooks.vecDateToJson(["2025-01-15", ""]) == '["2025/01/15",""]'
+    assert hooks.dateValueMapToJson({"2025/02/15": 0.5, "2025/01/15": 1234567}) == (
+        '{"2025-01-15":1.23457e+06,"2025-02-15":0.5}')
+    assert hooks.dateTextMapToJson({"20250115": 'a"b'}) == '{"2025-01-15":"a\\"b"}'
+    assert hooks.dateTextMapToJson({}) == "{}"
