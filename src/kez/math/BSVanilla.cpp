@@ -1,0 +1,410 @@
+#include "kez/math/BSVanilla.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kez/core/Error.hpp"
+#include "kez/core/Logger.hpp"
+#include "kez/engines/Payoffs.hpp"
+#include "kez/math/NormalDistribution.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr double kMinVolatility = 1e-10;
+constexpr double kBump = 1e-10; // strike bump of the numerical derivatives of the Newton searches
+
+double weight(int type) { return type == 0 ? 1.0 : -1.0; }
+
+double intrinsic(int type, double S, double K) { return type == 0 ? CallPayoff(S, K) : PutPayoff(S, K); }
+
+// Bisection of the Numerical Recipes kind between 1.1 * volLimit and 5 (or 20) for a price that
+// rises with the volatility. Targets below 1e-6 are scaled up so that the absolute price
+// differences stay well above rounding. The interval is checked to hold a sign change first: an
+// unbracketed search would otherwise walk to one of its ends and return that end as a volatility.
+template <typename Pricer>
+double bisectVolatility(const Pricer& price, double target, double volLimit, const char* where) {
+    const double scale = target < 1e-6 ? 1e6 : 1.0;
+    const double scaledTarget = target * scale;
+    const auto f = [&](double sigma) { return price(sigma) * scale - scaledTarget; };
+
+    if (volLimit < 0.0)
+        KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: volatility limit cannot be less than zero");
+    const double x1 = 1.1 * volLimit;
+    double x2 = 5.0;
+    double f2 = f(x2);
+    if (f2 < 0.0) {
+        x2 = 20.0;
+        f2 = f(x2);
+    }
+    const double f1 = f(x1);
+    const bool bracketed = std::isfinite(f1) && std::isfinite(f2) && ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
+    if (!bracketed)
+        KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
+                    " reproduces the price ", target);
+
+    double start, dx;
+    if (f1 < 0.0) {
+        start = x1;
+        dx = x2 - x1;
+    } else {
+        start = x2;
+        dx = x1 - x2;
+    }
+    for (int i = 0; i < 60; ++i) {
+        dx *= 0.5;
+        const double mid = start + dx;
+        const double fmid = f(mid);
+        if (fmid <= 0.0) start = mid;
+        if (std::fabs(dx) < 1e-10 || fmid == 0.0) return start;
+    }
+    KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: too many bisections");
+}
+
+// Spot delta of a trial strike against the target, with d1 taken from the given forward. The
+// calculator is built from spot so that a negative spot is refused as everywhere else.
+double deltaGap(int type, double K, double sigma, double T, double Td, double rf, double rd, double S, double F,
+                bool plain, double targetDelta) {
+    const BSVanilla calc(type, K, sigma, T, Td, rd, rf, S);
+    const double w = weight(type);
+    const double s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / K) + s * s / 2.0) / s;
+    double delta = std::exp(-rf * Td) * w * normalCdf(w * d1);
+    if (!plain) delta -= calc.Price() / S;
+    return delta - targetDelta;
+}
+
+// Premium-adjusted deltas have no closed-form inverse: search, from a spot delta.
+double premiumAdjustedStrike(int type, double delta, double F, double S, double sigma, double searchTime,
+                             double discountTime, double rd, double rf, int deltaConvention) {
+    if (deltaConvention == 1) delta *= std::exp(-rf * discountTime);
+    return BSVanilla::StrikeImpliedFromDelta(type, delta, sigma, searchTime, searchTime, rf, rd, S, F, F, false,
+                                             false);
+}
+
+// Closed-form inverse of the plain delta; `spotFactor` turns a spot delta into a forward one.
+double plainDeltaStrike(int type, double delta, double F, double sigma, double T, double spotFactor,
+                        const char* where) {
+    const double w = weight(type);
+    const double forwardDelta = w * delta * spotFactor;
+    // Outside (0, 1) the inverse distribution function has no finite value and the strike would be
+    // 0, infinite or NaN.
+    if (!(forwardDelta > 0.0 && forwardDelta < 1.0))
+        KEZ_FAIL_IN(where, "delta ", delta, " cannot be reached by this option type and delta convention");
+    return F * std::exp(sigma * sigma * T / 2.0 - w * sigma * std::sqrt(T) * inverseNormalCdf(forwardDelta));
+}
+
+} // namespace
+
+// --- Construction ------------------------------------------------------------------------------
+
+void BSVanilla::SetBasicParameters(int type, double K, double sigma, double T, double Td, double rd, double rf) {
+    m_type = type;
+    m_w = weight(type);
+    m_K = K;
+    m_sigma = sigma;
+    if (sigma < kMinVolatility) KEZ_FAIL("volatility must be a positive percentage!");
+    m_T = T;
+    m_Td = Td;
+    m_rd = rd;
+    m_rf = rf;
+    m_DFd = std::exp(-rd * Td);
+    m_DFf = std::exp(-rf * Td);
+}
+
+BSVanilla::BSVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf, double S) {
+    SetBasicParameters(type, K, sigma, T, Td, rd, rf);
+    m_S = S;
+    if (S < 0.0) throw " Spot must be positive.";
+    m_F = S * m_DFf / m_DFd;
+    computeTerms();
+}
+
+BSVanilla::BSVanilla(ForwardTag, double F, int type, double K, double sigma, double T, double Td, double rd,
+                     double rf, double S) {
+    if (S == -1.0) S = F / std::pow((1.0 + rd) / (1.0 + rf), T);
+    m_S = S;
+    SetBasicParameters(type, K, sigma, T, Td, rd, rf);
+    m_F = F;
+    if (F < 0.0) throw " Forward must be positive.";
+    computeTerms();
+}
+
+void BSVanilla::computeTerms() {
+    m_sigma2 = m_sigma * m_sigma;
+    m_sqrtT = std::sqrt(m_T);
+    m_sigmaSqrtT = m_sigma * m_sqrtT;
+    m_d1 = (std::log(m_F / m_K) + m_sigma2 * m_T / 2.0) / m_sigmaSqrtT;
+    m_d2 = m_d1 - m_sigmaSqrtT;
+    m_Nwd1 = normalCdf(m_w * m_d1);
+    m_Nwd2 = normalCdf(m_w * m_d2);
+    m_nd1 = normalPdf(m_d1);
+    m_nd2 = normalPdf(m_d2);
+    m_dd1dsigma = 0.0;
+}
+
+// --- Price and Greeks --------------------------------------------------------------------------
+
+double BSVanilla::Price() const {
+    if (expired()) return intrinsic(m_type, m_S, m_K);
+    return m_w * m_DFd * (m_F * m_Nwd1 - m_K * m_Nwd2);
+}
+
+double BSVanilla::expiredDelta() const {
+    const bool outOfTheMoney = m_type == 0 ? m_K > m_S : m_S > m_K;
+    return outOfTheMoney ? 0.0 : m_w;
+}
+
+double BSVanilla::Delta(bool plain) const {
+    const double delta = expired() ? expiredDelta() : m_DFf * m_w * m_Nwd1;
+    return plain ? delta : delta - Price() / m_S;
+}
+
+double BSVanilla::ForwardDelta(bool plain) const {
+    if (expired()) return expiredDelta();
+    return plain ? m_w * m_Nwd1 : m_w * m_Nwd2 * m_K / m_F;
+}
+
+double BSVanilla::Gamma() const {
+    if (expired()) return 0.0;
+    return m_DFf * m_DFf * m_nd1 / (m_DFd * m_F * m_sigmaSqrtT);
+}
+
+double BSVanilla::Vega() const {
+    if (expired()) return 0.0;
+    return m_DFd * m_F * m_nd1 * m_sqrtT;
+}
+
+double BSVanilla::Theta() const {
+    if (expired()) return 0.0;
+    // Both exponentials run over the expiry time; rf enters as the carry difference (rd - rf) - rd.
+    const double A = m_S * std::exp(-m_rf * m_T);
+    const double theta = -A * m_nd1 * m_sigma / (2.0 * m_sqrtT) + m_rf * m_w * A * m_Nwd1 -
+                         m_rd * m_w * m_K * std::exp(-m_rd * m_T) * m_Nwd2;
+    return theta / 365.0;
+}
+
+double BSVanilla::Rho() const {
+    if (expired()) return 0.0;
+    return m_T * m_w * m_K * m_DFd * m_Nwd2;
+}
+
+double BSVanilla::Phi() const {
+    if (expired()) return 0.0;
+    return m_Td * m_w * m_S * m_DFf * m_Nwd1;
+}
+
+// Vanna and Volga share the expiry rule of their twins DvegaDspot and DvegaDvol: at a zero expiry
+// time d1 and d2 are infinite and the products below would be NaN.
+double BSVanilla::Vanna() const {
+    if (expired()) return 0.0;
+    return -m_DFf * m_nd1 * m_d2 / m_sigma;
+}
+
+double BSVanilla::DvegaDspot() const {
+    if (expired()) return 0.0;
+    return m_DFf * m_nd1 * m_sqrtT * (1.0 - m_d1 / m_sigmaSqrtT);
+}
+
+double BSVanilla::Volga() const {
+    if (expired()) return 0.0;
+    return m_DFd * m_F * m_sqrtT * m_nd1 * m_d1 * m_d2 / m_sigma;
+}
+
+double BSVanilla::dd1dsigma() const {
+    return (m_sigma2 * m_T / 2.0 - std::log(m_F / m_K)) / (m_sigma2 * m_sqrtT);
+}
+
+double BSVanilla::DvegaDvol() const {
+    if (expired()) return 0.0;
+    m_dd1dsigma = dd1dsigma();
+    return -m_DFd * m_F * m_d1 * m_nd1 * m_dd1dsigma * m_sqrtT;
+}
+
+double BSVanilla::Dd1Dvol() const {
+    if (m_dd1dsigma != 0.0) return m_dd1dsigma;
+    if (expired()) return 0.0;
+    m_dd1dsigma = dd1dsigma();
+    return m_dd1dsigma;
+}
+
+double BSVanilla::VegaDigital() const {
+    if (expired()) return 0.0;
+    return -m_nd2 * (m_d2 / m_sigma + m_sqrtT);
+}
+
+double BSVanilla::VegaIDDigital() const {
+    if (expired()) return 0.0;
+    return m_nd1 * m_d2 / m_sigma;
+}
+
+// --- Prices without a calculator -----------------------------------------------------------------
+
+double BSVanilla::UndiscountedOptionPrice(int type, double K, double F, double sigma, double T) {
+    const double w = weight(type);
+    const double s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / K) + s * s / 2.0) / s;
+    return w * (F * normalCdf(w * d1) - K * normalCdf(w * (d1 - s)));
+}
+
+double BSVanilla::FutureOptPrice(int type, double K, double F, double r, double sigma, double T) {
+    return std::exp(-r * T) * UndiscountedOptionPrice(type, K, F, sigma, T);
+}
+
+double BSVanilla::ForwardOptionPrice(double K, double F, int type, double sigma, double T, double Td, double r,
+                                     double /*unusedRate*/, double S) {
+    if (sigma < kMinVolatility) KEZ_FAIL("volatility must be a positive percentage!");
+    if (F < 0.0) throw " Forward must be positive.";
+    if (S == -1.0) S = F;
+    if (T < 1e-10) return intrinsic(type, S, K);
+    const double w = weight(type);
+    const double s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / K) + s * s / 2.0) / s;
+    return std::exp(-r * Td) * w * (F * normalCdf(w * d1) - K * normalCdf(w * (d1 - s)));
+}
+
+// --- Deltas and strikes --------------------------------------------------------------------------
+
+double BSVanilla::DeltaImpliedFromStrike(int type, double K, double sigma, double T, double Td, double rf,
+                                         double rd, double S, bool plain) {
+    return BSVanilla(type, K, sigma, T, Td, rd, rf, S).Delta(plain);
+}
+
+double BSVanilla::DeltaForStrike(int type, double K, double sigma, double T, double Td, double rf, double rd,
+                                 double S, double F, int deltaConvention, bool premiumAdjusted) {
+    if (F == 0.0) F = S * std::exp((rd - rf) * Td);
+    const double w = weight(type);
+    const double s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / K) + s * s / 2.0) / s;
+    const double d2 = d1 - s;
+    if (premiumAdjusted) {
+        return deltaConvention == 0 ? std::exp(-rd * Td) * w * (K / S) * normalCdf(w * d2)
+                                    : w * (K / F) * normalCdf(w * d2);
+    }
+    return deltaConvention == 0 ? std::exp(-rf * Td) * w * normalCdf(w * d1) : w * normalCdf(w * d1);
+}
+
+double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, double T, double Td, double rf,
+                                         double rd, double S, double F, double initialStrike, bool plain,
+                                         bool returnMinusOneOnFailure) {
+    if (type == 0 ? !(delta > 0.0) : !(delta < 0.0))
+        KEZ_FAIL("OptionType = Call, delta must > 0. eg. 0.6; OptionType = Put, delta must < 0. eg. -0.6");
+
+    const auto gap = [&](double K) { return deltaGap(type, K, sigma, T, Td, rf, rd, S, F, plain, delta); };
+    constexpr double tolerance = 1e-10;
+    constexpr int maxSteps = 100;
+
+    double K = initialStrike;
+    double g = gap(K);
+    // The tolerance is tested before the step limit, so that a search meeting it on its last
+    // permitted step succeeds; a NaN gap never counts as converged.
+    const auto fail = [&]() -> double {
+        if (returnMinusOneOnFailure) return -1.0;
+        throw " Newton-Raphson failed.";
+    };
+    for (int steps = 0; !(std::fabs(g) <= tolerance); ++steps) {
+        if (steps == maxSteps) return fail();
+        const double D = (gap(K + kBump) - gap(K - kBump)) * (1.0 / (kBump + kBump));
+        if (!(std::fabs(D) > 1e-10)) return fail();
+        K = K - g / D;
+        g = gap(K);
+    }
+    return K;
+}
+
+double BSVanilla::StrikeFromDelta(double delta, double S, double rd, double rf, double sigma, double T2, double T,
+                                  int type, int deltaConvention, bool premiumAdjusted, bool atmForward,
+                                  double /*refVol*/) {
+    const double F = S * std::exp((rd - rf) * T);
+    if (delta == 0.0) return atmForward ? F : F * std::exp(-sigma * sigma * T / 2.0);
+    if (premiumAdjusted)
+        return premiumAdjustedStrike(type, delta, F, S, sigma, T2, T, rd, rf, deltaConvention);
+    const double spotFactor = deltaConvention == 0 ? std::exp(rf * T) : 1.0;
+    return plainDeltaStrike(type, delta, F, sigma, T, spotFactor, "kez::BSVanilla::StrikeFromDelta");
+}
+
+double BSVanilla::strikeFromDelta(double delta, double F, double rd, double rf, double sigma, double T, double T2,
+                                  int type, int deltaConvention, bool premiumAdjusted, bool atmForward,
+                                  double /*refVol*/, double S) {
+    if (delta == 0.0) {
+        if (atmForward) return F;
+        return F * std::exp((premiumAdjusted ? -1.0 : 1.0) * sigma * sigma * T2 / 2.0);
+    }
+    if (premiumAdjusted)
+        return premiumAdjustedStrike(type, delta, F, S, sigma, T, T2, rd, rf, deltaConvention);
+    const double spotFactor = deltaConvention == 0 ? std::exp(rf * T2) : 1.0;
+    return plainDeltaStrike(type, delta, F, sigma, T, spotFactor, "kez::BSVanilla::strikeFromDelta");
+}
+
+double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, double Td, double rd, double rf,
+                                double S, bool /*unusedFlag*/, double initialStrike, double tolerance,
+                                int iterationLimit) {
+    const auto priceAt = [&](double K) { return BSVanilla(type, K, sigma, T, Td, rd, rf, S).Price(); };
+    double K = initialStrike == 0.0 ? S * std::exp((rd - rf) * T) : initialStrike;
+    double gap = priceAt(K) - price;
+    double rel = gap / price;
+    // A NaN relative gap (a NaN input, or a zero target price at the money) never counts as converged.
+    for (int k = 1; !(std::fabs(rel) <= tolerance) && k < iterationLimit; ++k) {
+        const double D = (priceAt(K + kBump) - priceAt(K - kBump)) / (kBump + kBump);
+        if (-1e-10 < D && D < 1e-10) throw " Can't find implied strike: function has local min or max.";
+        K = K - gap / D;
+        gap = priceAt(K) - price;
+        rel = gap / price;
+    }
+    if (!(std::fabs(rel) <= tolerance)) throw " Newton-Raphson didn't converge: can't find implied strike.";
+    return K;
+}
+
+// --- Implied volatilities ----------------------------------------------------------------------
+
+double BSVanilla::VolImpliedFromForwardPrice(double K, double F, int type, double T, double Td, double r,
+                                             double unusedRate, double price, double volLimit) {
+    return bisectVolatility(
+        [&](double sigma) { return ForwardOptionPrice(K, F, type, sigma, T, Td, r, unusedRate, -1.0); }, price,
+        volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+}
+
+double BSVanilla::VolImpliedFromForwardPrice(int type, double K, double F, double T, double price,
+                                             double volLimit) {
+    return bisectVolatility([&](double sigma) { return UndiscountedOptionPrice(type, K, F, sigma, T); }, price,
+                            volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+}
+
+double BSVanilla::VolImpliedFromFutureOptPrice(int type, double K, double F, double r, double T, double price,
+                                               double volLimit) {
+    return bisectVolatility([&](double sigma) { return FutureOptPrice(type, K, F, r, sigma, T); }, price, volLimit,
+                            "kez::BSVanilla::VolImpliedFromFutureOptPrice");
+}
+
+double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
+                                      double price, double upper, double tolerance, int iterationLimit) {
+    const auto priceAt = [&](double sigma) { return BSVanilla(type, K, sigma, T, Td, rd, rf, S).Price(); };
+    double lo = 1e-10;
+    double hi = std::max(1.0, upper);
+    double gapHi = price - priceAt(hi);
+    // A price outside the range the interval spans has no implied volatility in it; answering -1
+    // would hand the caller a number that reads as a volatility. NaN fails the test as well.
+    if (!((price - priceAt(lo)) * gapHi <= 0.0)) {
+        logError("Function has same signs at ends of interval");
+        KEZ_FAIL("Function has same signs at ends of interval");
+    }
+    // The tolerance is tested before the step limit; the search also stops once the interval can
+    // no longer be halved, so a tolerance below the price's resolution cannot make it run on.
+    for (int k = 1;; ++k) {
+        const double mid = (lo + hi) / 2.0;
+        const bool exhausted = !(lo < mid && mid < hi);
+        const double gapMid = price - priceAt(mid);
+        if (gapMid * gapHi > 0.0) {
+            hi = mid;
+            gapHi = gapMid;
+        } else {
+            lo = mid;
+        }
+        if (std::fabs(gapMid) < tolerance) return mid;
+        if (k >= iterationLimit || exhausted)
+            throw " Dorvy Bisection Method didn't converge: can't find implied vol.";
+    }
+}
+
+} // namespace kez
