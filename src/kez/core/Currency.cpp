@@ -1,5 +1,7 @@
 #include "kez/core/Currency.hpp"
 
+#include "kez/core/MUtilsText.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,12 +55,8 @@ constexpr const char* kListedTexts[] = {
     "VEF", "VND", "VUV", "WST", "XOF", "XPF", "ZAR", "XXB", "XXT", "XAU", "XAG"};
 static_assert(sizeof(kListedTexts) / sizeof(kListedTexts[0]) == Currency::OTHER, "one text per listed code");
 
-std::string upperCased(const std::string& text) {
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
+// Currency codes are ASCII; the "C" locale changes a-z only.
+std::string upperCased(const std::string& text) { return toUpper(text); }
 
 // Listed code of an upper-case text, or -1.
 std::int32_t listedCode(const std::string& upper) {

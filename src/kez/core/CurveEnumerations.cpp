@@ -1,7 +1,6 @@
 #include "kez/core/CurveEnumerations.hpp"
 
 #include "kez/core/EnumerationTables.hpp"
-#include "kez/core/Enumerations.hpp"
 
 namespace kez {
 

@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "kez/core/MUtilsText.hpp"
+
 namespace kez {
 namespace detail {
+
+// The form in which parsers compare a text: lower-cased in the "C" locale (only A-Z change),
+// with spaces, and only spaces, removed from both ends.
+inline std::string normaliseEnumerationText(const std::string& text) { return trimBlanks(toLower(text)); }
 
 struct EnumName {
     std::int32_t value;

@@ -2,22 +2,7 @@
 
 #include "kez/core/EnumerationTables.hpp"
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
-
-#include <locale>
-
 namespace kez {
-
-namespace detail {
-
-std::string normaliseEnumerationText(const std::string& text) {
-    const std::string lower = boost::algorithm::to_lower_copy(text, std::locale::classic());
-    return boost::algorithm::trim_copy_if(lower, boost::algorithm::is_any_of(" "));
-}
-
-} // namespace detail
 
 using detail::EnumAlias;
 using detail::EnumName;

@@ -136,11 +136,4 @@ RoundingType stringToRoundingType(const std::string& text);
 std::string InterpolationTypeToString(InterpolationType value);
 InterpolationType stringToInterpolationType(const std::string& text);
 
-namespace detail {
-
-// The form in which vocabulary parsers compare a text: lower-cased in the "C" locale (only A-Z
-// change) with spaces, and only spaces, removed from both ends.
-std::string normaliseEnumerationText(const std::string& text);
-
-} // namespace detail
 } // namespace kez
