@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kez/core/Error.hpp"
+#include "kez/math/DESolver.hpp"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+// A bowl with its minimum 0 at (1, -2, 0.5); records every trial it is asked about.
+class Bowl : public kez::DESolver {
+public:
+    Bowl(int dim, int pop) : DESolver(dim, pop) {}
+    double EnergyFunction(Vec& trial, bool& atSolution) override {
+        trials.push_back(trial);
+        // Candidates are visited in order, so this trial belongs to candidate (count - 1) mod size.
+        candidatesSeen.push_back(Candidates()[(trials.size() - 1) % Population()]);
+        double e = 0.0;
+        for (std::size_t i = 0; i < trial.size(); ++i) e += (trial[i] - centre[i]) * (trial[i] - centre[i]);
+        if (stopAtFirst) atSolution = true;
+        return e;
+    }
+    Vec centre{1.0, -2.0, 0.5};
+    bool stopAtFirst = false;
+    std::vector<Vec> trials;
+    std::vector<Vec> candidatesSeen;
+};
+
+std::string errorText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const kez::Error& e) {
+        return e.message();
+    }
+    return "<nothing thrown>";
+}
+
+TEST(DESolver, MinimisesABowl) {
+    for (int strategy : {0, 1, 2, 6, 9}) {
+        Bowl bowl(3, 30);
+        bowl.Setup({-5, -5, -5}, {5, 5, 5}, strategy, 0.7, 0.9);
+        EXPECT_FALSE(bowl.Solve(300));
+        EXPECT_EQ(bowl.Generations(), 300);
+        EXPECT_LT(bowl.Energy(), 1e-10) << strategy;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(bowl.Solution()[i], bowl.centre[i], 1e-5) << strategy;
+    }
+}
+
+TEST(DESolver, RunsAreReproducible) {
+    Bowl first(3, 10);
+    first.Setup({-5, -5, -5}, {5, 5, 5}, 1, 0.7, 0.5);
+    first.Solve(20);
+    Bowl second(3, 10);
+    second.Setup({-5, -5, -5}, {5, 5, 5}, 1, 0.7, 0.5);
+    second.Solve(20);
+    EXPECT_EQ(first.Solution(), second.Solution());
+    EXPECT_EQ(first.Energy(), second.Energy());
+}
+
+TEST(DESolver, SetupFillsThePopulationWithinBounds) {
+    Bowl bowl(3, 8);
+    bowl.Setup({-1, 0, 2}, {1, 0.5, 2}, 1, 0.7, 0.5);
+    for (const Vec& c : bowl.Candidates()) {
+        ASSERT_EQ(c.size(), 3u);
+        EXPECT_GE(c[0], -1.0);
+        EXPECT_LT(c[0], 1.0);
+        EXPECT_GE(c[1], 0.0);
+        EXPECT_LT(c[1], 0.5);
+        EXPECT_EQ(c[2], 2.0); // an empty interval gives its one value
+    }
+    for (double e : bowl.CandidateEnergies()) EXPECT_EQ(e, 1e20);
+    EXPECT_EQ(bowl.Solution(), (Vec{0, 0, 0}));
+}
+
+TEST(DESolver, ZeroGenerationsAndEarlyStop) {
+    Bowl idle(3, 8);
+    idle.Setup({-1, -1, -1}, {1, 1, 1}, 1, 0.7, 0.5);
+    EXPECT_FALSE(idle.Solve(0));
+    EXPECT_EQ(idle.Energy(), 1e20);
+    EXPECT_EQ(idle.Generations(), 0);
+
+    Bowl stop(3, 8);
+    stop.stopAtFirst = true;
+    stop.Setup({-1, -1, -1}, {1, 1, 1}, 1, 0.7, 0.5);
+    EXPECT_TRUE(stop.Solve(50));
+    EXPECT_EQ(stop.Generations(), 1);
+    EXPECT_EQ(stop.trials.size(), 8u); // the generation runs to its end
+}
+
+TEST(DESolver, ZeroCrossoverProbability) {
+    // Exponential crossover leaves each trial a copy of its candidate.
+    Bowl exp(3, 6);
+    exp.Setup({-1, -1, -1}, {1, 1, 1}, 1, 0.7, 0.0);
+    exp.Solve(1);
+    for (std::size_t k = 0; k < exp.trials.size(); ++k) EXPECT_EQ(exp.trials[k], exp.candidatesSeen[k]);
+    // Binomial crossover still changes exactly one coordinate.
+    Bowl bin(3, 6);
+    bin.Setup({-1, -1, -1}, {1, 1, 1}, 6, 0.7, 0.0);
+    bin.Solve(1);
+    for (std::size_t k = 0; k < bin.trials.size(); ++k) {
+        int changed = 0;
+        for (int i = 0; i < 3; ++i) changed += bin.trials[k][i] != bin.candidatesSeen[k][i];
+        EXPECT_EQ(changed, 1);
+    }
+}
+
+TEST(DESolver, Refusals) {
+    Bowl bowl(3, 8);
+    EXPECT_EQ(errorText([&] { bowl.Setup({-1, -1}, {1, 1, 1}, 1, 0.7, 0.5); }),
+              "Size of min and max must be equal to number of dimensions.");
+    try {
+        bowl.Setup({-1, -1, -1}, {1, 1}, 1, 0.7, 0.5);
+    } catch (const kez::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("kez::DESolver::Setup"), std::string::npos);
+    }
+    EXPECT_NE(errorText([&] { bowl.Setup({1, -1, -1}, {-1, 1, 1}, 1, 0.7, 0.5); }), "<nothing thrown>");
+
+    // A population too small for the rule's distinct samples would never finish drawing them.
+    struct Case {
+        int strategy;
+        int smallest;
+    };
+    for (Case c : {Case{0, 3}, Case{1, 4}, Case{3, 5}, Case{4, 6}, Case{7, 3}, Case{9, 6}}) {
+        Bowl tooSmall(3, c.smallest - 1);
+        EXPECT_NE(errorText([&] { tooSmall.Setup({-1, -1, -1}, {1, 1, 1}, c.strategy, 0.7, 0.5); }),
+                  "<nothing thrown>")
+            << c.strategy;
+        Bowl enough(3, c.smallest);
+        enough.Setup({-1, -1, -1}, {1, 1, 1}, c.strategy, 0.7, 0.5);
+        EXPECT_NO_THROW(enough.Solve(2));
+    }
+
+    // Without any rule selected, Solve refuses; a later unknown code keeps the rule selected before.
+    Bowl noRule(3, 8);
+    noRule.Setup({-1, -1, -1}, {1, 1, 1}, 12, 0.7, 0.5);
+    EXPECT_NE(errorText([&] { noRule.Solve(1); }), "<nothing thrown>");
+    noRule.Setup({-1, -1, -1}, {1, 1, 1}, 1, 0.7, 0.5);
+    noRule.Setup({-1, -1, -1}, {1, 1, 1}, 12, 0.7, 0.5);
+    EXPECT_NO_THROW(noRule.Solve(1));
+
+    EXPECT_NE(errorText([] { Bowl b(0, 5); }), "<nothing thrown>");
+}
+
+} // namespace
