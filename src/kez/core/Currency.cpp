@@ -173,6 +173,11 @@ bool operator==(const Currency& a, const Currency& b) {
 
 bool operator!=(const Currency& a, const Currency& b) { return !(a == b); }
 
+bool operator<(const Currency& a, const Currency& b) {
+    if (a.code != b.code) return a.code < b.code;
+    return a.code == Currency::OTHER && std::strncmp(a.isoText, b.isoText, 3) < 0;
+}
+
 double forwardPointsFactor(const Currency& base, const Currency& term) {
     for (const PairFactor& pair : kPairFactors)
         if (pair.base == base.code && pair.term == term.code) return pair.factor;

@@ -61,6 +61,8 @@ public:
 // Same code, and for OTHER the same three letters.
 bool operator==(const Currency& a, const Currency& b);
 bool operator!=(const Currency& a, const Currency& b);
+// By code, then by the letters of OTHER; lets currencies key ordered containers.
+bool operator<(const Currency& a, const Currency& b);
 
 // Code number of a currency text. Letter case does not matter: "gbp" is GBP with GBP's
 // conventions. A text longer than three letters is recognised by its first three. "found" is

@@ -127,6 +127,9 @@ TEST(CurrencyPrinting, OtherKeepsItsUpperCasedLetters) {
     EXPECT_EQ(c, Currency("MAD"));
     EXPECT_NE(c, Currency("XXX"));
     EXPECT_EQ(Currency("usd"), Currency(Currency::USD));
+    EXPECT_LT(Currency("MAD"), Currency("ZWG"));
+    EXPECT_FALSE(Currency("MAD") < Currency("mad"));
+    EXPECT_LT(Currency("USD"), Currency("MAD")); // listed codes come before OTHER
 }
 
 // ---------------------------------------------------------------------------------------------
