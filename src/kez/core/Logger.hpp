@@ -64,7 +64,8 @@ std::shared_ptr<spdlog::logger> createFileLogger(const std::string& name, const 
 class Logger {
 public:
     // Logs to the colour console (standard output) when `console` is set and appends to
-    // `logFilePath` when it is not empty; with neither, messages reach no output.
+    // `logFilePath` when it is not empty; with neither, messages reach no output. Throws when the
+    // file's directory cannot be created or the file cannot be opened for appending.
     explicit Logger(int level = loglevel::info, bool console = true, const std::string& logFilePath = {});
     // Logs through the given logger; the console switch and the path serve only the fallback.
     Logger(std::shared_ptr<spdlog::logger> logger, int level, bool console, const std::string& logFilePath);

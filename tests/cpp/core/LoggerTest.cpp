@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
 class ProcessLoggerLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(ProcessLoggerLevelTest, IsTakenFromTheEnvironmentAtCreation) {
+    // "threadsafe" runs the statement in a freshly started copy of this program, before any logger exists.
+    const std::string previousStyle = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const LevelCase c = GetParam();
     EXPECT_EXIT(
@@ -54,6 +56,7 @@ TEST_P(ProcessLoggerLevelTest, IsTakenFromTheEnvironmentAtCreation) {
             std::_Exit(level == c.level && kez::getLogLevel() == c.level ? 0 : 10 + level);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, previousStyle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ProcessLoggerLevelTest,
