@@ -1,0 +1,118 @@
+#pragma once
+
+#include "kez/core/ObjectInterface.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/Period.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kez {
+
+// Joins two path texts with one separator between them ("/" on this platform).
+std::string joinPath(const std::string& directory, const std::string& relative);
+
+// Holiday calendar: sorted holiday lists keyed by financial-centre code. Saturday and Sunday are
+// non-business days everywhere. Centre codes are normalised wherever they enter: upper-cased and
+// split at any of ",/|&-+.%$#" and blank, so "usd/cny" names "USD" and "CNY"; the pseudo-centre
+// "Added" (holidays added by hand) keeps its spelling. "NONUSD" holds the union of every centre
+// but "USD" and serves FX spot dates. An empty code text in a query means every centre.
+//
+// A calendar takes no lock and its queries may add (empty) centres, so one calendar must not be
+// used from two threads at once; distinct calendars may.
+class Calendar : public virtual ObjectInterface {
+public:
+    using Holder = std::map<std::string, std::vector<Date>>;
+
+    Calendar();
+    // Loads the holiday file found next to the module (or named by KEZ_HOLIDAYS_PATH) into the
+    // process table, then copies the named centres from it.
+    explicit Calendar(const std::string& codes);
+    explicit Calendar(const char* codes) : Calendar(std::string(codes ? codes : "")) {}
+    Calendar(const Calendar& other);
+    Calendar(Calendar&& other) noexcept;
+    Calendar& operator=(const Calendar& other);
+    Calendar& operator=(Calendar&& other) noexcept;
+    ~Calendar() override;
+
+    const std::type_info& GetTypeInfo() const override;
+
+    // A copy of the holder; its non-USD union starts empty.
+    boost::shared_ptr<Calendar> Clone() const;
+    void Reset();
+
+    // Filling.
+    void AddCentre(const std::string& code);
+    void SetHolidays(const std::string& code, const std::vector<Date>& dates);
+    void AddHolidays(const std::vector<Date>& dates);
+    void RebuildNonUsd();
+
+    // Queries of the holder.
+    std::vector<Date> Dates(const std::string& code) const;
+    std::vector<std::string> CentreCodes(const Holder& holder = Holder()) const;
+    int CentreCount() const;
+    bool IsHolidayOf(const std::string& code, const Date& date) const;
+    static std::vector<std::string> SplitCentreCodes(const std::string& text);
+    // The named centres with copies of their lists; centres the calendar lacks are added empty.
+    Holder SelectCentres(const std::string& text);
+    const Holder& HolidayMap() const { return m_calendarHolder; }
+    const std::vector<Date>& NonUsdHolidays() const { return m_nonUsdHolidays; }
+    bool hasNoCentre() const { return CentreCount() == 0; }
+
+    static DateAdjusterRule stringToDateAdjusterRule(const std::string& text);
+
+    // Holiday files. A null bound means 2000-01-01 / 2060-12-31.
+    void LoadHolidaysFromFile(const std::string& path, const std::string& delimiters, const Date& startDate,
+                              const Date& endDate) const;
+    static void LoadMurexHolidays(const std::string& path, const std::string& delimiters, const Date& startDate,
+                                  const Date& endDate);
+    std::string ExportHolidays(bool includeAll) const;
+
+    // Business-day arithmetic.
+    bool IsBusinessDay(const Date& date, const std::string& codes = "");
+    Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "");
+    Date AddBusinessDays(const Date& date, int n, const std::string& codes = "");
+    int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "");
+    bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "");
+    Date Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                 const std::string& codes = "");
+    Date AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
+                   bool businessEndOfMonth, const std::string& codes = "");
+    Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth);
+    Date AdvanceAdjusted(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
+                         bool businessEndOfMonth);
+
+    // FX dates.
+    Date ValueDate(const Date& date, bool forward, const std::string& codes = "");
+    Date ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd);
+    Date FXODeliveryDate(const Date& date, const std::string& codes = "");
+    Date FXOExpiryDate(const Date& deliveryDate, const std::string& codes = "");
+    // (delivery, expiry) of an FX option quoted by tenor; a null spot date is computed.
+    std::pair<Date, Date> FXODeliveryExpiryDates(const Date& referenceDate, const Period& tenor, const Date& spotDate,
+                                                 const std::string& codes = "");
+    Date FXODeliveryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
+                                  const std::string& codes = "");
+    Date FXOExpiryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
+                                const std::string& codes = "");
+
+protected:
+    Holder m_calendarHolder;
+    std::vector<Date> m_nonUsdHolidays;
+
+private:
+    using Lists = std::vector<const std::vector<Date>*>;
+    // The lists of the named centres (all when the text is empty), adding missing ones empty.
+    Lists resolve(const std::string& codes);
+    static bool isBusinessDay(const Date& date, const Lists& lists);
+    Date adjust(const Date& date, DateAdjusterRule rule, const Lists& lists);
+    Date addBusinessDays(const Date& date, int n, const Lists& lists);
+    bool isLastBusinessDayOfMonth(const Date& date, const Lists& lists);
+    std::vector<std::string> namedCentres(const std::string& codes);
+};
+
+} // namespace kez
