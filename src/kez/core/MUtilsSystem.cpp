@@ -120,7 +120,7 @@ std::string MUtilsSystem::getCacheDirectory() {
     if (const char* home = nonEmptyEnv("HOME"); home != nullptr && home[0] == '/') {
         return withoutTrailingSlashes(std::string(home)) + (home[1] == '\0' ? ".cache" : "/.cache");
     }
-    KEZ_FAIL("cannot determine the cache directory: neither XDG_CACHE_HOME nor HOME is set to an absolute path");
+    KEZ_FAIL_IN("kez::MUtils::getCacheDirectory", "cannot determine the cache directory: neither XDG_CACHE_HOME nor HOME is set to an absolute path");
 }
 
 bool MUtilsSystem::fileExists(const std::string& path) {

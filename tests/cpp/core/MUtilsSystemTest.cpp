@@ -194,6 +194,7 @@ TEST(CacheDirectory, ComesFromXdgCacheHomeThenHome) {
         } catch (const kez::Error& e) {
             EXPECT_NE(e.message().find("XDG_CACHE_HOME"), std::string::npos) << e.message();
             EXPECT_NE(e.message().find("HOME"), std::string::npos) << e.message();
+            EXPECT_NE(std::string(e.what()).find("kez::MUtils::getCacheDirectory"), std::string::npos) << e.what();
         }
     }
 }
