@@ -20,14 +20,6 @@ using kez::Calendar;
 using kez::Date;
 using Dates = std::vector<Date>;
 
-std::string bare(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
 std::string located(const std::function<void()>& f) {
     try {
         f();
