@@ -2,3 +2,5 @@
 
 %include "exceptions.i"
 %include "std_string.i"
+
+%include "kezTime.i"

@@ -1,0 +1,69 @@
+#include "CalendarOwners.hpp"
+
+#include <boost/weak_ptr.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "kez/time/Calendar.hpp"
+
+namespace kez {
+
+namespace {
+
+struct OwnerRegistry {
+    std::mutex mutex;
+    std::unordered_map<const void*, boost::weak_ptr<Calendar>> owners;
+};
+
+OwnerRegistry& owners() {
+    // Never destroyed: MCalendar destructors may still unregister while the process exits.
+    static OwnerRegistry* const registry = new OwnerRegistry;
+    return *registry;
+}
+
+} // namespace
+
+std::recursive_mutex& jniMutex() {
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+void registerOwner(Calendar* address, const boost::shared_ptr<Calendar>& owner) {
+    if (address == nullptr || !owner) return;
+    OwnerRegistry& r = owners();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.owners[address] = owner;
+}
+
+void unregisterOwner(void* address) {
+    if (address == nullptr) return;
+    OwnerRegistry& r = owners();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.owners.erase(address);
+}
+
+boost::shared_ptr<Calendar> lockOwner(void* address) {
+    if (address == nullptr) return {};
+    OwnerRegistry& r = owners();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.owners.find(address);
+    return it == r.owners.end() ? boost::shared_ptr<Calendar>() : it->second.lock();
+}
+
+boost::shared_ptr<Calendar> cloneCalendarFromHandle(void* handle, const char* caller) {
+    const std::string where = caller ? caller : "";
+    if (handle == nullptr) throw std::invalid_argument("Null calendar handler passed to " + where);
+    std::lock_guard<std::recursive_mutex> guard(jniMutex());
+    boost::shared_ptr<Calendar> owner = lockOwner(handle);
+    if (!owner)
+        throw std::runtime_error("Stale or unregistered calendar handler in " + where +
+                                 ". Keep MCalendar alive until curve construction completes; use "
+                                 "MCalendar.getHandler(), not JSON {\"handler\":{}}.");
+    boost::shared_ptr<Calendar> clone = owner->Clone();
+    if (!clone) throw std::runtime_error("Calendar::Clone returned null");
+    return clone;
+}
+
+} // namespace kez

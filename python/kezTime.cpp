@@ -1,0 +1,474 @@
+#include "kezTime.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "CalendarOwners.hpp"
+#include "GlobHandler.hpp"
+#include "HandleTypes.hpp"
+#include "StaticParse.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/core/TypeRegistry.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Schedule.hpp"
+#include "kez/time/Period.hpp"
+
+namespace kez {
+
+namespace {
+
+// The text of a date in an object's own buffer; the longest text ("YYYY-MM-DD") needs 11 bytes.
+template <std::size_t N>
+const char* writeDate(char (&buffer)[N], const Date& date, const char* separator) {
+    const std::string text = date.ToString(separator);
+    if (text.size() >= sizeof buffer)
+        throw std::runtime_error("date text longer than its buffer: " + text);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+// Serial numbers arrive as Python integers; anything beyond 32 bits cannot be a date, and
+// narrowing it first could land on a valid one.
+std::int32_t serialFrom(long long value) {
+    if (value < INT32_MIN || value > INT32_MAX)
+        KEZ_FAIL_IN("kez::Date::Date", " Date (", value, ") outside of range.");
+    return static_cast<std::int32_t>(value);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ',';
+        out += texts[i];
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- MDateFuntion
+
+MDateFuntion::MDateFuntion() { m_buffer[0] = '\0'; }
+
+const char* MDateFuntion::Add(const std::string& date, long n) {
+    const long long serial = static_cast<long long>(Date(date).SerialNumber()) + n;
+    return writeDate(m_buffer, Date(serialFrom(serial)), "-");
+}
+
+long MDateFuntion::Date2Long(const std::string& date) { return Date(date).SerialNumber(); }
+
+const char* MDateFuntion::Date2Str(const std::string& date) { return writeDate(m_buffer, Date(date), "/"); }
+
+const char* MDateFuntion::long2Date(long serial) { return writeDate(m_buffer, Date(serialFrom(serial)), "-"); }
+
+// ---------------------------------------------------------------- MCalendar
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void MCalendar::adopt(const boost::shared_ptr<Calendar>& calendar) {
+    m_dateBuffer[0] = '\0';
+    m_ruvCal = calendar;
+    registerOwner(m_ruvCal.get(), m_ruvCal);
+}
+
+MCalendar::MCalendar(const Calendar& calendar) { adopt(boost::make_shared<Calendar>(calendar)); }
+
+MCalendar::MCalendar(const std::string& codes) { adopt(boost::make_shared<Calendar>(codes)); }
+
+MCalendar::MCalendar(const std::string& /*unused*/, const std::string& code, const char* datesJson) {
+    adopt(boost::make_shared<Calendar>());
+    try {
+        std::vector<Date> dates;
+        StaticParse::parseVecDate(dates, datesJson);
+        m_ruvCal->SetHolidays(code, dates);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
+    adopt(boost::make_shared<Calendar>());
+    try {
+        std::vector<std::string> codes;
+        StaticParse::parseVecString(codes, codesJson);
+        if (fromFile) {
+            m_ruvCal->LoadHolidaysFromFile(data ? data : "", ";", Date(), Date());
+            for (const auto& code : codes) m_ruvCal->AddCentre(code);
+        } else {
+            // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
+            std::vector<std::vector<Date>> rows;
+            StaticParse::parseMatrixDate(rows, data);
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                m_ruvCal->SetHolidays(codes[i], i < rows.size() ? rows[i] : std::vector<Date>());
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+MCalendar::~MCalendar() {
+    try {
+        Lock guard(jniMutex());
+        release();
+    } catch (...) {
+        // Only a failing mutex can get here; the holds are dropped without it.
+        release();
+    }
+}
+
+void MCalendar::release() noexcept {
+    if (!m_ruvCal) return;
+    void* address = m_ruvCal.get();
+    try {
+        TypeRegistry::instance().unregisterObject(address);
+        unregisterOwner(address);
+    } catch (...) {
+        // Mutex failures only; the shared pointer is released regardless.
+    }
+    m_ruvCal.reset();
+}
+
+Calendar& MCalendar::held(const char* method) {
+    if (!m_ruvCal) throw std::runtime_error(std::string("MCalendar::") + method + ": m_ruvCal is null");
+    return *m_ruvCal;
+}
+
+const char* MCalendar::dateText(const Date& date) { return writeDate(m_dateBuffer, date, "-"); }
+
+const char* MCalendar::AddBusinessDays(const std::string& date, long n, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("AddBusinessDays");
+    if (n < INT_MIN || n > INT_MAX)
+        throw std::out_of_range("MCalendar::AddBusinessDays: " + std::to_string(n) + " business days is out of range");
+    return dateText(calendar.AddBusinessDays(Date(date), static_cast<int>(n), codes));
+}
+
+const char* MCalendar::AddPeriod(const std::string& date, const std::string& tenor, int rule, bool endOfMonth,
+                                 bool businessEndOfMonth, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("AddPeriod");
+    return dateText(calendar.AddPeriod(Date(date), Period(tenor), static_cast<DateAdjusterRule>(rule), endOfMonth,
+                                       businessEndOfMonth, codes));
+}
+
+const char* MCalendar::AddPeriod(const std::string& date, const std::string& tenor, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("AddPeriod");
+    return dateText(calendar.AddPeriod(Date(date), Period(tenor), Actual, false, false, codes));
+}
+
+const char* MCalendar::Adjust(const std::string& date, int rule, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("Adjust");
+    return dateText(calendar.Adjust(Date(date), static_cast<DateAdjusterRule>(rule), codes));
+}
+
+const char* MCalendar::FXODeliveryDate(const std::string& date, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("FXODeliveryDate");
+    return dateText(calendar.FXODeliveryDate(Date(date), codes));
+}
+
+const char* MCalendar::FXODeliveryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
+                                                const std::string& spotDate, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("FXODeliveryDateFromTenor");
+    return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).first);
+}
+
+const char* MCalendar::FXOExpiryDate(const std::string& date, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("FXOExpiryDate");
+    return dateText(calendar.FXOExpiryDate(Date(date), codes));
+}
+
+const char* MCalendar::FXOExpiryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
+                                              const std::string& spotDate, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("FXOExpiryDateFromTenor");
+    return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).second);
+}
+
+const char* MCalendar::ValueDate(const std::string& date, const std::string& tenor, const std::string& codes,
+                                 bool tenorEnd) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("ValueDate");
+    return dateText(calendar.ValueDate(Date(date), Period(tenor), codes, tenorEnd));
+}
+
+const char* MCalendar::ValueDate(const std::string& date, bool forward, const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("ValueDate");
+    return dateText(calendar.ValueDate(Date(date), forward, codes));
+}
+
+bool MCalendar::IsBusinessDay(const std::string& date, const std::string& codes) {
+    Lock guard(jniMutex());
+    return held("IsBusinessDay").IsBusinessDay(Date(date), codes);
+}
+
+int MCalendar::GetCalendarCodeCount() {
+    Lock guard(jniMutex());
+    return static_cast<int>(held("GetCalendarCodeCount").HolidayMap().size());
+}
+
+const char* MCalendar::GetCalendarCodes() {
+    Lock guard(jniMutex());
+    std::vector<std::string> codes;
+    for (const auto& entry : held("GetCalendarCodes").HolidayMap()) codes.push_back(entry.first);
+    return GlobHandler::instance().fillStr2k(joined(codes));
+}
+
+int MCalendar::GetHolidayCount(const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("GetHolidayCount");
+    if (!codes.empty()) return static_cast<int>(calendar.Dates(codes).size());
+    // Each centre counts its own holidays: a day closed in two centres counts twice.
+    std::size_t count = 0;
+    std::vector<std::string> centres;
+    for (const auto& entry : calendar.HolidayMap()) centres.push_back(entry.first);
+    for (const auto& centre : centres) count += calendar.Dates(centre).size();
+    return static_cast<int>(count);
+}
+
+const char* MCalendar::GetHolidayDates(const std::string& codes) {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("GetHolidayDates");
+    std::vector<Date> dates;
+    if (!codes.empty()) {
+        dates = calendar.Dates(codes);
+    } else {
+        std::vector<std::string> centres;
+        for (const auto& entry : calendar.HolidayMap()) centres.push_back(entry.first);
+        for (const auto& centre : centres) {
+            const std::vector<Date> own = calendar.Dates(centre);
+            dates.insert(dates.end(), own.begin(), own.end());
+        }
+    }
+    std::vector<std::string> texts;
+    texts.reserve(dates.size());
+    for (const auto& d : dates) texts.push_back(d.ToString("-"));
+    return GlobHandler::instance().fillStr2k(joined(texts));
+}
+
+const char* MCalendar::GetHolidaysFileText() {
+    Lock guard(jniMutex());
+    m_holidaysText = held("GetHolidaysFileText").ExportHolidays(false);
+    return m_holidaysText.c_str();
+}
+
+void MCalendar::LoadHolidaysFromFile(const std::string& path) {
+    Lock guard(jniMutex());
+    held("LoadHolidaysFromFile").LoadHolidaysFromFile(path, ";", Date(), Date());
+}
+
+void* MCalendar::getHandler() {
+    Lock guard(jniMutex());
+    Calendar& calendar = held("getHandler");
+    TypeRegistry::instance().registerObject<Calendar>(&calendar);
+    registerOwner(&calendar, m_ruvCal);
+    return &calendar;
+}
+
+void MCalendar::Dispose() {
+    Lock guard(jniMutex());
+    release();
+}
+
+} // namespace kez
+
+namespace kez {
+
+namespace {
+
+const char* const kNullText = "null";
+
+} // namespace
+
+// ---------------------------------------------------------------- MDayCounter
+
+MDayCounter::MDayCounter() : m_code(DayCounter::ActActISDA), m_dayCounter(new DayCounter()) { m_text[0] = '\0'; }
+
+MDayCounter::MDayCounter(int convention) : m_code(convention) {
+    m_text[0] = '\0';
+    // A number that names no convention stays unbuilt; held() raises the day counter's own error.
+    try {
+        m_dayCounter.reset(new DayCounter(static_cast<std::int32_t>(convention)));
+    } catch (const Error&) {
+        m_dayCounter.reset();
+    }
+}
+
+MDayCounter::MDayCounter(const std::string& convention) : m_dayCounter(new DayCounter(convention)) {
+    m_code = m_dayCounter->convention();
+    m_text[0] = '\0';
+}
+
+MDayCounter::~MDayCounter() { release(); }
+
+void MDayCounter::release() noexcept {
+    if (m_dayCounter) {
+        try {
+            TypeRegistry::instance().unregisterObject(m_dayCounter.get());
+        } catch (...) {
+        }
+    }
+    m_dayCounter.reset();
+}
+
+const DayCounter& MDayCounter::held(const char* method) {
+    if (!m_live) throw std::runtime_error(std::string("MDayCounter::") + method + ": day counter is null");
+    if (!m_dayCounter) {
+        // Raises the day counter's own invalid-convention error.
+        static_cast<void>(DayCounter(static_cast<std::int32_t>(m_code)));
+        throw std::runtime_error("MDayCounter::" + std::string(method) + ": no day counter");
+    }
+    return *m_dayCounter;
+}
+
+const char* MDayCounter::ToString() {
+    const std::string name = held("ToString").ToString();
+    if (name.size() >= sizeof m_text) throw std::runtime_error("MDayCounter::ToString: name too long: " + name);
+    std::memcpy(m_text, name.c_str(), name.size() + 1);
+    return m_text;
+}
+
+double MDayCounter::YearFraction(const std::string& start, const std::string& end) {
+    return held("YearFraction").YearFraction(Date(start), Date(end), Date(), NoFrequency);
+}
+
+const char* MDayCounter::fractions(const Schedule& schedule) {
+    return StaticParse::vecDoubleToText(held("YearFraction").YearFractions(schedule));
+}
+
+const char* MDayCounter::YearFraction(MSchedule* schedule) {
+    held("YearFraction");
+    if (schedule == nullptr || !schedule->m_schedule) return kNullText;
+    return fractions(*schedule->m_schedule);
+}
+
+const char* MDayCounter::YearFraction(void* scheduleHandle) {
+    held("YearFraction");
+    if (scheduleHandle == nullptr) return kNullText;
+    const Schedule* schedule = checkedCast<Schedule>(scheduleHandle, TypeSource::Registry, NullHandle::Reject,
+                                                     "MDayCounter::YearFraction (schedule)", "Schedule*");
+    return fractions(*schedule);
+}
+
+const char* MDayCounter::YearFractionToDate(const std::string& start, double t) {
+    const DayCounter& dayCounter = held("YearFractionToDate");
+    if (!std::isfinite(t))
+        throw std::invalid_argument("MDayCounter::YearFractionToDate: the year fraction must be a finite number");
+    return writeDate(m_text, dayCounter.YearFractionToDate(Date(start), t), "-");
+}
+
+void* MDayCounter::getHandler() {
+    const DayCounter& dayCounter = held("getHandler");
+    TypeRegistry::instance().registerObject<DayCounter>(&dayCounter);
+    return const_cast<DayCounter*>(&dayCounter);
+}
+
+MDayCounter* MDayCounter::getInstance() { return this; }
+
+void MDayCounter::Dispose() {
+    release();
+    m_live = false;
+}
+
+// ---------------------------------------------------------------- MSchedule
+
+MSchedule::MSchedule() : m_schedule(new Schedule()) {}
+
+MSchedule::MSchedule(const char* datesJson) {
+    if (datesJson == nullptr || datesJson[0] == '\0') {
+        m_schedule.reset(new Schedule());
+        return;
+    }
+    std::vector<Date> dates;
+    StaticParse::parseVecDate(dates, datesJson);
+    m_schedule.reset(new Schedule(std::move(dates)));
+}
+
+MSchedule::MSchedule(const std::string& start, const std::string& end, int frequency, MCalendar* calendar, int rule,
+                     bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+                     bool adjustLastDate, const std::string& anchorDate, bool rollFromAdjustedDates) {
+    if (calendar == nullptr) return;
+    std::unique_ptr<Calendar> copy;
+    {
+        Lock guard(jniMutex());
+        void* handle = calendar->getHandler();
+        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(handle))
+            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
+        // Copied under the lock, so that no Dispose in another thread can clear it half-way.
+        copy.reset(new Calendar(*static_cast<Calendar*>(handle)));
+    }
+    build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
+          adjustLastDate, anchorDate, rollFromAdjustedDates);
+}
+
+MSchedule::MSchedule(const std::string& start, const std::string& end, int frequency, void* calendarHandle, int rule,
+                     bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+                     bool adjustLastDate, const std::string& anchorDate, bool rollFromAdjustedDates) {
+    if (calendarHandle == nullptr) return;
+    std::unique_ptr<Calendar> copy;
+    {
+        Lock guard(jniMutex());
+        // A handle is only read once the registry confirms a live calendar behind it.
+        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(calendarHandle))
+            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
+        const boost::shared_ptr<Calendar> owner = lockOwner(calendarHandle);
+        copy.reset(new Calendar(owner ? *owner : *static_cast<Calendar*>(calendarHandle)));
+    }
+    build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
+          adjustLastDate, anchorDate, rollFromAdjustedDates);
+}
+
+void MSchedule::build(const std::string& start, const std::string& end, int frequency, const Calendar& calendar,
+                      int rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
+                      bool adjustFirstDate, bool adjustLastDate, const std::string& anchorDate,
+                      bool rollFromAdjustedDates) {
+    const Date first(start), last(end), anchor(anchorDate);
+    m_schedule.reset(new Schedule(first, last, static_cast<Frequency>(frequency), calendar,
+                                  static_cast<DateAdjusterRule>(rule), endOfMonth, longStub, endStub,
+                                  businessEndOfMonth, adjustFirstDate, adjustLastDate, anchor,
+                                  rollFromAdjustedDates));
+}
+
+MSchedule::~MSchedule() {
+    if (m_schedule) {
+        try {
+            TypeRegistry::instance().unregisterObject(m_schedule.get());
+        } catch (...) {
+        }
+    }
+}
+
+const char* MSchedule::dates() {
+    if (!m_schedule) return kNullText;
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(m_schedule->Dates()));
+}
+
+const char* MSchedule::asTimes(const std::string& referenceDate, bool clampNegative) {
+    if (!m_schedule) return kNullText;
+    return StaticParse::vecDoubleToText(datesToTimes(m_schedule->Dates(), Date(referenceDate), clampNegative));
+}
+
+void* MSchedule::getHandler() {
+    if (!m_schedule) return nullptr;
+    TypeRegistry::instance().registerObject<Schedule>(m_schedule.get());
+    return m_schedule.get();
+}
+
+MSchedule* MSchedule::getInstance() { return this; }
+
+} // namespace kez
