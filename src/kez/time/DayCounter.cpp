@@ -1,0 +1,349 @@
+#include "kez/time/DayCounter.hpp"
+
+#include "kez/core/Error.hpp"
+#include "kez/core/MUtilsText.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Schedule.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kNotImplemented = "Convention not implemented";
+
+struct Alias {
+    DayCounter::Convention convention;
+    std::vector<const char*> texts;
+};
+
+// Other systems name the same convention in many ways; some of their codes look odd (for
+// instance "30/360" is the ISDA variant, "nl/360" counts as actual/365) but are kept as they are
+// used by those systems. The lists are searched in this order.
+const std::vector<Alias>& aliasTable() {
+    static const std::vector<Alias> table = {
+        {DayCounter::Act360,
+         {"act360", "0", "actual360", "lin act/360", "act/360", "act/360.swap", "lin act/360 l+1",
+          "lin act/360 cpn", ""}},
+        {DayCounter::Act365Fixed,
+         {"act365fixed", "1", "actual365", "act365", "exp act/365", "lin act/365", "act/365", "act/365.swap",
+          "nl/360", "nl/360.swap", "nl/365", "nl/365.swap", "lin act/365 xcp", "lin act/365 cpn",
+          "lin act/365 cp", "lin act/365 isd", "lin act/365 dis"}},
+        {DayCounter::Thirty360,
+         {"thirtye360", "2", "thirty360", "30360", "30e360", "lin 30e/360", "30/360.isma", "30/360.isma.swap",
+          "lin 30/360 ism", "lin 30/360 cpn", "lin 30e/360 cpn"}},
+        {DayCounter::ThirtyE360ISDA, {"thirtye360isda", "3", "lin 30/360 isda", "30/360"}},
+        {DayCounter::ThirtyEPlus360, {"thirtyeplus360", "4", "30/360 xtr"}},
+        {DayCounter::ThirtyU360, {"thirtyu360", "5", "lin 30/360"}},
+        {DayCounter::ActActISDA,
+         {"actactisda", "6", "actact", "actualactual", "lin act/act", "lin act/act xtr", "act/act.france",
+          "act/act.isda", "act/act.isda.swap", "lin act/act isd", "lin act/act fcp", "l act/act ism 5",
+          "lin act/act cad", "act/act"}},
+        {DayCounter::ActActICMA, {"actacticma", "7", "act/act.isma", "act/act.swap"}},
+        {DayCounter::Act365L, {"act365l", "8", "act/366", "act/366.swap"}},
+        {DayCounter::ActActAFB, {"actactafb", "9"}},
+        {DayCounter::Act365Leap, {"act365leap", "10", "lin nl/365 xtr"}},
+        {DayCounter::ActActXTR, {"actactxtr", "11", "act/act xtr", "yld act/act xtr"}},
+        {DayCounter::ActActICMAComplement,
+         {"actacticmacomplement", "12", "lin act/act cp", "lin act/act cpn", "lin act/act ism",
+          "lin act/act iss", "lin act/act xte"}},
+        {DayCounter::Act252, {"act252", "13", "actual252", "lin act/252", "act/252", "yld bus/252 spb"}},
+        {DayCounter::Act360Inclusive,
+         {"act360inclusive", "14", "act/360.inclusive", "act360 inclusive", "act/360 inclusive"}},
+        {DayCounter::Act365Inclusive,
+         {"act365fixedinclusive", "15", "act365inclusive", "act/365.inclusive", "act/365 fixed inclusive",
+          "act365 fixed inclusive"}},
+        {DayCounter::NONE, {"none", "-1"}},
+    };
+    return table;
+}
+
+const char* conventionName(std::int32_t convention) {
+    static const std::array<const char*, 16> names = {
+        "Act360",     "Act365Fixed", "Thirty360",  "ThirtyE360ISDA",       "ThirtyEPlus360", "ThirtyU360",
+        "ActActISDA", "ActActICMA",  "Act365L",    "ActActAFB",            "Act365Leap",     "ActActXTR",
+        "ActActICMAComplement",      "Act252",     "Act360Inclusive",      "Act365Inclusive"};
+    if (convention == DayCounter::NONE) return "NONE";
+    if (convention >= 0 && convention < static_cast<std::int32_t>(names.size())) return names[convention];
+    return nullptr;
+}
+
+enum class ThirtyRule { A, B, C, D };
+
+std::int32_t thirty360Count(const Date& date1, const Date& date2, ThirtyRule rule) {
+    if (date2 < date1) return -thirty360Count(date2, date1, rule);
+    const std::int32_t y1 = date1.Year(), m1 = date1.Month(), d1 = date1.DayOfMonth();
+    const std::int32_t y2 = date2.Year(), d2 = date2.DayOfMonth();
+    std::int32_t m2 = date2.Month();
+    std::int32_t D1 = d1, D2 = d2;
+    switch (rule) {
+    case ThirtyRule::A:
+        D1 = d1 == 31 ? 30 : d1;
+        D2 = d2 == 31 ? 30 : d2;
+        break;
+    case ThirtyRule::B:
+        D1 = date1.IsEndOfMonth() ? 30 : d1;
+        D2 = date2.IsEndOfMonth() ? 30 : d2;
+        break;
+    case ThirtyRule::C:
+        D1 = d1 == 31 ? 30 : d1;
+        if (d2 == 31) {
+            D2 = 1;
+            ++m2;
+        }
+        break;
+    case ThirtyRule::D:
+        D1 = d1 == 31 ? 30 : d1;
+        if (d2 == 31 && (d1 == 30 || d1 == 31)) D2 = 30;
+        break;
+    }
+    return ((y2 - y1) * 12 + (m2 - m1)) * 30 + D2 - D1;
+}
+
+// Number of 29 Februaries in (from, to], for from <= to. Every leap year counts: a list of
+// selected years would make the count depend on the era of the dates.
+std::int32_t leapDaysAfter(const Date& from, const Date& to) {
+    std::int32_t count = 0;
+    for (std::int32_t year = from.Year(); year <= to.Year(); ++year) {
+        if (!Date::isLeapYear(year)) continue;
+        const std::int32_t feb29 = Date::yearStart(year) + 31 + 29;
+        if (feb29 > from.SerialNumber() && feb29 <= to.SerialNumber()) ++count;
+    }
+    return count;
+}
+
+double yearLength(std::int32_t year) { return Date::isLeapYear(year) ? 366.0 : 365.0; }
+
+} // namespace
+
+DayCounter::DayCounter(std::int32_t convention) {
+    if (!conventionName(convention)) KEZ_FAIL("'", convention, "' is an invalid day count convention.");
+    m_convention = static_cast<Convention>(convention);
+}
+
+DayCounter::DayCounter(const std::string& text) : m_convention(stringToConvention(text)) {}
+
+std::string DayCounter::ToString() const {
+    const char* name = conventionName(m_convention);
+    if (!name) KEZ_FAIL("'", static_cast<std::int32_t>(m_convention), "' is an invalid day count convention.");
+    return name;
+}
+
+DayCounter::Convention DayCounter::stringToConvention(const std::string& text) {
+    const std::string normalised = trimBlanks(toLower(text));
+    for (const Alias& alias : aliasTable())
+        for (const char* candidate : alias.texts)
+            if (normalised == candidate) return alias.convention;
+    KEZ_FAIL("'", text, "' is an invalid day count convention.");
+}
+
+std::int32_t DayCounter::DayCount(const Date& date1, const Date& date2) const {
+    switch (m_convention) {
+    case Thirty360:
+        return thirty360Count(date1, date2, ThirtyRule::A);
+    case ThirtyE360ISDA:
+        return thirty360Count(date1, date2, ThirtyRule::B);
+    case ThirtyEPlus360:
+        return thirty360Count(date1, date2, ThirtyRule::C);
+    case ThirtyU360:
+        return thirty360Count(date1, date2, ThirtyRule::D);
+    case Act365Leap:
+        if (date2 < date1) return (date2 - date1) + leapDaysAfter(date2, date1);
+        return (date2 - date1) - leapDaysAfter(date1, date2);
+    case Act360Inclusive:
+    case Act365Inclusive:
+        return (date2 - date1) + 1;
+    case Act360:
+    case Act365Fixed:
+    case ActActISDA:
+    case ActActICMA:
+    case Act365L:
+    case ActActAFB:
+    case ActActXTR:
+    case ActActICMAComplement:
+    case Act252:
+        return date2 - date1;
+    default:
+        throw kNotImplemented;
+    }
+}
+
+double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+                                Frequency frequency) const {
+    switch (m_convention) {
+    case Act360:
+    case Thirty360:
+    case ThirtyE360ISDA:
+    case ThirtyEPlus360:
+    case ThirtyU360:
+    case Act360Inclusive:
+        return DayCount(date1, date2) / 360.0;
+    case Act365Fixed:
+    case Act365Leap:
+    case Act365Inclusive:
+        return DayCount(date1, date2) / 365.0;
+    case ActActISDA: {
+        const std::int32_t y1 = date1.Year(), y2 = date2.Year();
+        if (y1 == y2) return (date2 - date1) / yearLength(y1);
+        // Year starts come from the serial table rather than from a built date, so that a first
+        // date in the last valid year does not fail on 1 January of the year after.
+        const std::int32_t nextJan1 = Date::yearStart(y1 + 1) + 1;
+        const std::int32_t jan1 = Date::yearStart(y2) + 1;
+        return (nextJan1 - date1.SerialNumber()) / yearLength(y1) + (y2 - y1 - 1) +
+               (date2.SerialNumber() - jan1) / yearLength(y2);
+    }
+    case ActActICMA:
+        return ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
+    case ActActICMAComplement:
+        if (nextCouponDate.IsNull() || frequency == NoFrequency)
+            throw "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
+        return 1.0 / static_cast<double>(frequency) -
+               ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
+    case Act365L:
+        return Act365LYearFraction(date1, date2, nextCouponDate, frequency);
+    case ActActAFB:
+        throw "ActActAFB convention not implemented";
+    case ActActXTR: {
+        const std::int32_t y1 = date1.Year(), m1 = date1.Month(), d1 = date1.DayOfMonth();
+        const std::int32_t m2 = date2.Month(), d2 = date2.DayOfMonth();
+        std::int32_t n = date2.Year() - y1;
+        if (m2 < m1 || (m2 == m1 && d2 < d1)) --n;
+        const std::int32_t anchorYear = y1 + n;
+        const std::int32_t anchorDay = (m1 == 2 && d1 == 29 && !Date::isLeapYear(anchorYear)) ? 28 : d1;
+        const Date anchor(anchorDay, m1, anchorYear);
+        return n + (date2 - anchor) / 365.0;
+    }
+    case Act252: {
+        // The calendar is built from the holiday file every time, so the result never depends on
+        // whether some other calendar happened to load the file before.
+        Calendar calendar("SYB");
+        Date from = date1, to = date2;
+        while (!calendar.IsBusinessDay(from, "SYB")) ++from;
+        while (!calendar.IsBusinessDay(to, "SYB")) --to;
+        return calendar.BusinessDaysBetween(from, to, "SYB") / 252.0;
+    }
+    default:
+        throw kNotImplemented;
+    }
+}
+
+double DayCounter::ActActICMAYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+                                          Frequency frequency) const {
+    if (nextCouponDate.IsNull() || frequency == NoFrequency)
+        throw "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
+    if (frequency == NoFrequency) KEZ_FAIL("Cannot day count with no frequency");
+    if (frequency == Once) KEZ_FAIL("Cannot day count with once frequency");
+    if (frequency == Continuous) KEZ_FAIL("Cannot day count with continuous frequency");
+    // An empty reference period would divide by zero days.
+    if (nextCouponDate == date1)
+        KEZ_FAIL("The next coupon date must differ from the start date (", date1, ")");
+    return (date2 - date1) / (static_cast<double>(frequency) * (nextCouponDate - date1));
+}
+
+double DayCounter::Act365LYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+                                       Frequency frequency) const {
+    if (nextCouponDate.IsNull() || frequency == NoFrequency)
+        throw "Cannot use convention Act/365L without a next coupon date and a frequency";
+    if (frequency == NoFrequency) KEZ_FAIL("Cannot day count with no frequency");
+    if (frequency == Once) KEZ_FAIL("Cannot day count with once frequency");
+    if (frequency == Continuous) KEZ_FAIL("Cannot day count with continuous frequency");
+    double denominator = 365.0;
+    if (frequency == Annual) {
+        for (std::int32_t year = date1.Year(); year <= nextCouponDate.Year(); ++year) {
+            if (!Date::isLeapYear(year)) continue;
+            const std::int32_t feb29 = Date::yearStart(year) + 31 + 29;
+            if (feb29 > date1.SerialNumber() && feb29 <= date2.SerialNumber()) {
+                denominator = 366.0;
+                break;
+            }
+        }
+    } else if (Date::isLeapYear(nextCouponDate.Year())) {
+        denominator = 366.0;
+    }
+    return (date2 - date1) / denominator;
+}
+
+std::vector<double> DayCounter::YearFraction(const Schedule& startDates, const Schedule& endDates) const {
+    const std::vector<Date>& starts = startDates.Dates();
+    const std::vector<Date>& ends = endDates.Dates();
+    if (starts.size() != ends.size())
+        KEZ_FAIL("Number of start dates (", starts.size(), ") must equal number of end dates(", ends.size(), ")");
+    std::vector<double> fractions;
+    fractions.reserve(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) fractions.push_back(YearFraction(starts[i], ends[i]));
+    return fractions;
+}
+
+std::vector<double> DayCounter::YearFractions(const Schedule& schedule) const {
+    const std::vector<Date>& dates = schedule.Dates();
+    std::vector<double> fractions;
+    if (dates.size() < 2) return fractions;
+    fractions.reserve(dates.size() - 1);
+    for (std::size_t i = 1; i < dates.size(); ++i) fractions.push_back(YearFraction(dates[i - 1], dates[i]));
+    return fractions;
+}
+
+Date DayCounter::YearFractionToDate(const Date& start, double t) const {
+    if (!std::isfinite(t)) KEZ_FAIL("The year fraction must be a finite number");
+    if (std::fabs(t) < 1e-14) return start;
+    double basis = 365.0;
+    switch (m_convention) {
+    case Act360:
+    case Thirty360:
+    case ThirtyE360ISDA:
+    case ThirtyEPlus360:
+    case ThirtyU360:
+    case Act360Inclusive:
+        basis = 360.0;
+        break;
+    case Act252:
+        basis = 252.0;
+        break;
+    default:
+        break;
+    }
+    // Rounded half away from zero; a value far outside the date range is clipped so that the
+    // serial stays an integer and the date constructor reports the range.
+    double days = std::round(basis * t);
+    const double limit = 1.0e6;
+    if (days > limit) days = limit;
+    if (days < -limit) days = -limit;
+    const std::int32_t c = static_cast<std::int32_t>(days);
+    Date low, high;
+    if (t > 0) {
+        low = start;
+        high = Date(start.SerialNumber() + c + 2);
+    } else {
+        low = Date(start.SerialNumber() + c - 2);
+        high = start;
+    }
+    if (high < low) std::swap(low, high);
+    // The bracket assumes basis days a year; 30/360 and business-day counts run slower than the
+    // calendar over long spans, so the far end is pushed out until it encloses t.
+    if (t > 0) {
+        while (YearFraction(start, high) < t)
+            high = Date(high.SerialNumber() + std::max<std::int32_t>(2, (high - low) / 16));
+    } else {
+        while (YearFraction(start, low) > t)
+            low = Date(low.SerialNumber() - std::max<std::int32_t>(2, (high - low) / 16));
+    }
+    // Bisection over the serial gap: the 30/360 and inclusive day counts can exceed the gap of two
+    // neighbouring dates, and a test on them would never end.
+    while (high - low > 1) {
+        const Date mid(low.SerialNumber() + (high - low) / 2);
+        if (t > YearFraction(start, mid))
+            low = mid;
+        else
+            high = mid;
+    }
+    const double lowDistance = std::fabs(YearFraction(start, low) - t);
+    const double highDistance = std::fabs(YearFraction(start, high) - t);
+    return highDistance < lowDistance ? high : low;
+}
+
+} // namespace kez

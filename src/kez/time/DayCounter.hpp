@@ -1,0 +1,74 @@
+#pragma once
+
+#include "kez/time/Date.hpp"
+#include "kez/time/Frequency.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class Schedule;
+
+// One day-count convention: turns a pair of dates into a number of days and a year fraction.
+class DayCounter {
+public:
+    enum Convention : std::int32_t {
+        NONE = -1,
+        Act360 = 0,
+        Act365Fixed = 1,
+        Thirty360 = 2,
+        ThirtyE360ISDA = 3,
+        ThirtyEPlus360 = 4,
+        ThirtyU360 = 5,
+        ActActISDA = 6,
+        ActActICMA = 7,
+        Act365L = 8,
+        ActActAFB = 9,
+        Act365Leap = 10,
+        ActActXTR = 11,
+        ActActICMAComplement = 12,
+        Act252 = 13,
+        Act360Inclusive = 14,
+        Act365Inclusive = 15
+    };
+
+    DayCounter() = default;
+    // Accepts -1 and 0 .. 15; any other number raises.
+    DayCounter(std::int32_t convention);
+    DayCounter(const std::string& text);
+    DayCounter(const char* text) : DayCounter(std::string(text ? text : "")) {}
+
+    Convention convention() const { return m_convention; }
+    std::string ToString() const;
+
+    // Reads the library's own names, the convention numbers and other systems' codes.
+    static Convention stringToConvention(const std::string& text);
+
+    std::int32_t DayCount(const Date& date1, const Date& date2) const;
+
+    // nextCouponDate and frequency are read only by ActActICMA, Act365L and ActActICMAComplement.
+    double YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate = Date(),
+                        Frequency frequency = NoFrequency) const;
+    // Element-wise fractions of two date lists of equal length.
+    std::vector<double> YearFraction(const Schedule& startDates, const Schedule& endDates) const;
+    // Fractions between consecutive dates of the schedule.
+    std::vector<double> YearFractions(const Schedule& schedule) const;
+
+    // The date whose year fraction from start is nearest to t (the earlier one on a tie).
+    Date YearFractionToDate(const Date& start, double t) const;
+
+    friend bool operator==(const DayCounter& a, const DayCounter& b) { return a.m_convention == b.m_convention; }
+    friend bool operator!=(const DayCounter& a, const DayCounter& b) { return a.m_convention != b.m_convention; }
+
+private:
+    double ActActICMAYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+                                  Frequency frequency) const;
+    double Act365LYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+                               Frequency frequency) const;
+
+    Convention m_convention = ActActISDA;
+};
+
+} // namespace kez

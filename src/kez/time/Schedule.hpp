@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kez/core/ObjectInterface.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/Frequency.hpp"
+#include "kez/time/Period.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace kez {
+
+// The ordered dates that cut a period into coupon, reset or observation periods. Dates are
+// rolled by whole multiples of the frequency's period from an anchor (the start going forward,
+// the end going backward, or an explicit anchor date); a period that does not fit becomes a
+// short stub, or is merged into its neighbour as a long one. The calendar used to build the
+// dates is not kept.
+class Schedule : public virtual ObjectInterface {
+public:
+    Schedule() = default;
+    // The dates as given: not sorted, de-duplicated or adjusted.
+    Schedule(std::vector<Date> dates);
+
+    // endStub: generate forward from the start (the stub falls at the end); otherwise backward
+    // from the end. endOfMonth: month-end anchors keep every rolled date at a month end
+    // (switched off for daily and weekly frequencies). anchorDate: the null date means the start
+    // or the end. rollFromAdjustedDates: roll from the adjusted start and end (as the two adjust
+    // flags say).
+    Schedule(const Date& start, const Date& end, Frequency frequency, Calendar calendar, DateAdjusterRule rule,
+             bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+             bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+    // The end is the start advanced by the tenor (not business-day adjusted).
+    Schedule(const Date& start, const Period& tenor, Frequency frequency, Calendar calendar, DateAdjusterRule rule,
+             bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+             bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+
+    const std::type_info& GetTypeInfo() const override;
+    // One column "Dates".
+    ReportTable Report() const override;
+
+    const std::vector<Date>& Dates() const { return m_dates; }
+    bool FrontStubCreated() const { return m_frontStubCreated; }
+    bool BackStubCreated() const { return m_backStubCreated; }
+    std::size_t Size() const { return m_dates.size(); }
+
+protected:
+    std::vector<Date> m_dates;
+    bool m_frontStubCreated = false;
+    bool m_backStubCreated = false;
+
+private:
+    void Generate(const Date& start, const Date& end, Frequency frequency, Calendar& calendar, DateAdjusterRule rule,
+                  bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+                  bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+};
+
+// (date - base) / 365 for each date, in order; with clampNegative a negative time becomes 0.
+std::vector<double> datesToTimes(const std::vector<Date>& dates, const Date& base, bool clampNegative);
+
+// Calendar::AddPeriod over all centres, on a copy of the calendar.
+Date addPeriod(Calendar calendar, const Date& date, const Period& period, bool endOfMonth, bool businessEndOfMonth);
+
+// The report of a calendar: one column per centre in key order holding its holiday dates.
+ReportTable CalendarReport(const Calendar& calendar);
+
+} // namespace kez

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "kez/core/Error.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Schedule.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kez::Date;
+using kez::DayCounter;
+
+template <typename F>
+std::string bareText(F f) {
+    try {
+        f();
+    } catch (const char* text) {
+        return text;
+    } catch (...) {
+        return "<other>";
+    }
+    return "";
+}
+
+struct Failure {
+    std::string message;
+    std::string where;
+};
+
+template <typename F>
+Failure errorOf(F f) {
+    try {
+        f();
+    } catch (const kez::Error& e) {
+        return {e.message(), e.what()};
+    } catch (...) {
+        return {"<other>", ""};
+    }
+    return {"", ""};
+}
+
+struct CountCase {
+    DayCounter::Convention convention;
+    const char* from;
+    const char* to;
+    int days;
+    double fraction;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.convention << " " << c.from << " -> " << c.to; }
+
+class DayCountTable : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(DayCountTable, DaysAndYearFraction) {
+    const CountCase& c = GetParam();
+    const DayCounter dc(c.convention);
+    EXPECT_EQ(dc.DayCount(Date(c.from), Date(c.to)), c.days);
+    EXPECT_NEAR(dc.YearFraction(Date(c.from), Date(c.to)), c.fraction, 1e-15);
+}
+
+// Day counts by hand: Jan 31 -> Mar 31 is two 30-day months under every 30/360 rule except C,
+// which reads the 31st as the 1st of April; Feb 28 -> Mar 31 differs by whether the 28th is a
+// month end (2023) and whether the 31st is kept.
+INSTANTIATE_TEST_SUITE_P(
+    Conventions, DayCountTable,
+    ::testing::Values(
+        CountCase{DayCounter::Act360, "2024-01-01", "2024-07-01", 182, 182 / 360.0},
+        CountCase{DayCounter::Act365Fixed, "2024-01-01", "2024-07-01", 182, 182 / 365.0},
+        CountCase{DayCounter::Thirty360, "2024-01-31", "2024-03-31", 60, 60 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2024-01-31", "2024-03-31", 60, 60 / 360.0},
+        CountCase{DayCounter::ThirtyEPlus360, "2024-01-31", "2024-03-31", 61, 61 / 360.0},
+        CountCase{DayCounter::ThirtyU360, "2024-01-31", "2024-03-31", 60, 60 / 360.0},
+        CountCase{DayCounter::Thirty360, "2024-02-28", "2024-03-31", 32, 32 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2024-02-28", "2024-03-31", 32, 32 / 360.0},
+        CountCase{DayCounter::ThirtyEPlus360, "2024-02-28", "2024-03-31", 33, 33 / 360.0},
+        CountCase{DayCounter::ThirtyU360, "2024-02-28", "2024-03-31", 33, 33 / 360.0},
+        CountCase{DayCounter::Thirty360, "2023-02-28", "2023-03-31", 32, 32 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2023-02-28", "2023-03-31", 30, 30 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2024-02-29", "2024-08-31", 180, 0.5},
+        CountCase{DayCounter::ThirtyU360, "2024-01-30", "2024-03-31", 60, 60 / 360.0},
+        CountCase{DayCounter::ThirtyU360, "2024-01-29", "2024-03-31", 62, 62 / 360.0},
+        // 184 days to the year end over 365, then 182 days of 2024 over 366.
+        CountCase{DayCounter::ActActISDA, "2023-07-01", "2024-07-01", 366, 184 / 365.0 + 182 / 366.0},
+        CountCase{DayCounter::ActActISDA, "2024-01-01", "2024-07-01", 182, 182 / 366.0},
+        CountCase{DayCounter::ActActISDA, "2022-12-31", "2025-01-01", 732, 1 / 365.0 + 2 + 0.0},
+        // The last valid year: no 1 January 2200 is needed.
+        CountCase{DayCounter::ActActISDA, "2199-03-01", "2199-12-31", 305, 305 / 365.0},
+        // Every 29 February drops out, 2008 and 2060 included.
+        CountCase{DayCounter::Act365Leap, "2024-01-01", "2025-01-01", 365, 1.0},
+        CountCase{DayCounter::Act365Leap, "2010-01-01", "2011-01-01", 365, 1.0},
+        CountCase{DayCounter::Act365Leap, "2008-01-01", "2009-01-01", 365, 1.0},
+        CountCase{DayCounter::Act365Leap, "2060-02-29", "2064-02-29", 1460, 4.0},
+        CountCase{DayCounter::Act365Leap, "1999-06-01", "2009-06-01", 3650, 10.0},
+        // Anchor 2025-02-28: one whole year and one day.
+        CountCase{DayCounter::ActActXTR, "2024-02-29", "2025-03-01", 366, 1 + 1 / 365.0},
+        CountCase{DayCounter::ActActXTR, "2020-05-10", "2024-05-09", 1460, 3 + 365 / 365.0},
+        CountCase{DayCounter::Act360Inclusive, "2024-01-01", "2024-01-01", 1, 1 / 360.0},
+        CountCase{DayCounter::Act365Inclusive, "2024-01-01", "2024-01-31", 31, 31 / 365.0},
+        // Monday to Monday: five business days; weekends at both ends move inwards.
+        CountCase{DayCounter::Act252, "2024-06-03", "2024-06-10", 7, 5 / 252.0},
+        CountCase{DayCounter::Act252, "2024-06-01", "2024-06-09", 8, 4 / 252.0}));
+
+class ReversedDates : public ::testing::TestWithParam<DayCounter::Convention> {};
+
+TEST_P(ReversedDates, GiveTheNegative) {
+    const DayCounter dc(GetParam());
+    const char* pairs[][2] = {{"2024-01-31", "2024-03-31"}, {"2023-07-01", "2024-07-01"}, {"2019-11-30", "2024-03-01"}};
+    for (const auto& p : pairs) {
+        const Date a(p[0]), b(p[1]);
+        EXPECT_EQ(dc.DayCount(b, a), -dc.DayCount(a, b)) << p[0];
+        EXPECT_DOUBLE_EQ(dc.YearFraction(b, a), -dc.YearFraction(a, b)) << p[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Symmetric, ReversedDates,
+                         ::testing::Values(DayCounter::Act360, DayCounter::Act365Fixed, DayCounter::Thirty360,
+                                           DayCounter::ThirtyE360ISDA, DayCounter::ThirtyEPlus360,
+                                           DayCounter::ThirtyU360, DayCounter::ActActISDA, DayCounter::Act365Leap));
+
+TEST(DayCounterInclusive, AddsItsDayToTheNegativeCount) {
+    EXPECT_EQ(DayCounter(DayCounter::Act360Inclusive).DayCount(Date("2024-01-31"), Date("2024-01-01")), -29);
+    EXPECT_EQ(DayCounter(DayCounter::Act365Inclusive).DayCount(Date("2024-01-31"), Date("2024-01-01")), -29);
+}
+
+TEST(DayCounterCoupon, ActActICMAAndItsComplement) {
+    // Reference period 2024-01-15 .. 2024-07-15 is 182 days; 60 days accrued; semiannual.
+    const Date d1("2024-01-15"), d2("2024-03-15"), next("2024-07-15");
+    EXPECT_DOUBLE_EQ(DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, next, kez::Semiannual), 60 / 364.0);
+    EXPECT_DOUBLE_EQ(DayCounter(DayCounter::ActActICMAComplement).YearFraction(d1, d2, next, kez::Semiannual),
+                     0.5 - 60 / 364.0);
+    EXPECT_EQ(bareText([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2); }),
+              "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
+    EXPECT_EQ(bareText([&] { DayCounter(DayCounter::ActActICMAComplement).YearFraction(d1, d2, Date(), kez::Annual); }),
+              "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
+    const Failure once = errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, next, kez::Once); });
+    EXPECT_EQ(once.message, "Cannot day count with once frequency");
+    EXPECT_NE(once.where.find("kez::DayCounter::ActActICMAYearFraction"), std::string::npos);
+    // An empty reference period is refused instead of dividing by zero days.
+    EXPECT_FALSE(
+        errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, d1, kez::Annual); }).message.empty());
+}
+
+TEST(DayCounterCoupon, Act365LDenominator) {
+    const DayCounter dc(DayCounter::Act365L);
+    // Annual: 29 Feb 2024 lies inside the period.
+    EXPECT_DOUBLE_EQ(dc.YearFraction(Date("2023-06-01"), Date("2024-06-01"), Date("2024-06-01"), kez::Annual), 1.0);
+    EXPECT_DOUBLE_EQ(dc.YearFraction(Date("2024-03-01"), Date("2025-03-01"), Date("2025-03-01"), kez::Annual),
+                     365 / 365.0);
+    // Other frequencies: the year of the next coupon decides.
+    EXPECT_DOUBLE_EQ(dc.YearFraction(Date("2024-01-15"), Date("2024-03-15"), Date("2024-07-15"), kez::Semiannual),
+                     60 / 366.0);
+    EXPECT_DOUBLE_EQ(dc.YearFraction(Date("2024-10-15"), Date("2024-12-15"), Date("2025-01-15"), kez::Quarterly),
+                     61 / 365.0);
+    EXPECT_EQ(bareText([&] { dc.YearFraction(Date("2024-01-15"), Date("2024-03-15")); }),
+              "Cannot use convention Act/365L without a next coupon date and a frequency");
+    const Failure cont = errorOf(
+        [&] { dc.YearFraction(Date("2024-01-15"), Date("2024-03-15"), Date("2024-07-15"), kez::Continuous); });
+    EXPECT_EQ(cont.message, "Cannot day count with continuous frequency");
+    EXPECT_NE(cont.where.find("kez::DayCounter::Act365LYearFraction"), std::string::npos);
+}
+
+TEST(DayCounterFailures, UnimplementedConventions) {
+    EXPECT_EQ(bareText([] { DayCounter(DayCounter::NONE).DayCount(Date("2024-01-01"), Date("2024-02-01")); }),
+              "Convention not implemented");
+    EXPECT_EQ(bareText([] { DayCounter(DayCounter::NONE).YearFraction(Date("2024-01-01"), Date("2024-02-01")); }),
+              "Convention not implemented");
+    EXPECT_EQ(bareText([] { DayCounter(DayCounter::ActActAFB).YearFraction(Date("2024-01-01"), Date("2024-02-01")); }),
+              "ActActAFB convention not implemented");
+    EXPECT_EQ(DayCounter(DayCounter::ActActAFB).DayCount(Date("2024-01-01"), Date("2024-02-01")), 31);
+}
+
+TEST(DayCounterNames, CheckedConstructorAndToString) {
+    EXPECT_EQ(DayCounter().convention(), DayCounter::ActActISDA);
+    EXPECT_EQ(DayCounter(10).ToString(), "Act365Leap");
+    EXPECT_EQ(DayCounter(-1).ToString(), "NONE");
+    const Failure bad = errorOf([] { DayCounter(16); });
+    EXPECT_EQ(bad.message, "'16' is an invalid day count convention.");
+    EXPECT_NE(bad.where.find("kez::DayCounter::DayCounter"), std::string::npos);
+    EXPECT_EQ(errorOf([] { DayCounter(-2); }).message, "'-2' is an invalid day count convention.");
+}
+
+TEST(DayCounterNames, EveryNameAndNumberReadsBack) {
+    for (int n = -1; n <= 15; ++n) {
+        const DayCounter dc(n);
+        EXPECT_EQ(DayCounter::stringToConvention(dc.ToString()), n) << dc.ToString();
+        EXPECT_EQ(DayCounter::stringToConvention(std::to_string(n)), n);
+        EXPECT_EQ(DayCounter(dc.ToString()), dc);
+    }
+}
+
+struct NameCase {
+    const char* text;
+    DayCounter::Convention expected;
+};
+
+class ConventionNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ConventionNames, ReadAsTheirConvention) {
+    EXPECT_EQ(DayCounter::stringToConvention(GetParam().text), GetParam().expected) << "'" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherSystems, ConventionNames,
+    ::testing::Values(NameCase{" ACT/360 ", DayCounter::Act360}, NameCase{"act/360 ", DayCounter::Act360},
+                      NameCase{"", DayCounter::Act360}, NameCase{"Act365Fixed", DayCounter::Act365Fixed},
+                      NameCase{"NL/360", DayCounter::Act365Fixed}, NameCase{"30/360", DayCounter::ThirtyE360ISDA},
+                      NameCase{"ThirtyE360", DayCounter::Thirty360}, NameCase{"lin 30/360", DayCounter::ThirtyU360},
+                      NameCase{"30/360 XTR", DayCounter::ThirtyEPlus360},
+                      NameCase{"Act/Act", DayCounter::ActActISDA},
+                      NameCase{"lin act/act xtr", DayCounter::ActActISDA},
+                      NameCase{"act/act xtr", DayCounter::ActActXTR}, NameCase{"ACT/ACT.ISMA", DayCounter::ActActICMA},
+                      NameCase{"act/366", DayCounter::Act365L}, NameCase{"lin nl/365 xtr", DayCounter::Act365Leap},
+                      NameCase{"lin act/act ism", DayCounter::ActActICMAComplement},
+                      NameCase{"yld bus/252 spb", DayCounter::Act252},
+                      NameCase{"act/360 inclusive", DayCounter::Act360Inclusive},
+                      NameCase{"act365fixedinclusive", DayCounter::Act365Inclusive},
+                      NameCase{"NONE", DayCounter::NONE}));
+
+TEST(DayCounterNames, UnknownTextQuotesItAsGiven) {
+    const Failure bad = errorOf([] { DayCounter::stringToConvention("Bad"); });
+    EXPECT_EQ(bad.message, "'Bad' is an invalid day count convention.");
+    EXPECT_NE(bad.where.find("kez::DayCounter::stringToConvention"), std::string::npos);
+    // A tab is not a blank and is not trimmed.
+    EXPECT_EQ(errorOf([] { DayCounter("\tact/360"); }).message, "'\tact/360' is an invalid day count convention.");
+}
+
+TEST(DayCounterLists, ElementWiseAndConsecutive) {
+    const DayCounter dc(DayCounter::Act360);
+    const std::vector<Date> starts{Date("2024-01-01"), Date("2024-02-01")};
+    const std::vector<Date> ends{Date("2024-01-31"), Date("2024-03-01")};
+    EXPECT_EQ(dc.YearFraction(starts, ends), (std::vector<double>{30 / 360.0, 29 / 360.0}));
+    EXPECT_EQ(dc.YearFractions(kez::Schedule(std::vector<Date>{Date("2024-01-01"), Date("2024-01-31"),
+                                                               Date("2024-03-01")})),
+              (std::vector<double>{30 / 360.0, 30 / 360.0}));
+    EXPECT_TRUE(dc.YearFractions(kez::Schedule(std::vector<Date>{Date("2024-01-01")})).empty());
+    const std::vector<Date> three{Date("2024-01-01"), Date("2024-02-01"), Date("2024-03-01")};
+    const Failure bad = errorOf([&] { dc.YearFraction(three, ends); });
+    EXPECT_EQ(bad.message, "Number of start dates (3) must equal number of end dates(2)");
+    EXPECT_NE(bad.where.find("kez::DayCounter::YearFraction"), std::string::npos);
+}
+
+TEST(DayCounterInverse, FindsTheNearestDate) {
+    const Date start("2024-01-01");
+    EXPECT_EQ(DayCounter(DayCounter::Act360).YearFractionToDate(start, 0.0), start);
+    EXPECT_EQ(DayCounter(DayCounter::Act360).YearFractionToDate(start, 0.5), Date("2024-06-29")); // 180 days
+    EXPECT_EQ(DayCounter(DayCounter::Act365Fixed).YearFractionToDate(start, -1.0), Date("2023-01-01"));
+    // (days + 1) / 360 = 0.5 at 179 days.
+    EXPECT_EQ(DayCounter(DayCounter::Act360Inclusive).YearFractionToDate(start, 0.5), Date("2024-06-28"));
+    // Feb 28 -> Mar 1 counts three 30/360 days over one calendar day.
+    EXPECT_EQ(DayCounter(DayCounter::Thirty360).YearFractionToDate(Date("2023-02-28"), 3 / 360.0), Date("2023-03-01"));
+    EXPECT_EQ(DayCounter(DayCounter::Thirty360).YearFractionToDate(Date("2023-02-28"), 1 / 360.0), Date("2023-02-28"));
+    // A 30/360 year is 365 calendar days, beyond a bracket of 360 + 2 days.
+    EXPECT_EQ(DayCounter(DayCounter::Thirty360).YearFractionToDate(Date("2024-01-15"), 1.0), Date("2025-01-15"));
+    EXPECT_EQ(DayCounter(DayCounter::Thirty360).YearFractionToDate(Date("2024-01-15"), -2.0), Date("2022-01-15"));
+    // Five business days after Monday 2024-06-03.
+    EXPECT_EQ(DayCounter(DayCounter::Act252).YearFractionToDate(Date("2024-06-03"), 5 / 252.0), Date("2024-06-10"));
+}
+
+TEST(DayCounterInverse, InvertsTheYearFractionOfEveryDate) {
+    const Date start("2023-11-30");
+    for (DayCounter::Convention c : {DayCounter::Act360, DayCounter::Act365Fixed, DayCounter::ActActISDA,
+                                     DayCounter::ThirtyE360ISDA, DayCounter::ActActXTR, DayCounter::Act365Inclusive}) {
+        const DayCounter dc(c);
+        for (int offset = -400; offset <= 800; offset += 13) {
+            const Date target(start.SerialNumber() + offset);
+            const Date found = dc.YearFractionToDate(start, dc.YearFraction(start, target));
+            EXPECT_DOUBLE_EQ(dc.YearFraction(start, found), dc.YearFraction(start, target)) << c << " " << offset;
+        }
+    }
+}
+
+TEST(DayCounterInverse, RefusesNonFiniteAndOutOfRangeFractions) {
+    const DayCounter dc(DayCounter::Act360);
+    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), std::nan("")); }).message.empty());
+    EXPECT_FALSE(errorOf([&] {
+                     dc.YearFractionToDate(Date("2024-01-01"), std::numeric_limits<double>::infinity());
+                 }).message.empty());
+    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), 1e12); }).message.empty());
+    EXPECT_EQ(bareText([] { DayCounter(DayCounter::ActActICMA).YearFractionToDate(Date("2024-01-01"), 0.3); }),
+              "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "kez/core/Error.hpp"
+#include "kez/time/Schedule.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kez::Calendar;
+using kez::Date;
+using kez::Period;
+using kez::Schedule;
+
+std::vector<Date> dates(std::initializer_list<const char*> texts) {
+    std::vector<Date> out;
+    for (const char* t : texts) out.emplace_back(t);
+    return out;
+}
+
+// Arguments of the start-and-end constructor, with the defaults of the common case: a calendar
+// without holidays, rule Actual, every flag false, no anchor.
+struct Args {
+    const char* start;
+    const char* end;
+    kez::Frequency frequency;
+    kez::DateAdjusterRule rule = kez::Actual;
+    bool endOfMonth = false;
+    bool longStub = false;
+    bool endStub = false;
+    bool businessEndOfMonth = false;
+    bool adjustFirst = false;
+    bool adjustLast = false;
+    const char* anchor = "";
+    bool rollFromAdjusted = false;
+};
+
+Schedule build(const Args& a, const Calendar& calendar = Calendar()) {
+    return Schedule(Date(a.start), Date(a.end), a.frequency, calendar, a.rule, a.endOfMonth, a.longStub, a.endStub,
+                    a.businessEndOfMonth, a.adjustFirst, a.adjustLast, Date(a.anchor), a.rollFromAdjusted);
+}
+
+struct GenerationCase {
+    const char* name;
+    Args args;
+    std::vector<Date> expected;
+    bool frontStub;
+    bool backStub;
+};
+
+void PrintTo(const GenerationCase& c, std::ostream* os) { *os << c.name; }
+
+class ScheduleGeneration : public ::testing::TestWithParam<GenerationCase> {};
+
+TEST_P(ScheduleGeneration, DatesAndStubFlags) {
+    const GenerationCase& c = GetParam();
+    const Schedule s = build(c.args);
+    EXPECT_EQ(s.Dates(), c.expected);
+    EXPECT_EQ(s.FrontStubCreated(), c.frontStub);
+    EXPECT_EQ(s.BackStubCreated(), c.backStub);
+    EXPECT_EQ(s.Size(), c.expected.size());
+}
+
+Args withFlags(Args a, bool longStub, bool endStub) {
+    a.longStub = longStub;
+    a.endStub = endStub;
+    return a;
+}
+
+const Args kQuarterly{"2025-02-15", "2025-12-15", kez::Quarterly};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stubs, ScheduleGeneration,
+    ::testing::Values(
+        GenerationCase{"backward short front stub", kQuarterly,
+                       dates({"2025-02-15", "2025-03-15", "2025-06-15", "2025-09-15", "2025-12-15"}), true, false},
+        GenerationCase{"backward long front stub", withFlags(kQuarterly, true, false),
+                       dates({"2025-02-15", "2025-06-15", "2025-09-15", "2025-12-15"}), true, false},
+        GenerationCase{"forward short back stub", withFlags(kQuarterly, false, true),
+                       dates({"2025-02-15", "2025-05-15", "2025-08-15", "2025-11-15", "2025-12-15"}), false, true},
+        GenerationCase{"forward long back stub", withFlags(kQuarterly, true, true),
+                       dates({"2025-02-15", "2025-05-15", "2025-08-15", "2025-12-15"}), false, true},
+        GenerationCase{"even division has no stub", Args{"2025-03-15", "2025-12-15", kez::Quarterly},
+                       dates({"2025-03-15", "2025-06-15", "2025-09-15", "2025-12-15"}), false, false},
+        GenerationCase{"even division forward", withFlags(Args{"2025-03-15", "2025-12-15", kez::Quarterly}, true, true),
+                       dates({"2025-03-15", "2025-06-15", "2025-09-15", "2025-12-15"}), false, false},
+        // 2025-04-30 is a month end, so every rolled date goes to its month end.
+        GenerationCase{"month-end roll",
+                       Args{"2024-10-31", "2025-04-30", kez::Quarterly, kez::Actual, true},
+                       dates({"2024-10-31", "2025-01-31", "2025-04-30"}), false, false},
+        GenerationCase{"no month-end roll", Args{"2024-10-31", "2025-04-30", kez::Quarterly},
+                       dates({"2024-10-31", "2025-01-30", "2025-04-30"}), true, false},
+        // Each date comes from the anchor: 2025-01-31, not 2025-01-28 from 2025-02-28.
+        GenerationCase{"rolled from the anchor", Args{"2024-12-31", "2025-03-31", kez::Monthly},
+                       dates({"2024-12-31", "2025-01-31", "2025-02-28", "2025-03-31"}), false, false},
+        GenerationCase{"once", Args{"2025-01-15", "2025-06-15", kez::Once},
+                       dates({"2025-01-15", "2025-06-15"}), false, false},
+        // An anchor inside the period: both sides are stubs, never merged on the anchor's side.
+        GenerationCase{"anchor inside, short stubs",
+                       Args{"2025-01-10", "2025-12-20", kez::Quarterly, kez::Actual, false, false, true, false, false,
+                            false, "2025-03-15"},
+                       dates({"2025-01-10", "2025-03-15", "2025-06-15", "2025-09-15", "2025-12-15", "2025-12-20"}),
+                       true, true},
+        GenerationCase{"anchor inside, long stub",
+                       Args{"2025-01-10", "2025-12-20", kez::Quarterly, kez::Actual, false, true, true, false, false,
+                            false, "2025-03-15"},
+                       dates({"2025-01-10", "2025-03-15", "2025-06-15", "2025-09-15", "2025-12-20"}), true, true},
+        GenerationCase{"anchor before the start, backward",
+                       Args{"2025-02-15", "2025-12-15", kez::Quarterly, kez::Actual, false, false, false, false, false,
+                            false, "2025-01-01"},
+                       dates({"2025-02-15", "2025-12-15"}), false, false},
+        GenerationCase{"start equals end", Args{"2025-06-02", "2025-06-02", kez::Monthly},
+                       dates({"2025-06-02"}), false, false}));
+
+// Weekday reference: 2025-03-01 Sat, 2025-05-31 Sat, 2025-06-01 Sun, 2025-06-15 Sun, 2025-08-31 Sun,
+// 2025-12-25 Thu, 2025-10-25 Sat, 2026-01-25 Sun.
+INSTANTIATE_TEST_SUITE_P(
+    Adjustment, ScheduleGeneration,
+    ::testing::Values(
+        GenerationCase{"inner dates adjusted, ends kept",
+                       Args{"2025-01-31", "2025-08-31", kez::Monthly, kez::ModifiedFollowing, true},
+                       dates({"2025-01-31", "2025-02-28", "2025-03-31", "2025-04-30", "2025-05-30", "2025-06-30",
+                              "2025-07-31", "2025-08-31"}),
+                       false, false},
+        GenerationCase{"last date adjusted",
+                       Args{"2025-01-31", "2025-08-31", kez::Monthly, kez::ModifiedFollowing, true, false, false,
+                            false, false, true},
+                       dates({"2025-01-31", "2025-02-28", "2025-03-31", "2025-04-30", "2025-05-30", "2025-06-30",
+                              "2025-07-31", "2025-08-29"}),
+                       false, false},
+        GenerationCase{"once with adjusted end",
+                       Args{"2025-01-04", "2025-06-15", kez::Once, kez::ModifiedFollowing, false, false, false, false,
+                            false, true},
+                       dates({"2025-01-04", "2025-06-16"}), false, false},
+        // Both ends roll to Monday 2025-06-02: the start and Following(end), whatever the rule.
+        GenerationCase{"degenerate period", Args{"2025-05-31", "2025-06-01", kez::Monthly, kez::Following},
+                       dates({"2025-05-31", "2025-06-02"}), false, false},
+        GenerationCase{"degenerate period, preceding", Args{"2025-05-31", "2025-06-01", kez::Monthly, kez::Preceding},
+                       dates({"2025-05-31", "2025-06-02"}), false, false},
+        GenerationCase{"rolled from the given dates",
+                       Args{"2025-03-01", "2025-06-01", kez::Monthly, kez::Following, false, false, false, false, true,
+                            true},
+                       dates({"2025-03-03", "2025-04-01", "2025-05-01", "2025-06-02"}), false, false},
+        GenerationCase{"rolled from the adjusted dates",
+                       Args{"2025-03-01", "2025-06-01", kez::Monthly, kez::Following, false, false, false, false, true,
+                            true, "", true},
+                       dates({"2025-03-03", "2025-04-02", "2025-05-02", "2025-06-02"}), true, false}));
+
+TEST(ScheduleHolidays, InnerDatesSkipTheCalendarsHolidays) {
+    Calendar calendar;
+    calendar.SetHolidays("GBP", dates({"2025-12-25", "2025-12-26"}));
+    const Schedule s = build(Args{"2025-10-25", "2026-01-25", kez::Monthly, kez::Following}, calendar);
+    EXPECT_EQ(s.Dates(), dates({"2025-10-25", "2025-11-25", "2025-12-29", "2026-01-25"}));
+}
+
+TEST(ScheduleTenor, EndIsTheStartAdvancedByTheTenor) {
+    const Schedule yearly(Date("2025-01-15"), Period("1Y"), kez::Quarterly, Calendar(), kez::Actual, false, false,
+                          false, false, false, false, Date(), false);
+    EXPECT_EQ(yearly.Dates(), dates({"2025-01-15", "2025-04-15", "2025-07-15", "2025-10-15", "2026-01-15"}));
+    // A day tenor switches the month-end rule off: the end is 2024-03-01, not 2024-03-31.
+    const Schedule days(Date("2024-01-31"), Period("30D"), kez::Monthly, Calendar(), kez::Actual, true, false, false,
+                        false, false, false, Date(), false);
+    EXPECT_EQ(days.Dates(), dates({"2024-01-31", "2024-02-01", "2024-03-01"}));
+    EXPECT_TRUE(days.FrontStubCreated());
+    // Business month ends: Friday 2024-05-31 is the last business day of May, so are 06-28 and 08-30.
+    const Schedule business(Date("2024-05-31"), Period("3M"), kez::Monthly, Calendar(), kez::Actual, true, false,
+                            true, true, false, false, Date(), false);
+    EXPECT_EQ(business.Dates(), dates({"2024-05-31", "2024-06-28", "2024-07-31", "2024-08-30"}));
+}
+
+TEST(ScheduleLists, ExplicitListIsKeptAsGiven) {
+    const std::vector<Date> given = dates({"2025-03-01", "2025-01-01", "2025-01-01"});
+    const Schedule s(given);
+    EXPECT_EQ(s.Dates(), given);
+    EXPECT_FALSE(s.FrontStubCreated());
+    EXPECT_FALSE(s.BackStubCreated());
+    EXPECT_EQ(Schedule().Size(), 0u);
+}
+
+struct Failure {
+    std::string message;
+    std::string where;
+};
+
+template <typename F>
+Failure errorOf(F f) {
+    try {
+        f();
+    } catch (const kez::Error& e) {
+        return {e.message(), e.what()};
+    } catch (const char* text) {
+        return {text, ""};
+    } catch (...) {
+        return {"<other>", ""};
+    }
+    return {"", ""};
+}
+
+TEST(ScheduleFailures, FrequencyAndDateChecks) {
+    const Failure none = errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::NoFrequency}); });
+    EXPECT_EQ(none.message, "Cannot build a schedule with no frequency");
+    EXPECT_NE(none.where.find("kez::Schedule::Schedule"), std::string::npos);
+    EXPECT_EQ(errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::Continuous}); }).message,
+              "Cannot build a schedule with continuous frequency");
+    // The frequency is checked before the dates.
+    EXPECT_EQ(errorOf([] { build(Args{"2025-06-01", "2025-01-01", kez::Continuous}); }).message,
+              "Cannot build a schedule with continuous frequency");
+    const Failure order = errorOf([] { build(Args{"2025-12-15", "2025-02-15", kez::Quarterly}); });
+    EXPECT_EQ(order.message, "Cannot build a schedule with start(15/12/2025) > end(15/02/2025)");
+    EXPECT_NE(order.where.find("kez::Schedule::Schedule"), std::string::npos);
+    EXPECT_EQ(errorOf([] { build(Args{"2025-01-01", "2025-06-01", static_cast<kez::Frequency>(5)}); }).message,
+              "unknown frequency");
+    EXPECT_EQ(errorOf([] { build(Args{"2025-06-02", "2025-06-02", static_cast<kez::Frequency>(260)}); }).message,
+              "unknown frequency");
+    EXPECT_EQ(errorOf([] { build(Args{"", "2025-06-01", kez::Quarterly}); }).message, "Can't adjust a null date");
+    const Failure tenor = errorOf([] {
+        Schedule(Date("2025-01-01"), Period("1Y"), kez::NoFrequency, Calendar(), kez::Actual, false, false, false,
+                 false, false, false, Date(), false);
+    });
+    EXPECT_EQ(tenor.message, "Cannot build a schedule with no frequency");
+}
+
+TEST(ScheduleLimits, RollingNearTheEndOfTheDateRangeStops) {
+    // Forward rolling asks for 2200-02-15, which no Date can hold; it is past the end anyway.
+    const Schedule s = build(Args{"2199-02-15", "2199-12-20", kez::Quarterly, kez::Actual, false, false, true});
+    EXPECT_EQ(s.Dates(), dates({"2199-02-15", "2199-05-15", "2199-08-15", "2199-11-15", "2199-12-20"}));
+    EXPECT_TRUE(s.BackStubCreated());
+}
+
+TEST(ScheduleTimes, DatesToTimes) {
+    const std::vector<Date> ds = dates({"2024-01-01", "2024-12-31"});
+    EXPECT_EQ(kez::datesToTimes(ds, Date("2024-07-01"), false), (std::vector<double>{-182 / 365.0, 183 / 365.0}));
+    EXPECT_EQ(kez::datesToTimes(ds, Date("2024-07-01"), true), (std::vector<double>{0.0, 183 / 365.0}));
+}
+
+TEST(ScheduleTimes, AddPeriodWorksOnACopyOfTheCalendar) {
+    Calendar calendar;
+    // Saturday 2024-08-31 after one month from 2024-07-31 rolls back inside August.
+    EXPECT_EQ(kez::addPeriod(calendar, Date("2024-07-31"), Period("1M"), false, false), Date("2024-08-30"));
+    EXPECT_EQ(calendar.CentreCodes(), std::vector<std::string>{"Added"});
+}
+
+TEST(ScheduleReport, OneDatesColumn) {
+    const Schedule s(dates({"2025-01-15", "2025-04-15"}));
+    const kez::ReportTable report = s.Report();
+    ASSERT_EQ(report.size(), 1u);
+    const std::vector<kez::Any>& column = report.at("Dates");
+    ASSERT_EQ(column.size(), 2u);
+    ASSERT_NE(column[1].get<Date>(), nullptr);
+    EXPECT_EQ(*column[1].get<Date>(), Date("2025-04-15"));
+    EXPECT_EQ(s.GetTypeInfo(), typeid(Schedule));
+}
+
+TEST(CalendarReport, OneColumnPerCentre) {
+    Calendar calendar;
+    calendar.SetHolidays("GBP", dates({"2025-12-26", "2025-12-25"}));
+    const kez::ReportTable report = kez::CalendarReport(calendar);
+    // "Added" (empty), "GBP" and the non-USD union.
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_TRUE(report.at("Added").empty());
+    ASSERT_EQ(report.at("GBP").size(), 2u);
+    EXPECT_EQ(*report.at("GBP")[0].get<Date>(), Date("2025-12-25"));
+    EXPECT_EQ(report.at("NONUSD").size(), 2u);
+}
+
+} // namespace
