@@ -62,9 +62,15 @@ int locateIn(const std::vector<T>& v, V x) {
     return n - 2;
 }
 
+// The nodes as doubles; only the integer instance pays for a copy.
 template <typename T>
-std::vector<double> toDoubles(const std::vector<T>& v) {
-    return std::vector<double>(v.begin(), v.end());
+const std::vector<double>& asDoubles(const std::vector<T>& v, std::vector<double>& store) {
+    if constexpr (std::is_same_v<T, double>) {
+        return v;
+    } else {
+        store.assign(v.begin(), v.end());
+        return store;
+    }
 }
 
 template <typename T, typename V>
@@ -206,8 +212,9 @@ YT Interpolation<XT, YT, ZT>::Interpolate(XT x) const {
             return lagrange(x);
         case 6: {
             std::vector<double> y2(n, 0.0);
-            const std::vector<double> xs = toDoubles(X);
-            const std::vector<double> ys = toDoubles(Y);
+            std::vector<double> xStore, yStore;
+            const std::vector<double>& xs = asDoubles(X, xStore);
+            const std::vector<double>& ys = asDoubles(Y, yStore);
             interpolate1d3Spline(xs, ys, 0.0, 0.0, y2, false);
             return detail::evaluateSpline(xs, ys, y2, xd, "interpolate1d3Spline: Bad X array");
         }
@@ -364,8 +371,9 @@ YT Interpolation<XT, YT, ZT>::cubicInterpolation(XT x, bool clamped, double left
         y2[0] = 1.0;
         y2[n - 1] = 1.0;
     }
-    const std::vector<double> xs = toDoubles(X);
-    const std::vector<double> ys = toDoubles(Y);
+    std::vector<double> xStore, yStore;
+    const std::vector<double>& xs = asDoubles(X, xStore);
+    const std::vector<double>& ys = asDoubles(Y, yStore);
     interpolate1d3Spline(xs, ys, leftSlope, rightSlope, y2, secantEnds);
     return detail::evaluateSpline(xs, ys, y2, static_cast<double>(x), "cubicInterpolation: Bad X array");
 }
