@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "kez/core/Error.hpp"
+#include "kez/time/Calendar.hpp"
+
+#include <string>
+
+namespace {
+
+using kez::Calendar;
+using kez::Date;
+using kez::Period;
+
+Period P(const char* text) { return Period(std::string(text)); }
+
+// "USD" holds Thursday 2024-07-04, "CNY" Tuesday 2024-10-01 to Monday 2024-10-07.
+class UsdCny : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.SetHolidays("USD", {Date(4, 7, 2024)});
+        c.SetHolidays("CNY", {Date(1, 10, 2024), Date(2, 10, 2024), Date(3, 10, 2024), Date(4, 10, 2024),
+                              Date(5, 10, 2024), Date(6, 10, 2024), Date(7, 10, 2024)});
+    }
+    Calendar c;
+};
+
+TEST_F(UsdCny, SpotCountsOnBothCentres) {
+    // Wednesday 3 July, then Friday 5 July: 4 July does not count.
+    EXPECT_EQ(c.ValueDate(Date(2, 7, 2024), true, "CNY"), Date(5, 7, 2024));
+}
+
+TEST_F(UsdCny, SpotAfterUsHolidayCountsOnNonUsdCentres) {
+    // The first weekday after the trade, 4 July, is a US holiday: it counts as a day.
+    EXPECT_EQ(c.ValueDate(Date(3, 7, 2024), true, "CNY"), Date(5, 7, 2024));
+    EXPECT_EQ(c.ValueDate(Date(3, 7, 2024), true, "cny"), Date(5, 7, 2024));
+}
+
+TEST_F(UsdCny, SpotAcrossChineseHolidaysBothWays) {
+    EXPECT_EQ(c.ValueDate(Date(27, 9, 2024), true, "CNY"), Date(8, 10, 2024));
+    EXPECT_EQ(c.ValueDate(Date(8, 10, 2024), false, "CNY"), Date(27, 9, 2024));
+    // Over all centres the same.
+    EXPECT_EQ(c.ValueDate(Date(27, 9, 2024), true, ""), Date(8, 10, 2024));
+}
+
+TEST_F(UsdCny, SpotAroundMonthEndAndWeekend) {
+    EXPECT_EQ(c.ValueDate(Date(29, 8, 2024), true, "CNY"), Date(2, 9, 2024)); // Thursday -> Monday
+    EXPECT_EQ(c.ValueDate(Date(30, 8, 2024), true, "CNY"), Date(3, 9, 2024)); // Friday -> Tuesday
+    EXPECT_EQ(c.ValueDate(Date(31, 8, 2024), true, "CNY"), Date(3, 9, 2024)); // Saturday -> Tuesday
+}
+
+TEST_F(UsdCny, ExpiryBeforeDeliveryAfterChineseHolidays) {
+    // 7 October is in the non-USD list: two NONUSD business days back from 8 October.
+    EXPECT_EQ(c.FXOExpiryDate(Date(8, 10, 2024), "CNY"), Date(27, 9, 2024));
+    EXPECT_EQ(c.FXOExpiryDate(Date(11, 10, 2024), "CNY"), Date(9, 10, 2024));
+    EXPECT_EQ(c.FXODeliveryDate(Date(27, 9, 2024)), Date(8, 10, 2024));
+}
+
+TEST_F(UsdCny, TenorDates) {
+    const Date trade(28, 5, 2024); // Tuesday; spot Thursday 30 May
+    EXPECT_EQ(c.ValueDate(trade, P("ON"), "CNY", false), trade);
+    EXPECT_EQ(c.ValueDate(trade, P("ON"), "CNY", true), Date(29, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("O/N"), "CNY", true), Date(29, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("TODAY"), "CNY", true), trade);
+    EXPECT_EQ(c.ValueDate(trade, P("TOM"), "CNY", false), trade);
+    EXPECT_EQ(c.ValueDate(trade, P("TN"), "CNY", false), Date(29, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("TN"), "CNY", true), Date(30, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("SN"), "CNY", false), Date(30, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("SN"), "CNY", true), Date(31, 5, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("1W"), "CNY", true), Date(6, 6, 2024));
+    EXPECT_EQ(c.ValueDate(trade, P("1M"), "CNY", false), Date(30, 5, 2024));
+    // 30 June is a Sunday and the next business day lies in July: rolled back to Friday 28 June.
+    EXPECT_EQ(c.ValueDate(trade, P("1M"), "CNY", true), Date(28, 6, 2024));
+    // Spot Thursday 6 June; 6 July is a Saturday.
+    EXPECT_EQ(c.ValueDate(Date(4, 6, 2024), P("1M"), "CNY", true), Date(8, 7, 2024));
+    // Spot Tuesday 30 April, the end of its month: one month later is the end of May.
+    EXPECT_EQ(c.ValueDate(Date(26, 4, 2024), P("1M"), "CNY", true), Date(31, 5, 2024));
+}
+
+TEST_F(UsdCny, OptionDatesByTenor) {
+    const Date ref(26, 9, 2024); // Thursday; spot Monday 30 September
+    auto dates = c.FXODeliveryExpiryDates(ref, P("1W"), Date());
+    EXPECT_EQ(dates.first, Date(8, 10, 2024)); // 7 October rolled off the Chinese holidays
+    EXPECT_EQ(dates.second, Date(27, 9, 2024));
+    dates = c.FXODeliveryExpiryDates(ref, P("ON"), Date());
+    EXPECT_EQ(dates.second, Date(27, 9, 2024));
+    EXPECT_EQ(dates.first, Date(8, 10, 2024));
+    dates = c.FXODeliveryExpiryDates(Date(3, 6, 2024), P("1M"), Date());
+    EXPECT_EQ(dates.first, Date(5, 7, 2024)); // spot 5 June + 1M
+    EXPECT_EQ(dates.second, Date(3, 7, 2024));
+    EXPECT_EQ(c.FXODeliveryDateFromTenor(Date(3, 6, 2024), P("1M"), Date()), Date(5, 7, 2024));
+    EXPECT_EQ(c.FXOExpiryDateFromTenor(Date(3, 6, 2024), P("1M"), Date()), Date(3, 7, 2024));
+    try {
+        c.FXODeliveryExpiryDates(Date(3, 6, 2024), P("1M"), Date(31, 5, 2024));
+        FAIL();
+    } catch (const kez::Error& e) {
+        EXPECT_EQ(e.message(), "Spot Date should be later than Reference Date!");
+        EXPECT_NE(std::string(e.what()).find("kez::Calendar::FXODeliveryExpiryDates"), std::string::npos);
+    }
+}
+
+TEST_F(UsdCny, DayTenorExpiryNeverRestsOnAWeekend) {
+    // 27 September + 10 days is Monday 7 October, a Chinese holiday; stepping back passes the weekend
+    // and the holidays to Monday 30 September.
+    const auto dates = c.FXODeliveryExpiryDates(Date(27, 9, 2024), P("10D"), Date());
+    EXPECT_EQ(dates.second, Date(30, 9, 2024));
+    EXPECT_EQ(dates.first, Date(9, 10, 2024));
+    // A plain day tenor landing on Saturday rolls forward to Monday.
+    EXPECT_EQ(c.FXOExpiryDateFromTenor(Date(3, 6, 2024), P("5D"), Date()), Date(10, 6, 2024));
+}
+
+TEST(FxDates, OneDaySpotOnlyInTwoCentreCalendars) {
+    Calendar c;
+    c.SetHolidays("USD", {});
+    c.SetHolidays("CAD", {});
+    EXPECT_EQ(c.ValueDate(Date(3, 6, 2024), true, "CAD"), Date(4, 6, 2024));
+    EXPECT_EQ(c.ValueDate(Date(4, 6, 2024), false, "CAD"), Date(3, 6, 2024));
+    EXPECT_EQ(c.FXOExpiryDate(Date(4, 6, 2024), "CAD"), Date(3, 6, 2024));
+    c.SetHolidays("GBP", {});
+    EXPECT_EQ(c.ValueDate(Date(3, 6, 2024), true, "CAD"), Date(5, 6, 2024));
+    EXPECT_EQ(c.FXOExpiryDate(Date(4, 6, 2024), "CAD"), Date(3, 6, 2024)); // no two-centre condition here
+}
+
+TEST(FxDates, ValueDateAddsUsdEntry) {
+    Calendar c;
+    EXPECT_EQ(c.ValueDate(Date(7, 6, 2024), true), Date(11, 6, 2024));
+    EXPECT_EQ(c.CentreCount(), 1);
+    EXPECT_TRUE(c.Dates("USD").empty());
+}
+
+} // namespace
