@@ -104,7 +104,8 @@ void BSVanilla::SetBasicParameters(int type, double K, double sigma, double T, d
     m_w = weight(type);
     m_K = K;
     m_sigma = sigma;
-    if (sigma < kMinVolatility) KEZ_FAIL("volatility must be a positive percentage!");
+    // Written so that a NaN volatility is refused too rather than priced into NaN Greeks.
+    if (!(sigma >= kMinVolatility)) KEZ_FAIL("volatility must be a positive percentage!");
     m_T = T;
     m_Td = Td;
     m_rd = rd;
@@ -116,7 +117,7 @@ void BSVanilla::SetBasicParameters(int type, double K, double sigma, double T, d
 BSVanilla::BSVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf, double S) {
     SetBasicParameters(type, K, sigma, T, Td, rd, rf);
     m_S = S;
-    if (S < 0.0) throw " Spot must be positive.";
+    if (!(S >= 0.0)) throw " Spot must be positive.";
     m_F = S * m_DFf / m_DFd;
     computeTerms();
 }
@@ -127,7 +128,7 @@ BSVanilla::BSVanilla(ForwardTag, double F, int type, double K, double sigma, dou
     m_S = S;
     SetBasicParameters(type, K, sigma, T, Td, rd, rf);
     m_F = F;
-    if (F < 0.0) throw " Forward must be positive.";
+    if (!(F >= 0.0)) throw " Forward must be positive.";
     computeTerms();
 }
 
@@ -254,8 +255,8 @@ double BSVanilla::FutureOptPrice(int type, double K, double F, double r, double 
 
 double BSVanilla::ForwardOptionPrice(double K, double F, int type, double sigma, double T, double Td, double r,
                                      double /*unusedRate*/, double S) {
-    if (sigma < kMinVolatility) KEZ_FAIL("volatility must be a positive percentage!");
-    if (F < 0.0) throw " Forward must be positive.";
+    if (!(sigma >= kMinVolatility)) KEZ_FAIL("volatility must be a positive percentage!");
+    if (!(F >= 0.0)) throw " Forward must be positive.";
     if (S == -1.0) S = F;
     if (T < 1e-10) return intrinsic(type, S, K);
     const double w = weight(type);

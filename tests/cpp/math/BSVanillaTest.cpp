@@ -167,6 +167,17 @@ TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
               "volatility must be a positive percentage!");
 }
 
+TEST(BSVanillaConstruction, NaNInputsAreRefusedWithTheSameMessages) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, nan, 1, 1, 0, 0, 100); }), "volatility must be a positive percentage!");
+    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, 0.2, 1, 1, 0, 0, nan); }), " Spot must be positive.");
+    EXPECT_EQ(thrownText([&] { BSVanilla(nan, Call, 100, 0.2, 1, 1, 0, 0, 100); }), " Forward must be positive.");
+    EXPECT_EQ(thrownText([&] { BSVanilla::ForwardOptionPrice(100, 100, Call, nan, 1, 1, 0, 0); }),
+              "volatility must be a positive percentage!");
+    EXPECT_EQ(thrownText([&] { BSVanilla::ForwardOptionPrice(100, nan, Call, 0.2, 1, 1, 0, 0); }),
+              " Forward must be positive.");
+}
+
 TEST(BSVanillaConstruction, FromForwardKeepsTheForward) {
     const BSVanilla o(110.0, Call, 100, 0.2, 2, 2, 0.05, 0.02);
     EXPECT_DOUBLE_EQ(o.Spot(), 110.0 / std::pow(1.05 / 1.02, 2));
