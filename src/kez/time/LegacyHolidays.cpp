@@ -1,5 +1,7 @@
 #include "kez/time/LegacyHolidays.hpp"
 
+#include "kez/time/Calendar.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -124,6 +126,19 @@ const std::vector<std::pair<std::string, std::string>>& CurrencyHolidays::builtI
         {"XCC", "XCW"}, {"XCK", "EUR"}, {"XCB", "GBP"}, {"XAL", "GBP"}, {"XCU", "GBP"}, {"XPB", "GBP"},
         {"XNI", "GBP"}, {"XSN", "GBP"}, {"XZN", "GBP"}};
     return codes;
+}
+
+CurrencyHolidays::CurrencyHolidays(bool load) {
+    if (!load) return;
+    // The lists come from the holiday file; building the calendar loads it (or fails), so the
+    // result never depends on whether another calendar happened to load the file first.
+    std::string codes;
+    for (const auto& entry : builtInCodes())
+        if (entry.second != "DMY" && codes.find(entry.second) == std::string::npos) codes += entry.second + ",";
+    Calendar calendar(codes);
+    std::map<std::string, std::vector<Date>> holidays;
+    for (const auto& [code, dates] : calendar.HolidayMap()) holidays[code] = dates;
+    fill(holidays);
 }
 
 CurrencyHolidays::CurrencyHolidays(const std::map<std::string, std::vector<Date>>& holidaysBySource) {

@@ -84,6 +84,19 @@ TEST_F(LegacyHolidays, StoreLooksCodesUpIgnoringCase) {
     EXPECT_TRUE(h.store().find("XZN").contains(serial("2025-12-25")));
 }
 
+TEST(LegacyHolidayFile, ListsComeFromTheHolidayFile) {
+    CurrencyHolidays loaded(true);
+    EXPECT_EQ(loaded.store().count(), 33);
+    EXPECT_TRUE(loaded.store().find("USD").contains(serial("2024-07-04")));
+    EXPECT_TRUE(loaded.store().find("CAD").contains(serial("2025-05-01"))); // the EUR list
+    EXPECT_TRUE(loaded.store().find("XAU").contains(serial("2025-12-25"))); // the GBP list
+    EXPECT_EQ(loaded.store().find("DEM").serials(), std::vector<std::int32_t>{1});
+    // Australia Day 2025 falls on a Sunday and is observed on Monday 27 January.
+    EXPECT_EQ(loaded.following("AUD", serial("2025-01-25")), serial("2025-01-28"));
+    EXPECT_EQ(CurrencyHolidays(false).store().count(), 0);
+    EXPECT_EQ(bareText([] { CurrencyHolidays(false).following("DMY", 10); }), " Currency not in table: use DMY");
+}
+
 TEST_F(LegacyHolidays, InsertReplacesOnlyTheExactCode) {
     kez::HolidayList list("aud");
     list.resize(1);
