@@ -20,5 +20,16 @@ public:
 }
 
 %ignore kez::cloneCalendarFromHandle;
+
+// getInstance is "this object again": the Python object itself, so that the second reference keeps
+// the object alive instead of pointing into it after the first one goes.
+%feature("shadow") kez::MDayCounter::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MSchedule::getInstance %{
+def getInstance(self):
+    return self
+%}
 %include "CalendarOwners.hpp"
 %include "kezTime.hpp"

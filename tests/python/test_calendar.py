@@ -1,0 +1,312 @@
+"""Python date functions, calendars and calendar owners.
+
+Reference dates are worked out by hand from the weekday of each date; the calendars built from
+explicit holiday lists do not depend on the sample holiday file.
+"""
+import gc
+import os
+import threading
+
+import pytest
+
+import kez
+from conftest import strip_location
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HOLIDAY_FILE = os.path.join(ROOT, "data", "Holidays.txt")
+
+# 2025: Jan 1 Wed, Jan 17 Fri, Jan 20 Mon, Jul 4 Fri, May 31 Sat.
+US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
+
+
+@pytest.fixture
+def usd():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    yield calendar
+    calendar.Dispose()
+
+
+# ----- MDateFuntion -----
+
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda d: d.Add("2025-01-15", 1), "2025-01-16"),
+        (lambda d: d.Add("2025-01-15", -1), "2025-01-14"),
+        (lambda d: d.Add("2024/02/28", 1), "2024-02-29"),
+        (lambda d: d.Add("31/12/2024", 366), "2026-01-01"),
+        (lambda d: d.Date2Str("20250115"), "2025/01/15"),
+        (lambda d: d.Date2Str("15-01-2025"), "2025/01/15"),
+        (lambda d: d.Date2Long("2025-01-15"), 45672),  # 2025-01-01 is 45658
+        (lambda d: d.Date2Long(""), 0),
+        (lambda d: d.long2Date(0), ""),
+        (lambda d: d.long2Date(367), "1901-01-01"),
+        (lambda d: d.long2Date(109574), "2199-12-31"),
+    ],
+)
+def test_date_functions(call, expected):
+    assert call(kez.MDateFuntion()) == expected
+
+
+@pytest.mark.parametrize(
+    "call, expected_type, expected_text",
+    [
+        (lambda d: d.long2Date(366), RuntimeError, " Date (366) outside of range."),
+        (lambda d: d.long2Date(109575), RuntimeError, " Date (109575) outside of range."),
+        # Beyond 32 bits a serial must not wrap round onto a valid date.
+        (lambda d: d.long2Date(2**32 + 45672), RuntimeError, " Date (4295012968) outside of range."),
+        (lambda d: d.Add("2199-12-31", 1), RuntimeError, " Date (109575) outside of range."),
+        (lambda d: d.Add("2025-01-15", 2**40), RuntimeError, " Date (1099511673448) outside of range."),
+        (lambda d: d.Add("2025-02-30", 1), RuntimeError, "Day outside of month range"),
+        (lambda d: d.Date2Long("not a date"), RuntimeError, None),
+        (lambda d: d.Date2Str(None), ValueError, None),
+        (lambda d: d.Add("2025-01-15", "1"), TypeError, None),
+        (lambda d: d.long2Date(2**80), OverflowError, None),
+    ],
+)
+def test_date_function_errors(call, expected_type, expected_text):
+    with pytest.raises(expected_type) as info:
+        call(kez.MDateFuntion())
+    if expected_text is not None:
+        assert strip_location(info.value) == expected_text
+
+
+# ----- MCalendar arithmetic -----
+
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda c: c.AddBusinessDays("2025-01-17", 1), "2025-01-21"),  # skips the weekend and Jan 20
+        (lambda c: c.AddBusinessDays("2025-01-21", -1, "USD"), "2025-01-17"),
+        (lambda c: c.AddBusinessDays("2025-01-17", 0), "2025-01-17"),
+        (lambda c: c.Adjust("2025-07-04", 0), "2025-07-07"),  # Following
+        (lambda c: c.Adjust("2025-07-04", 1), "2025-07-03"),  # Preceding
+        (lambda c: c.Adjust("2025-05-31", 2), "2025-05-30"),  # ModifiedFollowing stays in May
+        (lambda c: c.Adjust("2025-03-01", 3, "USD"), "2025-03-03"),  # ModifiedPreceding stays in March
+        (lambda c: c.Adjust("2025-07-04", 5), "2025-07-04"),  # Actual
+        (lambda c: c.AddPeriod("2025-06-04", "1M"), "2025-07-04"),  # no adjustment
+        (lambda c: c.AddPeriod("2025-06-04", "1M", "USD"), "2025-07-04"),
+        (lambda c: c.AddPeriod("2025-06-04", "1M", 0), "2025-07-07"),
+        (lambda c: c.AddPeriod("2025-06-04", "1M", 1, False, False, "USD"), "2025-07-03"),
+        (lambda c: c.AddPeriod("2024-12-18", "2W", 0), "2025-01-02"),  # Jan 1 is a holiday
+        (lambda c: c.IsBusinessDay("2025-01-20", "USD"), False),
+        (lambda c: c.IsBusinessDay("2025-01-21", "USD"), True),
+        (lambda c: c.IsBusinessDay("2025-01-18", "USD"), False),  # Saturday
+    ],
+)
+def test_business_day_arithmetic(usd, call, expected):
+    assert call(usd) == expected
+
+
+def test_value_date_defaults(usd):
+    assert usd.ValueDate("2025-01-15") == usd.ValueDate("2025-01-15", True, "")
+    assert usd.ValueDate("2025-01-15", "1M") == usd.ValueDate("2025-01-15", "1M", "", True)
+
+
+def test_holiday_queries(usd):
+    assert usd.GetHolidayCount("USD") == 4
+    assert usd.GetHolidayDates("USD") == "2025-01-01,2025-01-20,2025-07-04,2025-12-25"
+    codes = usd.GetCalendarCodes().split(",")
+    assert len(codes) == usd.GetCalendarCodeCount()
+    assert "USD" in codes
+    # The empty code text counts each centre's own holidays.
+    assert usd.GetHolidayCount() == sum(usd.GetHolidayCount(code) for code in codes)
+    listed = usd.GetHolidayDates()
+    assert len(listed.split(",")) == usd.GetHolidayCount()
+    text = usd.GetHolidaysFileText()
+    assert text.splitlines()[0] == "CALENDAR_C;HOLIDAY_D;GLOBAL_F"
+    assert sum("2025-07-04" in line for line in text.splitlines()) == 1
+
+
+def test_calendar_from_holiday_file():
+    calendar = kez.MCalendar('["USD","GBP"]', HOLIDAY_FILE, True)
+    assert calendar.IsBusinessDay("2025-07-04", "USD") is False
+    assert calendar.IsBusinessDay("2025-07-04", "GBP") is True
+    assert calendar.IsBusinessDay("2025-12-26", "GBP") is False  # Boxing Day
+    assert calendar.AddBusinessDays("2025-12-24", 1, "USD,GBP") == "2025-12-29"
+
+
+def test_calendar_from_rows_of_dates():
+    calendar = kez.MCalendar('["AAA","BBB","CCC"]', '[["2025/03/03"],["2025/03/04","2025/03/05"]]', False)
+    assert calendar.GetHolidayCount("AAA") == 1
+    assert calendar.GetHolidayCount("BBB") == 2
+    # A code without a row of dates is a centre without holidays.
+    assert calendar.GetHolidayCount("CCC") == 0
+    no_json = kez.MCalendar('["AAA"]', "not json", False)
+    assert no_json.GetHolidayCount("AAA") == 0
+
+
+def test_holiday_list_overflowing_its_slot_raises():
+    # 800 weekdays of holidays take 800 * 11 - 1 = 8,799 bytes: more than an 8 KiB slot.
+    dates = []
+    d = kez.MDateFuntion()
+    serial = d.Date2Long("2030-01-01")
+    while len(dates) < 800:
+        serial += 1
+        dates.append('"' + d.long2Date(serial) + '"')
+    calendar = kez.MCalendar("", "ZZZ", "[" + ",".join(dates) + "]")
+    assert calendar.GetHolidayCount("ZZZ") == 800
+    with pytest.raises(RuntimeError) as info:
+        calendar.GetHolidayDates("ZZZ")
+    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8800 bytes, capacity 8192"
+
+
+# ----- bad input -----
+
+@pytest.mark.parametrize(
+    "make, expected_type, expected_text",
+    [
+        (lambda: kez.MCalendar("", "USD", '["2025/01/02",3]'), RuntimeError,
+         "parseVecDate: Array item at index 1 must be a string (date), but got type: 3 for parameter 'parseVecDate'"),
+        (lambda: kez.MCalendar("", "USD", "2025/01/02,2025/01/03"), RuntimeError,
+         "Parameter 'parseVecDate' must be a JSON array, but got JSON type: other. Input: \"2025/01/02,2025/01/03\""),
+        (lambda: kez.MCalendar("", "USD", '{"a":1}'), RuntimeError,
+         "Parameter 'parseVecDate' must be a JSON array, but got JSON type: object. Input: \"{\"a\":1}\""),
+        (lambda: kez.MCalendar("", "USD", '["2025/13/01"]'), RuntimeError, None),
+        (lambda: kez.MCalendar('["USD",1]', HOLIDAY_FILE, True), RuntimeError,
+         "parseVecString: Array item at index 1 must be a string, but got type: 3 for parameter 'parseVecString'"),
+        (lambda: kez.MCalendar('["USD"]', "/no/such/Holidays.txt", True), RuntimeError, "File cannot be found!"),
+        (lambda: kez.MCalendar(None), ValueError, None),
+        (lambda: kez.MCalendar(5), TypeError, None),
+        (lambda: kez.MCalendar("", "USD", US_2025, 1), TypeError, None),
+    ],
+)
+def test_bad_constructor_input(make, expected_type, expected_text):
+    with pytest.raises(expected_type) as info:
+        make()
+    if expected_text is not None:
+        assert strip_location(info.value) == expected_text
+
+
+@pytest.mark.parametrize(
+    "call, expected_type, expected_text",
+    [
+        (lambda c: c.Adjust("2025-07-04", 99), RuntimeError, "Unknown adjusting rule"),
+        (lambda c: c.Adjust("", 0), RuntimeError, "Can't adjust a null date"),
+        (lambda c: c.Adjust("2025-02-30", 0), RuntimeError, "Day outside of month range"),
+        (lambda c: c.AddPeriod("2025-01-15", "1Q"), RuntimeError,
+         "Last character of a period string must be one of {d, w, m, y}"),
+        (lambda c: c.GetHolidayCount("XYZ"), RuntimeError,
+         "Can't find the fincancial center code 'XYZ' in the calendar"),
+        (lambda c: c.FXODeliveryDateFromTenor("2025-01-15", "1M", "2025-01-10"), RuntimeError,
+         "Spot Date should be later than Reference Date!"),
+        (lambda c: c.AddBusinessDays("2025-01-15", 2**40), IndexError, None),
+        (lambda c: c.Adjust(None, 0), ValueError, None),
+        (lambda c: c.Adjust(20250704, 0), TypeError, None),
+        (lambda c: c.IsBusinessDay("2025-01-15"), TypeError, None),
+        (lambda c: c.LoadHolidaysFromFile("/no/such/file.txt"), RuntimeError, "File cannot be found!"),
+    ],
+)
+def test_bad_method_input(usd, call, expected_type, expected_text):
+    with pytest.raises(expected_type) as info:
+        call(usd)
+    if expected_text is not None:
+        assert strip_location(info.value) == expected_text
+    # The calendar still works afterwards.
+    assert usd.Adjust("2025-07-04", 0) == "2025-07-07"
+
+
+# ----- handles, owners and Dispose -----
+
+def test_handle_is_stable_and_owned(usd):
+    handle = usd.getHandler()
+    assert int(handle) == int(usd.getHandler())
+    owner = kez.lockOwner(handle)
+    assert owner is not None
+    assert kez.lockOwner(None) is None
+
+
+def test_dispose_makes_the_handle_stale_and_methods_raise():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    calendar.Dispose()
+    assert kez.lockOwner(handle) is None
+    with pytest.raises(RuntimeError) as info:
+        calendar.getHandler()
+    assert str(info.value) == "MCalendar::getHandler: m_ruvCal is null"
+    calendar.Dispose()  # a second Dispose does nothing
+
+
+@pytest.mark.parametrize(
+    "method, call",
+    [
+        ("AddBusinessDays", lambda c: c.AddBusinessDays("2025-01-17", 1)),
+        ("AddPeriod", lambda c: c.AddPeriod("2025-01-17", "1M")),
+        ("Adjust", lambda c: c.Adjust("2025-01-17", 0)),
+        ("FXODeliveryDate", lambda c: c.FXODeliveryDate("2025-01-17", "USD")),
+        ("FXOExpiryDate", lambda c: c.FXOExpiryDate("2025-01-17")),
+        ("FXODeliveryDateFromTenor", lambda c: c.FXODeliveryDateFromTenor("2025-01-17", "1M")),
+        ("FXOExpiryDateFromTenor", lambda c: c.FXOExpiryDateFromTenor("2025-01-17", "1M")),
+        ("ValueDate", lambda c: c.ValueDate("2025-01-17")),
+        ("IsBusinessDay", lambda c: c.IsBusinessDay("2025-01-17", "USD")),
+        ("GetCalendarCodeCount", lambda c: c.GetCalendarCodeCount()),
+        ("GetCalendarCodes", lambda c: c.GetCalendarCodes()),
+        ("GetHolidayCount", lambda c: c.GetHolidayCount()),
+        ("GetHolidayDates", lambda c: c.GetHolidayDates()),
+        ("GetHolidaysFileText", lambda c: c.GetHolidaysFileText()),
+        ("LoadHolidaysFromFile", lambda c: c.LoadHolidaysFromFile(HOLIDAY_FILE)),
+    ],
+)
+def test_methods_after_dispose_raise_the_handle_error(method, call):
+    calendar = kez.MCalendar("", "USD", US_2025)
+    calendar.Dispose()
+    with pytest.raises(RuntimeError) as info:
+        call(calendar)
+    assert str(info.value) == f"MCalendar::{method}: m_ruvCal is null"
+
+
+def test_dispose_leaves_a_shared_calendar_intact():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    shared = kez.lockOwner(calendar.getHandler())
+    calendar.Dispose()
+    # Another holder of the same calendar still sees its holidays.
+    copy = kez.MCalendar(shared)
+    assert copy.GetHolidayCount("USD") == 4
+    assert copy.Adjust("2025-07-04", 0) == "2025-07-07"
+
+
+def test_copy_is_independent_of_its_source(usd):
+    copy = kez.MCalendar(kez.lockOwner(usd.getHandler()))
+    assert int(copy.getHandler()) != int(usd.getHandler())
+    usd.LoadHolidaysFromFile(HOLIDAY_FILE)
+    assert copy.GetHolidayCount("USD") == 4
+
+
+def test_deleting_the_python_object_releases_the_handle():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    del calendar
+    gc.collect()
+    assert kez.lockOwner(handle) is None
+
+
+def test_owner_functions():
+    assert kez.lockOwner(None) is None
+    kez.unregisterOwner(None)  # nothing happens
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    kez.unregisterOwner(handle)
+    assert kez.lockOwner(handle) is None
+    # getHandler registers the owner again.
+    assert kez.lockOwner(calendar.getHandler()) is not None
+    assert kez.jniMutex() is not None
+
+
+def test_calendars_used_from_several_threads():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    results, errors = [], []
+
+    def work():
+        try:
+            for _ in range(200):
+                results.append(calendar.AddBusinessDays("2025-01-17", 1))
+        except Exception as e:  # pragma: no cover - reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=work) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    assert set(results) == {"2025-01-21"}
