@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -312,6 +313,26 @@ TEST_F(HolidayFile, MissingEnvironmentFileFallsBackToTheSearch) {
     Calendar none("");
     EXPECT_EQ(none.CentreCodes(), std::vector<std::string>{"NONUSD"});
     EXPECT_TRUE(none.Dates("NONUSD").empty());
+}
+
+TEST_F(HolidayFile, CalendarsBuiltFromManyThreadsSeeOneTable) {
+    // Two files alternate so that loads really replace the table while other threads copy from it.
+    const auto a = write("a.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\nUSD;2024-07-04;0\n");
+    const auto b = write("b.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\nUSD;2024-07-04;0\n");
+    std::vector<std::thread> threads;
+    std::vector<int> good(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                Calendar::LoadMurexHolidays((t + i) % 2 ? a : b, ";", Date(), Date());
+                Calendar c;
+                c.AddCentre("GBP/USD");
+                if (c.Dates("GBP") == Dates{Date(5, 3, 2024)} && c.Dates("USD") == Dates{Date(4, 7, 2024)}) ++good[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(good[t], 50);
 }
 
 // ------------------------------------------------------------------------------------------------
