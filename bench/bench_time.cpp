@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Schedule.hpp"
+
+#include <vector>
+
+namespace {
+
+using kez::Calendar;
+using kez::Date;
+
+// A calendar with a realistic number of holidays in two centres, filled by hand so that the
+// benchmark does not depend on the holiday file.
+Calendar sampleCalendar() {
+    Calendar calendar;
+    std::vector<Date> usd, gbp;
+    for (int year = 2000; year <= 2060; ++year) {
+        for (int month : {1, 5, 7, 9, 11, 12}) usd.emplace_back(month == 12 ? 25 : 4, month, year);
+        for (int month : {1, 4, 5, 8, 12}) gbp.emplace_back(month == 12 ? 26 : 1, month, year);
+    }
+    calendar.SetHolidays("USD", usd);
+    calendar.SetHolidays("GBP", gbp);
+    return calendar;
+}
+
+void BM_AddBusinessDays(benchmark::State& state) {
+    Calendar calendar = sampleCalendar();
+    const Date start("2025-01-02");
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(calendar.AddBusinessDays(start, n, "USD/GBP"));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddBusinessDays)->Arg(2)->Arg(250);
+
+void BM_ScheduleQuarterly(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    const Date start("2025-02-15");
+    const Date end = start.Advance(static_cast<int>(state.range(0)), kez::Years);
+    for (auto _ : state) {
+        kez::Schedule schedule(start, end, kez::Quarterly, calendar, kez::ModifiedFollowing, true, false, false, false,
+                               false, true, Date(), false);
+        benchmark::DoNotOptimize(schedule.Dates().data());
+    }
+}
+BENCHMARK(BM_ScheduleQuarterly)->Arg(5)->Arg(30);
+
+void BM_YearFraction(benchmark::State& state) {
+    const kez::DayCounter dc(static_cast<std::int32_t>(state.range(0)));
+    std::vector<Date> dates;
+    for (int i = 0; i < 1000; ++i) dates.emplace_back(Date("2020-01-01").SerialNumber() + 7 * i);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::size_t i = 1; i < dates.size(); ++i) sum += dc.YearFraction(dates[i - 1], dates[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 999);
+}
+BENCHMARK(BM_YearFraction)
+    ->Arg(kez::DayCounter::Act360)
+    ->Arg(kez::DayCounter::Thirty360)
+    ->Arg(kez::DayCounter::ActActISDA)
+    ->Arg(kez::DayCounter::Act365Leap);
+
+} // namespace
