@@ -152,10 +152,4 @@ Date addPeriod(Calendar calendar, const Date& date, const Period& period, bool e
     return calendar.AddPeriod(date, period, endOfMonth, businessEndOfMonth);
 }
 
-ReportTable CalendarReport(const Calendar& calendar) {
-    ReportTable report;
-    for (const auto& [code, dates] : calendar.HolidayMap()) report[code] = std::vector<Any>(dates.begin(), dates.end());
-    return report;
-}
-
 } // namespace kez

@@ -62,7 +62,4 @@ std::vector<double> datesToTimes(const std::vector<Date>& dates, const Date& bas
 // Calendar::AddPeriod over all centres, on a copy of the calendar.
 Date addPeriod(Calendar calendar, const Date& date, const Period& period, bool endOfMonth, bool businessEndOfMonth);
 
-// The report of a calendar: one column per centre in key order holding its holiday dates.
-ReportTable CalendarReport(const Calendar& calendar);
-
 } // namespace kez

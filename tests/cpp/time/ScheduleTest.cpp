@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/core/Error.hpp"
+#include "kez/time/CalendarReport.hpp"
 #include "kez/time/Schedule.hpp"
 
 #include <string>
