@@ -256,6 +256,12 @@ int Calendar::CentreCount() const {
     return count;
 }
 
+bool Calendar::hasNoCentre() const {
+    for (const auto& entry : m_calendarHolder)
+        if (!entry.first.empty() && entry.first != AddedCentre && entry.first != NonUsdCentre) return false;
+    return true;
+}
+
 bool Calendar::IsHolidayOf(const std::string& code, const Date& date) const {
     for (const auto& c : SplitCentreCodes(code)) {
         const auto it = m_calendarHolder.find(c);

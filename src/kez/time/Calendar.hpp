@@ -62,7 +62,8 @@ public:
     Holder SelectCentres(const std::string& text);
     const Holder& HolidayMap() const { return m_calendarHolder; }
     const std::vector<Date>& NonUsdHolidays() const { return m_nonUsdHolidays; }
-    bool hasNoCentre() const { return CentreCount() == 0; }
+    // True when no code other than the pseudo-centres (or an empty code) is held.
+    bool hasNoCentre() const;
 
     static DateAdjusterRule stringToDateAdjusterRule(const std::string& text);
 

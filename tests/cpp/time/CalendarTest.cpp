@@ -58,7 +58,11 @@ TEST(CalendarHolder, SetHolidaysSortsDeduplicatesAndRebuildsUnion) {
 
 TEST(CalendarHolder, UsdAndNonUsdDoNotRebuild) {
     Calendar c;
+    c.SetHolidays("NONUSD", {});
+    EXPECT_TRUE(c.hasNoCentre());
+    c.Reset();
     c.SetHolidays("USD", {Date(4, 7, 2024)});
+    EXPECT_FALSE(c.hasNoCentre());
     EXPECT_EQ(located([&] { c.Dates("NONUSD"); }), "Can't find the fincancial center code 'NONUSD' in the calendar");
     c.SetHolidays("GBP", {Date(26, 8, 2024)});
     EXPECT_EQ(c.Dates("NONUSD"), Dates{Date(26, 8, 2024)});
