@@ -235,10 +235,18 @@ void Calendar::RebuildNonUsd() {
 
 std::vector<Date> Calendar::Dates(const std::string& code) const {
     const auto codes = SplitCentreCodes(code);
-    const auto it = codes.size() == 1 ? m_calendarHolder.find(codes.front()) : m_calendarHolder.end();
-    if (it == m_calendarHolder.end())
-        KEZ_FAIL("Can't find the fincancial center code '", code, "' in the calendar");
-    return it->second;
+    if (codes.empty()) KEZ_FAIL("Can't find the fincancial center code '", code, "' in the calendar");
+    std::vector<Date> dates;
+    for (const auto& c : codes) {
+        const auto it = m_calendarHolder.find(c);
+        if (it == m_calendarHolder.end())
+            KEZ_FAIL("Can't find the fincancial center code '", codes.size() == 1 ? code : c, "' in the calendar");
+        if (codes.size() == 1) return it->second;
+        dates.insert(dates.end(), it->second.begin(), it->second.end());
+    }
+    // Several centres: their holidays together.
+    sortUnique(dates);
+    return dates;
 }
 
 std::vector<std::string> Calendar::CentreCodes(const Holder& holder) const {

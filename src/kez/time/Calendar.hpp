@@ -53,6 +53,8 @@ public:
     void RebuildNonUsd();
 
     // Queries of the holder.
+    // The list of one centre; for a text naming several, their sorted union. Every named centre
+    // must be held.
     std::vector<Date> Dates(const std::string& code) const;
     std::vector<std::string> CentreCodes(const Holder& holder = Holder()) const;
     int CentreCount() const;

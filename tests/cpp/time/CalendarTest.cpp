@@ -77,7 +77,11 @@ TEST(CalendarHolder, CodesAreNormalisedEverywhere) {
     EXPECT_EQ(c.CentreCodes(), (std::vector<std::string>{"Added", "CNY", "NONUSD"}));
     EXPECT_EQ(c.Dates("cny"), Dates{Date(1, 10, 2024)});
     EXPECT_TRUE(c.IsHolidayOf("usd/cny", Date(1, 10, 2024)));
-    EXPECT_FALSE(c.IsHolidayOf("usd", Date(1, 10, 2024)));
+    c.SetHolidays("USD", {Date(4, 7, 2024), Date(1, 10, 2024)});
+    EXPECT_EQ(c.Dates("usd/cny"), (Dates{Date(4, 7, 2024), Date(1, 10, 2024)}));
+    EXPECT_EQ(located([&] { c.Dates("usd/gbp"); }), "Can't find the fincancial center code 'GBP' in the calendar");
+    EXPECT_EQ(located([&] { c.Dates(""); }), "Can't find the fincancial center code '' in the calendar");
+    EXPECT_FALSE(c.IsHolidayOf("gbp", Date(1, 10, 2024)));
     EXPECT_FALSE(c.IsBusinessDay(Date(1, 10, 2024), "Cny"));
     c.AddHolidays({Date(5, 3, 2024)});
     EXPECT_EQ(c.Dates("added"), Dates{Date(5, 3, 2024)});
