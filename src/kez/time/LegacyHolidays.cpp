@@ -55,6 +55,12 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 // cannot keep a roll loop running for ever.
 constexpr std::int32_t kLastSerial = Date::MaxSerial;
 
+// Serials beyond 9999-12-31 are refused like non-positive ones: the serial arithmetic would
+// overflow long before any caller could mean them.
+constexpr std::int32_t kMaxSerial = 2958465;
+
+bool outside(std::int32_t serial) { return serial <= 0 || serial > kMaxSerial; }
+
 // The placeholder holiday of weekend-only lists: 1899-12-31, a Sunday.
 constexpr std::int32_t kPlaceholder = 1;
 
@@ -167,19 +173,19 @@ void CurrencyHolidays::fill(const std::map<std::string, std::vector<Date>>& holi
 }
 
 std::int32_t CurrencyHolidays::day(std::int32_t serial) {
-    if (serial < 0) throw " Not a valid date";
+    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.day;
 }
 
 std::int32_t CurrencyHolidays::month(std::int32_t serial) {
-    if (serial < 0) throw " Not a valid date";
+    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.month;
 }
 
 std::int32_t CurrencyHolidays::year(std::int32_t serial) {
-    if (serial < 0) throw " Not a valid date";
+    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.year;
 }
@@ -192,13 +198,14 @@ std::int32_t CurrencyHolidays::firstOfMonth(std::int32_t month, std::int32_t yea
 }
 
 std::int32_t CurrencyHolidays::addMonths(std::int32_t serial, std::int32_t months) {
-    if (serial <= 0) throw " Not a valid date";
+    if (outside(serial)) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     const std::int32_t day = m_scratch.day;
     // Zero-based month count, so that carries work the same way in both directions.
     const std::int64_t total = static_cast<std::int64_t>(m_scratch.year) * 12 + (m_scratch.month - 1) + months;
     const std::int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
     const std::int32_t month = static_cast<std::int32_t>(total - year * 12) + 1;
+    if (year < 1000 || year > 9999) throw " Not a valid date";
     m_scratch.year = static_cast<std::int32_t>(year);
     m_scratch.month = static_cast<std::uint8_t>(month);
     m_scratch.day = static_cast<std::uint8_t>(std::min(day, daysInMonth(month, m_scratch.year)));
@@ -206,7 +213,7 @@ std::int32_t CurrencyHolidays::addMonths(std::int32_t serial, std::int32_t month
 }
 
 std::int32_t CurrencyHolidays::dayOfMonth(std::int32_t serial, std::int32_t day) {
-    if (serial < 1) throw " Not a Valid Date";
+    if (outside(serial)) throw " Not a Valid Date";
     if (day == 0) throw " Not a Valid Day";
     m_scratch.fromSerial(serial);
     const std::int32_t length = daysInMonth(m_scratch.month, m_scratch.year);
@@ -216,7 +223,7 @@ std::int32_t CurrencyHolidays::dayOfMonth(std::int32_t serial, std::int32_t day)
 const HolidayList& CurrencyHolidays::listOf(const char* code) const { return m_store.find(code); }
 
 std::int32_t CurrencyHolidays::following(const char* code, std::int32_t serial) {
-    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
+    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
     const HolidayList& list = listOf(code);
     std::int32_t s = serial;
     for (;;) {
@@ -230,7 +237,7 @@ std::int32_t CurrencyHolidays::following(const char* code, std::int32_t serial) 
 }
 
 std::int32_t CurrencyHolidays::preceding(const char* code, std::int32_t serial) {
-    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
+    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
     const HolidayList& list = listOf(code);
     std::int32_t s = serial;
     do {
@@ -245,7 +252,7 @@ std::int32_t CurrencyHolidays::preceding(const char* code, std::int32_t serial) 
 }
 
 std::int32_t CurrencyHolidays::modifiedFollowing(const char* code, std::int32_t serial) {
-    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
+    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
     const std::int32_t adjusted = following(code, serial);
     if (month(adjusted) == month(serial)) return adjusted;
     return preceding(code, adjusted - 1);
@@ -253,7 +260,7 @@ std::int32_t CurrencyHolidays::modifiedFollowing(const char* code, std::int32_t 
 
 std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std::int32_t frequency,
                                                        std::int32_t weekday) {
-    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
+    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
     if (weekday >= 7) throw " Not a valid day of a week";
     m_scratch.fromSerial(serial);
     std::int32_t s = firstOfMonth(periodEndMonth(m_scratch.month, frequency), m_scratch.year);
@@ -262,7 +269,7 @@ std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std:
 }
 
 std::int32_t CurrencyHolidays::nextWeekdayRoll(std::int32_t serial, std::int32_t frequency, std::int32_t weekday) {
-    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a Valid Date or Frequency";
+    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a Valid Date or Frequency";
     if (weekday >= 7) throw " Not a valid Day";
     const std::int32_t roll = weekdayAfterFirstFriday(serial, frequency, weekday);
     if (serial < roll) return roll;
@@ -270,7 +277,7 @@ std::int32_t CurrencyHolidays::nextWeekdayRoll(std::int32_t serial, std::int32_t
 }
 
 std::int32_t CurrencyHolidays::nextImmDate(std::int32_t serial, std::int32_t frequency) {
-    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
+    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
     std::int32_t s = serial;
     for (;;) {
         const std::int32_t m = month(s);
@@ -294,7 +301,7 @@ std::int32_t CurrencyHolidays::nextImmDate(std::int32_t serial, std::int32_t fre
 }
 
 std::int32_t CurrencyHolidays::nextQuarterly15th(const char* code, std::int32_t serial) {
-    if (!code || serial <= 0) throw " Not a valid date or currency";
+    if (!code || outside(serial)) throw " Not a valid date or currency";
     std::int32_t s = serial;
     for (;;) {
         m_scratch.fromSerial(s);
@@ -307,7 +314,7 @@ std::int32_t CurrencyHolidays::nextQuarterly15th(const char* code, std::int32_t 
 
 std::int32_t CurrencyHolidays::rollDate(const char* code, std::int32_t serial, std::int32_t type,
                                         std::int32_t frequency, std::int32_t weekdayOrDay) {
-    if (!code || serial <= 0) throw " Not a valid Date or Currency";
+    if (!code || outside(serial)) throw " Not a valid Date or Currency";
     switch (type) {
     case 0:
         return following(code, serial);
@@ -438,7 +445,7 @@ std::int32_t weekdaysBetween(std::int32_t from, std::int32_t to) {
 
 double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std::int32_t serial2, std::int32_t basis,
                            std::int32_t frequency, bool asDays) {
-    if (serial1 < 1 || serial2 < 1) throw " Not a Valid Date";
+    if (outside(serial1) || outside(serial2)) throw " Not a Valid Date";
     switch (basis) {
     case 0:
     case 1: {

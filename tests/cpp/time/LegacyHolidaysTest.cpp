@@ -138,6 +138,10 @@ TEST_F(LegacyHolidays, AddMonthsClampsAndCarries) {
                                {"2024-11-30", 14, "2026-01-30"}};
     for (const MonthCase& c : cases) EXPECT_EQ(h.addMonths(serial(c.from), c.months), serial(c.expected)) << c.from;
     EXPECT_EQ(bareText([&] { h.addMonths(0, 1); }), " Not a valid date");
+    // Far-away serials and month counts are refused rather than overflowing the arithmetic.
+    EXPECT_EQ(bareText([&] { h.addMonths(serial("2025-01-31"), 2000000000); }), " Not a valid date");
+    EXPECT_EQ(bareText([&] { h.following("AUD", 2147483646); }), " Not a Valid Date or Currency");
+    EXPECT_EQ(bareText([&] { h.year(2147483646); }), " Not a valid date");
     EXPECT_EQ(h.dayOfMonth(serial("2025-04-10"), 31), serial("2025-04-30"));
     EXPECT_EQ(bareText([&] { h.dayOfMonth(serial("2025-04-10"), 0); }), " Not a Valid Day");
     EXPECT_EQ(bareText([&] { h.dayOfMonth(0, 5); }), " Not a Valid Date");
