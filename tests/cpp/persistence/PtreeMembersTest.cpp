@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "TestObjects.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/persistence/Persistence.hpp"
+
+namespace {
+
+using boost::property_tree::ptree;
+using kez::GlobalObjectStore;
+using kez_test::Circle;
+using kez_test::Holder;
+using kez_test::Leaf;
+using kez_test::Node;
+using kez_test::OtherLeaf;
+using kez_test::Shape;
+using Texts = std::vector<std::string>;
+
+std::string catalogueFor(const char* name) {
+    return std::string("PT_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
+boost::shared_ptr<Leaf> leaf(double v, std::vector<double> values = {}) {
+    return boost::make_shared<Leaf>(v, std::move(values));
+}
+
+Texts namesOf(const ptree& node) {
+    Texts names;
+    for (const auto& child : node) names.push_back(child.first);
+    return names;
+}
+
+template <typename F>
+std::string errorText(F&& f) {
+    try {
+        f();
+    } catch (const kez::Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+std::string toJson(const ptree& tree) {
+    std::ostringstream out;
+    boost::property_tree::write_json(out, tree, false);
+    return out.str();
+}
+
+ptree fromJson(const std::string& text) {
+    std::istringstream in(text);
+    ptree tree;
+    boost::property_tree::read_json(in, tree);
+    return tree;
+}
+
+Holder makeHolder(const boost::shared_ptr<Leaf>& stored) {
+    Holder h;
+    h.m_rate = 0.1;
+    h.m_inline = leaf(-1, {-std::numeric_limits<double>::infinity()});
+    h.m_first = stored;
+    h.m_second = stored;
+    h.m_items = {stored, leaf(7)};
+    auto circle = boost::make_shared<Circle>();
+    circle->m_radius = 3;
+    h.m_shape = circle;
+    return h;
+}
+
+TEST(PtreeMembers, NodesTakeTheirThreeShapes) {
+    const std::string cat = catalogueFor("cat");
+    const auto stored = leaf(2.5, {1, 0.1});
+    GlobalObjectStore->StoreObject("H", stored, cat);
+    const ptree tree = kez::saveToPtree(makeHolder(stored));
+
+    EXPECT_EQ(namesOf(tree), (Texts{"m_rate", "m_inline", "m_first", "m_second", "m_items", "m_shape"}));
+    EXPECT_EQ(tree.get<std::string>("m_rate"), "0.10000000000000001");
+    // Not stored: class and members.
+    EXPECT_EQ(namesOf(tree.get_child("m_inline")), (Texts{"class", "members"}));
+    EXPECT_EQ(tree.get<std::string>("m_inline.class"), "kez_test::Leaf");
+    EXPECT_EQ(tree.get<std::string>("m_inline.members.m_values.0"), "-inf");
+    // Stored, first occurrence: reference, class and members.
+    EXPECT_EQ(namesOf(tree.get_child("m_first")), (Texts{"catalogue", "handle", "class", "members"}));
+    EXPECT_EQ(tree.get<std::string>("m_first.catalogue"), cat);
+    EXPECT_EQ(tree.get<std::string>("m_first.handle"), "H");
+    EXPECT_EQ(namesOf(tree.get_child("m_first.members")), (Texts{"m_value", "m_values"}));
+    EXPECT_EQ(tree.get<std::string>("m_first.members.m_values.1"), "0.10000000000000001");
+    // Stored, later occurrences: reference and class only.
+    EXPECT_EQ(namesOf(tree.get_child("m_second")), (Texts{"catalogue", "handle", "class"}));
+    EXPECT_EQ(namesOf(tree.get_child("m_items")), (Texts{"0", "1"}));
+    EXPECT_EQ(namesOf(tree.get_child("m_items.0")), (Texts{"catalogue", "handle", "class"}));
+    EXPECT_EQ(namesOf(tree.get_child("m_items.1")), (Texts{"class", "members"}));
+    // A field of a base type names the object's own class.
+    EXPECT_EQ(tree.get<std::string>("m_shape.class"), "kez_test::Circle");
+}
+
+TEST(PtreeMembers, RoundTripThroughJsonRestoresValuesAndSharing) {
+    const std::string cat = catalogueFor("cat");
+    const auto stored = leaf(2.5, {1, 0.1});
+    GlobalObjectStore->StoreObject("H", stored, cat);
+    const ptree tree = fromJson(toJson(kez::saveToPtree(makeHolder(stored))));
+
+    Holder back;
+    kez::loadFromPtree(back, tree);
+    EXPECT_EQ(back.m_rate, 0.1);
+    EXPECT_EQ(back.m_inline->m_values, (std::vector<double>{-std::numeric_limits<double>::infinity()}));
+    EXPECT_EQ(back.m_first->m_values, (std::vector<double>{1, 0.1}));
+    EXPECT_EQ(back.m_first, back.m_second);
+    ASSERT_EQ(back.m_items.size(), 2u);
+    EXPECT_EQ(back.m_items[0], back.m_first);
+    EXPECT_EQ(back.m_items[1]->m_value, 7);
+    EXPECT_EQ(back.m_shape->Size(), 3);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", cat), back.m_first);
+    EXPECT_EQ(kez::saveToPtree(back), tree);
+}
+
+TEST(PtreeMembers, LoadStoresObjectsTheStoreDoesNotHoldAndListsTheirCountedHandles) {
+    const std::string cat = catalogueFor("cat");
+    const auto stored = leaf(1);
+    // Written while a store held the calendar-like leaf under H ...
+    GlobalObjectStore->StoreObject("H", stored, cat);
+    Holder h;
+    h.m_first = stored;
+    h.m_second = stored;
+    ptree tree = kez::saveToPtree(h);
+    // ... and read where the store holds nothing under that handle (another catalogue name).
+    const std::string other = catalogueFor("other");
+    tree.put("m_first.catalogue", other);
+    tree.put("m_second.catalogue", other);
+
+    kez::WrittenObjectList list;
+    const kez::PersistenceSession session(list);
+    Holder back;
+    back.fromPtree(tree, list);
+    EXPECT_EQ(list, (kez::WrittenObjectList{{"H:1", other}}));
+    EXPECT_EQ(back.m_first, back.m_second);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", other), back.m_first);
+}
+
+TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
+    const std::string cat = catalogueFor("cat");
+    const auto saved = leaf(1, {2});
+    GlobalObjectStore->StoreObject("H", saved, cat);
+    Holder h;
+    h.m_first = saved;
+    h.m_second = saved;
+    const ptree tree = kez::saveToPtree(h);
+
+    const auto present = leaf(99);
+    GlobalObjectStore->StoreObject("H", present, cat);
+    Holder back;
+    kez::loadFromPtree(back, tree);
+    EXPECT_EQ(back.m_first, back.m_second);
+    EXPECT_EQ(back.m_first->m_value, 1);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", cat), back.m_first);
+    EXPECT_EQ(present->m_value, 99) << "an object others may hold is not written over";
+
+    // A node without members shares whatever the store holds.
+    ptree reference;
+    reference.put("catalogue", cat);
+    reference.put("handle", "H");
+    reference.put("class", "kez_test::Leaf");
+    boost::shared_ptr<Leaf> slot;
+    kez::loadMemberObjectFromPtree(slot, reference, {}, "m_first");
+    EXPECT_EQ(slot, back.m_first);
+}
+
+TEST(PtreeMembers, AHandleWithoutCatalogueIsNoReference) {
+    ptree node;
+    node.put("handle", "H");
+    node.put("class", "kez_test::Leaf");
+    node.add_child("members", leaf(4)->toPtree({}));
+    boost::shared_ptr<Leaf> slot;
+    const std::size_t entries = GlobalObjectStore->EntryCount();
+    kez::loadMemberObjectFromPtree(slot, node, {}, "m_first");
+    EXPECT_EQ(slot->m_value, 4);
+    EXPECT_EQ(GlobalObjectStore->EntryCount(), entries);
+}
+
+TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
+    const std::string cat = catalogueFor("cat");
+    const auto other = boost::make_shared<OtherLeaf>();
+    GlobalObjectStore->StoreObject("O", other, cat);
+
+    auto node = [&](const char* handle, bool members, const std::string& value = "1") {
+        ptree n;
+        n.put("catalogue", cat);
+        n.put("handle", handle);
+        n.put("class", "kez_test::Leaf");
+        if (members) {
+            ptree m;
+            m.put("m_value", value);
+            m.add_child("m_values", ptree());
+            n.add_child("members", m);
+        }
+        return n;
+    };
+    ptree bare;
+    bare.put("class", "kez_test::Leaf");
+    struct Case {
+        ptree node;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {node("missing", false), "Member 'k' refers to handle 'missing' of catalogue '" + cat + "'"},
+        {node("O", true), "Type clash in object store: handle 'O'"},
+        {node("O", false), "Type clash in object store: handle 'O'"},
+        {node("a:1", true), "The node of member 'k' names the handle 'a:1'"},
+        {node("new", true, "x"), "conversion of data to type \"double\" failed"},
+        {node("new", true, "nan(1)"), "conversion of data to type \"double\" failed"},
+        {bare, "The node of member 'k' holds neither"},
+    };
+    const auto before = leaf(1);
+    for (const auto& c : cases) {
+        kez::WrittenObjectList list;
+        const kez::PersistenceSession session(list);
+        auto slot = before;
+        const std::string text = errorText([&] { kez::loadMemberObjectFromPtree(slot, c.node, list, "k"); });
+        EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
+        EXPECT_EQ(slot, before);
+    }
+    EXPECT_EQ(GlobalObjectStore->get<OtherLeaf>("O", cat), other);
+    EXPECT_EQ(GlobalObjectStore->StoreCount("new", cat), 0) << "the failed read was taken out of the store";
+}
+
+TEST(PtreeMembers, MissingRequiredChildrenRaiseNoSuchNode) {
+    ptree tree;
+    kez::PutNumber(tree, "m_rate", 1);
+    boost::shared_ptr<Leaf> slot;
+    EXPECT_EQ(errorText([&] { kez::readMemberObjectFromPtree(slot, tree, "m_calendar", {}); }),
+              "No such node (m_calendar)");
+    EXPECT_FALSE(kez::readMemberObjectFromPtree(slot, tree, "m_calendar", {}, false));
+    Holder h;
+    EXPECT_EQ(errorText([&] { kez::loadFromPtree(h, ptree()); }), "No such node (m_rate)");
+    ptree members;
+    members.put("class", "kez_test::Leaf");
+    members.add_child("members", ptree());
+    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, members, {}, "k"); }), "No such node (m_value)");
+}
+
+TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {
+    auto shapeNode = [](const std::string& cls) {
+        ptree n;
+        n.put("class", cls);
+        ptree m;
+        kez::PutNumber(m, "m_radius", 5);
+        n.add_child("members", m);
+        return n;
+    };
+    boost::shared_ptr<Shape> shape;
+    kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Circle"), {}, "m_shape");
+    EXPECT_EQ(shape->GetTypeInfo(), typeid(Circle));
+    EXPECT_EQ(shape->Size(), 5);
+    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Leaf"), {}, "m_shape"); }),
+              "Member 'm_shape' names kez_test::Leaf, which is not a class kez_test::Shape");
+    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez::Nothing"), {}, "m_shape"); })
+                  .rfind("Unknown class 'kez::Nothing'", 0),
+              0u);
+    EXPECT_EQ(shape->Size(), 5);
+}
+
+TEST(PtreeMembers, ClassTextOfAnEmptyPointerIsTheDeclaredType) {
+    bool written = true;
+    const ptree node = kez::saveObjectToPtree(boost::shared_ptr<Shape>(), {}, written);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(namesOf(node), Texts{"class"});
+    EXPECT_EQ(node.get<std::string>("class"), "kez_test::Shape");
+    EXPECT_EQ(errorText([] { kez::detail::treeClassText("clas"); }), "invalid string position");
+    // A null member writes nothing; a null element of a collection is refused.
+    ptree tree;
+    kez::addMemberObjectToPtree(tree, "m_calendar", boost::shared_ptr<Leaf>(), {});
+    EXPECT_TRUE(tree.empty());
+    EXPECT_EQ(errorText([&] {
+                  kez::addMemberCollectionToPtree(tree, "m_items", std::vector<boost::shared_ptr<Leaf>>{leaf(1), nullptr},
+                                                  {});
+              }),
+              "Element 1 of 'm_items' is empty; a collection of member objects can not hold an empty element");
+}
+
+TEST(PtreeMembers, MarkerLevelRoutinesFollowTheTwoDirections) {
+    const std::string cat = catalogueFor("cat");
+    const auto stored = leaf(1);
+    GlobalObjectStore->StoreObject("S", stored, cat);
+    kez::WrittenObjectList list;
+    const kez::PersistenceSession session(list);
+    bool written = true;
+    ptree first = kez::saveObjectToPtree(stored, list, written);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(namesOf(first), (Texts{"catalogue", "handle", "class"}));
+    EXPECT_EQ(list, (kez::WrittenObjectList{{"S", cat}}));
+    kez::saveObjectToPtree(stored, list, written);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(list.size(), 1u);
+
+    // Reading: the store's object is shared; "members" tells the caller to read.
+    boost::shared_ptr<Leaf> slot = leaf(0);
+    EXPECT_FALSE(kez::loadObjectFromPtree(slot, first, list));
+    EXPECT_EQ(slot, stored);
+    first.put("handle", "T");
+    auto own = leaf(2);
+    first.add_child("members", ptree());
+    EXPECT_TRUE(kez::loadObjectFromPtree(own, first, list));
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("T", cat), own);
+    EXPECT_EQ(list.back(), (std::pair<std::string, std::string>{"T:1", cat}));
+}
+
+TEST(PtreeMembers, CyclesThroughStoredObjectsAreRestored) {
+    const std::string cat = catalogueFor("cat");
+    auto a = boost::make_shared<Node>(), b = boost::make_shared<Node>();
+    a->m_label = "a";
+    b->m_label = "b";
+    a->m_next = b;
+    b->m_next = a;
+    GlobalObjectStore->StoreObject("A", a, cat);
+    GlobalObjectStore->StoreObject("B", b, cat);
+    Node top;
+    top.m_label = "top";
+    top.m_next = a;
+    const ptree tree = kez::saveToPtree(top);
+    EXPECT_EQ(namesOf(tree.get_child("m_next.members.m_next.members.m_next")), (Texts{"catalogue", "handle", "class"}));
+    Node back;
+    kez::loadFromPtree(back, tree);
+    EXPECT_EQ(back.m_next->m_next->m_next, back.m_next);
+    EXPECT_EQ(back.m_next->m_next->m_label, "b");
+    back.m_next->m_next->m_next.reset();
+    a->m_next.reset();
+}
+
+} // namespace
