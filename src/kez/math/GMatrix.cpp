@@ -6,7 +6,13 @@
 #include <sstream>
 #include <utility>
 
+#include <boost/property_tree/ptree.hpp>
+
+#include "kez/math/GVector.hpp"
 #include "kez/math/LUDecomposition.hpp"
+#include "kez/persistence/ClassRegistry.hpp"
+#include "kez/persistence/PtreeConversions.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
 
 namespace {
 
@@ -177,3 +183,49 @@ void GMatrix::inverse(const GArray<double>& M) {
     setShape({size, size}, std::move(result), 0.0);
     m_pos = 0;
 }
+
+boost::property_tree::ptree GMatrix::toPtree(const kez::ReferenceList&) const {
+    boost::property_tree::ptree tree;
+    auto append = [&tree](const char* key, boost::property_tree::ptree child) {
+        tree.push_back(std::make_pair(key, std::move(child)));
+    };
+    append("m_initialVal", boost::property_tree::ptree(kez::NumberToText(m_initialVal)));
+    append("m_numDim", boost::property_tree::ptree(kez::IntegerToText(m_numDim)));
+    append("m_pos", boost::property_tree::ptree(kez::SizeToText(m_pos)));
+    append("m_switch", boost::property_tree::ptree(kez::IntegerToText(m_switch)));
+    append("m_dataPtr", kez::VectorToPtree(m_dataPtr));
+    append("m_dimSizes", kez::VectorToPtree(m_dimSizes));
+    append("m_colLabels", kez::VectorToPtree(m_colLabels));
+    append("m_rowLabels", kez::VectorToPtree(m_rowLabels));
+    return tree;
+}
+
+void GMatrix::fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList&) {
+    const double initialVal = kez::GetNumber(tree, "m_initialVal");
+    const std::int32_t numDim = kez::GetInteger(tree, "m_numDim");
+    const std::uint64_t pos = kez::GetSize(tree, "m_pos");
+    const std::int32_t cacheSlot = kez::GetInteger(tree, "m_switch");
+    std::vector<double> data = kez::PtreeToVector<double>(tree.get_child("m_dataPtr"));
+    const std::vector<std::uint64_t> sizes = kez::PtreeToVector<std::uint64_t>(tree.get_child("m_dimSizes"));
+    std::vector<std::string> colLabels = kez::PtreeToVector<std::string>(tree.get_child("m_colLabels"));
+    std::vector<std::string> rowLabels = kez::PtreeToVector<std::string>(tree.get_child("m_rowLabels"));
+
+    // Element access trusts the shape, so the document's shape must describe exactly its elements.
+    std::vector<long long> sizesAsRead;
+    for (std::uint64_t size : sizes)
+        sizesAsRead.push_back(size > 1999999999u ? -1 : static_cast<long long>(size));
+    const std::string shapeText = "GMatrix::fromPtree: the dimension sizes do not describe the elements read";
+    if (numDim != static_cast<std::int32_t>(sizes.size())) throw std::string(shapeText);
+    const std::uint64_t count = sizes.empty() && data.empty() ? 0 : elementCount(sizesAsRead);
+    if (count != data.size()) throw std::string(shapeText);
+    if (cacheSlot != 0 && cacheSlot != 1) throw std::string("GMatrix::fromPtree: m_switch must be 0 or 1");
+
+    setShape(sizes, std::move(data), initialVal);
+    m_pos = pos;
+    m_switch = cacheSlot;
+    m_colLabels = std::move(colLabels);
+    m_rowLabels = std::move(rowLabels);
+}
+
+KEZ_REGISTER_PERSISTENT_CLASS("GMatrix", GMatrix)
+KEZ_REGISTER_PERSISTENT_CLASS("GVector", GVector)

@@ -40,6 +40,9 @@ public:
     void inverse(const GArray<double>& M);
 
     const std::type_info& GetTypeInfo() const override;
+    // The property-tree form (also that of GVector); the flat key map keeps the refusing defaults.
+    boost::property_tree::ptree toPtree(const kez::ReferenceList& references) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& references) override;
 
     std::vector<std::string> m_colLabels;
     std::vector<std::string> m_rowLabels;

@@ -18,6 +18,10 @@ void checkVectorShape(const GArray<double>& source, const char* otherText) {
 GVector::GVector() = default;
 GVector::~GVector() = default;
 
+const std::type_info& GVector::GetTypeInfo() const {
+    return typeid(GVector);
+}
+
 void GVector::fromVector(const std::vector<double>& values, char orientation) {
     if (values.empty()) throw std::string("Can't create a GVector from an empty vector!");
     const unsigned int n = static_cast<unsigned int>(values.size());

@@ -17,4 +17,7 @@ public:
 
     void assign(const GArray<double>& source) override;
     GVector& operator=(const GMatrix& source);
+
+    // Its own class, so that a stored vector is read back as a vector.
+    const std::type_info& GetTypeInfo() const override;
 };

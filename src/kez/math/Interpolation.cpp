@@ -7,8 +7,17 @@
 #include <cstddef>
 #include <type_traits>
 
+#include <boost/property_tree/ptree.hpp>
+
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
 #include "kez/core/Error.hpp"
 #include "kez/math/InterpolationFunctions.hpp"
+#include "kez/persistence/ClassRegistry.hpp"
+#include "kez/persistence/PtreeConversions.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
 
 namespace kez {
 
@@ -438,7 +447,108 @@ ZT Interpolation<XT, YT, ZT>::Interpolate(XT x, YT y) const {
     }
 }
 
+namespace {
+
+using boost::property_tree::ptree;
+
+// Children are appended by name, so that a key holding a point stays one child.
+void appendChild(ptree& tree, const std::string& key, ptree child) {
+    tree.push_back(std::make_pair(key, std::move(child)));
+}
+
+void appendText(ptree& tree, const std::string& key, const std::string& text) {
+    appendChild(tree, key, ptree(text));
+}
+
+// The first of the keys present; the curve documents also name the node lists "m_X", "m_Y", "m_Z".
+const ptree& childOf(const ptree& tree, const char* key, const char* alternative) {
+    if (auto found = tree.get_child_optional(ptree::path_type(key, '\0'))) return *found;
+    if (auto found = tree.get_child_optional(ptree::path_type(alternative, '\0'))) return *found;
+    return tree.get_child(ptree::path_type(key, '\0'));
+}
+
+template <typename T>
+T fromTreeNumber(double value, const char* what) {
+    if constexpr (std::is_same_v<T, double>) {
+        return value;
+    } else {
+        // Whole-number abscissae must come back exactly.
+        if (!(value >= static_cast<double>(std::numeric_limits<T>::min()) &&
+              value <= static_cast<double>(std::numeric_limits<T>::max()) && value == std::floor(value)))
+            throw std::invalid_argument(std::string("Interpolation::fromPtree: ") + what + " " + NumberToText(value) +
+                                        " is not a whole number");
+        return static_cast<T>(value);
+    }
+}
+
+} // namespace
+
+template <typename XT, typename YT, typename ZT>
+boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(const ReferenceList&) const {
+    ptree tree;
+    appendText(tree, "m_shortRate", NumberToText(m_shortRate));
+    appendText(tree, "m_leftDer", NumberToText(m_leftDer));
+    appendText(tree, "m_rightDer", NumberToText(m_rightDer));
+    appendChild(tree, "X", VectorToPtree(std::vector<double>(X.begin(), X.end())));
+    appendChild(tree, "Y", VectorToPtree(std::vector<double>(Y.begin(), Y.end())));
+    std::vector<std::vector<double>> grid;
+    grid.reserve(Z.size());
+    for (const auto& row : Z) grid.emplace_back(row.begin(), row.end());
+    appendChild(tree, "Z", MatrixToPtree(grid));
+    if (!X.empty() && !Y.empty()) {
+        appendText(tree, "m_method", InterpolationMethodToString(m_method));
+        appendText(tree, "m_extrapolation", ExtrapolationMethodToString(m_extrapolation));
+        std::map<double, std::string> methods;
+        for (const auto& [from, method] : m_interpolationMethods)
+            methods[static_cast<double>(from)] = InterpolationMethodToString(method);
+        appendChild(tree, "m_interpolationMethods", MapToPtree(methods));
+    }
+    return tree;
+}
+
+template <typename XT, typename YT, typename ZT>
+void Interpolation<XT, YT, ZT>::fromPtree(const boost::property_tree::ptree& tree, const ReferenceList&) {
+    // Everything is read before anything is replaced, so a faulty document leaves the object whole.
+    const double shortRate = GetNumber(tree, "m_shortRate");
+    const double leftDer = GetNumber(tree, "m_leftDer");
+    const double rightDer = GetNumber(tree, "m_rightDer");
+
+    std::vector<XT> x;
+    for (double v : PtreeToVector<double>(childOf(tree, "X", "m_X"))) x.push_back(fromTreeNumber<XT>(v, "abscissa"));
+    std::vector<YT> y;
+    for (double v : PtreeToVector<double>(childOf(tree, "Y", "m_Y"))) y.push_back(fromTreeNumber<YT>(v, "value"));
+    std::vector<std::vector<ZT>> z;
+    for (const auto& row : PtreeToMatrix(childOf(tree, "Z", "m_Z"))) {
+        z.emplace_back();
+        for (double v : row) z.back().push_back(fromTreeNumber<ZT>(v, "grid value"));
+    }
+
+    InterpolationMethod method = m_method;
+    ExtrapolationMethod extrapolation = m_extrapolation;
+    std::map<XT, InterpolationMethod> methods = m_interpolationMethods;
+    if (!x.empty() && !y.empty()) {
+        method = stringToInterpolationMethod(tree.get_child(ptree::path_type("m_method", '\0')).data());
+        extrapolation = stringToExtrapolationMethod(tree.get_child(ptree::path_type("m_extrapolation", '\0')).data());
+        const ptree& ranges = tree.get_child(ptree::path_type("m_interpolationMethods", '\0'));
+        for (const auto& [key, child] : ranges)
+            methods[fromTreeNumber<XT>(NumberKey(key), "range start")] = stringToInterpolationMethod(child.data());
+    }
+
+    m_shortRate = shortRate;
+    m_leftDer = leftDer;
+    m_rightDer = rightDer;
+    X = std::move(x);
+    Y = std::move(y);
+    Z = std::move(z);
+    m_method = method;
+    m_extrapolation = extrapolation;
+    m_interpolationMethods = std::move(methods);
+}
+
 template class Interpolation<double, double, double>;
 template class Interpolation<int, double, double>;
 
 } // namespace kez
+
+KEZ_REGISTER_PERSISTENT_CLASS("kez::Interpolation<double,double,double>", kez::Interpolation<double, double, double>)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::Interpolation<int,double,double>", kez::Interpolation<int, double, double>)
