@@ -38,7 +38,8 @@ double CashOrNothing(double S, double L, double r, double b, double sigma, doubl
 
 double GeneralizedBlackScholes(double S, double K, double r, double b, double sigma, double T, double T2,
                                double ignored, double phi) {
-    const double vol = sigma > 1e-10 ? sigma : 1e-10;
+    // The floor must not turn a NaN volatility into a clean zero-volatility price.
+    const double vol = sigma > 1e-10 || std::isnan(sigma) ? sigma : 1e-10;
     return phi * (AssetOrNothing(S, K, r, b, vol, T, T2, ignored, phi) -
                   K * CashOrNothing(S, K, r, b, vol, T, T2, ignored, phi));
 }

@@ -59,6 +59,7 @@ TEST(GeneralizedBlackScholes, ExpiryAndZeroVolatility) {
     EXPECT_EQ(kez::BlackScholesCall(S, 110, r, b, 0.0, 1, T2), 0.0);
     EXPECT_NEAR(kez::BlackScholesPut(S, 110, r, b, 0.0, 1, T2), 110 * std::exp(-r * T2) - S * std::exp((b - r) * T2),
                 1e-12);
+    EXPECT_TRUE(std::isnan(kez::BlackScholesCall(S, 90, r, b, std::nan(""), 1, T2)));
 }
 
 TEST(GeneralizedBlackScholes, VegaIsTheVolatilityDerivative) {
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Barriers, DoubleBarrier,
                                            DoubleBarrierCase{70, 130, 0.02, -0.02, 0.3, 2},
                                            DoubleBarrierCase{95, 105, 0.01, 0.01, 0.1, 0.25}));
 
-TEST(DoubleBarrier, FarBarrierGivesTheSingleBarrierTouch) {
+TEST(DoubleBarrierLimits, FarBarrierGivesTheSingleBarrierTouch) {
     // With the other barrier out of reach each series is the one-touch paid at hit, term F.
     const double S = 100, r = 0.05, b = 0.02, sigma = 0.2, T = 1;
     EXPECT_NEAR(kez::UpperBarrierHitSeries(S, 1e-3, 110, r, b, sigma, T, T),
@@ -233,7 +234,7 @@ TEST(DoubleBarrier, FarBarrierGivesTheSingleBarrierTouch) {
                 4 * kez::BarrierTermF(S, 0, 110, r, b, sigma, T, T, -1, 0), 1e-11);
 }
 
-TEST(DoubleBarrier, EdgesOfTheCorridor) {
+TEST(DoubleBarrierLimits, EdgesOfTheCorridor) {
     const double r = 0.05, b = 0.02, sigma = 0.2, T = 1;
     EXPECT_EQ(kez::DoubleNoTouch(90, 90, 110, 1, r, b, sigma, T, T), 0.0);
     EXPECT_EQ(kez::DoubleNoTouch(110, 90, 110, 1, r, b, sigma, T, T), 0.0);
