@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
 
@@ -222,6 +224,40 @@ bool threadsShareNoSlot(int count) {
     for (auto p : seen[1])
         if (first.count(p)) return false;
     return true;
+}
+
+namespace {
+boost::shared_ptr<kez::Calendar>& lastClone() {
+    static boost::shared_ptr<kez::Calendar> clone;
+    return clone;
+}
+} // namespace
+
+void cloneCalendar(void* handle, const char* caller) { lastClone() = kez::cloneCalendarFromHandle(handle, caller); }
+
+int lastCloneHolidayCount(const std::string& code) {
+    if (!lastClone()) throw std::runtime_error("no clone");
+    return static_cast<int>(lastClone()->Dates(code).size());
+}
+
+bool jniMutexIsRecursive() {
+    std::recursive_mutex& mutex = kez::jniMutex();
+    auto otherThreadGetsIt = [&mutex] {
+        bool got = false;
+        std::thread t([&] {
+            got = mutex.try_lock();
+            if (got) mutex.unlock();
+        });
+        t.join();
+        return got;
+    };
+    mutex.lock();
+    mutex.lock();
+    const bool heldTwice = !otherThreadGetsIt();
+    mutex.unlock();
+    const bool heldOnce = !otherThreadGetsIt();
+    mutex.unlock();
+    return heldTwice && heldOnce && otherThreadGetsIt();
 }
 
 } // namespace kezhooks

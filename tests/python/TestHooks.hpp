@@ -69,4 +69,10 @@ std::string slotText(std::uint64_t address);
 // Two threads take `count` slots of each ring at the same time; true when no address is shared.
 bool threadsShareNoSlot(int count);
 
+// Calendar cloning from handles: the clone is kept here so that it outlives the calendar it came from.
+void cloneCalendar(void* handle, const char* caller);
+int lastCloneHolidayCount(const std::string& code);
+// One thread takes jniMutex twice; another thread gets it only after both releases.
+bool jniMutexIsRecursive();
+
 } // namespace kezhooks

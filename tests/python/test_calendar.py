@@ -310,3 +310,41 @@ def test_calendars_used_from_several_threads():
         t.join()
     assert not errors
     assert set(results) == {"2025-01-21"}
+
+
+# ----- cloning calendars from handles (what curve constructors do) -----
+
+def test_clone_from_handle_outlives_its_source():
+    import kez_testhooks as hooks
+
+    calendar = kez.MCalendar("", "USD", US_2025)
+    hooks.cloneCalendar(calendar.getHandler(), "MYieldCurve2::MYieldCurve2 (calendar)")
+    calendar.Dispose()
+    assert hooks.lastCloneHolidayCount("USD") == 4
+
+
+@pytest.mark.parametrize("dispose", [True, False])
+def test_clone_from_stale_or_null_handle(dispose):
+    import kez_testhooks as hooks
+
+    caller = "MYieldCurve2::MYieldCurve2 (calendar)"
+    with pytest.raises(ValueError) as info:
+        hooks.cloneCalendar(None, caller)
+    assert str(info.value) == "Null calendar handler passed to " + caller
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    if dispose:
+        calendar.Dispose()
+    else:
+        kez.unregisterOwner(handle)
+    with pytest.raises(RuntimeError) as info:
+        hooks.cloneCalendar(handle, caller)
+    assert str(info.value) == (
+        "Stale or unregistered calendar handler in " + caller + ". Keep MCalendar alive until curve construction "
+        'completes; use MCalendar.getHandler(), not JSON {"handler":{}}.')
+
+
+def test_jni_mutex_is_recursive():
+    import kez_testhooks as hooks
+
+    assert hooks.jniMutexIsRecursive()
