@@ -102,7 +102,13 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
                 }
             }
 
-            if (rolled.front() > start) {
+            // An anchor outside the period is rolled towards it from the far side; the dates it
+            // leaves beyond the start or the end are not schedule dates.
+            while (!rolled.empty() && rolled.front() < start) rolled.pop_front();
+            while (!rolled.empty() && rolled.back() > E) rolled.pop_back();
+
+            if (rolled.empty()) {
+            } else if (rolled.front() > start) {
                 frontStub = true;
                 if (longStub && (anchorDate.IsNull() || rolled.front() < anchorDate)) rolled.pop_front();
             } else {

@@ -111,6 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                        Args{"2025-02-15", "2025-12-15", kez::Quarterly, kez::Actual, false, false, false, false, false,
                             false, "2025-01-01"},
                        dates({"2025-02-15", "2025-12-15"}), false, false},
+        // Anchors outside the period leave no dates beyond the start or the end.
+        GenerationCase{"anchor after the end, backward",
+                       Args{"2025-02-15", "2025-12-15", kez::Quarterly, kez::Actual, false, false, false, false, false,
+                            false, "2026-05-01"},
+                       dates({"2025-02-15", "2025-05-01", "2025-08-01", "2025-11-01", "2025-12-15"}), true, true},
+        GenerationCase{"anchor before the start, forward",
+                       Args{"2025-02-15", "2025-12-15", kez::Quarterly, kez::Actual, false, false, true, false, false,
+                            false, "2024-12-01"},
+                       dates({"2025-02-15", "2025-03-01", "2025-06-01", "2025-09-01", "2025-12-01", "2025-12-15"}),
+                       true, true},
         GenerationCase{"start equals end", Args{"2025-06-02", "2025-06-02", kez::Monthly},
                        dates({"2025-06-02"}), false, false}));
 
