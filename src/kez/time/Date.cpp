@@ -2,9 +2,10 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
+#include "kez/time/LeadingInteger.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <ctime>
 #include <iomanip>
 #include <limits>
@@ -50,23 +51,8 @@ const char* const UndelimitedText = "Error: Valid Non delimited date formats are
 
 bool inRange(std::int64_t serial) { return serial >= Date::MinSerial && serial <= Date::MaxSerial; }
 
-// Reads an integer as atoi does (blanks, sign, digits up to the first other character, 0 when
-// there are none) but saturates instead of overflowing.
-std::int32_t readInt(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) {
-            value = std::numeric_limits<std::int32_t>::max();
-            break;
-        }
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
+using detail::readLeadingInteger;
+constexpr auto readInt = readLeadingInteger;
 
 std::string middle(const std::string& text, std::size_t first, std::size_t count) {
     return first < text.size() ? text.substr(first, count) : std::string();

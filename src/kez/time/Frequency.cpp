@@ -2,8 +2,8 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
+#include "kez/time/LeadingInteger.hpp"
 
-#include <cctype>
 #include <initializer_list>
 
 namespace kez {
@@ -24,18 +24,7 @@ bool beginsWithOneOf(const std::string& text, std::initializer_list<const char*>
 
 // "<n>y" with n >= 2 as atoi reads it: a multi-year tenor is a single (zero-coupon) payment.
 bool isMultiYearTenor(const std::string& text) {
-    if (text.size() < 2 || text.back() != 'y') return false;
-    const std::string head = text.substr(0, text.size() - 1);
-    std::size_t i = 0;
-    while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
-    bool negative = false;
-    if (i < head.size() && (head[i] == '+' || head[i] == '-')) negative = head[i++] == '-';
-    long long value = 0;
-    for (; i < head.size() && std::isdigit(static_cast<unsigned char>(head[i])); ++i) {
-        value = value * 10 + (head[i] - '0');
-        if (value > 1000000) break; // large enough to decide
-    }
-    return !negative && value >= 2;
+    return text.size() >= 2 && text.back() == 'y' && detail::readLeadingInteger(text.substr(0, text.size() - 1)) >= 2;
 }
 
 } // namespace

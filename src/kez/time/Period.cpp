@@ -2,9 +2,8 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
+#include "kez/time/LeadingInteger.hpp"
 
-#include <cctype>
-#include <limits>
 
 namespace kez {
 
@@ -19,23 +18,6 @@ std::string canonicalText(std::int32_t length, TimeUnit unit) {
     case Years: return text + "Y";
     }
     return text;
-}
-
-// atoi's reading, saturated instead of overflowing.
-std::int32_t readLength(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) {
-            value = std::numeric_limits<std::int32_t>::max();
-            break;
-        }
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 bool isUnit(TimeUnit unit) { return unit >= Days && unit <= Years; }
@@ -72,7 +54,7 @@ Period::Period(const std::string& text) {
     case 'Y': case 'y': m_unit = Years; break;
     default: KEZ_FAIL("Last character of a period string must be one of {d, w, m, y}");
     }
-    m_length = readLength(text);
+    m_length = detail::readLeadingInteger(text);
 }
 
 Period::Period(Frequency frequency) {
