@@ -348,3 +348,35 @@ def test_jni_mutex_is_recursive():
     import kez_testhooks as hooks
 
     assert hooks.jniMutexIsRecursive()
+
+
+def test_owner_entry_outlives_its_calendar_but_reads_empty():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    shared = kez.lockOwner(handle)
+    calendar.Dispose()
+    assert kez.lockOwner(handle) is None
+    kez.registerOwner(shared, shared)
+    assert kez.MCalendar(kez.lockOwner(handle)).GetHolidayCount("USD") == 4
+    del shared
+    gc.collect()
+    # The calendar is gone; its entry stays but gives no owner, and nothing at the address is read.
+    assert kez.lockOwner(handle) is None
+    kez.unregisterOwner(handle)
+    assert kez.lockOwner(handle) is None
+
+
+def test_registering_another_owner_replaces_the_first():
+    first = kez.MCalendar("", "USD", US_2025)
+    second = kez.MCalendar("", "GBP", '["2025/12/26"]')
+    handle = first.getHandler()
+    first_shared = kez.lockOwner(handle)
+    second_shared = kez.lockOwner(second.getHandler())
+    kez.registerOwner(first_shared, second_shared)
+    assert kez.MCalendar(kez.lockOwner(handle)).GetHolidayCount("GBP") == 1
+    kez.registerOwner(first_shared, None)  # an empty owner changes nothing
+    kez.registerOwner(None, first_shared)  # nor does a null address
+    assert kez.MCalendar(kez.lockOwner(handle)).GetHolidayCount("GBP") == 1
+    # getHandler registers the calendar's own owner again.
+    assert int(first.getHandler()) == int(handle)
+    assert kez.MCalendar(kez.lockOwner(handle)).GetHolidayCount("USD") == 4
