@@ -1,14 +1,71 @@
-// A short tour of what the library does so far.
+// A short tour of the foundation: located errors, currencies, rounding, enumerations and the
+// Black-Scholes calculator with its Greeks and implied volatility (option type 0 is a call).
+#include <cstdio>
 #include <iostream>
+#include <string>
 
+#include "kez/core/Currency.hpp"
+#include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/Rounder.hpp"
+#include "kez/core/Rounding.hpp"
+#include "kez/math/BSVanilla.hpp"
+
+namespace {
+
+void section(const char* title) { std::printf("\n== %s\n", title); }
+
+} // namespace
 
 int main() {
-    std::cout << "kez demo\n";
     try {
-        KEZ_FAIL_IN("kez::Date::Date", " Date (", 12, ") outside of range.");
-    } catch (const kez::Error& e) {
-        std::cout << "located error: " << e.what() << "\n";
+        section("Errors");
+        try {
+            KEZ_FAIL_IN("kez::Date::Date", " Date (", 12, ") outside of range.");
+        } catch (const kez::Error& e) {
+            std::printf("located error: %s\n", e.what());
+        }
+
+        section("Currencies");
+        for (const char* code : {"USD", "gbp", "JPY", "CHF"}) {
+            const kez::Currency ccy(code);
+            std::printf("%-4s -> %s, day basis %d\n", code, ccy.ToString().c_str(), ccy.BasisListIndex());
+        }
+        std::printf("forward points factor USD/JPY: %g, EUR/USD: %g\n", kez::forwardPointsFactor("USD", "JPY"),
+                    kez::forwardPointsFactor("EUR", "USD"));
+
+        section("Rounding");
+        const kez::Rounder nearest(kez::Rounder::NEAREST, 2), eighths(kez::Rounder::FRAC, 8);
+        std::printf("NEAREST 2dp of 101.23456: %.2f; FRAC 1/8 of 99.30: %.3f; half away of -2.5: %g\n",
+                    nearest.Round(101.23456), eighths.Round(99.30), kez::roundHalfAway(-2.5, 0));
+
+        section("Enumerations");
+        std::printf("stringToPayReceiveType(\" Pay \") -> %s\n",
+                    kez::PayReceiveTypeToString(kez::stringToPayReceiveType(" Pay ")).c_str());
+        try {
+            (void)kez::stringToPayReceiveType("sideways");
+        } catch (const std::string& text) {
+            std::printf("refused: %s\n", text.c_str());
+        }
+
+        section("Black-Scholes (EUR/USD call, 1y, K=1.10, S=1.08, vol 9%, rd 4.5%, rf 3%)");
+        const double S = 1.08, K = 1.10, vol = 0.09, T = 1.0, rd = 0.045, rf = 0.03;
+        const kez::BSVanilla call(0, K, vol, T, T, rd, rf, S);
+        const double price = call.Price();
+        std::printf("price %.8f  forward %.6f\n", price, call.Forward());
+        std::printf("delta %.6f  gamma %.6f  vega %.6f  theta/day %.8f  rho %.6f\n", call.Delta(true), call.Gamma(),
+                    call.Vega(), call.Theta(), call.Rho());
+        const double implied = kez::BSVanilla::VolImpliedFromPrice(0, S, T, T, K, rf, rd, price, 2.0, 1e-12, 200);
+        std::printf("implied volatility from that price: %.10f\n", implied);
+    } catch (const std::exception& e) {
+        std::cerr << "demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "demo failed: " << text << "\n";
+        return 1;
+    } catch (const std::string& text) {
+        std::cerr << "demo failed: " << text << "\n";
+        return 1;
     }
     return 0;
 }
