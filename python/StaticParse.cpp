@@ -98,17 +98,17 @@ std::ostringstream numberStream() {
     return out;
 }
 
-void writeFixed(std::ostream& out, double value) {
+void writeNumber(std::ostream& out, double value) {
     if (std::isfinite(value)) out << value;
     else out << "null";
 }
 
-// The rest of a matrix, a cube or a vector of doubles, at the stream's current precision.
+// One row of numbers in the stream's current notation; non-finite values are no JSON numbers and become null.
 void writeRow(std::ostream& out, const std::vector<double>& row) {
     out << '[';
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i) out << ',';
-        writeFixed(out, row[i]);
+        writeNumber(out, row[i]);
     }
     out << ']';
 }
@@ -534,7 +534,7 @@ std::string mapToJson(const std::map<std::string, double>& values) {
         first = false;
         writeJsonString(out, key);
         out << ':';
-        writeFixed(out, value);
+        writeNumber(out, value);
     }
     out << '}';
     return out.str();
@@ -564,7 +564,7 @@ std::string dateValueMapToJson(const std::map<Date, double>& values) {
         first = false;
         writeJsonString(out, key.ToISOString());
         out << ':';
-        writeFixed(out, value);
+        writeNumber(out, value);
     }
     out << '}';
     return out.str();
