@@ -3,6 +3,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
 #include "kez/core/MUtils.hpp"
+#include "kez/time/CalendarReport.hpp"
 #include "kez/time/HolidayTable.hpp"
 
 #include <sys/stat.h>
@@ -178,6 +179,8 @@ Calendar& Calendar::operator=(Calendar&& other) noexcept {
 Calendar::~Calendar() = default;
 
 const std::type_info& Calendar::GetTypeInfo() const { return typeid(Calendar); }
+
+ReportTable Calendar::Report() const { return CalendarReport(*this); }
 
 boost::shared_ptr<Calendar> Calendar::Clone() const {
     boost::shared_ptr<Calendar> copy(new Calendar());

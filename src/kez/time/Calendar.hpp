@@ -41,6 +41,8 @@ public:
     ~Calendar() override;
 
     const std::type_info& GetTypeInfo() const override;
+    // One column per centre, in key order, holding its holidays.
+    ReportTable Report() const override;
 
     // A copy of the holder; its non-USD union starts empty.
     boost::shared_ptr<Calendar> Clone() const;

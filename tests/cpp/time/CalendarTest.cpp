@@ -126,6 +126,12 @@ TEST(CalendarHolder, ResetCloneCopyAndMove) {
     EXPECT_EQ(located([&] { c.Dates("USD"); }), "Can't find the fincancial center code 'USD' in the calendar");
     EXPECT_EQ(c.NonUsdHolidays(), Dates{Date(26, 8, 2024)}); // left as it was
     EXPECT_EQ(c.GetTypeInfo(), typeid(Calendar));
+    // Reached through the object interface.
+    c.SetHolidays("GBP", {Date(26, 8, 2024)});
+    const kez::ObjectInterface& object = c;
+    const auto report = object.Report();
+    ASSERT_EQ(report.count("GBP"), 1u);
+    EXPECT_EQ(report.at("GBP").size(), 1u);
 }
 
 TEST(CalendarHolder, ExportSkipsPseudoCentres) {
