@@ -59,7 +59,10 @@ std::string canonicalPath(const std::string& path) {
     return result;
 }
 
+// A directory opens as a stream on this platform but reads as nothing; it is no holiday file.
 bool opensForReading(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path);
     return in.is_open();
 }
@@ -122,6 +125,7 @@ Calendar::Calendar(const std::string& codes) {
         const std::string candidate = value.front() == '/' ? value : joinPath(base, value);
         tried.push_back(candidate);
         if (opensForReading(candidate)) file = candidate;
+        else logWarn("KEZ_HOLIDAYS_PATH names '" + candidate + "', which cannot be read; searching next to the module");
     }
     if (file.empty()) {
         static const char* const directories[] = {".",     "..",             "../control", "../data",

@@ -274,6 +274,7 @@ TEST_F(HolidayFile, EmptyAndMissingFiles) {
     Calendar c;
     EXPECT_EQ(located([&] { c.LoadHolidaysFromFile((m_dir / "none.txt").string(), ";", Date(), Date()); }),
               "File cannot be found!");
+    EXPECT_EQ(located([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }), "File cannot be found!");
 }
 
 TEST_F(HolidayFile, ReloadOnlyWhenTheFileChanges) {
