@@ -149,6 +149,12 @@ bool GetBoolean(const ptree& tree, const std::string& path) { return ReadTreeBoo
 
 std::uint64_t GetSize(const ptree& tree, const std::string& path) { return ReadTreeSize(tree.get_child(path).data()); }
 
+const ptree& ChildOrEmpty(const ptree& tree, const std::string& path) {
+    static const ptree empty;
+    const auto child = tree.get_child_optional(path);
+    return child ? *child : empty;
+}
+
 // --- Vectors ---------------------------------------------------------------------------------
 
 ptree VectorToPtree(const std::vector<double>& values) {

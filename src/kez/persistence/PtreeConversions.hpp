@@ -36,6 +36,10 @@ std::int32_t GetInteger(const boost::property_tree::ptree& tree, const std::stri
 bool GetBoolean(const boost::property_tree::ptree& tree, const std::string& path);
 std::uint64_t GetSize(const boost::property_tree::ptree& tree, const std::string& path);
 
+// The child at `path`, or an empty node when the tree has none: for optional container members,
+// which a writer leaves out when they are empty.
+const boost::property_tree::ptree& ChildOrEmpty(const boost::property_tree::ptree& tree, const std::string& path);
+
 // --- Vectors ---------------------------------------------------------------------------------
 // One child per element, named by its index ("0", "1", ...). Texts: an empty element gets no
 // child. Booleans: "1" or "0".

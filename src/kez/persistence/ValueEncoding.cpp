@@ -117,7 +117,11 @@ double NumberKey(const std::string& text) {
     return key;
 }
 
-double TextToNumberLenient(const std::string& text) { return strtod_l(text.c_str(), nullptr, classicCLocale()); }
+double TextToNumberLenient(const std::string& text) {
+    const locale_t c = classicCLocale();
+    // newlocale fails only when memory runs out; the process locale is then the best there is.
+    return c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
+}
 
 std::string IntegerToText(std::int32_t value) { return std::to_string(value); }
 

@@ -113,6 +113,14 @@ TEST(PtreeVector, HugePositionsDoNotAllocateWithoutBound) {
     EXPECT_EQ(texts.back(), "x");
 }
 
+TEST(PtreeVector, AbsentOptionalChildReadsAsEmpty) {
+    ptree tree;
+    tree.add_child("m_values", kez::VectorToPtree(std::vector<double>{2}));
+    EXPECT_EQ(kez::PtreeToVector<double>(kez::ChildOrEmpty(tree, "m_values")), (std::vector<double>{2}));
+    EXPECT_TRUE(kez::PtreeToVector<double>(kez::ChildOrEmpty(tree, "m_other")).empty());
+    EXPECT_TRUE(kez::PtreeToMatrix(kez::ChildOrEmpty(tree, "m_values.x")).empty());
+}
+
 TEST(PtreeMatrix, RowsHaveEmptyNamesAndKeepTheirLengths) {
     const std::vector<std::vector<double>> m{{1, 2, 3}, {0.1}, {}};
     const ptree node = kez::MatrixToPtree(m);
