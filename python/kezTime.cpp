@@ -18,6 +18,7 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/HolidayTable.hpp"
 #include "kez/time/Schedule.hpp"
 #include "kez/time/Period.hpp"
 
@@ -52,6 +53,25 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
+bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code == "Added" || code == "ADDED"; }
+
+// A centre missing from the holiday file would otherwise become a centre without holidays, and
+// every date in it a business day.
+void requireFileCentres(const std::string& codes) {
+    for (const auto& code : Calendar::SplitCentreCodes(codes))
+        if (!isPseudoCentre(code) && !HolidayTable::instance().hasCentre(code))
+            throw std::invalid_argument("MCalendar::MCalendar: the financial centre '" + code +
+                                        "' is not in the holiday file");
+}
+
+// Likewise a query naming a centre the calendar does not hold would answer as if it had no holidays.
+void requireHeldCentres(const Calendar& calendar, const std::string& codes, const char* method) {
+    for (const auto& code : Calendar::SplitCentreCodes(codes))
+        if (calendar.HolidayMap().count(code) == 0)
+            KEZ_FAIL_IN(std::string("MCalendar::") + method, "Can't find the fincancial center code '", code,
+                        "' in the calendar");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- MDateFuntion
@@ -81,7 +101,15 @@ void MCalendar::adopt(const boost::shared_ptr<Calendar>& calendar) {
 
 MCalendar::MCalendar(const Calendar& calendar) { adopt(boost::make_shared<Calendar>(calendar)); }
 
-MCalendar::MCalendar(const std::string& codes) { adopt(boost::make_shared<Calendar>(codes)); }
+MCalendar::MCalendar(const std::string& codes) {
+    adopt(boost::make_shared<Calendar>(codes));
+    try {
+        requireFileCentres(codes);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
 
 MCalendar::MCalendar(const std::string& /*unused*/, const std::string& code, const char* datesJson) {
     adopt(boost::make_shared<Calendar>());
@@ -102,7 +130,10 @@ MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
         StaticParse::parseVecString(codes, codesJson);
         if (fromFile) {
             m_ruvCal->LoadHolidaysFromFile(data ? data : "", ";", Date(), Date());
-            for (const auto& code : codes) m_ruvCal->AddCentre(code);
+            for (const auto& code : codes) {
+                requireFileCentres(code);
+                m_ruvCal->AddCentre(code);
+            }
         } else {
             // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
             std::vector<std::vector<Date>> rows;
@@ -143,11 +174,17 @@ Calendar& MCalendar::held(const char* method) {
     return *m_ruvCal;
 }
 
+Calendar& MCalendar::held(const char* method, const std::string& codes) {
+    Calendar& calendar = held(method);
+    requireHeldCentres(calendar, codes, method);
+    return calendar;
+}
+
 const char* MCalendar::dateText(const Date& date) { return writeDate(m_dateBuffer, date, "-"); }
 
 const char* MCalendar::AddBusinessDays(const std::string& date, long n, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("AddBusinessDays");
+    Calendar& calendar = held("AddBusinessDays", codes);
     if (n < INT_MIN || n > INT_MAX)
         throw std::out_of_range("MCalendar::AddBusinessDays: " + std::to_string(n) + " business days is out of range");
     return dateText(calendar.AddBusinessDays(Date(date), static_cast<int>(n), codes));
@@ -156,65 +193,65 @@ const char* MCalendar::AddBusinessDays(const std::string& date, long n, const st
 const char* MCalendar::AddPeriod(const std::string& date, const std::string& tenor, int rule, bool endOfMonth,
                                  bool businessEndOfMonth, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("AddPeriod");
+    Calendar& calendar = held("AddPeriod", codes);
     return dateText(calendar.AddPeriod(Date(date), Period(tenor), static_cast<DateAdjusterRule>(rule), endOfMonth,
                                        businessEndOfMonth, codes));
 }
 
 const char* MCalendar::AddPeriod(const std::string& date, const std::string& tenor, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("AddPeriod");
+    Calendar& calendar = held("AddPeriod", codes);
     return dateText(calendar.AddPeriod(Date(date), Period(tenor), Actual, false, false, codes));
 }
 
 const char* MCalendar::Adjust(const std::string& date, int rule, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("Adjust");
+    Calendar& calendar = held("Adjust", codes);
     return dateText(calendar.Adjust(Date(date), static_cast<DateAdjusterRule>(rule), codes));
 }
 
 const char* MCalendar::FXODeliveryDate(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("FXODeliveryDate");
+    Calendar& calendar = held("FXODeliveryDate", codes);
     return dateText(calendar.FXODeliveryDate(Date(date), codes));
 }
 
 const char* MCalendar::FXODeliveryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
                                                 const std::string& spotDate, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("FXODeliveryDateFromTenor");
+    Calendar& calendar = held("FXODeliveryDateFromTenor", codes);
     return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).first);
 }
 
 const char* MCalendar::FXOExpiryDate(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("FXOExpiryDate");
+    Calendar& calendar = held("FXOExpiryDate", codes);
     return dateText(calendar.FXOExpiryDate(Date(date), codes));
 }
 
 const char* MCalendar::FXOExpiryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
                                               const std::string& spotDate, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("FXOExpiryDateFromTenor");
+    Calendar& calendar = held("FXOExpiryDateFromTenor", codes);
     return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).second);
 }
 
 const char* MCalendar::ValueDate(const std::string& date, const std::string& tenor, const std::string& codes,
                                  bool tenorEnd) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("ValueDate");
+    Calendar& calendar = held("ValueDate", codes);
     return dateText(calendar.ValueDate(Date(date), Period(tenor), codes, tenorEnd));
 }
 
 const char* MCalendar::ValueDate(const std::string& date, bool forward, const std::string& codes) {
     Lock guard(jniMutex());
-    Calendar& calendar = held("ValueDate");
+    Calendar& calendar = held("ValueDate", codes);
     return dateText(calendar.ValueDate(Date(date), forward, codes));
 }
 
 bool MCalendar::IsBusinessDay(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
-    return held("IsBusinessDay").IsBusinessDay(Date(date), codes);
+    return held("IsBusinessDay", codes).IsBusinessDay(Date(date), codes);
 }
 
 int MCalendar::GetCalendarCodeCount() {

@@ -79,6 +79,8 @@ public:
 private:
     void adopt(const boost::shared_ptr<Calendar>& calendar);
     Calendar& held(const char* method);
+    // The calendar, after checking that it holds every centre the code text names.
+    Calendar& held(const char* method, const std::string& codes);
     const char* dateText(const Date& date);
     void release() noexcept;
 

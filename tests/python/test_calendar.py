@@ -380,3 +380,47 @@ def test_registering_another_owner_replaces_the_first():
     # getHandler registers the calendar's own owner again.
     assert int(first.getHandler()) == int(handle)
     assert kez.MCalendar(kez.lockOwner(handle)).GetHolidayCount("USD") == 4
+
+
+# ----- unknown centre codes are refused, never read as centres without holidays -----
+
+@pytest.mark.parametrize(
+    "make, expected",
+    [
+        (lambda: kez.MCalendar("USD,XYZ"), "MCalendar::MCalendar: the financial centre 'XYZ' is not in the holiday file"),
+        (lambda: kez.MCalendar("usd/abc"), "MCalendar::MCalendar: the financial centre 'ABC' is not in the holiday file"),
+        (lambda: kez.MCalendar('["USD","QQQ"]', HOLIDAY_FILE, True),
+         "MCalendar::MCalendar: the financial centre 'QQQ' is not in the holiday file"),
+    ],
+)
+def test_unknown_centre_in_constructor(make, expected):
+    with pytest.raises(ValueError) as info:
+        make()
+    assert str(info.value) == expected
+
+
+@pytest.mark.parametrize(
+    "method, call",
+    [
+        ("IsBusinessDay", lambda c: c.IsBusinessDay("2025-07-04", "USX")),
+        ("AddBusinessDays", lambda c: c.AddBusinessDays("2025-07-03", 1, "USD,USX")),
+        ("Adjust", lambda c: c.Adjust("2025-07-04", 0, "usx")),
+        ("AddPeriod", lambda c: c.AddPeriod("2025-06-04", "1M", 0, False, False, "USX")),
+        ("ValueDate", lambda c: c.ValueDate("2025-07-02", True, "USX")),
+        ("FXODeliveryDate", lambda c: c.FXODeliveryDate("2025-07-02", "USX")),
+        ("FXOExpiryDateFromTenor", lambda c: c.FXOExpiryDateFromTenor("2025-07-02", "1M", "", "USX")),
+    ],
+)
+def test_unknown_centre_in_query(usd, method, call):
+    with pytest.raises(RuntimeError) as info:
+        call(usd)
+    assert strip_location(info.value) == "Can't find the fincancial center code 'USX' in the calendar"
+    assert f"(MCalendar::{method}: kezTime.cpp, l." in str(info.value)
+    # The query added nothing to the calendar.
+    assert "USX" not in usd.GetCalendarCodes().split(",")
+
+
+def test_known_centres_in_any_separator_and_case():
+    calendar = kez.MCalendar("usd|gbp")
+    assert calendar.IsBusinessDay("2025-07-04", "gbp") is True
+    assert calendar.IsBusinessDay("2025-07-04", "GBP/usd") is False
