@@ -174,7 +174,7 @@ std::int32_t Date::DayOfMonth() const { return fields("kez::Date::DayOfMonth").d
 std::int32_t Date::DayOfYear() const { return fields("kez::Date::DayOfYear").dayOfYear; }
 
 std::int32_t Date::Weekday() const {
-    if (!inRange(m_serial)) KEZ_FAIL(" Date (", m_serial, ") outside of range.");
+    // Defined on the serial alone: the null date reads as a Saturday and is never a business day.
     const std::int32_t w = m_serial % 7;
     return w == 0 ? 7 : w;
 }

@@ -33,7 +33,8 @@ public:
     explicit operator double() const { return static_cast<double>(m_serial); }
     bool IsNull() const { return m_serial == 0; }
 
-    // The calendar fields need a dated value: the null date raises " Date (0) outside of range.".
+    // The calendar fields need a dated value: the null date raises " Date (0) outside of range."
+    // (Weekday alone is defined for it, as 7).
     std::int32_t Year() const;
     std::int32_t Month() const;
     std::int32_t DayOfMonth() const;

@@ -196,7 +196,11 @@ TEST(Date, NullDateHasNoFields) {
     const Date null;
     EXPECT_EQ(errorMessage([&] { return null.Year(); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.Month(); }), " Date (0) outside of range.");
-    EXPECT_EQ(errorMessage([&] { return null.Weekday(); }), " Date (0) outside of range.");
+    EXPECT_EQ(null.Weekday(), 7);
+    EXPECT_EQ(errorMessage([&] { return null.DayOfMonth(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.EndOfMonth(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.TenorString(Date(1, 1, 2024)); }),
+              "Base date must be smaller than this date");
     EXPECT_EQ(errorMessage([&] { return null.Advance(1, kez::Months); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.Format("yyyy"); }), " Date (0) outside of range.");
     EXPECT_EQ(null.ToString("-"), "");
