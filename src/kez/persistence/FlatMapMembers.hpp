@@ -166,6 +166,7 @@ bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, c
     }
     const auto inlined = map.find(key + kObjInterfaceMarker);
     if (inlined == map.end() && !hasMemberEntries(map, key)) return false;
+    const detail::NestedMemberRead depth(key);
     boost::shared_ptr<T> fresh = detail::freshMember(member, key);
     ObjectInterface& target = *fresh;
     if (inlined != map.end()) {

@@ -60,6 +60,7 @@ boost::shared_ptr<T> freshLike(const boost::shared_ptr<ObjectInterface>& like, c
 template <typename T, typename MakeFresh>
 void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node, const WrittenObjectList& list,
                     const std::string& key, MakeFresh makeFresh) {
+    const NestedMemberRead depth(key);
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
     const auto members = node.get_child_optional("members");
     std::string catalogue, handle;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "kez/core/Error.hpp"
+
 namespace kez {
 
 namespace {
 
 thread_local std::vector<WrittenObjectList*> openLists;
 thread_local std::vector<const ObjectInterface*> objectsBeingWritten;
+thread_local int memberReadDepth = 0;
 
 } // namespace
 
@@ -47,6 +50,15 @@ bool isBeingWritten(const ObjectInterface* object) noexcept {
     return object &&
            std::find(objectsBeingWritten.begin(), objectsBeingWritten.end(), object) != objectsBeingWritten.end();
 }
+
+NestedMemberRead::NestedMemberRead(const std::string& key) {
+    if (memberReadDepth >= kMaxMemberNesting)
+        KEZ_FAIL_IN("kez::loadMemberObject", "Member '", key.substr(0, 200), "' is nested deeper than ",
+                    kMaxMemberNesting, " member objects");
+    ++memberReadDepth;
+}
+
+NestedMemberRead::~NestedMemberRead() { --memberReadDepth; }
 
 } // namespace detail
 } // namespace kez

@@ -61,5 +61,19 @@ public:
 
 bool isBeingWritten(const ObjectInterface* object) noexcept;
 
+// How deep member objects may nest in one document. A document can nest them without end (each
+// level one more key suffix or one more "members" node), and each level is one more call.
+inline constexpr int kMaxMemberNesting = 256;
+
+// Counts the member reads nested on this thread while it lives; Error naming the member key when
+// the document nests deeper than kMaxMemberNesting.
+class NestedMemberRead {
+public:
+    explicit NestedMemberRead(const std::string& key);
+    ~NestedMemberRead();
+    NestedMemberRead(const NestedMemberRead&) = delete;
+    NestedMemberRead& operator=(const NestedMemberRead&) = delete;
+};
+
 } // namespace detail
 } // namespace kez

@@ -328,3 +328,24 @@ TEST(FlatMapMembers, MembersReportTheirEntries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FlatMapMembers, DeepNestingInADocumentIsRefused) {
+    // A chain of unstored nodes 300 deep: each level one more "_nx".
+    FlatMap map;
+    std::string key = "nd";
+    for (int i = 0; i < 300; ++i) {
+        map[key + ":m_label"] = {std::to_string(i)};
+        key += "_nx";
+    }
+    kez_test::Node top;
+    EXPECT_NE(errorText([&] { kez::loadFromMap(top, map); }).find("nested deeper than 256"), std::string::npos);
+    EXPECT_FALSE(top.m_next);
+    // A chain within the limit reads.
+    FlatMap shallow{{"nd:m_label", {"0"}}, {"nd_nx:m_label", {"1"}}, {"nd_nx_nx:m_label", {"2"}}};
+    kez::loadFromMap(top, shallow);
+    EXPECT_EQ(top.m_next->m_next->m_label, "2");
+}
+
+} // namespace
