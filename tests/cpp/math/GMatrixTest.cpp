@@ -133,6 +133,29 @@ TEST(GArray, PrintWritesSlicesOfHigherDimensions) {
               "Print is failed because the array is empty!");
 }
 
+TEST(GArray, PrintOneDimensionAndScientificWidth) {
+    GArray<double> line(0.25, 1, 2);
+    std::ostringstream fixed;
+    line.print("v", fixed, 6, 2);
+    EXPECT_EQ(fixed.str(), "\nv\n\n<2> \n  0.25\t  0.25\t\n\n");
+    std::ostringstream scientific;
+    line.print("v", scientific, 83, 2);
+    EXPECT_EQ(scientific.str(), "\nv\n\n<2> \n2.500000e-01\t2.500000e-01\t\n\n");
+}
+
+TEST(GArray, CopiesDoNotShareTheNativeView) {
+    GArray<double> a(1.0, 2, 2, 2);
+    a.getNativePtr2Data();
+    GArray<double> b(a);
+    GArray<double> c;
+    c = a;
+    b.getNativePtr2Data();
+    b.data()[0] = 3.0;
+    EXPECT_EQ(a.data()[0], 1.0);
+    EXPECT_EQ(c.size(), 4u);
+    EXPECT_EQ(c.initialVal(), 1.0);
+}
+
 TEST(GMatrix, ProductTransposeAndConformance) {
     GMatrix a = fromRows({{1, 2, 3}, {4, 5, 6}});
     GMatrix b = fromRows({{7, 8}, {9, 10}, {11, 12}});
