@@ -63,6 +63,9 @@ boost::shared_ptr<Calendar> cloneCalendarFromHandle(void* handle, const char* ca
                                  "MCalendar.getHandler(), not JSON {\"handler\":{}}.");
     boost::shared_ptr<Calendar> clone = owner->Clone();
     if (!clone) throw std::runtime_error("Calendar::Clone returned null");
+    // Clone copies the holiday lists but not the non-USD union that FX expiry dates read; without
+    // it the clone would answer differently from the calendar it was taken from.
+    clone->RebuildNonUsd();
     return clone;
 }
 

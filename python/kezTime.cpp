@@ -134,6 +134,8 @@ MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
                 requireFileCentres(code);
                 m_ruvCal->AddCentre(code);
             }
+            // As the calendar built from a code text: the non-USD union serves FX spot and expiry dates.
+            m_ruvCal->RebuildNonUsd();
         } else {
             // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
             std::vector<std::vector<Date>> rows;

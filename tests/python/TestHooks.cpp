@@ -240,6 +240,11 @@ int lastCloneHolidayCount(const std::string& code) {
     return static_cast<int>(lastClone()->Dates(code).size());
 }
 
+std::string lastCloneFXOExpiryDate(const std::string& deliveryDate, const std::string& codes) {
+    if (!lastClone()) throw std::runtime_error("no clone");
+    return lastClone()->FXOExpiryDate(kez::Date(deliveryDate), codes).ToISOString();
+}
+
 bool jniMutexIsRecursive() {
     std::recursive_mutex& mutex = kez::jniMutex();
     auto otherThreadGetsIt = [&mutex] {

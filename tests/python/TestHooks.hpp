@@ -72,6 +72,7 @@ bool threadsShareNoSlot(int count);
 // Calendar cloning from handles: the clone is kept here so that it outlives the calendar it came from.
 void cloneCalendar(void* handle, const char* caller);
 int lastCloneHolidayCount(const std::string& code);
+std::string lastCloneFXOExpiryDate(const std::string& deliveryDate, const std::string& codes);
 // One thread takes jniMutex twice; another thread gets it only after both releases.
 bool jniMutexIsRecursive();
 

@@ -424,3 +424,21 @@ def test_known_centres_in_any_separator_and_case():
     calendar = kez.MCalendar("usd|gbp")
     assert calendar.IsBusinessDay("2025-07-04", "gbp") is True
     assert calendar.IsBusinessDay("2025-07-04", "GBP/usd") is False
+
+
+# Aug 25 2025 is a London holiday: a CNY option delivering on Aug 26 expires two non-USD business
+# days earlier, on Aug 21 (Aug 22 would ignore the London holiday).
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: kez.MCalendar("USD,GBP,CNY"),
+        lambda: kez.MCalendar('["USD","GBP","CNY"]', HOLIDAY_FILE, True),
+    ],
+)
+def test_cny_expiry_reads_the_non_usd_holidays(make):
+    import kez_testhooks as hooks
+
+    calendar = make()
+    assert calendar.FXOExpiryDate("2025-08-26", "CNY") == "2025-08-21"
+    hooks.cloneCalendar(calendar.getHandler(), "test (calendar)")
+    assert hooks.lastCloneFXOExpiryDate("2025-08-26", "CNY") == "2025-08-21"
