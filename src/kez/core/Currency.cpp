@@ -122,19 +122,16 @@ const IsoCurrency* findIsoCurrency(const std::string& text) {
     return &*row;
 }
 
-// Every lookup works on the upper-cased text, so a lower-case code and a longer text starting
-// with a listed code get the listed currency and its conventions, never OTHER with the same
-// letters but a different day basis and forward-points factor.
+// A listed code is matched on the upper-cased text, so "gbp" is GBP with GBP's conventions rather
+// than OTHER with the same letters but another day basis and forward-points factor. Only a whole
+// listed code counts: a longer text ("usdx", "GBPUSD") is an ISO currency read by its first three
+// letters and stays OTHER.
 std::int32_t stringToCurrencyCode(const std::string& text, bool& found) {
     found = true;
-    const std::string upper = upperCased(text);
-    const std::int32_t listed = listedCode(upper);
+    const std::int32_t listed = listedCode(upperCased(text));
     if (listed >= 0) return listed;
-    if (upper == "NOTSET") return Currency::NOTSET;
-    if (const IsoCurrency* row = findIsoCurrency(upper)) {
-        const std::int32_t rowListed = listedCode(std::string(row->code, 3));
-        return rowListed >= 0 ? rowListed : Currency::OTHER;
-    }
+    if (text == "NOTSET") return Currency::NOTSET;
+    if (findIsoCurrency(text) != nullptr) return Currency::OTHER;
     found = false;
     return Currency::NOTSET;
 }

@@ -64,9 +64,10 @@ bool operator!=(const Currency& a, const Currency& b);
 // By code, then by the letters of OTHER; lets currencies key ordered containers.
 bool operator<(const Currency& a, const Currency& b);
 
-// Code number of a currency text. Letter case does not matter: "gbp" is GBP with GBP's
-// conventions. A text longer than three letters is recognised by its first three. "found" is
-// false only when the text is not recognised, in which case the result is NOTSET.
+// Code number of a currency text. Letter case does not matter for the listed codes: "gbp" is GBP
+// with GBP's conventions. Any other text is looked up in the ISO table by its first three letters
+// and gives OTHER ("usdx" is OTHER with the letters "USD"). "found" is false only when the text
+// is not recognised, in which case the result is NOTSET.
 std::int32_t stringToCurrencyCode(const std::string& text, bool& found);
 
 // Forward points are (forward - spot) times this factor; 10000 unless the ordered pair

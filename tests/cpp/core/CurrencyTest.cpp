@@ -63,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Letter case does not change the currency or its conventions.
                       CodeCase{"usd", 69, "USD", 360}, CodeCase{"gbp", 17, "GBP", 365},
                       CodeCase{"Pln", 55, "PLN", 365}, CodeCase{"aux", 79, "XAU", 360},
-                      // A longer text is read by its first three letters.
-                      CodeCase{"usdx", 69, "USD", 360}, CodeCase{"GBPUSD", 17, "GBP", 365},
+                      // A longer text is an ISO currency read by its first three letters, so it
+                      // is OTHER even when those letters are a listed code.
+                      CodeCase{"usdx", 81, "USD", 360}, CodeCase{"GBPUSD", 81, "GBP", 360},
                       CodeCase{"madx", 81, "MAD", 360}));
 
 TEST(CurrencyRecognised, NotSetIsFoundButHasNoBasis) {
@@ -98,7 +99,7 @@ TEST_P(CurrencyUnknown, FlagClearedAndConstructorThrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CurrencyUnknown,
-                         ::testing::Values("US", "ABC", "", " USD", "NOTSE", "AUZ", std::string("US\0D", 4)));
+                         ::testing::Values("US", "ABC", "", " USD", "NOTSE", "notset", "AUZ", std::string("US\0D", 4)));
 
 TEST(CurrencyUnknown, NullTextThrows) {
     EXPECT_EQ(thrownText([] { Currency c(static_cast<const char*>(nullptr)); }), "Error: Ccy String does not exist");
