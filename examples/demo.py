@@ -34,10 +34,10 @@ def main():
     section("Rolling 2025-07-04 (Independence Day, a Friday) in New York")
     for name, rule in ROLL_RULES.items():
         print(f"{name:<20}{calendar.Adjust('2025-07-04', rule, 'USD')}")
-    print(f"{'+1 business day':<20}{calendar.AddBusinessDays('2025-07-03', 1, 'USD')}")
-    print(f"{'+1M unadjusted':<20}{calendar.AddPeriod('2025-06-04', '1M', 'USD')}")
-    print(f"{'+1M following':<20}{calendar.AddPeriod('2025-06-04', '1M', 0, False, False, 'USD')}")
-    print(f"{'FX spot (T+2)':<20}{calendar.ValueDate('2025-12-23', True, 'USD,GBP')}")
+    print(f"{'07-03 +1 bus. day':<20}{calendar.AddBusinessDays('2025-07-03', 1, 'USD')}")
+    print(f"{'06-04 +1M unadj.':<20}{calendar.AddPeriod('2025-06-04', '1M', 'USD')}")
+    print(f"{'06-04 +1M follow.':<20}{calendar.AddPeriod('2025-06-04', '1M', 0, False, False, 'USD')}")
+    print(f"{'12-23 FX spot T+2':<20}{calendar.ValueDate('2025-12-23', True, 'USD,GBP')}")
 
     section("Quarterly schedule 2025-01-15 to 2026-01-15, modified following on USD+GBP")
     schedule = kez.MSchedule("2025-01-15", "2026-01-15", QUARTERLY, calendar, ROLL_RULES["ModifiedFollowing"],
