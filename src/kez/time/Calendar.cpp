@@ -5,6 +5,7 @@
 #include "kez/core/MUtils.hpp"
 #include "kez/time/CalendarReport.hpp"
 #include "kez/time/HolidayTable.hpp"
+#include "kez/time/RollDates.hpp"
 
 #include <sys/stat.h>
 
@@ -114,38 +115,32 @@ std::string joinPath(const std::string& directory, const std::string& relative) 
 
 Calendar::Calendar() : m_calendarHolder{{AddedCentre, {}}} {}
 
-Calendar::Calendar(const std::string& codes) {
-    const std::string base = MUtils::getModuleDirectory();
+std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
     std::vector<std::string> tried;
-    std::string file;
     const char* env = std::getenv("KEZ_HOLIDAYS_PATH");
     if (env != nullptr && env[0] != '\0') {
         const std::string value(env);
-        // An absolute path names the file itself; a relative one is taken from the module's directory.
-        const std::string candidate = value.front() == '/' ? value : joinPath(base, value);
+        // An absolute path names the file itself; a relative one is taken from the base directory.
+        const std::string candidate = value.front() == '/' ? value : joinPath(baseDirectory, value);
         tried.push_back(candidate);
-        if (opensForReading(candidate)) file = candidate;
-        else logWarn("KEZ_HOLIDAYS_PATH names '" + candidate + "', which cannot be read; searching next to the module");
+        if (opensForReading(candidate)) return candidate;
+        logWarn("KEZ_HOLIDAYS_PATH names '" + candidate + "', which cannot be read; searching next to the module");
     }
-    if (file.empty()) {
-        static const char* const directories[] = {".",     "..",             "../control", "../data",
-                                                  "../..", "../../control",  "../../data", "../../..",
-                                                  "../../../config"};
-        for (const char* directory : directories) {
-            const std::string candidate = joinPath(joinPath(base, directory), "Holidays.txt");
-            tried.push_back(candidate);
-            if (opensForReading(candidate)) {
-                file = candidate;
-                break;
-            }
-        }
+    static const char* const directories[] = {".",     "..",            "../control", "../data", "../..",
+                                              "../../control", "../../data", "../../..",   "../../../config"};
+    for (const char* directory : directories) {
+        const std::string candidate = joinPath(joinPath(baseDirectory, directory), "Holidays.txt");
+        tried.push_back(candidate);
+        if (opensForReading(candidate)) return candidate;
     }
-    if (file.empty()) {
-        std::string message = "Holiday.txt not found. Base=" + base + "\nTried paths:\n";
-        for (const auto& path : tried) message += "  - " + path + "\n";
-        logError(message);
-        KEZ_FAIL_IN("kez::Calendar::Calendar", message);
-    }
+    std::string message = "Holiday.txt not found. Base=" + baseDirectory + "\nTried paths:\n";
+    for (const auto& path : tried) message += "  - " + path + "\n";
+    logError(message);
+    KEZ_FAIL_IN("kez::Calendar::Calendar", message);
+}
+
+Calendar::Calendar(const std::string& codes) {
+    const std::string file = FindHolidayFile(MUtils::getModuleDirectory());
     LoadHolidaysFromFile(file, ";", Date(), Date());
     logInfo("Holiday.txt loaded from: " + file);
     for (const auto& piece : MUtils::splitString(codes)) AddCentre(piece);
@@ -528,6 +523,21 @@ Date Calendar::AdvanceAdjusted(const Date& date, const Period& tenor, DateAdjust
     const Date result = Adjust(x, rule, "");
     return date < result ? result : Adjust(x, Following, "");
 }
+
+// ----------------------------------------------------------------------------------------------
+// Futures and commodity roll dates
+
+Date Calendar::NextFutureRollDate(const std::string& market, const Date& date) {
+    return kez::NextFutureRollDate(*this, market, date);
+}
+
+Date Calendar::NextCommodityDeliveryDate(const std::string& market, const Date& date) {
+    return kez::NextCommodityDeliveryDate(market, date);
+}
+
+Date Calendar::MonthEnd(const Date& date) { return kez::MonthEnd(date); }
+
+Date Calendar::NextFriday(const Date& date) { return kez::NextFriday(date); }
 
 // ----------------------------------------------------------------------------------------------
 // FX dates

@@ -34,6 +34,11 @@ public:
     // process table, then copies the named centres from it.
     explicit Calendar(const std::string& codes);
     explicit Calendar(const char* codes) : Calendar(std::string(codes ? codes : "")) {}
+    // The holiday file the constructor from codes reads, for a module directory: the file named by
+    // KEZ_HOLIDAYS_PATH when it can be read (a relative path is taken from the directory), else
+    // the first "Holidays.txt" of the search list below the directory. Raises the not-found error,
+    // listing every candidate tried, when none can be read.
+    static std::string FindHolidayFile(const std::string& baseDirectory);
     Calendar(const Calendar& other);
     Calendar(Calendar&& other) noexcept;
     Calendar& operator=(const Calendar& other);
@@ -91,6 +96,13 @@ public:
     Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth);
     Date AdvanceAdjusted(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
                          bool businessEndOfMonth);
+
+    // Futures and commodity roll dates; see RollDates.hpp. The rolls inside them use every centre
+    // of the calendar.
+    Date NextFutureRollDate(const std::string& market, const Date& date);
+    static Date NextCommodityDeliveryDate(const std::string& market, const Date& date);
+    static Date MonthEnd(const Date& date);
+    static Date NextFriday(const Date& date);
 
     // FX dates.
     Date ValueDate(const Date& date, bool forward, const std::string& codes = "");

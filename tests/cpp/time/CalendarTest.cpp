@@ -330,6 +330,83 @@ TEST_F(HolidayFile, MissingEnvironmentFileFallsBackToTheSearch) {
     EXPECT_TRUE(none.Dates("NONUSD").empty());
 }
 
+// The search below a module directory of its own: <m_dir>/module/lib/bin, so that every
+// candidate (up to three levels up) lies inside the test's temporary tree.
+class HolidaySearch : public HolidayFile {
+protected:
+    void SetUp() override {
+        HolidayFile::SetUp();
+        m_base = (m_dir / "module" / "lib" / "bin").string();
+        fs::create_directories(m_base);
+    }
+    std::string place(const std::string& relativeDir) {
+        const fs::path dir = fs::path(m_base) / relativeDir;
+        fs::create_directories(dir);
+        const auto path = (dir / "Holidays.txt").string();
+        std::ofstream(path) << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\n";
+        return path;
+    }
+    static const std::vector<std::string>& searchList() {
+        static const std::vector<std::string> list = {".",     "..",            "../control", "../data", "../..",
+                                                      "../../control", "../../data", "../../..",   "../../../config"};
+        return list;
+    }
+    std::string candidate(const std::string& dir) const { return m_base + "/" + dir + "/Holidays.txt"; }
+    std::string notFound(const std::vector<std::string>& tried) const {
+        std::string text = "Holiday.txt not found. Base=" + m_base + "\nTried paths:\n";
+        for (const auto& path : tried) text += "  - " + path + "\n";
+        return text;
+    }
+    std::string m_base;
+};
+
+TEST_F(HolidaySearch, NotFoundListsEveryCandidateInOrder) {
+    std::vector<std::string> tried;
+    for (const auto& dir : searchList()) tried.push_back(candidate(dir));
+    ASSERT_EQ(tried.size(), 9u);
+    try {
+        Calendar::FindHolidayFile(m_base);
+        FAIL() << "no holiday file should be found";
+    } catch (const kez::Error& e) {
+        EXPECT_EQ(e.message(), notFound(tried));
+        EXPECT_NE(std::string(e.what()).find("kez::Calendar::Calendar"), std::string::npos) << e.what();
+    }
+    // A directory named like the file is no holiday file either.
+    fs::create_directories(fs::path(m_base) / "Holidays.txt");
+    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+}
+
+TEST_F(HolidaySearch, MissingEnvironmentFileIsTheFirstOfTenCandidates) {
+    ::setenv("KEZ_HOLIDAYS_PATH", "conf/Missing.txt", 1);
+    std::vector<std::string> tried{m_base + "/conf/Missing.txt"};
+    for (const auto& dir : searchList()) tried.push_back(candidate(dir));
+    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+    ::setenv("KEZ_HOLIDAYS_PATH", (m_dir / "absent.txt").c_str(), 1);
+    tried.front() = (m_dir / "absent.txt").string();
+    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+}
+
+TEST_F(HolidaySearch, FirstReadableCandidateWins) {
+    // Files placed from the last candidate to the first: each new one takes precedence.
+    const auto& list = searchList();
+    for (auto dir = list.rbegin(); dir != list.rend(); ++dir) {
+        const auto path = place(*dir);
+        EXPECT_EQ(Calendar::FindHolidayFile(m_base), candidate(*dir)) << *dir;
+        EXPECT_TRUE(fs::equivalent(Calendar::FindHolidayFile(m_base), path));
+    }
+}
+
+TEST_F(HolidaySearch, EnvironmentFileIsUsedWithoutSearching) {
+    place(".");
+    const auto named = write("Named.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\n");
+    ::setenv("KEZ_HOLIDAYS_PATH", named.c_str(), 1);
+    EXPECT_EQ(Calendar::FindHolidayFile(m_base), named);
+    ::setenv("KEZ_HOLIDAYS_PATH", "../../../Named.txt", 1);
+    EXPECT_EQ(Calendar::FindHolidayFile(m_base), m_base + "/../../../Named.txt");
+    ::setenv("KEZ_HOLIDAYS_PATH", "", 1); // empty: as if unset
+    EXPECT_EQ(Calendar::FindHolidayFile(m_base), candidate("."));
+}
+
 TEST_F(HolidayFile, CalendarsBuiltFromManyThreadsSeeOneTable) {
     // Two files alternate so that loads really replace the table while other threads copy from it.
     const auto a = write("a.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\nUSD;2024-07-04;0\n");

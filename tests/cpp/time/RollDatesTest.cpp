@@ -100,4 +100,21 @@ TEST(DateAnchors, MonthEndAndNextFriday) {
     EXPECT_EQ(kez::NextFriday(Date("2024-06-01")), Date("2024-06-07"));
 }
 
+TEST(CalendarRollDates, MembersAnswerAsTheRollFunctions) {
+    Calendar calendar;
+    calendar.SetHolidays("USD", {Date("2024-06-19")});
+    // The member rolls over this calendar's holidays: seven business days before Friday 28 June
+    // skip the 19th.
+    EXPECT_EQ(calendar.NextFutureRollDate("USTBOND", Date("2024-04-01")), Date("2024-06-18"));
+    EXPECT_EQ(calendar.NextFutureRollDate("IMM", Date("2024-03-20")), Date("2024-06-19"));
+    EXPECT_EQ(calendar.NextFutureRollDate("CASH", Date("2024-01-31")), Date("2024-02-29"));
+    EXPECT_EQ(Calendar::NextCommodityDeliveryDate("LME", Date("2024-05-16")), Date("2024-06-19"));
+    EXPECT_EQ(Calendar::MonthEnd(Date("2024-02-10")), Date("2024-02-29"));
+    EXPECT_EQ(Calendar::NextFriday(Date("2024-06-01")), Date("2024-06-07"));
+    EXPECT_EQ(errorOf([&] { calendar.NextFutureRollDate("imm", Date("2024-01-10")); }).message(),
+              "Unknown money market");
+    EXPECT_EQ(errorOf([] { Calendar::NextCommodityDeliveryDate("lme", Date("2024-01-10")); }).message(),
+              "Unknown commodity market");
+}
+
 } // namespace
