@@ -108,6 +108,33 @@ TEST_F(UsdCny, DayTenorExpiryNeverRestsOnAWeekend) {
     EXPECT_EQ(c.FXOExpiryDateFromTenor(Date(3, 6, 2024), P("5D"), Date()), Date(10, 6, 2024));
 }
 
+TEST(FxDates, DayTenorExpiryStepsBackOverAnUnlistedWeekend) {
+    // A Chinese holiday on Monday 10 June 2024 whose weekend is not listed: stepping back from it
+    // must pass Sunday 9 and Saturday 8 June to Friday 7 June.
+    Calendar c;
+    c.SetHolidays("USD", {});
+    c.SetHolidays("CNY", {Date(10, 6, 2024)});
+    struct Case {
+        Date reference;
+        const char* tenor;
+        Date expiry;
+        Date delivery;
+    };
+    const Case cases[] = {
+        {Date(3, 6, 2024), "7D", Date(7, 6, 2024), Date(12, 6, 2024)},   // Monday + 7 days: the holiday
+        {Date(1, 6, 2024), "8D", Date(7, 6, 2024), Date(12, 6, 2024)},   // Saturday + 8 days: the holiday
+        {Date(31, 5, 2024), "8D", Date(7, 6, 2024), Date(12, 6, 2024)},  // Saturday 8 June rolls onto it
+        {Date(31, 5, 2024), "11D", Date(11, 6, 2024), Date(13, 6, 2024)}, // Tuesday 11 June is open
+    };
+    for (const auto& k : cases) {
+        const auto dates = c.FXODeliveryExpiryDates(k.reference, P(k.tenor), Date());
+        EXPECT_EQ(dates.second, k.expiry) << k.reference << " " << k.tenor;
+        EXPECT_EQ(dates.first, k.delivery) << k.reference << " " << k.tenor;
+        const int weekday = dates.second.Weekday();
+        EXPECT_TRUE(weekday != 1 && weekday != 7) << dates.second;
+    }
+}
+
 TEST(FxDates, OneDaySpotOnlyInTwoCentreCalendars) {
     Calendar c;
     c.SetHolidays("USD", {});
