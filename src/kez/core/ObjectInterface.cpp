@@ -23,17 +23,17 @@ bool ObjectInterface::AttachObject(boost::shared_ptr<ObjectInterface> object) {
     return false;
 }
 
-FlatMap ObjectInterface::toMap(const ReferenceList&, std::string) const { throw kNotImplementedForClass; }
+FlatMap ObjectInterface::toMap(WrittenObjectList&, std::string) const { throw kNotImplementedForClass; }
 
-void ObjectInterface::fromMap(const FlatMap&, const ReferenceList&, std::string) {
+void ObjectInterface::fromMap(const FlatMap&, WrittenObjectList&, std::string) {
     throw kNotImplementedForClass;
 }
 
-boost::property_tree::ptree ObjectInterface::toPtree(const ReferenceList&) const {
+boost::property_tree::ptree ObjectInterface::toPtree(WrittenObjectList&) const {
     throw kNotImplementedForClass;
 }
 
-void ObjectInterface::fromPtree(const boost::property_tree::ptree&, const ReferenceList&) {
+void ObjectInterface::fromPtree(const boost::property_tree::ptree&, WrittenObjectList&) {
     throw kNotImplementedForClass;
 }
 

@@ -17,8 +17,14 @@ namespace kez {
 using ReportTable = std::map<std::string, std::vector<Any>>;
 // Flat key map: "<prefix>:m_<field>" -> values (a single value is a list of one text).
 using FlatMap = std::map<std::string, std::vector<std::string>>;
-// Stored objects to write by reference, as (catalogue, handle) pairs.
-using ReferenceList = std::vector<std::pair<std::string, std::string>>;
+// The (handle, catalogue) pairs, handle first, of the stored objects written (on saving) or read
+// (on loading) in full so far by one save or load. The caller of a top-level persistence operation
+// passes a list (normally empty); every nested call of the same save or load receives that same
+// list and the member-object routines append to it, so a shared stored object is written in full
+// once and by reference afterwards.
+using WrittenObjectList = std::vector<std::pair<std::string, std::string>>;
+// The former name of the list.
+using ReferenceList = WrittenObjectList;
 
 // The text raised by the persistence operations of a class that has none.
 inline constexpr const char* kNotImplementedForClass = "Function not implemented for this class";
@@ -36,10 +42,13 @@ public:
     virtual ReportTable AuxReport2() const;
     virtual ReportTable AuxReport3() const;
     virtual bool AttachObject(boost::shared_ptr<ObjectInterface> object);
-    virtual FlatMap toMap(const ReferenceList& references, std::string prefix) const;
-    virtual void fromMap(const FlatMap& map, const ReferenceList& references, std::string prefix);
-    virtual boost::property_tree::ptree toPtree(const ReferenceList& references) const;
-    virtual void fromPtree(const boost::property_tree::ptree& tree, const ReferenceList& references);
+    // The four persistence operations share one WrittenObjectList per save or load and hand it on
+    // to every nested call. The defaults throw the bare text kNotImplementedForClass and change
+    // neither the list nor the map or tree.
+    virtual FlatMap toMap(WrittenObjectList& list, std::string prefix) const;
+    virtual void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix);
+    virtual boost::property_tree::ptree toPtree(WrittenObjectList& list) const;
+    virtual void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list);
 };
 
 } // namespace kez

@@ -184,7 +184,7 @@ void GMatrix::inverse(const GArray<double>& M) {
     m_pos = 0;
 }
 
-boost::property_tree::ptree GMatrix::toPtree(const kez::ReferenceList&) const {
+boost::property_tree::ptree GMatrix::toPtree(kez::WrittenObjectList&) const {
     boost::property_tree::ptree tree;
     auto append = [&tree](const char* key, boost::property_tree::ptree child) {
         tree.push_back(std::make_pair(key, std::move(child)));
@@ -200,7 +200,7 @@ boost::property_tree::ptree GMatrix::toPtree(const kez::ReferenceList&) const {
     return tree;
 }
 
-void GMatrix::fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList&) {
+void GMatrix::fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList&) {
     const double initialVal = kez::GetNumber(tree, "m_initialVal");
     const std::int32_t numDim = kez::GetInteger(tree, "m_numDim");
     const std::uint64_t pos = kez::GetSize(tree, "m_pos");

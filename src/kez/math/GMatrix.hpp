@@ -41,8 +41,8 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     // The property-tree form (also that of GVector); the flat key map keeps the refusing defaults.
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& references) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& references) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     std::vector<std::string> m_colLabels;
     std::vector<std::string> m_rowLabels;

@@ -484,7 +484,7 @@ T fromTreeNumber(double value, const char* what) {
 } // namespace
 
 template <typename XT, typename YT, typename ZT>
-boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(const ReferenceList&) const {
+boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(WrittenObjectList&) const {
     ptree tree;
     appendText(tree, "m_shortRate", NumberToText(m_shortRate));
     appendText(tree, "m_leftDer", NumberToText(m_leftDer));
@@ -507,7 +507,7 @@ boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(const ReferenceLi
 }
 
 template <typename XT, typename YT, typename ZT>
-void Interpolation<XT, YT, ZT>::fromPtree(const boost::property_tree::ptree& tree, const ReferenceList&) {
+void Interpolation<XT, YT, ZT>::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList&) {
     // Everything is read before anything is replaced, so a faulty document leaves the object whole.
     const double shortRate = GetNumber(tree, "m_shortRate");
     const double leftDer = GetNumber(tree, "m_leftDer");

@@ -37,8 +37,8 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     // The property-tree form; the flat key map keeps the refusing defaults.
-    boost::property_tree::ptree toPtree(const ReferenceList& references) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const ReferenceList& references) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     void setPoints(const std::vector<XT>& x, const std::vector<YT>& y);
     void autoSetBoundaryDerivatives();

@@ -87,15 +87,16 @@ boost::shared_ptr<T> freshMember(const boost::shared_ptr<T>& current, const std:
 // (or it is null), else exactly one marker; `alreadyWritten` is true exactly when the marker is
 // the by-reference one. Adds (handle, catalogue) to the list at the inline marker.
 template <typename T>
-FlatMap saveObjectToMap(const boost::shared_ptr<T>& object, const WrittenObjectList& list, bool& alreadyWritten,
+FlatMap saveObjectToMap(const boost::shared_ptr<T>& object, WrittenObjectList& list, bool& alreadyWritten,
                         const std::string& key) {
     alreadyWritten = false;
     FlatMap result;
     std::string catalogue, handle;
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
     if (!store->FindHandle(object, catalogue, handle)) return result;
-    const ObjectInterface* base = object.get();
-    if (detail::listContains(list, handle, catalogue) || detail::isBeingWritten(base)) {
+    // The pair is appended before the member's own entries are written, so a reference back to it
+    // from inside them (a cycle through stored objects) is written by reference.
+    if (detail::listContains(list, handle, catalogue)) {
         result[key + kByReferenceMarker] = {catalogue, handle};
         alreadyWritten = true;
         return result;
@@ -109,7 +110,7 @@ FlatMap saveObjectToMap(const boost::shared_ptr<T>& object, const WrittenObjectL
 // written in this save. A reference back to an object being written that the store does not hold
 // can not be written (it would repeat without end): Error naming the key.
 template <typename T>
-FlatMap saveMemberObjectToMap(const boost::shared_ptr<T>& object, const WrittenObjectList& list,
+FlatMap saveMemberObjectToMap(const boost::shared_ptr<T>& object, WrittenObjectList& list,
                               const std::string& key) {
     if (!object) return FlatMap();
     bool alreadyWritten = false;
@@ -130,7 +131,7 @@ FlatMap saveMemberObjectToMap(const boost::shared_ptr<T>& object, const WrittenO
 // Readers of whole members use loadMemberObjectFromMap, which also reads unmarked members and
 // leaves nothing half-read behind.
 template <typename T>
-bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, const WrittenObjectList& list,
+bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, WrittenObjectList& list,
                        const std::string& key) {
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
     const auto byReference = map.find(key + kByReferenceMarker);
@@ -155,7 +156,7 @@ bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, const W
 // object read from them. The member changes only when the read succeeds; returns false and leaves
 // the member as it was when the map holds nothing for it.
 template <typename T>
-bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, const WrittenObjectList& list,
+bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, WrittenObjectList& list,
                              const std::string& key) {
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
     const auto byReference = map.find(key + kByReferenceMarker);
@@ -187,7 +188,7 @@ bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, c
 // A member made from the map: the store's object, or a new object of type T read from the map.
 // Error naming the key when the map holds nothing for it.
 template <typename T>
-boost::shared_ptr<T> loadNewObjectFromMap(const FlatMap& map, const WrittenObjectList& list, const std::string& key) {
+boost::shared_ptr<T> loadNewObjectFromMap(const FlatMap& map, WrittenObjectList& list, const std::string& key) {
     boost::shared_ptr<T> object;
     if (!loadMemberObjectFromMap(object, map, list, key)) detail::failNoMemberEntries(key);
     return object;

@@ -4,25 +4,21 @@ namespace kez {
 
 FlatMap saveToMap(const ObjectInterface& object, const std::string& prefix) {
     WrittenObjectList list;
-    const PersistenceSession session(list);
     return object.toMap(list, prefix);
 }
 
 void loadFromMap(ObjectInterface& object, const FlatMap& map, const std::string& prefix) {
     WrittenObjectList list;
-    const PersistenceSession session(list);
     object.fromMap(map, list, prefix);
 }
 
 boost::property_tree::ptree saveToPtree(const ObjectInterface& object) {
     WrittenObjectList list;
-    const PersistenceSession session(list);
     return object.toPtree(list);
 }
 
 void loadFromPtree(ObjectInterface& object, const boost::property_tree::ptree& tree) {
     WrittenObjectList list;
-    const PersistenceSession session(list);
     object.fromPtree(tree, list);
 }
 

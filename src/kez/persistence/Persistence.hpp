@@ -7,7 +7,7 @@
 //
 //     KEZ_REGISTER_PERSISTENT_CLASS("kez::Calendar", kez::Calendar)
 //
-//     FlatMap Calendar::toMap(const ReferenceList& list, std::string prefix) const {
+//     FlatMap Calendar::toMap(WrittenObjectList& list, std::string prefix) const {
 //         prefix = effectivePrefix(prefix, "cl");
 //         FlatMap map;
 //         map[prefix + ":m_rate"] = {NumberToText(m_rate)};
@@ -17,8 +17,8 @@
 //
 // and reads the same keys back with loadMemberObjectFromMap; the property-tree forms use
 // PutNumber/GetNumber, the container conversions and addMemberObjectToPtree/
-// readMemberObjectFromPtree. The entry points below open the list of written objects that one
-// save or load shares (WrittenObjectList.hpp).
+// readMemberObjectFromPtree. The entry points below start one save or load with a fresh list of
+// written objects, which every nested call shares (WrittenObjectList.hpp).
 
 #include <boost/property_tree/ptree.hpp>
 

@@ -58,7 +58,7 @@ boost::shared_ptr<T> freshLike(const boost::shared_ptr<ObjectInterface>& like, c
 // Reads one member node into `slot`; `makeFresh(stored)` makes the object to read into, where
 // `stored` is the object that the store holds under the node's reference (may be null).
 template <typename T, typename MakeFresh>
-void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node, const WrittenObjectList& list,
+void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node, WrittenObjectList& list,
                     const std::string& key, MakeFresh makeFresh) {
     const NestedMemberRead depth(key);
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
@@ -102,7 +102,7 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
 // store holds the object and its full node was already written in this save (the caller must not
 // add "members"); otherwise the pair is added to the list.
 template <typename T>
-boost::property_tree::ptree saveObjectToPtree(const boost::shared_ptr<T>& object, const WrittenObjectList& list,
+boost::property_tree::ptree saveObjectToPtree(const boost::shared_ptr<T>& object, WrittenObjectList& list,
                                               bool& written) {
     written = false;
     boost::property_tree::ptree node;
@@ -115,7 +115,7 @@ boost::property_tree::ptree saveObjectToPtree(const boost::shared_ptr<T>& object
     if (store->FindHandle(object, catalogue, handle)) {
         node.put("catalogue", catalogue);
         node.put("handle", handle);
-        if (detail::listContains(list, handle, catalogue) || detail::isBeingWritten(base))
+        if (detail::listContains(list, handle, catalogue))
             written = true;
         else
             detail::listAppend(list, handle, catalogue);
@@ -128,7 +128,7 @@ boost::property_tree::ptree saveObjectToPtree(const boost::shared_ptr<T>& object
 // save, "members". A reference back to an object being written that the store does not hold can
 // not be written (it would repeat without end): Error naming the key.
 template <typename T>
-boost::property_tree::ptree saveMemberObjectToPtree(const boost::shared_ptr<T>& object, const WrittenObjectList& list,
+boost::property_tree::ptree saveMemberObjectToPtree(const boost::shared_ptr<T>& object, WrittenObjectList& list,
                                                     const std::string& key) {
     if (!object) detail::failEmptyTreeMember(key);
     bool written = false;
@@ -145,7 +145,7 @@ boost::property_tree::ptree saveMemberObjectToPtree(const boost::shared_ptr<T>& 
 // Appends the member's node under `path` ("m_calendar"); a null member writes nothing.
 template <typename T>
 void addMemberObjectToPtree(boost::property_tree::ptree& tree, const std::string& path,
-                            const boost::shared_ptr<T>& object, const WrittenObjectList& list) {
+                            const boost::shared_ptr<T>& object, WrittenObjectList& list) {
     if (!object) return;
     tree.add_child(path, saveMemberObjectToPtree(object, list, path));
 }
@@ -154,7 +154,7 @@ void addMemberObjectToPtree(boost::property_tree::ptree& tree, const std::string
 // not be written without shifting the others: Error naming the field and the position.
 template <typename T>
 void addMemberCollectionToPtree(boost::property_tree::ptree& tree, const std::string& field,
-                                const std::vector<boost::shared_ptr<T>>& items, const WrittenObjectList& list) {
+                                const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) detail::failEmptyCollectionElement(field, i);
         const std::string path = field + "." + std::to_string(i);
@@ -169,7 +169,7 @@ void addMemberCollectionToPtree(boost::property_tree::ptree& tree, const std::st
 // Readers of whole members use readMemberObjectFromPtree.
 template <typename T>
 bool loadObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node,
-                         const WrittenObjectList& list) {
+                         WrittenObjectList& list) {
     std::string catalogue, handle;
     if (detail::treeReference(node, catalogue, handle, "")) {
         const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
@@ -192,7 +192,7 @@ bool loadObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree:
 // the fresh object when the store does not decide it).
 template <typename T>
 void loadMemberObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node,
-                               const WrittenObjectList& list, const std::string& key) {
+                               WrittenObjectList& list, const std::string& key) {
     const boost::shared_ptr<T> current = slot;
     detail::readMemberNode(slot, node, list, key, [&](const boost::shared_ptr<ObjectInterface>& held) {
         return held ? detail::freshLike<T>(held, key) : detail::freshMember(current, key);
@@ -203,7 +203,7 @@ void loadMemberObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property
 // that the node's "class" names (which must be registered and a T).
 template <typename T>
 void loadPolymorphicMemberFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node,
-                                    const WrittenObjectList& list, const std::string& key) {
+                                    WrittenObjectList& list, const std::string& key) {
     const std::string className = node.get_child("class").data();
     detail::readMemberNode(slot, node, list, key, [&](const boost::shared_ptr<ObjectInterface>&) {
         boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(createPersistentObject(className));
@@ -216,7 +216,7 @@ void loadPolymorphicMemberFromPtree(boost::shared_ptr<T>& slot, const boost::pro
 // (<path>)" when `required`, else leaves the slot as it is and returns false.
 template <typename T>
 bool readMemberObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& tree,
-                               const std::string& path, const WrittenObjectList& list, bool required = true) {
+                               const std::string& path, WrittenObjectList& list, bool required = true) {
     const auto node = required ? boost::optional<const boost::property_tree::ptree&>(tree.get_child(path))
                                : tree.get_child_optional(path);
     if (!node) return false;
@@ -228,7 +228,7 @@ bool readMemberObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property
 template <typename T>
 std::vector<boost::shared_ptr<T>> readMemberCollectionFromPtree(const boost::property_tree::ptree& tree,
                                                                  const std::string& field,
-                                                                 const WrittenObjectList& list,
+                                                                 WrittenObjectList& list,
                                                                  bool polymorphic = false) {
     std::vector<boost::shared_ptr<T>> items;
     const auto node = tree.get_child_optional(field);

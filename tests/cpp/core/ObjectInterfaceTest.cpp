@@ -53,7 +53,7 @@ TEST(ObjectInterface, AttachObjectRefusesAndKeepsUseCount) {
 
 TEST(ObjectInterface, PersistenceDefaultsRefuseWithFixedText) {
     Plain p;
-    const kez::ReferenceList refs{{"cat", "h"}};
+    kez::WrittenObjectList refs{{"h", "cat"}};
     kez::FlatMap map{{"gc:m_x", {"1"}}};
     const auto expectRefusal = [](auto&& call) {
         try {

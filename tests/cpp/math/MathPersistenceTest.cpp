@@ -23,13 +23,14 @@ std::vector<std::string> childKeys(const ptree& tree) {
 }
 
 TEST(InterpolationTree, LayoutAndRoundTrip) {
+    kez::WrittenObjectList scratch;
     Interp interp({0.5, 1.0, 2.0}, {0.99, 0.97, 0.1}, kez::INTERP_LOGLINEAR, kez::EXTRAP_LINEAR);
     interp.m_shortRate = 0.1;
     interp.m_rightDer = -2.0;
     interp.m_interpolationMethods[1.5] = kez::INTERP_CUBIC;
     interp.Z = {{1, 2}, {3, 4}, {5, 6}};
     interp.m_derivatives = {9.0};
-    const ptree tree = interp.toPtree({});
+    const ptree tree = interp.toPtree(scratch);
     EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "X", "Y", "Z",
                                                           "m_method", "m_extrapolation", "m_interpolationMethods"}));
     EXPECT_EQ(tree.get<std::string>("m_shortRate"), "0.10000000000000001");
@@ -40,7 +41,7 @@ TEST(InterpolationTree, LayoutAndRoundTrip) {
     EXPECT_EQ(tree.get_child("m_interpolationMethods").front().second.data(), "cubic");
 
     Interp back;
-    back.fromPtree(tree, {});
+    back.fromPtree(tree, scratch);
     EXPECT_EQ(back.X, interp.X);
     EXPECT_EQ(back.Y, interp.Y);
     EXPECT_EQ(back.Z, interp.Z);
@@ -53,11 +54,12 @@ TEST(InterpolationTree, LayoutAndRoundTrip) {
 }
 
 TEST(InterpolationTree, EmptyNodesLeaveMethodsAlone) {
-    const ptree tree = Interp().toPtree({});
+    kez::WrittenObjectList scratch;
+    const ptree tree = Interp().toPtree(scratch);
     EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "X", "Y", "Z"}));
     Interp target({1, 2}, {1, 2}, kez::INTERP_FLAT, kez::EXTRAP_NONE);
     target.m_interpolationMethods[3.0] = kez::INTERP_CUBIC;
-    target.fromPtree(tree, {});
+    target.fromPtree(tree, scratch);
     EXPECT_TRUE(target.X.empty());
     EXPECT_EQ(target.m_method, kez::INTERP_FLAT);
     EXPECT_EQ(target.m_extrapolation, kez::EXTRAP_NONE);
@@ -65,57 +67,61 @@ TEST(InterpolationTree, EmptyNodesLeaveMethodsAlone) {
 }
 
 TEST(InterpolationTree, RangeEntriesMergeIntoTheExistingMap) {
+    kez::WrittenObjectList scratch;
     Interp source({1, 2}, {1, 2}, kez::INTERP_LINEAR, kez::EXTRAP_FLAT);
     source.m_interpolationMethods[1.0] = kez::INTERP_FLAT;
     Interp target;
     target.m_interpolationMethods[1.0] = kez::INTERP_CUBIC;
     target.m_interpolationMethods[5.0] = kez::INTERP_LAGRANGE;
-    target.fromPtree(source.toPtree({}), {});
+    target.fromPtree(source.toPtree(scratch), scratch);
     EXPECT_EQ(target.m_interpolationMethods.at(1.0), kez::INTERP_FLAT);
     EXPECT_EQ(target.m_interpolationMethods.at(5.0), kez::INTERP_LAGRANGE);
 }
 
 TEST(InterpolationTree, FaultyDocumentsLeaveTheObjectWhole) {
+    kez::WrittenObjectList scratch;
     Interp source({1, 2}, {1, 2}, kez::INTERP_LINEAR, kez::EXTRAP_FLAT);
-    ptree badMethod = source.toPtree({});
+    ptree badMethod = source.toPtree(scratch);
     badMethod.put("m_method", "spline");
     Interp target({7, 8}, {7, 8}, kez::INTERP_FLAT, kez::EXTRAP_FLAT);
     try {
-        target.fromPtree(badMethod, {});
+        target.fromPtree(badMethod, scratch);
         FAIL() << "no throw";
     } catch (const std::string& text) {
         EXPECT_EQ(text, "Interpolation method is an invalid enumeration: spline");
     }
     EXPECT_EQ(target.X, (std::vector<double>{7, 8}));
-    ptree missing = source.toPtree({});
+    ptree missing = source.toPtree(scratch);
     missing.erase("m_leftDer");
-    EXPECT_THROW(target.fromPtree(missing, {}), boost::property_tree::ptree_bad_path);
+    EXPECT_THROW(target.fromPtree(missing, scratch), boost::property_tree::ptree_bad_path);
 }
 
 TEST(InterpolationTree, WholeNumberAbscissae) {
+    kez::WrittenObjectList scratch;
     kez::Interpolation<int, double, double> interp({1, 30}, {0.1, 0.2}, kez::INTERP_LINEAR, kez::EXTRAP_FLAT);
     interp.m_interpolationMethods[7] = kez::INTERP_FLAT;
     kez::Interpolation<int, double, double> back;
-    back.fromPtree(interp.toPtree({}), {});
+    back.fromPtree(interp.toPtree(scratch), scratch);
     EXPECT_EQ(back.X, interp.X);
     EXPECT_EQ(back.m_interpolationMethods.at(7), kez::INTERP_FLAT);
-    ptree fractional = interp.toPtree({});
+    ptree fractional = interp.toPtree(scratch);
     fractional.get_child("X").front().second.data() = "1.5";
-    EXPECT_THROW(back.fromPtree(fractional, {}), std::invalid_argument);
+    EXPECT_THROW(back.fromPtree(fractional, scratch), std::invalid_argument);
 }
 
 TEST(MatrixTree, LayoutAndRoundTrip) {
+    kez::WrittenObjectList scratch;
     GMatrix m;
     m.fromVectors({{1, 2, 3}, {4, 5, 0.1}});
     m.m_rowLabels = {"a", "b"};
     m(1, 0) = 4.5;
-    const ptree tree = m.toPtree({});
+    const ptree tree = m.toPtree(scratch);
     EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_initialVal", "m_numDim", "m_pos", "m_switch", "m_dataPtr",
                                                           "m_dimSizes", "m_colLabels", "m_rowLabels"}));
     EXPECT_EQ(tree.get<std::string>("m_pos"), "3");
     EXPECT_EQ(tree.get<std::string>("m_dataPtr.5"), "0.10000000000000001");
     GMatrix back;
-    back.fromPtree(tree, {});
+    back.fromPtree(tree, scratch);
     EXPECT_EQ(back.rows(), 2u);
     EXPECT_EQ(back.cols(), 3u);
     EXPECT_EQ(static_cast<double>(back(1, 0)), 4.5);
@@ -124,23 +130,25 @@ TEST(MatrixTree, LayoutAndRoundTrip) {
 }
 
 TEST(MatrixTree, ShapeMustDescribeTheElements) {
+    kez::WrittenObjectList scratch;
     GMatrix m(2, 2);
-    ptree tree = m.toPtree({});
+    ptree tree = m.toPtree(scratch);
     tree.get_child("m_dataPtr").pop_back();
     GMatrix target(1, 1);
-    EXPECT_THROW(target.fromPtree(tree, {}), std::string);
+    EXPECT_THROW(target.fromPtree(tree, scratch), std::string);
     EXPECT_EQ(target.size(), 1u);
-    ptree slot = m.toPtree({});
+    ptree slot = m.toPtree(scratch);
     slot.put("m_switch", "7");
-    EXPECT_THROW(target.fromPtree(slot, {}), std::string);
+    EXPECT_THROW(target.fromPtree(slot, scratch), std::string);
 }
 
 TEST(MatrixTree, VectorKeepsItsClass) {
+    kez::WrittenObjectList scratch;
     GVector v;
     v.fromVector({1, 2}, 'c');
     EXPECT_TRUE(v.GetTypeInfo() == typeid(GVector));
     GVector back;
-    back.fromPtree(v.toPtree({}), {});
+    back.fromPtree(v.toPtree(scratch), scratch);
     EXPECT_EQ(back.rows(), 2u);
     EXPECT_EQ(back.cols(), 1u);
 }

@@ -112,15 +112,24 @@ TEST(FlatMapMembers, RoundTripRestoresValuesAndSharing) {
     EXPECT_EQ(kez::saveToMap(back, "px"), map);
 }
 
-TEST(FlatMapMembers, WithoutASessionASharedObjectIsWrittenInFullAtEachPlace) {
+TEST(FlatMapMembers, ADirectCallSharesItsListWithEveryNestedCall) {
     const auto s = makeHolder(catalogueFor("cat"));
     kez::WrittenObjectList list;
     const FlatMap map = s.holder.toMap(list, "");
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(map.count("ho_se:objinterface"), 1u);
-    EXPECT_EQ(map.count("ho_se:m_value"), 1u);
+    EXPECT_EQ(list, (kez::WrittenObjectList{{"H", s.catalogue}}));
+    EXPECT_EQ(map, kez::saveToMap(s.holder));
+    EXPECT_EQ(map.count("ho_se:byreference"), 1u);
+    EXPECT_EQ(map.count("ho_se:m_value"), 0u);
+    // A second save with the same list writes the object by reference only.
+    const FlatMap again = s.holder.toMap(list, "");
+    EXPECT_EQ(again.count("ho_fi:byreference"), 1u);
+    EXPECT_EQ(again.count("ho_fi:m_value"), 0u);
+    EXPECT_EQ(list.size(), 1u);
+    kez::WrittenObjectList readList;
     Holder back;
-    kez::loadFromMap(back, map);
+    back.fromMap(map, readList, "");
+    EXPECT_EQ(readList, (kez::WrittenObjectList{{"H", s.catalogue}}));
+    EXPECT_EQ(back.m_second, back.m_first);
     EXPECT_EQ(back.m_second->m_values, s.stored->m_values);
 }
 
@@ -129,7 +138,6 @@ TEST(FlatMapMembers, ListGainsThePairAtTheInlineMarkerOnly) {
     const auto stored = leaf(1);
     GlobalObjectStore->StoreObject("L", stored, cat);
     kez::WrittenObjectList list;
-    const kez::PersistenceSession session(list);
     bool already = true;
     auto first = kez::saveObjectToMap(stored, list, already, "k1");
     EXPECT_FALSE(already);
@@ -147,17 +155,18 @@ TEST(FlatMapMembers, ListGainsThePairAtTheInlineMarkerOnly) {
 }
 
 TEST(FlatMapMembers, ByReferenceMarkerDecidesAndResolvesThroughTheStore) {
+    kez::WrittenObjectList scratch;
     const std::string cat = catalogueFor("cat");
     const auto stored = leaf(5);
     GlobalObjectStore->StoreObject("R", stored, cat);
     const FlatMap map{{"k:byreference", {cat, "R", "extra"}}, {"k:objinterface", {cat, "R"}}, {"k:m_value", {"9"}}};
     boost::shared_ptr<Leaf> member = leaf(0);
-    EXPECT_TRUE(kez::loadMemberObjectFromMap(member, map, {}, "k"));
+    EXPECT_TRUE(kez::loadMemberObjectFromMap(member, map, scratch, "k"));
     EXPECT_EQ(member, stored);
     EXPECT_EQ(stored->m_value, 5) << "the inline marker and entries are ignored";
     // An empty catalogue searches every catalogue.
     boost::shared_ptr<Leaf> any;
-    kez::loadMemberObjectFromMap(any, FlatMap{{"k:byreference", {"", "R"}}}, {}, "k");
+    kez::loadMemberObjectFromMap(any, FlatMap{{"k:byreference", {"", "R"}}}, scratch, "k");
     EXPECT_EQ(any, stored);
 }
 
@@ -178,7 +187,6 @@ TEST(FlatMapMembers, BadMarkersFailAndLeaveMemberStoreAndListAlone) {
     };
     for (const auto& c : cases) {
         kez::WrittenObjectList list;
-        const kez::PersistenceSession session(list);
         auto member = before;
         const std::string text = errorText([&] { kez::loadMemberObjectFromMap(member, c.map, list, "k"); });
         EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
@@ -191,7 +199,6 @@ TEST(FlatMapMembers, BadMarkersFailAndLeaveMemberStoreAndListAlone) {
 TEST(FlatMapMembers, InlineMarkerRegistersUnderItsCatalogueBeforeReading) {
     const std::string cat = catalogueFor("new");
     kez::WrittenObjectList list;
-    const kez::PersistenceSession session(list);
     boost::shared_ptr<Leaf> member;
     const FlatMap map{{"k:objinterface", {cat, "N"}}, {"k:m_value", {"4"}}};
     EXPECT_TRUE(kez::loadMemberObjectFromMap(member, map, list, "k"));
@@ -203,12 +210,13 @@ TEST(FlatMapMembers, InlineMarkerRegistersUnderItsCatalogueBeforeReading) {
 }
 
 TEST(FlatMapMembers, FailedInlineReadLeavesNothingHalfRead) {
+    kez::WrittenObjectList scratch;
     const std::string cat = catalogueFor("cat");
     const auto original = leaf(1, {1});
     GlobalObjectStore->StoreObject("F", original, cat);
     auto member = original;
     const FlatMap map{{"k:objinterface", {cat, "F"}}, {"k:m_value", {"2"}}, {"k:m_values", {"1", "x"}}};
-    EXPECT_THROW(kez::loadMemberObjectFromMap(member, map, {}, "k"), boost::bad_lexical_cast);
+    EXPECT_THROW(kez::loadMemberObjectFromMap(member, map, scratch, "k"), boost::bad_lexical_cast);
     EXPECT_EQ(member, original);
     EXPECT_EQ(original->m_value, 1);
     EXPECT_EQ(GlobalObjectStore->get<Leaf>("F", cat), original);
@@ -216,18 +224,19 @@ TEST(FlatMapMembers, FailedInlineReadLeavesNothingHalfRead) {
     // A handle that was new is taken out of the store again.
     const FlatMap fresh{{"k:objinterface", {cat, "G"}}, {"k:m_value", {"bad"}}};
     boost::shared_ptr<Leaf> none;
-    EXPECT_THROW(kez::loadMemberObjectFromMap(none, fresh, {}, "k"), boost::bad_lexical_cast);
+    EXPECT_THROW(kez::loadMemberObjectFromMap(none, fresh, scratch, "k"), boost::bad_lexical_cast);
     EXPECT_FALSE(none);
     EXPECT_EQ(GlobalObjectStore->StoreCount("G", cat), 0);
 }
 
 TEST(FlatMapMembers, LoadMayNotReplaceAStoredObjectOfAnotherClass) {
+    kez::WrittenObjectList scratch;
     const std::string cat = catalogueFor("cat");
     const auto other = boost::make_shared<OtherLeaf>();
     GlobalObjectStore->StoreObject("T", other, cat);
     boost::shared_ptr<Leaf> member;
     const FlatMap map{{"k:objinterface", {cat, "T"}}, {"k:m_value", {"2"}}};
-    const std::string text = errorText([&] { kez::loadMemberObjectFromMap(member, map, {}, "k"); });
+    const std::string text = errorText([&] { kez::loadMemberObjectFromMap(member, map, scratch, "k"); });
     EXPECT_EQ(text.rfind("Type clash in object store", 0), 0u) << text;
     EXPECT_NE(text.find("member 'k'"), std::string::npos);
     EXPECT_EQ(GlobalObjectStore->get<OtherLeaf>("T", cat), other);
@@ -250,20 +259,21 @@ TEST(FlatMapMembers, UnmarkedInlineMemberIsReadFromItsEntries) {
 }
 
 TEST(FlatMapMembers, NewObjectsNeedEntriesAndEmptyMembersNeedAClass) {
-    const std::string text = errorText([] { kez::loadNewObjectFromMap<Leaf>(FlatMap{{"other:m_value", {"1"}}}, {}, "k"); });
+    kez::WrittenObjectList scratch;
+    const std::string text = errorText([&] { kez::loadNewObjectFromMap<Leaf>(FlatMap{{"other:m_value", {"1"}}}, scratch, "k"); });
     EXPECT_EQ(text, "The flat key map holds no entry for member 'k'");
-    const auto made = kez::loadNewObjectFromMap<Leaf>(FlatMap{{"k:m_value", {"6"}}}, {}, "k");
+    const auto made = kez::loadNewObjectFromMap<Leaf>(FlatMap{{"k:m_value", {"6"}}}, scratch, "k");
     EXPECT_EQ(made->m_value, 6);
 
     // The owner's own object is what the marker-level reader stores: a null one is refused.
     boost::shared_ptr<Leaf> empty;
     const FlatMap inlined{{"k:objinterface", {catalogueFor("cat"), "E"}}};
-    EXPECT_EQ(errorText([&] { kez::loadObjectFromMap(empty, inlined, {}, "k"); }),
+    EXPECT_EQ(errorText([&] { kez::loadObjectFromMap(empty, inlined, scratch, "k"); }),
               "The flat key map holds member 'k' inline, but the member to read it into is empty");
     EXPECT_EQ(GlobalObjectStore->StoreCount("E", catalogueFor("cat")), 0);
     // An empty member of an abstract declared type has no class to make.
     boost::shared_ptr<kez_test::Shape> shape;
-    EXPECT_NE(errorText([&] { kez::loadMemberObjectFromMap(shape, FlatMap{{"k:m_radius", {"1"}}}, {}, "k"); })
+    EXPECT_NE(errorText([&] { kez::loadMemberObjectFromMap(shape, FlatMap{{"k:m_radius", {"1"}}}, scratch, "k"); })
                   .find("Member 'k' is empty"),
               std::string::npos);
 }
@@ -272,7 +282,6 @@ TEST(FlatMapMembers, MarkerLevelReaderStoresTheOwnersObject) {
     const std::string cat = catalogueFor("cat");
     auto member = leaf(0);
     kez::WrittenObjectList list;
-    const kez::PersistenceSession session(list);
     const FlatMap map{{"k:objinterface", {cat, "M"}}, {"k:m_value", {"8"}}};
     EXPECT_TRUE(kez::loadObjectFromMap(member, map, list, "k"));
     EXPECT_EQ(GlobalObjectStore->get<Leaf>("M", cat), member);

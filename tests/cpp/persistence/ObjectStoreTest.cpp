@@ -45,7 +45,7 @@ TEST(GlobalObjectStore, ExistsAtLoadWithOneUnnamedCatalogueAndNoEntry) {
 
 TEST(ObjectStore, RefusesToBeSaved) {
     ObjectStore store;
-    kez::ReferenceList list;
+    kez::WrittenObjectList list;
     try {
         (void)store.toMap(list, "");
         FAIL();

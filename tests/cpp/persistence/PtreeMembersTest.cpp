@@ -138,7 +138,6 @@ TEST(PtreeMembers, LoadStoresObjectsTheStoreDoesNotHoldAndListsTheirCountedHandl
     tree.put("m_second.catalogue", other);
 
     kez::WrittenObjectList list;
-    const kez::PersistenceSession session(list);
     Holder back;
     back.fromPtree(tree, list);
     EXPECT_EQ(list, (kez::WrittenObjectList{{"H:1", other}}));
@@ -147,6 +146,7 @@ TEST(PtreeMembers, LoadStoresObjectsTheStoreDoesNotHoldAndListsTheirCountedHandl
 }
 
 TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
+    kez::WrittenObjectList scratch;
     const std::string cat = catalogueFor("cat");
     const auto saved = leaf(1, {2});
     GlobalObjectStore->StoreObject("H", saved, cat);
@@ -170,18 +170,19 @@ TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
     reference.put("handle", "H");
     reference.put("class", "kez_test::Leaf");
     boost::shared_ptr<Leaf> slot;
-    kez::loadMemberObjectFromPtree(slot, reference, {}, "m_first");
+    kez::loadMemberObjectFromPtree(slot, reference, scratch, "m_first");
     EXPECT_EQ(slot, back.m_first);
 }
 
 TEST(PtreeMembers, AHandleWithoutCatalogueIsNoReference) {
+    kez::WrittenObjectList scratch;
     ptree node;
     node.put("handle", "H");
     node.put("class", "kez_test::Leaf");
-    node.add_child("members", leaf(4)->toPtree({}));
+    node.add_child("members", leaf(4)->toPtree(scratch));
     boost::shared_ptr<Leaf> slot;
     const std::size_t entries = GlobalObjectStore->EntryCount();
-    kez::loadMemberObjectFromPtree(slot, node, {}, "m_first");
+    kez::loadMemberObjectFromPtree(slot, node, scratch, "m_first");
     EXPECT_EQ(slot->m_value, 4);
     EXPECT_EQ(GlobalObjectStore->EntryCount(), entries);
 }
@@ -222,7 +223,6 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
     const auto before = leaf(1);
     for (const auto& c : cases) {
         kez::WrittenObjectList list;
-        const kez::PersistenceSession session(list);
         auto slot = before;
         const std::string text = errorText([&] { kez::loadMemberObjectFromPtree(slot, c.node, list, "k"); });
         EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
@@ -233,21 +233,23 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
 }
 
 TEST(PtreeMembers, MissingRequiredChildrenRaiseNoSuchNode) {
+    kez::WrittenObjectList scratch;
     ptree tree;
     kez::PutNumber(tree, "m_rate", 1);
     boost::shared_ptr<Leaf> slot;
-    EXPECT_EQ(errorText([&] { kez::readMemberObjectFromPtree(slot, tree, "m_calendar", {}); }),
+    EXPECT_EQ(errorText([&] { kez::readMemberObjectFromPtree(slot, tree, "m_calendar", scratch); }),
               "No such node (m_calendar)");
-    EXPECT_FALSE(kez::readMemberObjectFromPtree(slot, tree, "m_calendar", {}, false));
+    EXPECT_FALSE(kez::readMemberObjectFromPtree(slot, tree, "m_calendar", scratch, false));
     Holder h;
     EXPECT_EQ(errorText([&] { kez::loadFromPtree(h, ptree()); }), "No such node (m_rate)");
     ptree members;
     members.put("class", "kez_test::Leaf");
     members.add_child("members", ptree());
-    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, members, {}, "k"); }), "No such node (m_value)");
+    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, members, scratch, "k"); }), "No such node (m_value)");
 }
 
 TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {
+    kez::WrittenObjectList scratch;
     auto shapeNode = [](const std::string& cls) {
         ptree n;
         n.put("class", cls);
@@ -257,31 +259,32 @@ TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {
         return n;
     };
     boost::shared_ptr<Shape> shape;
-    kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Circle"), {}, "m_shape");
+    kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Circle"), scratch, "m_shape");
     EXPECT_EQ(shape->GetTypeInfo(), typeid(Circle));
     EXPECT_EQ(shape->Size(), 5);
-    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Leaf"), {}, "m_shape"); }),
+    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Leaf"), scratch, "m_shape"); }),
               "Member 'm_shape' names kez_test::Leaf, which is not a class kez_test::Shape");
-    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez::Nothing"), {}, "m_shape"); })
+    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez::Nothing"), scratch, "m_shape"); })
                   .rfind("Unknown class 'kez::Nothing'", 0),
               0u);
     EXPECT_EQ(shape->Size(), 5);
 }
 
 TEST(PtreeMembers, ClassTextOfAnEmptyPointerIsTheDeclaredType) {
+    kez::WrittenObjectList scratch;
     bool written = true;
-    const ptree node = kez::saveObjectToPtree(boost::shared_ptr<Shape>(), {}, written);
+    const ptree node = kez::saveObjectToPtree(boost::shared_ptr<Shape>(), scratch, written);
     EXPECT_FALSE(written);
     EXPECT_EQ(namesOf(node), Texts{"class"});
     EXPECT_EQ(node.get<std::string>("class"), "kez_test::Shape");
     EXPECT_EQ(errorText([] { kez::detail::treeClassText("clas"); }), "invalid string position");
     // A null member writes nothing; a null element of a collection is refused.
     ptree tree;
-    kez::addMemberObjectToPtree(tree, "m_calendar", boost::shared_ptr<Leaf>(), {});
+    kez::addMemberObjectToPtree(tree, "m_calendar", boost::shared_ptr<Leaf>(), scratch);
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(errorText([&] {
                   kez::addMemberCollectionToPtree(tree, "m_items", std::vector<boost::shared_ptr<Leaf>>{leaf(1), nullptr},
-                                                  {});
+                                                  scratch);
               }),
               "Element 1 of 'm_items' is empty; a collection of member objects can not hold an empty element");
 }
@@ -291,7 +294,6 @@ TEST(PtreeMembers, MarkerLevelRoutinesFollowTheTwoDirections) {
     const auto stored = leaf(1);
     GlobalObjectStore->StoreObject("S", stored, cat);
     kez::WrittenObjectList list;
-    const kez::PersistenceSession session(list);
     bool written = true;
     ptree first = kez::saveObjectToPtree(stored, list, written);
     EXPECT_FALSE(written);

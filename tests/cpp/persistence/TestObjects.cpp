@@ -14,7 +14,7 @@ namespace kez_test {
 
 using boost::property_tree::ptree;
 using kez::FlatMap;
-using kez::ReferenceList;
+using kez::WrittenObjectList;
 
 namespace {
 
@@ -27,7 +27,7 @@ const std::vector<std::string>* entry(const FlatMap& map, const std::string& key
 
 // --- Leaf ---
 
-FlatMap Leaf::toMap(const ReferenceList&, std::string prefix) const {
+FlatMap Leaf::toMap(WrittenObjectList&, std::string prefix) const {
     prefix = kez::effectivePrefix(prefix, "lf");
     FlatMap map;
     map[prefix + ":m_value"] = {kez::NumberToText(m_value)};
@@ -35,7 +35,7 @@ FlatMap Leaf::toMap(const ReferenceList&, std::string prefix) const {
     return map;
 }
 
-void Leaf::fromMap(const FlatMap& map, const ReferenceList&, std::string prefix) {
+void Leaf::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefix) {
     prefix = kez::effectivePrefix(prefix, "lf");
     double value = m_value;
     std::vector<double> values = m_values;
@@ -45,14 +45,14 @@ void Leaf::fromMap(const FlatMap& map, const ReferenceList&, std::string prefix)
     m_values = std::move(values);
 }
 
-ptree Leaf::toPtree(const ReferenceList&) const {
+ptree Leaf::toPtree(WrittenObjectList&) const {
     ptree tree;
     kez::PutNumber(tree, "m_value", m_value);
     tree.add_child("m_values", kez::VectorToPtree(m_values));
     return tree;
 }
 
-void Leaf::fromPtree(const ptree& tree, const ReferenceList&) {
+void Leaf::fromPtree(const ptree& tree, WrittenObjectList&) {
     const double value = kez::GetNumber(tree, "m_value");
     std::vector<double> values = kez::PtreeToVector<double>(tree.get_child("m_values"));
     m_value = value;
@@ -61,47 +61,47 @@ void Leaf::fromPtree(const ptree& tree, const ReferenceList&) {
 
 // --- OtherLeaf ---
 
-FlatMap OtherLeaf::toMap(const ReferenceList&, std::string prefix) const {
+FlatMap OtherLeaf::toMap(WrittenObjectList&, std::string prefix) const {
     prefix = kez::effectivePrefix(prefix, "ol");
     return FlatMap{{prefix + ":m_x", {kez::NumberToText(m_x)}}};
 }
 
-void OtherLeaf::fromMap(const FlatMap& map, const ReferenceList&, std::string prefix) {
+void OtherLeaf::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefix) {
     prefix = kez::effectivePrefix(prefix, "ol");
     if (const auto* e = entry(map, prefix + ":m_x")) m_x = kez::TextToNumber(e->at(0));
 }
 
-ptree OtherLeaf::toPtree(const ReferenceList&) const {
+ptree OtherLeaf::toPtree(WrittenObjectList&) const {
     ptree tree;
     kez::PutNumber(tree, "m_x", m_x);
     return tree;
 }
 
-void OtherLeaf::fromPtree(const ptree& tree, const ReferenceList&) { m_x = kez::GetNumber(tree, "m_x"); }
+void OtherLeaf::fromPtree(const ptree& tree, WrittenObjectList&) { m_x = kez::GetNumber(tree, "m_x"); }
 
 // --- Circle ---
 
-FlatMap Circle::toMap(const ReferenceList&, std::string prefix) const {
+FlatMap Circle::toMap(WrittenObjectList&, std::string prefix) const {
     prefix = kez::effectivePrefix(prefix, "ci");
     return FlatMap{{prefix + ":m_radius", {kez::NumberToText(m_radius)}}};
 }
 
-void Circle::fromMap(const FlatMap& map, const ReferenceList&, std::string prefix) {
+void Circle::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefix) {
     prefix = kez::effectivePrefix(prefix, "ci");
     if (const auto* e = entry(map, prefix + ":m_radius")) m_radius = kez::TextToNumber(e->at(0));
 }
 
-ptree Circle::toPtree(const ReferenceList&) const {
+ptree Circle::toPtree(WrittenObjectList&) const {
     ptree tree;
     kez::PutNumber(tree, "m_radius", m_radius);
     return tree;
 }
 
-void Circle::fromPtree(const ptree& tree, const ReferenceList&) { m_radius = kez::GetNumber(tree, "m_radius"); }
+void Circle::fromPtree(const ptree& tree, WrittenObjectList&) { m_radius = kez::GetNumber(tree, "m_radius"); }
 
 // --- Holder ---
 
-FlatMap Holder::toMap(const ReferenceList& list, std::string prefix) const {
+FlatMap Holder::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = kez::effectivePrefix(prefix, "ho");
     FlatMap map;
     map[prefix + ":m_rate"] = {kez::NumberToText(m_rate)};
@@ -118,7 +118,7 @@ FlatMap Holder::toMap(const ReferenceList& list, std::string prefix) const {
     return map;
 }
 
-void Holder::fromMap(const FlatMap& map, const ReferenceList& list, std::string prefix) {
+void Holder::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = kez::effectivePrefix(prefix, "ho");
     double rate = m_rate;
     auto inlined = m_inline, first = m_first, second = m_second;
@@ -146,7 +146,7 @@ void Holder::fromMap(const FlatMap& map, const ReferenceList& list, std::string 
     m_shape = std::move(shape);
 }
 
-ptree Holder::toPtree(const ReferenceList& list) const {
+ptree Holder::toPtree(WrittenObjectList& list) const {
     ptree tree;
     kez::PutNumber(tree, "m_rate", m_rate);
     kez::addMemberObjectToPtree(tree, "m_inline", m_inline, list);
@@ -157,7 +157,7 @@ ptree Holder::toPtree(const ReferenceList& list) const {
     return tree;
 }
 
-void Holder::fromPtree(const ptree& tree, const ReferenceList& list) {
+void Holder::fromPtree(const ptree& tree, WrittenObjectList& list) {
     const double rate = kez::GetNumber(tree, "m_rate");
     auto inlined = m_inline, first = m_first, second = m_second;
     auto shape = m_shape;
@@ -177,7 +177,7 @@ void Holder::fromPtree(const ptree& tree, const ReferenceList& list) {
 
 // --- Node ---
 
-FlatMap Node::toMap(const ReferenceList& list, std::string prefix) const {
+FlatMap Node::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = kez::effectivePrefix(prefix, "nd");
     FlatMap map;
     map[prefix + ":m_label"] = {m_label};
@@ -185,20 +185,20 @@ FlatMap Node::toMap(const ReferenceList& list, std::string prefix) const {
     return map;
 }
 
-void Node::fromMap(const FlatMap& map, const ReferenceList& list, std::string prefix) {
+void Node::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = kez::effectivePrefix(prefix, "nd");
     if (const auto* e = entry(map, prefix + ":m_label")) m_label = e->at(0);
     kez::loadMemberObjectFromMap(m_next, map, list, prefix + "_nx");
 }
 
-ptree Node::toPtree(const ReferenceList& list) const {
+ptree Node::toPtree(WrittenObjectList& list) const {
     ptree tree;
     tree.put("m_label", m_label);
     kez::addMemberObjectToPtree(tree, "m_next", m_next, list);
     return tree;
 }
 
-void Node::fromPtree(const ptree& tree, const ReferenceList& list) {
+void Node::fromPtree(const ptree& tree, WrittenObjectList& list) {
     m_label = tree.get_child("m_label").data();
     kez::readMemberObjectFromPtree(m_next, tree, "m_next", list, false);
 }

@@ -18,10 +18,10 @@ public:
     Leaf() = default;
     Leaf(double value, std::vector<double> values) : m_value(value), m_values(std::move(values)) {}
     const std::type_info& GetTypeInfo() const override { return typeid(Leaf); }
-    kez::FlatMap toMap(const kez::ReferenceList& list, std::string prefix) const override;
-    void fromMap(const kez::FlatMap& map, const kez::ReferenceList& list, std::string prefix) override;
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& list) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& list) override;
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     double m_value = 0;
     std::vector<double> m_values;
@@ -31,10 +31,10 @@ public:
 class OtherLeaf : public virtual kez::ObjectInterface {
 public:
     const std::type_info& GetTypeInfo() const override { return typeid(OtherLeaf); }
-    kez::FlatMap toMap(const kez::ReferenceList& list, std::string prefix) const override;
-    void fromMap(const kez::FlatMap& map, const kez::ReferenceList& list, std::string prefix) override;
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& list) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& list) override;
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     double m_x = 0;
 };
@@ -49,10 +49,10 @@ class Circle : public Shape {
 public:
     const std::type_info& GetTypeInfo() const override { return typeid(Circle); }
     double Size() const override { return m_radius; }
-    kez::FlatMap toMap(const kez::ReferenceList& list, std::string prefix) const override;
-    void fromMap(const kez::FlatMap& map, const kez::ReferenceList& list, std::string prefix) override;
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& list) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& list) override;
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     double m_radius = 1;
 };
@@ -69,10 +69,10 @@ public:
 class Holder : public virtual kez::ObjectInterface {
 public:
     const std::type_info& GetTypeInfo() const override { return typeid(Holder); }
-    kez::FlatMap toMap(const kez::ReferenceList& list, std::string prefix) const override;
-    void fromMap(const kez::FlatMap& map, const kez::ReferenceList& list, std::string prefix) override;
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& list) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& list) override;
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     double m_rate = 0;
     boost::shared_ptr<Leaf> m_inline;
@@ -86,10 +86,10 @@ public:
 class Node : public virtual kez::ObjectInterface {
 public:
     const std::type_info& GetTypeInfo() const override { return typeid(Node); }
-    kez::FlatMap toMap(const kez::ReferenceList& list, std::string prefix) const override;
-    void fromMap(const kez::FlatMap& map, const kez::ReferenceList& list, std::string prefix) override;
-    boost::property_tree::ptree toPtree(const kez::ReferenceList& list) const override;
-    void fromPtree(const boost::property_tree::ptree& tree, const kez::ReferenceList& list) override;
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
 
     std::string m_label;
     boost::shared_ptr<Node> m_next;
