@@ -2,12 +2,18 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/HolidayTable.hpp"
 #include "kez/time/Schedule.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -282,6 +288,41 @@ TEST(DayCounterInverse, RefusesNonFiniteAndOutOfRangeFractions) {
     EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), 1e12); }).message.empty());
     EXPECT_EQ(bareText([] { DayCounter(DayCounter::ActActICMA).YearFractionToDate(Date("2024-01-01"), 0.3); }),
               "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
+}
+
+// Act252 reads the holidays of "SYB" from the holiday file, loading the file itself: the table is
+// emptied first, so nothing but the day counter can have loaded it.
+TEST(DayCounterBusiness, Act252LoadsTheHolidayFileFirst) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("kez_act252_" + std::to_string(::getpid()) + ".txt");
+    // Wednesday 5 June 2024 and Monday 10 June 2024 are SYB holidays.
+    std::ofstream(file) << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nSYB;2024-06-05;0\nSYB;2024-06-10;0\n";
+    const char* previous = std::getenv("KEZ_HOLIDAYS_PATH");
+    const std::string saved = previous ? previous : "";
+    ::setenv("KEZ_HOLIDAYS_PATH", file.c_str(), 1);
+    kez::HolidayTable::instance().clear();
+
+    const DayCounter dc(DayCounter::Act252);
+    struct Case {
+        const char* from;
+        const char* to;
+        int businessDays;
+    };
+    const Case cases[] = {
+        {"2024-06-03", "2024-06-07", 3},  // Mon..Fri without Wednesday: Tue, Thu, Fri
+        {"2024-06-05", "2024-06-07", 1},  // starts on the holiday: moved to Thursday
+        {"2024-06-03", "2024-06-10", 3},  // ends on the holiday: moved back to Friday
+        {"2024-06-01", "2024-06-11", 4},  // Saturday start moves to Monday 3 June
+        {"2024-06-03", "2024-06-12", 5},  // Tue, Thu, Fri, Tue 11, Wed 12
+    };
+    for (const auto& k : cases)
+        EXPECT_DOUBLE_EQ(dc.YearFraction(Date(k.from), Date(k.to)), k.businessDays / 252.0) << k.from << " " << k.to;
+
+    kez::HolidayTable::instance().clear();
+    if (previous) ::setenv("KEZ_HOLIDAYS_PATH", saved.c_str(), 1);
+    else ::unsetenv("KEZ_HOLIDAYS_PATH");
+    std::error_code ec;
+    fs::remove(file, ec);
 }
 
 } // namespace
