@@ -47,7 +47,12 @@ void writeToStandardError(const std::string& text) noexcept {
     }
 }
 
+} // namespace
+
 std::shared_ptr<spdlog::logger> createCombinedLogger() {
+    // A second creation must fail before it replaces the thread pool, which the registered logger
+    // holds only weakly: registering the existing logger again raises the duplicate-name error.
+    if (const auto existing = spdlog::get("combined_logger")) spdlog::register_logger(existing);
     spdlog::init_thread_pool(8192, 1);
     std::vector<spdlog::sink_ptr> noSinks;
     auto logger = std::make_shared<spdlog::async_logger>("combined_logger", noSinks.begin(), noSinks.end(),
@@ -57,8 +62,6 @@ std::shared_ptr<spdlog::logger> createCombinedLogger() {
     spdlog::register_logger(logger);
     return logger;
 }
-
-} // namespace
 
 int logLevelFromText(const char* value) {
     if (value == nullptr) return loglevel::debug;

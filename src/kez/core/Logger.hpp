@@ -25,6 +25,10 @@ constexpr int off = 6;
 // call, thread-safely; its level is read once from KEZ_LOGLEVEL at that moment.
 std::shared_ptr<spdlog::logger> getLogger();
 
+// Builds, configures and registers "combined_logger"; getLogger calls it once. A second call finds
+// the name taken and raises the logging library's duplicate-name error.
+std::shared_ptr<spdlog::logger> createCombinedLogger();
+
 // The level KEZ_LOGLEVEL selects: nullptr (unset) gives debug; the names "trace", "debug", "info",
 // "warning", "error", "critical", "off", "warn" and "err" are matched exactly, with case; any other
 // text, the empty one included, gives off.

@@ -75,6 +75,18 @@ TEST(ProcessLogger, ConcurrentFirstCallsShareOneRegisteredLogger) {
     EXPECT_EQ(kez::findRegisteredLogger("combined_logger"), seen[0]);
 }
 
+// A second creation is refused by the registry before it can replace the thread pool that the
+// registered logger holds only weakly; had the pool gone, logging would report an error on stderr.
+TEST(ProcessLogger, SecondCreationFailsAndLeavesTheLoggerWorking) {
+    const auto logger = kez::getLogger();
+    EXPECT_ANY_THROW(kez::createCombinedLogger());
+    EXPECT_EQ(kez::findRegisteredLogger("combined_logger"), logger);
+    ::testing::internal::CaptureStderr();
+    kez::logCritical("still queued after a refused second creation");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "");
+}
+
 TEST(ProcessLogger, ManyMessagesFromManyThreadsNeverFailOrStall) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
