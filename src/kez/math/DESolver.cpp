@@ -61,6 +61,8 @@ double DESolver::DrawUniform(double lo, double hi) {
     // The distribution draws again until the result is below hi, which never happens for an empty
     // interval.
     if (!(lo < hi)) return lo;
+    if (!std::isfinite(hi - lo))
+        KEZ_FAIL_IN("kez::DESolver::DrawUniform", "The interval [", lo, ", ", hi, ") is too wide to draw from.");
     boost::random::uniform_real_distribution<double> uniform(lo, hi);
     return uniform(sharedGenerator());
 }
@@ -74,10 +76,15 @@ void DESolver::Setup(const std::vector<double>& min, const std::vector<double>& 
     const std::size_t dim = static_cast<std::size_t>(nDim);
     if (min.size() != dim || max.size() != dim)
         KEZ_FAIL_IN("kez::DESolver::Setup", "Size of min and max must be equal to number of dimensions.");
-    for (std::size_t j = 0; j < dim; ++j)
+    for (std::size_t j = 0; j < dim; ++j) {
         if (!(min[j] <= max[j]))
             KEZ_FAIL_IN("kez::DESolver::Setup", "Lower bound above upper bound (or not a number) in dimension ", j,
                         ".");
+        // A draw over a span that overflows is never below the upper bound, so it would be redrawn
+        // for ever.
+        if (!std::isfinite(max[j] - min[j]))
+            KEZ_FAIL_IN("kez::DESolver::Setup", "Bounds in dimension ", j, " must be finite with a finite span.");
+    }
     // The distinct samples of a trial are drawn until found, which never ends in a population that
     // is too small for the rule.
     const int ruleInForce = SamplesOf(strategyCode) > 0 ? strategyCode : calcStrategy;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,20 @@ TEST(DESolver, Refusals) {
         EXPECT_NE(std::string(e.what()).find("kez::DESolver::Setup"), std::string::npos);
     }
     EXPECT_NE(errorText([&] { bowl.Setup({1, -1, -1}, {-1, 1, 1}, 1, 0.7, 0.5); }), "<nothing thrown>");
+
+    // A uniform draw is redrawn until it falls below the upper bound, which never happens when the
+    // span of the bounds is infinite or overflows; such bounds are refused before any draw.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double huge = std::numeric_limits<double>::max();
+    for (const auto& bounds : std::vector<std::pair<Vec, Vec>>{{{-inf, -1, -1}, {1, 1, 1}},
+                                                              {{-1, -1, -1}, {1, inf, 1}},
+                                                              {{-1, -1, -huge}, {1, 1, huge}}}) {
+        Bowl wide(3, 8);
+        EXPECT_NE(errorText([&] { wide.Setup(bounds.first, bounds.second, 1, 0.7, 0.5); }), "<nothing thrown>");
+        EXPECT_TRUE(wide.Candidates()[0].empty());
+    }
+    Bowl halfRange(3, 8);
+    EXPECT_NO_THROW(halfRange.Setup({-huge / 2, -1, -1}, {huge / 2, 1, 1}, 1, 0.7, 0.5));
 
     // A population too small for the rule's distinct samples would never finish drawing them.
     struct Case {
