@@ -209,11 +209,13 @@ std::vector<std::uint64_t> PtreeToVector<std::uint64_t>(const ptree& node) {
 
 ptree MatrixToPtree(const std::vector<std::vector<double>>& rows) {
     ptree node;
-    for (const auto& row : rows) appendChild(node, "", VectorToPtree(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) appendChild(node, std::to_string(i), VectorToPtree(rows[i]));
     return node;
 }
 
 std::vector<std::vector<double>> PtreeToMatrix(const ptree& node) {
+    // Rows are taken in stored order whatever their names: documents written with unnamed rows
+    // read as well as those with indexed ones.
     std::vector<std::vector<double>> rows;
     rows.reserve(node.size());
     for (const auto& child : node) rows.push_back(PtreeToVector<double>(child.second));

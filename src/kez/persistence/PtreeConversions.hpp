@@ -67,8 +67,9 @@ template <>
 std::vector<std::uint64_t> PtreeToVector<std::uint64_t>(const boost::property_tree::ptree& node);
 
 // --- Matrices --------------------------------------------------------------------------------
-// One child per row, each with the empty name, holding the row as VectorToPtree writes it.
-// Rows may differ in length; the reader ignores the row names.
+// One child per row, named by its index ("0", "1", ...), holding the row as VectorToPtree writes
+// it. Rows may differ in length. The reader takes the rows in stored order and ignores their
+// names, so rows with empty names (as older documents have them) read too.
 boost::property_tree::ptree MatrixToPtree(const std::vector<std::vector<double>>& rows);
 std::vector<std::vector<double>> PtreeToMatrix(const boost::property_tree::ptree& node);
 

@@ -121,14 +121,27 @@ TEST(PtreeVector, AbsentOptionalChildReadsAsEmpty) {
     EXPECT_TRUE(kez::PtreeToMatrix(kez::ChildOrEmpty(tree, "m_values.x")).empty());
 }
 
-TEST(PtreeMatrix, RowsHaveEmptyNamesAndKeepTheirLengths) {
+TEST(PtreeMatrix, RowsAreIndexedAndKeepTheirLengths) {
     const std::vector<std::vector<double>> m{{1, 2, 3}, {0.1}, {}};
     const ptree node = kez::MatrixToPtree(m);
-    ASSERT_EQ(node.size(), 3u);
-    for (const auto& row : node) EXPECT_EQ(row.first, "");
-    EXPECT_EQ(children(node.front().second), (Children{{"0", "1"}, {"1", "2"}, {"2", "3"}}));
+    EXPECT_EQ(node.data(), "");
+    std::vector<std::string> rowNames;
+    for (const auto& row : node) rowNames.push_back(row.first);
+    EXPECT_EQ(rowNames, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(children(node.get_child("0")), (Children{{"0", "1"}, {"1", "2"}, {"2", "3"}}));
+    EXPECT_EQ(children(node.get_child("1")), (Children{{"0", "0.10000000000000001"}}));
+    EXPECT_TRUE(node.get_child("2").empty());
+    // Rows and elements are reachable by path.
+    EXPECT_EQ(node.get<std::string>("1.0"), "0.10000000000000001");
     EXPECT_EQ(kez::PtreeToMatrix(node), m);
     EXPECT_TRUE(kez::PtreeToMatrix(ptree()).empty());
+}
+
+TEST(PtreeMatrix, RowsWithEmptyNamesReadInStoredOrder) {
+    ptree node;
+    node.push_back(ptree::value_type("", kez::VectorToPtree(std::vector<double>{4, 5})));
+    node.push_back(ptree::value_type("", kez::VectorToPtree(std::vector<double>{-1})));
+    EXPECT_EQ(kez::PtreeToMatrix(node), (std::vector<std::vector<double>>{{4, 5}, {-1}}));
 }
 
 TEST(PtreeMap, KeysAreChildNamesNeverPaths) {
