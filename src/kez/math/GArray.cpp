@@ -231,7 +231,9 @@ void GArray<T>::print(const std::string& name, std::ostream& out, int width, int
 namespace {
 template <typename T, typename Op>
 GArray<T> combine(const GArray<T>& a, const GArray<T>& b, const char* text, Op op) {
-    if (a.dimSizes() != b.dimSizes()) throw std::string(text);
+    // An empty array and an array of no dimension share their (empty) shape but not their element
+    // count, and every element of b is read.
+    if (a.dimSizes() != b.dimSizes() || a.size() != b.size()) throw std::string(text);
     GArray<T> result(a);
     T* r = result.data();
     const T* q = b.data();
