@@ -113,6 +113,8 @@ void GMatrix::multiple(const GArray<double>& A, const GArray<double>& B) {
     if (A.dimSizes()[1] != B.dimSizes()[0])
         throw std::string("GMatrix::multiple is failed because operants don't conform");
     if (B.numDim() < 2) throw kNoDimension;
+    // B is read element by element as a matrix, and that access admits exactly two dimensions.
+    if (B.numDim() != 2) throw std::string("Outside the boundary!");
     const std::uint64_t n = A.dimSizes()[0];
     const std::uint64_t inner = A.dimSizes()[1];
     const std::uint64_t m = B.dimSizes()[1];

@@ -104,6 +104,12 @@ TEST(GArray, DifferenceAndSum) {
     GMatrix c = fromRows({{1, 2}, {3, 4}, {5, 6}});
     EXPECT_EQ(stringText([&] { (void)(a - c); }), "The two QArrays are different in shape, operator - failed.");
     EXPECT_EQ(stringText([&] { (void)(a + c); }), "The two QArrays are different in shape, operator + failed.");
+    // No dimension on either side, yet one element against none: the shapes differ.
+    const GArray<double> empty;
+    const GArray<double> scalar(2.0, 0);
+    EXPECT_EQ(stringText([&] { (void)(scalar - empty); }), "The two QArrays are different in shape, operator - failed.");
+    EXPECT_EQ(stringText([&] { (void)(scalar + empty); }), "The two QArrays are different in shape, operator + failed.");
+    EXPECT_EQ(elements(scalar + scalar), (std::vector<double>{4}));
 }
 
 TEST(GArray, NativeViews) {
@@ -173,6 +179,12 @@ TEST(GMatrix, ProductTransposeAndConformance) {
     GArray<double> line(1.0, 1, 3);
     EXPECT_EQ(stringText([&] { GMatrix bad(line, sq); }), "GMatrix::multiple is only available for matrices!");
     EXPECT_EQ(stringText([&] { GMatrix bad(a, line); }), "No such dimension!");
+    // A cube conforms by its first dimension but is no matrix to read elements from; the receiver
+    // keeps its contents.
+    GArray<double> cube(1.0, 3, 3, 2, 2);
+    GMatrix receiver = fromRows({{5}});
+    EXPECT_EQ(stringText([&] { receiver.multiple(a, cube); }), "Outside the boundary!");
+    EXPECT_EQ(elements(receiver), (std::vector<double>{5}));
     EXPECT_EQ(stringText([&] { GMatrix bad(line); }), "Can only transpose a matrix");
 }
 
