@@ -39,6 +39,9 @@ double bisectVolatility(const Pricer& price, double target, double volLimit, con
         f2 = f(x2);
     }
     const double f1 = f(x1);
+    // The lower end itself reproducing the price is an answer, which the halving below (that
+    // keeps only points with f <= 0 from the upper end) could not reach.
+    if (f1 == 0.0) return x1;
     const bool bracketed = std::isfinite(f1) && std::isfinite(f2) && ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
     if (!bracketed)
         KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
@@ -352,6 +355,9 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
         K = K - gap / D;
         gap = priceAt(K) - price;
         rel = gap / price;
+        // A NaN strike or gap stays NaN through every later step; a caller's large limit must not
+        // keep the search pricing it.
+        if (std::isnan(rel)) break;
     }
     if (!(std::fabs(rel) <= tolerance)) throw " Newton-Raphson didn't converge: can't find implied strike.";
     return K;

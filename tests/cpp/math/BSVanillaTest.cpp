@@ -345,6 +345,13 @@ TEST(ImpliedStrike, RoundTripAndFailures) {
               noConvergence);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(thrownText([&] { BSVanilla::ImpliedStrike(Call, nan, 0.2, 1, 1, 0, 0, 100, true); }), noConvergence);
+    // Once the strike or the gap is NaN no later step can recover: a caller's huge limit must not
+    // keep the search running (a NaN target, and a call price above the spot, which drives the
+    // strike negative).
+    EXPECT_EQ(thrownText([&] { BSVanilla::ImpliedStrike(Call, nan, 0.2, 1, 1, 0, 0, 100, true, 0.0, 1e-10, INT_MAX); }),
+              noConvergence);
+    EXPECT_EQ(thrownText([] { BSVanilla::ImpliedStrike(Call, 150, 0.2, 1, 1, 0, 0, 100, true, 0.0, 1e-10, INT_MAX); }),
+              noConvergence);
     EXPECT_EQ(thrownText([] { BSVanilla::ImpliedStrike(Call, 5, 0.2, 1, 1, 0, 0, -1, true); }),
               " Spot must be positive.");
 }
@@ -437,6 +444,16 @@ TEST(VolImpliedFromForwardPrice, Failures) {
     EXPECT_TRUE(unbracketed([&] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 104, 1, nan, 0.01); }));
     // At the money a zero limit gives 0/0 at the lower end: refused, not answered with 5.
     EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, 8.0, 0.0); }));
+}
+
+TEST(VolImpliedFromForwardPrice, PriceAtTheLowerEndIsItsOwnAnswer) {
+    // At zero volatility an in-the-money undiscounted call is worth its intrinsic value exactly:
+    // F = 104, K = 100 gives 4, so a limit of 0 reproduces a target of 4. The halving keeps only
+    // points with a non-positive gap, so it can never reach this end by itself.
+    EXPECT_EQ(BSVanilla::VolImpliedFromForwardPrice(Call, 100, 104, 1, 4.0, 0.0), 0.0);
+    // Same for the futures option: exp(-r T) * 4 at zero volatility.
+    const double fut = std::exp(-0.02) * 4.0;
+    EXPECT_EQ(BSVanilla::VolImpliedFromFutureOptPrice(Call, 100, 104, 0.02, 1, fut, 0.0), 0.0);
 }
 
 TEST(BSVanillaCopies, AreIndependentValues) {
