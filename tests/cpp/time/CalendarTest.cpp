@@ -307,6 +307,17 @@ TEST_F(HolidayFile, AbsoluteEnvironmentPathIsUsedAsItStands) {
     EXPECT_EQ(c.Dates("NONUSD"), Dates{Date(5, 3, 2024)});
 }
 
+TEST_F(HolidayFile, ConstructorCodesAreNormalisedLikeQueryCodes) {
+    const auto path = write("h.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nUSD;2024-07-04;0\ncny;2024-10-01;0\n");
+    ::setenv("KEZ_HOLIDAYS_PATH", path.c_str(), 1);
+    for (const char* codes : {"usd/cny", "USD-CNY", "usdcny", "USD CNY", "usd|cny", "USD;CNY", " usd , cny ", "usd+cny"}) {
+        Calendar c(codes);
+        EXPECT_EQ(c.CentreCodes(), (std::vector<std::string>{"CNY", "NONUSD", "USD"})) << codes;
+        EXPECT_EQ(c.Dates("USD"), Dates{Date(4, 7, 2024)}) << codes;
+        EXPECT_EQ(c.Dates("CNY"), Dates{Date(1, 10, 2024)}) << codes;
+    }
+}
+
 TEST_F(HolidayFile, RelativeEnvironmentPathIsTakenFromTheModuleDirectory) {
     const auto path = write("Rel.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nYYY;2024-03-06;0\n");
     const auto relative = fs::relative(path, kez::MUtils::getModuleDirectory()).string();
