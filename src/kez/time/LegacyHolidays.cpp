@@ -214,7 +214,8 @@ std::int32_t CurrencyHolidays::addMonths(std::int32_t serial, std::int32_t month
 
 std::int32_t CurrencyHolidays::dayOfMonth(std::int32_t serial, std::int32_t day) {
     if (outside(serial)) throw " Not a Valid Date";
-    if (day == 0) throw " Not a Valid Day";
+    // A negative day would land in an earlier month.
+    if (day <= 0) throw " Not a Valid Day";
     m_scratch.fromSerial(serial);
     const std::int32_t length = daysInMonth(m_scratch.month, m_scratch.year);
     return serial - m_scratch.day + std::min(day, length);

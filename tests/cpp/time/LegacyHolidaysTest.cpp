@@ -144,6 +144,11 @@ TEST_F(LegacyHolidays, AddMonthsClampsAndCarries) {
     EXPECT_EQ(bareText([&] { h.year(2147483646); }), " Not a valid date");
     EXPECT_EQ(h.dayOfMonth(serial("2025-04-10"), 31), serial("2025-04-30"));
     EXPECT_EQ(bareText([&] { h.dayOfMonth(serial("2025-04-10"), 0); }), " Not a Valid Day");
+    EXPECT_EQ(bareText([&] { h.dayOfMonth(serial("2025-04-10"), -5); }), " Not a Valid Day");
+    // Roll type 2 with a negative day would otherwise produce dates of earlier months.
+    EXPECT_EQ(bareText([&] { h.rollDates("AUD", serial("2025-01-01"), serial("2025-06-01"), 12, 2, -40); }),
+              " Not a Valid Day");
+    EXPECT_EQ(h.rollDate("AUD", serial("2025-04-10"), 2, 12, 1), serial("2025-04-01"));
     EXPECT_EQ(bareText([&] { h.dayOfMonth(0, 5); }), " Not a Valid Date");
 }
 
