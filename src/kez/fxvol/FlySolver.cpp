@@ -1,6 +1,8 @@
 #include "kez/fxvol/FlySolver.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "kez/math/InterpolationFunctions.hpp"
@@ -41,13 +43,21 @@ void FlySolver::initializeRates(std::int32_t rateType) {
     double& domestic = m_domesticRates.at(0);
     double& foreign = m_foreignRates.at(0);
 
-    const double expiryTime = (expiry - m_referenceDate) / 365.0;
-    const double deliveryTime = (delivery - m_spotDate) / 365.0;
+    // Day differences are taken in 64 bits: the expiry and delivery serials are not checked, and a
+    // wrapped difference would pass for a long positive time.
+    const std::int64_t expiryDays = static_cast<std::int64_t>(expiry) - m_referenceDate;
+    const std::int64_t deliveryDays = static_cast<std::int64_t>(delivery) - m_spotDate;
+    const double expiryTime = static_cast<double>(expiryDays) / 365.0;
+    const double deliveryTime = static_cast<double>(deliveryDays) / 365.0;
     double newDomestic = domestic;
     double newForeign = foreign;
     if (rateType == 1) {
         if (m_dayCounts.empty()) throw "flySolver: day count convention is required for DEPOSIT RateType";
-        const int days = delivery - m_spotDate;
+        // Any span below a day is taken as a millionth of a day, so a span beyond the int range on the
+        // negative side converts alike.
+        const int days = deliveryDays < std::numeric_limits<int>::min()
+                             ? std::numeric_limits<int>::min()
+                             : static_cast<int>(deliveryDays);
         newDomestic = toContinuousRate(domestic, days, m_dayCounts.at(0), 1);
         newForeign = toContinuousRate(foreign, days, m_dayCounts.at(1), 1);
     } else if (rateType == 3) {

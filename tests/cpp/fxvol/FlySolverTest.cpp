@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +95,22 @@ TEST(FlySolver, DepositRates) {
     EXPECT_NEAR(s.m_foreignRates[0], std::log(1.0 + 0.03 * 91.0 / 365.0) * 365.0 / 91.0, 1e-14);
     EXPECT_EQ(plainText([] { make(1, 0.0, 0.0); }), "flySolver: day count convention is required for DEPOSIT RateType");
     EXPECT_THROW(make(1, 0.05, 0.03, {360}), std::out_of_range);
+}
+
+TEST(FlySolver, FarDatesDoNotWrapTheDayCounts) {
+    // The lowest serial lies about 2^31 days before the reference date: a negative time, never a
+    // wrapped positive one.
+    const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const FlySolver s(kRef, kSpot, 1.0, false, false, 2, 0, lowest, lowest, 0.1, 0, 0, 0.0, 0.0, 0, 0, {});
+    EXPECT_DOUBLE_EQ(s.m_expiryTime, (-2147483648.0 - kRef) / 365.0);
+    EXPECT_DOUBLE_EQ(s.m_deliveryTime, (-2147483648.0 - kSpot) / 365.0);
+    // Deposit rates over a negative span are converted as over a millionth of a day: a simple
+    // rate r on basis 365 then comes back as very nearly r (ln(1 + r * 1e-6 / 365) * 365 / 1e-6,
+    // which the discount factor 1 / (1 + 1.4e-10) carries to about 1e-6 relative).
+    const FlySolver d(kRef, kSpot, 1.0, false, false, 1, 0, kExpiry, lowest, 0.1, 0, 0, 0.05, 0.05, 0, 0,
+                      {365, 365});
+    EXPECT_NEAR(d.m_domesticRates[0], 0.05, 1e-7);
+    EXPECT_NEAR(d.m_foreignRates[0], 0.05, 1e-7);
 }
 
 TEST(FlySolver, DateChecks) {
