@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalsCase{"USD", "XAF", 2}, DecimalsCase{"bif", "USD", 2},
                       // In the list with no minor units, but only JPY, NTH and THB quote to two.
                       DecimalsCase{"USD", "KRW", 4}, DecimalsCase{"USD", "CLP", 4},
-                      DecimalsCase{"USD", "MAD", 4}, DecimalsCase{"XAG", "XAU", 4}));
+                      DecimalsCase{"USD", "MAD", 4}, DecimalsCase{"XAG", "XAU", 4},
+                      // OTHER judged by the minor units of its letters: JPY has none, EUR two.
+                      DecimalsCase{"jpyx", "EUR", 2}, DecimalsCase{"EURX", "USD", 4}));
 
 TEST(PairQuoteDecimals, OtherWithoutLettersLooksUpXXX) {
     Currency other;
