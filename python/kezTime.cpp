@@ -53,6 +53,12 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
+// The empty text reads as the null date, whose serial 0 lies 125 years before any valid date: a
+// count of days from it is no year fraction, so it is refused rather than turned into a number.
+void requireDate(const Date& date, const char* method, const char* what) {
+    if (date.IsNull()) throw std::invalid_argument(std::string(method) + ": the " + what + " is empty");
+}
+
 bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code == "Added" || code == "ADDED"; }
 
 // A centre missing from the holiday file would otherwise become a centre without holidays, and
@@ -79,7 +85,11 @@ void requireHeldCentres(const Calendar& calendar, const std::string& codes, cons
 MDateFuntion::MDateFuntion() { m_buffer[0] = '\0'; }
 
 const char* MDateFuntion::Add(const std::string& date, long n) {
-    const long long serial = static_cast<long long>(Date(date).SerialNumber()) + n;
+    const long long start = Date(date).SerialNumber();
+    long long serial = 0;
+    // A step near the ends of the 64-bit range must be refused, not wrapped round onto a valid date.
+    if (__builtin_add_overflow(start, static_cast<long long>(n), &serial))
+        KEZ_FAIL_IN("kez::Date::Date", " Date (", start, " + ", n, ") outside of range.");
     return writeDate(m_buffer, Date(serialFrom(serial)), "-");
 }
 
@@ -383,7 +393,11 @@ const char* MDayCounter::ToString() {
 }
 
 double MDayCounter::YearFraction(const std::string& start, const std::string& end) {
-    return held("YearFraction").YearFraction(Date(start), Date(end), Date(), NoFrequency);
+    const DayCounter& dayCounter = held("YearFraction");
+    const Date first(start), last(end);
+    requireDate(first, "MDayCounter::YearFraction", "start date");
+    requireDate(last, "MDayCounter::YearFraction", "end date");
+    return dayCounter.YearFraction(first, last, Date(), NoFrequency);
 }
 
 const char* MDayCounter::fractions(const Schedule& schedule) {
@@ -435,6 +449,10 @@ MSchedule::MSchedule(const char* datesJson) {
     }
     std::vector<Date> dates;
     StaticParse::parseVecDate(dates, datesJson);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (dates[i].IsNull())
+            throw std::invalid_argument("MSchedule::MSchedule: the date at index " + std::to_string(i) +
+                                        " is empty");
     m_schedule.reset(new Schedule(std::move(dates)));
 }
 
@@ -499,7 +517,9 @@ const char* MSchedule::dates() {
 
 const char* MSchedule::asTimes(const std::string& referenceDate, bool clampNegative) {
     if (!m_schedule) return kNullText;
-    return StaticParse::vecDoubleToText(datesToTimes(m_schedule->Dates(), Date(referenceDate), clampNegative));
+    const Date reference(referenceDate);
+    requireDate(reference, "MSchedule::asTimes", "reference date");
+    return StaticParse::vecDoubleToText(datesToTimes(m_schedule->Dates(), reference, clampNegative));
 }
 
 void* MSchedule::getHandler() {

@@ -442,3 +442,13 @@ def test_cny_expiry_reads_the_non_usd_holidays(make):
     assert calendar.FXOExpiryDate("2025-08-26", "CNY") == "2025-08-21"
     hooks.cloneCalendar(calendar.getHandler(), "test (calendar)")
     assert hooks.lastCloneFXOExpiryDate("2025-08-26", "CNY") == "2025-08-21"
+
+
+# A step so large that adding it to the serial would pass the end of the 64-bit range is refused as
+# out of range (serial 45672 + (2**63 - 1) would otherwise wrap round).
+@pytest.mark.parametrize("n", [2**63 - 1, -(2**63)])
+def test_add_at_the_ends_of_the_integer_range(n):
+    with pytest.raises(RuntimeError) as info:
+        kez.MDateFuntion().Add("2025-01-15", n)
+    assert strip_location(info.value).endswith(") outside of range.")
+    assert kez.MDateFuntion().Add("2025-01-15", 1) == "2025-01-16"

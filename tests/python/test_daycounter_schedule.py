@@ -298,3 +298,25 @@ def test_stale_and_foreign_schedule_handles(usd):
         kez.MDayCounter(0).YearFraction(usd.getHandler())
     assert str(info.value) == ("Type mismatch in MDayCounter::YearFraction (schedule): expected Schedule*, "
                                "registered as class kez::Calendar")
+
+
+# ----- the empty date text reads as the null date, which gives no year fraction or time -----
+
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda c: kez.MDayCounter(0).YearFraction("", "2025-01-01"),
+         "MDayCounter::YearFraction: the start date is empty"),
+        (lambda c: kez.MDayCounter(0).YearFraction("2025-01-01", ""),
+         "MDayCounter::YearFraction: the end date is empty"),
+        (lambda c: kez.MDayCounter(0).YearFraction("", ""), "MDayCounter::YearFraction: the start date is empty"),
+        (lambda c: schedule("2025-01-15", "2026-01-15", 4, c).asTimes(""),
+         "MSchedule::asTimes: the reference date is empty"),
+        (lambda c: kez.MSchedule('["2025/01/15",""]'), "MSchedule::MSchedule: the date at index 1 is empty"),
+        (lambda c: kez.MSchedule('[""]'), "MSchedule::MSchedule: the date at index 0 is empty"),
+    ],
+)
+def test_empty_dates_are_refused(usd, call, expected):
+    with pytest.raises(ValueError) as info:
+        call(usd)
+    assert str(info.value) == expected
