@@ -11,6 +11,7 @@
 #include "GlobHandler.hpp"
 #include "StaticParseDetail.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/MUtils.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
 
@@ -111,12 +112,6 @@ void writeRow(std::ostream& out, const std::vector<double>& row) {
         writeNumber(out, row[i]);
     }
     out << ']';
-}
-
-// The date of a spreadsheet serial number; the library's serials follow the same convention.
-Date fromExcelSerial(int serial) {
-    if (serial < 367) throw "excel date need > 1901/1/1";
-    return Date(static_cast<std::int32_t>(serial));
 }
 
 // The readers that take each child's text refuse other kinds rather than read them as the
@@ -299,7 +294,7 @@ bool parseVecExcelDate(std::vector<Date>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
     for (const cJSON* item = root->child; item != nullptr; item = item->next) {
-        if (cJSON_IsNumber(item)) out.push_back(fromExcelSerial(intValue(item)));
+        if (cJSON_IsNumber(item)) out.push_back(MUtils::fromExcelDate(intValue(item)));
         else if (cJSON_IsString(item)) out.emplace_back(std::string(item->valuestring ? item->valuestring : ""));
         else out.emplace_back();
     }
