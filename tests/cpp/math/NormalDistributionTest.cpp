@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "kez/math/NormalDistribution.hpp"
 
@@ -28,6 +29,56 @@ TEST_P(CdfAgainstErfc, BothDistributionFunctionsMatchTheReference) {
 INSTANTIATE_TEST_SUITE_P(Grid, CdfAgainstErfc,
                          ::testing::Values(-36.0, -20.0, -10.0, -7.5, -7.0710678, -7.0710679, -5.0, -3.0, -1.96,
                                            -1.0, -0.5, -1e-8, 0.3, 1.0, 1.96, 2.5, 6.0, 7.08));
+
+// The coefficient tables of the three published approximations, checked on dense grids against
+// the C library: a mistyped digit anywhere in a table shows as an error far above these bounds.
+TEST(NormalCdf, DenseGridMatchesHartsAccuracy) {
+    for (int i = -3700; i <= 3700; ++i) {
+        const double x = i * 0.01;
+        const double ref = referenceCdf(x);
+        ASSERT_NEAR(kez::normalCdf(x), ref, 3e-16) << x;
+        // Relative to the lower tail the algorithm holds about 1e-8 (the continued fraction just
+        // beyond 7.07 is the weakest spot); the high-order coefficients only show here.
+        if (x <= 0) {
+            ASSERT_NEAR(kez::normalCdf(x) / ref, 1.0, 1e-8) << x;
+        }
+    }
+}
+
+TEST(Erfccheb, DenseGridMatchesTheChebyshevSeriesAccuracy) {
+    for (int i = 0; i <= 2600; ++i) {
+        const double z = i * 0.01;
+        // The series itself is good to a few parts in 1e17; exp(-z*z) adds the rounding of z*z.
+        ASSERT_NEAR(kez::erfccheb(z) / std::erfc(z), 1.0, 1e-15 + 5e-16 * z * z) << z;
+    }
+}
+
+namespace {
+// The quantile of p to full precision: Newton steps on the C library's erfc, from any start
+// within the approximation's reach. Upper-tail arguments go through the mirror 1 - p, which is
+// exact for p >= 0.5.
+double referenceQuantile(double p, double start) {
+    if (p > 0.5) return -referenceQuantile(1.0 - p, -start);
+    double x = start;
+    for (int k = 0; k < 3; ++k) x -= (referenceCdf(x) - p) / (std::exp(-x * x / 2.0) / std::sqrt(2.0 * M_PI));
+    return x;
+}
+} // namespace
+
+TEST(InverseNormalCdf, DenseGridWithinAcklamsPublishedBound) {
+    std::vector<double> ps;
+    for (int i = 1; i < 20000; ++i) ps.push_back(i / 20000.0);
+    for (int e = -300; e <= -5; ++e) {
+        ps.push_back(std::pow(10.0, e));
+        ps.push_back(1.0 - std::pow(10.0, e / 30.0 - 5.0));
+    }
+    for (double p : ps) {
+        if (p == 0.5) continue;
+        const double x = kez::inverseNormalCdf(p);
+        // Acklam: relative error below 1.15e-9 over the whole range.
+        ASSERT_NEAR(x / referenceQuantile(p, x), 1.0, 1.15e-9) << p;
+    }
+}
 
 TEST(NormalCdf, PublishedValuesAndLimits) {
     EXPECT_NEAR(kez::normalCdf(1.96), 0.9750021048517795, 1e-15);
