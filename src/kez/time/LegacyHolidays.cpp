@@ -456,6 +456,8 @@ double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std
     case 2:
     case 3:
     case 8: {
+        // The month arithmetic below needs the earlier date first; reversed dates count negative.
+        if (serial2 < serial1) return -yearFractionByBasis(holidays, serial2, serial1, basis, frequency, asDays);
         std::int32_t d1 = holidays.day(serial1);
         const std::int32_t m1 = holidays.month(serial1), y1 = holidays.year(serial1);
         std::int32_t d2 = holidays.day(serial2);
@@ -472,7 +474,10 @@ double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std
         }
         std::int32_t months = 12 * (y2 - y1) + m2 - m1 + extraMonths;
         if (d2 < d1) --months;
-        if (months < 0) months += 12;
+        // With the earlier date first the months turn negative only within one February under
+        // code 8, whose 28th and 29th both count as the month end: no days lie between them
+        // (wrapping the months round the year would count 330 and more).
+        if (months < 0) return 0.0;
         const std::int32_t dayPart = d2 - d1 + (d2 < d1 ? 30 : 0);
         const double days = 30.0 * months + dayPart;
         return asDays ? days : days / holidays.daysInBasisYear(serial2, basis);

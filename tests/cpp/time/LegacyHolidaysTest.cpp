@@ -250,6 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BasisCase{"2025-02-28", "2025-03-31", 3, 0, 32, 32 / 365.0},
                       BasisCase{"2025-02-28", "2025-03-31", 8, 0, 30, 30 / 360.0},
                       BasisCase{"2025-01-15", "2025-03-31", 8, 0, 76, 76 / 360.0}, // 31st -> 1 April
+                      // Both February dates count as the month end under code 8: nothing between.
+                      BasisCase{"2025-02-28", "2025-02-28", 8, 0, 0, 0},
+                      BasisCase{"2024-02-28", "2024-02-29", 8, 0, 0, 0},
+                      BasisCase{"2024-02-29", "2024-03-01", 8, 0, 1, 1 / 360.0},
+                      BasisCase{"2025-03-15", "2025-03-15", 2, 0, 0, 0},
+                      // Reversed dates: the negative of the ordered count (60 and 32 days above).
+                      BasisCase{"2025-03-31", "2025-01-31", 2, 0, -60, -60 / 360.0},
+                      BasisCase{"2025-03-31", "2025-02-28", 3, 0, -32, -32 / 365.0},
+                      BasisCase{"2025-03-31", "2025-01-15", 8, 0, -76, -76 / 360.0},
                       BasisCase{"2025-01-15", "2025-04-10", 4, 4, 90, 0.25},
                       BasisCase{"2025-01-15", "2025-04-10", 5, 2, 182.5, 0.5},
                       BasisCase{"2025-01-15", "2025-04-10", 5, 5, 0, 0},
