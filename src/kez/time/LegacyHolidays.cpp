@@ -262,7 +262,8 @@ std::int32_t CurrencyHolidays::modifiedFollowing(const char* code, std::int32_t 
 std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std::int32_t frequency,
                                                        std::int32_t weekday) {
     if (outside(serial) || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
-    if (weekday >= 7) throw " Not a valid day of a week";
+    // A negative weekday would reach back before the first Friday.
+    if (weekday < 0 || weekday >= 7) throw " Not a valid day of a week";
     m_scratch.fromSerial(serial);
     std::int32_t s = firstOfMonth(periodEndMonth(m_scratch.month, frequency), m_scratch.year);
     while (weekdayOf(s) != kFriday) ++s;
@@ -271,7 +272,7 @@ std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std:
 
 std::int32_t CurrencyHolidays::nextWeekdayRoll(std::int32_t serial, std::int32_t frequency, std::int32_t weekday) {
     if (outside(serial) || !isListedFrequency(frequency)) throw " Not a Valid Date or Frequency";
-    if (weekday >= 7) throw " Not a valid Day";
+    if (weekday < 0 || weekday >= 7) throw " Not a valid Day";
     const std::int32_t roll = weekdayAfterFirstFriday(serial, frequency, weekday);
     if (serial < roll) return roll;
     return weekdayAfterFirstFriday(addMonths(serial, 1), frequency, weekday);

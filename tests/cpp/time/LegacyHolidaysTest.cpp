@@ -179,6 +179,8 @@ TEST_F(LegacyHolidays, MarketRollDates) {
     EXPECT_EQ(bareText([&] { h.weekdayAfterFirstFriday(10, 5, 1); }), " Not a valid date or frequency");
     EXPECT_EQ(bareText([&] { h.weekdayAfterFirstFriday(10, 4, 7); }), " Not a valid day of a week");
     EXPECT_EQ(bareText([&] { h.nextWeekdayRoll(10, 4, 7); }), " Not a valid Day");
+    EXPECT_EQ(bareText([&] { h.weekdayAfterFirstFriday(10, 4, -1); }), " Not a valid day of a week");
+    EXPECT_EQ(bareText([&] { h.nextWeekdayRoll(10, 4, -3); }), " Not a valid Day");
     EXPECT_EQ(bareText([&] { h.nextWeekdayRoll(0, 4, 1); }), " Not a Valid Date or Frequency");
     EXPECT_EQ(bareText([&] { h.nextImmDate(10, 7); }), " Not a valid date or frequency");
     EXPECT_EQ(h.rollDate("AUD", serial("2025-04-10"), 11, 4, 1), 0);
