@@ -58,3 +58,69 @@ def test_next_slot_is_empty_and_counts_as_a_call(fill, next_slot, capacity, name
 
 def test_threads_get_their_own_slots():
     assert hooks.threadsShareNoSlot(16)
+
+
+def test_python_threads_have_their_own_rings():
+    # Every thread keeps its 16 newest texts of each ring intact while the others fill theirs; the
+    # barrier keeps all threads alive until every one has checked, so no ring is freed and reused.
+    import threading
+
+    count = 6
+    barrier = threading.Barrier(count)
+    addresses = [None] * count
+    failures = []
+
+    def work(k):
+        try:
+            mine = [(hooks.fillStr2k(f"t{k} s{i}"), hooks.fillStr10k(f"t{k} l{i}")) for i in range(16)]
+            barrier.wait()
+            for i, (small, large) in enumerate(mine):
+                if hooks.slotText(small) != f"t{k} s{i}" or hooks.slotText(large) != f"t{k} l{i}":
+                    failures.append((k, i))
+            addresses[k] = {a for pair in mine for a in pair}
+            barrier.wait()
+        except Exception as e:  # pragma: no cover - reported below
+            failures.append(e)
+            barrier.abort()
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not failures
+    assert all(len(a) == 32 for a in addresses)
+    assert len(set().union(*addresses)) == 32 * count
+
+
+def test_returned_texts_from_many_python_threads():
+    # Python-facing methods that return ring texts, called from several threads at once: each call
+    # must give its own object's text, whatever the other threads return meanwhile.
+    import json
+    import sys
+    import threading
+
+    import kez
+
+    switch = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    try:
+        calendars = [kez.MCalendar("", f"C{k:02d}", json.dumps([f"2025/03/{k + 1:02d}"])) for k in range(8)]
+        schedules = [kez.MSchedule(json.dumps([f"2025/0{k + 1}/15", "2026/01/15"])) for k in range(8)]
+        failures = []
+
+        def work(k):
+            for _ in range(300):
+                if calendars[k].GetHolidayDates(f"C{k:02d}") != f"2025-03-{k + 1:02d}":
+                    failures.append(("holidays", k))
+                if schedules[k].dates() != f'["2025/0{k + 1}/15","2026/01/15"]':
+                    failures.append(("dates", k))
+
+        threads = [threading.Thread(target=work, args=(k,)) for k in range(8)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(switch)
+    assert not failures

@@ -1,0 +1,146 @@
+"""Handles that come back into the module: live ones of the right class are used; stale, foreign,
+forged and null ones are refused with a message naming the method, the argument and the expected
+type, and nothing at such an address is read."""
+import gc
+
+import pytest
+
+import kez
+
+US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
+CALENDAR_ERROR = "MSchedule: calendar type error! Expected Calendar*"
+NOT_REGISTERED = ("Invalid handler in MDayCounter::YearFraction (schedule): pointer not registered in TypeRegistry "
+                  "(expected Schedule*)")
+
+
+def mismatch(kind):
+    return f"Type mismatch in MDayCounter::YearFraction (schedule): expected Schedule*, registered as class kez::{kind}"
+
+
+def schedule_from(handle):
+    return kez.MSchedule("2025-01-15", "2026-01-15", 4, handle, 0, False, False, False, False, True, True, "", False)
+
+
+def fractions_of(handle):
+    return kez.MDayCounter(0).YearFraction(handle)
+
+
+def live_calendar():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    return calendar.getHandler(), calendar
+
+
+def disposed_calendar():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    handle = calendar.getHandler()
+    calendar.Dispose()
+    return handle, calendar
+
+
+def collected(make):
+    def made():
+        handle, owner = make()
+        del owner
+        gc.collect()
+        return handle, None
+    return made
+
+
+def live_schedule():
+    built = kez.MSchedule('["2025/01/15","2025/07/15"]')
+    return built.getHandler(), built
+
+
+def live_day_counter():
+    counter = kez.MDayCounter(0)
+    return counter.getHandler(), counter
+
+
+def disposed_day_counter():
+    counter = kez.MDayCounter(0)
+    handle = counter.getHandler()
+    counter.Dispose()
+    return handle, counter
+
+
+# A proxy object of another class converts to an untyped address too: that of the Python-facing
+# object, which is no core object's.
+def proxy_of_calendar():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    return calendar, calendar
+
+
+def proxy_of_day_counter():
+    counter = kez.MDayCounter(0)
+    return counter, counter
+
+
+@pytest.mark.parametrize(
+    "make, consume, expected",
+    [
+        (disposed_calendar, schedule_from, CALENDAR_ERROR),
+        (collected(live_calendar), schedule_from, CALENDAR_ERROR),
+        (live_schedule, schedule_from, CALENDAR_ERROR),
+        (live_day_counter, schedule_from, CALENDAR_ERROR),
+        (proxy_of_day_counter, schedule_from, CALENDAR_ERROR),
+        (collected(live_schedule), fractions_of, NOT_REGISTERED),
+        (disposed_day_counter, fractions_of, NOT_REGISTERED),
+        (collected(live_day_counter), fractions_of, NOT_REGISTERED),
+        (disposed_calendar, fractions_of, NOT_REGISTERED),
+        (proxy_of_calendar, fractions_of, NOT_REGISTERED),
+        (live_calendar, fractions_of, mismatch("Calendar")),
+        (live_day_counter, fractions_of, mismatch("DayCounter")),
+    ],
+)
+def test_stale_and_foreign_handles_are_refused(make, consume, expected):
+    handle, keep = make()
+    with pytest.raises(RuntimeError) as info:
+        consume(handle)
+    assert str(info.value).startswith(expected)
+    del keep
+
+
+@pytest.mark.parametrize(
+    "make, consume",
+    [(live_calendar, schedule_from), (live_schedule, fractions_of)],
+)
+def test_live_handles_of_the_right_class_are_used(make, consume):
+    handle, keep = make()
+    assert consume(handle) not in ("null", None)
+    del keep
+
+
+@pytest.mark.parametrize("consume", [schedule_from, fractions_of, kez.lockOwner, kez.unregisterOwner])
+@pytest.mark.parametrize("forged", [0, 12345, 2**40, -1, 3.5, "0x1234"])
+def test_forged_numbers_and_texts_are_no_handles(consume, forged):
+    with pytest.raises(TypeError):
+        consume(forged)
+
+
+def test_integer_value_of_a_live_handle_is_no_handle():
+    handle, keep = live_calendar()
+    with pytest.raises(TypeError):
+        schedule_from(int(handle))
+    del keep
+
+
+@pytest.mark.parametrize(
+    "consume, expected",
+    [
+        (schedule_from, "null"),  # a null calendar handle gives a schedule without dates
+        (fractions_of, "null"),
+    ],
+)
+def test_null_handles(consume, expected):
+    result = consume(None)
+    assert (result.dates() if isinstance(result, kez.MSchedule) else result) == expected
+
+
+def test_handles_are_addresses_that_stay_put():
+    calendar = kez.MCalendar("", "USD", US_2025)
+    counter = kez.MDayCounter(0)
+    built = kez.MSchedule('["2025/01/15"]')
+    for obj in (calendar, counter, built):
+        assert int(obj.getHandler()) == int(obj.getHandler()) != 0
+    assert len({int(o.getHandler()) for o in (calendar, counter, built)}) == 3
+    calendar.Dispose()
