@@ -199,10 +199,10 @@ double BSVanilla::Phi() const {
     return m_Td * m_w * m_S * m_DFf * m_Nwd1;
 }
 
-// Vanna and Volga share the expiry rule of their twins DvegaDspot and DvegaDvol: at a zero expiry
-// time d1 and d2 are infinite and the products below would be NaN.
+// Vanna and Volga take no expiry test, unlike their twins DvegaDspot and DvegaDvol: below the
+// expiry threshold they keep the formula's (small) value, and at a zero expiry time its NaN.
+// Callers that want a clean zero at expiry use the twins.
 double BSVanilla::Vanna() const {
-    if (expired()) return 0.0;
     return -m_DFf * m_nd1 * m_d2 / m_sigma;
 }
 
@@ -212,7 +212,6 @@ double BSVanilla::DvegaDspot() const {
 }
 
 double BSVanilla::Volga() const {
-    if (expired()) return 0.0;
     return m_DFd * m_F * m_sqrtT * m_nd1 * m_d1 * m_d2 / m_sigma;
 }
 

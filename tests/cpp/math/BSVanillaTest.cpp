@@ -147,9 +147,27 @@ TEST(BSVanillaExpiry, IntrinsicOnSpotAndStepDeltas) {
     EXPECT_EQ(BSVanilla(Put, 99, 0.2, T, T, 0.05, 0.0, 100).Delta(true), 0.0);
 
     const BSVanilla o(Call, 90, 0.2, 0.0, 0.0, 0.05, 0.0, 100);
-    for (double g : {o.Gamma(), o.Vega(), o.Theta(), o.Rho(), o.Phi(), o.Vanna(), o.DvegaDspot(), o.Volga(),
-                     o.DvegaDvol(), o.Dd1Dvol(), o.VegaDigital(), o.VegaIDDigital()})
+    for (double g : {o.Gamma(), o.Vega(), o.Theta(), o.Rho(), o.Phi(), o.DvegaDspot(), o.DvegaDvol(), o.Dd1Dvol(),
+                     o.VegaDigital(), o.VegaIDDigital()})
         EXPECT_EQ(g, 0.0);
+}
+
+TEST(BSVanillaExpiry, VannaAndVolgaKeepTheirFormulaBelowTheThreshold) {
+    // S = K = 100, no rates, sigma = 0.2, T = 5e-11: s = sigma sqrt(T), d1 = s/2, d2 = -s/2, so
+    // Vanna = -n(d1) d2 / sigma = n(d1) sqrt(T) / 2 and Volga = F sqrt(T) n(d1) d1 d2 / sigma
+    // = -F sqrt(T) n(d1) sigma T / 4; their twins answer 0 there.
+    const double T = 5e-11, sigma = 0.2;
+    const double nd1 = std::exp(-sigma * sigma * T / 8) / std::sqrt(2 * 3.141592654);
+    const BSVanilla o(Call, 100, sigma, T, T, 0.0, 0.0, 100);
+    EXPECT_NEAR(o.Vanna(), nd1 * std::sqrt(T) / 2, 1e-20);
+    EXPECT_GT(o.Vanna(), 1e-6);
+    EXPECT_NEAR(o.Volga(), -100 * std::sqrt(T) * nd1 * sigma * T / 4, 1e-25);
+    EXPECT_EQ(o.DvegaDspot(), 0.0);
+    EXPECT_EQ(o.DvegaDvol(), 0.0);
+    // At a zero expiry time d2 is infinite and n(d1) is 0: the formula gives NaN, not a number.
+    const BSVanilla expired(Call, 90, sigma, 0.0, 0.0, 0.05, 0.0, 100);
+    EXPECT_TRUE(std::isnan(expired.Vanna()));
+    EXPECT_TRUE(std::isnan(expired.Volga()));
 }
 
 TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
