@@ -49,6 +49,12 @@ public:
     // One column per centre, in key order, holding its holidays.
     ReportTable Report() const override;
 
+    // Persistence of the holiday store (CalendarPersistence.cpp); default flat prefix "cl".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     // A copy of the holder; its non-USD union starts empty.
     boost::shared_ptr<Calendar> Clone() const;
     void Reset();

@@ -40,6 +40,12 @@ public:
     // One column "Dates".
     ReportTable Report() const override;
 
+    // Persistence of the dates and stub flags (SchedulePersistence.cpp); default flat prefix "sh".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     const std::vector<Date>& Dates() const { return m_dates; }
     bool FrontStubCreated() const { return m_frontStubCreated; }
     bool BackStubCreated() const { return m_backStubCreated; }

@@ -9,6 +9,7 @@ KEZ_REGISTER_PERSISTENT_CLASS("kez_test::Circle", kez_test::Circle)
 KEZ_REGISTER_PERSISTENT_CLASS("kez_test::Square", kez_test::Square)
 KEZ_REGISTER_PERSISTENT_CLASS("kez_test::Holder", kez_test::Holder)
 KEZ_REGISTER_PERSISTENT_CLASS("kez_test::Node", kez_test::Node)
+KEZ_REGISTER_PERSISTENT_CLASS("kez_test::CalendarOwner", kez_test::CalendarOwner)
 
 namespace kez_test {
 
@@ -201,6 +202,38 @@ ptree Node::toPtree(WrittenObjectList& list) const {
 void Node::fromPtree(const ptree& tree, WrittenObjectList& list) {
     m_label = tree.get_child("m_label").data();
     kez::readMemberObjectFromPtree(m_next, tree, "m_next", list, false);
+}
+
+// --- CalendarOwner ---
+
+FlatMap CalendarOwner::toMap(WrittenObjectList& list, std::string prefix) const {
+    prefix = kez::effectivePrefix(prefix, "co");
+    FlatMap map;
+    kez::mergeFlatMap(map, kez::saveMemberObjectToMap(m_paymentCalendar, list, prefix + "_ca"));
+    kez::mergeFlatMap(map, kez::saveMemberObjectToMap(m_fixingCalendar, list, prefix + "_fc"));
+    kez::mergeFlatMap(map, m_schedule.toMap(list, prefix + "_sh"));
+    return map;
+}
+
+void CalendarOwner::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    prefix = kez::effectivePrefix(prefix, "co");
+    kez::loadMemberObjectFromMap(m_paymentCalendar, map, list, prefix + "_ca");
+    kez::loadMemberObjectFromMap(m_fixingCalendar, map, list, prefix + "_fc");
+    m_schedule.fromMap(map, list, prefix + "_sh");
+}
+
+ptree CalendarOwner::toPtree(WrittenObjectList& list) const {
+    ptree tree;
+    kez::addMemberObjectToPtree(tree, "m_paymentCalendar", m_paymentCalendar, list);
+    kez::addMemberObjectToPtree(tree, "m_fixingCalendar", m_fixingCalendar, list);
+    tree.add_child("m_schedule", m_schedule.toPtree(list));
+    return tree;
+}
+
+void CalendarOwner::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    kez::readMemberObjectFromPtree(m_paymentCalendar, tree, "m_paymentCalendar", list, false);
+    kez::readMemberObjectFromPtree(m_fixingCalendar, tree, "m_fixingCalendar", list, false);
+    m_schedule.fromPtree(tree.get_child("m_schedule"), list);
 }
 
 } // namespace kez_test

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kez/core/ObjectInterface.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Schedule.hpp"
 
 namespace kez_test {
 
@@ -93,6 +95,21 @@ public:
 
     std::string m_label;
     boost::shared_ptr<Node> m_next;
+};
+
+// Holds two calendars, which may be one shared calendar, and a schedule by value, the way
+// products hold their calendars and schedules; default flat prefix "co".
+class CalendarOwner : public virtual kez::ObjectInterface {
+public:
+    const std::type_info& GetTypeInfo() const override { return typeid(CalendarOwner); }
+    kez::FlatMap toMap(kez::WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const kez::FlatMap& map, kez::WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(kez::WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, kez::WrittenObjectList& list) override;
+
+    boost::shared_ptr<kez::Calendar> m_paymentCalendar;
+    boost::shared_ptr<kez::Calendar> m_fixingCalendar;
+    kez::Schedule m_schedule;
 };
 
 // A class that never registered its name.
