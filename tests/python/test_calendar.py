@@ -452,3 +452,20 @@ def test_add_at_the_ends_of_the_integer_range(n):
         kez.MDateFuntion().Add("2025-01-15", n)
     assert strip_location(info.value).endswith(") outside of range.")
     assert kez.MDateFuntion().Add("2025-01-15", 1) == "2025-01-16"
+
+
+# A null list text (None) is an empty list, as the empty text is; other text arguments refuse None.
+@pytest.mark.parametrize(
+    "make, codes, usd_holidays",
+    [
+        (lambda: kez.MCalendar("", "USD", None), ["Added", "USD"], 0),
+        (lambda: kez.MCalendar("", "USD", ""), ["Added", "USD"], 0),
+        (lambda: kez.MCalendar(None, '[["2025/03/03"]]', False), ["Added"], None),
+        (lambda: kez.MCalendar('["USD"]', None, False), ["Added", "USD"], 0),
+    ],
+)
+def test_null_list_texts_are_empty_lists(make, codes, usd_holidays):
+    calendar = make()
+    assert calendar.GetCalendarCodes().split(",") == codes
+    if usd_holidays is not None:
+        assert calendar.GetHolidayCount("USD") == usd_holidays
