@@ -263,7 +263,11 @@ const char* MCalendar::ValueDate(const std::string& date, bool forward, const st
 
 bool MCalendar::IsBusinessDay(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
-    return held("IsBusinessDay", codes).IsBusinessDay(Date(date), codes);
+    Calendar& calendar = held("IsBusinessDay", codes);
+    const Date day(date);
+    // The null date would be answered as a day that is no business day, as if it were a holiday.
+    requireDate(day, "MCalendar::IsBusinessDay", "date");
+    return calendar.IsBusinessDay(day, codes);
 }
 
 int MCalendar::GetCalendarCodeCount() {

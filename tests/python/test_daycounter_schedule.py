@@ -314,6 +314,7 @@ def test_stale_and_foreign_schedule_handles(usd):
          "MSchedule::asTimes: the reference date is empty"),
         (lambda c: kez.MSchedule('["2025/01/15",""]'), "MSchedule::MSchedule: the date at index 1 is empty"),
         (lambda c: kez.MSchedule('[""]'), "MSchedule::MSchedule: the date at index 0 is empty"),
+        (lambda c: c.IsBusinessDay("", "USD"), "MCalendar::IsBusinessDay: the date is empty"),
     ],
 )
 def test_empty_dates_are_refused(usd, call, expected):
