@@ -17,9 +17,9 @@ public:
     class Element {
     public:
         Element(GArray& array, std::size_t pos) : m_array(&array), m_pos(pos) {}
-        operator T() const { return m_array->m_dataPtr[m_pos]; }
+        operator T() const { return m_array->m_dataPtr[checked()]; }
         Element& operator=(T value) {
-            m_array->m_dataPtr[m_pos] = value;
+            m_array->m_dataPtr[checked()] = value;
             return *this;
         }
         Element& operator=(const Element& other) { return *this = static_cast<T>(other); }
@@ -27,6 +27,12 @@ public:
         GArray& operator,(T value) { return m_array->operator,(value); }
 
     private:
+        // A handle kept while its array is reshaped may point past the new storage.
+        std::size_t checked() const {
+            if (m_pos >= m_array->m_dataPtr.size()) throw std::string("Outside the boundary!");
+            return m_pos;
+        }
+
         GArray* m_array;
         std::size_t m_pos;
     };

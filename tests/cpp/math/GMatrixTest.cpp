@@ -94,6 +94,13 @@ TEST(GArray, ElementsOfOneArrayInOneExpression) {
     GMatrix m = fromRows({{1, 2}, {3, 4}});
     const double product = m(0, 1) * m(1, 0);
     EXPECT_EQ(product, 6.0);
+    // A handle kept across a reshape names an element the array may no longer have.
+    GMatrix big(3, 3);
+    auto corner = big(2, 2);
+    big.resize(1, 1);
+    EXPECT_EQ(stringText([&] { (void)static_cast<double>(corner); }), "Outside the boundary!");
+    EXPECT_EQ(stringText([&] { corner = 1.0; }), "Outside the boundary!");
+    EXPECT_EQ(big.data()[0], 0.0);
 }
 
 TEST(GArray, DifferenceAndSum) {
