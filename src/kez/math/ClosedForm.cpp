@@ -152,7 +152,11 @@ SeriesTerms seriesTerms(double r, double b, double sigma, double T, double T2) {
     const double sigma2 = sigma * sigma;
     const double m = b * T2 / T - sigma2 / 2.0;
     const double nu = std::sqrt(m * m + 2.0 * r * sigma2 * T2 / T);
-    return {m, m / nu, 2.0 * m / sigma2, sigma2};
+    // nu = 0 only for a zero log-drift without a rate, which the no-touch value always uses: m/nu
+    // is 0/0 there. The hit value is then even in its distance, so a = +1 and a = -1 give the same
+    // series, the limit from either side.
+    const double a = nu == 0.0 ? 1.0 : m / nu;
+    return {m, a, 2.0 * m / sigma2, sigma2};
 }
 
 // Sums terms i = 2, 4, ..., 20 while the previous one exceeds 1e-6 of the spot, and halves the sum.

@@ -221,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Barriers, DoubleBarrier,
                          ::testing::Values(DoubleBarrierCase{80, 120, 0.0, 0.0, 0.2, 1},
                                            DoubleBarrierCase{90, 110, 0.05, 0.03, 0.15, 0.5},
                                            DoubleBarrierCase{70, 130, 0.02, -0.02, 0.3, 2},
-                                           DoubleBarrierCase{95, 105, 0.01, 0.01, 0.1, 0.25}));
+                                           DoubleBarrierCase{95, 105, 0.01, 0.01, 0.1, 0.25},
+                                           // b = sigma^2 / 2 exactly: zero log-drift, and without a
+                                           // rate the series' ratio m / nu is 0 / 0.
+                                           DoubleBarrierCase{80, 120, 0.0, 0.125, 0.5, 1}));
 
 TEST(DoubleBarrierLimits, FarBarrierGivesTheSingleBarrierTouch) {
     // With the other barrier out of reach each series is the one-touch paid at hit, term F.
