@@ -5,13 +5,13 @@
 // A persistable class overrides the four ObjectInterface operations and registers its class
 // name once in its source file:
 //
-//     KEZ_REGISTER_PERSISTENT_CLASS("kez::Calendar", kez::Calendar)
+//     KEZ_REGISTER_PERSISTENT_CLASS("kez::SwapCurve", kez::SwapCurve)
 //
-//     FlatMap Calendar::toMap(WrittenObjectList& list, std::string prefix) const {
-//         prefix = effectivePrefix(prefix, "cl");
+//     FlatMap SwapCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+//         prefix = effectivePrefix(prefix, "sc");
 //         FlatMap map;
 //         map[prefix + ":m_rate"] = {NumberToText(m_rate)};
-//         mergeFlatMap(map, saveMemberObjectToMap(m_member, list, prefix + "_me"));
+//         mergeFlatMap(map, saveMemberObjectToMap(m_calendar, list, prefix + "_ca"));
 //         return map;
 //     }
 //
