@@ -53,8 +53,8 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
-// The empty text reads as the null date, whose serial 0 lies 125 years before any valid date: a
-// count of days from it is no year fraction, so it is refused rather than turned into a number.
+// The empty text reads as the null date, whose serial 0 lies before every valid date: a count of
+// days from it is no year fraction, so it is refused rather than turned into a number.
 void requireDate(const Date& date, const char* method, const char* what) {
     if (date.IsNull()) throw std::invalid_argument(std::string(method) + ": the " + what + " is empty");
 }
