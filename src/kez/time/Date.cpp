@@ -52,7 +52,16 @@ const char* const UndelimitedText = "Error: Valid Non delimited date formats are
 bool inRange(std::int64_t serial) { return serial >= Date::MinSerial && serial <= Date::MaxSerial; }
 
 using detail::readLeadingInteger;
-constexpr auto readInt = readLeadingInteger;
+
+// A date field read as atoi would, except that a field without any leading digit is refused:
+// "2025-12-xx" must not become the last day of November.
+std::int32_t readInt(const std::string& field) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    if (i >= field.size() || field[i] < '0' || field[i] > '9') throw "Invalid date format";
+    return readLeadingInteger(field);
+}
 
 std::string middle(const std::string& text, std::size_t first, std::size_t count) {
     return first < text.size() ? text.substr(first, count) : std::string();

@@ -133,7 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2024030", 0, MonthT}, ParseCase{"2024", 0, Undelimited},
         ParseCase{"31/04/2024", 0, DayT}, ParseCase{"29/02/2023", 0, DayT},
         ParseCase{"01/01/1900", 0, YearT}, ParseCase{"01/01/2200", 0, YearT},
-        ParseCase{"01/01/99999999999", 0, YearT}, ParseCase{"05/jan/2024", 45296, nullptr}));
+        ParseCase{"01/01/99999999999", 0, YearT}, ParseCase{"05/jan/2024", 45296, nullptr},
+        // A field without digits is refused rather than read as 0 (which would count back a day
+        // or turn the year into 2000); characters after the digits stay tolerated.
+        ParseCase{"2025-12-xx", 0, "Invalid date format"}, ParseCase{"xx/03/2024", 0, "Invalid date format"},
+        ParseCase{"05/03/yy", 0, "Invalid date format"}, ParseCase{"2024-xyz-05", 0, "Invalid date format"},
+        ParseCase{"2024ab05", 0, "Invalid date format"}, ParseCase{"2024-03-05T10:00", 45356, nullptr}));
 
 TEST(Date, DayCountingBackIsRangeChecked) {
     EXPECT_EQ(Date(0, 3, 2024), Date(29, 2, 2024));
