@@ -7,9 +7,8 @@ namespace kez {
 using detail::EnumAlias;
 using detail::EnumName;
 using detail::failOnNumber;
-using detail::failOnText;
-using detail::lookUpText;
-using detail::lookUpValue;
+using detail::parseOrFail;
+using detail::printOrFail;
 
 namespace {
 
@@ -222,20 +221,6 @@ constexpr const char* kInterpolationError = "Interpolation method is an invalid 
 constexpr const char* kCurveVariableError = "Interpolated variable is an invalid enumeration: ";
 constexpr const char* kSpreadExtrapolationError = "Spread extrapolation method is an invalid enumeration: ";
 constexpr const char* kSurfaceTypeError = "FXVolatilitySurfaceType is an invalid enumeration: ";
-
-template <typename Enum, std::size_t N>
-Enum parseOrFail(const EnumAlias (&table)[N], const std::string& text, const char* message) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (!lookUpValue(table, key, value)) failOnText(message, key);
-    return static_cast<Enum>(value);
-}
-
-template <std::size_t N>
-std::string printOrFail(const EnumName (&table)[N], std::int32_t value, const char* message) {
-    if (const char* text = lookUpText(table, value)) return text;
-    failOnNumber(message, value);
-}
 
 } // namespace
 

@@ -54,5 +54,37 @@ bool lookUpValue(const EnumAlias (&table)[N], const std::string& key, std::int32
     throw std::string(message) + normalisedText;
 }
 
+// The printed text of `value`, or `message` followed by the number when the table has no entry.
+template <std::size_t N>
+std::string printOrFail(const EnumName (&table)[N], std::int32_t value, const char* message) {
+    if (const char* text = lookUpText(table, value)) return text;
+    failOnNumber(message, value);
+}
+
+// The printed text of `value`, or `fallback` when the table has no entry.
+template <std::size_t N>
+std::string printOr(const EnumName (&table)[N], std::int32_t value, const char* fallback) {
+    const char* text = lookUpText(table, value);
+    return text ? text : fallback;
+}
+
+// The value `text` names in its normalised form, or `fallback` when the table does not accept it.
+template <typename Enum, std::size_t N>
+Enum parseOr(const EnumAlias (&table)[N], const std::string& text, Enum fallback) {
+    std::int32_t value = fallback;
+    lookUpValue(table, normaliseEnumerationText(text), value);
+    return static_cast<Enum>(value);
+}
+
+// The value `text` names in its normalised form, or `message` followed by that form when the
+// table does not accept it.
+template <typename Enum, std::size_t N>
+Enum parseOrFail(const EnumAlias (&table)[N], const std::string& text, const char* message) {
+    const std::string key = normaliseEnumerationText(text);
+    std::int32_t value = 0;
+    if (!lookUpValue(table, key, value)) failOnText(message, key);
+    return static_cast<Enum>(value);
+}
+
 } // namespace detail
 } // namespace kez

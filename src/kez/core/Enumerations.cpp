@@ -6,10 +6,11 @@ namespace kez {
 
 using detail::EnumAlias;
 using detail::EnumName;
-using detail::failOnNumber;
-using detail::failOnText;
 using detail::lookUpText;
-using detail::lookUpValue;
+using detail::parseOr;
+using detail::parseOrFail;
+using detail::printOr;
+using detail::printOrFail;
 
 namespace {
 
@@ -157,74 +158,51 @@ constexpr const char* kRateStubError = "Rate Stub is an invalid enumeration: ";
 } // namespace
 
 std::string AssetClassToString(AssetClass value) {
-    if (const char* text = lookUpText(kAssetClassNames, value)) return text;
-    failOnNumber("AssetClass is an invalid enumeration: ", value);
+    return printOrFail(kAssetClassNames, value, "AssetClass is an invalid enumeration: ");
 }
 
 std::string PayReceiveTypeToString(PayReceiveType value) {
-    if (const char* text = lookUpText(kPayReceiveNames, value)) return text;
-    failOnNumber(kPayReceiveError, value);
+    return printOrFail(kPayReceiveNames, value, kPayReceiveError);
 }
 
 PayReceiveType stringToPayReceiveType(const std::string& text) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (lookUpValue(kPayReceiveAliases, key, value)) return static_cast<PayReceiveType>(value);
-    failOnText(kPayReceiveError, key);
+    return parseOrFail<PayReceiveType>(kPayReceiveAliases, text, kPayReceiveError);
 }
 
 std::string PaymentTypeToString(PaymentType value) {
-    if (const char* text = lookUpText(kPaymentNames, value)) return text;
-    failOnNumber(kPaymentError, value);
+    return printOrFail(kPaymentNames, value, kPaymentError);
 }
 
 PaymentType stringToPaymentType(const std::string& text) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (lookUpValue(kPaymentAliases, key, value)) return static_cast<PaymentType>(value);
-    failOnText(kPaymentError, key);
+    return parseOrFail<PaymentType>(kPaymentAliases, text, kPaymentError);
 }
 
 // The printer and the parser of this enumeration spell "method" differently in their messages;
 // callers match on both texts, so each keeps its own.
 std::string RateStubMethodToString(RateStubMethod value) {
-    if (const char* text = lookUpText(kRateStubMethodNames, value)) return text;
-    failOnNumber("Rate Stub method is an invalid enumeration: ", value);
+    return printOrFail(kRateStubMethodNames, value, "Rate Stub method is an invalid enumeration: ");
 }
 
 RateStubMethod stringToRateStubMethod(const std::string& text) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (lookUpValue(kRateStubMethodAliases, key, value)) return static_cast<RateStubMethod>(value);
-    failOnText("Rate Stub Method is an invalid enumeration: ", key);
+    return parseOrFail<RateStubMethod>(kRateStubMethodAliases, text, "Rate Stub Method is an invalid enumeration: ");
 }
 
 std::string RateStubToString(RateStub value) {
-    if (const char* text = lookUpText(kRateStubNames, value)) return text;
-    failOnNumber(kRateStubError, value);
+    return printOrFail(kRateStubNames, value, kRateStubError);
 }
 
 RateStub stringToRateStub(const std::string& text) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (lookUpValue(kRateStubAliases, key, value)) return static_cast<RateStub>(value);
-    failOnText(kRateStubError, key);
+    return parseOrFail<RateStub>(kRateStubAliases, text, kRateStubError);
 }
 
-std::string CompoundingTypeToString(CompoundingType value) {
-    if (const char* text = lookUpText(kCompoundingNames, value)) return text;
-    return "none";
-}
+std::string CompoundingTypeToString(CompoundingType value) { return printOr(kCompoundingNames, value, "none"); }
 
 CompoundingType stringToCompoundingType(const std::string& text) {
-    std::int32_t value = COMP_NONE;
-    lookUpValue(kCompoundingAliases, detail::normaliseEnumerationText(text), value);
-    return static_cast<CompoundingType>(value);
+    return parseOr(kCompoundingAliases, text, COMP_NONE);
 }
 
 std::string AveragingMethodToString(AveragingMethod value) {
-    if (const char* text = lookUpText(kAveragingNames, value)) return text;
-    return "SIMPLE_AVERAGE";
+    return printOr(kAveragingNames, value, "SIMPLE_AVERAGE");
 }
 
 std::string RoundingTypeToString(RoundingType value) {
@@ -233,21 +211,15 @@ std::string RoundingTypeToString(RoundingType value) {
 }
 
 RoundingType stringToRoundingType(const std::string& text) {
-    const std::string key = detail::normaliseEnumerationText(text);
-    std::int32_t value = 0;
-    if (lookUpValue(kRoundingAliases, key, value)) return static_cast<RoundingType>(value);
-    failOnText("Rounding Type is an invalid enumeration: ", key);
+    return parseOrFail<RoundingType>(kRoundingAliases, text, "Rounding Type is an invalid enumeration: ");
 }
 
 std::string InterpolationTypeToString(InterpolationType value) {
-    if (const char* text = lookUpText(kInterpolationTypeNames, value)) return text;
-    return "none";
+    return printOr(kInterpolationTypeNames, value, "none");
 }
 
 InterpolationType stringToInterpolationType(const std::string& text) {
-    std::int32_t value = PASTFIX_NONE;
-    lookUpValue(kInterpolationTypeAliases, detail::normaliseEnumerationText(text), value);
-    return static_cast<InterpolationType>(value);
+    return parseOr(kInterpolationTypeAliases, text, PASTFIX_NONE);
 }
 
 } // namespace kez
