@@ -5,21 +5,14 @@
 #include <vector>
 
 #include "kez/core/Currency.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using kez::Currency;
 
-template <typename F>
-std::string thrownText(F&& call) {
-    try {
-        call();
-    } catch (const char* text) {
-        return text;
-    } catch (...) {
-        return "other exception";
-    }
-    return "no exception";
+std::string thrownText(const kez_test::Call& call) {
+    return kez_test::thrownAs<const char*, kez_test::AnyOther>(call, "no exception");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,22 +6,15 @@
 #include <vector>
 
 #include "kez/core/CurveEnumerations.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using Parser = std::function<std::int32_t(const std::string&)>;
 using Printer = std::function<std::string(std::int32_t)>;
 
-template <typename F>
-std::string thrownString(F&& call) {
-    try {
-        call();
-    } catch (const std::string& message) {
-        return message;
-    } catch (...) {
-        return "other exception";
-    }
-    return "no exception";
+std::string thrownString(const kez_test::Call& call) {
+    return kez_test::thrownAs<std::string, kez_test::AnyOther>(call, "no exception");
 }
 
 const Parser extrapolation = [](const std::string& t) { return kez::stringToExtrapolationMethod(t); };

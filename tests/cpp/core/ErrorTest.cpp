@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/core/Error.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -44,14 +45,7 @@ struct Sample {
     static void stat() { KEZ_FAIL("s"); }
 };
 
-std::string thrownBy(void (*f)()) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.what();
-    }
-    return "";
-}
+std::string thrownBy(const kez_test::Call& call) { return kez_test::thrownLocation(call); }
 
 TEST(ErrorMacro, FillsQualifiedFunctionName) {
     EXPECT_NE(thrownBy([] { Sample s; ++s; }).find("::Sample::operator ++: ErrorTest.cpp, l."), std::string::npos);

@@ -10,6 +10,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtils.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -19,14 +20,7 @@ using Vec = std::vector<double>;
 using Grid = std::vector<Vec>;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "<nothing thrown>";
-}
+using kez_test::errorText;
 
 Date ymd(int y, int m, int d) {
     return Date(d, m, y);

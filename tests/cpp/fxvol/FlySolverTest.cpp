@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "kez/fxvol/FlySolver.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using kez::FlySolver;
 
-std::string plainText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
+using kez_test::plainText;
 
 // Reference 2024-01-02 (45293), spot two days later, expiry and delivery about three months on.
 constexpr std::int32_t kRef = 45293;

@@ -8,6 +8,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -18,26 +19,8 @@ constexpr int Put = 1;
 // Independent references from the C library's erfc.
 double N(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-// The text of a thrown plain text, or of an Error's message; "no exception" otherwise.
-std::string thrownText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "no exception";
-}
-
-std::string thrownLocation(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.what();
-    }
-    return "";
-}
+using kez_test::thrownLocation;
+using kez_test::thrownText;
 
 // S = 100, K = 100, sigma = 0.2, T = Td = 1, rd = 5%, rf = 2%: F = 100 e^0.03, d1 = 0.25, d2 = 0.05.
 TEST(BSVanillaPrice, ReferenceOptionAllDigits) {

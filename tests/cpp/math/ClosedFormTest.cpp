@@ -6,6 +6,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/math/ClosedForm.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -13,16 +14,7 @@ namespace {
 double N(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double n(double x) { return std::exp(-x * x / 2.0) / std::sqrt(2.0 * M_PI); }
 
-std::string thrownText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "no exception";
-}
+using kez_test::thrownText;
 
 // Black-Scholes with carry b over T2 and volatility over T, written out.
 double referenceBS(double S, double K, double r, double b, double sigma, double T, double T2, double phi) {

@@ -8,6 +8,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/math/DESolver.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -32,14 +33,7 @@ public:
     std::vector<Vec> candidatesSeen;
 };
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "<nothing thrown>";
-}
+using kez_test::errorText;
 
 TEST(DESolver, MinimisesABowl) {
     for (int strategy : {0, 1, 2, 6, 9}) {

@@ -8,25 +8,14 @@
 #include "kez/math/GArray.hpp"
 #include "kez/math/GMatrix.hpp"
 #include "kez/math/GVector.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
-std::string stringText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::string& text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
+using kez_test::plainText;
 
-std::string plainText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
+std::string stringText(const kez_test::Call& call) {
+    return kez_test::thrownAs<std::string>(call, "<nothing thrown>");
 }
 
 const std::string kBadSizes = "You got problems on the number of dimensions or the size for each dimension";

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "kez/math/InterpolationFunctions.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using Vec = std::vector<double>;
 
-std::string plainText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
+using kez_test::plainText;
 
 double naturalSpline(const Vec& x, const Vec& y, double xv) {
     Vec y2(x.size(), 0.0);

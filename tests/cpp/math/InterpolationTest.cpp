@@ -7,20 +7,14 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/math/Interpolation.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using Interp = kez::Interpolation<double, double, double>;
 using Vec = std::vector<double>;
 
-std::string plainText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
+using kez_test::plainText;
 
 Interp make(const Vec& x, const Vec& y, int method, int extrapolation) {
     return Interp(x, y, static_cast<kez::InterpolationMethod>(method),

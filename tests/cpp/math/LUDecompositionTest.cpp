@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "kez/math/LUDecomposition.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
-std::string plainText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
+using kez_test::plainText;
 
 // Owns rows and hands out the row pointers the routines take.
 struct RowMatrix {

@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "kez/math/XMatrix.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using kez::XMatrix;
 using Vec = std::vector<double>;
 
-std::string refusal(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<nothing thrown>";
+std::string refusal(const kez_test::Call& call) {
+    return kez_test::thrownAs<std::invalid_argument>(call, "<nothing thrown>");
 }
 
 TEST(XMatrix, ReadsRowsIntoColumns) {

@@ -13,6 +13,7 @@
 #include "kez/persistence/Persistence.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Schedule.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -53,20 +54,8 @@ Texts keysOf(const FlatMap& map) {
     return keys;
 }
 
-template <typename F>
-std::string errorText(F&& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const char* text) {
-        return text;
-    } catch (const std::string& text) {
-        return text;
-    }
-    return "<no exception>";
+std::string errorText(const kez_test::Call& call) {
+    return kez_test::thrownAs<kez::Error, std::exception, const char*, std::string>(call, "<no exception>");
 }
 
 // GBP with Christmas and Boxing Day 2025, US Independence Day, the empty "Added" entry and the

@@ -9,6 +9,7 @@
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -36,16 +37,8 @@ std::vector<std::string> keysOf(const FlatMap& map) {
     return keys;
 }
 
-template <typename F>
-std::string errorText(F&& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
+std::string errorText(const kez_test::Call& call) {
+    return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
 }
 
 // A holder with a leaf inline (not stored), one stored leaf in two fields and as first item,

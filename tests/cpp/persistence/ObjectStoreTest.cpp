@@ -10,6 +10,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/persistence/ClassRegistry.hpp"
 #include "kez/persistence/ObjectStore.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -23,16 +24,7 @@ using kez_test::Shape;
 const std::vector<std::string> gCataloguesAtStart = kez::GlobalObjectStore->CatalogueNames();
 const std::size_t gEntriesAtStart = kez::GlobalObjectStore->EntryCount();
 
-template <typename F>
-kez::Error errorOf(F&& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no kez::Error";
-    return kez::Error("", 0, "(unknown)", "");
-}
+using kez_test::errorOf;
 
 boost::shared_ptr<Leaf> leaf(double v = 0) { return boost::make_shared<Leaf>(v, std::vector<double>{}); }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "kez/persistence/PtreeConversions.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -33,14 +34,8 @@ ptree nodeOf(const Children& kids) {
     return node;
 }
 
-template <typename F>
-std::string failureText(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
+std::string failureText(const kez_test::Call& call) {
+    return kez_test::thrownAs<std::exception>(call, "<no exception>");
 }
 
 TEST(PtreeVector, NumbersGetIndexNamesAndSeventeenDigits) {

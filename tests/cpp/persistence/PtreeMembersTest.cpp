@@ -11,6 +11,7 @@
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -38,16 +39,8 @@ Texts namesOf(const ptree& node) {
     return names;
 }
 
-template <typename F>
-std::string errorText(F&& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
+std::string errorText(const kez_test::Call& call) {
+    return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
 }
 
 std::string toJson(const ptree& tree) {

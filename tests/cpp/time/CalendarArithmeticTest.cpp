@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/Calendar.hpp"
+#include "support/Expect.hpp"
 
 #include <functional>
 #include <string>
@@ -12,14 +13,7 @@ using kez::Calendar;
 using kez::Date;
 using kez::Period;
 
-std::string bare(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
+using kez_test::bare;
 
 Period P(const char* text) { return Period(std::string(text)); }
 

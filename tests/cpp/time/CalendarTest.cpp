@@ -4,6 +4,7 @@
 #include "kez/core/MUtils.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/HolidayTable.hpp"
+#include "support/Expect.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,14 +22,7 @@ using kez::Calendar;
 using kez::Date;
 using Dates = std::vector<Date>;
 
-std::string located(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "";
-}
+using kez_test::located;
 
 // ------------------------------------------------------------------------------------------------
 // Holder, centres and the non-USD union

@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/Date.hpp"
+#include "support/Expect.hpp"
 
 #include <sstream>
 #include <string>
@@ -22,30 +23,8 @@ long daysFromCivil(long y, unsigned m, unsigned d) {
 // 1899-12-30 is serial 0 for every date from 1900-03-01 on.
 long serialOf(long y, unsigned m, unsigned d) { return daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30); }
 
-// Bare texts are thrown as const char*; returns the text, or "" when nothing or something else is thrown.
-template <typename F>
-std::string bareText(F f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    } catch (...) {
-        return "<other>";
-    }
-    return "";
-}
-
-template <typename F>
-std::string errorMessage(F f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    } catch (...) {
-        return "<other>";
-    }
-    return "";
-}
+using kez_test::bareText;
+using kez_test::errorMessage;
 
 TEST(Date, FieldsAgreeWithCivilCalendarOverWholeRange) {
     long serial = Date::MinSerial;

@@ -4,6 +4,7 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/HolidayTable.hpp"
 #include "kez/time/Schedule.hpp"
+#include "support/Expect.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,34 +21,11 @@ namespace {
 using kez::Date;
 using kez::DayCounter;
 
-template <typename F>
-std::string bareText(F f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    } catch (...) {
-        return "<other>";
-    }
-    return "";
-}
+using kez_test::bareText;
+using kez_test::Failure;
 
-struct Failure {
-    std::string message;
-    std::string where;
-};
-
-template <typename F>
-Failure errorOf(F f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return {e.message(), e.what()};
-    } catch (...) {
-        return {"<other>", ""};
-    }
-    return {"", ""};
-}
+// A bare text is no located failure here: it reads as "<other>".
+Failure errorOf(const kez_test::Call& call) { return kez_test::failureOf(call, false); }
 
 struct CountCase {
     DayCounter::Convention convention;

@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/Frequency.hpp"
+#include "support/Expect.hpp"
 
 #include <functional>
 #include <string>
@@ -10,14 +11,7 @@ namespace {
 
 using kez::Frequency;
 
-std::string failure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "";
-}
+std::string failure(const kez_test::Call& call) { return kez_test::located(call); }
 
 TEST(Frequency, NamesReadBack) {
     const std::pair<int, const char*> named[] = {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/time/LegacyHolidays.hpp"
+#include "support/Expect.hpp"
 
 #include <map>
 #include <string>
@@ -13,17 +14,7 @@ using kez::Date;
 
 std::int32_t serial(const char* text) { return Date(text).SerialNumber(); }
 
-template <typename F>
-std::string bareText(F f) {
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    } catch (...) {
-        return "<other>";
-    }
-    return "";
-}
+using kez_test::bareText;
 
 // The first holidays of the legacy AUD and USD lists, as the store documents them.
 std::map<std::string, std::vector<Date>> sampleHolidays() {

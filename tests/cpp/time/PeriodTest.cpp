@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/Period.hpp"
+#include "support/Expect.hpp"
 
 #include <functional>
 #include <string>
@@ -10,22 +11,8 @@ namespace {
 
 using kez::Period;
 
-std::string bare(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
-std::string located(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e.message();
-    }
-    return "";
-}
+using kez_test::bare;
+using kez_test::located;
 
 struct ParseCase {
     const char* text;

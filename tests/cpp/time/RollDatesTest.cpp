@@ -3,6 +3,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/RollDates.hpp"
+#include "support/Expect.hpp"
 
 #include <string>
 
@@ -70,15 +71,7 @@ TEST(CommodityDelivery, ThirdWednesdayOnOrAfter) {
     EXPECT_EQ(kez::NextCommodityDeliveryDate("LME", Date("2024-12-19")), Date("2025-01-15"));
 }
 
-template <typename F>
-kez::Error errorOf(F f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return e;
-    }
-    return kez::Error("", 0, "", "<nothing thrown>");
-}
+using kez_test::errorOf;
 
 TEST(FutureRollFailures, MarketsAreExactTexts) {
     Calendar calendar;

@@ -3,6 +3,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/time/CalendarReport.hpp"
 #include "kez/time/Schedule.hpp"
+#include "support/Expect.hpp"
 
 #include <string>
 #include <vector>
@@ -189,24 +190,9 @@ TEST(ScheduleLists, ExplicitListIsKeptAsGiven) {
     EXPECT_EQ(Schedule().Size(), 0u);
 }
 
-struct Failure {
-    std::string message;
-    std::string where;
-};
+using kez_test::Failure;
 
-template <typename F>
-Failure errorOf(F f) {
-    try {
-        f();
-    } catch (const kez::Error& e) {
-        return {e.message(), e.what()};
-    } catch (const char* text) {
-        return {text, ""};
-    } catch (...) {
-        return {"<other>", ""};
-    }
-    return {"", ""};
-}
+Failure errorOf(const kez_test::Call& call) { return kez_test::failureOf(call, true); }
 
 TEST(ScheduleFailures, FrequencyAndDateChecks) {
     const Failure none = errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::NoFrequency}); });
