@@ -104,48 +104,89 @@ void writeNumber(std::ostream& out, double value) {
     else out << "null";
 }
 
-// One row of numbers in the stream's current notation; non-finite values are no JSON numbers and become null.
-void writeRow(std::ostream& out, const std::vector<double>& row) {
+// A JSON array of the items, each written by `writeItem`.
+template <typename Items, typename WriteItem>
+void writeList(std::ostream& out, const Items& items, WriteItem writeItem) {
     out << '[';
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (i) out << ',';
-        writeNumber(out, row[i]);
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out << ',';
+        first = false;
+        writeItem(item);
     }
     out << ']';
 }
 
+// A JSON object of the map's entries, the key written as a JSON string of `keyText(key)`.
+template <typename Map, typename KeyText, typename WriteValue>
+void writeObject(std::ostream& out, const Map& map, KeyText keyText, WriteValue writeValue) {
+    out << '{';
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first) out << ',';
+        first = false;
+        writeJsonString(out, keyText(key));
+        out << ':';
+        writeValue(value);
+    }
+    out << '}';
+}
+
+// One row of numbers in the stream's current notation; non-finite values are no JSON numbers and become null.
+void writeRow(std::ostream& out, const std::vector<double>& row) {
+    writeList(out, row, [&out](double value) { writeNumber(out, value); });
+}
+
+const std::string& asIs(const std::string& text) { return text; }
+std::string isoText(const Date& date) { return date.ToISOString(); }
+
 // The readers that take each child's text refuse other kinds rather than read them as the
-// null date or an empty tenor, which would give a plausible but wrong list.
+// null date or an empty tenor, which would give a plausible but wrong list. `what`, when given,
+// names the expected content in the message.
 const char* childText(const cJSON* item, const char* name, int index, const char* what) {
-    if (!cJSON_IsString(item) || item->valuestring == nullptr)
-        KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index, " must be a string (", what,
-                    "), but got type: ", kindCode(item), " for parameter '", name, "'");
+    if (!cJSON_IsString(item) || item->valuestring == nullptr) {
+        const std::string expected = what ? std::string(" (") + what + ")" : std::string();
+        KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index, " must be a string", expected,
+                    ", but got type: ", kindCode(item), " for parameter '", name, "'");
+    }
     return item->valuestring;
 }
 
-bool appendDates(std::vector<Date>& out, const char* text, const char* name) {
-    JsonPtr array = strictArray(text, name);
-    if (!array) return true;
+// Appends `read(child)` for every child of `parent`; nothing for a null parent.
+template <typename T, typename Read>
+void appendChildren(std::vector<T>& out, const cJSON* parent, Read read) {
+    for (const cJSON* item = parent ? parent->child : nullptr; item != nullptr; item = item->next)
+        out.push_back(read(item));
+}
+
+// The same for readers whose children must be texts, read by `make(text)`.
+template <typename T, typename Make>
+void appendChildTexts(std::vector<T>& out, const cJSON* parent, const char* name, const char* what, Make make) {
     int index = 0;
-    for (const cJSON* item = array->child; item != nullptr; item = item->next, ++index) {
-        if (!cJSON_IsString(item)) {
-            const int kind = kindCode(item);
-            array.reset();
-            KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index,
-                        " must be a string (date), but got type: ", kind, " for parameter '", name, "'");
-        }
-        out.emplace_back(std::string(item->valuestring ? item->valuestring : ""));
-    }
+    for (const cJSON* item = parent ? parent->child : nullptr; item != nullptr; item = item->next, ++index)
+        out.push_back(make(std::string(childText(item, name, index, what))));
+}
+
+Date dateOf(const std::string& text) { return Date(text); }
+
+bool appendDates(std::vector<Date>& out, const char* text, const char* name) {
+    appendChildTexts(out, strictArray(text, name).get(), name, "date", dateOf);
     return true;
 }
 
-void writeDateList(std::ostream& out, const std::vector<Date>& dates) {
-    out << '[';
-    for (std::size_t i = 0; i < dates.size(); ++i) {
-        if (i) out << ',';
-        writeJsonString(out, dates[i].ToString("/"));
+// The map readers take one object, or an array whose elements `takeElement` reads; anything
+// else is no map.
+template <typename TakeObject, typename TakeElement>
+bool readObjectOrArray(const char* text, TakeObject takeObject, TakeElement takeElement) {
+    JsonPtr root = parseLenient(text);
+    if (!root) return false;
+    if (cJSON_IsObject(root.get())) {
+        takeObject(root.get());
+        return true;
     }
-    out << ']';
+    if (!cJSON_IsArray(root.get())) return false;
+    for (const cJSON* element = root->child; element != nullptr; element = element->next) takeElement(element);
+    return true;
 }
 
 bool isWordStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
@@ -230,63 +271,44 @@ int char2Date(const char* text) { return Date(std::string(text ? text : "")).Ser
 
 std::vector<double> char2VecDouble(const char* text) {
     std::vector<double> out;
-    JsonPtr array = strictArray(text, "char2VecDouble");
-    if (!array) return out;
-    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(numberValue(item));
+    appendChildren(out, strictArray(text, "char2VecDouble").get(), numberValue);
     return out;
 }
 
 bool parseVecDouble(std::vector<double>& out, const char* text) {
-    JsonPtr array = strictArray(text, "parseVecDouble");
-    if (!array) return true;
-    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(numberValue(item));
+    appendChildren(out, strictArray(text, "parseVecDouble").get(), numberValue);
     return true;
 }
 
 bool parseVecInt(std::vector<int>& out, const char* text) {
-    JsonPtr array = strictArray(text, "parseVecInt");
-    if (!array) return true;
-    for (const cJSON* item = array->child; item != nullptr; item = item->next) out.push_back(intValue(item));
+    appendChildren(out, strictArray(text, "parseVecInt").get(), intValue);
     return true;
 }
 
 bool parseVecString(std::vector<std::string>& out, const char* text) {
-    static const char* const name = "parseVecString";
-    JsonPtr array = strictArray(text, name);
-    if (!array) return true;
-    int index = 0;
-    for (const cJSON* item = array->child; item != nullptr; item = item->next, ++index) {
-        if (!cJSON_IsString(item)) {
-            const int kind = kindCode(item);
-            array.reset();
-            KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index,
-                        " must be a string, but got type: ", kind, " for parameter '", name, "'");
-        }
-        out.emplace_back(item->valuestring ? item->valuestring : "");
-    }
+    appendChildTexts(out, strictArray(text, "parseVecString").get(), "parseVecString", nullptr, asIs);
     return true;
 }
 
 bool tryParseVecInt(std::vector<int>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
-    for (const cJSON* item = root->child; item != nullptr; item = item->next) out.push_back(intValue(item));
+    appendChildren(out, root.get(), intValue);
     return true;
 }
 
 bool parseVecBool(std::vector<bool>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
-    for (const cJSON* item = root->child; item != nullptr; item = item->next) out.push_back(intValue(item) != 0);
+    appendChildren(out, root.get(), [](const cJSON* item) { return intValue(item) != 0; });
     return true;
 }
 
 bool parseVecSerialDate(std::vector<int>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
-    int index = 0;
-    for (const cJSON* item = root->child; item != nullptr; item = item->next, ++index)
-        out.push_back(Date(std::string(childText(item, "parseVecSerialDate", index, "date"))).SerialNumber());
+    appendChildTexts(out, root.get(), "parseVecSerialDate", "date",
+                     [](const std::string& date) { return Date(date).SerialNumber(); });
     return true;
 }
 
@@ -304,9 +326,8 @@ bool parseVecExcelDate(std::vector<Date>& out, const char* text) {
 bool tryParseVecPeriod(std::vector<Period>& out, const char* text) {
     JsonPtr root = parseLenient(text);
     if (!root) return false;
-    int index = 0;
-    for (const cJSON* item = root->child; item != nullptr; item = item->next, ++index)
-        out.emplace_back(std::string(childText(item, "tryParseVecPeriod", index, "period")));
+    appendChildTexts(out, root.get(), "tryParseVecPeriod", "period",
+                     [](const std::string& tenor) { return Period(tenor); });
     return true;
 }
 
@@ -315,28 +336,24 @@ bool parseMatrixDate(std::vector<std::vector<Date>>& out, const char* text) {
     if (!root) return false;
     for (const cJSON* row = root->child; row != nullptr; row = row->next) {
         std::vector<Date> dates;
-        int index = 0;
-        for (const cJSON* item = row->child; item != nullptr; item = item->next, ++index)
-            dates.emplace_back(std::string(childText(item, "parseMatrixDate", index, "date")));
+        appendChildTexts(dates, row, "parseMatrixDate", "date", dateOf);
         out.push_back(std::move(dates));
     }
     return true;
 }
 
 bool tryParseDateMap(std::map<Date, double>& out, const char* text) {
-    JsonPtr root = parseLenient(text);
-    if (!root) return false;
     auto take = [&out](const cJSON* member) {
         if (cJSON_IsNumber(member) && member->string) out[Date(std::string(member->string))] = member->valuedouble;
     };
-    if (cJSON_IsObject(root.get())) {
-        for (const cJSON* m = root->child; m != nullptr; m = m->next) take(m);
-        return true;
-    }
-    if (!cJSON_IsArray(root.get())) return false;
-    for (const cJSON* e = root->child; e != nullptr; e = e->next)
-        if (cJSON_IsObject(e) && e->child) take(e->child);
-    return true;
+    return readObjectOrArray(
+        text,
+        [&take](const cJSON* object) {
+            for (const cJSON* m = object->child; m != nullptr; m = m->next) take(m);
+        },
+        [&take](const cJSON* element) {
+            if (cJSON_IsObject(element) && element->child) take(element->child);
+        });
 }
 
 std::string replaceBareWords(const std::string& text) {
@@ -400,45 +417,30 @@ bool parseMatrixDouble(std::vector<std::vector<double>>& out, const char* text) 
 }
 
 bool tryParseStringMap(std::map<std::string, double>& out, const char* text) {
-    JsonPtr root = parseLenient(text);
-    if (!root) return false;
     auto takeNumbers = [&out](const cJSON* object) {
         for (const cJSON* m = object->child; m != nullptr; m = m->next)
             if (cJSON_IsNumber(m) && m->string) out[m->string] = m->valuedouble;
     };
-    if (cJSON_IsObject(root.get())) {
-        takeNumbers(root.get());
-        return true;
-    }
-    if (!cJSON_IsArray(root.get())) return false;
-    for (const cJSON* e = root->child; e != nullptr; e = e->next) {
-        if (cJSON_IsObject(e)) {
-            takeNumbers(e);
-        } else if (cJSON_IsArray(e)) {
-            const cJSON* key = e->child;
+    return readObjectOrArray(text, takeNumbers, [&](const cJSON* element) {
+        if (cJSON_IsObject(element)) {
+            takeNumbers(element);
+        } else if (cJSON_IsArray(element)) {
+            const cJSON* key = element->child;
             const cJSON* value = key ? key->next : nullptr;
             if (cJSON_IsString(key) && cJSON_IsNumber(value) && key->valuestring)
                 out[key->valuestring] = value->valuedouble;
         }
-    }
-    return true;
+    });
 }
 
 bool tryParseTextMap(std::map<std::string, std::string>& out, const char* text) {
-    JsonPtr root = parseLenient(text);
-    if (!root) return false;
     auto takeTexts = [&out](const cJSON* object) {
         for (const cJSON* m = object->child; m != nullptr; m = m->next)
             if (cJSON_IsString(m) && m->string && m->valuestring) out[m->string] = m->valuestring;
     };
-    if (cJSON_IsObject(root.get())) {
-        takeTexts(root.get());
-        return true;
-    }
-    if (!cJSON_IsArray(root.get())) return false;
-    for (const cJSON* e = root->child; e != nullptr; e = e->next)
-        if (cJSON_IsObject(e)) takeTexts(e);
-    return true;
+    return readObjectOrArray(text, takeTexts, [&takeTexts](const cJSON* element) {
+        if (cJSON_IsObject(element)) takeTexts(element);
+    });
 }
 
 std::string vecDoubleToJson(const std::vector<double>& values) {
@@ -454,129 +456,69 @@ const char* vecDoubleToText(const std::vector<double>& values) {
 
 std::string vecIntToJson(const std::vector<int>& values) {
     auto out = numberStream();
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) out << ',';
-        out << values[i];
-    }
-    out << ']';
+    writeList(out, values, [&out](int value) { out << value; });
     return out.str();
 }
 
 std::string matrixToJson(const std::vector<std::vector<double>>& matrix) {
     auto out = numberStream();
-    out << std::fixed << std::setprecision(6) << '[';
-    for (std::size_t i = 0; i < matrix.size(); ++i) {
-        if (i) out << ',';
-        writeRow(out, matrix[i]);
-    }
-    out << ']';
+    out << std::fixed << std::setprecision(6);
+    writeList(out, matrix, [&out](const std::vector<double>& row) { writeRow(out, row); });
     return out.str();
 }
 
 std::string cubeToJson(const std::vector<std::vector<std::vector<double>>>& cube) {
     auto out = numberStream();
-    out << std::fixed << std::setprecision(6) << '[';
-    for (std::size_t i = 0; i < cube.size(); ++i) {
-        if (i) out << ',';
-        out << '[';
-        for (std::size_t j = 0; j < cube[i].size(); ++j) {
-            if (j) out << ',';
-            writeRow(out, cube[i][j]);
-        }
-        out << ']';
-    }
-    out << ']';
+    out << std::fixed << std::setprecision(6);
+    writeList(out, cube, [&out](const std::vector<std::vector<double>>& matrix) {
+        writeList(out, matrix, [&out](const std::vector<double>& row) { writeRow(out, row); });
+    });
     return out.str();
 }
 
 std::string vecStringToJson(const std::vector<std::string>& values) {
     std::ostringstream out;
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) out << ',';
-        writeJsonString(out, values[i]);
-    }
-    out << ']';
+    writeList(out, values, [&out](const std::string& value) { writeJsonString(out, value); });
     return out.str();
 }
 
 std::string vecCharToJson(const std::vector<char>& values) {
     std::ostringstream out;
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) out << ',';
+    writeList(out, values, [&out](char value) {
         out << '"';
-        writeJsonChar(out, values[i]);
+        writeJsonChar(out, value);
         out << '"';
-    }
-    out << ']';
+    });
     return out.str();
 }
 
 std::string vecDateToJson(const std::vector<Date>& values) {
     std::ostringstream out;
-    writeDateList(out, values);
+    writeList(out, values, [&out](const Date& date) { writeJsonString(out, date.ToString("/")); });
     return out.str();
 }
 
 std::string mapToJson(const std::map<std::string, double>& values) {
     auto out = numberStream();
-    out << '{';
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) out << ',';
-        first = false;
-        writeJsonString(out, key);
-        out << ':';
-        writeNumber(out, value);
-    }
-    out << '}';
+    writeObject(out, values, asIs, [&out](double value) { writeNumber(out, value); });
     return out.str();
 }
 
 std::string textMapToJson(const std::map<std::string, std::string>& values) {
     std::ostringstream out;
-    out << '{';
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) out << ',';
-        first = false;
-        writeJsonString(out, key);
-        out << ':';
-        writeJsonString(out, value);
-    }
-    out << '}';
+    writeObject(out, values, asIs, [&out](const std::string& value) { writeJsonString(out, value); });
     return out.str();
 }
 
 std::string dateValueMapToJson(const std::map<Date, double>& values) {
     auto out = numberStream();
-    out << '{';
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) out << ',';
-        first = false;
-        writeJsonString(out, key.ToISOString());
-        out << ':';
-        writeNumber(out, value);
-    }
-    out << '}';
+    writeObject(out, values, isoText, [&out](double value) { writeNumber(out, value); });
     return out.str();
 }
 
 std::string dateTextMapToJson(const std::map<Date, std::string>& values) {
     std::ostringstream out;
-    out << '{';
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) out << ',';
-        first = false;
-        writeJsonString(out, key.ToISOString());
-        out << ':';
-        writeJsonString(out, value);
-    }
-    out << '}';
+    writeObject(out, values, isoText, [&out](const std::string& value) { writeJsonString(out, value); });
     return out.str();
 }
 
