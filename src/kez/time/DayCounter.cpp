@@ -105,17 +105,51 @@ std::int32_t thirty360Count(const Date& date1, const Date& date2, ThirtyRule rul
     return ((y2 - y1) * 12 + (m2 - m1)) * 30 + D2 - D1;
 }
 
-// Number of 29 Februaries in (from, to], for from <= to. Every leap year counts: a list of
-// selected years would make the count depend on the era of the dates.
-std::int32_t leapDaysAfter(const Date& from, const Date& to) {
+// Number of 29 Februaries of the years firstYear to lastYear that fall in (from, to]. Every leap
+// year counts: a list of selected years would make the count depend on the era of the dates.
+std::int32_t leapDaysIn(const Date& from, const Date& to, std::int32_t firstYear, std::int32_t lastYear) {
     std::int32_t count = 0;
-    for (std::int32_t year = from.Year(); year <= to.Year(); ++year) {
+    for (std::int32_t year = firstYear; year <= lastYear; ++year) {
         if (!Date::isLeapYear(year)) continue;
         const std::int32_t feb29 = Date::yearStart(year) + 31 + 29;
         if (feb29 > from.SerialNumber() && feb29 <= to.SerialNumber()) ++count;
     }
     return count;
 }
+
+// Number of 29 Februaries in (from, to], for from <= to.
+std::int32_t leapDaysAfter(const Date& from, const Date& to) { return leapDaysIn(from, to, from.Year(), to.Year()); }
+
+// The fixed year length of the conventions that divide their day count by one; 0 for the others.
+double fixedYearLength(DayCounter::Convention convention) {
+    switch (convention) {
+    case DayCounter::Act360:
+    case DayCounter::Thirty360:
+    case DayCounter::ThirtyE360ISDA:
+    case DayCounter::ThirtyEPlus360:
+    case DayCounter::ThirtyU360:
+    case DayCounter::Act360Inclusive:
+        return 360.0;
+    case DayCounter::Act365Fixed:
+    case DayCounter::Act365Leap:
+    case DayCounter::Act365Inclusive:
+        return 365.0;
+    default:
+        return 0.0;
+    }
+}
+
+// The coupon conventions need a reference period: the bare text `missing` names the convention
+// when there is none; `function` is the caller that located errors name.
+void requireCouponPeriod(const Date& nextCouponDate, Frequency frequency, const char* missing,
+                         const char* function) {
+    if (nextCouponDate.IsNull() || frequency == NoFrequency) throw missing;
+    if (frequency == Once) KEZ_FAIL_IN(function, "Cannot day count with once frequency");
+    if (frequency == Continuous) KEZ_FAIL_IN(function, "Cannot day count with continuous frequency");
+}
+
+constexpr const char* kIcmaWithoutCoupon =
+    "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
 
 double yearLength(std::int32_t year) { return Date::isLeapYear(year) ? 366.0 : 365.0; }
 
@@ -175,18 +209,8 @@ std::int32_t DayCounter::DayCount(const Date& date1, const Date& date2) const {
 
 double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                 Frequency frequency) const {
+    if (const double yearLength = fixedYearLength(m_convention)) return DayCount(date1, date2) / yearLength;
     switch (m_convention) {
-    case Act360:
-    case Thirty360:
-    case ThirtyE360ISDA:
-    case ThirtyEPlus360:
-    case ThirtyU360:
-    case Act360Inclusive:
-        return DayCount(date1, date2) / 360.0;
-    case Act365Fixed:
-    case Act365Leap:
-    case Act365Inclusive:
-        return DayCount(date1, date2) / 365.0;
     case ActActISDA: {
         const std::int32_t y1 = date1.Year(), y2 = date2.Year();
         if (y1 == y2) return (date2 - date1) / yearLength(y1);
@@ -200,8 +224,7 @@ double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date
     case ActActICMA:
         return ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
     case ActActICMAComplement:
-        if (nextCouponDate.IsNull() || frequency == NoFrequency)
-            throw "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
+        if (nextCouponDate.IsNull() || frequency == NoFrequency) throw kIcmaWithoutCoupon;
         return 1.0 / static_cast<double>(frequency) -
                ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
     case Act365L:
@@ -234,11 +257,7 @@ double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date
 
 double DayCounter::ActActICMAYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                           Frequency frequency) const {
-    if (nextCouponDate.IsNull() || frequency == NoFrequency)
-        throw "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
-    if (frequency == NoFrequency) KEZ_FAIL("Cannot day count with no frequency");
-    if (frequency == Once) KEZ_FAIL("Cannot day count with once frequency");
-    if (frequency == Continuous) KEZ_FAIL("Cannot day count with continuous frequency");
+    requireCouponPeriod(nextCouponDate, frequency, kIcmaWithoutCoupon, "kez::DayCounter::ActActICMAYearFraction");
     // An empty reference period would divide by zero days.
     if (nextCouponDate == date1)
         KEZ_FAIL("The next coupon date must differ from the start date (", date1, ")");
@@ -247,25 +266,14 @@ double DayCounter::ActActICMAYearFraction(const Date& date1, const Date& date2, 
 
 double DayCounter::Act365LYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                        Frequency frequency) const {
-    if (nextCouponDate.IsNull() || frequency == NoFrequency)
-        throw "Cannot use convention Act/365L without a next coupon date and a frequency";
-    if (frequency == NoFrequency) KEZ_FAIL("Cannot day count with no frequency");
-    if (frequency == Once) KEZ_FAIL("Cannot day count with once frequency");
-    if (frequency == Continuous) KEZ_FAIL("Cannot day count with continuous frequency");
-    double denominator = 365.0;
-    if (frequency == Annual) {
-        for (std::int32_t year = date1.Year(); year <= nextCouponDate.Year(); ++year) {
-            if (!Date::isLeapYear(year)) continue;
-            const std::int32_t feb29 = Date::yearStart(year) + 31 + 29;
-            if (feb29 > date1.SerialNumber() && feb29 <= date2.SerialNumber()) {
-                denominator = 366.0;
-                break;
-            }
-        }
-    } else if (Date::isLeapYear(nextCouponDate.Year())) {
-        denominator = 366.0;
-    }
-    return (date2 - date1) / denominator;
+    requireCouponPeriod(nextCouponDate, frequency,
+                        "Cannot use convention Act/365L without a next coupon date and a frequency",
+                        "kez::DayCounter::Act365LYearFraction");
+    // Annual coupons count 366 days when a 29 February up to the next coupon's year falls in the
+    // period; other frequencies look at the next coupon's year alone.
+    const bool leap = frequency == Annual ? leapDaysIn(date1, date2, date1.Year(), nextCouponDate.Year()) > 0
+                                          : Date::isLeapYear(nextCouponDate.Year());
+    return (date2 - date1) / (leap ? 366.0 : 365.0);
 }
 
 std::vector<double> DayCounter::YearFraction(const Schedule& startDates, const Schedule& endDates) const {
@@ -291,22 +299,8 @@ std::vector<double> DayCounter::YearFractions(const Schedule& schedule) const {
 Date DayCounter::YearFractionToDate(const Date& start, double t) const {
     if (!std::isfinite(t)) KEZ_FAIL("The year fraction must be a finite number");
     if (std::fabs(t) < 1e-14) return start;
-    double basis = 365.0;
-    switch (m_convention) {
-    case Act360:
-    case Thirty360:
-    case ThirtyE360ISDA:
-    case ThirtyEPlus360:
-    case ThirtyU360:
-    case Act360Inclusive:
-        basis = 360.0;
-        break;
-    case Act252:
-        basis = 252.0;
-        break;
-    default:
-        break;
-    }
+    double basis = m_convention == Act252 ? 252.0 : fixedYearLength(m_convention);
+    if (basis == 0.0) basis = 365.0;
     // Rounded half away from zero; a value far outside the date range is clipped so that the
     // serial stays an integer and the date constructor reports the range.
     double days = std::round(basis * t);
