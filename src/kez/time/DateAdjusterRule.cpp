@@ -2,18 +2,13 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
-
-#include <initializer_list>
+#include "kez/time/WordMatch.hpp"
 
 namespace kez {
 
-namespace {
+using detail::isOneOf;
 
-bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (text == w) return true;
-    return false;
-}
+namespace {
 
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 

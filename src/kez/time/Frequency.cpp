@@ -3,18 +3,15 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/time/LeadingInteger.hpp"
+#include "kez/time/WordMatch.hpp"
 
 #include <initializer_list>
 
 namespace kez {
 
-namespace {
+using detail::isOneOf;
 
-bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (text == w) return true;
-    return false;
-}
+namespace {
 
 bool beginsWithOneOf(const std::string& text, std::initializer_list<const char*> prefixes) {
     for (const char* p : prefixes)
