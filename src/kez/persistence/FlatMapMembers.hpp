@@ -81,6 +81,18 @@ boost::shared_ptr<T> freshMember(const boost::shared_ptr<T>& current, const std:
         failCannotCreateMember(key);
 }
 
+// The store's object named by the member's by-reference marker, into `member`; false, the member
+// untouched, when the map holds no such marker.
+template <typename T>
+bool readByReference(boost::shared_ptr<T>& member, const FlatMap& map, const std::string& key) {
+    const auto byReference = map.find(key + kByReferenceMarker);
+    if (byReference == map.end()) return false;
+    const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
+    const auto [catalogue, handle] = markerValue(byReference->second, key);
+    member = store->get<T>(handle, catalogue);
+    return true;
+}
+
 } // namespace detail
 
 // The marker part of a member write. Returns no entry when the store does not hold the object
@@ -133,13 +145,8 @@ FlatMap saveMemberObjectToMap(const boost::shared_ptr<T>& object, WrittenObjectL
 template <typename T>
 bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, WrittenObjectList& list,
                        const std::string& key) {
+    if (detail::readByReference(member, map, key)) return false;
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
-    const auto byReference = map.find(key + kByReferenceMarker);
-    if (byReference != map.end()) {
-        const auto [catalogue, handle] = detail::markerValue(byReference->second, key);
-        member = store->get<T>(handle, catalogue);
-        return false;
-    }
     const auto inlined = map.find(key + kObjInterfaceMarker);
     if (inlined == map.end()) return false;
     const auto [catalogue, handle] = detail::markerValue(inlined->second, key);
@@ -158,13 +165,8 @@ bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, Written
 template <typename T>
 bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, WrittenObjectList& list,
                              const std::string& key) {
+    if (detail::readByReference(member, map, key)) return true;
     const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
-    const auto byReference = map.find(key + kByReferenceMarker);
-    if (byReference != map.end()) {
-        const auto [catalogue, handle] = detail::markerValue(byReference->second, key);
-        member = store->get<T>(handle, catalogue);
-        return true;
-    }
     const auto inlined = map.find(key + kObjInterfaceMarker);
     if (inlined == map.end() && !hasMemberEntries(map, key)) return false;
     const detail::NestedMemberRead depth(key);
