@@ -171,34 +171,33 @@ double sumBarrierSeries(double S, const Term& term) {
     return sum / 2.0;
 }
 
-} // namespace
-
-double UpperBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2) {
-    const SeriesTerms p = seriesTerms(r, b, sigma, T, T2);
+// The hit series of `barrier`, with the other barrier at `opposite`, written for the upper one
+// with onePlusA = 1 + a and oneMinusA = 1 - a. The lower barrier's series is its mirror image: the
+// barriers swap and so do the two factors (a turns sign).
+double barrierHitSeries(double S, double barrier, double opposite, double onePlusA, double oneMinusA,
+                        const SeriesTerms& p, double r, double sigma, double T, double T2) {
+    const double U = barrier, L = opposite;
     const auto h = [&](double x) { return BarrierHitValue(x, r, p.m, sigma, T, T2); };
     return sumBarrierSeries(S, [&](double i) {
         const double w = (i - 2.0) * std::log(U / L) + std::log(U / S);
         const double f = (i - 1.0) * std::log(L / U) + std::log(L / S);
         const double k = (i - 2.0) * p.m / p.sigma2;
-        return (1.0 + p.a) * std::pow(L / U, k) * h(w) +
-               (1.0 - p.a) * std::pow(U / L, k) * std::pow(U / S, p.c) * h(-w) -
-               (1.0 - p.a) * std::pow(U / L, i * p.m / p.sigma2) * h(f) -
-               (1.0 + p.a) * std::pow(L / S, p.c) * std::pow(L / U, k) * h(-f);
+        return onePlusA * std::pow(L / U, k) * h(w) + oneMinusA * std::pow(U / L, k) * std::pow(U / S, p.c) * h(-w) -
+               oneMinusA * std::pow(U / L, i * p.m / p.sigma2) * h(f) -
+               onePlusA * std::pow(L / S, p.c) * std::pow(L / U, k) * h(-f);
     });
+}
+
+} // namespace
+
+double UpperBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2) {
+    const SeriesTerms p = seriesTerms(r, b, sigma, T, T2);
+    return barrierHitSeries(S, U, L, 1.0 + p.a, 1.0 - p.a, p, r, sigma, T, T2);
 }
 
 double LowerBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2) {
     const SeriesTerms p = seriesTerms(r, b, sigma, T, T2);
-    const auto h = [&](double x) { return BarrierHitValue(x, r, p.m, sigma, T, T2); };
-    return sumBarrierSeries(S, [&](double i) {
-        const double w = (i - 2.0) * std::log(L / U) + std::log(L / S);
-        const double f = (i - 1.0) * std::log(U / L) + std::log(U / S);
-        const double k = (i - 2.0) * p.m / p.sigma2;
-        return (1.0 - p.a) * std::pow(U / L, k) * h(w) +
-               (1.0 + p.a) * std::pow(L / U, k) * std::pow(L / S, p.c) * h(-w) -
-               (1.0 + p.a) * std::pow(L / U, i * p.m / p.sigma2) * h(f) -
-               (1.0 - p.a) * std::pow(U / S, p.c) * std::pow(U / L, k) * h(-f);
-    });
+    return barrierHitSeries(S, L, U, 1.0 - p.a, 1.0 + p.a, p, r, sigma, T, T2);
 }
 
 double DoubleOneTouch(double S, double L, double U, double amountAtL, double amountAtU, double r, double b,
