@@ -17,6 +17,37 @@ boost::random::mt19937& sharedGenerator() {
     return generator;
 }
 
+// The mutations, each the new value of parameter n from the drawn candidates r; both crossovers
+// apply the same ones. The trial is read as the crossover leaves it.
+using Vec = std::vector<double>;
+using Candidates = std::vector<Vec>;
+
+auto best1(const Vec& best, const Candidates& pop, const int* r, double scale) {
+    return [&best, &pop, r, scale](int n) { return best[n] + scale * (pop[r[0]][n] - pop[r[1]][n]); };
+}
+
+auto rand1(const Candidates& pop, const int* r, double scale) {
+    return [&pop, r, scale](int n) { return pop[r[0]][n] + scale * (pop[r[1]][n] - pop[r[2]][n]); };
+}
+
+auto randToBest1(const Vec& trial, const Vec& best, const Candidates& pop, const int* r, double scale) {
+    return [&trial, &best, &pop, r, scale](int n) {
+        return trial[n] + scale * (best[n] - trial[n]) + scale * (pop[r[0]][n] - pop[r[1]][n]);
+    };
+}
+
+auto best2(const Vec& best, const Candidates& pop, const int* r, double scale) {
+    return [&best, &pop, r, scale](int n) {
+        return best[n] + scale * (pop[r[0]][n] + pop[r[1]][n] - pop[r[2]][n] - pop[r[3]][n]);
+    };
+}
+
+auto rand2(const Candidates& pop, const int* r, double scale) {
+    return [&pop, r, scale](int n) {
+        return pop[r[0]][n] + scale * (pop[r[1]][n] + pop[r[2]][n] - pop[r[3]][n] - pop[r[4]][n]);
+    };
+}
+
 } // namespace
 
 DESolver::DESolver(int dim, int populationSize)
@@ -175,79 +206,61 @@ void DESolver::Binomial(int candidate, Formula formula) {
 void DESolver::Best1Exp(int c) {
     int r[2];
     SelectSamples(c, r, 2);
-    Exponential(c, [&](int n) { return bestSolution[n] + scale * (population[r[0]][n] - population[r[1]][n]); });
+    Exponential(c, best1(bestSolution, population, r, scale));
 }
 
 void DESolver::Rand1Exp(int c) {
     int r[3];
     SelectSamples(c, r, 3);
-    Exponential(c, [&](int n) { return population[r[0]][n] + scale * (population[r[1]][n] - population[r[2]][n]); });
+    Exponential(c, rand1(population, r, scale));
 }
 
 void DESolver::RandToBest1Exp(int c) {
     int r[2];
     SelectSamples(c, r, 2);
-    Exponential(c, [&](int n) {
-        return trialSolution[n] + scale * (bestSolution[n] - trialSolution[n]) +
-               scale * (population[r[0]][n] - population[r[1]][n]);
-    });
+    Exponential(c, randToBest1(trialSolution, bestSolution, population, r, scale));
 }
 
 void DESolver::Best2Exp(int c) {
     int r[4];
     SelectSamples(c, r, 4);
-    Exponential(c, [&](int n) {
-        return bestSolution[n] +
-               scale * (population[r[0]][n] + population[r[1]][n] - population[r[2]][n] - population[r[3]][n]);
-    });
+    Exponential(c, best2(bestSolution, population, r, scale));
 }
 
 void DESolver::Rand2Exp(int c) {
     int r[5];
     SelectSamples(c, r, 5);
-    Exponential(c, [&](int n) {
-        return population[r[0]][n] +
-               scale * (population[r[1]][n] + population[r[2]][n] - population[r[3]][n] - population[r[4]][n]);
-    });
+    Exponential(c, rand2(population, r, scale));
 }
 
 void DESolver::Best1Bin(int c) {
     int r[2];
     SelectSamples(c, r, 2);
-    Binomial(c, [&](int n) { return bestSolution[n] + scale * (population[r[0]][n] - population[r[1]][n]); });
+    Binomial(c, best1(bestSolution, population, r, scale));
 }
 
 void DESolver::Rand1Bin(int c) {
     int r[3];
     SelectSamples(c, r, 3);
-    Binomial(c, [&](int n) { return population[r[0]][n] + scale * (population[r[1]][n] - population[r[2]][n]); });
+    Binomial(c, rand1(population, r, scale));
 }
 
 void DESolver::RandToBest1Bin(int c) {
     int r[2];
     SelectSamples(c, r, 2);
-    Binomial(c, [&](int n) {
-        return trialSolution[n] + scale * (bestSolution[n] - trialSolution[n]) +
-               scale * (population[r[0]][n] - population[r[1]][n]);
-    });
+    Binomial(c, randToBest1(trialSolution, bestSolution, population, r, scale));
 }
 
 void DESolver::Best2Bin(int c) {
     int r[4];
     SelectSamples(c, r, 4);
-    Binomial(c, [&](int n) {
-        return bestSolution[n] +
-               scale * (population[r[0]][n] + population[r[1]][n] - population[r[2]][n] - population[r[3]][n]);
-    });
+    Binomial(c, best2(bestSolution, population, r, scale));
 }
 
 void DESolver::Rand2Bin(int c) {
     int r[5];
     SelectSamples(c, r, 5);
-    Binomial(c, [&](int n) {
-        return population[r[0]][n] +
-               scale * (population[r[1]][n] + population[r[2]][n] - population[r[3]][n] - population[r[4]][n]);
-    });
+    Binomial(c, rand2(population, r, scale));
 }
 
 } // namespace kez
