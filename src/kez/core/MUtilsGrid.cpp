@@ -72,6 +72,16 @@ std::vector<double> fillLine(const std::vector<double>& line, const std::vector<
     return result;
 }
 
+// The values of both, sorted, each once.
+template <typename T>
+std::vector<T> sortedUnion(const std::vector<T>& a, const std::vector<T>& b) {
+    std::vector<T> merged(a);
+    merged.insert(merged.end(), b.begin(), b.end());
+    std::sort(merged.begin(), merged.end());
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    return merged;
+}
+
 } // namespace
 
 std::vector<std::vector<double>> MUtilsGrid::fillGrid(const std::vector<double>& X, const std::vector<double>& Y,
@@ -116,19 +126,11 @@ double MUtilsGrid::maxValue(const double* values, int count) {
 }
 
 std::vector<double> MUtilsGrid::mergeValues(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> merged(a);
-    merged.insert(merged.end(), b.begin(), b.end());
-    std::sort(merged.begin(), merged.end());
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    return merged;
+    return sortedUnion(a, b);
 }
 
 std::vector<Date> MUtilsGrid::mergeDates(const std::vector<Date>& a, const std::vector<Date>& b) {
-    std::vector<Date> merged(a);
-    merged.insert(merged.end(), b.begin(), b.end());
-    std::sort(merged.begin(), merged.end());
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    return merged;
+    return sortedUnion(a, b);
 }
 
 void MUtilsGrid::sortTogether(std::vector<double>& a, std::vector<double>& b) {
