@@ -14,35 +14,48 @@ void checkMatrix(double** a, int n, const char* text) {
     for (int i = 0; i < n; ++i)
         if (a[i] == nullptr) throw text;
 }
-} // namespace
 
-LUdcmp::LUdcmp(double** a, int n, std::vector<int>& indx) : m_n(n), m_a(a), m_d(1.0) {
-    checkMatrix(a, n, "LUdcmp: the matrix needs at least one row");
+// The implicit-pivoting scale of each row, 1 / its largest magnitude; `singular` for a zero row.
+std::vector<double> rowScales(double** a, int n, const char* singular) {
     std::vector<double> scale(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         double big = 0.0;
         for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(a[i][j]));
-        if (big == 0.0) throw "Singular matrix in LUdcmp";
+        if (big == 0.0) throw singular;
         scale[i] = 1.0 / big;
     }
+    return scale;
+}
+
+// The row from k down with the largest scaled magnitude in column k, swapped into row k (its
+// scale moving with it); `singular` when none is positive. A NaN entry never compares greater,
+// so a column of NaNs is refused too.
+int pivotIntoRow(double** a, int n, int k, std::vector<double>& scale, const char* singular) {
+    double big = 0.0;
+    int pivot = k;
+    for (int i = k; i < n; ++i) {
+        const double temp = scale[i] * std::fabs(a[i][k]);
+        if (temp > big) {
+            big = temp;
+            pivot = i;
+        }
+    }
+    if (!(big > 0.0)) throw singular;
+    if (pivot != k) {
+        for (int j = 0; j < n; ++j) std::swap(a[pivot][j], a[k][j]);
+        scale[pivot] = scale[k];
+    }
+    return pivot;
+}
+} // namespace
+
+LUdcmp::LUdcmp(double** a, int n, std::vector<int>& indx) : m_n(n), m_a(a), m_d(1.0) {
+    checkMatrix(a, n, "LUdcmp: the matrix needs at least one row");
+    std::vector<double> scale = rowScales(a, n, "Singular matrix in LUdcmp");
     m_indx.assign(static_cast<std::size_t>(n), 0);
     for (int k = 0; k < n; ++k) {
-        double big = 0.0;
-        int imax = k;
-        for (int i = k; i < n; ++i) {
-            const double temp = scale[i] * std::fabs(a[i][k]);
-            if (temp > big) {
-                big = temp;
-                imax = i;
-            }
-        }
-        // A NaN entry never compares greater, so a column of NaNs is refused here too.
-        if (!(big > 0.0)) throw "Singular matrix in LUdcmp";
-        if (imax != k) {
-            for (int j = 0; j < n; ++j) std::swap(a[imax][j], a[k][j]);
-            m_d = -m_d;
-            scale[imax] = scale[k];
-        }
+        const int imax = pivotIntoRow(a, n, k, scale, "Singular matrix in LUdcmp");
+        if (imax != k) m_d = -m_d;
         m_indx[k] = imax;
         for (int i = k + 1; i < n; ++i) {
             const double temp = a[i][k] /= a[k][k];
@@ -92,28 +105,11 @@ double LUDecomp(double** a, int n, std::vector<int>& perm) {
     checkMatrix(a, n, "LUDecomp: the matrix needs at least one row");
     perm.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) perm[i] = i;
-    std::vector<double> scale(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double big = 0.0;
-        for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(a[i][j]));
-        if (big == 0.0) throw "Singular matrix in LUDecomp";
-        scale[i] = 1.0 / big;
-    }
+    std::vector<double> scale = rowScales(a, n, "Singular matrix in LUDecomp");
     double d = 1.0;
     for (int k = 0; k < n; ++k) {
-        double big = 0.0;
-        int p = k;
-        for (int i = k; i < n; ++i) {
-            const double temp = std::fabs(a[i][k]) * scale[i];
-            if (temp > big) {
-                big = temp;
-                p = i;
-            }
-        }
-        if (!(big > 0.0)) throw "Singular matrix in LUDecomp";
+        const int p = pivotIntoRow(a, n, k, scale, "Singular matrix in LUDecomp");
         if (p != k) {
-            for (int j = 0; j < n; ++j) std::swap(a[p][j], a[k][j]);
-            scale[p] = scale[k];
             std::swap(perm[k], perm[p]);
             d = -d;
         }
