@@ -6,55 +6,37 @@
 #include <vector>
 
 #include "kez/core/CurveEnumerations.hpp"
+#include "support/EnumerationCases.hpp"
 #include "support/Expect.hpp"
 
 namespace {
 
-using Parser = std::function<std::int32_t(const std::string&)>;
-using Printer = std::function<std::string(std::int32_t)>;
+using kez_test::AliasCase;
+using kez_test::MemberCase;
+using kez_test::Parser;
+using kez_test::parser;
+using kez_test::Printer;
+using kez_test::printer;
+using kez_test::upper;
 
 std::string thrownString(const kez_test::Call& call) {
     return kez_test::thrownAs<std::string, kez_test::AnyOther>(call, "no exception");
 }
 
-const Parser extrapolation = [](const std::string& t) { return kez::stringToExtrapolationMethod(t); };
-const Parser interpolation = [](const std::string& t) { return kez::stringToInterpolationMethod(t); };
-const Parser curveVariable = [](const std::string& t) { return kez::stringToCurveVariable(t); };
-const Parser spreadExtrapolation = [](const std::string& t) { return kez::stringToSpreadExtrapolationMethod(t); };
-const Parser smileMethod = [](const std::string& t) { return kez::stringToFXSmileMethod(t); };
+const Parser extrapolation = parser(kez::stringToExtrapolationMethod);
+const Parser interpolation = parser(kez::stringToInterpolationMethod);
+const Parser curveVariable = parser(kez::stringToCurveVariable);
+const Parser spreadExtrapolation = parser(kez::stringToSpreadExtrapolationMethod);
+const Parser smileMethod = parser(kez::stringToFXSmileMethod);
 
-const Printer printExtrapolation = [](std::int32_t v) {
-    return kez::ExtrapolationMethodToString(static_cast<kez::ExtrapolationMethod>(v));
-};
-const Printer printInterpolation = [](std::int32_t v) {
-    return kez::InterpolationMethodToString(static_cast<kez::InterpolationMethod>(v));
-};
-const Printer printCurveVariable = [](std::int32_t v) {
-    return kez::CurveVariableToString(static_cast<kez::CurveVariable>(v));
-};
-const Printer printSpreadExtrapolation = [](std::int32_t v) {
-    return kez::SpreadExtrapolationMethodToString(static_cast<kez::SpreadExtrapolationMethod>(v));
-};
-const Printer printSurfaceType = [](std::int32_t v) {
-    return kez::FXVolatilitySurfaceTypeToString(static_cast<kez::FXVolatilitySurfaceType>(v));
-};
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+const Printer printExtrapolation = printer(kez::ExtrapolationMethodToString);
+const Printer printInterpolation = printer(kez::InterpolationMethodToString);
+const Printer printCurveVariable = printer(kez::CurveVariableToString);
+const Printer printSpreadExtrapolation = printer(kez::SpreadExtrapolationMethodToString);
+const Printer printSurfaceType = printer(kez::FXVolatilitySurfaceTypeToString);
 
 // ---------------------------------------------------------------------------------------------
 // Every member prints its text, and the printed text reads back in any case and with blanks.
-
-struct MemberCase {
-    const char* name;
-    Printer print;
-    Parser parse; // null for the print-only surface type
-    std::int32_t value;
-    const char* text;
-};
 
 class CurveEnumerationMember : public ::testing::TestWithParam<MemberCase> {};
 
@@ -150,13 +132,6 @@ TEST(CurveEnumerationMember, SmileMethodFromQuotedSurfaceType) {
 
 // ---------------------------------------------------------------------------------------------
 // Further accepted texts.
-
-struct AliasCase {
-    const char* name;
-    Parser parse;
-    const char* text;
-    std::int32_t expected;
-};
 
 class CurveEnumerationAlias : public ::testing::TestWithParam<AliasCase> {};
 

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "kez/core/Enumerations.hpp"
+#include "support/EnumerationCases.hpp"
 
 namespace {
 
-using Parser = std::function<std::int32_t(const std::string&)>;
-using Printer = std::function<std::string(std::int32_t)>;
+using kez_test::AliasCase;
+using kez_test::MemberCase;
+using kez_test::Parser;
+using kez_test::parser;
+using kez_test::Printer;
+using kez_test::printer;
+using kez_test::upper;
 
 // The converters throw std::string objects (and one bare text); this turns every outcome into a
 // comparable text.
@@ -28,54 +34,28 @@ std::string outcome(F&& call) {
     return "no exception";
 }
 
-const Parser payReceive = [](const std::string& t) { return kez::stringToPayReceiveType(t); };
-const Parser payment = [](const std::string& t) { return kez::stringToPaymentType(t); };
-const Parser stubMethod = [](const std::string& t) { return kez::stringToRateStubMethod(t); };
-const Parser stub = [](const std::string& t) { return kez::stringToRateStub(t); };
-const Parser compounding = [](const std::string& t) { return kez::stringToCompoundingType(t); };
-const Parser rounding = [](const std::string& t) { return kez::stringToRoundingType(t); };
-const Parser pastFixing = [](const std::string& t) { return kez::stringToInterpolationType(t); };
+const Parser payReceive = parser(kez::stringToPayReceiveType);
+const Parser payment = parser(kez::stringToPaymentType);
+const Parser stubMethod = parser(kez::stringToRateStubMethod);
+const Parser stub = parser(kez::stringToRateStub);
+const Parser compounding = parser(kez::stringToCompoundingType);
+const Parser rounding = parser(kez::stringToRoundingType);
+const Parser pastFixing = parser(kez::stringToInterpolationType);
 
-const Printer printPayReceive = [](std::int32_t v) {
-    return kez::PayReceiveTypeToString(static_cast<kez::PayReceiveType>(v));
-};
-const Printer printPayment = [](std::int32_t v) { return kez::PaymentTypeToString(static_cast<kez::PaymentType>(v)); };
-const Printer printStubMethod = [](std::int32_t v) {
-    return kez::RateStubMethodToString(static_cast<kez::RateStubMethod>(v));
-};
-const Printer printStub = [](std::int32_t v) { return kez::RateStubToString(static_cast<kez::RateStub>(v)); };
-const Printer printCompounding = [](std::int32_t v) {
-    return kez::CompoundingTypeToString(static_cast<kez::CompoundingType>(v));
-};
-const Printer printRounding = [](std::int32_t v) {
-    return kez::RoundingTypeToString(static_cast<kez::RoundingType>(v));
-};
-const Printer printPastFixing = [](std::int32_t v) {
-    return kez::InterpolationTypeToString(static_cast<kez::InterpolationType>(v));
-};
-const Printer printAssetClass = [](std::int32_t v) { return kez::AssetClassToString(static_cast<kez::AssetClass>(v)); };
-const Printer printAveraging = [](std::int32_t v) {
-    return kez::AveragingMethodToString(static_cast<kez::AveragingMethod>(v));
-};
+const Printer printPayReceive = printer(kez::PayReceiveTypeToString);
+const Printer printPayment = printer(kez::PaymentTypeToString);
+const Printer printStubMethod = printer(kez::RateStubMethodToString);
+const Printer printStub = printer(kez::RateStubToString);
+const Printer printCompounding = printer(kez::CompoundingTypeToString);
+const Printer printRounding = printer(kez::RoundingTypeToString);
+const Printer printPastFixing = printer(kez::InterpolationTypeToString);
+const Printer printAssetClass = printer(kez::AssetClassToString);
+const Printer printAveraging = printer(kez::AveragingMethodToString);
 
 // ---------------------------------------------------------------------------------------------
 // Every member prints as its table text, and that text (in any case, with blanks) reads back.
 
-struct MemberCase {
-    const char* name;
-    Printer print;
-    Parser parse; // null for print-only enumerations
-    std::int32_t value;
-    const char* text;
-};
-
 class EnumerationMember : public ::testing::TestWithParam<MemberCase> {};
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 TEST_P(EnumerationMember, PrintsItsTextAndReadsItBack) {
     const MemberCase& c = GetParam();
@@ -149,13 +129,6 @@ INSTANTIATE_TEST_SUITE_P(All, EnumerationMember, ::testing::ValuesIn(memberCases
 
 // ---------------------------------------------------------------------------------------------
 // Further accepted texts, fallbacks and the normalisation (lower case, spaces trimmed).
-
-struct AliasCase {
-    const char* name;
-    Parser parse;
-    const char* text;
-    std::int32_t expected;
-};
 
 class EnumerationAlias : public ::testing::TestWithParam<AliasCase> {};
 
