@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "SuiteHelpers.hpp"
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
@@ -25,6 +26,8 @@ using kez::GlobalObjectStore;
 using kez::Schedule;
 using kez_test::CalendarOwner;
 using Texts = std::vector<std::string>;
+using kez_test::keysOf;
+using kez_test::namesOf;
 
 // Calendars and schedules with their persisted members in reach, to set up exact states.
 struct OpenCalendar : Calendar {
@@ -38,21 +41,7 @@ struct OpenSchedule : Schedule {
     using Schedule::m_frontStubCreated;
 };
 
-std::string catalogueFor(const char* name) {
-    return std::string("CS_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-Texts namesOf(const ptree& node) {
-    Texts names;
-    for (const auto& child : node) names.push_back(child.first);
-    return names;
-}
-
-Texts keysOf(const FlatMap& map) {
-    Texts keys;
-    for (const auto& entry : map) keys.push_back(entry.first);
-    return keys;
-}
+std::string catalogueFor(const char* name) { return kez_test::testCatalogue("CS_", name); }
 
 std::string errorText(const kez_test::Call& call) {
     return kez_test::thrownAs<kez::Error, std::exception, const char*, std::string>(call, "<no exception>");

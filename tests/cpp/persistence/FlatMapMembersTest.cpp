@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "SuiteHelpers.hpp"
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
@@ -21,21 +22,11 @@ using kez_test::Leaf;
 using kez_test::Node;
 using kez_test::OtherLeaf;
 using Texts = std::vector<std::string>;
+using kez_test::keysOf;
+using kez_test::leaf;
 
 // Each test works in catalogues of its own in the process store.
-std::string catalogueFor(const char* name) {
-    return std::string("FM_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-boost::shared_ptr<Leaf> leaf(double v, std::vector<double> values = {}) {
-    return boost::make_shared<Leaf>(v, std::move(values));
-}
-
-std::vector<std::string> keysOf(const FlatMap& map) {
-    std::vector<std::string> keys;
-    for (const auto& entry : map) keys.push_back(entry.first);
-    return keys;
-}
+std::string catalogueFor(const char* name) { return kez_test::testCatalogue("FM_", name); }
 
 std::string errorText(const kez_test::Call& call) {
     return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "SuiteHelpers.hpp"
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/ClassRegistry.hpp"
@@ -25,8 +26,7 @@ const std::vector<std::string> gCataloguesAtStart = kez::GlobalObjectStore->Cata
 const std::size_t gEntriesAtStart = kez::GlobalObjectStore->EntryCount();
 
 using kez_test::errorOf;
-
-boost::shared_ptr<Leaf> leaf(double v = 0) { return boost::make_shared<Leaf>(v, std::vector<double>{}); }
+using kez_test::leaf;
 
 TEST(GlobalObjectStore, ExistsAtLoadWithOneUnnamedCatalogueAndNoEntry) {
     EXPECT_EQ(gCataloguesAtStart, std::vector<std::string>{""});

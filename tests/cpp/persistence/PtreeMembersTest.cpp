@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "SuiteHelpers.hpp"
 #include "TestObjects.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
@@ -24,20 +25,10 @@ using kez_test::Node;
 using kez_test::OtherLeaf;
 using kez_test::Shape;
 using Texts = std::vector<std::string>;
+using kez_test::leaf;
+using kez_test::namesOf;
 
-std::string catalogueFor(const char* name) {
-    return std::string("PT_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-boost::shared_ptr<Leaf> leaf(double v, std::vector<double> values = {}) {
-    return boost::make_shared<Leaf>(v, std::move(values));
-}
-
-Texts namesOf(const ptree& node) {
-    Texts names;
-    for (const auto& child : node) names.push_back(child.first);
-    return names;
-}
+std::string catalogueFor(const char* name) { return kez_test::testCatalogue("PT_", name); }
 
 std::string errorText(const kez_test::Call& call) {
     return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
