@@ -10,21 +10,12 @@ import threading
 import pytest
 
 import kez
-from conftest import strip_location
+from conftest import US_2025, strip_location
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HOLIDAY_FILE = os.path.join(ROOT, "data", "Holidays.txt")
 
 # 2025: Jan 1 Wed, Jan 17 Fri, Jan 20 Mon, Jul 4 Fri, May 31 Sat.
-US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
-
-
-@pytest.fixture
-def usd():
-    calendar = kez.MCalendar("", "USD", US_2025)
-    yield calendar
-    calendar.Dispose()
-
 
 # ----- MDateFuntion -----
 

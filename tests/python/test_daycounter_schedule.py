@@ -8,16 +8,7 @@ import json
 import pytest
 
 import kez
-from conftest import strip_location
-
-US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
-
-
-@pytest.fixture
-def usd():
-    calendar = kez.MCalendar("", "USD", US_2025)
-    yield calendar
-    calendar.Dispose()
+from conftest import US_2025, strip_location
 
 
 def schedule(start, end, frequency, calendar, rule=2, end_stub=False, anchor=""):
