@@ -66,18 +66,8 @@ OpenSchedule sampleSchedule() {
     return schedule;
 }
 
-std::string toJson(const ptree& tree) {
-    std::ostringstream out;
-    boost::property_tree::write_json(out, tree, false);
-    return out.str();
-}
-
-ptree fromJson(const std::string& text) {
-    std::istringstream in(text);
-    ptree tree;
-    boost::property_tree::read_json(in, tree);
-    return tree;
-}
+using kez_test::fromJson;
+using kez_test::toJson;
 
 // --- Calendar, flat key map -------------------------------------------------------------------
 

@@ -34,18 +34,8 @@ std::string errorText(const kez_test::Call& call) {
     return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
 }
 
-std::string toJson(const ptree& tree) {
-    std::ostringstream out;
-    boost::property_tree::write_json(out, tree, false);
-    return out.str();
-}
-
-ptree fromJson(const std::string& text) {
-    std::istringstream in(text);
-    ptree tree;
-    boost::property_tree::read_json(in, tree);
-    return tree;
-}
+using kez_test::fromJson;
+using kez_test::toJson;
 
 Holder makeHolder(const boost::shared_ptr<Leaf>& stored) {
     Holder h;

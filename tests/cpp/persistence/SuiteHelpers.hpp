@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,20 @@ inline std::vector<std::string> namesOf(const boost::property_tree::ptree& node)
     std::vector<std::string> names;
     for (const auto& child : node) names.push_back(child.first);
     return names;
+}
+
+// A tree as one line of JSON, and back.
+inline std::string toJson(const boost::property_tree::ptree& tree) {
+    std::ostringstream out;
+    boost::property_tree::write_json(out, tree, false);
+    return out.str();
+}
+
+inline boost::property_tree::ptree fromJson(const std::string& text) {
+    std::istringstream in(text);
+    boost::property_tree::ptree tree;
+    boost::property_tree::read_json(in, tree);
+    return tree;
 }
 
 } // namespace kez_test
