@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <typeindex>
+#include <utility>
 
 #include "kez/core/Error.hpp"
 
@@ -35,6 +36,20 @@ Registry& registry() {
 std::string withPrefix(const std::string& className) {
     if (className.compare(0, 6, kClassPrefix) == 0) return className;
     return kClassPrefix + className;
+}
+
+// A copy of the entry registered for `type`, taken under the lock; an empty text when there is
+// none (a registered text always holds the prefix).
+ClassEntry entryOf(const std::type_info& type) {
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.byType.find(type);
+    return it == r.byType.end() ? ClassEntry{} : it->second;
+}
+
+[[noreturn]] void failUnregistered(const std::type_info& type, const char* function) {
+    KEZ_FAIL_IN(function, "The class ", boost::core::demangle(type.name()),
+                " has no registered class name; register it with KEZ_REGISTER_PERSISTENT_CLASS");
 }
 
 } // namespace
@@ -68,14 +83,9 @@ bool isPersistentClassRegistered(const std::type_info& type) noexcept {
 }
 
 std::string classNameText(const std::type_info& type) {
-    {
-        Registry& r = registry();
-        const std::lock_guard<std::mutex> lock(r.mutex);
-        const auto it = r.byType.find(type);
-        if (it != r.byType.end()) return it->second.text;
-    }
-    KEZ_FAIL("The class ", boost::core::demangle(type.name()),
-             " has no registered class name; register it with KEZ_REGISTER_PERSISTENT_CLASS");
+    ClassEntry entry = entryOf(type);
+    if (entry.text.empty()) failUnregistered(type, "kez::classNameText");
+    return std::move(entry.text);
 }
 
 std::string classNameText(const ObjectInterface& object) { return classNameText(object.GetTypeInfo()); }
@@ -95,33 +105,18 @@ boost::shared_ptr<ObjectInterface> createPersistentObject(const std::string& cla
 }
 
 boost::shared_ptr<ObjectInterface> createPersistentObject(const std::type_info& type) {
-    PersistentObjectCreator creator = nullptr;
-    std::string text;
-    {
-        Registry& r = registry();
-        const std::lock_guard<std::mutex> lock(r.mutex);
-        const auto it = r.byType.find(type);
-        if (it != r.byType.end()) {
-            creator = it->second.creator;
-            text = it->second.text;
-        }
-    }
-    if (text.empty())
-        KEZ_FAIL("The class ", boost::core::demangle(type.name()),
-                 " has no registered class name; register it with KEZ_REGISTER_PERSISTENT_CLASS");
-    if (!creator) KEZ_FAIL("The class '", text.substr(6), "' can not be created from a document: it has no default object");
-    return creator();
+    const ClassEntry entry = entryOf(type);
+    if (entry.text.empty()) failUnregistered(type, "kez::createPersistentObject");
+    if (!entry.creator)
+        KEZ_FAIL("The class '", entry.text.substr(6), "' can not be created from a document: it has no default object");
+    return entry.creator();
 }
 
 namespace detail {
 
 std::string describeClass(const std::type_info& type) {
-    {
-        Registry& r = registry();
-        const std::lock_guard<std::mutex> lock(r.mutex);
-        const auto it = r.byType.find(type);
-        if (it != r.byType.end()) return it->second.text;
-    }
+    ClassEntry entry = entryOf(type);
+    if (!entry.text.empty()) return std::move(entry.text);
     return kClassPrefix + boost::core::demangle(type.name());
 }
 
