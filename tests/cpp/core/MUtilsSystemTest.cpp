@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +43,9 @@ private:
 };
 
 std::string today(const char* format) {
-    std::time_t now = std::time(nullptr);
+    // The same clock as the stamps: time() may lag system_clock by a few milliseconds on Linux,
+    // so near a second boundary a stamp could read one second later than a time() taken after it.
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[32];
