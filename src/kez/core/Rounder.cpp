@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Rounding.hpp"
+#include "kez/persistence/PtreeConversions.hpp"
 #include "kez/time/LeadingInteger.hpp"
 
 #include <boost/property_tree/ptree.hpp>
@@ -90,8 +91,10 @@ FlatMap& RounderToMap(const Rounder& rounder, FlatMap& map, std::string prefix) 
 }
 
 void RounderFromPtree(Rounder& rounder, const boost::property_tree::ptree& tree) {
-    rounder.m_direction = static_cast<Rounder::Direction>(tree.get<std::int32_t>("m_direction"));
-    rounder.m_precision = tree.get<std::int32_t>("m_precision");
+    // Read as every tree integer is, so a bad text fails with "conversion of data to type \"int\"
+    // failed" (the tree's own translator would name the compiler's mangled type).
+    rounder.m_direction = static_cast<Rounder::Direction>(GetInteger(tree, "m_direction"));
+    rounder.m_precision = GetInteger(tree, "m_precision");
 }
 
 void RounderFromMap(Rounder& rounder, const FlatMap& map, std::string prefix) {
