@@ -17,6 +17,8 @@ namespace kez {
 using ReportTable = std::map<std::string, std::vector<Any>>;
 // Flat key map: "<prefix>:m_<field>" -> values (a single value is a list of one text).
 using FlatMap = std::map<std::string, std::vector<std::string>>;
+// The name under which the persistence forms know the flat key map.
+using FlatKeyMap = FlatMap;
 // The (handle, catalogue) pairs, handle first, of the stored objects written (on saving) or read
 // (on loading) in full so far by one save or load. The caller of a top-level persistence operation
 // passes a list (normally empty); every nested call of the same save or load receives that same

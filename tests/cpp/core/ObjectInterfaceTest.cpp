@@ -3,6 +3,11 @@
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "kez/core/ObjectInterface.hpp"
 
 namespace {
@@ -50,6 +55,10 @@ TEST(ObjectInterface, AttachObjectRefusesAndKeepsUseCount) {
     EXPECT_FALSE(p.AttachObject(other));
     EXPECT_EQ(other.use_count(), before);
 }
+
+// The persistence forms name the flat key map FlatKeyMap; FlatMap is the same type.
+static_assert(std::is_same_v<kez::FlatKeyMap, std::map<std::string, std::vector<std::string>>>);
+static_assert(std::is_same_v<kez::FlatKeyMap, kez::FlatMap>);
 
 TEST(ObjectInterface, PersistenceDefaultsRefuseWithFixedText) {
     Plain p;
