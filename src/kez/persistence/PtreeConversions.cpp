@@ -60,11 +60,17 @@ long long childPosition(const std::string& name) {
     return value;
 }
 
+// How many default elements the reads of one node may still pad with. A node of several
+// vectors (the rows of a matrix, the lists of a map) shares one allowance, so that many small
+// rows can not each claim the whole of it.
+struct PaddingAllowance {
+    std::size_t remaining = kMaxVectorGap;
+};
+
 // The placement rule shared by every vector reader.
 template <typename T, typename Read>
-std::vector<T> readVector(const ptree& node, const char* subscriptError, Read read) {
+std::vector<T> readVector(const ptree& node, const char* subscriptError, Read read, PaddingAllowance& allowance) {
     std::vector<T> out;
-    const std::size_t limit = node.size() + kMaxVectorGap;
     for (const auto& child : node) {
         const long long k = childPosition(child.first);
         T value = read(child.second.data());
@@ -74,14 +80,22 @@ std::vector<T> readVector(const ptree& node, const char* subscriptError, Read re
             out[position] = std::move(value);
             continue;
         }
-        if (position >= limit)
+        const std::size_t padding = position - out.size();
+        if (padding > allowance.remaining)
             throw std::out_of_range(std::string(subscriptError) + ": position '" + child.first +
                                     "' lies far beyond the " + std::to_string(node.size()) +
                                     " elements of the node");
+        allowance.remaining -= padding;
         out.resize(position);
         out.push_back(std::move(value));
     }
     return out;
+}
+
+template <typename T, typename Read>
+std::vector<T> readVector(const ptree& node, const char* subscriptError, Read read) {
+    PaddingAllowance allowance;
+    return readVector<T>(node, subscriptError, read, allowance);
 }
 
 void appendChild(ptree& node, const std::string& name, const std::string& text) {
@@ -218,7 +232,9 @@ std::vector<std::vector<double>> PtreeToMatrix(const ptree& node) {
     // read as well as those with indexed ones.
     std::vector<std::vector<double>> rows;
     rows.reserve(node.size());
-    for (const auto& child : node) rows.push_back(PtreeToVector<double>(child.second));
+    PaddingAllowance allowance;
+    for (const auto& child : node)
+        rows.push_back(readVector<double>(child.second, "invalid vector subscript", ReadTreeNumber, allowance));
     return rows;
 }
 
@@ -313,7 +329,10 @@ template <>
 std::map<std::string, std::vector<std::string>> PtreeToMap<std::map<std::string, std::vector<std::string>>>(
     const ptree& node) {
     std::map<std::string, std::vector<std::string>> map;
-    for (const auto& child : node) map[child.first] = PtreeToVector<std::string>(child.second);
+    PaddingAllowance allowance;
+    for (const auto& child : node)
+        map[child.first] = readVector<std::string>(
+            child.second, "invalid vector subscript", [](const std::string& t) { return t; }, allowance);
     return map;
 }
 

@@ -51,8 +51,9 @@ boost::property_tree::ptree VectorToPtree(const std::vector<std::uint64_t>& valu
 // Children in stored order; each child's name gives its position (read as atol does). A position
 // below the current length replaces that element; a higher one first pads with default elements.
 // A negative position raises std::out_of_range "invalid vector subscript" ("invalid vector<bool>
-// subscript"). A position more than kMaxVectorGap beyond the node's child count raises
-// std::out_of_range too: a document can not make the reader allocate more than its data justifies.
+// subscript"). Padding with more than kMaxVectorGap default elements in all raises std::out_of_range
+// too: a document can not make the reader allocate more than its data justifies. The readers of a
+// node that holds several vectors (a matrix, a map of text lists) share that allowance among them.
 inline constexpr std::size_t kMaxVectorGap = 1u << 16;
 
 template <typename T>

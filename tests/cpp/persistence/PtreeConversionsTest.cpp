@@ -108,6 +108,31 @@ TEST(PtreeVector, HugePositionsDoNotAllocateWithoutBound) {
     EXPECT_EQ(texts.back(), "x");
 }
 
+// The vectors of one node share the padding allowance: rows that each pad within it alone can not
+// add up to more than it (three rows padding to 40000 would ask for 120000 default elements).
+TEST(PtreeVector, VectorsOfOneNodeShareThePaddingAllowance) {
+    const std::string far = std::to_string(kez::kMaxVectorGap * 2 / 3);
+    ptree matrix, lists;
+    for (const char* name : {"0", "1", "2"}) {
+        matrix.push_back(ptree::value_type("", nodeOf({{far, "1"}})));
+        lists.push_back(ptree::value_type(name, nodeOf({{far, "x"}})));
+    }
+    // One row alone reads, padded with zeros before its element.
+    ptree single;
+    single.push_back(ptree::value_type("", nodeOf({{far, "1"}})));
+    const auto rows = kez::PtreeToMatrix(single);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].size(), kez::kMaxVectorGap * 2 / 3 + 1);
+    EXPECT_EQ(rows[0].front(), 0.0);
+    EXPECT_EQ(rows[0].back(), 1.0);
+    EXPECT_THROW(kez::PtreeToMatrix(matrix), std::out_of_range);
+    EXPECT_THROW((kez::PtreeToMap<std::map<std::string, std::vector<std::string>>>(lists)), std::out_of_range);
+    // Rows written without gaps never touch the allowance, however many there are.
+    ptree dense;
+    for (int i = 0; i < 3; ++i) dense.push_back(ptree::value_type("", nodeOf({{"0", "1"}, {"1", "2"}})));
+    EXPECT_EQ(kez::PtreeToMatrix(dense), (std::vector<std::vector<double>>(3, {1, 2})));
+}
+
 TEST(PtreeVector, AbsentOptionalChildReadsAsEmpty) {
     ptree tree;
     tree.add_child("m_values", kez::VectorToPtree(std::vector<double>{2}));
