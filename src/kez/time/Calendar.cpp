@@ -60,10 +60,16 @@ std::string canonicalPath(const std::string& path) {
     return result;
 }
 
-// A directory opens as a stream on this platform but reads as nothing; it is no holiday file.
-bool opensForReading(const std::string& path) {
+// Only a regular file (or a link to one) can be a holiday file. A directory opens as a stream on
+// this platform but reads as nothing; opening a FIFO blocks until a writer comes, and a device such
+// as /dev/zero yields a first line that never ends.
+bool isRegularFile(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool opensForReading(const std::string& path) {
+    if (!isRegularFile(path)) return false;
     std::ifstream in(path);
     return in.is_open();
 }
@@ -311,7 +317,9 @@ void Calendar::LoadMurexHolidays(const std::string& path, const std::string& del
     auto& shared = HolidayTable::instance();
     if (shared.holds(canonical, time)) return;
 
-    std::ifstream in(path, std::ios::binary);
+    // Anything but a regular file reads as a file that did not open.
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
     std::string header;
     if (in.is_open()) std::getline(in, header);
     if (!header.empty() && header.back() == '\r') header.pop_back();
