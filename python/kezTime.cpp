@@ -59,6 +59,14 @@ void requireDate(const Date& date, const char* method, const char* what) {
     if (date.IsNull()) throw std::invalid_argument(std::string(method) + ": the " + what + " is empty");
 }
 
+// Date arithmetic reads the null date as serial 0 and counts days from it as from any other date:
+// the empty text plus 45672 days would come out as 2025-01-15. Such a result is refused; an empty
+// date that the arithmetic refuses by itself keeps that error.
+const Date& countedFrom(const Date& start, const Date& result, const char* method, const char* what) {
+    requireDate(start, method, what);
+    return result;
+}
+
 bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code == "Added" || code == "ADDED"; }
 
 // A centre missing from the holiday file would otherwise become a centre without holidays, and
@@ -206,14 +214,18 @@ const char* MCalendar::AddPeriod(const std::string& date, const std::string& ten
                                  bool businessEndOfMonth, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("AddPeriod", codes);
-    return dateText(calendar.AddPeriod(Date(date), Period(tenor), static_cast<DateAdjusterRule>(rule), endOfMonth,
-                                       businessEndOfMonth, codes));
+    const Date start(date);
+    const Date result = calendar.AddPeriod(start, Period(tenor), static_cast<DateAdjusterRule>(rule), endOfMonth,
+                                           businessEndOfMonth, codes);
+    return dateText(countedFrom(start, result, "MCalendar::AddPeriod", "date"));
 }
 
 const char* MCalendar::AddPeriod(const std::string& date, const std::string& tenor, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("AddPeriod", codes);
-    return dateText(calendar.AddPeriod(Date(date), Period(tenor), Actual, false, false, codes));
+    const Date start(date);
+    const Date result = calendar.AddPeriod(start, Period(tenor), Actual, false, false, codes);
+    return dateText(countedFrom(start, result, "MCalendar::AddPeriod", "date"));
 }
 
 const char* MCalendar::Adjust(const std::string& date, int rule, const std::string& codes) {
@@ -232,7 +244,9 @@ const char* MCalendar::FXODeliveryDateFromTenor(const std::string& referenceDate
                                                 const std::string& spotDate, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("FXODeliveryDateFromTenor", codes);
-    return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).first);
+    const Date reference(referenceDate);
+    const Date result = calendar.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).first;
+    return dateText(countedFrom(reference, result, "MCalendar::FXODeliveryDateFromTenor", "reference date"));
 }
 
 const char* MCalendar::FXOExpiryDate(const std::string& date, const std::string& codes) {
@@ -245,7 +259,9 @@ const char* MCalendar::FXOExpiryDateFromTenor(const std::string& referenceDate, 
                                               const std::string& spotDate, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("FXOExpiryDateFromTenor", codes);
-    return dateText(calendar.FXODeliveryExpiryDates(Date(referenceDate), Period(tenor), Date(spotDate), codes).second);
+    const Date reference(referenceDate);
+    const Date result = calendar.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).second;
+    return dateText(countedFrom(reference, result, "MCalendar::FXOExpiryDateFromTenor", "reference date"));
 }
 
 const char* MCalendar::ValueDate(const std::string& date, const std::string& tenor, const std::string& codes,
@@ -426,7 +442,9 @@ const char* MDayCounter::YearFractionToDate(const std::string& start, double t) 
     const DayCounter& dayCounter = held("YearFractionToDate");
     if (!std::isfinite(t))
         throw std::invalid_argument("MDayCounter::YearFractionToDate: the year fraction must be a finite number");
-    return writeDate(m_text, dayCounter.YearFractionToDate(Date(start), t), "-");
+    const Date first(start);
+    const Date result = dayCounter.YearFractionToDate(first, t);
+    return writeDate(m_text, countedFrom(first, result, "MDayCounter::YearFractionToDate", "start date"), "-");
 }
 
 void* MDayCounter::getHandler() {

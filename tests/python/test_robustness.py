@@ -635,3 +635,41 @@ def test_many_threads_at_once(tmp_path):
 def test_calls_after_dispose_are_refused(tmp_path):
     report = run_child("after dispose", tmp_path)
     assert report["unexpected"] == []
+
+
+# ----------------------------------------------------------------------------- answers from no input
+
+# The empty text reads as the null date, serial 0. Date arithmetic counts days from it as from any
+# date, so 0 + 45672 days would come out as 2025-01-15: a plausible date made from no date. Such
+# results are refused; where the arithmetic refuses the null date by itself, its error stays.
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda c, d: c.AddPeriod("", "45672D"), "MCalendar::AddPeriod: the date is empty"),
+        (lambda c, d: c.AddPeriod("", "6525W", 5, False, False, ""), "MCalendar::AddPeriod: the date is empty"),
+        (lambda c, d: c.FXOExpiryDateFromTenor("", "45672D", "2025-01-17"),
+         "MCalendar::FXOExpiryDateFromTenor: the reference date is empty"),
+        (lambda c, d: c.FXODeliveryDateFromTenor("", "1M", "2025-01-17"),
+         "MCalendar::FXODeliveryDateFromTenor: the reference date is empty"),
+        (lambda c, d: d.YearFractionToDate("", 124.0), "MDayCounter::YearFractionToDate: the start date is empty"),
+        (lambda c, d: d.YearFractionToDate("", 0.0), "MDayCounter::YearFractionToDate: the start date is empty"),
+    ],
+)
+def test_no_date_is_counted_from_the_null_date(call, expected):
+    import kez
+
+    calendar = kez.MCalendar("", "USD", US_2025)
+    with pytest.raises(ValueError) as info:
+        call(calendar, kez.MDayCounter(0))
+    assert str(info.value) == expected
+    calendar.Dispose()
+
+
+def test_the_arithmetic_keeps_its_own_error_for_the_null_date():
+    import kez
+
+    calendar = kez.MCalendar("", "USD", US_2025)
+    with pytest.raises(RuntimeError) as info:
+        calendar.AddPeriod("", "TODAY")
+    assert str(info.value) == "Can't adjust a null date"
+    calendar.Dispose()
