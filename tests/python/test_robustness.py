@@ -14,7 +14,6 @@ choices come from one fixed seed, so a failure repeats.
 import faulthandler
 import gc
 import json
-import math
 import os
 import random
 import subprocess
@@ -74,6 +73,16 @@ KINDS = {
     "conv": list(range(-2, 17)) + [2**31 - 1, 2**31, -(2**31), "ACT/360", "act365", "30/360", "NONE", "Bad"],
 }
 TEXT_KINDS = {"date", "tenor", "codes", "json", "path"}
+
+# Lists and maps given to the hooks: extreme numbers, odd texts, wrong element types, sizes past the
+# returned-text buffers.
+KINDS["list"] = [
+    [], [float("nan"), float("inf"), -float("inf"), 1e308, 5e-324], [2**31, -(2**31) - 1], [2**63], ["\x00", "\ud800"],
+    ["2025-02-30", "", "7" * 1000], [[float("nan")] * 3, []], [[[]]], [None], [1.0] * 100000, ["x" * MIB],
+    list(range(10000)), [[1.0] * 10000] * 10, "abc", {"a": 1},
+]
+KINDS["map"] = [{}, {"\x00": 1.0}, {"": float("nan")}, {"\ud800": 1.0}, {"2199-12-31": 1e308},
+                {"bad date": 1.0}, {"k" * MIB: "v" * MIB}, {1: 2}, {"a": None}, {"a": "x" * 10000}]
 
 # ----------------------------------------------------------------------------- the child's side
 
@@ -393,22 +402,9 @@ def hook_groups():
         ("fillStr2k", fn("fillStr2k"), [[("codes", "x")]]),
         ("fillStr10k", fn("fillStr10k"), [[("codes", "x")]]),
         ("cloneCalendar", fn("cloneCalendar"), [[("handle", None), ("codes", "caller")]]),
-        ("lastCloneFXOExpiryDate", fn("lastCloneFXOExpiryDate"), [[D_HOOK, ("codes", "")]]),
+        ("lastCloneFXOExpiryDate", fn("lastCloneFXOExpiryDate"), [[("date", "2025-08-26"), ("codes", "")]]),
     ]
     return entries
-
-
-D_HOOK = ("date", "2025-08-26")
-
-# Lists and maps given to the hooks: extreme numbers, odd texts, wrong element types, sizes past the
-# returned-text buffers.
-KINDS["list"] = [
-    [], [float("nan"), float("inf"), -float("inf"), 1e308, 5e-324], [2**31, -(2**31) - 1], [2**63], ["\x00", "\ud800"],
-    ["2025-02-30", "", "7" * 1000], [[float("nan")] * 3, []], [[[]]], [None], [1.0] * 100000, ["x" * MIB],
-    list(range(10000)), [[1.0] * 10000] * 10, "abc", {"a": 1},
-]
-KINDS["map"] = [{}, {"\x00": 1.0}, {"": float("nan")}, {"\ud800": 1.0}, {"2199-12-31": 1e308},
-                {"bad date": 1.0}, {"k" * MIB: "v" * MIB}, {1: 2}, {"a": None}, {"a": "x" * 10000}]
 
 
 def limit_memory():
