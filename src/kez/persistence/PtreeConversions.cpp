@@ -223,7 +223,8 @@ std::vector<std::uint64_t> PtreeToVector<std::uint64_t>(const ptree& node) {
 
 ptree MatrixToPtree(const std::vector<std::vector<double>>& rows) {
     ptree node;
-    for (std::size_t i = 0; i < rows.size(); ++i) appendChild(node, std::to_string(i), VectorToPtree(rows[i]));
+    // Rows are children with the empty name (unlike vector elements); readers take them in order.
+    for (const auto& row : rows) appendChild(node, "", VectorToPtree(row));
     return node;
 }
 

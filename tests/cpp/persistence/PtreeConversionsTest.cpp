@@ -141,20 +141,30 @@ TEST(PtreeVector, AbsentOptionalChildReadsAsEmpty) {
     EXPECT_TRUE(kez::PtreeToMatrix(kez::ChildOrEmpty(tree, "m_values.x")).empty());
 }
 
-TEST(PtreeMatrix, RowsAreIndexedAndKeepTheirLengths) {
+TEST(PtreeMatrix, RowsHaveTheEmptyNameAndKeepTheirLengths) {
     const std::vector<std::vector<double>> m{{1, 2, 3}, {0.1}, {}};
     const ptree node = kez::MatrixToPtree(m);
     EXPECT_EQ(node.data(), "");
     std::vector<std::string> rowNames;
-    for (const auto& row : node) rowNames.push_back(row.first);
-    EXPECT_EQ(rowNames, (std::vector<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(children(node.get_child("0")), (Children{{"0", "1"}, {"1", "2"}, {"2", "3"}}));
-    EXPECT_EQ(children(node.get_child("1")), (Children{{"0", "0.10000000000000001"}}));
-    EXPECT_TRUE(node.get_child("2").empty());
-    // Rows and elements are reachable by path.
-    EXPECT_EQ(node.get<std::string>("1.0"), "0.10000000000000001");
+    std::vector<Children> rows;
+    for (const auto& row : node) {
+        rowNames.push_back(row.first);
+        rows.push_back(children(row.second));
+    }
+    EXPECT_EQ(rowNames, (std::vector<std::string>{"", "", ""}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Children{{"0", "1"}, {"1", "2"}, {"2", "3"}}));
+    EXPECT_EQ(rows[1], (Children{{"0", "0.10000000000000001"}}));
+    EXPECT_TRUE(rows[2].empty());
     EXPECT_EQ(kez::PtreeToMatrix(node), m);
     EXPECT_TRUE(kez::PtreeToMatrix(ptree()).empty());
+}
+
+TEST(PtreeMatrix, IndexedRowNamesAlsoRead) {
+    ptree node;
+    node.push_back(ptree::value_type("0", kez::VectorToPtree(std::vector<double>{4, 5})));
+    node.push_back(ptree::value_type("1", kez::VectorToPtree(std::vector<double>{-1})));
+    EXPECT_EQ(kez::PtreeToMatrix(node), (std::vector<std::vector<double>>{{4, 5}, {-1}}));
 }
 
 TEST(PtreeMatrix, RowsWithEmptyNamesReadInStoredOrder) {
