@@ -551,6 +551,31 @@ def child_after_dispose(recorder):
     return {}
 
 
+def child_exit_while_busy(recorder):
+    """The interpreter ends while daemon threads are inside the module and objects are still alive;
+    nothing the objects' destructors or the process-wide registries do at exit may crash."""
+    kez = kez_module()
+    keep = [kez.MCalendar("", "USD", US_2025), kez.MDayCounter(0), kez.MSchedule(US_2025), kez.MCalendar("USD")]
+    keep.append(kez.lockOwner(keep[0].getHandler()))
+    keep.append(keep[2].getHandler())
+    started = threading.Barrier(5)
+
+    def spin():
+        calendar = kez.MCalendar("USD,EUR")
+        started.wait()
+        while True:
+            calendar.AddBusinessDays("2025-01-17", 1000)
+            kez.MSchedule("2025-01-15", "2035-01-15", 12, calendar, 2, True, False, False, True, True, True, "",
+                          False).dates()
+            kez.MDayCounter(0).YearFraction(keep[5])
+
+    for _ in range(4):
+        threading.Thread(target=spin, daemon=True).start()
+    started.wait()
+    recorder.calls += 1
+    return {}
+
+
 def child_main():
     scenario, progress_path = sys.argv[1], sys.argv[2]
     faulthandler.enable()
@@ -565,6 +590,8 @@ def child_main():
         extra = child_threads(recorder)
     elif scenario == "after dispose":
         extra = child_after_dispose(recorder)
+    elif scenario == "exit while busy":
+        extra = child_exit_while_busy(recorder)
     else:
         extra = child_fuzz(recorder, scenario)
     recorder.report(extra)
@@ -626,6 +653,11 @@ def test_many_threads_at_once(tmp_path):
     report = run_child("threads", tmp_path)
     assert report["unexpected"] == []
     assert_answers_intact(report)
+
+
+def test_exit_while_threads_are_inside_the_module(tmp_path):
+    report = run_child("exit while busy", tmp_path)
+    assert report["unexpected"] == []
 
 
 def test_calls_after_dispose_are_refused(tmp_path):
