@@ -26,14 +26,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 HOLIDAY_FILE = os.path.join(ROOT, "data", "Holidays.txt")
 
-SEED = 20261216
+# Longer or other runs by hand (under AddressSanitizer, say) may set these; the suite uses the defaults.
+SEED = int(os.environ.get("KEZ_ROBUSTNESS_SEED", "20261216"))
 ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
 # A class without constructors (the shared calendar that lockOwner hands out) refuses construction
 # the way every SWIG proxy does.
 EXTRA_ALLOWED = {"Calendar": (AttributeError,)}
 CALL_LIMIT = 10.0      # seconds one call may take in the child before it counts as a hang
-CHILD_LIMIT = 60.0     # seconds a whole child run may take
-RANDOM_CALLS = 600     # random argument combinations per group, after the one-at-a-time pass
+# Random argument combinations per group, after the one-at-a-time pass.
+RANDOM_CALLS = int(os.environ.get("KEZ_ROBUSTNESS_CALLS", "600"))
+CHILD_LIMIT = 60.0 * max(1.0, RANDOM_CALLS / 600)  # seconds a whole child run may take
 
 US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
 MIB = 1 << 20
