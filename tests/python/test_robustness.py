@@ -703,3 +703,36 @@ def test_the_arithmetic_keeps_its_own_error_for_the_null_date():
         calendar.AddPeriod("", "TODAY")
     assert str(info.value) == "Can't adjust a null date"
     calendar.Dispose()
+
+
+# ----------------------------------------------------------------------------- queries change nothing
+
+# The spot-date rules add an empty "USD" (or "NONUSD") entry to a calendar that lacks one. Kept, the
+# new entry raised the centre count that the one-day CAD lag depends on: the same query answered
+# differently the second time, and the calendar's codes grew. Every answer below is the one the
+# calendar gives when first asked, and its codes stay as built.
+# 2025-01-15 is a Wednesday; 2025-07-03 a Thursday before the US holiday of Friday 4 July.
+@pytest.mark.parametrize(
+    "make, codes, call, expected",
+    [
+        # Two centres, CAD among them: one-day lag, to Thursday.
+        (lambda k: k.MCalendar('["CAD","EUR"]', "[[],[]]", False), "Added,CAD,EUR,NONUSD",
+         lambda c: c.ValueDate("2025-01-15", True, "CAD"), "2025-01-16"),
+        (lambda k: k.MCalendar('["CAD","EUR"]', "[[],[]]", False), "Added,CAD,EUR,NONUSD",
+         lambda c: c.ValueDate("2025-01-15", True, ""), "2025-01-16"),
+        (lambda k: k.MCalendar('["CAD","EUR"]', "[[],[]]", False), "Added,CAD,EUR,NONUSD",
+         lambda c: c.FXODeliveryDate("2025-01-15", ""), "2025-01-16"),
+        # The first weekday after the trade date is a US holiday: two days counted on the non-US
+        # centres, which hold no holidays here: Friday 4 and Monday 7 July.
+        (lambda k: k.MCalendar("", "USD", US_2025), "Added,USD",
+         lambda c: c.ValueDate("2025-07-03", True, ""), "2025-07-07"),
+    ],
+    ids=["CAD spot", "spot over all centres", "FX delivery", "spot over a US holiday"],
+)
+def test_queries_leave_the_calendar_as_they_found_it(make, codes, call, expected):
+    import kez
+
+    calendar = make(kez)
+    assert [call(calendar) for _ in range(3)] == [expected] * 3
+    assert calendar.GetCalendarCodes() == codes
+    calendar.Dispose()
