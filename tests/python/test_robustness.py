@@ -578,6 +578,26 @@ def child_exit_while_busy(recorder):
     return {}
 
 
+def child_repeated_codes(recorder):
+    """A code text naming one centre 250000 times (1 MiB) answers as the centre named once, and a
+    step over the whole date range with it ends well within CALL_LIMIT."""
+    kez = kez_module()
+    calendar = kez.MCalendar("", "USD", US_2025)
+    codes = ",".join(["USD"] * 250000)
+    answers = {}
+    for name, call in [
+        ("AddBusinessDays", lambda: calendar.AddBusinessDays("1901-01-01", 2**31 - 1, codes)),
+        ("AddBusinessDays back", lambda: calendar.AddBusinessDays("2199-12-31", -(2**31), codes)),
+        ("AddBusinessDays 1", lambda: calendar.AddBusinessDays("2025-01-17", 1, codes)),
+        ("GetHolidayCount", lambda: calendar.GetHolidayCount(codes)),
+        ("IsBusinessDay", lambda: calendar.IsBusinessDay("2025-07-04", codes)),
+        ("Adjust", lambda: calendar.Adjust("2025-07-04", 0, codes)),
+    ]:
+        result = recorder.call(name, call, [])
+        answers[name] = type(result).__name__ if isinstance(result, BaseException) else result
+    return {"answers": answers}
+
+
 def child_main():
     scenario, progress_path = sys.argv[1], sys.argv[2]
     faulthandler.enable()
@@ -594,6 +614,8 @@ def child_main():
         extra = child_after_dispose(recorder)
     elif scenario == "exit while busy":
         extra = child_exit_while_busy(recorder)
+    elif scenario == "repeated codes":
+        extra = child_repeated_codes(recorder)
     else:
         extra = child_fuzz(recorder, scenario)
     recorder.report(extra)
@@ -660,6 +682,21 @@ def test_many_threads_at_once(tmp_path):
 def test_exit_while_threads_are_inside_the_module(tmp_path):
     report = run_child("exit while busy", tmp_path)
     assert report["unexpected"] == []
+
+
+# Every day stepped over was tested against the centre's list once per repetition of its code, and
+# the holidays of a repeated centre were copied once per repetition (650 MB for this text).
+def test_a_centre_named_many_times_counts_once(tmp_path):
+    report = run_child("repeated codes", tmp_path)
+    assert report["unexpected"] == []
+    assert report["answers"] == {
+        "AddBusinessDays": "RuntimeError",  # past 2199-12-31
+        "AddBusinessDays back": "RuntimeError",  # before 1901-01-01
+        "AddBusinessDays 1": "2025-01-21",
+        "GetHolidayCount": 4,
+        "IsBusinessDay": False,
+        "Adjust": "2025-07-07",
+    }
 
 
 def test_calls_after_dispose_are_refused(tmp_path):

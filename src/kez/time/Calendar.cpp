@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 namespace kez {
@@ -245,12 +246,15 @@ std::vector<Date> Calendar::Dates(const std::string& code) const {
     const auto codes = SplitCentreCodes(code);
     if (codes.empty()) KEZ_FAIL("Can't find the fincancial center code '", code, "' in the calendar");
     std::vector<Date> dates;
+    // A centre named again adds nothing new: a long text repeating one code must not copy its
+    // holidays once per repetition.
+    std::set<const std::vector<Date>*> taken;
     for (const auto& c : codes) {
         const auto it = m_calendarHolder.find(c);
         if (it == m_calendarHolder.end())
             KEZ_FAIL("Can't find the fincancial center code '", codes.size() == 1 ? code : c, "' in the calendar");
         if (codes.size() == 1) return it->second;
-        dates.insert(dates.end(), it->second.begin(), it->second.end());
+        if (taken.insert(&it->second).second) dates.insert(dates.end(), it->second.begin(), it->second.end());
     }
     // Several centres: their holidays together.
     sortUnique(dates);
@@ -413,8 +417,13 @@ Calendar::Lists Calendar::resolve(const std::string& codes) {
         lists.reserve(m_calendarHolder.size());
         for (const auto& entry : m_calendarHolder) lists.push_back(&entry.second);
     } else {
-        lists.reserve(named.size());
-        for (const auto& code : named) lists.push_back(&m_calendarHolder[code]);
+        // Each centre's list is searched once however often the text names it: every day stepped
+        // over is tested against every list, so repetitions would multiply the work.
+        std::set<const std::vector<Date>*> taken;
+        for (const auto& code : named) {
+            const auto* list = &m_calendarHolder[code];
+            if (taken.insert(list).second) lists.push_back(list);
+        }
     }
     return lists;
 }
