@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CalendarOwners.hpp"
@@ -171,8 +172,11 @@ MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
             // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
             std::vector<std::vector<Date>> rows;
             StaticParse::parseMatrixDate(rows, data);
+            std::vector<std::pair<std::string, std::vector<Date>>> centres;
+            centres.reserve(codes.size());
             for (std::size_t i = 0; i < codes.size(); ++i)
-                m_ruvCal->SetHolidays(codes[i], i < rows.size() ? rows[i] : std::vector<Date>());
+                centres.emplace_back(codes[i], i < rows.size() ? std::move(rows[i]) : std::vector<Date>());
+            m_ruvCal->SetHolidays(centres);
         }
     } catch (...) {
         release();

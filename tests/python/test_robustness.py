@@ -598,6 +598,26 @@ def child_repeated_codes(recorder):
     return {"answers": answers}
 
 
+def child_many_centres(recorder):
+    """10000 centres given as JSON (3 MB), each with 20 of the days 1 to 28 January 2025, are set
+    well within CALL_LIMIT; the non-USD union is those 28 days."""
+    kez = kez_module()
+    n = 10000
+    codes = json.dumps(["C%05d" % i for i in range(n)])
+    rows = json.dumps([["2025/01/%02d" % (1 + (i + k) % 28) for k in range(20)] for i in range(n)])
+    calendar = recorder.call("MCalendar", kez.MCalendar, [codes, rows, False])
+    answers = {}
+    for name, call in [
+        ("GetCalendarCodeCount", lambda: calendar.GetCalendarCodeCount()),  # with Added and NONUSD
+        ("NONUSD", lambda: calendar.GetHolidayCount("NONUSD")),
+        ("C00027", lambda: calendar.GetHolidayCount("C00027")),
+        ("IsBusinessDay", lambda: calendar.IsBusinessDay("2025-01-29", "NONUSD")),  # a Wednesday
+    ]:
+        result = recorder.call(name, call, [])
+        answers[name] = type(result).__name__ if isinstance(result, BaseException) else result
+    return {"answers": answers}
+
+
 def child_main():
     scenario, progress_path = sys.argv[1], sys.argv[2]
     faulthandler.enable()
@@ -616,6 +636,8 @@ def child_main():
         extra = child_exit_while_busy(recorder)
     elif scenario == "repeated codes":
         extra = child_repeated_codes(recorder)
+    elif scenario == "many centres":
+        extra = child_many_centres(recorder)
     else:
         extra = child_fuzz(recorder, scenario)
     recorder.report(extra)
@@ -697,6 +719,13 @@ def test_a_centre_named_many_times_counts_once(tmp_path):
         "IsBusinessDay": False,
         "Adjust": "2025-07-07",
     }
+
+
+# Each centre set rebuilt the non-USD union of all centres so far: the square of the holidays given.
+def test_many_centres_are_set_in_one_pass(tmp_path):
+    report = run_child("many centres", tmp_path)
+    assert report["unexpected"] == []
+    assert report["answers"] == {"GetCalendarCodeCount": 10002, "NONUSD": 28, "C00027": 20, "IsBusinessDay": True}
 
 
 def test_calls_after_dispose_are_refused(tmp_path):

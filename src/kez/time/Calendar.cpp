@@ -214,15 +214,33 @@ void Calendar::AddCentre(const std::string& code) {
     }
 }
 
-void Calendar::SetHolidays(const std::string& code, const std::vector<Date>& dates) {
+bool Calendar::addToCentres(const std::string& code, const std::vector<Date>& dates) {
     const auto codes = SplitCentreCodes(code);
-    if (codes.empty()) KEZ_FAIL("No financial center code given for the holidays");
+    if (codes.empty()) KEZ_FAIL_IN("kez::Calendar::SetHolidays", "No financial center code given for the holidays");
     bool rebuild = false;
     for (const auto& c : codes) {
         auto& list = m_calendarHolder[c];
         list.insert(list.end(), dates.begin(), dates.end());
         sortUnique(list);
         if (c != "USD" && c != NonUsdCentre) rebuild = true;
+    }
+    return rebuild;
+}
+
+void Calendar::SetHolidays(const std::string& code, const std::vector<Date>& dates) {
+    if (addToCentres(code, dates)) RebuildNonUsd();
+}
+
+// The union only grows as centres gain holidays, so one rebuild after the last centre gives what a
+// rebuild after each would; a failure part-way still leaves the union of the centres already set.
+void Calendar::SetHolidays(const std::vector<std::pair<std::string, std::vector<Date>>>& centres) {
+    bool rebuild = false;
+    try {
+        for (const auto& [code, dates] : centres)
+            if (addToCentres(code, dates)) rebuild = true;
+    } catch (...) {
+        if (rebuild) RebuildNonUsd();
+        throw;
     }
     if (rebuild) RebuildNonUsd();
 }

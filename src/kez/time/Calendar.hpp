@@ -62,6 +62,9 @@ public:
     // Filling.
     void AddCentre(const std::string& code);
     void SetHolidays(const std::string& code, const std::vector<Date>& dates);
+    // SetHolidays for each centre in turn, with the non-USD union rebuilt once at the end rather
+    // than after every centre: many centres set one by one cost the square of their holidays.
+    void SetHolidays(const std::vector<std::pair<std::string, std::vector<Date>>>& centres);
     void AddHolidays(const std::vector<Date>& dates);
     void RebuildNonUsd();
 
@@ -129,6 +132,8 @@ protected:
 
 private:
     using Lists = std::vector<const std::vector<Date>*>;
+    // Adds the dates to the named centres; true when the non-USD union must be rebuilt.
+    bool addToCentres(const std::string& code, const std::vector<Date>& dates);
     // The lists of the named centres (all when the text is empty), adding missing ones empty.
     Lists resolve(const std::string& codes);
     static bool isBusinessDay(const Date& date, const Lists& lists);
