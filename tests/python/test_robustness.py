@@ -365,7 +365,9 @@ def run_group(recorder, objects, entries):
 
 
 def hook_groups():
-    """The JSON readers and writers of the binding, reached through the test-only module."""
+    """The JSON readers and writers of the binding, reached through the test-only module. Its probes
+    of the returned-text rings and the mutex are left out: slotText reads the address it is given, by
+    design."""
     import kez_testhooks as hooks
 
     J = ("json", US_2025)
