@@ -167,6 +167,19 @@ void appendChildTexts(std::vector<T>& out, const cJSON* parent, const char* name
         out.push_back(make(std::string(childText(item, name, index, what))));
 }
 
+// The same for the strict number readers: a text, flag, null or nested value is refused rather
+// than read as 0 ("1.5" would otherwise silently become a zero rate).
+template <typename T, typename Convert>
+void appendChildNumbers(std::vector<T>& out, const cJSON* parent, const char* name, Convert convert) {
+    int index = 0;
+    for (const cJSON* item = parent ? parent->child : nullptr; item != nullptr; item = item->next, ++index) {
+        if (!cJSON_IsNumber(item))
+            KEZ_FAIL_IN(functionName(name), name, ": Array item at index ", index, " must be a number",
+                        ", but got type: ", kindCode(item), " for parameter '", name, "'");
+        out.push_back(convert(item));
+    }
+}
+
 Date dateOf(const std::string& text) { return Date(text); }
 
 bool appendDates(std::vector<Date>& out, const char* text, const char* name) {
@@ -271,17 +284,17 @@ int char2Date(const char* text) { return Date(std::string(text ? text : "")).Ser
 
 std::vector<double> char2VecDouble(const char* text) {
     std::vector<double> out;
-    appendChildren(out, strictArray(text, "char2VecDouble").get(), numberValue);
+    appendChildNumbers(out, strictArray(text, "char2VecDouble").get(), "char2VecDouble", numberValue);
     return out;
 }
 
 bool parseVecDouble(std::vector<double>& out, const char* text) {
-    appendChildren(out, strictArray(text, "parseVecDouble").get(), numberValue);
+    appendChildNumbers(out, strictArray(text, "parseVecDouble").get(), "parseVecDouble", numberValue);
     return true;
 }
 
 bool parseVecInt(std::vector<int>& out, const char* text) {
-    appendChildren(out, strictArray(text, "parseVecInt").get(), intValue);
+    appendChildNumbers(out, strictArray(text, "parseVecInt").get(), "parseVecInt", intValue);
     return true;
 }
 

@@ -28,7 +28,6 @@ def not_array(name, kind, text):
         ("[]", [7.0], [7.0]),
         ("[1.0,2.0,3.0]", [], [1.0, 2.0, 3.0]),
         (' \n\t[1, -2.5e-3 ,3E2]', [9.0], [9.0, 1.0, -0.0025, 300.0]),
-        ('["1.5",2,true,null,[1],{"a":1}]', [], [0.0, 2.0, 0.0, 0.0, 0.0, 0.0]),
         ("[1,2]x", [], [1.0, 2.0]),
     ],
 )
@@ -39,7 +38,7 @@ def test_parse_vec_double_appends(text, start, expected):
 @pytest.mark.parametrize(
     "text, expected",
     [
-        ("[2.9,-2.9,true,false,null,\"7\"]", [2, -2, 1, 0, 0, 0]),
+        ("[2.9,-2.9,0]", [2, -2, 0]),
         ("[1,2]x", [1, 2]),
         # Beyond the 32-bit range the integer value saturates instead of wrapping.
         ("[3e9,-3e9,2147483647,-2147483648]", [2147483647, -2147483648, 2147483647, -2147483648]),
@@ -47,6 +46,27 @@ def test_parse_vec_double_appends(text, start, expected):
 )
 def test_parse_vec_int(text, expected):
     assert list(hooks.parseVecInt([], text)) == expected
+
+
+# A child that is no number is refused, naming its index and JSON kind, instead of reading as 0.
+@pytest.mark.parametrize(
+    "name, call, text, index, kind",
+    [
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), '[2,"1.5"]', 1, 4),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "[true]", 0, 1),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "[1,null]", 1, 2),
+        ("char2VecDouble", hooks.char2VecDouble, "[[1]]", 0, 5),
+        ("char2VecDouble", hooks.char2VecDouble, '[{"a":1}]', 0, 6),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[1,false]", 1, 0),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), '["7"]', 0, 4),
+    ],
+)
+def test_strict_number_readers_refuse_other_kinds(name, call, text, index, kind):
+    with pytest.raises(RuntimeError) as info:
+        call(text)
+    assert strip_location(info.value) == (
+        f"{name}: Array item at index {index} must be a number, but got type: {kind} for parameter '{name}'")
+    assert f"(StaticParse::{name}: StaticParse.cpp, l." in str(info.value)
 
 
 @pytest.mark.parametrize(
