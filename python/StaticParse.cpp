@@ -11,7 +11,7 @@
 #include "GlobHandler.hpp"
 #include "StaticParseDetail.hpp"
 #include "kez/core/Error.hpp"
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
 

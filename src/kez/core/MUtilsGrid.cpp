@@ -9,11 +9,6 @@
 
 namespace kez {
 
-Date MUtilsGrid::fromExcelDate(std::int32_t serial) {
-    if (serial < 367) throw "excel date need > 1901/1/1";
-    return Date(serial);
-}
-
 bool MUtilsGrid::allGreaterThan(const std::vector<double>& values, double bound) {
     if (values.empty()) return false;
     for (double v : values)
@@ -73,15 +68,6 @@ std::vector<double> fillLine(const std::vector<double>& line, const std::vector<
 }
 
 // The values of both, sorted, each once.
-template <typename T>
-std::vector<T> sortedUnion(const std::vector<T>& a, const std::vector<T>& b) {
-    std::vector<T> merged(a);
-    merged.insert(merged.end(), b.begin(), b.end());
-    std::sort(merged.begin(), merged.end());
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    return merged;
-}
-
 } // namespace
 
 std::vector<std::vector<double>> MUtilsGrid::fillGrid(const std::vector<double>& X, const std::vector<double>& Y,
@@ -126,11 +112,7 @@ double MUtilsGrid::maxValue(const double* values, int count) {
 }
 
 std::vector<double> MUtilsGrid::mergeValues(const std::vector<double>& a, const std::vector<double>& b) {
-    return sortedUnion(a, b);
-}
-
-std::vector<Date> MUtilsGrid::mergeDates(const std::vector<Date>& a, const std::vector<Date>& b) {
-    return sortedUnion(a, b);
+    return detail::sortedUnion(a, b);
 }
 
 void MUtilsGrid::sortTogether(std::vector<double>& a, std::vector<double>& b) {
@@ -141,22 +123,6 @@ void MUtilsGrid::sortTogether(std::vector<double>& a, std::vector<double>& b) {
     for (std::size_t k = 0; k < a.size(); ++k) {
         a[k] = pairs[k].first;
         b[k] = pairs[k].second;
-    }
-}
-
-void MUtilsGrid::sortByDate(std::vector<Date>& dates, std::vector<double>& values, bool descending) {
-    // Each date takes the value at its position, so there must be one.
-    if (values.size() < dates.size())
-        throw std::invalid_argument("sortByDate: fewer values than dates");
-    std::vector<std::pair<Date, double>> pairs(dates.size());
-    for (std::size_t k = 0; k < dates.size(); ++k) pairs[k] = {dates[k], values[k]};
-    if (descending)
-        std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
-    else
-        std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (std::size_t k = 0; k < dates.size(); ++k) {
-        dates[k] = pairs[k].first;
-        values[k] = pairs[k].second;
     }
 }
 

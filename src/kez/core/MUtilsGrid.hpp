@@ -1,21 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <vector>
 
 #include "kez/core/Error.hpp"
-#include "kez/time/Date.hpp"
 
 namespace kez {
 
-// Grid, list and date-list helpers of the utility class. A grid is a list of rows; a missing grid
+// Grid and list helpers of the utility class. A grid is a list of rows; a missing grid
 // point is a quiet NaN.
 class MUtilsGrid {
 public:
-    // The date of a spreadsheet serial; serials before 1901-01-01 are refused.
-    static Date fromExcelDate(std::int32_t serial);
     // True when the list is not empty and every element is greater than the bound.
     static bool allGreaterThan(const std::vector<double>& values, double bound);
     static std::vector<std::vector<double>> averageGrids(const std::vector<std::vector<double>>& a,
@@ -28,11 +25,8 @@ public:
     // The largest of the first count elements; a NaN first element stays, later NaNs are skipped.
     static double maxValue(const double* values, int count);
     static std::vector<double> mergeValues(const std::vector<double>& a, const std::vector<double>& b);
-    static std::vector<Date> mergeDates(const std::vector<Date>& a, const std::vector<Date>& b);
     // Sorts pairs (a[i], b[i]) ascending; lists of different lengths are left alone.
     static void sortTogether(std::vector<double>& a, std::vector<double>& b);
-    // Sorts dates with the values at their positions, by date alone; not stable.
-    static void sortByDate(std::vector<Date>& dates, std::vector<double>& values, bool descending);
     // Past fixings of a simulation on the given day numbers (or on every day from the first one)
     // up to the limit day.
     static std::vector<double> lookupFixings(const std::map<std::int32_t, double>& fixings, double defaultValue,
@@ -45,28 +39,18 @@ public:
     static double sampleStdDev(const std::vector<double>& values);
 };
 
-namespace BitsAndPieces {
+namespace detail {
 
-// The nearest keys of a dated map around a date: the date itself when it is a key, the first or
-// last key when the date lies outside the keys.
-template <typename V>
-void MapNeighbours(const std::map<Date, V>& map, const Date& date, Date& lower, Date& upper) {
-    if (map.empty())
-        KEZ_FAIL_IN("kez::BitsAndPieces::MapNeighbours", "Empty map passed to BitsAndPieces::MapNeighbours");
-    const auto after = map.upper_bound(date);
-    if (after == map.begin()) {
-        lower = upper = map.begin()->first;
-        return;
-    }
-    const auto atOrBefore = std::prev(after);
-    if (atOrBefore->first == date || after == map.end()) {
-        lower = upper = atOrBefore->first;
-        return;
-    }
-    lower = atOrBefore->first;
-    upper = after->first;
+// The union of two lists, ascending, without repeated elements.
+template <typename T>
+std::vector<T> sortedUnion(const std::vector<T>& a, const std::vector<T>& b) {
+    std::vector<T> merged(a);
+    merged.insert(merged.end(), b.begin(), b.end());
+    std::sort(merged.begin(), merged.end());
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    return merged;
 }
 
-} // namespace BitsAndPieces
+} // namespace detail
 
 } // namespace kez

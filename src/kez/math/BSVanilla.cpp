@@ -5,7 +5,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
-#include "kez/engines/Payoffs.hpp"
+#include "kez/math/Payoffs.hpp"
 #include "kez/math/NormalDistribution.hpp"
 
 namespace kez {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "kez/core/Error.hpp"
-#include "kez/engines/Payoffs.hpp"
+#include "kez/math/Payoffs.hpp"
 #include "kez/math/NormalDistribution.hpp"
 
 namespace kez {

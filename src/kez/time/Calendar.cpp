@@ -2,7 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 #include "kez/time/CalendarReport.hpp"
 #include "kez/time/HolidayTable.hpp"
 #include "kez/time/RollDates.hpp"

@@ -2,7 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
-#include "kez/time/LeadingInteger.hpp"
+#include "kez/core/LeadingInteger.hpp"
 
 
 namespace kez {

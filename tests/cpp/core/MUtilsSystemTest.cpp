@@ -1,4 +1,4 @@
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 #include "kez/core/Error.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 
 #include <clocale>
 #include <string>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "kez/core/Rounder.hpp"
+#include "kez/persistence/RounderPersistence.hpp"
 
 namespace {
 

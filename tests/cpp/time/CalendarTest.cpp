@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/core/Error.hpp"
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/HolidayTable.hpp"
 #include "support/Expect.hpp"

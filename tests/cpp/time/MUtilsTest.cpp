@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kez/core/Error.hpp"
-#include "kez/core/MUtils.hpp"
+#include "kez/time/MUtils.hpp"
 #include "support/Expect.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kez/engines/Payoffs.hpp"
+#include "kez/math/Payoffs.hpp"
 
 namespace {
 
