@@ -3,8 +3,9 @@
 
 Every line is one observed (weekday) holiday of one financial centre, written as a one-off
 holiday ("0" in GLOBAL_F): rules that move a holiday off a weekend are applied here, so no
-recurring entries are needed. The Chinese and Japanese centres are approximations by fixed-date
-rules (the lunar and equinox holidays are left out or fixed), which is enough for tests and demos.
+recurring entries are needed. The Chinese centre is an approximation by its fixed-date closures
+(the lunar holidays and the yearly weekend swaps are left out), which is enough for tests and demos;
+the other centres follow their published rules, one-off days included.
 
 Usage: python3 data/make_holidays.py [output path]   (default: Holidays.txt beside this script)
 """
@@ -112,9 +113,13 @@ def eur(year):
 
 
 def aud(year):
-    # Sydney.
+    # Sydney. A Sunday Anzac Day has no substitute in New South Wales.
     e = easter(year)
-    return [
+    special = {
+        2011: [dt.date(2011, 4, 26)],  # Anzac Day fell on Easter Monday: Easter Tuesday was added
+        2022: [dt.date(2022, 9, 22)],  # National Day of Mourning for Queen Elizabeth II
+    }
+    return special.get(year, []) + [
         monday_if_weekend(dt.date(year, 1, 1)),
         monday_if_weekend(dt.date(year, 1, 26)),  # Australia Day
         e - dt.timedelta(days=2),
@@ -143,6 +148,8 @@ def cad(year):
     ] + christmas_pair(year)
     if year >= 2008:
         days.append(nth_weekday(year, 2, MON, 3))  # Family Day
+    if year >= 2021:
+        days.append(monday_if_weekend(dt.date(year, 9, 30)))  # National Day for Truth and Reconciliation
     return days
 
 
@@ -154,17 +161,66 @@ def chf(year):
             dt.date(year, 12, 25), dt.date(year, 12, 26)]
 
 
+def jp_equinoxes(year):
+    """Vernal and autumnal equinox days by the usual fit to the astronomical dates (good for 1980-2099).
+
+    Worked in millionths of a day, so that no rounding of binary fractions can move a day."""
+    k = year - 1980
+    base = 242194 * k - 1000000 * (k // 4)
+    return dt.date(year, 3, (20843100 + base) // 1000000), dt.date(year, 9, (23248800 + base) // 1000000)
+
+
+def jp_national_holidays(year):
+    """The national holidays ("shukujitsu") of Japan in a year from 2000, without substitutes."""
+    vernal, autumnal = jp_equinoxes(year)
+    days = {dt.date(year, 1, 1), nth_weekday(year, 1, MON, 2), dt.date(year, 2, 11), vernal,
+            dt.date(year, 4, 29),  # Greenery Day, Showa Day from 2007
+            dt.date(year, 5, 3), dt.date(year, 5, 5), autumnal, dt.date(year, 11, 3), dt.date(year, 11, 23)}
+    if year >= 2007:
+        days.add(dt.date(year, 5, 4))  # Greenery Day (before 2007 a sandwiched day only)
+    if year <= 2018:
+        days.add(dt.date(year, 12, 23))  # Emperor's Birthday (Akihito)
+    elif year >= 2020:
+        days.add(dt.date(year, 2, 23))  # Emperor's Birthday (Naruhito)
+    # Marine Day, Sports Day and Mountain Day: the Tokyo Olympics moved them in 2020 and 2021.
+    moved = {
+        2020: (dt.date(2020, 7, 23), dt.date(2020, 7, 24), dt.date(2020, 8, 10)),
+        2021: (dt.date(2021, 7, 22), dt.date(2021, 7, 23), dt.date(2021, 8, 8)),
+    }
+    if year in moved:
+        days.update(moved[year])
+    else:
+        days.add(dt.date(year, 7, 20) if year < 2003 else nth_weekday(year, 7, MON, 3))
+        days.add(nth_weekday(year, 10, MON, 2))
+        if year >= 2016:
+            days.add(dt.date(year, 8, 11))
+    days.add(dt.date(year, 9, 15) if year < 2003 else nth_weekday(year, 9, MON, 3))  # Respect for the Aged
+    if year == 2019:
+        days.update([dt.date(2019, 5, 1), dt.date(2019, 10, 22)])  # accession and enthronement ceremony
+    return days
+
+
 def jpy(year):
-    # Tokyo, approximated: fixed national holidays with the Monday substitute, the moving Mondays,
-    # and the equinoxes on their most common days.
-    fixed = [(1, 1), (1, 2), (1, 3), (2, 11), (3, 20), (4, 29), (5, 3), (5, 4), (5, 5), (9, 23), (11, 3),
-             (11, 23), (12, 31)]
-    if year >= 2020:
-        fixed.append((2, 23))
-    days = [monday_if_weekend(dt.date(year, m, d)) if (m, d) not in ((1, 2), (1, 3), (12, 31)) else dt.date(year, m, d)
-            for m, d in fixed]
-    days += [nth_weekday(year, 1, MON, 2), nth_weekday(year, 7, MON, 3), nth_weekday(year, 9, MON, 3),
-             nth_weekday(year, 10, MON, 2)]
+    # Tokyo: the national holidays, their substitutes, the days between two of them, and the bank
+    # closing days of the New Year (1-3 January and 31 December).
+    national = jp_national_holidays(year)
+    days = set(national)
+    # A national holiday on a Sunday gives a substitute holiday: up to 2006 the Monday after it, from
+    # 2007 the first following day that is not itself a national holiday. Saturdays give nothing.
+    for d in national:
+        if d.weekday() == SUN:
+            sub = d + dt.timedelta(days=1)
+            while year >= 2007 and sub in national:
+                sub += dt.timedelta(days=1)
+            days.add(sub)
+    # A day between two national holidays is a holiday too (4 May before 2007, the September
+    # "silver week" Tuesdays, 30 April and 2 May 2019).
+    one = dt.timedelta(days=1)
+    for d in national:
+        mid = d + one
+        if mid not in national and mid + one in national:
+            days.add(mid)
+    days.update([dt.date(year, 1, 2), dt.date(year, 1, 3), dt.date(year, 12, 31)])
     return days
 
 
