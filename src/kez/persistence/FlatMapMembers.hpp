@@ -180,6 +180,7 @@ bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, W
     LoadScope scope(&list);
     boost::shared_ptr<T> fresh = detail::freshMember(member, key);
     ObjectInterface& target = *fresh;
+    detail::HalfReadObject halfRead(fresh);
     if (inlined != map.end()) {
         const auto [catalogue, handle] = detail::markerValue(inlined->second, key);
         if (detail::listHoldsLoaded(list, handle, catalogue))
@@ -190,6 +191,7 @@ bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, W
         detail::listAppend(list, handle, catalogue);
     }
     target.fromMap(map, list, key);
+    halfRead.release();
     scope.commit();
     member = std::move(fresh);
     return true;

@@ -287,5 +287,15 @@ void assignLoadedState(const boost::shared_ptr<ObjectInterface>& target, const O
     assignPersistentObject(*target, source);
 }
 
+HalfReadObject::~HalfReadObject() {
+    if (!m_object) return;
+    try {
+        const std::type_info& type = m_object->GetTypeInfo();
+        if (isPersistentClassAssignable(type)) assignPersistentObject(*m_object, *createPersistentObject(type));
+    } catch (...) {
+        // A class without a default object keeps what it had read; it is only let go of.
+    }
+}
+
 } // namespace detail
 } // namespace kez

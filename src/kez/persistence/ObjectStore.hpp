@@ -163,6 +163,21 @@ void journalRegistration(ObjectStore& store, ObjectStore::LoadChange change);
 // state to be put back when an open scope fails.
 void assignLoadedState(const boost::shared_ptr<ObjectInterface>& target, const ObjectInterface& source);
 
+// The object a member read fills: unless released, it is emptied (given a default object's
+// state) when the read fails, so that the objects it had read, which may point back to it, are
+// let go of instead of keeping one another alive.
+class HalfReadObject {
+public:
+    explicit HalfReadObject(boost::shared_ptr<ObjectInterface> object) : m_object(std::move(object)) {}
+    ~HalfReadObject();
+    HalfReadObject(const HalfReadObject&) = delete;
+    HalfReadObject& operator=(const HalfReadObject&) = delete;
+    void release() noexcept { m_object.reset(); }
+
+private:
+    boost::shared_ptr<ObjectInterface> m_object;
+};
+
 } // namespace detail
 
 // The one store of the process, made while the library loads, before any call can reach it.

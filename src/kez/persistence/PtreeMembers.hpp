@@ -78,7 +78,9 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
         if (!members) failEmptyMemberNode(key);
         LoadScope scope(&list);
         boost::shared_ptr<T> fresh = makeFresh(boost::shared_ptr<ObjectInterface>());
+        HalfReadObject halfRead(fresh);
         static_cast<ObjectInterface&>(*fresh).fromPtree(*members, list);
+        halfRead.release();
         scope.commit();
         slot = std::move(fresh);
         return;
@@ -99,10 +101,12 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
     LoadScope scope(&list);
     boost::shared_ptr<T> fresh = makeFresh(held);
     ObjectInterface& aside = *fresh;
+    HalfReadObject halfRead(fresh);
     if (held && aside.GetTypeInfo() == held->GetTypeInfo() && isPersistentClassAssignable(held->GetTypeInfo())) {
         listAppend(list, handle + ":" + std::to_string(store->StoreCount(handle, catalogue)), catalogue);
         aside.fromPtree(*members, list);
         assignLoadedState(held, aside);
+        halfRead.release();
         scope.commit();
         slot = std::move(typed);
         return;
@@ -113,6 +117,7 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
     journalRegistration(*store, std::move(change));
     listAppend(list, versioned, catalogue);
     aside.fromPtree(*members, list);
+    halfRead.release();
     scope.commit();
     slot = std::move(fresh);
 }

@@ -470,6 +470,9 @@ TEST_P(FailedTreeLoad, PutsBackTheStoreAndTheStoredObjects) {
         EXPECT_EQ(GlobalObjectStore->StoreCount("A", where), 0);
         EXPECT_EQ(GlobalObjectStore->StoreCount("B", where), 0);
     }
+    // Break the cycles so that the objects can go: the stored chain's, and that of a chain a node
+    // had read in full before its own failure.
+    if (back.m_next) back.m_next->m_next.reset();
     a->m_next.reset();
 }
 
