@@ -122,16 +122,22 @@ const IsoCurrency* findIsoCurrency(const std::string& text) {
     return &*row;
 }
 
-// A listed code is matched on the upper-cased text, so "gbp" is GBP with GBP's conventions rather
-// than OTHER with the same letters but another day basis and forward-points factor. Only a whole
-// listed code counts: a longer text ("usdx", "GBPUSD") is an ISO currency read by its first three
-// letters and stays OTHER.
+// A currency text names one currency with one set of conventions: blanks around it are dropped,
+// a listed code is matched on the upper-cased text ("gbp" is GBP), and a longer text is read by
+// its first three letters like an ISO code, which then resolves to the listed code when it is one
+// ("usdx" and "GBPUSD" are USD and GBP with their own day basis and forward-points factors, equal
+// to Currency("USD") and Currency("GBP")). Only ISO codes outside the list give OTHER, so a
+// currency that prints as a listed code always carries that code's conventions.
 std::int32_t stringToCurrencyCode(const std::string& text, bool& found) {
     found = true;
-    const std::int32_t listed = listedCode(upperCased(text));
+    const std::string trimmed = MUtilsText::trim(text);
+    const std::int32_t listed = listedCode(upperCased(trimmed));
     if (listed >= 0) return listed;
-    if (text == "NOTSET") return Currency::NOTSET;
-    if (findIsoCurrency(text) != nullptr) return Currency::OTHER;
+    if (trimmed == "NOTSET") return Currency::NOTSET;
+    if (const IsoCurrency* row = findIsoCurrency(trimmed)) {
+        const std::int32_t rowListed = listedCode(row->code);
+        return rowListed >= 0 ? rowListed : Currency::OTHER;
+    }
     found = false;
     return Currency::NOTSET;
 }
@@ -143,7 +149,7 @@ Currency::Currency(const std::string& text) {
     code = stringToCurrencyCode(text, found);
     if (!found) throw kNotRecognised;
     if (code == OTHER) {
-        const std::string letters = upperCased(text.substr(0, 3));
+        const std::string letters = upperCased(MUtilsText::trim(text).substr(0, 3));
         std::memcpy(isoText, letters.data(), letters.size());
         isoText[letters.size()] = '\0';
     }

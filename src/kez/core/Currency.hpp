@@ -40,7 +40,7 @@ public:
     // The unset currency.
     Currency() = default;
     explicit Currency(Code listed) : code(listed) {}
-    // Recognises a listed code or any ISO code, in either letter case; throws the bare text
+    // Recognises a text as stringToCurrencyCode does; throws the bare text
     // "Error: Ccy String does not exist" otherwise.
     explicit Currency(const char* text);
     explicit Currency(const std::string& text);
@@ -64,10 +64,11 @@ bool operator!=(const Currency& a, const Currency& b);
 // By code, then by the letters of OTHER; lets currencies key ordered containers.
 bool operator<(const Currency& a, const Currency& b);
 
-// Code number of a currency text. Letter case does not matter for the listed codes: "gbp" is GBP
-// with GBP's conventions. Any other text is looked up in the ISO table by its first three letters
-// and gives OTHER ("usdx" is OTHER with the letters "USD"). "found" is false only when the text
-// is not recognised, in which case the result is NOTSET.
+// Code number of a currency text. Blanks around the text are dropped and letter case does not
+// matter for the listed codes: "gbp" and "GBP " are GBP with GBP's conventions. A longer text is
+// read by its first three letters: "usdx" is USD, "madx" is OTHER with the letters "MAD". Only an
+// ISO code outside the list gives OTHER. "found" is false only when the text is not recognised,
+// in which case the result is NOTSET.
 std::int32_t stringToCurrencyCode(const std::string& text, bool& found);
 
 // Forward points are (forward - spot) times this factor; 10000 unless the ordered pair

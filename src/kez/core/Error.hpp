@@ -25,8 +25,12 @@ private:
 
 namespace detail {
 
-// Turns a compiler's pretty function signature into the qualified name that messages show,
-// e.g. "kez::Date& kez::Date::operator++()" -> "kez::Date::operator ++".
+// Turns a compiler's pretty function signature into the qualified name that messages show:
+// no return type, parameters or qualifiers; operators with a blank after the keyword
+// ("kez::Date& kez::Date::operator++()" -> "kez::Date::operator ++"); class template arguments
+// bound from a "[with ...]" suffix and written without blanks after commas; a function's own
+// template arguments dropped; a lambda named by the function that holds it; an anonymous
+// namespace written "`anonymous-namespace'". A text it can not read is returned as it stands.
 std::string qualifiedFunctionName(const char* prettySignature);
 
 // Concatenates its arguments as an output stream would, in the "C" locale.

@@ -18,6 +18,7 @@ constexpr const char* kClassPrefix = "class ";
 struct ClassEntry {
     std::string text; // "class kez::X"
     PersistentObjectCreator creator = nullptr;
+    PersistentObjectAssigner assigner = nullptr;
 };
 
 struct Registry {
@@ -55,7 +56,7 @@ ClassEntry entryOf(const std::type_info& type) {
 } // namespace
 
 bool registerPersistentClass(const std::type_info& type, const std::string& qualifiedName,
-                             PersistentObjectCreator creator) noexcept {
+                             PersistentObjectCreator creator, PersistentObjectAssigner assigner) noexcept {
     try {
         if (qualifiedName.empty()) return false;
         const std::string text = kClassPrefix + qualifiedName;
@@ -66,9 +67,10 @@ bool registerPersistentClass(const std::type_info& type, const std::string& qual
         if (byType != r.byType.end() || byName != r.byName.end()) {
             const bool samePair = byType != r.byType.end() && byType->second.text == text;
             if (samePair && !byType->second.creator) byType->second.creator = creator;
+            if (samePair && !byType->second.assigner) byType->second.assigner = assigner;
             return samePair;
         }
-        r.byType.emplace(type, ClassEntry{text, creator});
+        r.byType.emplace(type, ClassEntry{text, creator, assigner});
         r.byName.emplace(text, std::type_index(type));
         return true;
     } catch (...) {
@@ -110,6 +112,24 @@ boost::shared_ptr<ObjectInterface> createPersistentObject(const std::type_info& 
     if (!entry.creator)
         KEZ_FAIL("The class '", entry.text.substr(6), "' can not be created from a document: it has no default object");
     return entry.creator();
+}
+
+bool isPersistentClassAssignable(const std::type_info& type) noexcept {
+    try {
+        return entryOf(type).assigner != nullptr;
+    } catch (...) {
+        return false;
+    }
+}
+
+void assignPersistentObject(ObjectInterface& target, const ObjectInterface& source) {
+    const std::type_info& type = target.GetTypeInfo();
+    if (source.GetTypeInfo() != type)
+        KEZ_FAIL("An object of ", detail::describeClass(type), " can not take the state of an object of ",
+                 detail::describeClass(source.GetTypeInfo()));
+    const ClassEntry entry = entryOf(type);
+    if (!entry.assigner) KEZ_FAIL("Objects of ", detail::describeClass(type), " can not take another's state");
+    entry.assigner(target, source);
 }
 
 namespace detail {

@@ -13,8 +13,10 @@
 //
 // Class writers call saveMemberObjectToMap and merge its result; class readers call
 // loadMemberObjectFromMap (or loadNewObjectFromMap for a member made from the map). Readers make
-// a fresh object, read it, and hand it to the member only when the whole read succeeded; an
-// object registered in the store for the read is taken out again when the read fails.
+// a fresh object, read it, and hand it to the member only when the whole read succeeded. Each
+// member read is a LoadScope: when it fails, every object registered in the store while it ran
+// (its own and those of the members read inside it) is taken out again. A document that holds
+// one stored object inline twice is refused.
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -138,8 +140,9 @@ FlatMap saveMemberObjectToMap(const boost::shared_ptr<T>& object, WrittenObjectL
 // The marker part of a member read, as the two markers decide: by reference, the member becomes
 // the store's object (false); inline, the member's own object is put into the store under the
 // marker's catalogue and handle and the caller must then read its entries into it (true);
-// neither marker: false, the member untouched. Error for an inline marker on a null member, or
-// when the store holds an object of another class under that handle.
+// neither marker: false, the member untouched. Error for an inline marker on a null member, for
+// a second inline marker of one object in one load, or when the store holds an object of another
+// class under that handle.
 // Readers of whole members use loadMemberObjectFromMap, which also reads unmarked members and
 // leaves nothing half-read behind.
 template <typename T>
@@ -151,8 +154,11 @@ bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, Written
     if (inlined == map.end()) return false;
     const auto [catalogue, handle] = detail::markerValue(inlined->second, key);
     if (!member) detail::failEmptyInlineMember(key);
+    if (detail::listHoldsLoaded(list, handle, catalogue))
+        detail::failSecondFullRead("kez::loadObjectFromMap", key, handle, catalogue);
     ObjectStore::LoadChange change;
     store->StoreLoadedObject(handle, member, catalogue, key, change);
+    detail::journalRegistration(*store, std::move(change));
     detail::listAppend(list, handle, catalogue);
     return true;
 }
@@ -160,8 +166,9 @@ bool loadObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, Written
 // The complete read of a member. By reference: the store's object. Inline marker: a fresh object
 // registered under the marker's catalogue and handle (so references met while reading it resolve
 // to it) and read from the entries under `key`. No marker but entries under `key`: a fresh
-// object read from them. The member changes only when the read succeeds; returns false and leaves
-// the member as it was when the map holds nothing for it.
+// object read from them. The member changes only when the read succeeds, and a failed read leaves
+// nothing it registered in the store; returns false and leaves the member as it was when the map
+// holds nothing for it. Error for a second inline marker of one object in one load.
 template <typename T>
 bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, WrittenObjectList& list,
                              const std::string& key) {
@@ -170,19 +177,22 @@ bool loadMemberObjectFromMap(boost::shared_ptr<T>& member, const FlatMap& map, W
     const auto inlined = map.find(key + kObjInterfaceMarker);
     if (inlined == map.end() && !hasMemberEntries(map, key)) return false;
     const detail::NestedMemberRead depth(key);
+    LoadScope scope(&list);
     boost::shared_ptr<T> fresh = detail::freshMember(member, key);
     ObjectInterface& target = *fresh;
+    detail::HalfReadObject halfRead(fresh);
     if (inlined != map.end()) {
         const auto [catalogue, handle] = detail::markerValue(inlined->second, key);
+        if (detail::listHoldsLoaded(list, handle, catalogue))
+            detail::failSecondFullRead("kez::loadObjectFromMap", key, handle, catalogue);
         ObjectStore::LoadChange change;
         store->StoreLoadedObject(handle, fresh, catalogue, key, change);
-        LoadedObjectRevert revert(*store, std::move(change));
+        detail::journalRegistration(*store, std::move(change));
         detail::listAppend(list, handle, catalogue);
-        target.fromMap(map, list, key);
-        revert.commit();
-    } else {
-        target.fromMap(map, list, key);
     }
+    target.fromMap(map, list, key);
+    halfRead.release();
+    scope.commit();
     member = std::move(fresh);
     return true;
 }

@@ -96,6 +96,17 @@ boost::shared_ptr<ObjectInterface> ObjectStore::Find(std::string handle, const s
     return {};
 }
 
+boost::shared_ptr<ObjectInterface> ObjectStore::FindIn(std::string handle, const std::string& catalogue) const {
+    const std::string bare = CutHandle(handle);
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (std::size_t i = 0; i < m_catalogues.size(); ++i) {
+        if (m_catalogueNames[i] != catalogue) continue;
+        const auto it = m_catalogues[i].find(bare);
+        return it == m_catalogues[i].end() ? boost::shared_ptr<ObjectInterface>() : it->second.second;
+    }
+    return {};
+}
+
 boost::shared_ptr<ObjectInterface> ObjectStore::lookupOrThrow(const std::string& bareHandle,
                                                               const std::string& catalogue) const {
     auto held = Find(bareHandle, catalogue);
@@ -211,4 +222,80 @@ void ObjectStore::RevertLoadedObject(const LoadChange& change) noexcept {
     }
 }
 
+// --- Load scopes ---
+
+namespace {
+
+// What a failed load puts back: a registration in a store, or the state of a stored object.
+struct UndoStep {
+    ObjectStore* store = nullptr;
+    ObjectStore::LoadChange change;
+    boost::shared_ptr<ObjectInterface> target;
+    boost::shared_ptr<ObjectInterface> previousState;
+};
+
+thread_local std::vector<UndoStep> loadJournal;
+thread_local int openLoadScopes = 0;
+
+} // namespace
+
+LoadScope::LoadScope(WrittenObjectList* list)
+    : m_journalMark(loadJournal.size()), m_list(list), m_listMark(list ? list->size() : 0) {
+    ++openLoadScopes;
+}
+
+LoadScope::~LoadScope() {
+    --openLoadScopes;
+    if (m_committed) {
+        if (openLoadScopes == 0) loadJournal.clear();
+        return;
+    }
+    // Latest first, so that an entry replaced twice ends as it was before the first change.
+    while (loadJournal.size() > m_journalMark) {
+        UndoStep step = std::move(loadJournal.back());
+        loadJournal.pop_back();
+        try {
+            if (step.target)
+                assignPersistentObject(*step.target, *step.previousState);
+            else
+                step.store->RevertLoadedObject(step.change);
+        } catch (...) {
+            // Nothing more can be put back here; the failure that ends the load propagates.
+        }
+    }
+    if (m_list && m_list->size() > m_listMark) m_list->resize(m_listMark);
+}
+
+namespace detail {
+
+void journalRegistration(ObjectStore& store, ObjectStore::LoadChange change) {
+    if (openLoadScopes == 0) return;
+    UndoStep step;
+    step.store = &store;
+    step.change = std::move(change);
+    loadJournal.push_back(std::move(step));
+}
+
+void assignLoadedState(const boost::shared_ptr<ObjectInterface>& target, const ObjectInterface& source) {
+    if (openLoadScopes > 0) {
+        UndoStep step;
+        step.target = target;
+        step.previousState = createPersistentObject(target->GetTypeInfo());
+        assignPersistentObject(*step.previousState, *target);
+        loadJournal.push_back(std::move(step));
+    }
+    assignPersistentObject(*target, source);
+}
+
+HalfReadObject::~HalfReadObject() {
+    if (!m_object) return;
+    try {
+        const std::type_info& type = m_object->GetTypeInfo();
+        if (isPersistentClassAssignable(type)) assignPersistentObject(*m_object, *createPersistentObject(type));
+    } catch (...) {
+        // A class without a default object keeps what it had read; it is only let go of.
+    }
+}
+
+} // namespace detail
 } // namespace kez

@@ -76,6 +76,10 @@ public:
     boost::shared_ptr<ObjectInterface> Find(std::string handle, const std::string& catalogue,
                                             std::string* foundIn = nullptr) const;
 
+    // The object held under the handle in the catalogue of exactly that name ("" is the unnamed
+    // catalogue, as in StoreObject), or null.
+    boost::shared_ptr<ObjectInterface> FindIn(std::string handle, const std::string& catalogue) const;
+
     // What StoreLoadedObject changed, so that a failed read can put the store back.
     struct LoadChange {
         std::string catalogue;
@@ -92,6 +96,7 @@ public:
                                   const std::string& catalogue, const std::string& context, LoadChange& change);
 
     // Puts back what StoreLoadedObject changed, unless the entry has been changed again since.
+    // A failed load does this through LoadScope.
     void RevertLoadedObject(const LoadChange& change) noexcept;
 
     // The handle with its last ":" and what follows dropped.
@@ -124,23 +129,56 @@ bool ObjectStore::FindHandle(const boost::shared_ptr<T>& object, std::string& ca
     return findHandleOf(base, catalogue, handle);
 }
 
-// Reverts a StoreLoadedObject when the read it prepared fails (the guard ends uncommitted).
-class LoadedObjectRevert {
+// One load as a unit. A load changes the store (objects it read in full are registered under
+// their catalogue and handle) and, in the property tree, the state of stored objects; when it
+// fails, all of it is put back, so that no object it had half read stays reachable, neither
+// from the store nor from other objects it read.
+//
+// Scopes nest on one thread: each member read opens one, and so do loadFromMap/loadFromPtree
+// around a whole load. A scope that ends without commit() undoes every change recorded since it
+// opened, those of the nested scopes that had succeeded included, and takes the entries that it
+// added out of the load's list again; a committed scope hands its changes to the enclosing scope,
+// and the outermost one makes them final. Changes made while no scope is open are final at once.
+class LoadScope {
 public:
-    LoadedObjectRevert(ObjectStore& store, ObjectStore::LoadChange change)
-        : m_store(store), m_change(std::move(change)) {}
-    ~LoadedObjectRevert() {
-        if (!m_committed) m_store.RevertLoadedObject(m_change);
-    }
-    LoadedObjectRevert(const LoadedObjectRevert&) = delete;
-    LoadedObjectRevert& operator=(const LoadedObjectRevert&) = delete;
+    explicit LoadScope(WrittenObjectList* list = nullptr);
+    ~LoadScope();
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
     void commit() noexcept { m_committed = true; }
 
 private:
-    ObjectStore& m_store;
-    ObjectStore::LoadChange m_change;
+    std::size_t m_journalMark;
+    WrittenObjectList* m_list;
+    std::size_t m_listMark;
     bool m_committed = false;
 };
+
+namespace detail {
+
+// Records a registration made by StoreLoadedObject, to be reverted when an open scope fails.
+void journalRegistration(ObjectStore& store, ObjectStore::LoadChange change);
+
+// Gives the stored object `target` the state of `source` (same class), recording its previous
+// state to be put back when an open scope fails.
+void assignLoadedState(const boost::shared_ptr<ObjectInterface>& target, const ObjectInterface& source);
+
+// The object a member read fills: unless released, it is emptied (given a default object's
+// state) when the read fails, so that the objects it had read, which may point back to it, are
+// let go of instead of keeping one another alive.
+class HalfReadObject {
+public:
+    explicit HalfReadObject(boost::shared_ptr<ObjectInterface> object) : m_object(std::move(object)) {}
+    ~HalfReadObject();
+    HalfReadObject(const HalfReadObject&) = delete;
+    HalfReadObject& operator=(const HalfReadObject&) = delete;
+    void release() noexcept { m_object.reset(); }
+
+private:
+    boost::shared_ptr<ObjectInterface> m_object;
+};
+
+} // namespace detail
 
 // The one store of the process, made while the library loads, before any call can reach it.
 // Never reassigned: users copy the pointer for the length of their work.

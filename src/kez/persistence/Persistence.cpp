@@ -9,7 +9,9 @@ FlatMap saveToMap(const ObjectInterface& object, const std::string& prefix) {
 
 void loadFromMap(ObjectInterface& object, const FlatMap& map, const std::string& prefix) {
     WrittenObjectList list;
+    LoadScope load(&list);
     object.fromMap(map, list, prefix);
+    load.commit();
 }
 
 boost::property_tree::ptree saveToPtree(const ObjectInterface& object) {
@@ -19,7 +21,9 @@ boost::property_tree::ptree saveToPtree(const ObjectInterface& object) {
 
 void loadFromPtree(ObjectInterface& object, const boost::property_tree::ptree& tree) {
     WrittenObjectList list;
+    LoadScope load(&list);
     object.fromPtree(tree, list);
+    load.commit();
 }
 
 } // namespace kez

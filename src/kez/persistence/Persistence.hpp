@@ -18,7 +18,10 @@
 // and reads the same keys back with loadMemberObjectFromMap; the property-tree forms use
 // PutNumber/GetNumber, the container conversions and addMemberObjectToPtree/
 // readMemberObjectFromPtree. The entry points below start one save or load with a fresh list of
-// written objects, which every nested call shares (WrittenObjectList.hpp).
+// written objects, which every nested call shares (WrittenObjectList.hpp). A load through them is
+// one LoadScope: when it fails, the store and the stored objects are as they were before it.
+// Calling an object's fromMap/fromPtree directly, each member read is undone as a whole instead;
+// code that starts a load that way opens a LoadScope around it to undo the load as a whole.
 
 #include <boost/property_tree/ptree.hpp>
 

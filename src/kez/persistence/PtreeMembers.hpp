@@ -8,11 +8,21 @@
 //                          already written in this save.
 //
 // Class writers call addMemberObjectToPtree (or addMemberCollectionToPtree); class readers call
-// readMemberObjectFromPtree (or readMemberCollectionFromPtree). Readers make a fresh object, read
-// it, and hand it to the member only when the whole read succeeded; an object registered in the
-// store for the read is taken out again when the read fails. A reference to an object that the
-// store does not hold, a node with neither a reference nor "members", and a stored object of
-// another class under the referenced handle raise errors naming the member.
+// readMemberObjectFromPtree (or readMemberCollectionFromPtree).
+//
+// Reading. "catalogue" and "handle" name the catalogue of exactly that name ("" the unnamed
+// one), where the writer found the object. A node with "members" is read into a fresh object
+// ("read aside"); only when the whole read succeeded does the result reach the member:
+//   - the store holds the object: the stored object takes the state read (its class's copy
+//     assignment), so that whoever holds it sees the load and the sharing stays as it was; while
+//     the members are read the store keeps it, so references back to it resolve to it;
+//   - the store does not hold it: the fresh object is registered before its members are read
+//     (so references back to it resolve to it) and is the member's object.
+// Each member read is a LoadScope: a failure puts back every registration and every stored
+// object's state that the read and the reads inside it changed. A node whose stored object this
+// load has already read in full, a reference to an object that the store does not hold, a node
+// with neither a reference nor "members", and a stored object of another class under the
+// referenced handle raise errors naming the member.
 
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -66,15 +76,19 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
     std::string catalogue, handle;
     if (!treeReference(node, catalogue, handle, key)) {
         if (!members) failEmptyMemberNode(key);
+        LoadScope scope(&list);
         boost::shared_ptr<T> fresh = makeFresh(boost::shared_ptr<ObjectInterface>());
+        HalfReadObject halfRead(fresh);
         static_cast<ObjectInterface&>(*fresh).fromPtree(*members, list);
+        halfRead.release();
+        scope.commit();
         slot = std::move(fresh);
         return;
     }
-    std::string foundIn = catalogue;
-    const boost::shared_ptr<ObjectInterface> held = store->Find(handle, catalogue, &foundIn);
+    const boost::shared_ptr<ObjectInterface> held = store->FindIn(handle, catalogue);
+    boost::shared_ptr<T> typed;
     if (held) {
-        boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(held);
+        typed = boost::dynamic_pointer_cast<T>(held);
         if (!typed) failTreeTypeClash(key, handle, catalogue, held->GetTypeInfo(), typeid(T));
         if (!members) {
             slot = std::move(typed);
@@ -83,15 +97,28 @@ void readMemberNode(boost::shared_ptr<T>& slot, const boost::property_tree::ptre
     } else if (!members) {
         failMissingStoredObject(key, handle, catalogue);
     }
-    // The object is registered before its own members are read, so that references back to it
-    // from inside them resolve to it.
+    if (listHoldsLoaded(list, handle, catalogue)) failSecondFullRead("kez::loadObjectFromPtree", key, handle, catalogue);
+    LoadScope scope(&list);
     boost::shared_ptr<T> fresh = makeFresh(held);
+    ObjectInterface& aside = *fresh;
+    HalfReadObject halfRead(fresh);
+    if (held && aside.GetTypeInfo() == held->GetTypeInfo() && isPersistentClassAssignable(held->GetTypeInfo())) {
+        listAppend(list, handle + ":" + std::to_string(store->StoreCount(handle, catalogue)), catalogue);
+        aside.fromPtree(*members, list);
+        assignLoadedState(held, aside);
+        halfRead.release();
+        scope.commit();
+        slot = std::move(typed);
+        return;
+    }
+    // A class that can not take another's state: the object read replaces the stored one.
     ObjectStore::LoadChange change;
-    const std::string versioned = store->StoreLoadedObject(handle, fresh, foundIn, key, change);
-    LoadedObjectRevert revert(*store, std::move(change));
-    listAppend(list, versioned, foundIn);
-    static_cast<ObjectInterface&>(*fresh).fromPtree(*members, list);
-    revert.commit();
+    const std::string versioned = store->StoreLoadedObject(handle, fresh, catalogue, key, change);
+    journalRegistration(*store, std::move(change));
+    listAppend(list, versioned, catalogue);
+    aside.fromPtree(*members, list);
+    halfRead.release();
+    scope.commit();
     slot = std::move(fresh);
 }
 
@@ -165,27 +192,35 @@ void addMemberCollectionToPtree(boost::property_tree::ptree& tree, const std::st
 // The reference part of a member read: when the node holds "catalogue" and "handle", the slot
 // becomes the store's object under them, or, when the store does not hold one, the slot's object
 // is put into the store there. Returns whether the node holds "members", which the caller then
-// reads into the slot. Error for a stored object of another class, or a null slot to store.
+// reads into the slot. Error for a stored object of another class, a null slot to store, or a
+// node with "members" whose object this load has already read in full.
 // Readers of whole members use readMemberObjectFromPtree.
 template <typename T>
 bool loadObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node,
                          WrittenObjectList& list) {
+    const bool members = node.find("members") != node.not_found();
     std::string catalogue, handle;
     if (detail::treeReference(node, catalogue, handle, "")) {
         const boost::shared_ptr<ObjectStore> store = GlobalObjectStore;
-        std::string foundIn = catalogue;
-        const boost::shared_ptr<ObjectInterface> held = store->Find(handle, catalogue, &foundIn);
+        if (members && detail::listHoldsLoaded(list, handle, catalogue))
+            detail::failSecondFullRead("kez::loadObjectFromPtree", "", handle, catalogue);
+        const boost::shared_ptr<ObjectInterface> held = store->FindIn(handle, catalogue);
         if (held) {
             boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(held);
             if (!typed) detail::failTreeTypeClash("", handle, catalogue, held->GetTypeInfo(), typeid(T));
             slot = std::move(typed);
+            if (members)
+                detail::listAppend(list, handle + ":" + std::to_string(store->StoreCount(handle, catalogue)),
+                                   catalogue);
         } else {
             if (!slot) detail::failEmptyTreeSlot(handle);
             ObjectStore::LoadChange change;
-            detail::listAppend(list, store->StoreLoadedObject(handle, slot, catalogue, handle, change), catalogue);
+            const std::string versioned = store->StoreLoadedObject(handle, slot, catalogue, handle, change);
+            detail::journalRegistration(*store, std::move(change));
+            detail::listAppend(list, versioned, catalogue);
         }
     }
-    return node.find("members") != node.not_found();
+    return members;
 }
 
 // Reads a member node into `slot` (the slot's current object, if any, only chooses the class of
@@ -200,12 +235,15 @@ void loadMemberObjectFromPtree(boost::shared_ptr<T>& slot, const boost::property
 }
 
 // Reads a member node whose object may be of several classes: the fresh object is of the class
-// that the node's "class" names (which must be registered and a T).
+// that the node's "class" names (which must be registered and a T), or, when the store holds the
+// object, of the stored object's class.
 template <typename T>
 void loadPolymorphicMemberFromPtree(boost::shared_ptr<T>& slot, const boost::property_tree::ptree& node,
                                     WrittenObjectList& list, const std::string& key) {
     const std::string className = node.get_child("class").data();
-    detail::readMemberNode(slot, node, list, key, [&](const boost::shared_ptr<ObjectInterface>&) {
+    detail::readMemberNode(slot, node, list, key, [&](const boost::shared_ptr<ObjectInterface>& held) {
+        // A stored object is read as what it is.
+        if (held) return detail::freshLike<T>(held, key);
         boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(createPersistentObject(className));
         if (!typed) detail::failMemberClass(key, className, typeid(T));
         return typed;

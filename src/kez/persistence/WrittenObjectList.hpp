@@ -3,8 +3,9 @@
 // The list that one save or one load threads through every nested toMap/fromMap/toPtree/fromPtree
 // call (WrittenObjectList, declared with ObjectInterface): (handle, catalogue) pairs of the stored
 // objects written (or read) in full so far. A save consults it to write a shared object in full
-// once and by reference afterwards; the member-object routines append to it. Calling an object's
-// operation directly with a list of one's own is a complete save or load:
+// once and by reference afterwards; a load consults it to refuse a document that holds one stored
+// object in full twice; the member-object routines append to it. Calling an object's operation
+// directly with a list of one's own (one list per save or load) is a complete save or load:
 //
 //     kez::WrittenObjectList list;
 //     kez::FlatMap map = curve.toMap(list, "");
@@ -22,6 +23,16 @@ namespace detail {
 bool listContains(const WrittenObjectList& list, const std::string& handle, const std::string& catalogue);
 
 void listAppend(WrittenObjectList& list, const std::string& handle, const std::string& catalogue);
+
+// Whether a load already read the object of (handle, catalogue) in full: the list holds the pair,
+// its handle bare (flat key map) or versioned "<handle>:<count>" (property tree).
+bool listHoldsLoaded(const WrittenObjectList& list, const std::string& handle, const std::string& catalogue);
+
+// A document holds one stored object in full twice: the second would replace the first in the
+// store and split the objects that refer to it. Error naming the member, the handle and the
+// catalogue.
+[[noreturn]] void failSecondFullRead(const char* function, const std::string& key, const std::string& handle,
+                                     const std::string& catalogue);
 
 // Marks an object as being written by a member-object routine on this thread, for as long as
 // the guard lives, so that a reference back to an object that the store does not hold (which

@@ -25,6 +25,8 @@ struct CodeCase {
     std::int32_t basis;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class CurrencyRecognised : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(CurrencyRecognised, CodeTextAndBasis) {
@@ -56,14 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
                       // Letter case does not change the currency or its conventions.
                       CodeCase{"usd", 69, "USD", 360}, CodeCase{"gbp", 17, "GBP", 365},
                       CodeCase{"Pln", 55, "PLN", 365}, CodeCase{"aux", 79, "XAU", 360},
-                      // A longer text is an ISO currency read by its first three letters, so it
-                      // is OTHER even when those letters are a listed code.
-                      CodeCase{"usdx", 81, "USD", 360}, CodeCase{"GBPUSD", 81, "GBP", 360},
+                      // Blanks around a code are not part of it.
+                      CodeCase{"GBP ", 17, "GBP", 365}, CodeCase{" USD", 69, "USD", 360},
+                      CodeCase{"\tnzd\r\n", 49, "NZD", 365}, CodeCase{" MAD ", 81, "MAD", 360},
+                      // A longer text is read by its first three letters, which name a listed
+                      // currency with its own conventions or an ISO currency outside the list.
+                      CodeCase{"usdx", 69, "USD", 360}, CodeCase{"GBPUSD", 17, "GBP", 365},
+                      CodeCase{"GBP/USD", 17, "GBP", 365}, CodeCase{" plnx", 55, "PLN", 365},
                       CodeCase{"madx", 81, "MAD", 360}));
+
+// A currency that prints as a code is the currency of that code: same number, day basis and
+// forward-points factors, whatever text it was read from.
+TEST_P(CurrencyRecognised, EqualsTheCurrencyOfItsPrintedCode) {
+    const Currency read(GetParam().text);
+    const Currency printed(read.ToString());
+    EXPECT_EQ(read, printed);
+    EXPECT_EQ(read.code, printed.code);
+    for (const char* partner : {"USD", "JPY", "AUD", "XAU"}) {
+        EXPECT_EQ(kez::forwardPointsFactor(read, Currency(partner)), kez::forwardPointsFactor(printed, Currency(partner)))
+            << partner;
+        EXPECT_EQ(kez::forwardPointsFactor(Currency(partner), read), kez::forwardPointsFactor(Currency(partner), printed))
+            << partner;
+    }
+    EXPECT_EQ(kez::quotesToTwoDecimals(read), kez::quotesToTwoDecimals(printed));
+}
 
 TEST(CurrencyRecognised, NotSetIsFoundButHasNoBasis) {
     bool found = false;
     EXPECT_EQ(kez::stringToCurrencyCode("NOTSET", found), Currency::NOTSET);
+    EXPECT_TRUE(found);
+    found = false;
+    EXPECT_EQ(kez::stringToCurrencyCode(" NOTSET ", found), Currency::NOTSET);
     EXPECT_TRUE(found);
     const Currency ccy("NOTSET");
     EXPECT_EQ(ccy.ToString(), "NOTSET");
@@ -92,7 +117,9 @@ TEST_P(CurrencyUnknown, FlagClearedAndConstructorThrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CurrencyUnknown,
-                         ::testing::Values("US", "ABC", "", " USD", "NOTSE", "notset", "AUZ", std::string("US\0D", 4)));
+                         ::testing::Values("US", "ABC", "", "   ", " US ", "U SD", "NOTSE", "notset", "AUZ",
+                                           // Listed codes outside the ISO table are matched whole.
+                                           "NTWX", "AUXY", std::string("US\0D", 4)));
 
 TEST(CurrencyUnknown, NullTextThrows) {
     EXPECT_EQ(thrownText([] { Currency c(static_cast<const char*>(nullptr)); }), "Error: Ccy String does not exist");
@@ -135,6 +162,8 @@ struct PairCase {
     double factor;
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) { *os << '"' << c.base << "\"/\"" << c.term << '"'; }
+
 class ForwardPointsFactor : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(ForwardPointsFactor, OfTextsAndOfCurrencies) {
@@ -153,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"PGK", "USD", 100}, PairCase{"XAU", "XAU", 100}, PairCase{"AUX", "XAU", 100},
                       // Lower case gets the pair's own factor.
                       PairCase{"usd", "jpy", 100}, PairCase{"jpy", "usd", 1000000},
+                      // So do blanks around a code and a longer text read by its first letters.
+                      PairCase{"GBP ", "JPY", 100}, PairCase{"JPY", " GBP", 1000000},
+                      PairCase{"usdx", "JPY", 100}, PairCase{"USD", "BRLX", 1},
                       // Currencies outside the list fall under the default.
                       PairCase{"USD", "MAD", 10000}, PairCase{"NOTSET", "JPY", 10000}));
 

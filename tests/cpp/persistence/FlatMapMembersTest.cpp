@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "SuiteHelpers.hpp"
 #include "TestObjects.hpp"
@@ -339,6 +340,124 @@ TEST(FlatMapMembers, DeepNestingInADocumentIsRefused) {
     FlatMap shallow{{"nd:m_label", {"0"}}, {"nd_nx:m_label", {"1"}}, {"nd_nx_nx:m_label", {"2"}}};
     kez::loadFromMap(top, shallow);
     EXPECT_EQ(top.m_next->m_next->m_label, "2");
+}
+
+} // namespace
+
+namespace {
+
+// --- Whole loads ------------------------------------------------------------------------------
+
+// top -> A -> B -> A: A and B stored, so A and B are written inline and B's way back to A by
+// reference. A's weight is written after its next node.
+FlatMap chainMap(const std::string& catalogue, boost::shared_ptr<Node>& a, boost::shared_ptr<Node>& b) {
+    a = boost::make_shared<Node>();
+    b = boost::make_shared<Node>();
+    a->m_label = "a";
+    b->m_label = "b";
+    a->m_weight = 1;
+    a->m_next = b;
+    b->m_next = a;
+    GlobalObjectStore->StoreObject("A", a, catalogue);
+    GlobalObjectStore->StoreObject("B", b, catalogue);
+    Node top;
+    top.m_label = "top";
+    top.m_next = a;
+    return kez::saveToMap(top);
+}
+
+struct UndoCase {
+    const char* name;
+    bool storeHolds;   // the store holds A and B where the document names them
+    const char* badKey; // the entry that fails the load
+    bool wholeLoad;    // through loadFromMap, else a direct fromMap call
+};
+
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedFlatMapLoad : public ::testing::TestWithParam<UndoCase> {};
+
+// A's read fails after B has been read inside it and has taken A (half read) as its next node:
+// nothing of it may stay in the store. A load through loadFromMap is undone as a whole, also when
+// the failure comes after its members were read.
+TEST_P(FailedFlatMapLoad, TakesOutEverythingItRegistered) {
+    const UndoCase& c = GetParam();
+    const std::string cat = catalogueFor("cat");
+    boost::shared_ptr<Node> a, b;
+    FlatMap map = chainMap(cat, a, b);
+    std::string where = cat;
+    if (!c.storeHolds) {
+        where = catalogueFor("elsewhere");
+        for (const char* marker : {"nd_nx:objinterface", "nd_nx_nx:objinterface", "nd_nx_nx_nx:byreference"})
+            map.at(marker).at(0) = where;
+    }
+    map[c.badKey] = {"x"};
+
+    Node back;
+    kez::WrittenObjectList list;
+    if (c.wholeLoad)
+        EXPECT_THROW(kez::loadFromMap(back, map), boost::bad_lexical_cast);
+    else
+        EXPECT_THROW(back.fromMap(map, list, ""), boost::bad_lexical_cast);
+    // A node keeps what it read before its own failure; a failed member read leaves it nothing.
+    if (std::string(c.badKey) != "nd:m_weight") {
+        EXPECT_FALSE(back.m_next);
+    }
+    EXPECT_TRUE(list.empty());
+    if (c.storeHolds) {
+        EXPECT_EQ(GlobalObjectStore->get<Node>("A", cat), a);
+        EXPECT_EQ(GlobalObjectStore->get<Node>("B", cat), b);
+        EXPECT_EQ(GlobalObjectStore->StoreCount("B", cat), 1);
+    } else {
+        EXPECT_EQ(GlobalObjectStore->StoreCount("A", where), 0);
+        EXPECT_EQ(GlobalObjectStore->StoreCount("B", where), 0);
+    }
+    // Break the cycles so that the objects can go: the stored chain's, and that of a chain a node
+    // had read in full before its own failure.
+    if (back.m_next) back.m_next->m_next.reset();
+    a->m_next.reset(); // break the cycle so that the objects can go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedFlatMapLoad,
+    ::testing::Values(UndoCase{"member_direct_new", false, "nd_nx:m_weight", false},
+                      UndoCase{"member_direct_held", true, "nd_nx:m_weight", false},
+                      UndoCase{"member_whole_new", false, "nd_nx:m_weight", true},
+                      UndoCase{"member_whole_held", true, "nd_nx:m_weight", true},
+                      UndoCase{"root_whole_new", false, "nd:m_weight", true},
+                      UndoCase{"root_whole_held", true, "nd:m_weight", true}));
+
+// Read twice in full, a stored object would be replaced by the second copy while the first stays
+// with the members read before, and the graph could not be written again.
+TEST(FlatMapMembers, AnObjectHeldInlineTwiceInOneDocumentIsRefused) {
+    const std::string cat = catalogueFor("cat");
+    const auto original = leaf(1);
+    GlobalObjectStore->StoreObject("D", original, cat);
+    const FlatMap map{{"ho:m_rate", {"0"}},
+                      {"ho_fi:objinterface", {cat, "D"}},
+                      {"ho_fi:m_value", {"2"}},
+                      {"ho_se:objinterface", {cat, "D"}},
+                      {"ho_se:m_value", {"3"}}};
+    Holder back;
+    const std::string text = errorText([&] { kez::loadFromMap(back, map); });
+    EXPECT_EQ(text, "Member 'ho_se' holds the object of handle 'D' of catalogue '" + cat +
+                        "' in full, which this load has already read in full; a document holds each stored object "
+                        "in full once");
+    EXPECT_FALSE(back.m_first);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("D", cat), original);
+    EXPECT_EQ(GlobalObjectStore->StoreCount("D", cat), 1);
+    EXPECT_EQ(original->m_value, 1);
+
+    // The marker-level reader refuses the second inline marker of one load too.
+    kez::WrittenObjectList list;
+    auto first = leaf(0), second = leaf(0);
+    EXPECT_TRUE(kez::loadObjectFromMap(first, map, list, "ho_fi"));
+    EXPECT_NE(errorText([&] { kez::loadObjectFromMap(second, map, list, "ho_se"); }).find("already read in full"),
+              std::string::npos);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("D", cat), first);
+    // In another load the same marker reads again.
+    kez::WrittenObjectList another;
+    EXPECT_TRUE(kez::loadObjectFromMap(second, map, another, "ho_se"));
 }
 
 } // namespace

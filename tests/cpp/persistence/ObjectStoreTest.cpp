@@ -179,6 +179,71 @@ TEST(ObjectStore, LoadedObjectsMayNotReplaceAnotherClassAndRevertCleanly) {
     EXPECT_EQ(store.EntryCount(), 1u);
 }
 
+TEST(ObjectStore, FindInLooksInTheCatalogueOfExactlyThatName) {
+    ObjectStore store;
+    const auto named = leaf(1);
+    store.StoreObject("h", named, "MX_CALENDARS");
+    EXPECT_FALSE(store.FindIn("h", ""));
+    EXPECT_FALSE(store.FindIn("h", "MX_CAL"));
+    EXPECT_FALSE(store.FindIn("h", "NEVER"));
+    EXPECT_EQ(store.FindIn("h:4", "MX_CALENDARS"), named);
+    const auto unnamed = leaf(2);
+    store.StoreObject("h", unnamed, "");
+    EXPECT_EQ(store.FindIn("h", ""), unnamed);
+    EXPECT_EQ(store.Find("h", ""), unnamed) << "Find searches every catalogue, the unnamed one first";
+}
+
+// Scopes nest: a committed inner scope hands its changes to the outer one, which puts all of them
+// back when it fails; the outermost commit makes them final.
+TEST(LoadScope, AFailedScopeUndoesItsCommittedInnerScopes) {
+    ObjectStore store;
+    const auto original = leaf(1, {1});
+    store.StoreObject("kept", original, "CAT");
+    kez::WrittenObjectList list{{"before", ""}};
+    {
+        kez::LoadScope outer(&list);
+        {
+            kez::LoadScope inner(&list);
+            ObjectStore::LoadChange change;
+            store.StoreLoadedObject("new", leaf(2), "NEW", "k", change);
+            kez::detail::journalRegistration(store, change);
+            kez::detail::assignLoadedState(original, *leaf(3, {3}));
+            list.emplace_back("new", "NEW");
+            inner.commit();
+        }
+        EXPECT_EQ(original->m_value, 3);
+        EXPECT_EQ(store.StoreCount("new", "NEW"), 1);
+    } // fails: not committed
+    EXPECT_EQ(original->m_value, 1);
+    EXPECT_EQ(original->m_values, std::vector<double>{1});
+    EXPECT_EQ(store.get<Leaf>("kept", "CAT"), original);
+    EXPECT_EQ(store.StoreCount("new", "NEW"), 0);
+    EXPECT_EQ(store.CatalogueNames(), (std::vector<std::string>{"", "CAT"}));
+    EXPECT_EQ(list, (kez::WrittenObjectList{{"before", ""}}));
+
+    {
+        kez::LoadScope outer(&list);
+        {
+            kez::LoadScope inner(&list);
+            kez::detail::assignLoadedState(original, *leaf(4));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    {
+        kez::LoadScope later(&list);
+    } // a later failing scope has nothing of the committed load to undo
+    EXPECT_EQ(original->m_value, 4);
+    // Without an open scope a change is final at once.
+    ObjectStore::LoadChange change;
+    store.StoreLoadedObject("loose", leaf(), "", "k", change);
+    kez::detail::journalRegistration(store, change);
+    {
+        kez::LoadScope unrelated;
+    }
+    EXPECT_EQ(store.StoreCount("loose", ""), 1);
+}
+
 TEST(ObjectStore, ConcurrentStoresAndLookupsStayConsistent) {
     ObjectStore store;
     constexpr int kThreads = 4, kPerThread = 200;
@@ -213,6 +278,21 @@ TEST(ClassRegistry, NamesComeFromRegistrationOnly) {
     EXPECT_FALSE(kez::isPersistentClassRegistered(typeid(kez_test::Unregistered)));
     const auto e = errorOf([] { kez::classNameText(kez_test::Unregistered()); });
     EXPECT_NE(e.message().find("no registered class name"), std::string::npos);
+}
+
+TEST(ClassRegistry, CopiesStateBetweenObjectsOfOneAssignableClass) {
+    const auto target = leaf(1, {1}), source = leaf(2, {2, 3});
+    kez::assignPersistentObject(*target, *source);
+    EXPECT_EQ(target->m_value, 2);
+    EXPECT_EQ(target->m_values, (std::vector<double>{2, 3}));
+    EXPECT_TRUE(kez::isPersistentClassAssignable(typeid(Leaf)));
+    EXPECT_FALSE(kez::isPersistentClassAssignable(typeid(Shape))) << "abstract";
+    EXPECT_FALSE(kez::isPersistentClassAssignable(typeid(ObjectStore))) << "not copyable";
+    EXPECT_FALSE(kez::isPersistentClassAssignable(typeid(kez_test::Unregistered)));
+    OtherLeaf other;
+    EXPECT_NE(errorOf([&] { kez::assignPersistentObject(*target, other); }).message().find("can not take the state"),
+              std::string::npos);
+    EXPECT_EQ(target->m_value, 2);
 }
 
 TEST(ClassRegistry, CreatesObjectsByClassName) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <sstream>
 
 #include "SuiteHelpers.hpp"
@@ -119,7 +120,7 @@ TEST(PtreeMembers, LoadStoresObjectsTheStoreDoesNotHoldAndListsTheirCountedHandl
     EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", other), back.m_first);
 }
 
-TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
+TEST(PtreeMembers, AStoredObjectTakesTheSavedStateInPlace) {
     kez::WrittenObjectList scratch;
     const std::string cat = catalogueFor("cat");
     const auto saved = leaf(1, {2});
@@ -129,14 +130,26 @@ TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
     h.m_second = saved;
     const ptree tree = kez::saveToPtree(h);
 
+    // By the time of the load the store holds another object under H, which others hold too.
     const auto present = leaf(99);
     GlobalObjectStore->StoreObject("H", present, cat);
+    Holder outside;
+    outside.m_first = present;
     Holder back;
     kez::loadFromPtree(back, tree);
-    EXPECT_EQ(back.m_first, back.m_second);
-    EXPECT_EQ(back.m_first->m_value, 1);
-    EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", cat), back.m_first);
-    EXPECT_EQ(present->m_value, 99) << "an object others may hold is not written over";
+    EXPECT_EQ(back.m_first, present);
+    EXPECT_EQ(back.m_second, present);
+    EXPECT_EQ(present->m_value, 1);
+    EXPECT_EQ(present->m_values, std::vector<double>{2});
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("H", cat), present);
+    EXPECT_EQ(GlobalObjectStore->StoreCount("H", cat), 2) << "updated, not stored again";
+    // The outside holder and the loaded one share the object, so one save writes it in full once.
+    Holder both;
+    both.m_first = outside.m_first;
+    both.m_second = back.m_first;
+    const ptree again = kez::saveToPtree(both);
+    EXPECT_EQ(namesOf(again.get_child("m_second")), (Texts{"catalogue", "handle", "class"}));
+    EXPECT_EQ(kez::saveToPtree(back), tree);
 
     // A node without members shares whatever the store holds.
     ptree reference;
@@ -145,7 +158,85 @@ TEST(PtreeMembers, AStoredObjectIsReplacedByTheSavedStateAndShared) {
     reference.put("class", "kez_test::Leaf");
     boost::shared_ptr<Leaf> slot;
     kez::loadMemberObjectFromPtree(slot, reference, scratch, "m_first");
-    EXPECT_EQ(slot, back.m_first);
+    EXPECT_EQ(slot, present);
+}
+
+// "catalogue" names where the writer found the object: "" is the unnamed catalogue, not any.
+TEST(PtreeMembers, ANodeLooksItsHandleUpInItsOwnCatalogue) {
+    const std::string cat = catalogueFor("cat");
+    const std::string handle = catalogueFor("EUR");
+    const auto other = boost::make_shared<OtherLeaf>();
+    GlobalObjectStore->StoreObject(handle, other, cat);
+    ptree node;
+    node.put("catalogue", "");
+    node.put("handle", handle);
+    node.put("class", "kez_test::Leaf");
+    node.add_child("members", fromJson(R"({"m_value":"4","m_values":""})"));
+
+    kez::WrittenObjectList list;
+    boost::shared_ptr<Leaf> slot;
+    kez::loadMemberObjectFromPtree(slot, node, list, "m_first");
+    EXPECT_EQ(slot->m_value, 4);
+    EXPECT_EQ(GlobalObjectStore->StoreCount(handle, ""), 1);
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>(handle, ""), slot);
+    EXPECT_EQ(GlobalObjectStore->get<OtherLeaf>(handle, cat), other);
+    // The flat key map reads the same document the same way.
+    kez::WrittenObjectList mapList;
+    boost::shared_ptr<Leaf> member;
+    kez::loadMemberObjectFromMap(member, kez::FlatMap{{"k:objinterface", {"", handle}}, {"k:m_value", {"5"}}}, mapList,
+                                 "k");
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>(handle, ""), member);
+
+    // A clash is reported with the catalogue that holds the other object.
+    node.put("catalogue", cat);
+    kez::WrittenObjectList clashList;
+    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, node, clashList, "m_first"); }),
+              "Type clash in object store: handle '" + handle + "' of catalogue '" + cat +
+                  "' holds an object of class kez_test::OtherLeaf, which member 'm_first' can not take as an object "
+                  "of class kez_test::Leaf");
+    // A reference alone resolves in its catalogue only.
+    ptree reference;
+    reference.put("catalogue", "");
+    reference.put("handle", catalogueFor("ONLY"));
+    GlobalObjectStore->StoreObject(catalogueFor("ONLY"), leaf(), cat);
+    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, reference, clashList, "m_first"); })
+                  .rfind("Member 'm_first' refers to handle '" + catalogueFor("ONLY") + "' of catalogue ''", 0),
+              0u);
+}
+
+// Read twice in full, a stored object would take the second copy's state over the first, or be
+// replaced by it, and the objects read in between would keep the other one.
+TEST(PtreeMembers, AnObjectHeldInFullTwiceInOneDocumentIsRefused) {
+    const std::string cat = catalogueFor("cat");
+    auto fullNode = [&](const std::string& handle, const char* value) {
+        ptree n;
+        n.put("catalogue", cat);
+        n.put("handle", handle);
+        n.put("class", "kez_test::Leaf");
+        n.put("members.m_value", value);
+        n.add_child("members.m_values", ptree());
+        return n;
+    };
+    // Once where the store holds the object (read aside, then given to it), once where it does not
+    // (registered, then read).
+    const auto original = leaf(1);
+    GlobalObjectStore->StoreObject("D", original, cat);
+    for (const std::string handle : {"D", "N"}) {
+        ptree tree;
+        tree.put("m_rate", "0");
+        tree.add_child("m_first", fullNode(handle, "2"));
+        tree.add_child("m_second", fullNode(handle, "3"));
+        Holder back;
+        EXPECT_EQ(errorText([&] { kez::loadFromPtree(back, tree); }),
+                  "Member 'm_second' holds the object of handle '" + handle + "' of catalogue '" + cat +
+                      "' in full, which this load has already read in full; a document holds each stored object "
+                      "in full once");
+        EXPECT_FALSE(back.m_first);
+    }
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("D", cat), original);
+    EXPECT_EQ(GlobalObjectStore->StoreCount("D", cat), 1);
+    EXPECT_EQ(original->m_value, 1);
+    EXPECT_EQ(GlobalObjectStore->StoreCount("N", cat), 0);
 }
 
 TEST(PtreeMembers, AHandleWithoutCatalogueIsNoReference) {
@@ -165,6 +256,8 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
     const std::string cat = catalogueFor("cat");
     const auto other = boost::make_shared<OtherLeaf>();
     GlobalObjectStore->StoreObject("O", other, cat);
+    const auto stored = leaf(5, {6});
+    GlobalObjectStore->StoreObject("S", stored, cat);
 
     auto node = [&](const char* handle, bool members, const std::string& value = "1") {
         ptree n;
@@ -187,8 +280,10 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
     };
     const std::vector<Case> cases{
         {node("missing", false), "Member 'k' refers to handle 'missing' of catalogue '" + cat + "'"},
-        {node("O", true), "Type clash in object store: handle 'O'"},
-        {node("O", false), "Type clash in object store: handle 'O'"},
+        {node("O", true), "Type clash in object store: handle 'O' of catalogue '" + cat + "'"},
+        {node("O", false), "Type clash in object store: handle 'O' of catalogue '" + cat + "'"},
+        // A stored object whose new state fails to read keeps its state.
+        {node("S", true, "x"), "conversion of data to type \"double\" failed"},
         {node("a:1", true), "The node of member 'k' names the handle 'a:1'"},
         {node("new", true, "x"), "conversion of data to type \"double\" failed"},
         {node("new", true, "nan(1)"), "conversion of data to type \"double\" failed"},
@@ -204,6 +299,9 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
     }
     EXPECT_EQ(GlobalObjectStore->get<OtherLeaf>("O", cat), other);
     EXPECT_EQ(GlobalObjectStore->StoreCount("new", cat), 0) << "the failed read was taken out of the store";
+    EXPECT_EQ(GlobalObjectStore->get<Leaf>("S", cat), stored);
+    EXPECT_EQ(stored->m_value, 5);
+    EXPECT_EQ(stored->m_values, std::vector<double>{6});
 }
 
 TEST(PtreeMembers, MissingRequiredChildrenRaiseNoSuchNode) {
@@ -310,5 +408,81 @@ TEST(PtreeMembers, CyclesThroughStoredObjectsAreRestored) {
     back.m_next->m_next->m_next.reset();
     a->m_next.reset();
 }
+
+// A chain top -> A -> B -> A, A and B stored; A's weight is written after its next node.
+ptree chainTree(const std::string& catalogue, boost::shared_ptr<Node>& a, boost::shared_ptr<Node>& b) {
+    a = boost::make_shared<Node>();
+    b = boost::make_shared<Node>();
+    a->m_label = "a";
+    b->m_label = "b";
+    a->m_weight = 1;
+    a->m_next = b;
+    b->m_next = a;
+    GlobalObjectStore->StoreObject("A", a, catalogue);
+    GlobalObjectStore->StoreObject("B", b, catalogue);
+    Node top;
+    top.m_label = "top";
+    top.m_next = a;
+    return kez::saveToPtree(top);
+}
+
+struct UndoCase {
+    const char* name;
+    bool storeHolds;    // the store holds A and B where the document names them
+    const char* badPath; // the value that fails the load
+    bool wholeLoad;     // through loadFromPtree, else a direct fromPtree call
+};
+
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedTreeLoad : public ::testing::TestWithParam<UndoCase> {};
+
+// A's read fails after B has been read inside it with A as its next node. Nothing it registered
+// stays in the store, and the stored objects it had given new state get their old state back.
+TEST_P(FailedTreeLoad, PutsBackTheStoreAndTheStoredObjects) {
+    const UndoCase& c = GetParam();
+    const std::string cat = catalogueFor("cat");
+    boost::shared_ptr<Node> a, b;
+    ptree tree = chainTree(cat, a, b);
+    std::string where = cat;
+    if (!c.storeHolds) {
+        where = catalogueFor("elsewhere");
+        for (const char* path : {"m_next", "m_next.members.m_next", "m_next.members.m_next.members.m_next"})
+            tree.put(std::string(path) + ".catalogue", where);
+    }
+    tree.put("m_next.members.m_next.members.m_label", "b2");
+    tree.put(c.badPath, "x");
+
+    Node back;
+    kez::WrittenObjectList list;
+    if (c.wholeLoad)
+        EXPECT_EQ(errorText([&] { kez::loadFromPtree(back, tree); }), "conversion of data to type \"double\" failed");
+    else
+        EXPECT_EQ(errorText([&] { back.fromPtree(tree, list); }), "conversion of data to type \"double\" failed");
+    EXPECT_TRUE(list.empty());
+    if (c.storeHolds) {
+        EXPECT_EQ(GlobalObjectStore->get<Node>("A", cat), a);
+        EXPECT_EQ(GlobalObjectStore->get<Node>("B", cat), b);
+        EXPECT_EQ(b->m_label, "b");
+        EXPECT_EQ(b->m_next, a);
+        EXPECT_EQ(a->m_weight, 1);
+    } else {
+        EXPECT_EQ(GlobalObjectStore->StoreCount("A", where), 0);
+        EXPECT_EQ(GlobalObjectStore->StoreCount("B", where), 0);
+    }
+    // Break the cycles so that the objects can go: the stored chain's, and that of a chain a node
+    // had read in full before its own failure.
+    if (back.m_next) back.m_next->m_next.reset();
+    a->m_next.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedTreeLoad,
+    ::testing::Values(UndoCase{"member_direct_new", false, "m_next.members.m_weight", false},
+                      UndoCase{"member_direct_held", true, "m_next.members.m_weight", false},
+                      UndoCase{"member_whole_new", false, "m_next.members.m_weight", true},
+                      UndoCase{"member_whole_held", true, "m_next.members.m_weight", true},
+                      UndoCase{"root_whole_new", false, "m_weight", true},
+                      UndoCase{"root_whole_held", true, "m_weight", true}));
 
 } // namespace

@@ -183,6 +183,7 @@ FlatMap Node::toMap(WrittenObjectList& list, std::string prefix) const {
     FlatMap map;
     map[prefix + ":m_label"] = {m_label};
     kez::mergeFlatMap(map, kez::saveMemberObjectToMap(m_next, list, prefix + "_nx"));
+    if (m_weight != 0) map[prefix + ":m_weight"] = {kez::NumberToText(m_weight)};
     return map;
 }
 
@@ -190,18 +191,21 @@ void Node::fromMap(const FlatMap& map, WrittenObjectList& list, std::string pref
     prefix = kez::effectivePrefix(prefix, "nd");
     if (const auto* e = entry(map, prefix + ":m_label")) m_label = e->at(0);
     kez::loadMemberObjectFromMap(m_next, map, list, prefix + "_nx");
+    if (const auto* e = entry(map, prefix + ":m_weight")) m_weight = kez::TextToNumber(e->at(0));
 }
 
 ptree Node::toPtree(WrittenObjectList& list) const {
     ptree tree;
     tree.put("m_label", m_label);
     kez::addMemberObjectToPtree(tree, "m_next", m_next, list);
+    if (m_weight != 0) kez::PutNumber(tree, "m_weight", m_weight);
     return tree;
 }
 
 void Node::fromPtree(const ptree& tree, WrittenObjectList& list) {
     m_label = tree.get_child("m_label").data();
     kez::readMemberObjectFromPtree(m_next, tree, "m_next", list, false);
+    if (tree.get_child_optional("m_weight")) m_weight = kez::GetNumber(tree, "m_weight");
 }
 
 // --- CalendarOwner ---

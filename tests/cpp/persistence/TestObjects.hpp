@@ -84,7 +84,9 @@ public:
     boost::shared_ptr<Shape> m_shape;
 };
 
-// A chain that may close into a cycle; default flat prefix "nd".
+// A chain that may close into a cycle; default flat prefix "nd". A non-zero weight is written
+// after the next node and read after it, so that a bad weight fails a read whose next node has
+// already been read.
 class Node : public virtual kez::ObjectInterface {
 public:
     const std::type_info& GetTypeInfo() const override { return typeid(Node); }
@@ -95,6 +97,7 @@ public:
 
     std::string m_label;
     boost::shared_ptr<Node> m_next;
+    double m_weight = 0;
 };
 
 // Holds two calendars, which may be one shared calendar, and a schedule by value, the way
