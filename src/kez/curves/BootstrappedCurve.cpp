@@ -298,6 +298,9 @@ double Brent::solve(BootstrappedCurve& curve, double guess, double lower, double
     const double fLo = f(lower);
     const double fHi = f(upper);
     if ((fLo > 0.0 && fHi > 0.0) || (fLo < 0.0 && fHi < 0.0)) throw message + " (must be bracketed)";
+    // An end that is a root is the answer; the search below would lose it from its bracket.
+    if (fLo == 0.0) return lower;
+    if (fHi == 0.0) return upper;
     double b = guess;
     double fb = f(guess);
     double c = fb * fLo < 0.0 ? lower : upper;
