@@ -139,7 +139,8 @@ std::vector<double> NelsonSiegel::LeastSquaresParameters(double lambda) const {
         X(i, 2) = f - std::exp(-t / lambda);
         y(i, 0) = m_fitRates[i];
     }
-    const GMatrix Xt(X);
+    GMatrix Xt;
+    Xt.transpose(X);
     const GMatrix XtX(Xt, X);
     const GMatrix inverse(1.0, XtX);
     const GMatrix Xty(Xt, y);
