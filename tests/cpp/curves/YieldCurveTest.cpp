@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "curves/CurveFixtures.hpp"
+#include <boost/property_tree/ptree.hpp>
+
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
@@ -273,6 +275,28 @@ TEST(YieldCurve, SensitivityWeights) {
     EXPECT_NEAR(curve.SensitivityToSolvedPillar({{ref + 4000, 3.0}}), 3.0, 1e-12);
     curve.m_interpolationMethod = 4;
     EXPECT_DOUBLE_EQ(curve.SensitivityToSolvedPillar({{ref + 547, 10.0}}), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// Curves store their interpolator with the keys "m_X", "m_Y", "m_Z"; documents written with
+// the former keys "X", "Y", "Z" still read.
+TEST(CurveInterpolationTree, WritesMemberKeysAndReadsBoth) {
+    WrittenObjectList scratch;
+    const YieldCurve curve(kRef, {ymd(2026, 1, 15), ymd(2027, 1, 15)}, {0.02, 0.025}, Continuous, 1, 2);
+    boost::property_tree::ptree tree = curve.m_interpolation.toPtree(scratch);
+    EXPECT_TRUE(tree.get_child_optional("m_X"));
+    EXPECT_TRUE(tree.get_child_optional("m_Z"));
+    EXPECT_FALSE(tree.get_child_optional("X"));
+    boost::property_tree::ptree old;
+    for (const auto& [key, child] : tree) old.push_back({key == "m_X" ? "X" : key == "m_Y" ? "Y" : key == "m_Z" ? "Z" : key, child});
+    CurveInterpolation back;
+    back.fromPtree(old, scratch);
+    EXPECT_EQ(back.X, curve.m_times);
+    EXPECT_EQ(back.Y, curve.m_variables);
+    EXPECT_EQ(back.m_extrapolation, EXTRAP_FLAT);
 }
 
 } // namespace
