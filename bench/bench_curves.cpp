@@ -19,8 +19,8 @@ const Date kRef(15, 1, 2025);
 CalibrationSetPtr twentyBills() {
     auto set = boost::make_shared<CalibrationSet>();
     for (int i = 1; i <= 20; ++i)
-        set->add(boost::make_shared<Diro>(DayCounter(DayCounter::Act360), kRef, kRef + static_cast<std::int64_t>(30 * i),
-                                          0.02 + 0.0005 * i));
+        set->add(boost::make_shared<Diro>(DayCounter(DayCounter::Act360), kRef,
+                                          kRef + static_cast<std::int64_t>(30 * i), 0.02 + 0.0005 * i));
     return set;
 }
 
@@ -81,8 +81,8 @@ void BM_ForwardRate(benchmark::State& state) {
 BENCHMARK(BM_ForwardRate);
 
 void BM_PV01Set20(benchmark::State& state) {
-    const auto curve = boost::make_shared<SwapCurve>(kRef, twentyBills(), 1, 2, DayCounter(DayCounter::ActActISDA),
-                                                     false);
+    const auto curve =
+        boost::make_shared<SwapCurve>(kRef, twentyBills(), 1, 2, DayCounter(DayCounter::ActActISDA), false);
     for (auto _ : state) {
         PV01_Set set(curve, {0.0, 0.0001}, false);
         benchmark::DoNotOptimize(set.m_bumpedUpCurves.data());

@@ -38,15 +38,15 @@ BootstrappedCurve::BootstrappedCurve(const CalibrationSetPtr& instruments, const
 
 BootstrappedCurve::BootstrappedCurve(const BootstrappedCurve& other)
     : ObjectInterface(other), GenericCurve(other), m_useGlobalSolver(other.m_useGlobalSolver),
-      m_instrumentsPortfolio(other.m_instrumentsPortfolio), m_firstGuesses(other.m_firstGuesses),
-      m_dZdR(other.m_dZdR), m_pillarInstruments(other.m_pillarInstruments),
-      m_yieldCurvesForSwapPricing(other.m_yieldCurvesForSwapPricing),
+      m_instrumentsPortfolio(other.m_instrumentsPortfolio), m_firstGuesses(other.m_firstGuesses), m_dZdR(other.m_dZdR),
+      m_pillarInstruments(other.m_pillarInstruments), m_yieldCurvesForSwapPricing(other.m_yieldCurvesForSwapPricing),
       m_isCurveBootstrapped(other.m_isCurveBootstrapped), m_pillarEndDate(other.m_pillarEndDate),
       haveFirstShortRateAlready(other.haveFirstShortRateAlready), m_shortRate(other.m_shortRate),
       m_interpolationOffset(other.m_interpolationOffset), m_pillarList(other.m_pillarList) {}
 
 BootstrappedCurve::~BootstrappedCurve() {
-    for (std::size_t k = 1; k < 4 && k < m_yieldCurvesForSwapPricing.size(); ++k) m_yieldCurvesForSwapPricing[k].reset();
+    for (std::size_t k = 1; k < 4 && k < m_yieldCurvesForSwapPricing.size(); ++k)
+        m_yieldCurvesForSwapPricing[k].reset();
 }
 
 void BootstrappedCurve::SetPillarInstruments(const InstrumentsByDate& instruments) {
@@ -90,8 +90,7 @@ void BootstrappedCurve::LocalBootstrap() {
         }
         m_solvedIndex = m_times.size() - 1;
         RefreshInterpolation();
-        if (m_currentFirstGuess >= m_firstGuesses.size())
-            KEZ_FAIL("Invalid first guesses");
+        if (m_currentFirstGuess >= m_firstGuesses.size()) KEZ_FAIL("Invalid first guesses");
         const double guess = m_firstGuesses[m_currentFirstGuess];
         double x;
         try {
@@ -127,8 +126,8 @@ void BootstrappedCurve::LocalBootstrap() {
                 x = Brent::solve(*this, g, lower, upper, "Brent solver failed after Newton solver failed",
                                  std::numeric_limits<double>::lowest());
             } catch (...) {
-                KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", "Both Newton and Brent solvers failed: ",
-                            newtonError.what());
+                KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap",
+                            "Both Newton and Brent solvers failed: ", newtonError.what());
             }
         } catch (...) {
             KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", "Newton solver failed with unknown error");
@@ -146,7 +145,8 @@ void writeGuessTrace(std::ostream& out, const char* lead, const std::vector<doub
     if (!v.empty()) out << first << v.front() << last << v.back();
     if (v.size() == 16 || v.size() == 18) {
         out << full;
-        for (std::size_t i = 0; i < v.size(); ++i) out << (i ? "," : "") << v[i];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out << (i ? "," : "") << v[i];
     }
 }
 
@@ -209,7 +209,8 @@ void BootstrappedCurve::GlobalBootstrap() {
         if (!z.empty()) line << " z0=" << z.front() << " zN=" << z.back();
         if (z.size() == 16 || z.size() == 18) {
             line << " full=";
-            for (std::size_t i = 0; i < z.size(); ++i) line << (i ? "," : "") << z[i];
+            for (std::size_t i = 0; i < z.size(); ++i)
+                line << (i ? "," : "") << z[i];
         }
         std::cerr << line.str() << std::endl;
     }
@@ -231,7 +232,8 @@ void BootstrappedCurve::GlobalBootstrap() {
             KEZ_FAIL_IN("BootstrappedCurve::GlobalBootstrap",
                         "NewtonGlobal solver produced non-finite/negative zero rates after retry.");
     }
-    for (std::size_t i = 0; i <= n; ++i) m_variables[i] = storedValue(z[i == 0 ? 0 : i - 1], m_times[i]);
+    for (std::size_t i = 0; i <= n; ++i)
+        m_variables[i] = storedValue(z[i == 0 ? 0 : i - 1], m_times[i]);
     RefreshInterpolation();
 }
 
@@ -245,7 +247,9 @@ BootstrappedCurvePtr BootstrappedCurve::cloneRebootstrapCurve() {
     KEZ_FAIL("Curve bumping is not implemented for this curve class");
 }
 
-BootstrappedCurvePtr BootstrappedCurve::cloneCurve() { KEZ_FAIL("Curve bumping is not implemented for this curve class"); }
+BootstrappedCurvePtr BootstrappedCurve::cloneCurve() {
+    KEZ_FAIL("Curve bumping is not implemented for this curve class");
+}
 
 CurveMap BootstrappedCurve::RebuildCurvesForBumpedDependentCurves(const CurveMap&, const CurveMap&, const CurveMap&,
                                                                   const CurveMap&, const CurveMap&) {
@@ -277,7 +281,8 @@ void BootstrappedCurve::AddBootstrapReport(ReportTable& table, bool withQuotes) 
     if (withQuotes) {
         try {
             std::vector<Any> quotes{Any(0.0)};
-            for (const auto& pillar : m_pillarList) quotes.emplace_back(pillar.second->Quote());
+            for (const auto& pillar : m_pillarList)
+                quotes.emplace_back(pillar.second->Quote());
             table["2 - Quotes"] = std::move(quotes);
             table["7 - Global solver"] = {Any(std::string(m_useGlobalSolver ? "TRUE" : "FALSE"))};
         } catch (...) {
@@ -359,8 +364,7 @@ double Brent::solve(BootstrappedCurve& curve, double guess, double lower, double
         if (++count > 100) throw message;
     }
     const double fRoot = f(b);
-    if (bound != std::numeric_limits<double>::lowest() && std::fabs(fRoot) > bound)
-        throw message + " (within bounds)";
+    if (bound != std::numeric_limits<double>::lowest() && std::fabs(fRoot) > bound) throw message + " (within bounds)";
     return b;
 }
 
@@ -383,13 +387,15 @@ std::vector<double> NewtonGlobal::solve(BootstrappedCurve& curve, std::vector<do
             x[i] += h;
             const std::vector<double> shifted = curve.ObjectiveFunction(x);
             x[i] = saved;
-            for (std::size_t j = 0; j < n; ++j) J(j, i) = (shifted[j] - F[j]) / h;
+            for (std::size_t j = 0; j < n; ++j)
+                J(j, i) = (shifted[j] - F[j]) / h;
         }
         const GMatrix inverse(1.0, J);
         double maxdz = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
             double sum = 0.0;
-            for (std::size_t k = 0; k < n; ++k) sum += inverse(j, k) * F[k];
+            for (std::size_t k = 0; k < n; ++k)
+                sum += inverse(j, k) * F[k];
             dz[j] = sum;
             if (!std::isfinite(sum))
                 KEZ_FAIL_IN("NewtonGlobal::solve", "NewtonGlobal: non-finite Newton step (singular Jacobian)");
@@ -402,7 +408,8 @@ std::vector<double> NewtonGlobal::solve(BootstrappedCurve& curve, std::vector<do
                       << " NPVN=" << F[n - 1] << " dz0=" << dz[0] << " dzN=" << dz[n - 1] << " maxdz=" << maxdz
                       << " alpha=" << alpha << "\n";
         }
-        for (std::size_t j = 0; j < n; ++j) x[j] -= alpha * dz[j];
+        for (std::size_t j = 0; j < n; ++j)
+            x[j] -= alpha * dz[j];
         previousStep = maxdz;
         if (++iterations > maxIterations) KEZ_FAIL_IN("NewtonGlobal::solve", "Newton: can not calibrate");
     }

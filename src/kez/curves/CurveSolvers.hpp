@@ -57,8 +57,10 @@ public:
             x -= step;
             if (std::fabs(step) < m_tolerance) return x;
             if (std::fabs(x) < 1e-10) {
-                if (i == 0) x += 0.1;
-                else return x;
+                if (i == 0)
+                    x += 0.1;
+                else
+                    return x;
             }
         }
         throw "Newton: can not calibrate";

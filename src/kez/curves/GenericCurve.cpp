@@ -13,8 +13,7 @@ GenericCurve::GenericCurve(const Date& referenceDate, int interpolatedVariable, 
 GenericCurve::GenericCurve(const Date& referenceDate, int interpolatedVariable, int interpolationMethod,
                            const CurveInterpolation& interpolation, const std::vector<Date>& dates,
                            const std::vector<double>& times, const std::vector<double>& variables,
-                           const std::vector<double>& bids, const std::vector<double>& offers,
-                           const std::string& label)
+                           const std::vector<double>& bids, const std::vector<double>& offers, const std::string& label)
     : m_referenceDate(referenceDate), m_dates(dates), m_times(times), m_variables(variables), m_bids(bids),
       m_offers(offers), m_label(label), m_interpolatedVariable(interpolatedVariable),
       m_interpolationMethod(interpolationMethod), m_interpolation(interpolation) {}

@@ -43,10 +43,10 @@ boost::shared_ptr<YieldCurve> rebuilt(const SwapCurve& source, const std::vector
                           source.m_pillarEndDate, firstGuesses);
     std::vector<double> discountFactors;
     discountFactors.reserve(source.m_dates.size());
-    for (const Date& d : source.m_dates) discountFactors.push_back(curve.DiscountFactor(d));
+    for (const Date& d : source.m_dates)
+        discountFactors.push_back(curve.DiscountFactor(d));
     return boost::shared_ptr<YieldCurve>(new YieldCurve(source.m_referenceDate, source.m_dates, discountFactors,
-                                                        source.m_interpolatedVariable,
-                                                        source.m_interpolationMethod));
+                                                        source.m_interpolatedVariable, source.m_interpolationMethod));
 }
 
 } // namespace

@@ -103,7 +103,8 @@ double ParametricForm::SumSquaredError() const {
 ReportTable ParametricForm::Report() const {
     ReportTable table;
     std::vector<Any>& parameters = table["1-Parameters"];
-    for (double p : m_parameters) parameters.emplace_back(p);
+    for (double p : m_parameters)
+        parameters.emplace_back(p);
     table["2-Sum Sq Error"].emplace_back(SumSquaredError());
     return table;
 }
@@ -169,8 +170,10 @@ void NelsonSiegel::SolveParameters(const std::vector<double>& times, const std::
     int steps = 0;
     while (std::fabs(x1 - x2) > 1e-5) {
         if (steps == 200) KEZ_FAIL("OLS Solver failed to converge within tolerance.");
-        if (g(x2) > g(x1)) hi = x2;
-        else lo = x1;
+        if (g(x2) > g(x1))
+            hi = x2;
+        else
+            lo = x1;
         d = (hi - lo) / phi;
         x1 = hi - d;
         x2 = lo + d;
@@ -211,7 +214,8 @@ void NelsonSiegelSvensson::SolveParameters(const std::vector<double>& times, con
         const double energy = differentialFit(*this, lower, upper, 100, true);
         if (attempt > 0) {
             std::cout << energy << std::endl;
-            for (double r : m_fitRates) std::cout << r << ",";
+            for (double r : m_fitRates)
+                std::cout << r << ",";
         }
         if (energy < 5e-6) break;
     }
@@ -233,7 +237,8 @@ double CoxIngersollRoss::Rate(double t) const {
     const double g = std::sqrt((kappa + lambda) * (kappa + lambda) + 2.0 * sigma * sigma);
     const double E = std::exp(g * t) - 1.0;
     const double D = (g + kappa + lambda) * E + 2.0 * g;
-    const double A = std::pow(2.0 * g * std::exp((g + kappa + lambda) * t / 2.0) / D, 2.0 * kappa * theta / (sigma * sigma));
+    const double A =
+        std::pow(2.0 * g * std::exp((g + kappa + lambda) * t / 2.0) / D, 2.0 * kappa * theta / (sigma * sigma));
     const double B = 2.0 * E / D;
     return -std::log(A * std::exp(-B * r0)) / t;
 }
@@ -254,8 +259,7 @@ void CoxIngersollRoss::SolveParameters(const std::vector<double>& times, const s
 const std::type_info& Vasicek::GetTypeInfo() const { return typeid(*this); }
 
 void Vasicek::SetParameters(const std::vector<double>& parameters) {
-    if (parameters.size() != 4)
-        KEZ_FAIL("The number of parameters provided for Vasicek must be ", NumberOfParameters);
+    if (parameters.size() != 4) KEZ_FAIL("The number of parameters provided for Vasicek must be ", NumberOfParameters);
     m_parameters = parameters;
 }
 

@@ -7,8 +7,12 @@
 namespace kez {
 
 // Model codes of the parametric curves.
-enum ParametricCurveModel : int { NelsonSiegelModel = 1, NelsonSiegelSvenssonModel = 2, CoxIngersollRossModel = 3,
-                                  VasicekModel = 4 };
+enum ParametricCurveModel : int {
+    NelsonSiegelModel = 1,
+    NelsonSiegelSvenssonModel = 2,
+    CoxIngersollRossModel = 3,
+    VasicekModel = 4
+};
 
 // A closed-form zero-rate model: its parameters and the market points it was fitted to.
 class ParametricForm : public virtual ObjectInterface {

@@ -48,8 +48,8 @@ SwapCurve::SwapCurve(const Date& referenceDate, const CalibrationSet& instrument
                      const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, const YieldCurvePtr& curve3,
                      int pillarEndDate, const std::vector<double>& firstGuesses)
     : SwapCurve(referenceDate, boost::make_shared<CalibrationSet>(instruments), interpolatedVariable,
-                interpolationMethod, dayCounter, useGlobalSolver, curve1, curve2, curve3, pillarEndDate,
-                firstGuesses) {}
+                interpolationMethod, dayCounter, useGlobalSolver, curve1, curve2, curve3, pillarEndDate, firstGuesses) {
+}
 
 SwapCurve::SwapCurve(const Date& referenceDate, const CalibrationSetPtr& instruments, int interpolatedVariable,
                      int interpolationMethod, const kez::DayCounter& dayCounter, bool useGlobalSolver,
@@ -110,8 +110,10 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
         m_firstGuesses = firstGuesses;
     }
     SetSpreadInterpolation();
-    if (useGlobalSolver) GlobalBootstrap();
-    else LocalBootstrap();
+    if (useGlobalSolver)
+        GlobalBootstrap();
+    else
+        LocalBootstrap();
 }
 
 void SwapCurve::fillFirstGuesses() {
@@ -163,8 +165,10 @@ void SwapCurve::SetSwapPricingYieldCurves(const YieldCurvePtr& curve1, const Yie
     m_yieldCurvesForSwapPricing.assign(4, YieldCurvePtr());
     m_isCurveBootstrapped.assign(4, false);
     for (std::size_t k = 1; k <= 3; ++k) {
-        if (given[k - 1]) m_yieldCurvesForSwapPricing[k] = given[k - 1];
-        else m_isCurveBootstrapped[k] = true;
+        if (given[k - 1])
+            m_yieldCurvesForSwapPricing[k] = given[k - 1];
+        else
+            m_isCurveBootstrapped[k] = true;
     }
 }
 
@@ -206,7 +210,8 @@ std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
     const std::size_t n = m_pillarList.size();
     if (x.empty() || m_variables.size() != n + 1 || m_times.size() != n + 1 || x.size() != n)
         KEZ_FAIL("The trial values do not match the pillars");
-    for (std::size_t i = 0; i <= n; ++i) m_variables[i] = storedValue(x[i == 0 ? 0 : i - 1], m_times[i]);
+    for (std::size_t i = 0; i <= n; ++i)
+        m_variables[i] = storedValue(x[i == 0 ? 0 : i - 1], m_times[i]);
     RefreshInterpolation();
     std::vector<double> values(n, 0.0);
     const bool trace = n == 18 && swapCurveDebugEnabled();
@@ -249,9 +254,10 @@ void SwapCurve::traceObjective(bool before, const std::vector<double>& values) {
             line << "[KEZEFFRDBG] ObjFn n=18 NPV0=" << values.front() << " NPVN=" << values.back()
                  << " t0=" << m_times[0] << " t1=" << m_times[1] << " t2=" << (m_times.size() > 2 ? m_times[2] : -9.0)
                  << " tN=" << m_times.back() << " v0=" << m_variables[0] << " v1=" << m_variables[1]
-                 << " v2=" << (m_variables.size() > 2 ? m_variables[2] : -9.0) << " instr0 Start=" << start.SerialNumber()
-                 << " End=" << end.SerialNumber() << " y=" << first->yield() << " conv=" << dc.convention()
-                 << " yf=" << dc.YearFraction(start, end) << " DFs=" << safeDF(start) << " DFe=" << safeDF(end);
+                 << " v2=" << (m_variables.size() > 2 ? m_variables[2] : -9.0)
+                 << " instr0 Start=" << start.SerialNumber() << " End=" << end.SerialNumber() << " y=" << first->yield()
+                 << " conv=" << dc.convention() << " yf=" << dc.YearFraction(start, end) << " DFs=" << safeDF(start)
+                 << " DFe=" << safeDF(end);
         }
         std::cerr << line.str() << std::endl;
     } catch (...) {
@@ -287,7 +293,8 @@ std::map<Date, double> SwapCurve::InstrumentSensitivities(const CalibrationInstr
 std::vector<std::vector<double>> SwapCurve::ObjectiveFunctionDerivative(const std::vector<double>&) {
     if (m_interpolatedVariable != 1 || m_interpolationMethod != 2) return {};
     std::vector<std::vector<double>> rows;
-    for (const auto& pillar : m_pillarList) rows.push_back(SensitivityToPillars(InstrumentSensitivities(pillar.second)));
+    for (const auto& pillar : m_pillarList)
+        rows.push_back(SensitivityToPillars(InstrumentSensitivities(pillar.second)));
     return rows;
 }
 
@@ -333,8 +340,8 @@ CurveMap SwapCurve::bumpedCurves(const Date& lastDate, double bumpSize, const Da
     const YieldCurvePtr c1 = ownDependency(1), c2 = ownDependency(2), c3 = ownDependency(3);
     for (std::size_t i = first; i <= last && i < n; ++i) {
         const CalibrationInstrumentPtr instrument = m_pillarList[i].second;
-        const std::string key = instrument->RiskType() + "-" + instrument->className(true) + "-" +
-                                instrument->Label() + "-" + std::to_string(m_pillarList[i].first.SerialNumber());
+        const std::string key = instrument->RiskType() + "-" + instrument->className(true) + "-" + instrument->Label() +
+                                "-" + std::to_string(m_pillarList[i].first.SerialNumber());
         BumpGuard bump(instrument, bumpSize);
         out[key] = rebuild(m_instrumentsPortfolio, c1, c2, c3, {});
     }
@@ -386,18 +393,20 @@ CurveMap SwapCurve::RebuildCurvesForBumpedDependentCurves(const CurveMap& keys, 
                                                           const CurveMap&) {
     const std::vector<double> guesses = PillarZeroRates(true);
     const std::vector<double> firstGuesses = guesses.size() == m_pillarList.size() ? guesses : std::vector<double>();
-    return rebuildForKeys(keys, role1, role2, role3, [&](const YieldCurvePtr& a, const YieldCurvePtr& b,
-                                                         const YieldCurvePtr& c) -> BootstrappedCurvePtr {
-        return rebuild(m_instrumentsPortfolio, a, b, c, firstGuesses);
-    });
+    return rebuildForKeys(
+        keys, role1, role2, role3,
+        [&](const YieldCurvePtr& a, const YieldCurvePtr& b, const YieldCurvePtr& c) -> BootstrappedCurvePtr {
+            return rebuild(m_instrumentsPortfolio, a, b, c, firstGuesses);
+        });
 }
 
 CurveMap SwapCurve::RebuildCurveForBumpedDependentMDO(const CurveMap& keys, const CurveMap& role1,
                                                       const CurveMap& role2, const CurveMap& role3) {
-    return rebuildForKeys(keys, role1, role2, role3, [&](const YieldCurvePtr& a, const YieldCurvePtr& b,
-                                                         const YieldCurvePtr& c) -> BootstrappedCurvePtr {
-        return rebuild(m_instrumentsPortfolio, a, b, c, {});
-    });
+    return rebuildForKeys(
+        keys, role1, role2, role3,
+        [&](const YieldCurvePtr& a, const YieldCurvePtr& b, const YieldCurvePtr& c) -> BootstrappedCurvePtr {
+            return rebuild(m_instrumentsPortfolio, a, b, c, {});
+        });
 }
 
 void SwapCurve::Recalibrate(bool global) {
@@ -408,8 +417,10 @@ void SwapCurve::Recalibrate(bool global) {
     work.m_times.clear();
     work.m_variables.clear();
     work.SetSpreadInterpolation();
-    if (global) work.GlobalBootstrap();
-    else work.LocalBootstrap();
+    if (global)
+        work.GlobalBootstrap();
+    else
+        work.LocalBootstrap();
     m_firstGuesses = work.m_firstGuesses;
     m_dates = work.m_dates;
     m_times = work.m_times;

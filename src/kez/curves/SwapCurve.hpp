@@ -66,7 +66,8 @@ public:
     // Solves the curve again on the instruments' current quotes; a failure leaves it as it was.
     void Recalibrate(bool global) override;
 
-    double ParSwapRate(const Date& start, const Date& end, const kez::DayCounter& dayCounter, Frequency frequency) const;
+    double ParSwapRate(const Date& start, const Date& end, const kez::DayCounter& dayCounter,
+                       Frequency frequency) const;
     double ParSwapRate(const Date& start, const Date& end) const;
     double ParSwapRate(const Date& start, const Period& tenor) const;
     double ParSwapRate(const Period& startTenor, const Period& endTenor) const;
@@ -98,9 +99,8 @@ private:
     void traceObjective(bool beforeFirst, const std::vector<double>& values);
     // The curve's own dependencies: empty for the roles it solves.
     YieldCurvePtr ownDependency(std::size_t role) const;
-    boost::shared_ptr<SwapCurve> rebuild(const CalibrationSetPtr& set, const YieldCurvePtr& c1,
-                                         const YieldCurvePtr& c2, const YieldCurvePtr& c3,
-                                         const std::vector<double>& firstGuesses) const;
+    boost::shared_ptr<SwapCurve> rebuild(const CalibrationSetPtr& set, const YieldCurvePtr& c1, const YieldCurvePtr& c2,
+                                         const YieldCurvePtr& c3, const std::vector<double>& firstGuesses) const;
     Date advance(const Date& date, const Period& tenor) const;
 
     std::vector<Kind> m_pillarKinds;

@@ -69,8 +69,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
 YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates,
                        const std::vector<double>& discountFactors, int interpolatedVariable, int interpolationMethod)
     : GenericCurve(referenceDate, interpolatedVariable, interpolationMethod) {
-    if (dates.size() != discountFactors.size())
-        KEZ_FAIL("Must enter the same number of dates and discount factors.");
+    if (dates.size() != discountFactors.size()) KEZ_FAIL("Must enter the same number of dates and discount factors.");
     if (dates.empty()) KEZ_FAIL("YieldCurve: dates and discountFactors must not be empty.");
     const bool firstIsOne = std::fabs(discountFactors.front() - 1.0) <= 1e-10;
     if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
@@ -108,8 +107,8 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
         case -1: m_variables[i] = std::pow(1.0 / D, 1.0 / t) - 1.0; break;
         case 0: m_variables[i] = (1.0 / D - 1.0) / t; break;
         default:
-            m_variables[i] = fromNext ? -std::log(D) * 365.0 / static_cast<double>(d[1] - m_referenceDate)
-                                      : -std::log(D) / t;
+            m_variables[i] =
+                fromNext ? -std::log(D) * 365.0 / static_cast<double>(d[1] - m_referenceDate) : -std::log(D) / t;
             break;
         }
     }
@@ -193,7 +192,8 @@ std::vector<Date> YieldCurve::MaturityDates(const std::vector<Period>& tenors) {
     if (!m_calendar) m_calendar.reset(new Calendar());
     std::vector<Date> dates;
     dates.reserve(tenors.size());
-    for (const Period& tenor : tenors) dates.push_back(m_calendar->ValueDate(m_referenceDate, tenor, "", true));
+    for (const Period& tenor : tenors)
+        dates.push_back(m_calendar->ValueDate(m_referenceDate, tenor, "", true));
     return dates;
 }
 
@@ -340,7 +340,8 @@ double YieldCurve::ForwardRate(const Date& date1, const Date& date2, const DayCo
 std::vector<double> YieldCurve::PillarDiscountFactors() const {
     std::vector<double> out;
     out.reserve(m_dates.size());
-    for (const Date& d : m_dates) out.push_back(DiscountFactor(d));
+    for (const Date& d : m_dates)
+        out.push_back(DiscountFactor(d));
     return out;
 }
 
@@ -394,7 +395,8 @@ YieldCurve YieldCurve::fromContinuousRates(const YieldCurve& source, const std::
 YieldCurve YieldCurve::BumpCurve(double shift) const {
     YieldCurve out(*this);
     if (m_dates.empty() || m_variables.empty()) return out;
-    for (double& v : out.m_variables) v += shift;
+    for (double& v : out.m_variables)
+        v += shift;
     out.RefreshInterpolation();
     return out;
 }
@@ -425,7 +427,8 @@ YieldCurve YieldCurve::BumpPillars(const Period& tenor, double shift) {
 ReportTable YieldCurve::Report() const {
     ReportTable table;
     std::vector<Any>& dates = table["1 - Dates"];
-    for (const Date& d : m_dates) dates.emplace_back(d);
+    for (const Date& d : m_dates)
+        dates.emplace_back(d);
     table["3 - Interpolation Variable"].emplace_back(
         CurveVariableToString(static_cast<CurveVariable>(m_interpolatedVariable)));
     table["4 - Interpolation Method"].emplace_back(

@@ -15,7 +15,8 @@ template <typename T>
 void fileInto(std::vector<boost::shared_ptr<T>>& collection, const CalibrationInstrumentPtr& instrument,
               const char* typeName) {
     boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(instrument);
-    if (!typed) KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '", typeName, "'");
+    if (!typed)
+        KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '", typeName, "'");
     collection.push_back(typed);
 }
 
@@ -29,8 +30,8 @@ void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const
 
 // Files the collection's instruments under their maturities (kind 2: end dates).
 template <typename T>
-void feed(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& collection, int kind, bool a, bool b,
-          bool c, bool d) {
+void feed(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& collection, int kind, bool a, bool b, bool c,
+          bool d) {
     for (const auto& typed : collection) {
         CalibrationInstrumentPtr instrument = typed;
         const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
@@ -48,7 +49,8 @@ void feedEnd(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& co
 
 template <typename T>
 void copyEach(CalibrationSet& target, const std::vector<boost::shared_ptr<T>>& collection) {
-    for (const auto& instrument : collection) target.add(CalibrationInstrumentPtr(new T(*instrument)));
+    for (const auto& instrument : collection)
+        target.add(CalibrationInstrumentPtr(new T(*instrument)));
 }
 
 } // namespace
@@ -71,7 +73,8 @@ CalibrationSet::CalibrationSet(const CalibrationSet& other)
 
 CalibrationSet::CalibrationSet(std::vector<CurveData> records) {
     for (const CurveData& record : records)
-        for (const CalibrationInstrumentPtr& instrument : record.m_instruments) add(instrument);
+        for (const CalibrationInstrumentPtr& instrument : record.m_instruments)
+            add(instrument);
 }
 
 CalibrationSet::~CalibrationSet() = default;
@@ -101,9 +104,12 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
     requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
     std::vector<CalibrationInstrumentPtr> out;
-    for (const auto& i : m_overnightRateObjects) out.push_back(i);
-    for (const auto& i : m_diroObjects) out.push_back(i);
-    for (const auto& i : m_diroFutureObjects) out.push_back(i);
+    for (const auto& i : m_overnightRateObjects)
+        out.push_back(i);
+    for (const auto& i : m_diroObjects)
+        out.push_back(i);
+    for (const auto& i : m_diroFutureObjects)
+        out.push_back(i);
     requireNoEntries(m_ibFutureObjects, "interbank futures");
     requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
     requireNoEntries(m_basisSwapObjects, "basis swaps");
@@ -112,7 +118,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
     requireNoEntries(m_FXForwardPointObjects, "FX forward points");
-    for (const auto& i : m_ForwardRateAgreementObjects) out.push_back(i);
+    for (const auto& i : m_ForwardRateAgreementObjects)
+        out.push_back(i);
     return out;
 }
 

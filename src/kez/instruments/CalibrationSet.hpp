@@ -73,9 +73,9 @@ public:
     int FirstSwapStartLag() const;
 
     // Pillar maps: the instruments by maturity, the last one fed with a maturity winning.
-    InstrumentsByDate InstrumentsByMaturity() const;                                // bond curves
-    InstrumentsByDate InstrumentsByMaturityCredit() const;                          // credit curve
-    InstrumentsByDate InstrumentsByMaturity(bool a, bool b, bool c, bool d) const;  // cross-currency spread curve
+    InstrumentsByDate InstrumentsByMaturity() const;                               // bond curves
+    InstrumentsByDate InstrumentsByMaturityCredit() const;                         // credit curve
+    InstrumentsByDate InstrumentsByMaturity(bool a, bool b, bool c, bool d) const; // cross-currency spread curve
     InstrumentsByDate InstrumentsByMaturity(int kind, bool a, bool b, bool c, bool d) const; // overnight curve
     InstrumentsByDate InstrumentsByMaturitySpread(int kind, bool a, bool b, bool c, bool d) const;
     InstrumentsByDate InstrumentsByMaturity(int kind, bool b, bool c, bool d) const; // swap curve

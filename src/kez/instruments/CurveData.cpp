@@ -15,13 +15,18 @@ CurveData::~CurveData() = default;
 
 void CurveData::normalise(std::size_t entries, const char* function) {
     const std::size_t n = m_quotes.size();
-    if (m_bumps.empty()) m_bumps.assign(n, 0.0);
-    else if (m_bumps.size() != n) m_bumps.resize(n, m_bumps.back());
+    if (m_bumps.empty())
+        m_bumps.assign(n, 0.0);
+    else if (m_bumps.size() != n)
+        m_bumps.resize(n, m_bumps.back());
     // One flag stands for every entry; a list of any other length than the quotes is a mistake
     // (copies of its last flag could silently drop every instrument).
-    if (m_isUsed.empty()) m_isUsed.assign(n, true);
-    else if (m_isUsed.size() == 1) m_isUsed.assign(n, m_isUsed.front());
-    else if (m_isUsed.size() != n) KEZ_FAIL_IN(function, "Data size must be equal!");
+    if (m_isUsed.empty())
+        m_isUsed.assign(n, true);
+    else if (m_isUsed.size() == 1)
+        m_isUsed.assign(n, m_isUsed.front());
+    else if (m_isUsed.size() != n)
+        KEZ_FAIL_IN(function, "Data size must be equal!");
     if (entries != n) KEZ_FAIL_IN(function, "Data size must be equal!");
     if (m_isUsed.empty()) KEZ_FAIL_IN(function, "is Uses must be true(1) or false(0)!");
 }
@@ -35,14 +40,16 @@ std::vector<Date> CurveData::DatesFromTenors(Calendar& calendar, const Date& sta
                                              DateAdjusterRule rule) {
     std::vector<Date> dates;
     dates.reserve(tenors.size());
-    for (const Period& tenor : tenors) dates.push_back(calendar.AddPeriod(start, tenor, rule, false, false, ""));
+    for (const Period& tenor : tenors)
+        dates.push_back(calendar.AddPeriod(start, tenor, rule, false, false, ""));
     return dates;
 }
 
 std::string CurveData::NormalizeFRALabel(const std::string& label) {
     std::string text;
     for (char c : label)
-        if (!std::isspace(static_cast<unsigned char>(c))) text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t x = text.find('X');
     if (text.empty() || x == std::string::npos || text.find('-') != std::string::npos) return text;
     std::string left = text.substr(0, x);
@@ -66,7 +73,8 @@ DiroCurveData::DiroCurveData(const kez::DayCounter& dayCounter, const Date& sett
     m_isUsed = isUsed;
     normalise(maturities.size(), "DiroCurveData::DiroCurveData");
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
-        if (m_isUsed[i]) keep(CalibrationInstrumentPtr(new Diro(dayCounter, settlement, maturities[i], m_quotes[i])), i);
+        if (m_isUsed[i])
+            keep(CalibrationInstrumentPtr(new Diro(dayCounter, settlement, maturities[i], m_quotes[i])), i);
 }
 
 DiroCurveData::DiroCurveData(const kez::DayCounter& dayCounter, const Date& settlement,
@@ -127,15 +135,16 @@ DiroFutureCurveData::DiroFutureCurveData(const kez::DayCounter& dayCounter, cons
     m_endOfMonth = endOfMonth;
     m_businessDays = businessDays;
     const std::size_t n = m_quotes.size();
-    if (m_convexities.empty()) m_convexities.assign(n, 0.0);
-    else if (m_convexities.size() != n) m_convexities.resize(n, m_convexities.back());
+    if (m_convexities.empty())
+        m_convexities.assign(n, 0.0);
+    else if (m_convexities.size() != n)
+        m_convexities.resize(n, m_convexities.back());
     normalise(tenors.size(), "DiroFutureCurveData::DiroFutureCurveData");
     if (m_startDates.size() < n) KEZ_FAIL_IN("DiroFutureCurveData::DiroFutureCurveData", "Data size must be equal!");
     for (std::size_t i = 0; i < n; ++i)
         if (m_isUsed[i])
             keep(CalibrationInstrumentPtr(new DiroFuture(dayCounter, m_startDates[i], tenors[i], m_quotes[i],
-                                                         m_calendar, rule, endOfMonth, businessDays,
-                                                         m_convexities[i])),
+                                                         m_calendar, rule, endOfMonth, businessDays, m_convexities[i])),
                  i);
 }
 
@@ -168,8 +177,9 @@ OvernightRateCurveData::OvernightRateCurveData(const kez::DayCounter& dayCounter
     normalise(tenors.size(), "OvernightRateCurveData::OvernightRateCurveData");
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
         if (m_isUsed[i])
-            keep(CalibrationInstrumentPtr(new OvernightRate(dayCounter, settlement, tenors[i], m_quotes[i], m_calendar)),
-                 i);
+            keep(
+                CalibrationInstrumentPtr(new OvernightRate(dayCounter, settlement, tenors[i], m_quotes[i], m_calendar)),
+                i);
 }
 
 FRACurveData::FRACurveData(const Date& settlement, const std::vector<std::string>& labels,
@@ -190,10 +200,9 @@ FRACurveData::FRACurveData(const Date& settlement, const std::vector<std::string
     boost::shared_ptr<Calendar> shared(new Calendar(calendar));
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
         if (m_isUsed[i])
-            keep(CalibrationInstrumentPtr(new ForwardRateAgreement(settlement, NormalizeFRALabel(labels[i]),
-                                                                   m_quotes[i], dayCounter, shared, endOfMonthFlags,
-                                                                   fromSettlement, rule, businessDays, upfrontPayment,
-                                                                   notional)),
+            keep(CalibrationInstrumentPtr(new ForwardRateAgreement(
+                     settlement, NormalizeFRALabel(labels[i]), m_quotes[i], dayCounter, shared, endOfMonthFlags,
+                     fromSettlement, rule, businessDays, upfrontPayment, notional)),
                  i);
 }
 

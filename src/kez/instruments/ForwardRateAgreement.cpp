@@ -11,8 +11,10 @@ namespace {
 std::pair<std::string, std::string> splitLabel(const std::string& label) {
     std::vector<std::string> parts(1);
     for (char c : label) {
-        if (c == '-') parts.emplace_back();
-        else parts.back() += c;
+        if (c == '-')
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
     if (parts.size() != 2) KEZ_FAIL("Need a label of the form 1m-4m for FRA instruments");
     return {parts[0], parts[1]};
@@ -38,9 +40,9 @@ ForwardRateAgreement::ForwardRateAgreement(const Date& settlement, const Date& c
       m_paymentCalendar(std::move(paymentCalendar)), m_dayCounter(dayCounter) {
     const auto [near, far] = splitLabel(label);
     m_label = near + "x" + far;
-    m_rateEndDate = calendarOf(m_paymentCalendar)
-                        .AdvanceAdjusted(m_calculationStartDate, m_rateTenor, rule, (endOfMonthFlags & 1) != 0,
-                                         businessDays);
+    m_rateEndDate =
+        calendarOf(m_paymentCalendar)
+            .AdvanceAdjusted(m_calculationStartDate, m_rateTenor, rule, (endOfMonthFlags & 1) != 0, businessDays);
     m_paymentDate = m_isUpfrontPayment ? m_calculationStartDate : m_calculationEndDate;
 }
 
@@ -61,9 +63,9 @@ ForwardRateAgreement::ForwardRateAgreement(const Date& settlement, const std::st
     Calendar& calendar = calendarOf(m_paymentCalendar);
     m_calculationStartDate =
         calendar.Adjust(calendar.Advance(settlement, nearTenor, endOfMonth, businessDays), ModifiedFollowing);
-    const Date endBase = fromSettlement ? calendar.Advance(settlement, farTenor, endOfMonth, businessDays)
-                                        : calendar.Advance(m_calculationStartDate, m_rateTenor, endOfMonth,
-                                                           businessDays);
+    const Date endBase = fromSettlement
+                             ? calendar.Advance(settlement, farTenor, endOfMonth, businessDays)
+                             : calendar.Advance(m_calculationStartDate, m_rateTenor, endOfMonth, businessDays);
     m_calculationEndDate = calendar.Adjust(endBase, ModifiedFollowing);
     m_rateEndDate = calendar.AdvanceAdjusted(m_calculationStartDate, m_rateTenor, rule, endOfMonth, businessDays);
     m_paymentDate = m_isUpfrontPayment ? m_calculationStartDate : m_calculationEndDate;
@@ -103,8 +105,7 @@ std::map<Date, double> ForwardRateAgreement::dNPVdZ(const Curve& c1, const Curve
     if (selector == 0) {
         const Date& r = c1->m_referenceDate;
         const double P = c2->DiscountFactor(m_paymentDate);
-        const double F =
-            c1->ForwardRate(m_calculationStartDate, m_rateEndDate, m_dayCounter, false, NoFrequency);
+        const double F = c1->ForwardRate(m_calculationStartDate, m_rateEndDate, m_dayCounter, false, NoFrequency);
         const double tau1 = m_dayCounter.YearFraction(m_calculationStartDate, m_calculationEndDate);
         const double tau2 = m_calculationEndDate == m_rateEndDate
                                 ? tau1
@@ -134,8 +135,12 @@ std::string ForwardRateAgreement::Label() { return m_label; }
 double ForwardRateAgreement::Quote() { return m_mid; }
 
 std::vector<std::string> ForwardRateAgreement::ValuationCurveKeys() {
-    return {GetAttribute("yc_baseest"), GetAttribute("yc_basedisc"), GetAttribute("yc_termest"),
-            GetAttribute("yc_termdisc"), "", ""};
+    return {GetAttribute("yc_baseest"),
+            GetAttribute("yc_basedisc"),
+            GetAttribute("yc_termest"),
+            GetAttribute("yc_termdisc"),
+            "",
+            ""};
 }
 
 } // namespace kez

@@ -39,8 +39,8 @@ public:
 
     virtual double Price(const Shared& a, const Shared& b, const Shared& c, const Shared& d, const Shared& e,
                          const std::string& s1, const std::string& s2);
-    virtual double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x,
-                         const Curve& fx1, const Curve& fx2);
+    virtual double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x, const Curve& fx1,
+                         const Curve& fx2);
     virtual double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x);
     virtual double Price(const Curve& c0, const Curve& c1);
     virtual double Price(const Table& table);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/core/Rounding.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -11,6 +12,9 @@ namespace kez {
 namespace {
 
 Date checkedMaturity(const Date& settlement, const Date& maturity) {
+    // A null settlement would pass the order check and accrue from serial day 0.
+    if (settlement.IsNull())
+        KEZ_FAIL_IN("ShortEndInstrument::ShortEndInstrument", "Short end instrument settlement date must be set.");
     if (maturity <= settlement) throw " Short end instrument maturity date must be after settlement date.";
     return maturity;
 }
@@ -154,9 +158,7 @@ DiroFuture::~DiroFuture() = default;
 const std::type_info& DiroFuture::GetTypeInfo() const { return typeid(*this); }
 std::string DiroFuture::className(bool shortForm) const { return shortForm ? "DiroFuture" : "class kez::DiroFuture"; }
 
-std::vector<std::string> DiroFuture::ValuationCurveKeys() {
-    return {"", GetAttribute("yc_basedisc"), "", "", "", ""};
-}
+std::vector<std::string> DiroFuture::ValuationCurveKeys() { return {"", GetAttribute("yc_basedisc"), "", "", "", ""}; }
 
 double DiroFuture::TickValue(double modelPrice) const {
     const double given = attributeNumber(*this, "fut_tick_value");

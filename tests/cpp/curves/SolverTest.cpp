@@ -23,7 +23,8 @@ public:
     std::vector<double> ObjectiveFunction(const std::vector<double>& x) override {
         ++evaluations;
         std::vector<double> r(x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) r[i] = shape(x[i]) - targets[i];
+        for (std::size_t i = 0; i < x.size(); ++i)
+            r[i] = shape(x[i]) - targets[i];
         return r;
     }
     double ObjectiveFunction(double x) override {
@@ -111,7 +112,8 @@ TEST(BootstrappedCurve, GlobalBootstrapNeedsPillars) {
     EXPECT_EQ(kez_test::errorText([&] { curve.GlobalBootstrap(); }),
               "The global bootstrap needs at least one pillar instrument");
     EXPECT_EQ(kez_test::errorText([&] { curve.Recalibrate(true); }), "Not Implemented for this type of curve");
-    EXPECT_EQ(kez_test::errorText([&] { curve.cloneCurve(); }), "Curve bumping is not implemented for this curve class");
+    EXPECT_EQ(kez_test::errorText([&] { curve.cloneCurve(); }),
+              "Curve bumping is not implemented for this curve class");
     EXPECT_EQ(kez_test::plainText([&] { curve.RebuildCurvesForBumpedDependentCurves({}, {}, {}, {}, {}); }),
               "Not Impplemented for this kind of curve");
     EXPECT_TRUE(curve.GetSwapPricingYieldCurves().empty());

@@ -80,11 +80,13 @@ TEST(SwapCurve, VeryShortAndVeryLongBillsAndRangeEnds) {
 TEST(SwapCurve, NaNQuoteIsAnError) {
     const Date ref = ymd(2025, 1, 15);
     const auto set = kez_test::diroSet(ref, {ymd(2025, 7, 15)}, {std::nan("")});
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, set, 1, 2, kActAct, false); }).rfind(
-                  "Both Newton and Brent solvers failed: ", 0),
+    EXPECT_EQ(kez_test::errorText([&] {
+                  SwapCurve(ref, set, 1, 2, kActAct, false);
+              }).rfind("Both Newton and Brent solvers failed: ", 0),
               0u);
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, set, 1, 2, kActAct, true); }).rfind(
-                  "NewtonGlobal solver failed even with relaxed parameters. Original error: ", 0),
+    EXPECT_EQ(kez_test::errorText([&] {
+                  SwapCurve(ref, set, 1, 2, kActAct, true);
+              }).rfind("NewtonGlobal solver failed even with relaxed parameters. Original error: ", 0),
               0u);
 }
 
@@ -160,7 +162,8 @@ TEST(SwapCurve, BumpedCurvesRestoreQuotes) {
     ASSERT_EQ(bumped.count(key), 1u);
     const auto up = boost::dynamic_pointer_cast<YieldCurve>(bumped.at(key));
     EXPECT_NEAR(up->DiscountFactor(firstEnd), 1.0 / (1.0 + 0.0201 * 90.0 / 360.0), 1e-11);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i);
 
     // Bucket: from just after the first date's pillar to the pillar at the last date.
     EXPECT_EQ(curve.bumpedCurves(ref + 180, 0.0001, ref + 90).size(), 1u);
@@ -169,7 +172,8 @@ TEST(SwapCurve, BumpedCurvesRestoreQuotes) {
     // A bump that makes the rebuild fail leaves the quotes as they were.
     const std::string failure = kez_test::errorText([&] { curve.bumpedCurves(ymd(2100, 1, 1), -10.0, ref); });
     EXPECT_EQ(failure.rfind("Both Newton and Brent solvers failed: ", 0), 0u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i, 1e-14);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i, 1e-14);
 }
 
 TEST(SwapCurve, FlatBumpWorksOnACopyOfTheSet) {

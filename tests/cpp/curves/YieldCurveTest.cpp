@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(YieldCurve, ConstructorsRefuseBadInput) {
     using kez_test::errorText;
     using kez_test::plainText;
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef}, {0.01, 0.02}, NoFrequency, 1, 2); }),
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef}, {0.01, 0.02}, NoFrequency, 1, 2);
+              }),
               "Must enter the same number of dates and zero rates.");
     EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, NoFrequency, 1, 2); }),
               "YieldCurve: dates and zeroRates must not be empty (cannot use dates.front() on empty vector).");
@@ -63,20 +65,28 @@ TEST(YieldCurve, ConstructorsRefuseBadInput) {
               "Lagrange polynomials is not available");
     EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 3, 2); }),
               "Wrong spread interpolation method");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 5, 2); }), "Wrong interpolated variable");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef, kRef + 9}, {1.0}, 2, 2); }),
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 5, 2); }),
+              "Wrong interpolated variable");
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef, kRef + 9}, {1.0}, 2, 2);
+              }),
               "Must enter the same number of dates and discount factors.");
     EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, 2, 2); }),
               "YieldCurve: dates and discountFactors must not be empty.");
     EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef}, {0.99}, 2, 2); }), "First discount factor must equal 1.0.");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef - 1, kRef + 9}, {1.0, 0.99}, 2, 2); }),
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef - 1, kRef + 9}, {1.0, 0.99}, 2, 2);
+              }),
               "First discount factor must equal 1.0.");
     EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 9}, {0.99}, 21, 2); }), "Wrong interpolated variable");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {Period("1Y")}, {0.01, 0.02}, NoFrequency, 1, 2, Calendar(), kActAct,
-                                        Date()); }),
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {Period("1Y")}, {0.01, 0.02}, NoFrequency, 1, 2, Calendar(), kActAct, Date());
+              }),
               "Must enter the same number of dates and zero rates.");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Period>{}, std::vector<double>{}, NoFrequency, 1, 2,
-                                        Calendar(), kActAct, Date()); }),
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, std::vector<Period>{}, std::vector<double>{}, NoFrequency, 1, 2, Calendar(), kActAct,
+                             Date());
+              }),
               "YieldCurve: MaturityDates(tenors) produced no pillars; check tenors/zeroRates.");
 }
 
@@ -116,8 +126,8 @@ TEST(YieldCurve, DiscountFactorsAndZeroRates) {
     EXPECT_NEAR(simple.DiscountFactor(d), 1.0 / (1.0 + 0.025 * t), 1e-15);
     EXPECT_NEAR(simple.ZeroRate(d, kNone, false, Once), 0.025, 1e-15);
     EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Continuous), std::log(1.0 + 0.025 * t) / t, 1e-15);
-    EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Semiannual),
-                (std::pow(1.0 + 0.025 * t, 1.0 / (2.0 * t)) - 1.0) * 2.0, 1e-15);
+    EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Semiannual), (std::pow(1.0 + 0.025 * t, 1.0 / (2.0 * t)) - 1.0) * 2.0,
+                1e-15);
     EXPECT_EQ(kez_test::errorText([&] { simple.ZeroRate(d, kNone, true, Once); }),
               "Cannot compound zero rate with no frequency or frequency once");
 
@@ -291,7 +301,8 @@ TEST(CurveInterpolationTree, WritesMemberKeysAndReadsBoth) {
     EXPECT_TRUE(tree.get_child_optional("m_Z"));
     EXPECT_FALSE(tree.get_child_optional("X"));
     boost::property_tree::ptree old;
-    for (const auto& [key, child] : tree) old.push_back({key == "m_X" ? "X" : key == "m_Y" ? "Y" : key == "m_Z" ? "Z" : key, child});
+    for (const auto& [key, child] : tree)
+        old.push_back({key == "m_X" ? "X" : key == "m_Y" ? "Y" : key == "m_Z" ? "Z" : key, child});
     CurveInterpolation back;
     back.fromPtree(old, scratch);
     EXPECT_EQ(back.X, curve.m_times);

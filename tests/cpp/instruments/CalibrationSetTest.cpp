@@ -64,9 +64,8 @@ TEST(CalibrationSet, MaturityMapAndLabels) {
     const auto future = boost::make_shared<DiroFuture>(kAct360, kRef + 10, kRef + 100, 97.0, 0.0);
     const auto first = boost::make_shared<Diro>(kAct360, kRef, kRef + 100, 0.01);
     const auto second = boost::make_shared<Diro>(kAct360, kRef + 5, kRef + 100, 0.02);
-    const auto fra = boost::make_shared<ForwardRateAgreement>(kRef, "1M-4M", 0.03, kAct360,
-                                                              boost::make_shared<Calendar>(), 0u, false,
-                                                              ModifiedFollowing, false, false, 1.0);
+    const auto fra = boost::make_shared<ForwardRateAgreement>(
+        kRef, "1M-4M", 0.03, kAct360, boost::make_shared<Calendar>(), 0u, false, ModifiedFollowing, false, false, 1.0);
     set.add(future);
     set.add(first);
     set.add(second);
@@ -84,13 +83,14 @@ TEST(CalibrationSet, MaturityMapAndLabels) {
 TEST(CalibrationSet, CloneCopiesAndCopyShares) {
     auto set = boost::make_shared<CalibrationSet>();
     set->add(boost::make_shared<Diro>(kAct360, kRef, kRef + 30, 0.01));
-    set->add(boost::make_shared<ForwardRateAgreement>(kRef, "1M-4M", 0.03, kAct360, boost::make_shared<Calendar>(),
-                                                      0u, false, ModifiedFollowing, false, false, 1.0));
+    set->add(boost::make_shared<ForwardRateAgreement>(kRef, "1M-4M", 0.03, kAct360, boost::make_shared<Calendar>(), 0u,
+                                                      false, ModifiedFollowing, false, false, 1.0));
     const auto clone = set->clone();
     const CalibrationSet shared(*set);
     ASSERT_EQ(clone->GetAllInstruments().size(), 2u);
     EXPECT_EQ(clone->InstrumentCount(), 2u);
-    for (const auto& instrument : clone->GetAllInstruments()) instrument->Bump(0.5);
+    for (const auto& instrument : clone->GetAllInstruments())
+        instrument->Bump(0.5);
     EXPECT_DOUBLE_EQ(set->m_diroObjects[0]->m_yield, 0.01);
     EXPECT_DOUBLE_EQ(set->m_ForwardRateAgreementObjects[0]->m_mid, 0.03);
     shared.m_diroObjects[0]->Bump(0.5);
@@ -99,9 +99,10 @@ TEST(CalibrationSet, CloneCopiesAndCopyShares) {
 
 TEST(CurveData, NormalizeFRALabel) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1x4", "1M-4M"}, {"1X4", "1M-4M"}, {"1m-4m", "1M-4M"}, {"6x12", "6M-12M"}, {"3mx6m", "3M-6M"},
-        {"1Y X 2Y", "1Y-2Y"}, {"1x-4", "1X-4"}, {"x4", "-4M"}, {"", ""}, {"3m", "3M"}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(CurveData::NormalizeFRALabel(in), out) << in;
+        {"1x4", "1M-4M"},     {"1X4", "1M-4M"}, {"1m-4m", "1M-4M"}, {"6x12", "6M-12M"}, {"3mx6m", "3M-6M"},
+        {"1Y X 2Y", "1Y-2Y"}, {"1x-4", "1X-4"}, {"x4", "-4M"},      {"", ""},           {"3m", "3M"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(CurveData::NormalizeFRALabel(in), out) << in;
 }
 
 TEST(CurveData, BumpsAndUseFlags) {
@@ -109,7 +110,8 @@ TEST(CurveData, BumpsAndUseFlags) {
     const std::vector<double> yields{0.01, 0.02, 0.03};
     const DiroCurveData raised(kAct360, kRef, maturities, yields, {0.0001}, {});
     ASSERT_EQ(raised.m_instruments.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(raised.m_instruments[i]->Quote(), yields[i] + 0.0001);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(raised.m_instruments[i]->Quote(), yields[i] + 0.0001);
     const DiroCurveData plain(kAct360, kRef, maturities, yields, {}, {});
     EXPECT_DOUBLE_EQ(plain.m_instruments[2]->Quote(), 0.03);
     const DiroCurveData some(kAct360, kRef, maturities, yields, {0.0, 0.001}, {true, false, true});
@@ -117,7 +119,9 @@ TEST(CurveData, BumpsAndUseFlags) {
     EXPECT_DOUBLE_EQ(some.m_instruments[1]->Quote(), 0.031);
     EXPECT_TRUE(DiroCurveData(kAct360, kRef, maturities, yields, {}, {false}).m_instruments.empty());
     // A flag list of another length used to become copies of its last flag and drop every bill.
-    EXPECT_EQ(errorText([&] { DiroCurveData(kAct360, kRef, maturities, yields, {}, {true, false}); }),
+    EXPECT_EQ(errorText([&] {
+                  DiroCurveData(kAct360, kRef, maturities, yields, {}, {true, false});
+              }),
               "Data size must be equal!");
     EXPECT_EQ(errorText([&] { DiroCurveData(kAct360, kRef, {kRef + 30}, yields, {}, {}); }),
               "Data size must be equal!");

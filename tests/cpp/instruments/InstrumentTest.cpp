@@ -22,8 +22,8 @@ const Date kRef = ymd(2025, 1, 15);
 
 // A flat continuous curve: DF(d) = exp(-r t), t in ActActISDA years.
 boost::shared_ptr<YieldCurve> flat(double r) {
-    return boost::make_shared<YieldCurve>(kRef, std::vector<Date>{ymd(2060, 1, 15)}, std::vector<double>{r},
-                                          Continuous, 1, 2);
+    return boost::make_shared<YieldCurve>(kRef, std::vector<Date>{ymd(2060, 1, 15)}, std::vector<double>{r}, Continuous,
+                                          1, 2);
 }
 
 // A bare instrument: every operation but two keeps its refusing default.
@@ -96,6 +96,8 @@ TEST(ShortEndInstruments, BillPricing) {
 
     EXPECT_EQ(plainText([] { Diro(kAct360, kRef, kRef, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
+    EXPECT_EQ(errorText([] { Diro(kAct360, Date(), kRef, 0.01); }),
+              "Short end instrument settlement date must be set.");
     EXPECT_EQ(plainText([] { OvernightRate(kAct360, kRef, kRef - 1, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
     // An overnight deposit has no price of its own.
@@ -154,8 +156,8 @@ TEST(ShortEndInstruments, FuturePrice) {
 boost::shared_ptr<Calendar> plainCalendar() { return boost::make_shared<Calendar>(); }
 
 TEST(ForwardRateAgreement, LabelForm) {
-    ForwardRateAgreement fra(kRef, "1M-4M", 0.03, kAct360, plainCalendar(), 0u, false, ModifiedFollowing, false,
-                             false, 1e6);
+    ForwardRateAgreement fra(kRef, "1M-4M", 0.03, kAct360, plainCalendar(), 0u, false, ModifiedFollowing, false, false,
+                             1e6);
     EXPECT_EQ(fra.Label(), "1Mx4M");
     EXPECT_EQ(fra.m_rateTenor, Period("3M"));
     EXPECT_EQ(fra.m_calculationStartDate, ymd(2025, 2, 17)); // 15 Feb is a Saturday
@@ -184,8 +186,8 @@ TEST(ForwardRateAgreement, PriceAndSensitivities) {
     const auto est = flat(0.03), disc = flat(0.02);
     const Date start = ymd(2025, 4, 15), end = ymd(2025, 7, 15);
     for (bool upfront : {false, true}) {
-        ForwardRateAgreement fra(kRef, start, end, Period("3M"), "3m-6m", 0.025, kAct360, plainCalendar(), 0,
-                                 Following, false, upfront, 1e6);
+        ForwardRateAgreement fra(kRef, start, end, Period("3M"), "3m-6m", 0.025, kAct360, plainCalendar(), 0, Following,
+                                 false, upfront, 1e6);
         EXPECT_EQ(fra.m_rateEndDate, end);
         EXPECT_EQ(fra.m_paymentDate, upfront ? start : end);
         const double tau = 91.0 / 360.0;
