@@ -117,6 +117,7 @@ TEST(SwapCurve, DependencyRolesAndSelfPointer) {
     SwapCurve curve(ref, set, 1, 2, kActAct, false, disc);
     EXPECT_EQ(curve.m_isCurveBootstrapped, (std::vector<bool>{false, false, true, true}));
     ASSERT_EQ(curve.GetSwapPricingYieldCurves().size(), 1u);
+    EXPECT_FALSE(curve.GetSwapPricingYieldCurves()[0]); // a plain yield curve is no bootstrapped curve
     EXPECT_EQ(curve.RoleCurve(1), disc);
     EXPECT_EQ(curve.RoleCurve(2).get(), static_cast<YieldCurve*>(&curve));
 
@@ -230,6 +231,28 @@ TEST(SwapCurve, ReportColumns) {
     EXPECT_EQ(report.at("1 - Dates").size(), 2u);
     EXPECT_EQ(curve.className(true), "SwapCurve");
     EXPECT_EQ(curve.className(false), "class kez::SwapCurve");
+}
+
+// Rebuilt against other dependency curves, key by key; the role maps must match the keys.
+TEST(SwapCurve, RebuildForDependentCurves) {
+    const Date ref = ymd(2025, 1, 15);
+    const auto set = kez_test::ladder(ref, 2, 90, 0.02, 0.001);
+    SwapCurve curve(ref, set, 1, 2, kActAct, false);
+    const auto other = boost::make_shared<SwapCurve>(ref, kez_test::ladder(ref, 2, 90, 0.05, 0.0), 1, 2, kActAct, false);
+    const CurveMap keys{{"a", BootstrappedCurvePtr()}, {"b", BootstrappedCurvePtr()}};
+    const CurveMap roles{{"a", other}, {"b", other}};
+    const CurveMap none{{"a", BootstrappedCurvePtr()}, {"b", BootstrappedCurvePtr()}};
+    const CurveMap rebuilt = curve.RebuildCurvesForBumpedDependentCurves(keys, roles, none, none, {});
+    ASSERT_EQ(rebuilt.size(), 2u);
+    const auto a = boost::dynamic_pointer_cast<SwapCurve>(rebuilt.at("a"));
+    EXPECT_EQ(a->RoleCurve(1), other);
+    EXPECT_TRUE(a->m_isCurveBootstrapped[2]);
+    // Bills price on the curve itself, so the pillars do not move.
+    EXPECT_NEAR(a->DiscountFactor(ref + 90), curve.DiscountFactor(ref + 90), 1e-12);
+    EXPECT_EQ(curve.RebuildCurveForBumpedDependentMDO(keys, roles, none, none).size(), 2u);
+    const CurveMap wrong{{"a", other}, {"c", other}};
+    EXPECT_EQ(kez_test::errorText([&] { curve.RebuildCurvesForBumpedDependentCurves(keys, wrong, none, none, {}); }),
+              "The dependent curve maps differ in keys");
 }
 
 } // namespace

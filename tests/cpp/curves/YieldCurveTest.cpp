@@ -221,6 +221,10 @@ TEST(YieldCurve, CrossRate) {
     EXPECT_DOUBLE_EQ(CrossRate(7.2, 1.1, 1), 1.1 / 7.2);
     EXPECT_DOUBLE_EQ(CrossRate(7.2, 1.1, 2), 7.92);
     EXPECT_DOUBLE_EQ(CrossRate(2.0, 4.0, 3), 0.125);
+    // Unadjusted tenor dates: 2025-01-15 + 6M is 2025-07-15, 181 days.
+    const TenorTimes times({Period("6M"), Period("1Y")}, boost::make_shared<Calendar>(), kRef,
+                           DayCounter(DayCounter::Act365Fixed));
+    EXPECT_EQ(times(), (std::vector<double>{181.0 / 365.0, 1.0}));
 }
 
 // A shift moves the curve's own variable and keeps its day counter: a zero shift gives the same
