@@ -37,9 +37,7 @@ private:
 boost::shared_ptr<YieldCurve> rebuilt(const SwapCurve& source, const std::vector<double>& firstGuesses) {
     const SwapCurve curve(source.m_referenceDate, source.m_instrumentsPortfolio, source.m_interpolatedVariable,
                           source.m_interpolationMethod, source.m_dayCounter, source.m_useGlobalSolver,
-                          source.m_isCurveBootstrapped[1] ? YieldCurvePtr() : source.RoleCurve(1),
-                          source.m_isCurveBootstrapped[2] ? YieldCurvePtr() : source.RoleCurve(2),
-                          source.m_isCurveBootstrapped[3] ? YieldCurvePtr() : source.RoleCurve(3),
+                          source.DependencyCurve(1), source.DependencyCurve(2), source.DependencyCurve(3),
                           source.m_pillarEndDate, firstGuesses);
     std::vector<double> discountFactors;
     discountFactors.reserve(source.m_dates.size());

@@ -148,7 +148,7 @@ const YieldCurvePtr& SwapCurve::RoleCurve(std::size_t role) const {
     return role < m_yieldCurvesForSwapPricing.size() ? m_yieldCurvesForSwapPricing[role] : none;
 }
 
-YieldCurvePtr SwapCurve::ownDependency(std::size_t role) const {
+YieldCurvePtr SwapCurve::DependencyCurve(std::size_t role) const {
     if (role < m_isCurveBootstrapped.size() && m_isCurveBootstrapped[role]) return YieldCurvePtr();
     return role < m_yieldCurvesForSwapPricing.size() ? m_yieldCurvesForSwapPricing[role] : YieldCurvePtr();
 }
@@ -178,7 +178,7 @@ void SwapCurve::SetSwapPricingYieldCurves(const std::map<int, BootstrappedCurveP
         if (m_isCurveBootstrapped.size() > static_cast<std::size_t>(k) && m_isCurveBootstrapped[k]) continue;
         const auto it = curves.find(k);
         chosen[k - 1] = it != curves.end() ? boost::dynamic_pointer_cast<YieldCurve>(it->second)
-                                           : ownDependency(static_cast<std::size_t>(k));
+                                           : DependencyCurve(static_cast<std::size_t>(k));
     }
     SetSwapPricingYieldCurves(chosen[0], chosen[1], chosen[2]);
 }
@@ -314,7 +314,7 @@ boost::shared_ptr<SwapCurve> SwapCurve::rebuild(const CalibrationSetPtr& set, co
 BootstrappedCurvePtr SwapCurve::cloneCurve() { return boost::make_shared<SwapCurve>(*this); }
 
 BootstrappedCurvePtr SwapCurve::cloneRebootstrapCurve() {
-    return rebuild(m_instrumentsPortfolio, ownDependency(1), ownDependency(2), ownDependency(3), {});
+    return rebuild(m_instrumentsPortfolio, DependencyCurve(1), DependencyCurve(2), DependencyCurve(3), {});
 }
 
 CurveMap SwapCurve::bumpedCurves(const Date& lastDate, double bumpSize, const Date& firstDate) {
@@ -337,7 +337,7 @@ CurveMap SwapCurve::bumpedCurves(const Date& lastDate, double bumpSize, const Da
                 break;
             }
     }
-    const YieldCurvePtr c1 = ownDependency(1), c2 = ownDependency(2), c3 = ownDependency(3);
+    const YieldCurvePtr c1 = DependencyCurve(1), c2 = DependencyCurve(2), c3 = DependencyCurve(3);
     for (std::size_t i = first; i <= last && i < n; ++i) {
         const CalibrationInstrumentPtr instrument = m_pillarList[i].second;
         const std::string key = instrument->RiskType() + "-" + instrument->className(true) + "-" + instrument->Label() +
@@ -358,7 +358,7 @@ BootstrappedCurvePtr SwapCurve::bumpedCurveFlat(double bumpSize, bool pv01Only,
         if (m_isCurveBootstrapped[k]) continue;
         const auto it = curves.find(k);
         deps[k - 1] = it != curves.end() ? boost::dynamic_pointer_cast<YieldCurve>(it->second)
-                                         : ownDependency(static_cast<std::size_t>(k));
+                                         : DependencyCurve(static_cast<std::size_t>(k));
     }
     return rebuild(set, deps[0], deps[1], deps[2], {});
 }

@@ -80,8 +80,8 @@ public:
     double Roll(const Period& horizon, const Period& tenor, const kez::DayCounter& dayCounter,
                 Frequency frequency) const;
 
-    // The curve of a pricing role: the curve itself for a role it solves.
-    const YieldCurvePtr& RoleCurve(std::size_t role) const;
+    // The curve given for a pricing role; empty for a role the curve solves itself.
+    YieldCurvePtr DependencyCurve(std::size_t role) const;
 
     boost::shared_ptr<Calendar> m_swapCalendar;
     int m_fixedLegFrequency = 0;
@@ -97,8 +97,9 @@ private:
     void fillFirstGuesses();
     double price(std::size_t pillar);
     void traceObjective(bool beforeFirst, const std::vector<double>& values);
-    // The curve's own dependencies: empty for the roles it solves.
-    YieldCurvePtr ownDependency(std::size_t role) const;
+    // The curve of a pricing role: the curve itself (its non-owning self pointer, which is handed
+    // to the instruments it prices and never kept elsewhere) for a role it solves.
+    const YieldCurvePtr& RoleCurve(std::size_t role) const;
     boost::shared_ptr<SwapCurve> rebuild(const CalibrationSetPtr& set, const YieldCurvePtr& c1, const YieldCurvePtr& c2,
                                          const YieldCurvePtr& c3, const std::vector<double>& firstGuesses) const;
     Date advance(const Date& date, const Period& tenor) const;

@@ -118,14 +118,23 @@ TEST(SwapCurve, DependencyRolesAndSelfPointer) {
     EXPECT_EQ(curve.m_isCurveBootstrapped, (std::vector<bool>{false, false, true, true}));
     ASSERT_EQ(curve.GetSwapPricingYieldCurves().size(), 1u);
     EXPECT_FALSE(curve.GetSwapPricingYieldCurves()[0]); // a plain yield curve is no bootstrapped curve
-    EXPECT_EQ(curve.RoleCurve(1), disc);
-    EXPECT_EQ(curve.RoleCurve(2).get(), static_cast<YieldCurve*>(&curve));
+    EXPECT_EQ(curve.DependencyCurve(1), disc);
+    EXPECT_FALSE(curve.DependencyCurve(2));
+    EXPECT_EQ(curve.m_selfPtr.get(), static_cast<YieldCurve*>(&curve));
 
-    // A copy prices on itself, never on its source.
-    const auto copy = boost::dynamic_pointer_cast<SwapCurve>(curve.cloneCurve());
+    // A copy prices on itself, never on its source: it outlives the source and still answers.
+    boost::shared_ptr<SwapCurve> copy;
+    {
+        const SwapCurve source(ref, set, 1, 2, kActAct, false, disc);
+        copy = boost::dynamic_pointer_cast<SwapCurve>(const_cast<SwapCurve&>(source).cloneCurve());
+    }
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->RoleCurve(3).get(), static_cast<YieldCurve*>(copy.get()));
     EXPECT_EQ(copy->m_selfPtr.get(), static_cast<YieldCurve*>(copy.get()));
+    EXPECT_FALSE(copy->DependencyCurve(3));
+    set->m_diroObjects[0]->Bump(0.001);
+    copy->Recalibrate(false);
+    set->m_diroObjects[0]->Bump(-0.001);
+    EXPECT_NEAR(copy->DiscountFactor(ymd(2025, 7, 15)), 1.0 / (1.0 + 0.026 * 181.0 / 360.0), 1e-11);
     // The yield-curve clone is a plain yield curve with the same answers.
     const auto plain = curve.Clone();
     EXPECT_EQ(typeid(*plain), typeid(YieldCurve));
@@ -238,14 +247,15 @@ TEST(SwapCurve, RebuildForDependentCurves) {
     const Date ref = ymd(2025, 1, 15);
     const auto set = kez_test::ladder(ref, 2, 90, 0.02, 0.001);
     SwapCurve curve(ref, set, 1, 2, kActAct, false);
-    const auto other = boost::make_shared<SwapCurve>(ref, kez_test::ladder(ref, 2, 90, 0.05, 0.0), 1, 2, kActAct, false);
+    const auto other =
+        boost::make_shared<SwapCurve>(ref, kez_test::ladder(ref, 2, 90, 0.05, 0.0), 1, 2, kActAct, false);
     const CurveMap keys{{"a", BootstrappedCurvePtr()}, {"b", BootstrappedCurvePtr()}};
     const CurveMap roles{{"a", other}, {"b", other}};
     const CurveMap none{{"a", BootstrappedCurvePtr()}, {"b", BootstrappedCurvePtr()}};
     const CurveMap rebuilt = curve.RebuildCurvesForBumpedDependentCurves(keys, roles, none, none, {});
     ASSERT_EQ(rebuilt.size(), 2u);
     const auto a = boost::dynamic_pointer_cast<SwapCurve>(rebuilt.at("a"));
-    EXPECT_EQ(a->RoleCurve(1), other);
+    EXPECT_EQ(a->DependencyCurve(1), other);
     EXPECT_TRUE(a->m_isCurveBootstrapped[2]);
     // Bills price on the curve itself, so the pillars do not move.
     EXPECT_NEAR(a->DiscountFactor(ref + 90), curve.DiscountFactor(ref + 90), 1e-12);
