@@ -1,5 +1,8 @@
 // A short tour of the foundation: located errors, currencies, rounding, enumerations and the
-// Black-Scholes calculator with its Greeks and implied volatility (option type 0 is a call).
+// Black-Scholes calculator with its Greeks and implied volatility (option type 0 is a call),
+// and a short-end curve bootstrapped from bills and FRAs.
+#include <boost/make_shared.hpp>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,6 +13,9 @@
 #include "kez/core/Rounder.hpp"
 #include "kez/core/Rounding.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/curves/SwapCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/CurveData.hpp"
 
 namespace {
 
@@ -57,6 +63,22 @@ int main() {
                     call.Vega(), call.Theta(), call.Rho());
         const double implied = kez::BSVanilla::VolImpliedFromPrice(0, S, T, T, K, rf, rd, price, 2.0, 1e-12, 200);
         std::printf("implied volatility from that price: %.10f\n", implied);
+
+        section("Short-end curve (bills and FRAs under Act/360, continuous zero rates, linear)");
+        const kez::Date ref(15, 1, 2025);
+        const kez::DayCounter act360(kez::DayCounter::Act360);
+        const kez::DiroCurveData bills(act360, ref, {ref + 30, ref + 91, ref + 181}, {0.0251, 0.0255, 0.026}, {}, {});
+        const kez::FRACurveData fras(ref, {"6x9", "9x12"}, {0.027, 0.0275}, act360, {}, {}, kez::Calendar(), 0u,
+                                     false, kez::ModifiedFollowing, false, false, 1e6);
+        const auto set = boost::make_shared<kez::CalibrationSet>(std::vector<kez::CurveData>{bills, fras});
+        const kez::SwapCurve curve(ref, set, 1, 2, kez::DayCounter(kez::DayCounter::ActActISDA), false);
+        for (const auto& pillar : curve.PillarInstruments())
+            std::printf("%-8s %s  zero %.6f  DF %.8f\n", pillar.second->Label().c_str(),
+                        pillar.first.ToString("-").c_str(),
+                        curve.ZeroRate(pillar.first, kez::DayCounter(kez::DayCounter::NONE)),
+                        curve.DiscountFactor(pillar.first));
+        std::printf("3M bill reprices: DF %.10f vs 1/(1+0.0255*91/360) = %.10f\n", curve.DiscountFactor(ref + 91),
+                    1.0 / (1.0 + 0.0255 * 91.0 / 360.0));
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
         return 1;

@@ -460,7 +460,8 @@ void appendText(ptree& tree, const std::string& key, const std::string& text) {
     appendChild(tree, key, ptree(text));
 }
 
-// The first of the keys present; the curve documents also name the node lists "m_X", "m_Y", "m_Z".
+// The first of the keys present: stored curves name the node lists "m_X", "m_Y", "m_Z", older
+// documents "X", "Y", "Z".
 const ptree& childOf(const ptree& tree, const char* key, const char* alternative) {
     if (auto found = tree.get_child_optional(ptree::path_type(key, '\0'))) return *found;
     if (auto found = tree.get_child_optional(ptree::path_type(alternative, '\0'))) return *found;
@@ -489,12 +490,12 @@ boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(WrittenObjectList
     appendText(tree, "m_shortRate", NumberToText(m_shortRate));
     appendText(tree, "m_leftDer", NumberToText(m_leftDer));
     appendText(tree, "m_rightDer", NumberToText(m_rightDer));
-    appendChild(tree, "X", VectorToPtree(std::vector<double>(X.begin(), X.end())));
-    appendChild(tree, "Y", VectorToPtree(std::vector<double>(Y.begin(), Y.end())));
+    appendChild(tree, "m_X", VectorToPtree(std::vector<double>(X.begin(), X.end())));
+    appendChild(tree, "m_Y", VectorToPtree(std::vector<double>(Y.begin(), Y.end())));
     std::vector<std::vector<double>> grid;
     grid.reserve(Z.size());
     for (const auto& row : Z) grid.emplace_back(row.begin(), row.end());
-    appendChild(tree, "Z", MatrixToPtree(grid));
+    appendChild(tree, "m_Z", MatrixToPtree(grid));
     if (!X.empty() && !Y.empty()) {
         appendText(tree, "m_method", InterpolationMethodToString(m_method));
         appendText(tree, "m_extrapolation", ExtrapolationMethodToString(m_extrapolation));

@@ -31,7 +31,7 @@ TEST(InterpolationTree, LayoutAndRoundTrip) {
     interp.Z = {{1, 2}, {3, 4}, {5, 6}};
     interp.m_derivatives = {9.0};
     const ptree tree = interp.toPtree(scratch);
-    EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "X", "Y", "Z",
+    EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "m_X", "m_Y", "m_Z",
                                                           "m_method", "m_extrapolation", "m_interpolationMethods"}));
     EXPECT_EQ(tree.get<std::string>("m_shortRate"), "0.10000000000000001");
     EXPECT_EQ(tree.get<std::string>("m_method"), "loglinear");
@@ -56,7 +56,7 @@ TEST(InterpolationTree, LayoutAndRoundTrip) {
 TEST(InterpolationTree, EmptyNodesLeaveMethodsAlone) {
     kez::WrittenObjectList scratch;
     const ptree tree = Interp().toPtree(scratch);
-    EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "X", "Y", "Z"}));
+    EXPECT_EQ(childKeys(tree), (std::vector<std::string>{"m_shortRate", "m_leftDer", "m_rightDer", "m_X", "m_Y", "m_Z"}));
     Interp target({1, 2}, {1, 2}, kez::INTERP_FLAT, kez::EXTRAP_NONE);
     target.m_interpolationMethods[3.0] = kez::INTERP_CUBIC;
     target.fromPtree(tree, scratch);
@@ -105,7 +105,7 @@ TEST(InterpolationTree, WholeNumberAbscissae) {
     EXPECT_EQ(back.X, interp.X);
     EXPECT_EQ(back.m_interpolationMethods.at(7), kez::INTERP_FLAT);
     ptree fractional = interp.toPtree(scratch);
-    fractional.get_child("X").front().second.data() = "1.5";
+    fractional.get_child("m_X").front().second.data() = "1.5";
     EXPECT_THROW(back.fromPtree(fractional, scratch), std::invalid_argument);
 }
 

@@ -1,0 +1,462 @@
+#include "kez/curves/YieldCurve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kez/core/Error.hpp"
+#include "kez/curves/ParametricForm.hpp"
+#include "kez/time/Schedule.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr double kTimeTolerance = 1e-10;
+
+bool isZeroTime(double t) { return std::fabs(t) <= kTimeTolerance; }
+
+struct NoDelete {
+    void operator()(const void*) const {}
+};
+
+void checkCompounding(Frequency compounding) {
+    if (compounding != Once && compounding != NoFrequency && compounding != Continuous)
+        KEZ_FAIL("Compounding frequency can only be one of Once, NoFrequency or Continuous");
+}
+
+const std::vector<Period>& standardGrid() {
+    static const std::vector<Period> grid = [] {
+        std::vector<Period> g;
+        for (const char* text : {"ON", "1W", "2W", "1M", "2M", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y",
+                                 "7Y", "10Y", "15Y", "20Y", "30Y"})
+            g.emplace_back(text);
+        return g;
+    }();
+    return grid;
+}
+
+} // namespace
+
+YieldCurve::YieldCurve() = default;
+
+YieldCurve::YieldCurve(const YieldCurve& other)
+    : GenericCurve(other), m_isParametricCurve(other.m_isParametricCurve), m_parametricForm(other.m_parametricForm),
+      m_ZeroRateSpread(other.m_ZeroRateSpread), m_bIsBOD(other.m_bIsBOD), m_isImpliedCurve(other.m_isImpliedCurve),
+      m_isCCY2(other.m_isCCY2), m_impliedBaseCurve(other.m_impliedBaseCurve),
+      m_impliedFxPointsCurve(other.m_impliedFxPointsCurve) {
+    setSelf();
+}
+
+YieldCurve::YieldCurve(const Date& referenceDate, int interpolatedVariable, int interpolationMethod)
+    : GenericCurve(referenceDate, interpolatedVariable, interpolationMethod) {
+    setSelf();
+    m_calendar.reset();
+}
+
+YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates, const std::vector<double>& zeroRates,
+                       Frequency compounding, int interpolatedVariable, int interpolationMethod)
+    : GenericCurve(referenceDate, interpolatedVariable, interpolationMethod) {
+    if (dates.size() != zeroRates.size()) KEZ_FAIL("Must enter the same number of dates and zero rates.");
+    if (dates.empty())
+        KEZ_FAIL("YieldCurve: dates and zeroRates must not be empty (cannot use dates.front() on empty vector).");
+    checkCompounding(compounding);
+    m_ZeroRateSpread = 0.0;
+    SetSpreadInterpolation();
+    loadZeroRates(dates, zeroRates, compounding == Continuous);
+}
+
+YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates,
+                       const std::vector<double>& discountFactors, int interpolatedVariable, int interpolationMethod)
+    : GenericCurve(referenceDate, interpolatedVariable, interpolationMethod) {
+    if (dates.size() != discountFactors.size()) KEZ_FAIL("Must enter the same number of dates and discount factors.");
+    if (dates.empty()) KEZ_FAIL("YieldCurve: dates and discountFactors must not be empty.");
+    const bool firstIsOne = std::fabs(discountFactors.front() - 1.0) <= 1e-10;
+    if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
+        KEZ_FAIL("First discount factor must equal 1.0.");
+    m_ZeroRateSpread = 0.0;
+    SetSpreadInterpolation();
+    std::vector<Date> d = dates;
+    std::vector<double> df = discountFactors;
+    if (referenceDate < d.front()) {
+        d.insert(d.begin(), referenceDate);
+        df.insert(df.begin(), 1.0);
+    }
+    const int variable = m_interpolatedVariable;
+    if (variable < -1 || variable > 2) throw "Wrong interpolated variable";
+    m_dates = d;
+    m_times.resize(d.size());
+    m_variables.resize(d.size());
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        double t = m_dayCounter.YearFraction(m_referenceDate, d[i]);
+        double D = df[i];
+        m_times[i] = t;
+        if (variable == 2) {
+            m_variables[i] = D;
+            continue;
+        }
+        bool fromNext = false;
+        if (isZeroTime(t)) {
+            // The rate at the reference date is the rate to the next pillar.
+            if (d.size() < 2) throw std::out_of_range("vector");
+            D = df[1];
+            t = m_dayCounter.YearFraction(m_referenceDate, d[1]);
+            fromNext = true;
+        }
+        switch (variable) {
+        case -1: m_variables[i] = std::pow(1.0 / D, 1.0 / t) - 1.0; break;
+        case 0: m_variables[i] = (1.0 / D - 1.0) / t; break;
+        default:
+            m_variables[i] =
+                fromNext ? -std::log(D) * 365.0 / static_cast<double>(d[1] - m_referenceDate) : -std::log(D) / t;
+            break;
+        }
+    }
+    RefreshInterpolation();
+}
+
+YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Period>& tenors,
+                       const std::vector<double>& zeroRates, Frequency compounding, int interpolatedVariable,
+                       int interpolationMethod, const Calendar& calendar, const DayCounter& dayCounter,
+                       const Date& valueDate)
+    : GenericCurve(referenceDate, interpolatedVariable, interpolationMethod) {
+    if (tenors.size() != zeroRates.size()) KEZ_FAIL("Must enter the same number of dates and zero rates.");
+    checkCompounding(compounding);
+    m_pillarTenors = tenors;
+    m_calendar.reset(new Calendar(calendar));
+    m_dayCounter = dayCounter;
+    m_auxFlag = 0;
+    m_valueDate = valueDate.IsNull() ? m_calendar->ValueDate(referenceDate, true) : valueDate;
+    std::vector<Date> dates = MaturityDates(tenors);
+    if (dates.empty() || zeroRates.empty())
+        KEZ_FAIL("YieldCurve: MaturityDates(tenors) produced no pillars; check tenors/zeroRates.");
+    m_ZeroRateSpread = 0.0;
+    SetSpreadInterpolation();
+    loadZeroRates(dates, zeroRates, compounding == Continuous);
+}
+
+YieldCurve::~YieldCurve() = default;
+
+void YieldCurve::setSelf() { m_selfPtr = boost::shared_ptr<YieldCurve>(this, NoDelete()); }
+
+void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rates, bool continuous) {
+    if (m_referenceDate < dates.front()) {
+        dates.insert(dates.begin(), m_referenceDate);
+        rates.insert(rates.begin(), rates.front());
+    }
+    const int variable = m_interpolatedVariable;
+    if (variable < -1 || variable > 2) KEZ_FAIL("Wrong interpolated variable");
+    std::vector<double> times(dates.size()), values(dates.size());
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const double t = m_dayCounter.YearFraction(m_referenceDate, dates[i]);
+        const double r = rates[i];
+        const bool zero = isZeroTime(t);
+        times[i] = t;
+        if (variable == -1 || variable == 0) {
+            values[i] = continuous ? (zero ? r : (std::exp(r * t) - 1.0) / t) : r;
+        } else if (variable == 1) {
+            values[i] = continuous ? r : (zero ? r : std::log(1.0 + r * t) / t);
+        } else {
+            values[i] = zero ? 1.0 : (continuous ? std::exp(-r * t) : 1.0 / (1.0 + r * t));
+        }
+    }
+    m_dates = std::move(dates);
+    m_times = std::move(times);
+    m_variables = std::move(values);
+    RefreshInterpolation();
+}
+
+void YieldCurve::SetSpreadInterpolation() {
+    if (m_interpolationMethod == 5) throw "Lagrange polynomials is not available";
+    if (m_interpolationMethod == 7) m_interpolatedVariable = 2;
+    switch (m_interpolatedVariable) {
+    case -1:
+    case 0:
+    case 1:
+    case 21:
+        m_interpolation.m_method = static_cast<InterpolationMethod>(m_interpolationMethod);
+        m_interpolation.m_extrapolation = static_cast<ExtrapolationMethod>(1);
+        break;
+    case 2:
+    case 5:
+    case 7:
+    case 20:
+        m_interpolation.m_method = static_cast<InterpolationMethod>(m_interpolationMethod);
+        m_interpolation.m_extrapolation = static_cast<ExtrapolationMethod>(2);
+        break;
+    default: throw "Wrong spread interpolation method";
+    }
+}
+
+std::vector<Date> YieldCurve::MaturityDates(const std::vector<Period>& tenors) {
+    if (!m_calendar) m_calendar.reset(new Calendar());
+    std::vector<Date> dates;
+    dates.reserve(tenors.size());
+    for (const Period& tenor : tenors)
+        dates.push_back(m_calendar->ValueDate(m_referenceDate, tenor, "", true));
+    return dates;
+}
+
+const std::type_info& YieldCurve::GetTypeInfo() const { return typeid(*this); }
+
+boost::shared_ptr<YieldCurve> YieldCurve::Clone() const { return boost::shared_ptr<YieldCurve>(new YieldCurve(*this)); }
+
+boost::shared_ptr<YieldCurve> YieldCurve::CloneAsYieldCurve() const { return Clone(); }
+
+double YieldCurve::InterpolatedValue(double t) const {
+    if (m_isParametricCurve && m_parametricForm) return m_parametricForm->Rate(t);
+    if (t > 0.0) {
+        switch (m_interpolatedVariable) {
+        case -1:
+        case 0:
+        case 1: return m_interpolation.Interpolate(t) + m_ZeroRateSpread;
+        case 2: return -std::log(m_interpolation.Interpolate(t)) / t + m_ZeroRateSpread;
+        default: throw "Wrong interpolated variable";
+        }
+    }
+    for (double ti : m_times)
+        if (ti > 0.0) return InterpolatedValue(ti);
+    return 0.0;
+}
+
+double YieldCurve::DiscountFactor(double t) const {
+    if (t <= 0.0) return 1.0;
+    const double c = InterpolatedValue(t);
+    switch (m_interpolatedVariable) {
+    case -1: return std::pow(1.0 + c, -t);
+    case 0: return 1.0 / (1.0 + c * t);
+    case 1:
+    case 2:
+    case 5: return std::exp(-c * t);
+    default: throw "Wrong interpolated variable";
+    }
+}
+
+double YieldCurve::DiscountFactor(double t1, double t2) const {
+    if (t1 == t2 || std::fabs(t1 - t2) <= kTimeTolerance) return 1.0;
+    return t2 > t1 ? DiscountFactor(t2) / DiscountFactor(t1) : DiscountFactor(t1) / DiscountFactor(t2);
+}
+
+double YieldCurve::DiscountFactor(const Date& date1, const Date& date2) const {
+    return DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date1),
+                          m_dayCounter.YearFraction(m_referenceDate, date2));
+}
+
+double YieldCurve::DiscountFactor(const Date& date, const DayCounter& dayCounter) const {
+    const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
+    return DiscountFactor(dc.YearFraction(m_referenceDate, date));
+}
+
+double YieldCurve::DiscountFactor(const Date& date) const {
+    return DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date));
+}
+
+double YieldCurve::DiscountFactor(const Date& date1, const Date& date2, const DayCounter& dayCounter) const {
+    const double d1 = DiscountFactor(date1, dayCounter);
+    const double d2 = DiscountFactor(date2, dayCounter);
+    return d1 <= 0.0 ? 0.0 : d2 / d1;
+}
+
+double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter, bool compounded,
+                            Frequency frequency) const {
+    const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
+    double D = DiscountFactor(date, dayCounter);
+    double t = dc.YearFraction(m_referenceDate, date);
+    if (t <= 0.0) {
+        auto it = std::find_if(m_times.begin(), m_times.end(), [](double x) { return x > 0.0; });
+        if (it == m_times.end()) return 0.0;
+        t = *it;
+        D = DiscountFactor(t);
+    }
+    if (!compounded) return (1.0 / D - 1.0) / t;
+    if (frequency == Continuous) return -std::log(D) / t;
+    if (frequency == Once || frequency == NoFrequency)
+        KEZ_FAIL("Cannot compound zero rate with no frequency or frequency once");
+    const double f = static_cast<double>(frequency);
+    return (std::pow(1.0 / D, 1.0 / (f * t)) - 1.0) * f;
+}
+
+double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter) const {
+    return ZeroRate(date, dayCounter, true, Continuous);
+}
+
+double YieldCurve::ParRate(double t) const {
+    if (t <= 1.0) {
+        const double D = DiscountFactor(t);
+        return (1.0 - D) / (D * t);
+    }
+    double annuity = 0.0;
+    int n = 0;
+    for (int k = 1; static_cast<double>(k) < t; ++k) {
+        annuity += DiscountFactor(static_cast<double>(k));
+        n = k;
+    }
+    const double e = t - n;
+    const double Dt = DiscountFactor(t);
+    annuity += e * Dt;
+    return (1.0 - Dt) / annuity;
+}
+
+double YieldCurve::ParRate(const Date& date) const { return ParRate(m_dayCounter.YearFraction(m_referenceDate, date)); }
+
+double YieldCurve::GetZeroRateSpread() const { return m_ZeroRateSpread; }
+
+void YieldCurve::SetZeroRateSpread(double spread) { m_ZeroRateSpread = spread; }
+
+double YieldCurve::ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
+                               Frequency frequency) const {
+    if (compounded && (frequency == Once || frequency == NoFrequency))
+        KEZ_FAIL("Cannot compound a forward rate with no frequency or frequency once");
+    if (m_interpolationMethod == 9) {
+        const double x = static_cast<double>(date1.SerialNumber());
+        if (x <= m_first_time) return m_rate_value_at_first_time;
+        const std::vector<double>& nodes = m_spline_lower_nodes;
+        if (nodes.size() < 2) KEZ_FAIL("Spline table has fewer than two nodes");
+        std::size_t i;
+        double h;
+        if (x >= m_last_time) {
+            i = nodes.size() - 2;
+            h = m_last_time - nodes[i];
+        } else {
+            const auto it = std::lower_bound(nodes.begin(), nodes.end(), x);
+            i = static_cast<std::size_t>(it - nodes.begin());
+            if (i == 0) KEZ_FAIL("Spline table does not start at its first node");
+            --i;
+            h = x - nodes[i];
+        }
+        if (i >= m_spline_table.size() || m_spline_table[i].size() < 6) KEZ_FAIL("Spline table row is too short");
+        const std::vector<double>& row = m_spline_table[i];
+        return ((h * row[5] + row[4]) * h + row[3]) * h + row[2];
+    }
+    const double F = DiscountFactor(date1) / DiscountFactor(date2);
+    const double tau = dayCounter.YearFraction(date1, date2);
+    if (tau == 0.0) return 0.0;
+    if (!compounded) return (F - 1.0) / tau;
+    if (frequency == Continuous) return std::log(F) / tau;
+    const double f = static_cast<double>(frequency);
+    return (std::pow(F, 1.0 / (f * tau)) - 1.0) * f;
+}
+
+std::vector<double> YieldCurve::PillarDiscountFactors() const {
+    std::vector<double> out;
+    out.reserve(m_dates.size());
+    for (const Date& d : m_dates)
+        out.push_back(DiscountFactor(d));
+    return out;
+}
+
+std::vector<double> YieldCurve::PillarZeroRates(bool skipReferencePillar) const {
+    std::vector<double> out;
+    if (m_dates.empty()) return out;
+    const std::size_t first = skipReferencePillar && m_dates.front() == m_referenceDate ? 1 : 0;
+    for (std::size_t i = first; i < m_dates.size(); ++i)
+        out.push_back(ZeroRate(m_dates[i], DayCounter(DayCounter::NONE), true, Continuous));
+    return out;
+}
+
+std::vector<Period> YieldCurve::PillarTenors() {
+    if (!m_pillarTenors.empty() && m_pillarTenors.size() == m_variables.size()) return m_pillarTenors;
+    return StandardPillarTenors();
+}
+
+std::vector<Period> YieldCurve::StandardPillarTenors() {
+    if (m_pillarTenors.empty()) m_pillarTenors = standardGrid();
+    return m_pillarTenors;
+}
+
+std::pair<std::vector<Period>, std::vector<double>> YieldCurve::GetPillars() {
+    if (!m_pillarTenors.empty() && m_pillarTenors.size() == m_variables.size()) return {m_pillarTenors, m_variables};
+    std::vector<Period> tenors = StandardPillarTenors();
+    if (!m_calendar) m_calendar.reset(new Calendar());
+    std::vector<double> values;
+    values.reserve(tenors.size());
+    for (const Period& tenor : tenors) {
+        const Date date = m_calendar->AddPeriod(m_referenceDate, tenor, Actual, false, false, "");
+        values.push_back(ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous));
+    }
+    return {tenors, values};
+}
+
+YieldCurve YieldCurve::fromContinuousRates(const YieldCurve& source, const std::vector<Date>& dates,
+                                           const std::vector<double>& rates) {
+    YieldCurve out;
+    out.m_referenceDate = source.m_referenceDate;
+    out.m_interpolatedVariable = source.m_interpolatedVariable;
+    out.m_interpolationMethod = source.m_interpolationMethod;
+    out.m_dayCounter = source.m_dayCounter;
+    out.m_calendar = source.m_calendar;
+    out.m_valueDate = source.m_valueDate;
+    out.m_label = source.m_label;
+    out.SetSpreadInterpolation();
+    out.loadZeroRates(dates, rates, true);
+    return out;
+}
+
+YieldCurve YieldCurve::BumpCurve(double shift) const {
+    YieldCurve out(*this);
+    if (m_dates.empty() || m_variables.empty()) return out;
+    for (double& v : out.m_variables)
+        v += shift;
+    out.RefreshInterpolation();
+    return out;
+}
+
+YieldCurve YieldCurve::BumpPillars(const Period& tenor, double shift) {
+    std::vector<Period> tenors = (!m_pillarTenors.empty() && m_pillarTenors.size() == m_variables.size())
+                                     ? m_pillarTenors
+                                     : StandardPillarTenors();
+    if (std::find(tenors.begin(), tenors.end(), tenor) == tenors.end()) {
+        tenors.push_back(tenor);
+        std::stable_sort(tenors.begin(), tenors.end());
+    }
+    if (!m_calendar) m_calendar.reset(new Calendar());
+    std::vector<Date> dates;
+    std::vector<double> rates;
+    for (const Period& p : tenors) {
+        const Date date = m_calendar->AddPeriod(m_referenceDate, p, Actual, false, false, "");
+        double rate = ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);
+        if (p == tenor) rate += shift;
+        dates.push_back(date);
+        rates.push_back(rate);
+    }
+    YieldCurve out = fromContinuousRates(*this, dates, rates);
+    out.m_pillarTenors = tenors;
+    return out;
+}
+
+ReportTable YieldCurve::Report() const {
+    ReportTable table;
+    std::vector<Any>& dates = table["1 - Dates"];
+    for (const Date& d : m_dates)
+        dates.emplace_back(d);
+    table["3 - Interpolation Variable"].emplace_back(
+        CurveVariableToString(static_cast<CurveVariable>(m_interpolatedVariable)));
+    table["4 - Interpolation Method"].emplace_back(
+        InterpolationMethodToString(static_cast<InterpolationMethod>(m_interpolationMethod)));
+    return table;
+}
+
+double CrossRate(double a, double b, int code) {
+    switch (code) {
+    case 1: return b / a;
+    case 2: return a * b;
+    case 3: return 1.0 / (a * b);
+    default: return a / b;
+    }
+}
+
+TenorTimes::TenorTimes(std::vector<Period> tenors, boost::shared_ptr<Calendar> calendar, const Date& start,
+                       const DayCounter& dayCounter)
+    : m_tenors(std::move(tenors)), m_calendar(std::move(calendar)), m_start(start), m_dayCounter(dayCounter) {}
+
+std::vector<double> TenorTimes::operator()() const {
+    Calendar fallback;
+    Calendar& calendar = m_calendar ? *m_calendar : fallback;
+    std::vector<double> out;
+    out.reserve(m_tenors.size());
+    for (const Period& p : m_tenors)
+        out.push_back(m_dayCounter.YearFraction(m_start, calendar.AddPeriod(m_start, p, Actual, false, false, "")));
+    return out;
+}
+
+} // namespace kez

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <utility>
+#include <vector>
+
+#include "kez/curves/GenericCurve.hpp"
+#include "kez/time/Frequency.hpp"
+
+namespace kez {
+
+class FXForwardPointsCurve;
+class ParametricForm;
+
+// An interest-rate curve: discount factors, zero, forward and par rates read from the pillar
+// values of its curve variable. A built curve is only read; shifts and clones are new curves.
+class YieldCurve : public virtual GenericCurve {
+public:
+    YieldCurve();
+    YieldCurve(const YieldCurve& other);
+    // The base of the derived curves, which fill their pillars themselves.
+    YieldCurve(const Date& referenceDate, int interpolatedVariable, int interpolationMethod);
+    // Zero rates at dates; Once and NoFrequency mean simple rates, Continuous continuous ones.
+    YieldCurve(const Date& referenceDate, const std::vector<Date>& dates, const std::vector<double>& zeroRates,
+               Frequency compounding, int interpolatedVariable, int interpolationMethod);
+    // Discount factors at dates.
+    YieldCurve(const Date& referenceDate, const std::vector<Date>& dates, const std::vector<double>& discountFactors,
+               int interpolatedVariable, int interpolationMethod);
+    // Zero rates at tenors from the reference date on the calendar.
+    YieldCurve(const Date& referenceDate, const std::vector<Period>& tenors, const std::vector<double>& zeroRates,
+               Frequency compounding, int interpolatedVariable, int interpolationMethod, const Calendar& calendar,
+               const DayCounter& dayCounter, const Date& valueDate);
+    YieldCurve& operator=(const YieldCurve&) = delete;
+    ~YieldCurve() override;
+
+    const std::type_info& GetTypeInfo() const override;
+    ReportTable Report() const override;
+
+    virtual boost::shared_ptr<YieldCurve> Clone() const;
+    virtual boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const;
+    virtual double DiscountFactor(double t1, double t2) const;
+    virtual double DiscountFactor(const Date& date1, const Date& date2, const DayCounter& dayCounter) const;
+    virtual double DiscountFactor(const Date& date1, const Date& date2) const;
+    virtual double DiscountFactor(double t) const;
+    virtual double DiscountFactor(const Date& date, const DayCounter& dayCounter) const;
+    virtual double DiscountFactor(const Date& date) const;
+    virtual double InterpolatedValue(double t) const;
+    virtual double ZeroRate(const Date& date, const DayCounter& dayCounter, bool compounded, Frequency frequency) const;
+    virtual double ZeroRate(const Date& date, const DayCounter& dayCounter) const;
+    virtual double ParRate(double t) const;
+    virtual double ParRate(const Date& date) const;
+    virtual double GetZeroRateSpread() const;
+    virtual void SetZeroRateSpread(double spread);
+
+    double ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
+                       Frequency frequency) const;
+    std::vector<double> PillarDiscountFactors() const;
+    std::vector<double> PillarZeroRates(bool skipReferencePillar) const;
+    // The two below store the standard grid (and a default calendar) on first use.
+    std::vector<Period> PillarTenors();
+    std::vector<Period> StandardPillarTenors();
+    std::pair<std::vector<Period>, std::vector<double>> GetPillars();
+
+    // A parallel shift of the curve variable; the result keeps the curve's dates, variable,
+    // method, day counter, calendar and label.
+    YieldCurve BumpCurve(double shift) const;
+    // Continuous zero rates on the pillar tenors, one tenor shifted; the result interpolates the
+    // curve's own variable and keeps its day counter and calendar.
+    YieldCurve BumpPillars(const Period& tenor, double shift);
+
+    // Configures the interpolator from the curve variable and method.
+    void SetSpreadInterpolation();
+    std::vector<Date> MaturityDates(const std::vector<Period>& tenors);
+
+    // Non-owning pointer to this very curve; set for the derived (bootstrapped) curves and by the
+    // copy constructor, which points it at the copy. It is handed to the instruments a bootstrap
+    // prices and is never stored elsewhere.
+    boost::shared_ptr<YieldCurve> m_selfPtr;
+    bool m_isParametricCurve = false;
+    boost::shared_ptr<ParametricForm> m_parametricForm;
+    double m_ZeroRateSpread = 0.0;
+    bool m_bIsBOD = false;
+    bool m_isImpliedCurve = false;
+    bool m_isCCY2 = false;
+    boost::shared_ptr<YieldCurve> m_impliedBaseCurve;
+    boost::shared_ptr<FXForwardPointsCurve> m_impliedFxPointsCurve;
+
+protected:
+    // Stores pillar values from rates and loads the interpolator (the common tail of the
+    // constructors from zero rates); the dates and rates already hold the reference pillar.
+    void loadZeroRates(std::vector<Date> dates, std::vector<double> rates, bool continuous);
+    void setSelf();
+    // Rebuilds the pillar values of this curve in its own variable from continuous zero rates
+    // at its dates (the bumping operations).
+    static YieldCurve fromContinuousRates(const YieldCurve& source, const std::vector<Date>& dates,
+                                          const std::vector<double>& rates);
+};
+
+using YieldCurvePtr = boost::shared_ptr<YieldCurve>;
+
+// Combines two spot rates: 1 b / a, 2 a b, 3 1 / (a b), else a / b.
+double CrossRate(double a, double b, int code);
+
+// Year fractions from a start date to the start date plus each tenor (unadjusted).
+class TenorTimes {
+public:
+    TenorTimes(std::vector<Period> tenors, boost::shared_ptr<Calendar> calendar, const Date& start,
+               const DayCounter& dayCounter);
+    std::vector<double> operator()() const;
+
+private:
+    std::vector<Period> m_tenors;
+    boost::shared_ptr<Calendar> m_calendar;
+    Date m_start;
+    DayCounter m_dayCounter;
+};
+
+} // namespace kez

@@ -1,0 +1,240 @@
+#include "kez/instruments/CalibrationSet.hpp"
+
+#include <boost/pointer_cast.hpp>
+
+#include "kez/core/Error.hpp"
+#include "kez/instruments/CurveData.hpp"
+#include "kez/instruments/ForwardRateAgreement.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
+
+namespace kez {
+
+namespace {
+
+template <typename T>
+void fileInto(std::vector<boost::shared_ptr<T>>& collection, const CalibrationInstrumentPtr& instrument,
+              const char* typeName) {
+    boost::shared_ptr<T> typed = boost::dynamic_pointer_cast<T>(instrument);
+    if (!typed)
+        KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '", typeName, "'");
+    collection.push_back(typed);
+}
+
+// Collections whose classes are not part of this library yet can only be empty; an entry there
+// would have no maturity rule, so it is refused rather than left out of a curve.
+template <typename T>
+void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const char* what) {
+    if (!collection.empty())
+        KEZ_FAIL_IN("CalibrationSet::InstrumentsByMaturity", "No maturity rule for the ", what, " of the set");
+}
+
+// Files the collection's instruments under their maturities (kind 2: end dates).
+template <typename T>
+void feed(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& collection, int kind, bool a, bool b, bool c,
+          bool d) {
+    for (const auto& typed : collection) {
+        CalibrationInstrumentPtr instrument = typed;
+        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
+        const std::string label = instrument->Label();
+        CalibrationInstrumentPtr& slot = map[maturity];
+        slot = instrument;
+        if (slot->m_label.empty()) slot->m_label = label;
+    }
+}
+
+template <typename T>
+void feedEnd(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& collection) {
+    feed(map, collection, 2, false, false, false, false);
+}
+
+template <typename T>
+void copyEach(CalibrationSet& target, const std::vector<boost::shared_ptr<T>>& collection) {
+    for (const auto& instrument : collection)
+        target.add(CalibrationInstrumentPtr(new T(*instrument)));
+}
+
+} // namespace
+
+CalibrationSet::CalibrationSet() = default;
+
+CalibrationSet::CalibrationSet(const CalibrationSet& other)
+    : ObjectInterface(other), boost::enable_shared_from_this<CalibrationSet>(),
+      m_overnightIndexSwaps(other.m_overnightIndexSwaps),
+      m_overnightRateLiborBasisSwaps(other.m_overnightRateLiborBasisSwaps),
+      m_crossCurrencyOvernightRateBasisSwaps(other.m_crossCurrencyOvernightRateBasisSwaps),
+      m_creditDefaultSwaps(other.m_creditDefaultSwaps), m_overnightRateObjects(other.m_overnightRateObjects),
+      m_diroObjects(other.m_diroObjects), m_diroFutureObjects(other.m_diroFutureObjects),
+      m_ibFutureObjects(other.m_ibFutureObjects), m_vanillaSwapObjects(other.m_vanillaSwapObjects),
+      m_basisSwapObjects(other.m_basisSwapObjects), m_xccySwapObjects(other.m_xccySwapObjects),
+      m_zcInflationSwapObjects(other.m_zcInflationSwapObjects),
+      m_ppInflationSwapObjects(other.m_ppInflationSwapObjects), m_FixedRateBondObjects(other.m_FixedRateBondObjects),
+      m_FXForwardPointObjects(other.m_FXForwardPointObjects),
+      m_ForwardRateAgreementObjects(other.m_ForwardRateAgreementObjects), m_instrumentCount(other.m_instrumentCount) {}
+
+CalibrationSet::CalibrationSet(std::vector<CurveData> records) {
+    for (const CurveData& record : records)
+        for (const CalibrationInstrumentPtr& instrument : record.m_instruments)
+            add(instrument);
+}
+
+CalibrationSet::~CalibrationSet() = default;
+
+const std::type_info& CalibrationSet::GetTypeInfo() const { return typeid(*this); }
+
+void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
+    if (!instrument) KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
+    const std::string name = instrument->className(false);
+    if (name == "class kez::OvernightRate" || name == "N3ruv13OvernightRateE" || name == "N3kez13OvernightRateE")
+        fileInto(m_overnightRateObjects, instrument, "class kez::OvernightRate");
+    else if (name == "class kez::Diro" || name == "N3ruv4DiroE" || name == "N3kez4DiroE")
+        fileInto(m_diroObjects, instrument, "class kez::Diro");
+    else if (name == "class kez::DiroFuture" || name == "N3ruv10DiroFutureE" || name == "N3kez10DiroFutureE")
+        fileInto(m_diroFutureObjects, instrument, "class kez::DiroFuture");
+    else if (name == "class kez::ForwardRateAgreement" || name == "N3ruv20ForwardRateAgreementE" ||
+             name == "N3kez20ForwardRateAgreementE")
+        fileInto(m_ForwardRateAgreementObjects, instrument, "class kez::ForwardRateAgreement");
+    else
+        KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
+    ++m_instrumentCount;
+}
+
+std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const {
+    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
+    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
+    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
+    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
+    std::vector<CalibrationInstrumentPtr> out;
+    for (const auto& i : m_overnightRateObjects)
+        out.push_back(i);
+    for (const auto& i : m_diroObjects)
+        out.push_back(i);
+    for (const auto& i : m_diroFutureObjects)
+        out.push_back(i);
+    requireNoEntries(m_ibFutureObjects, "interbank futures");
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    requireNoEntries(m_basisSwapObjects, "basis swaps");
+    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
+    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
+    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    for (const auto& i : m_ForwardRateAgreementObjects)
+        out.push_back(i);
+    return out;
+}
+
+void CalibrationSet::clear() {
+    m_overnightIndexSwaps.clear();
+    m_overnightRateLiborBasisSwaps.clear();
+    m_crossCurrencyOvernightRateBasisSwaps.clear();
+    m_creditDefaultSwaps.clear();
+    m_overnightRateObjects.clear();
+    m_diroObjects.clear();
+    m_diroFutureObjects.clear();
+    m_ibFutureObjects.clear();
+    m_vanillaSwapObjects.clear();
+    m_basisSwapObjects.clear();
+    m_xccySwapObjects.clear();
+    m_zcInflationSwapObjects.clear();
+    m_ppInflationSwapObjects.clear();
+    m_FixedRateBondObjects.clear();
+    m_FXForwardPointObjects.clear();
+    m_ForwardRateAgreementObjects.clear();
+}
+
+boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
+    boost::shared_ptr<CalibrationSet> copy(new CalibrationSet());
+    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
+    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
+    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
+    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
+    copyEach(*copy, m_overnightRateObjects);
+    copyEach(*copy, m_diroObjects);
+    copyEach(*copy, m_diroFutureObjects);
+    requireNoEntries(m_ibFutureObjects, "interbank futures");
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    requireNoEntries(m_basisSwapObjects, "basis swaps");
+    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
+    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
+    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    copyEach(*copy, m_ForwardRateAgreementObjects);
+    return copy;
+}
+
+boost::shared_ptr<kez::CreditDefaultSwap> CalibrationSet::CreditDefaultSwap(std::uint32_t index) const {
+    if (index >= m_creditDefaultSwaps.size()) KEZ_FAIL("Cannot find credit default swap # ", index);
+    return m_creditDefaultSwaps[index];
+}
+
+boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::OvernightIndexSwap(std::uint32_t index) const {
+    if (index >= m_overnightIndexSwaps.size()) KEZ_FAIL("Cannot find overnight indexed swap # ", index);
+    return m_overnightIndexSwaps[index];
+}
+
+int CalibrationSet::FirstSwapSetting() const {
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    return 1;
+}
+
+int CalibrationSet::FirstSwapStartLag() const {
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    return 0;
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
+    InstrumentsByDate map;
+    feedEnd(map, m_diroObjects);
+    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    return map;
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturityCredit() const {
+    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
+    return {};
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity(bool, bool, bool, bool) const {
+    InstrumentsByDate map;
+    feedEnd(map, m_overnightRateObjects);
+    feedEnd(map, m_diroObjects);
+    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    return map;
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int, bool, bool, bool, bool) const {
+    InstrumentsByDate map;
+    feedEnd(map, m_overnightRateObjects);
+    feedEnd(map, m_diroObjects);
+    requireNoEntries(m_ibFutureObjects, "interbank futures");
+    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
+    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
+    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
+    return map;
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturitySpread(int kind, bool, bool, bool, bool) const {
+    InstrumentsByDate map;
+    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
+    requireNoEntries(m_basisSwapObjects, "basis swaps");
+    feedEnd(map, m_diroFutureObjects);
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    feedEnd(map, m_diroObjects);
+    feedEnd(map, m_overnightRateObjects);
+    feed(map, m_ForwardRateAgreementObjects, kind, true, false, false, false);
+    return map;
+}
+
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool, bool, bool) const {
+    InstrumentsByDate map;
+    feedEnd(map, m_diroFutureObjects);
+    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    feedEnd(map, m_diroObjects);
+    feedEnd(map, m_overnightRateObjects);
+    feed(map, m_ForwardRateAgreementObjects, kind, true, false, false, false);
+    return map;
+}
+
+} // namespace kez

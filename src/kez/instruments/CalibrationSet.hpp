@@ -1,0 +1,106 @@
+#pragma once
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "kez/instruments/CalibrationInstrument.hpp"
+
+namespace kez {
+
+class OvernightIndexSwap;
+class OvernightRateLiborBasisSwap;
+class CrossCurrencyOvernightRateBasisSwap;
+class CreditDefaultSwap;
+class OvernightRate;
+class Diro;
+class DiroFuture;
+class IBFuture;
+class VanillaSwap;
+class BasisSwap;
+class CrossCurrencySwap;
+class ZeroCouponInflationSwap;
+class PeriodOnPeriodInflationSwap;
+class FixedRateBond;
+class FXForwardPoint;
+class ForwardRateAgreement;
+class CurveData;
+
+using InstrumentsByDate = std::map<Date, CalibrationInstrumentPtr>;
+
+// The quoted instruments one curve is calibrated to, filed by class into typed collections.
+class CalibrationSet : public virtual ObjectInterface, public boost::enable_shared_from_this<CalibrationSet> {
+public:
+    CalibrationSet();
+    CalibrationSet(const CalibrationSet& other);
+    // Adds every record's instruments, record by record.
+    explicit CalibrationSet(std::vector<CurveData> records);
+    ~CalibrationSet() override;
+
+    const std::type_info& GetTypeInfo() const override;
+
+    void add(const CalibrationInstrumentPtr& instrument);
+    std::vector<CalibrationInstrumentPtr> GetAllInstruments() const;
+    void clear();
+    boost::shared_ptr<CalibrationSet> clone() const;
+
+    boost::shared_ptr<kez::CreditDefaultSwap> CreditDefaultSwap(std::uint32_t index) const;
+    boost::shared_ptr<kez::OvernightIndexSwap> OvernightIndexSwap(std::uint32_t index) const;
+    std::size_t CreditDefaultSwapCount() const { return m_creditDefaultSwaps.size(); }
+    std::size_t OvernightIndexSwapCount() const { return m_overnightIndexSwaps.size(); }
+    std::uint32_t InstrumentCount() const { return m_instrumentCount; }
+
+    bool HasFixedRateBonds() const { return !m_FixedRateBondObjects.empty(); }
+    bool HasCreditDefaultSwaps() const { return !m_creditDefaultSwaps.empty(); }
+    bool HasFXForwardPoints() const { return !m_FXForwardPointObjects.empty(); }
+    bool HasCrossCurrencySwaps() const { return !m_xccySwapObjects.empty(); }
+    bool HasSingleCurrencySpreadInstruments() const {
+        return !m_basisSwapObjects.empty() || !m_overnightRateLiborBasisSwaps.empty();
+    }
+    bool HasSwapCurveInstruments() const {
+        return !m_overnightRateObjects.empty() || !m_diroObjects.empty() || !m_diroFutureObjects.empty() ||
+               !m_vanillaSwapObjects.empty();
+    }
+    bool HasOvernightCurveInstruments() const {
+        return !m_overnightRateObjects.empty() || !m_overnightIndexSwaps.empty() || !m_ibFutureObjects.empty() ||
+               !m_overnightRateLiborBasisSwaps.empty() || !m_crossCurrencyOvernightRateBasisSwaps.empty();
+    }
+    // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
+    int FirstSwapSetting() const;
+    int FirstSwapStartLag() const;
+
+    // Pillar maps: the instruments by maturity, the last one fed with a maturity winning.
+    InstrumentsByDate InstrumentsByMaturity() const;                               // bond curves
+    InstrumentsByDate InstrumentsByMaturityCredit() const;                         // credit curve
+    InstrumentsByDate InstrumentsByMaturity(bool a, bool b, bool c, bool d) const; // cross-currency spread curve
+    InstrumentsByDate InstrumentsByMaturity(int kind, bool a, bool b, bool c, bool d) const; // overnight curve
+    InstrumentsByDate InstrumentsByMaturitySpread(int kind, bool a, bool b, bool c, bool d) const;
+    InstrumentsByDate InstrumentsByMaturity(int kind, bool b, bool c, bool d) const; // swap curve
+
+    std::vector<boost::shared_ptr<kez::OvernightIndexSwap>> m_overnightIndexSwaps;
+    std::vector<boost::shared_ptr<kez::OvernightRateLiborBasisSwap>> m_overnightRateLiborBasisSwaps;
+    std::vector<boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap>> m_crossCurrencyOvernightRateBasisSwaps;
+    std::vector<boost::shared_ptr<kez::CreditDefaultSwap>> m_creditDefaultSwaps;
+    std::vector<boost::shared_ptr<kez::OvernightRate>> m_overnightRateObjects;
+    std::vector<boost::shared_ptr<kez::Diro>> m_diroObjects;
+    std::vector<boost::shared_ptr<kez::DiroFuture>> m_diroFutureObjects;
+    std::vector<boost::shared_ptr<kez::IBFuture>> m_ibFutureObjects;
+    std::vector<boost::shared_ptr<kez::VanillaSwap>> m_vanillaSwapObjects;
+    std::vector<boost::shared_ptr<kez::BasisSwap>> m_basisSwapObjects;
+    std::vector<boost::shared_ptr<kez::CrossCurrencySwap>> m_xccySwapObjects;
+    std::vector<boost::shared_ptr<kez::ZeroCouponInflationSwap>> m_zcInflationSwapObjects;
+    std::vector<boost::shared_ptr<kez::PeriodOnPeriodInflationSwap>> m_ppInflationSwapObjects;
+    std::vector<boost::shared_ptr<kez::FixedRateBond>> m_FixedRateBondObjects;
+    std::vector<boost::shared_ptr<kez::FXForwardPoint>> m_FXForwardPointObjects;
+    std::vector<boost::shared_ptr<kez::ForwardRateAgreement>> m_ForwardRateAgreementObjects;
+
+private:
+    std::uint32_t m_instrumentCount = 0;
+};
+
+using CalibrationSetPtr = boost::shared_ptr<CalibrationSet>;
+
+} // namespace kez

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "curves/CurveFixtures.hpp"
+#include <boost/property_tree/ptree.hpp>
+
+#include "kez/curves/YieldCurve.hpp"
+#include "support/Expect.hpp"
+
+using namespace kez;
+using kez_test::ymd;
+
+namespace {
+
+const DayCounter kActAct(DayCounter::ActActISDA);
+const DayCounter kNone(DayCounter::NONE);
+const Date kRef = ymd(2025, 1, 15);
+
+double actAct(const Date& d) { return kActAct.YearFraction(kRef, d); }
+
+YieldCurve zeroCurve(int variable, Frequency compounding, int method = 2) {
+    return YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2027, 1, 15), ymd(2030, 1, 15)}, {0.02, 0.025, 0.03}, compounding,
+                      variable, method);
+}
+
+// Stored value per variable from one input rate (hand conversions).
+struct ConversionCase {
+    int variable;
+    Frequency compounding;
+    double expected; // at t = 2 years from a 5 % input
+};
+
+class ZeroRateConversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ZeroRateConversion, StoresTheCurveVariable) {
+    const ConversionCase c = GetParam();
+    const Date end = ymd(2027, 1, 15); // ActActISDA: 351/365 + 365/365 + 14/365 = 2.0
+    const YieldCurve curve(kRef, {end}, {0.05}, c.compounding, c.variable, 2);
+    ASSERT_EQ(curve.m_dates.size(), 2u);
+    EXPECT_EQ(curve.m_dates[0], kRef);
+    EXPECT_NEAR(curve.m_times[1], 2.0, 1e-15);
+    EXPECT_NEAR(curve.m_variables[1], c.expected, 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, ZeroRateConversion,
+    ::testing::Values(ConversionCase{0, NoFrequency, 0.05}, ConversionCase{0, Continuous, (std::exp(0.1) - 1.0) / 2.0},
+                      ConversionCase{1, Once, std::log(1.1) / 2.0}, ConversionCase{1, Continuous, 0.05},
+                      ConversionCase{2, NoFrequency, 1.0 / 1.1}, ConversionCase{2, Continuous, std::exp(-0.1)},
+                      ConversionCase{-1, NoFrequency, 0.05}));
+
+TEST(YieldCurve, ConstructorsRefuseBadInput) {
+    using kez_test::errorText;
+    using kez_test::plainText;
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef}, {0.01, 0.02}, NoFrequency, 1, 2);
+              }),
+              "Must enter the same number of dates and zero rates.");
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, NoFrequency, 1, 2); }),
+              "YieldCurve: dates and zeroRates must not be empty (cannot use dates.front() on empty vector).");
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, Annual, 1, 2); }),
+              "Compounding frequency can only be one of Once, NoFrequency or Continuous");
+    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 1, 5); }),
+              "Lagrange polynomials is not available");
+    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 3, 2); }),
+              "Wrong spread interpolation method");
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 5, 2); }),
+              "Wrong interpolated variable");
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef, kRef + 9}, {1.0}, 2, 2);
+              }),
+              "Must enter the same number of dates and discount factors.");
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, 2, 2); }),
+              "YieldCurve: dates and discountFactors must not be empty.");
+    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef}, {0.99}, 2, 2); }), "First discount factor must equal 1.0.");
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {kRef - 1, kRef + 9}, {1.0, 0.99}, 2, 2);
+              }),
+              "First discount factor must equal 1.0.");
+    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 9}, {0.99}, 21, 2); }), "Wrong interpolated variable");
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, {Period("1Y")}, {0.01, 0.02}, NoFrequency, 1, 2, Calendar(), kActAct, Date());
+              }),
+              "Must enter the same number of dates and zero rates.");
+    EXPECT_EQ(errorText([] {
+                  YieldCurve(kRef, std::vector<Period>{}, std::vector<double>{}, NoFrequency, 1, 2, Calendar(), kActAct,
+                             Date());
+              }),
+              "YieldCurve: MaturityDates(tenors) produced no pillars; check tenors/zeroRates.");
+}
+
+// Discount factors in: the stored rate at each pillar reproduces them, and the reference pillar
+// takes the rate to the next pillar.
+TEST(YieldCurve, DiscountFactorConstructor) {
+    const Date d1 = ymd(2026, 1, 15);
+    const double t1 = actAct(d1);
+    const YieldCurve simple(kRef, {kRef, d1}, {1.0, 0.97}, 0, 2);
+    EXPECT_NEAR(simple.m_variables[0], (1.0 / 0.97 - 1.0) / t1, 1e-15);
+    const YieldCurve cont(kRef, {kRef, d1}, {1.0, 0.97}, 1, 2);
+    EXPECT_NEAR(cont.m_variables[0], -std::log(0.97) * 365.0 / 365.0, 1e-15);
+    EXPECT_NEAR(cont.DiscountFactor(d1), 0.97, 1e-15);
+    const YieldCurve annual(kRef, {d1 + 365}, {0.95}, -1, 2);
+    ASSERT_EQ(annual.m_dates.size(), 2u);
+    EXPECT_NEAR(annual.DiscountFactor(d1 + 365), 0.95, 1e-14);
+    // The "ffq" method stores discount factors whatever was asked for.
+    EXPECT_EQ(YieldCurve(kRef, {d1}, {0.02}, NoFrequency, 0, 7).m_interpolatedVariable, 2);
+}
+
+TEST(YieldCurve, TenorConstructorKeepsDayCounterAndTenors) {
+    const DayCounter act365(DayCounter::Act365Fixed);
+    const std::vector<Period> tenors{Period("6M"), Period("1Y"), Period("2Y")};
+    YieldCurve curve(kRef, tenors, {0.01, 0.015, 0.02}, Continuous, 1, 2, Calendar(), act365, Date());
+    ASSERT_EQ(curve.m_dates.size(), 4u);
+    EXPECT_EQ(curve.m_dayCounter, act365);
+    EXPECT_NEAR(curve.m_times[3], static_cast<double>(curve.m_dates[3] - kRef) / 365.0, 1e-15);
+    // Three tenors but four values: the stored tenors stand in for the standard grid.
+    EXPECT_EQ(curve.PillarTenors().size(), 3u);
+    EXPECT_FALSE(curve.m_valueDate.IsNull());
+}
+
+TEST(YieldCurve, DiscountFactorsAndZeroRates) {
+    const YieldCurve simple = zeroCurve(0, NoFrequency);
+    const Date d = ymd(2027, 1, 15);
+    const double t = actAct(d);
+    EXPECT_NEAR(simple.DiscountFactor(d), 1.0 / (1.0 + 0.025 * t), 1e-15);
+    EXPECT_NEAR(simple.ZeroRate(d, kNone, false, Once), 0.025, 1e-15);
+    EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Continuous), std::log(1.0 + 0.025 * t) / t, 1e-15);
+    EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Semiannual), (std::pow(1.0 + 0.025 * t, 1.0 / (2.0 * t)) - 1.0) * 2.0,
+                1e-15);
+    EXPECT_EQ(kez_test::errorText([&] { simple.ZeroRate(d, kNone, true, Once); }),
+              "Cannot compound zero rate with no frequency or frequency once");
+
+    const YieldCurve cont = zeroCurve(1, Continuous);
+    // Between pillars the continuous rate is linear in time; flat beyond the last pillar.
+    const Date mid = ymd(2026, 7, 16);
+    const double tm = actAct(mid), t1 = actAct(ymd(2026, 1, 15)), t2 = actAct(ymd(2027, 1, 15));
+    const double r = 0.02 + (0.025 - 0.02) * (tm - t1) / (t2 - t1);
+    EXPECT_NEAR(cont.DiscountFactor(mid), std::exp(-r * tm), 1e-15);
+    EXPECT_NEAR(cont.ZeroRate(ymd(2040, 1, 15), kNone), 0.03, 1e-14);
+    // At or before the reference date: discount factor 1, rate to the first positive pillar.
+    EXPECT_DOUBLE_EQ(cont.DiscountFactor(kRef - 100), 1.0);
+    EXPECT_NEAR(cont.ZeroRate(kRef, kNone), 0.02, 1e-15);
+    EXPECT_NEAR(cont.InterpolatedValue(-1.0), 0.02, 1e-15);
+    // Two times: order free, equal within 1e-10 gives exactly 1.
+    EXPECT_DOUBLE_EQ(cont.DiscountFactor(2.0, 1.0), cont.DiscountFactor(1.0, 2.0));
+    EXPECT_DOUBLE_EQ(cont.DiscountFactor(1.0, 1.0 + 1e-11), 1.0);
+    // Three-argument form is directional.
+    EXPECT_GT(cont.DiscountFactor(ymd(2027, 1, 15), ymd(2026, 1, 15), kNone), 1.0);
+
+    // A spread s multiplies every discount factor by exp(-s t).
+    YieldCurve spread = zeroCurve(2, Continuous);
+    const double before = spread.DiscountFactor(d);
+    spread.SetZeroRateSpread(0.01);
+    EXPECT_NEAR(spread.DiscountFactor(d), before * std::exp(-0.01 * t), 1e-15);
+    EXPECT_DOUBLE_EQ(spread.GetZeroRateSpread(), 0.01);
+}
+
+TEST(YieldCurve, NegativeRatesAndNaN) {
+    const YieldCurve negative(kRef, {ymd(2026, 1, 15)}, {-0.006}, Continuous, 1, 2);
+    EXPECT_NEAR(negative.DiscountFactor(ymd(2026, 1, 15)), std::exp(0.006), 1e-15);
+    const YieldCurve nan(kRef, {ymd(2026, 1, 15)}, {std::nan("")}, Continuous, 1, 2);
+    EXPECT_TRUE(std::isnan(nan.DiscountFactor(ymd(2026, 1, 15))));
+}
+
+TEST(YieldCurve, ForwardAndParRates) {
+    const YieldCurve cont = zeroCurve(1, Continuous);
+    const Date a = ymd(2026, 1, 15), b = ymd(2027, 1, 15);
+    const DayCounter act360(DayCounter::Act360);
+    const double F = cont.DiscountFactor(a) / cont.DiscountFactor(b);
+    const double tau = 365.0 / 360.0;
+    EXPECT_NEAR(cont.ForwardRate(a, b, act360, false, Once), (F - 1.0) / tau, 1e-15);
+    EXPECT_NEAR(cont.ForwardRate(a, b, act360, true, Continuous), std::log(F) / tau, 1e-15);
+    EXPECT_NEAR(cont.ForwardRate(a, b, act360, true, Quarterly), (std::pow(F, 1.0 / (4.0 * tau)) - 1.0) * 4.0, 1e-15);
+    EXPECT_DOUBLE_EQ(cont.ForwardRate(a, a, act360, false, Once), 0.0);
+    EXPECT_EQ(kez_test::errorText([&] { cont.ForwardRate(a, b, act360, true, NoFrequency); }),
+              "Cannot compound a forward rate with no frequency or frequency once");
+    EXPECT_EQ(kez_test::plainText([&] { cont.ForwardRate(a, b, kNone, false, Once); }), "Convention not implemented");
+
+    const auto df = [&](double t) { return cont.DiscountFactor(t); };
+    EXPECT_NEAR(cont.ParRate(2.5), (1.0 - df(2.5)) / (df(1) + df(2) + 0.5 * df(2.5)), 1e-15);
+    EXPECT_NEAR(cont.ParRate(3.0), (1.0 - df(3)) / (df(1) + df(2) + df(3)), 1e-15);
+    EXPECT_NEAR(cont.ParRate(0.5), (1.0 - df(0.5)) / (0.5 * df(0.5)), 1e-15);
+    EXPECT_TRUE(std::isnan(cont.ParRate(0.0)));
+}
+
+// Forward rates from a spline table: a0 + a1 h + a2 h^2 + a3 h^3 of the segment below the date.
+TEST(YieldCurve, SplineForwardRates) {
+    YieldCurve curve = zeroCurve(1, Continuous);
+    curve.m_interpolationMethod = 9;
+    const double n0 = kRef.SerialNumber(), n1 = n0 + 100, n2 = n0 + 200;
+    curve.m_spline_lower_nodes = {n0, n1, n2};
+    curve.m_spline_table = {{0, 0, 0.01, 1e-4, 0, 0}, {0, 0, 0.02, 0, 1e-6, 0}, {0, 0, 0.03, 0, 0, 1e-8}};
+    curve.m_first_time = n0;
+    curve.m_last_time = n2 + 50;
+    curve.m_rate_value_at_first_time = 0.005;
+    EXPECT_DOUBLE_EQ(curve.ForwardRate(kRef - 5, kRef, kNone, false, Once), 0.005);
+    EXPECT_NEAR(curve.ForwardRate(kRef + 150, kRef, kNone, false, Once), 0.02 + 1e-6 * 50 * 50, 1e-15);
+    // At or after the last node the last segment is evaluated at its end (n2 + 50 - n1 = 150).
+    EXPECT_NEAR(curve.ForwardRate(kRef + 400, kRef, kNone, false, Once), 0.02 + 1e-6 * 150 * 150, 1e-15);
+}
+
+TEST(YieldCurve, PillarViews) {
+    YieldCurve curve = zeroCurve(1, Continuous);
+    const std::vector<double> rates = curve.PillarZeroRates(true);
+    ASSERT_EQ(rates.size(), 3u);
+    EXPECT_NEAR(rates[2], 0.03, 1e-15);
+    EXPECT_EQ(curve.PillarZeroRates(false).size(), 4u);
+    EXPECT_EQ(curve.PillarDiscountFactors().front(), 1.0);
+    EXPECT_TRUE(curve.m_pillarTenors.empty());
+    const auto pillars = curve.GetPillars();
+    ASSERT_EQ(pillars.first.size(), 19u);
+    EXPECT_EQ(pillars.first.front().text(), "ON");
+    EXPECT_EQ(pillars.first.back().text(), "30Y");
+    EXPECT_EQ(curve.m_pillarTenors.size(), 19u);
+    EXPECT_TRUE(curve.m_calendar);
+}
+
+TEST(YieldCurve, CrossRate) {
+    EXPECT_DOUBLE_EQ(CrossRate(7.2, 1.1, 0), 7.2 / 1.1);
+    EXPECT_DOUBLE_EQ(CrossRate(7.2, 1.1, 1), 1.1 / 7.2);
+    EXPECT_DOUBLE_EQ(CrossRate(7.2, 1.1, 2), 7.92);
+    EXPECT_DOUBLE_EQ(CrossRate(2.0, 4.0, 3), 0.125);
+    // Unadjusted tenor dates: 2025-01-15 + 6M is 2025-07-15, 181 days.
+    const TenorTimes times({Period("6M"), Period("1Y")}, boost::make_shared<Calendar>(), kRef,
+                           DayCounter(DayCounter::Act365Fixed));
+    EXPECT_EQ(times(), (std::vector<double>{181.0 / 365.0, 1.0}));
+}
+
+// A shift moves the curve's own variable and keeps its day counter: a zero shift gives the same
+// curve back for every variable (it used to re-read every value as a simple rate).
+TEST(YieldCurve, BumpCurveShiftsTheOwnVariable) {
+    for (int variable : {0, 1, 2}) {
+        YieldCurve curve = zeroCurve(variable, Continuous);
+        curve.m_dayCounter = DayCounter(DayCounter::Act365Fixed);
+        const YieldCurve same = curve.BumpCurve(0.0);
+        EXPECT_EQ(same.m_variables, curve.m_variables);
+        EXPECT_EQ(same.m_dayCounter, curve.m_dayCounter);
+        EXPECT_DOUBLE_EQ(same.DiscountFactor(ymd(2028, 3, 1)), curve.DiscountFactor(ymd(2028, 3, 1)));
+    }
+    const YieldCurve cont = zeroCurve(1, Continuous);
+    const YieldCurve up = cont.BumpCurve(0.0001);
+    EXPECT_NEAR(up.ZeroRate(ymd(2028, 3, 1), kNone), cont.ZeroRate(ymd(2028, 3, 1), kNone) + 0.0001, 1e-15);
+    const YieldCurve empty;
+    EXPECT_TRUE(empty.BumpCurve(0.01).m_variables.empty());
+}
+
+TEST(YieldCurve, BumpPillarsShiftsOneTenor) {
+    YieldCurve curve = zeroCurve(1, Continuous);
+    const YieldCurve bumped = curve.BumpPillars(Period("12Y"), 0.001);
+    ASSERT_EQ(bumped.m_pillarTenors.size(), 20u);
+    EXPECT_EQ(bumped.m_pillarTenors[16].text(), "12Y");
+    Calendar calendar;
+    const Date d5 = calendar.AddPeriod(kRef, Period("5Y"), Actual, false, false, "");
+    const Date d12 = calendar.AddPeriod(kRef, Period("12Y"), Actual, false, false, "");
+    EXPECT_NEAR(bumped.ZeroRate(d5, kNone), curve.ZeroRate(d5, kNone), 1e-14);
+    EXPECT_NEAR(bumped.ZeroRate(d12, kNone), curve.ZeroRate(d12, kNone) + 0.001, 1e-14);
+    EXPECT_EQ(bumped.m_interpolatedVariable, 1);
+}
+
+TEST(YieldCurve, ReportAndClone) {
+    const YieldCurve curve = zeroCurve(1, Continuous);
+    const ReportTable report = curve.Report();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report.at("1 - Dates").size(), 4u);
+    EXPECT_EQ(*report.at("3 - Interpolation Variable")[0].get<std::string>(), "Continuous Zero Rates");
+    EXPECT_EQ(*report.at("4 - Interpolation Method")[0].get<std::string>(), "linear");
+    const auto clone = curve.CloneAsYieldCurve();
+    EXPECT_EQ(clone->m_selfPtr.get(), clone.get());
+    EXPECT_EQ(clone->m_variables, curve.m_variables);
+    EXPECT_EQ(curve.className(true), "GenericCurve");
+    EXPECT_EQ(curve.CloneAsGenericCurve()->m_dates, curve.m_dates);
+}
+
+// Pillar weights of dated amounts on an Act/365 axis (the reference pillar is pillar 0).
+TEST(YieldCurve, SensitivityWeights) {
+    const Date ref = ymd(2025, 1, 1);
+    GenericCurve curve(ref, 1, 2);
+    curve.m_times = {0.0, 1.0, 2.0, 3.0};
+    curve.m_interpolation.m_extrapolation = EXTRAP_FLAT;
+    const std::vector<double> w = curve.SensitivityToPillars({{ref + 547, 10.0}, {ref + 100, 1.0}});
+    // 547 / 365 = 1.4986: split between pillars 1 and 2 (entries 0 and 1).
+    const double d = 547.0 / 365.0 - 1.0;
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(w[0], 10.0 * (1.0 - d) + 1.0, 1e-12);
+    EXPECT_NEAR(w[1], 10.0 * d, 1e-12);
+    curve.m_solvedIndex = 2;
+    EXPECT_NEAR(curve.SensitivityToSolvedPillar({{ref + 547, 10.0}}), 10.0 * d, 1e-12);
+    EXPECT_NEAR(curve.SensitivityToSolvedPillar({{ref + 4000, 3.0}}), 3.0, 1e-12);
+    curve.m_interpolationMethod = 4;
+    EXPECT_DOUBLE_EQ(curve.SensitivityToSolvedPillar({{ref + 547, 10.0}}), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// Curves store their interpolator with the keys "m_X", "m_Y", "m_Z"; documents written with
+// the former keys "X", "Y", "Z" still read.
+TEST(CurveInterpolationTree, WritesMemberKeysAndReadsBoth) {
+    WrittenObjectList scratch;
+    const YieldCurve curve(kRef, {ymd(2026, 1, 15), ymd(2027, 1, 15)}, {0.02, 0.025}, Continuous, 1, 2);
+    boost::property_tree::ptree tree = curve.m_interpolation.toPtree(scratch);
+    EXPECT_TRUE(tree.get_child_optional("m_X"));
+    EXPECT_TRUE(tree.get_child_optional("m_Z"));
+    EXPECT_FALSE(tree.get_child_optional("X"));
+    boost::property_tree::ptree old;
+    for (const auto& [key, child] : tree)
+        old.push_back({key == "m_X" ? "X" : key == "m_Y" ? "Y" : key == "m_Z" ? "Z" : key, child});
+    CurveInterpolation back;
+    back.fromPtree(old, scratch);
+    EXPECT_EQ(back.X, curve.m_times);
+    EXPECT_EQ(back.Y, curve.m_variables);
+    EXPECT_EQ(back.m_extrapolation, EXTRAP_FLAT);
+}
+
+} // namespace
