@@ -87,14 +87,17 @@ TEST(CalendarHolder, CodesAreNormalisedEverywhere) {
               "No financial center code given for the holidays");
 }
 
-TEST(CalendarHolder, QueriesAddMissingCentres) {
+TEST(CalendarHolder, QueriesLeaveMissingCentresOut) {
     Calendar c;
-    c.SetHolidays("USD", {});
+    c.SetHolidays("USD", {Date(4, 7, 2024)});
     const auto selected = c.SelectCentres("eur/usd");
-    EXPECT_EQ(selected.size(), 2u);
-    EXPECT_EQ(c.CentreCount(), 2);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_TRUE(selected.at("EUR").empty());
+    EXPECT_EQ(selected.at("USD"), Dates{Date(4, 7, 2024)});
+    EXPECT_EQ(c.CentreCount(), 1);
     EXPECT_TRUE(c.IsBusinessDay(Date(3, 6, 2024), "JPY"));
-    EXPECT_EQ(c.CentreCount(), 3);
+    EXPECT_EQ(c.CentreCount(), 1);
+    EXPECT_EQ(c.CentreCodes(), (std::vector<std::string>{"Added", "USD"}));
     EXPECT_EQ(c.SelectCentres("").size(), c.HolidayMap().size());
 }
 

@@ -3,7 +3,9 @@
 #include "kez/core/Error.hpp"
 #include "kez/time/Calendar.hpp"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,11 +149,46 @@ TEST(FxDates, OneDaySpotOnlyInTwoCentreCalendars) {
     EXPECT_EQ(c.FXOExpiryDate(Date(4, 6, 2024), "CAD"), Date(3, 6, 2024)); // no two-centre condition here
 }
 
-TEST(FxDates, ValueDateAddsUsdEntry) {
+TEST(FxDates, ValueDateAddsNoUsdEntry) {
     Calendar c;
     EXPECT_EQ(c.ValueDate(Date(7, 6, 2024), true), Date(11, 6, 2024));
-    EXPECT_EQ(c.CentreCount(), 1);
-    EXPECT_TRUE(c.Dates("USD").empty());
+    EXPECT_EQ(c.ValueDate(Date(7, 6, 2024), true), Date(11, 6, 2024));
+    EXPECT_EQ(c.CentreCount(), 0);
+    EXPECT_EQ(c.CentreCodes(), std::vector<std::string>{"Added"});
+}
+
+} // namespace
+
+namespace {
+
+// A query never changes later answers: the spot rules once added an empty "USD" entry, which
+// raised the centre count that the one-day CAD lag depends on (CAD/JPY spot of Monday 2024-06-03
+// was Tuesday, then Wednesday).
+TEST(FxDates, QueriesLeaveTheCalendarAsTheyFoundIt) {
+    Calendar c;
+    c.SetHolidays("CAD", {Date(1, 7, 2024)});
+    c.SetHolidays("JPY", {Date(15, 7, 2024)});
+    const std::vector<std::string> codes = c.CentreCodes();
+    ASSERT_EQ(codes, (std::vector<std::string>{"Added", "CAD", "JPY", "NONUSD"}));
+    struct Case {
+        const char* name;
+        std::function<Date()> call;
+        Date expected;
+    };
+    const Case cases[] = {
+        {"CAD spot", [&] { return c.ValueDate(Date(3, 6, 2024), true, "CAD"); }, Date(4, 6, 2024)},
+        {"spot over all centres", [&] { return c.ValueDate(Date(3, 6, 2024), true, ""); }, Date(4, 6, 2024)},
+        {"trade date of a spot", [&] { return c.ValueDate(Date(4, 6, 2024), false, "CAD"); }, Date(3, 6, 2024)},
+        {"option delivery", [&] { return c.FXODeliveryDate(Date(3, 6, 2024)); }, Date(4, 6, 2024)},
+        {"one month", [&] { return c.ValueDate(Date(3, 6, 2024), P("1M"), "CAD", true); }, Date(4, 7, 2024)},
+        {"named centre missing", [&] { return c.AddBusinessDays(Date(28, 6, 2024), 1, "GBP/CAD"); },
+         Date(2, 7, 2024)},
+    };
+    for (const Case& k : cases) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(k.call(), k.expected) << k.name << ", asked " << i + 1 << " times";
+        EXPECT_EQ(c.CentreCodes(), codes) << k.name;
+        EXPECT_EQ(c.CentreCount(), 2) << k.name;
+    }
 }
 
 } // namespace

@@ -123,7 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
                        dates({"2025-02-15", "2025-03-01", "2025-06-01", "2025-09-01", "2025-12-01", "2025-12-15"}),
                        true, true},
         GenerationCase{"start equals end", Args{"2025-06-02", "2025-06-02", kez::Monthly},
-                       dates({"2025-06-02"}), false, false}));
+                       dates({"2025-06-02"}), false, false},
+        // The last valid date, 2199-12-31 (a Tuesday), as the end and the anchor.
+        GenerationCase{"month ends back from the last date",
+                       Args{"2199-03-31", "2199-12-31", kez::Quarterly, kez::Actual, true},
+                       dates({"2199-03-31", "2199-06-30", "2199-09-30", "2199-12-31"}), false, false},
+        // 2199-06-30 is a Sunday and 2199-03-29 a Friday, each the last business day of its month.
+        GenerationCase{"business month ends back from the last date",
+                       Args{"2199-03-29", "2199-12-31", kez::Quarterly, kez::Actual, true, false, false, true},
+                       dates({"2199-03-29", "2199-06-28", "2199-09-30", "2199-12-31"}), false, false},
+        GenerationCase{"month ends forward onto the last date",
+                       Args{"2199-01-31", "2199-12-31", kez::Monthly, kez::Actual, true, false, true},
+                       dates({"2199-01-31", "2199-02-28", "2199-03-31", "2199-04-30", "2199-05-31", "2199-06-30",
+                              "2199-07-31", "2199-08-31", "2199-09-30", "2199-10-31", "2199-11-30", "2199-12-31"}),
+                       false, false}));
 
 // Weekday reference: 2025-03-01 Sat, 2025-05-31 Sat, 2025-06-01 Sun, 2025-06-15 Sun, 2025-08-31 Sun,
 // 2025-12-25 Thu, 2025-10-25 Sat, 2026-01-25 Sun.
