@@ -103,8 +103,10 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
             }
 
             // An anchor outside the period is rolled towards it from the far side; the dates it
-            // leaves beyond the start or the end are not schedule dates.
-            while (!rolled.empty() && rolled.front() < start) rolled.pop_front();
+            // leaves beyond the working bounds are not schedule dates. A start adjusted back
+            // before the given start is such a bound and the anchor itself: it stays, to be taken
+            // below as the repeat of the start it is.
+            while (!rolled.empty() && rolled.front() < S) rolled.pop_front();
             while (!rolled.empty() && rolled.back() > E) rolled.pop_back();
 
             if (rolled.empty()) {

@@ -179,6 +179,32 @@ TEST(ScheduleHolidays, InnerDatesSkipTheCalendarsHolidays) {
     EXPECT_EQ(s.Dates(), dates({"2025-10-25", "2025-11-25", "2025-12-29", "2026-01-25"}));
 }
 
+// Saturday 2024-06-29 adjusts (modified following) back to Friday 06-28, before the given start:
+// the adjusted start is the anchor of the forward roll and must stay one. Sunday 2024-12-15 adjusts
+// to Monday 12-16. Monthly from 06-28: 07-28 (Sunday, to 07-29), 08-28, 09-28 (Saturday, to 09-30),
+// 10-28, and 11-28 merged into the long last period. US holidays of the period (07-04, 09-02,
+// 10-14, 11-11, 11-28, 12-25) move none of these dates.
+TEST(ScheduleHolidays, RollsFromAStartAdjustedBackBeforeIt) {
+    Calendar usd;
+    usd.SetHolidays("USD", dates({"2024-07-04", "2024-09-02", "2024-10-14", "2024-11-11", "2024-11-28", "2024-12-25"}));
+    // The arguments of MSchedule('2024-06-29', '2024-12-15', 12, usd, 2, False, True, True, False, True, True, '',
+    // True): long stub at the end, both ends adjusted, rolled from the adjusted dates.
+    const Schedule s = build(Args{"2024-06-29", "2024-12-15", kez::Monthly, kez::ModifiedFollowing, false, true, true,
+                                  false, true, true, "", true},
+                             usd);
+    EXPECT_EQ(s.Dates(), dates({"2024-06-28", "2024-07-29", "2024-08-28", "2024-09-30", "2024-10-28", "2024-12-16"}));
+    EXPECT_FALSE(s.FrontStubCreated());
+    EXPECT_TRUE(s.BackStubCreated());
+    // With a short stub the 11-28 date stays (Thanksgiving, to Friday 11-29).
+    const Schedule shortStub = build(Args{"2024-06-29", "2024-12-15", kez::Monthly, kez::ModifiedFollowing, false,
+                                          false, true, false, true, true, "", true},
+                                     usd);
+    EXPECT_EQ(shortStub.Dates(), dates({"2024-06-28", "2024-07-29", "2024-08-28", "2024-09-30", "2024-10-28",
+                                        "2024-11-29", "2024-12-16"}));
+    EXPECT_FALSE(shortStub.FrontStubCreated());
+    EXPECT_TRUE(shortStub.BackStubCreated());
+}
+
 TEST(ScheduleTenor, EndIsTheStartAdvancedByTheTenor) {
     const Schedule yearly(Date("2025-01-15"), Period("1Y"), kez::Quarterly, Calendar(), kez::Actual, false, false,
                           false, false, false, false, Date(), false);
