@@ -939,8 +939,10 @@ Date Calendar::ValueDate(const Date& date, bool forward, const std::string& code
     Date d1 = date + s;
     while (isWeekend(d1)) d1 = d1 + s;
 
-    if (lag == s) return AddBusinessDays(date, lag, codes);
     const bool namesCentres = namesAnyCentre(codes);
+    // A one-day spot must be a US business day as well: the dollar leg settles in New York. A
+    // calendar without "USD" takes nothing from it.
+    if (lag == s) return AddBusinessDays(date, lag, namesCentres ? codes + "/USD" : codes);
     // A calendar without "USD" has no US holidays; it is not given an empty entry for them.
     const auto usd = m_calendarHolder.find("USD");
     if (usd == m_calendarHolder.end() || !std::binary_search(usd->second.begin(), usd->second.end(), d1)) {
