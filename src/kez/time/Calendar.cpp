@@ -362,8 +362,9 @@ std::string joinPath(const std::string& directory, const std::string& relative) 
 
 namespace {
 
-// Reads a holiday file into the process table, unless the table holds it already.
-void loadHolidayTable(const std::string& path, const std::string& delimiters,
+// Reads a holiday file into the process table (unless the table holds it already) and returns the
+// table that holds its content, whatever other threads load afterwards.
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
                                         const Date& startDate, const Date& endDate);
 
 } // namespace
@@ -399,9 +400,19 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
 
 Calendar::Calendar(const std::string& codes) {
     const std::string file = FindHolidayFile(MUtils::getModuleDirectory());
-    LoadHolidaysFromFile(file, ";", Date(), Date());
+    if (!opensForReading(file)) KEZ_FAIL_IN("kez::Calendar::LoadHolidaysFromFile", "File cannot be found!");
+    // The centres are copied from the very table this load left, not from whatever the process
+    // table holds by then: another thread may load another file in between.
+    const HolidayTable::Snapshot table = loadHolidayTable(file, ";", Date(), Date());
     logInfo("Holiday.txt loaded from: " + file);
-    for (const auto& piece : MUtils::splitString(codes)) AddCentre(piece);
+    for (const auto& piece : MUtils::splitString(codes)) {
+        forEachCentreCode(piece, [&](const std::string& code) {
+            auto& list = m_calendarHolder[code];
+            const auto it = table->find(code);
+            if (it != table->end()) list = it->second;
+            std::sort(list.begin(), list.end());
+        });
+    }
     RebuildNonUsd();
 }
 
@@ -608,14 +619,14 @@ void Calendar::LoadMurexHolidays(const std::string& path, const std::string& del
 
 namespace {
 
-void loadHolidayTable(const std::string& path, const std::string& delimiters, const Date& startDate,
-                      const Date& endDate) {
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
+                                        const Date& startDate, const Date& endDate) {
     const char* const where = "kez::Calendar::LoadMurexHolidays";
     if (path.empty()) KEZ_FAIL_IN(where, "No holiday file provided");
     const std::string canonical = canonicalPath(path);
     const long long time = modificationTime(path);
     auto& shared = HolidayTable::instance();
-    if (shared.holds(canonical, time)) return;
+    if (auto held = shared.snapshotIfHolds(canonical, time)) return held;
 
     // Anything but a regular file reads as a file that did not open.
     std::ifstream in;
@@ -690,7 +701,7 @@ void loadHolidayTable(const std::string& path, const std::string& delimiters, co
         }
     }
     if (in.bad()) KEZ_FAIL_IN(where, "Reading the holiday file '", path, "' failed");
-    shared.install(canonical, time, std::move(table));
+    return shared.install(canonical, time, std::move(table));
 }
 
 } // namespace
