@@ -722,10 +722,10 @@ std::string Calendar::ExportHolidays(bool includeAll) const {
 Calendar::Resolved Calendar::resolve(const std::string& codes) const {
     if (const DayCache* cache = m_cache.load(std::memory_order_acquire))
         if (const DaySet* days = cache->find(codes)) return Resolved{days, nullptr};
-    return resolveAndKeep(codes);
+    return resolveAndCache(codes);
 }
 
-Calendar::Resolved Calendar::resolveAndKeep(const std::string& codes) const {
+Calendar::Resolved Calendar::resolveAndCache(const std::string& codes) const {
     const std::lock_guard<std::mutex> lock(m_cacheMutex);
     DayCache* cache = m_cache.load(std::memory_order_acquire);
     if (cache == nullptr) {

@@ -160,7 +160,7 @@ private:
     // The business days of the centres the text names (all centres when it names none). They stay
     // valid until the holidays change.
     Resolved resolve(const std::string& codes) const;
-    Resolved resolveAndKeep(const std::string& codes) const;
+    Resolved resolveAndCache(const std::string& codes) const;
     Date advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                  const DaySet& named) const;
     // Whether the text names the centre; a text naming none names every centre held.
