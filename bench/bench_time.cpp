@@ -34,6 +34,35 @@ void BM_AddBusinessDays(benchmark::State& state) {
 }
 BENCHMARK(BM_AddBusinessDays)->Arg(2)->Arg(250);
 
+void BM_IsBusinessDay(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    std::vector<Date> days;
+    for (int i = 0; i < 400; ++i) days.emplace_back(Date("2025-01-02").SerialNumber() + i);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calendar.IsBusinessDay(days[i], "USD/GBP"));
+        i = (i + 1) % days.size();
+    }
+}
+BENCHMARK(BM_IsBusinessDay);
+
+// Three months on with modified following, over both centres; start dates walk through the year so
+// that month ends and holidays are met.
+void BM_AddPeriod3M(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    const kez::Period tenor("3M");
+    const bool endOfMonth = state.range(0) != 0;
+    std::vector<Date> starts;
+    for (int i = 0; i < 64; ++i) starts.emplace_back(Date("2025-01-02").SerialNumber() + 5 * i);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            calendar.AddPeriod(starts[i], tenor, kez::ModifiedFollowing, endOfMonth, false, "USD/GBP"));
+        i = (i + 1) % starts.size();
+    }
+}
+BENCHMARK(BM_AddPeriod3M)->Arg(0)->Arg(1);
+
 void BM_ScheduleQuarterly(benchmark::State& state) {
     const Calendar calendar = sampleCalendar();
     const Date start("2025-02-15");
@@ -44,7 +73,7 @@ void BM_ScheduleQuarterly(benchmark::State& state) {
         benchmark::DoNotOptimize(schedule.Dates().data());
     }
 }
-BENCHMARK(BM_ScheduleQuarterly)->Arg(5)->Arg(30);
+BENCHMARK(BM_ScheduleQuarterly)->Arg(5)->Arg(10)->Arg(30);
 
 void BM_YearFraction(benchmark::State& state) {
     const kez::DayCounter dc(static_cast<std::int32_t>(state.range(0)));

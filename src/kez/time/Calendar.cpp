@@ -10,11 +10,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <set>
 #include <sstream>
 
 namespace kez {
@@ -104,6 +105,248 @@ bool isMonthLike(const Period& tenor) {
     return tenor.units() == Months || tenor.units() == Years || (tenor.units() == Days && tenor.length() >= 30);
 }
 
+// The range errors of stepping a date past either end of the valid range, raised by the step itself.
+[[noreturn]] void stepPastLastDate() {
+    Date last(Date::MaxSerial);
+    ++last;
+    throw "unreachable"; // the step above throws
+}
+
+[[noreturn]] void stepPastFirstDate() {
+    Date first(Date::MinSerial);
+    --first;
+    throw "unreachable";
+}
+
+bool isCentreSeparator(char c) {
+    for (const char* s = CentreSeparators; *s != '\0'; ++s)
+        if (*s == c) return true;
+    return false;
+}
+
+// Calls f(code) for each code of a centre-code text in order: upper-cased (ASCII letters only, as
+// the classic locale does), cut at the separators, empty pieces dropped, "ADDED" read as the
+// pseudo-centre "Added". One buffer serves every piece, so short codes cost no allocation.
+template <typename F>
+void forEachCentreCode(const std::string& text, F&& f) {
+    std::string code;
+    const auto flush = [&] {
+        if (code.empty()) return;
+        if (code == "ADDED") f(std::string(AddedCentre));
+        else f(code);
+        code.clear();
+    };
+    for (char c : text) {
+        if (isCentreSeparator(c)) flush();
+        else code += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    flush();
+}
+
+bool namesAnyCentre(const std::string& text) {
+    for (char c : text)
+        if (!isCentreSeparator(c)) return true;
+    return false;
+}
+
+} // namespace
+
+namespace detail {
+
+// One bit per serial day number up to the end of the valid range: the business days of a set of
+// centres, or the month ends. The null date and the serials before the range are never in a set,
+// so 0 can stand for "none" in the searches below.
+struct DaySet {
+    static constexpr std::int32_t Words = Date::MaxSerial / 64 + 1;
+    std::array<std::uint64_t, Words> bits;
+
+    bool test(std::int32_t serial) const { return (bits[serial >> 6] >> (serial & 63)) & 1u; }
+
+    static std::uint64_t upTo(std::int32_t bit) { return bit == 63 ? ~0ull : (1ull << (bit + 1)) - 1; }
+
+    // The first business day in [from, to], or 0.
+    std::int32_t firstIn(std::int32_t from, std::int32_t to) const {
+        if (from > to) return 0;
+        std::int32_t w = from >> 6;
+        const std::int32_t lastWord = to >> 6;
+        std::uint64_t word = bits[w] & (~0ull << (from & 63));
+        for (;;) {
+            if (w == lastWord) word &= upTo(to & 63);
+            if (word != 0) return (w << 6) + __builtin_ctzll(word);
+            if (w == lastWord) return 0;
+            word = bits[++w];
+        }
+    }
+
+    // The last business day in [from, to], or 0.
+    std::int32_t lastIn(std::int32_t from, std::int32_t to) const {
+        if (from > to) return 0;
+        std::int32_t w = to >> 6;
+        const std::int32_t firstWord = from >> 6;
+        std::uint64_t word = bits[w] & upTo(to & 63);
+        for (;;) {
+            if (w == firstWord) word &= ~0ull << (from & 63);
+            if (word != 0) return (w << 6) + 63 - __builtin_clzll(word);
+            if (w == firstWord) return 0;
+            word = bits[--w];
+        }
+    }
+
+    // The number of business days in [from, to].
+    std::int64_t countIn(std::int32_t from, std::int32_t to) const {
+        if (from > to) return 0;
+        const std::int32_t firstWord = from >> 6;
+        const std::int32_t lastWord = to >> 6;
+        std::int64_t count = 0;
+        for (std::int32_t w = firstWord; w <= lastWord; ++w) {
+            std::uint64_t word = bits[w];
+            if (w == firstWord) word &= ~0ull << (from & 63);
+            if (w == lastWord) word &= upTo(to & 63);
+            count += __builtin_popcountll(word);
+        }
+        return count;
+    }
+
+    // The n-th business day after `from` (n >= 1), or 0 when the range ends first.
+    std::int32_t nthAfter(std::int32_t from, std::int64_t n) const {
+        const std::int32_t position = from + 1;
+        if (position > Date::MaxSerial) return 0;
+        std::int32_t w = position >> 6;
+        std::uint64_t word = bits[w] & (~0ull << (position & 63));
+        for (;;) {
+            const std::int64_t here = __builtin_popcountll(word);
+            if (here >= n) {
+                for (std::int64_t i = 1; i < n; ++i) word &= word - 1;
+                return (w << 6) + __builtin_ctzll(word);
+            }
+            n -= here;
+            if (++w >= Words) return 0;
+            word = bits[w];
+        }
+    }
+
+    // The n-th business day before `from` (n >= 1), or 0 when the range ends first.
+    std::int32_t nthBefore(std::int32_t from, std::int64_t n) const {
+        const std::int32_t position = from - 1;
+        if (position < Date::MinSerial) return 0;
+        std::int32_t w = position >> 6;
+        std::uint64_t word = bits[w] & upTo(position & 63);
+        for (;;) {
+            const std::int64_t here = __builtin_popcountll(word);
+            if (here >= n) {
+                for (std::int64_t i = 1; i < n; ++i) word &= ~(1ull << (63 - __builtin_clzll(word)));
+                return (w << 6) + 63 - __builtin_clzll(word);
+            }
+            n -= here;
+            if (w == 0) return 0;
+            word = bits[--w];
+        }
+    }
+
+    // Monday to Friday over the valid range: the start of every set.
+    static const DaySet& weekdays() {
+        static const DaySet all = [] {
+            DaySet days;
+            days.bits.fill(0);
+            for (std::int32_t serial = Date::MinSerial; serial <= Date::MaxSerial; ++serial) {
+                const std::int32_t w = serial % 7; // 0 Saturday, 1 Sunday
+                if (w != 0 && w != 1) days.bits[serial >> 6] |= 1ull << (serial & 63);
+            }
+            return days;
+        }();
+        return all;
+    }
+};
+
+// The business days resolved for the code texts a calendar was asked about. Entries are never
+// changed or removed while the cache lives, so a reader that has found one may use it without a
+// lock; the whole cache goes when the calendar's holidays change, which no query overlaps.
+struct DayCache {
+    struct Text {
+        std::string text;
+        std::shared_ptr<const DaySet> days;
+    };
+    // Bounds: a text beyond them is resolved afresh at every query (correct, only slower).
+    static constexpr std::size_t MaxTexts = 32;
+    static constexpr std::size_t MaxSets = 16;
+
+    // texts[i] is written before count is raised past i, and never again.
+    std::array<const Text*, MaxTexts> texts{};
+    std::atomic<std::size_t> count{0};
+    // Distinct sets of centres (keyed by their codes), shared by texts that name the same centres
+    // and by copies of the calendar; guarded by the calendar's cache mutex.
+    std::vector<std::pair<std::string, std::shared_ptr<const DaySet>>> sets;
+
+    DayCache() = default;
+    DayCache(const DayCache& other) : sets(other.sets) {
+        const std::size_t n = other.count.load(std::memory_order_acquire);
+        try {
+            for (std::size_t i = 0; i < n; ++i) {
+                texts[i] = new Text(*other.texts[i]);
+                count.store(i + 1, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            for (std::size_t i = 0, made = count.load(std::memory_order_relaxed); i < made; ++i) delete texts[i];
+            throw;
+        }
+    }
+    DayCache& operator=(const DayCache&) = delete;
+    ~DayCache() {
+        for (std::size_t i = 0, n = count.load(std::memory_order_relaxed); i < n; ++i) delete texts[i];
+    }
+
+    const DaySet* find(const std::string& text) const {
+        const std::size_t n = count.load(std::memory_order_acquire);
+        const std::size_t size = text.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& held = texts[i]->text;
+            // Most texts are a few letters: told apart by length and first letter without a call.
+            if (held.size() == size && (size == 0 || (held[0] == text[0] && held.compare(text) == 0)))
+                return texts[i]->days.get();
+        }
+        return nullptr;
+    }
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::DaySet;
+using detail::DayCache;
+
+// The last day of every month of the valid range, so that month ends are found without taking
+// dates apart into year, month and day (and without the day after 2199-12-31).
+const DaySet& monthEnds() {
+    static const DaySet ends = [] {
+        DaySet days;
+        days.bits.fill(0);
+        for (std::int32_t year = 1901; year <= 2199; ++year)
+            for (std::int32_t month = 1; month <= 12; ++month) {
+                const std::int32_t serial = Date(1, month, year).EndOfMonth().SerialNumber();
+                days.bits[serial >> 6] |= 1ull << (serial & 63);
+            }
+        return days;
+    }();
+    return ends;
+}
+
+bool isMonthEnd(const Date& date) { return monthEnds().test(date.SerialNumber()); }
+
+// Serials of the last and the first day of the month of a valid date.
+std::int32_t monthEndOf(std::int32_t serial) { return monthEnds().firstIn(serial, Date::MaxSerial); }
+std::int32_t monthStartOf(std::int32_t serial) {
+    const std::int32_t previousEnd = monthEnds().lastIn(Date::MinSerial, serial - 1);
+    return previousEnd == 0 ? Date::MinSerial : previousEnd + 1;
+}
+
+// A copy of a calendar's cache, taken under its mutex (another thread may be adding to it).
+DayCache* copyOfCache(std::mutex& mutex, const std::atomic<DayCache*>& cache) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const DayCache* source = cache.load(std::memory_order_acquire);
+    return source == nullptr ? nullptr : new DayCache(*source);
+}
+
 } // namespace
 
 std::string joinPath(const std::string& directory, const std::string& relative) {
@@ -116,6 +359,15 @@ std::string joinPath(const std::string& directory, const std::string& relative) 
     if (dirEnds || relStarts) return directory + relative;
     return directory + "/" + relative;
 }
+
+namespace {
+
+// Reads a holiday file into the process table (unless the table holds it already) and returns the
+// table that holds its content, whatever other threads load afterwards.
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
+                                        const Date& startDate, const Date& endDate);
+
+} // namespace
 
 // ----------------------------------------------------------------------------------------------
 // Construction and filling
@@ -148,26 +400,44 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
 
 Calendar::Calendar(const std::string& codes) {
     const std::string file = FindHolidayFile(MUtils::getModuleDirectory());
-    LoadHolidaysFromFile(file, ";", Date(), Date());
+    if (!opensForReading(file)) KEZ_FAIL_IN("kez::Calendar::LoadHolidaysFromFile", "File cannot be found!");
+    // The centres are copied from the very table this load left, not from whatever the process
+    // table holds by then: another thread may load another file in between.
+    const HolidayTable::Snapshot table = loadHolidayTable(file, ";", Date(), Date());
     logInfo("Holiday.txt loaded from: " + file);
-    for (const auto& piece : MUtils::splitString(codes)) AddCentre(piece);
+    for (const auto& piece : MUtils::splitString(codes)) {
+        forEachCentreCode(piece, [&](const std::string& code) {
+            auto& list = m_calendarHolder[code];
+            const auto it = table->find(code);
+            if (it != table->end()) list = it->second;
+            std::sort(list.begin(), list.end());
+        });
+    }
     RebuildNonUsd();
 }
 
+// The same holidays give the same business days: a copy starts with what the source has found.
 Calendar::Calendar(const Calendar& other)
-    : ObjectInterface(other), m_calendarHolder(other.m_calendarHolder), m_nonUsdHolidays(other.m_nonUsdHolidays) {}
+    : ObjectInterface(other), m_calendarHolder(other.m_calendarHolder), m_nonUsdHolidays(other.m_nonUsdHolidays),
+      m_cache(copyOfCache(other.m_cacheMutex, other.m_cache)) {}
 
 Calendar::Calendar(Calendar&& other) noexcept
     : ObjectInterface(other), m_calendarHolder(std::move(other.m_calendarHolder)),
-      m_nonUsdHolidays(std::move(other.m_nonUsdHolidays)) {
+      m_nonUsdHolidays(std::move(other.m_nonUsdHolidays)),
+      m_cache(other.m_cache.exchange(nullptr, std::memory_order_acq_rel)) {
     other.m_calendarHolder.clear();
     other.m_nonUsdHolidays.clear();
 }
 
 Calendar& Calendar::operator=(const Calendar& other) {
     if (this != &other) {
-        m_calendarHolder = other.m_calendarHolder;
-        m_nonUsdHolidays = other.m_nonUsdHolidays;
+        // Copied aside first: a failure half-way leaves this calendar as it was.
+        Holder holder = other.m_calendarHolder;
+        std::vector<Date> nonUsd = other.m_nonUsdHolidays;
+        std::unique_ptr<DayCache> cache(copyOfCache(other.m_cacheMutex, other.m_cache));
+        m_calendarHolder.swap(holder);
+        m_nonUsdHolidays.swap(nonUsd);
+        delete m_cache.exchange(cache.release(), std::memory_order_acq_rel);
     }
     return *this;
 }
@@ -176,13 +446,16 @@ Calendar& Calendar::operator=(Calendar&& other) noexcept {
     if (this != &other) {
         m_calendarHolder = std::move(other.m_calendarHolder);
         m_nonUsdHolidays = std::move(other.m_nonUsdHolidays);
+        delete m_cache.exchange(other.m_cache.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
         other.m_calendarHolder.clear();
         other.m_nonUsdHolidays.clear();
     }
     return *this;
 }
 
-Calendar::~Calendar() = default;
+Calendar::~Calendar() { delete m_cache.load(std::memory_order_acquire); }
+
+void Calendar::HolidaysChanged() { delete m_cache.exchange(nullptr, std::memory_order_acq_rel); }
 
 const std::type_info& Calendar::GetTypeInfo() const { return typeid(Calendar); }
 
@@ -195,28 +468,30 @@ boost::shared_ptr<Calendar> Calendar::Clone() const {
 }
 
 void Calendar::Reset() {
+    HolidaysChanged();
     m_calendarHolder.clear();
     m_calendarHolder[AddedCentre];
 }
 
 std::vector<std::string> Calendar::SplitCentreCodes(const std::string& text) {
-    auto codes = splitByAny(toUpper(text), CentreSeparators);
-    for (auto& code : codes)
-        if (code == "ADDED") code = AddedCentre;
+    std::vector<std::string> codes;
+    forEachCentreCode(text, [&](const std::string& code) { codes.push_back(code); });
     return codes;
 }
 
 void Calendar::AddCentre(const std::string& code) {
-    for (const auto& c : SplitCentreCodes(code)) {
+    HolidaysChanged();
+    forEachCentreCode(code, [&](const std::string& c) {
         auto& list = m_calendarHolder[c];
         HolidayTable::instance().copyCentre(c, list);
         std::sort(list.begin(), list.end());
-    }
+    });
 }
 
 bool Calendar::addToCentres(const std::string& code, const std::vector<Date>& dates) {
     const auto codes = SplitCentreCodes(code);
     if (codes.empty()) KEZ_FAIL_IN("kez::Calendar::SetHolidays", "No financial center code given for the holidays");
+    HolidaysChanged();
     bool rebuild = false;
     for (const auto& c : codes) {
         auto& list = m_calendarHolder[c];
@@ -246,6 +521,7 @@ void Calendar::SetHolidays(const std::vector<std::pair<std::string, std::vector<
 }
 
 void Calendar::AddHolidays(const std::vector<Date>& dates) {
+    HolidaysChanged();
     auto& list = m_calendarHolder[AddedCentre];
     list.insert(list.end(), dates.begin(), dates.end());
     std::sort(list.begin(), list.end());
@@ -256,6 +532,7 @@ void Calendar::RebuildNonUsd() {
     for (const auto& [code, list] : m_calendarHolder)
         if (code != "USD") all.insert(all.end(), list.begin(), list.end());
     sortUnique(all);
+    HolidaysChanged();
     m_nonUsdHolidays = all;
     m_calendarHolder[NonUsdCentre] = std::move(all);
 }
@@ -266,13 +543,15 @@ std::vector<Date> Calendar::Dates(const std::string& code) const {
     std::vector<Date> dates;
     // A centre named again adds nothing new: a long text repeating one code must not copy its
     // holidays once per repetition.
-    std::set<const std::vector<Date>*> taken;
+    std::vector<const std::vector<Date>*> taken;
     for (const auto& c : codes) {
         const auto it = m_calendarHolder.find(c);
         if (it == m_calendarHolder.end())
             KEZ_FAIL("Can't find the fincancial center code '", codes.size() == 1 ? code : c, "' in the calendar");
         if (codes.size() == 1) return it->second;
-        if (taken.insert(&it->second).second) dates.insert(dates.end(), it->second.begin(), it->second.end());
+        if (std::find(taken.begin(), taken.end(), &it->second) != taken.end()) continue;
+        taken.push_back(&it->second);
+        dates.insert(dates.end(), it->second.begin(), it->second.end());
     }
     // Several centres: their holidays together.
     sortUnique(dates);
@@ -301,19 +580,22 @@ bool Calendar::hasNoCentre() const {
 }
 
 bool Calendar::IsHolidayOf(const std::string& code, const Date& date) const {
-    for (const auto& c : SplitCentreCodes(code)) {
+    bool holiday = false;
+    forEachCentreCode(code, [&](const std::string& c) {
+        if (holiday) return;
         const auto it = m_calendarHolder.find(c);
-        if (it != m_calendarHolder.end() && std::binary_search(it->second.begin(), it->second.end(), date))
-            return true;
-    }
-    return false;
+        holiday = it != m_calendarHolder.end() && std::binary_search(it->second.begin(), it->second.end(), date);
+    });
+    return holiday;
 }
 
-Calendar::Holder Calendar::SelectCentres(const std::string& text) {
-    const auto codes = SplitCentreCodes(text);
-    if (codes.empty()) return m_calendarHolder;
+Calendar::Holder Calendar::SelectCentres(const std::string& text) const {
+    if (!namesAnyCentre(text)) return m_calendarHolder;
     Holder selected;
-    for (const auto& code : codes) selected[code] = m_calendarHolder[code];
+    forEachCentreCode(text, [&](const std::string& code) {
+        const auto it = m_calendarHolder.find(code);
+        selected[code] = it == m_calendarHolder.end() ? std::vector<Date>() : it->second;
+    });
     return selected;
 }
 
@@ -332,12 +614,19 @@ void Calendar::LoadHolidaysFromFile(const std::string& path, const std::string& 
 
 void Calendar::LoadMurexHolidays(const std::string& path, const std::string& delimiters, const Date& startDate,
                                  const Date& endDate) {
+    loadHolidayTable(path, delimiters, startDate, endDate);
+}
+
+namespace {
+
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
+                                        const Date& startDate, const Date& endDate) {
     const char* const where = "kez::Calendar::LoadMurexHolidays";
     if (path.empty()) KEZ_FAIL_IN(where, "No holiday file provided");
     const std::string canonical = canonicalPath(path);
     const long long time = modificationTime(path);
     auto& shared = HolidayTable::instance();
-    if (shared.holds(canonical, time)) return;
+    if (auto held = shared.snapshotIfHolds(canonical, time)) return held;
 
     // Anything but a regular file reads as a file that did not open.
     std::ifstream in;
@@ -381,7 +670,7 @@ void Calendar::LoadMurexHolidays(const std::string& path, const std::string& del
         };
         const auto fields = splitFields(line, delimiters);
         if (fields.size() <= std::max(codeColumn, dateColumn)) malformed("missing centre code or date");
-        const auto codes = SplitCentreCodes(MUtils::trim(fields[codeColumn]));
+        const auto codes = Calendar::SplitCentreCodes(MUtils::trim(fields[codeColumn]));
         if (codes.empty()) malformed("empty centre code");
         Date date;
         try {
@@ -412,8 +701,10 @@ void Calendar::LoadMurexHolidays(const std::string& path, const std::string& del
         }
     }
     if (in.bad()) KEZ_FAIL_IN(where, "Reading the holiday file '", path, "' failed");
-    shared.install(canonical, time, std::move(table));
+    return shared.install(canonical, time, std::move(table));
 }
+
+} // namespace
 
 std::string Calendar::ExportHolidays(bool includeAll) const {
     std::ostringstream out;
@@ -426,59 +717,95 @@ std::string Calendar::ExportHolidays(bool includeAll) const {
 }
 
 // ----------------------------------------------------------------------------------------------
+// Business days of a code text
+
+Calendar::Resolved Calendar::resolve(const std::string& codes) const {
+    if (const DayCache* cache = m_cache.load(std::memory_order_acquire))
+        if (const DaySet* days = cache->find(codes)) return Resolved{days, nullptr};
+    return resolveAndCache(codes);
+}
+
+Calendar::Resolved Calendar::resolveAndCache(const std::string& codes) const {
+    const std::lock_guard<std::mutex> lock(m_cacheMutex);
+    DayCache* cache = m_cache.load(std::memory_order_acquire);
+    if (cache == nullptr) {
+        cache = new DayCache();
+        m_cache.store(cache, std::memory_order_release);
+    }
+    // Another thread may have resolved the text meanwhile.
+    if (const DaySet* days = cache->find(codes)) return Resolved{days, nullptr};
+
+    // The centres the text names that the calendar holds, in key order; a centre it lacks has no
+    // holidays and adds nothing. No centre named means every centre.
+    std::vector<Holder::const_iterator> centres;
+    if (!namesAnyCentre(codes)) {
+        for (auto it = m_calendarHolder.begin(); it != m_calendarHolder.end(); ++it) centres.push_back(it);
+    } else {
+        forEachCentreCode(codes, [&](const std::string& code) {
+            const auto it = m_calendarHolder.find(code);
+            if (it != m_calendarHolder.end()) centres.push_back(it);
+        });
+        std::sort(centres.begin(), centres.end(), [](auto a, auto b) { return a->first < b->first; });
+        centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
+    }
+    std::string key;
+    for (const auto& it : centres) key.append(std::to_string(it->first.size())).append(":").append(it->first);
+
+    // Texts that name the same centres ("USD/GBP", "gbp,usd") share one set of days.
+    std::shared_ptr<const DaySet> days;
+    for (const auto& set : cache->sets)
+        if (set.first == key) days = set.second;
+    if (!days) {
+        auto fresh = std::make_shared<DaySet>(DaySet::weekdays());
+        for (const auto& it : centres)
+            for (const Date& holiday : it->second) {
+                const std::int32_t serial = holiday.SerialNumber();
+                if (serial >= Date::MinSerial && serial <= Date::MaxSerial)
+                    fresh->bits[serial >> 6] &= ~(1ull << (serial & 63));
+            }
+        days = std::move(fresh);
+        if (cache->sets.size() < DayCache::MaxSets) cache->sets.emplace_back(std::move(key), days);
+    }
+    const std::size_t n = cache->count.load(std::memory_order_relaxed);
+    if (n == DayCache::MaxTexts) return Resolved{days.get(), days};
+    cache->texts[n] = new DayCache::Text{codes, days};
+    cache->count.store(n + 1, std::memory_order_release);
+    return Resolved{days.get(), nullptr};
+}
+
+// ----------------------------------------------------------------------------------------------
 // Business-day arithmetic
 
-Calendar::Lists Calendar::resolve(const std::string& codes) {
-    Lists lists;
-    const auto named = SplitCentreCodes(codes);
-    if (named.empty()) {
-        lists.reserve(m_calendarHolder.size());
-        for (const auto& entry : m_calendarHolder) lists.push_back(&entry.second);
-    } else {
-        // Each centre's list is searched once however often the text names it: every day stepped
-        // over is tested against every list, so repetitions would multiply the work.
-        std::set<const std::vector<Date>*> taken;
-        for (const auto& code : named) {
-            const auto* list = &m_calendarHolder[code];
-            if (taken.insert(list).second) lists.push_back(list);
-        }
-    }
-    return lists;
-}
+namespace {
 
-std::vector<std::string> Calendar::namedCentres(const std::string& codes) {
-    resolve(codes); // adds the named centres the calendar lacks
-    const auto named = SplitCentreCodes(codes);
-    return named.empty() ? CentreCodes() : named;
-}
+bool isBusinessDay(const Date& date, const DaySet& days) { return days.test(date.SerialNumber()); }
 
-bool Calendar::isBusinessDay(const Date& date, const Lists& lists) {
-    if (date.IsNull() || isWeekend(date)) return false;
-    for (const auto* list : lists)
-        if (std::binary_search(list->begin(), list->end(), date)) return false;
-    return true;
-}
-
-bool Calendar::IsBusinessDay(const Date& date, const std::string& codes) { return isBusinessDay(date, resolve(codes)); }
-
-Date Calendar::adjust(const Date& date, DateAdjusterRule rule, const Lists& lists) {
+Date adjustBy(const Date& date, DateAdjusterRule rule, const DaySet& days) {
     if (date.IsNull()) throw "Can't adjust a null date";
+    const std::int32_t serial = date.SerialNumber();
     switch (rule) {
     case Actual:
         return date;
-    case Following:
-    case ModifiedFollowing: {
-        Date d = date;
-        while (!isBusinessDay(d, lists)) ++d;
-        if (rule == ModifiedFollowing && d.Month() != date.Month()) return adjust(date, Preceding, lists);
-        return d;
+    case Following: {
+        const std::int32_t found = days.firstIn(serial, Date::MaxSerial);
+        if (found == 0) stepPastLastDate();
+        return Date(found);
     }
-    case Preceding:
+    case ModifiedFollowing: {
+        if (days.test(serial)) return date;
+        // Searched only up to the month's end: beyond it the preceding day is taken anyway.
+        const std::int32_t found = days.firstIn(serial, monthEndOf(serial));
+        return found != 0 ? Date(found) : adjustBy(date, Preceding, days);
+    }
+    case Preceding: {
+        const std::int32_t found = days.lastIn(Date::MinSerial, serial);
+        if (found == 0) stepPastFirstDate();
+        return Date(found);
+    }
     case ModifiedPreceding: {
-        Date d = date;
-        while (!isBusinessDay(d, lists)) --d;
-        if (rule == ModifiedPreceding && d.Month() != date.Month()) return adjust(date, Following, lists);
-        return d;
+        if (days.test(serial)) return date;
+        const std::int32_t found = days.lastIn(monthStartOf(serial), serial);
+        return found != 0 ? Date(found) : adjustBy(date, Following, days);
     }
     case IMM:
         return nextImmDate(date);
@@ -488,81 +815,117 @@ Date Calendar::adjust(const Date& date, DateAdjusterRule rule, const Lists& list
     throw "Unknown adjusting rule";
 }
 
-Date Calendar::Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes) {
-    return adjust(date, rule, resolve(codes));
-}
-
-Date Calendar::addBusinessDays(const Date& date, int n, const Lists& lists) {
-    Date d = date;
-    if (n > 0) {
-        for (int count = 0; count < n;)
-            if (isBusinessDay(++d, lists)) ++count;
-    } else if (n < 0) {
-        for (long long count = 0; count > static_cast<long long>(n);)
-            if (isBusinessDay(--d, lists)) --count;
+// The date itself is never tested; every business day after (or before) it counts.
+Date addBusinessDaysBy(const Date& date, std::int64_t n, const DaySet& days) {
+    if (n == 0) return date;
+    if (date.IsNull()) {
+        // The first step from the null date leaves the valid range; that step raises its error.
+        Date d = date;
+        if (n > 0) ++d;
+        else --d;
     }
-    return d;
+    if (n > 0) {
+        const std::int32_t found = days.nthAfter(date.SerialNumber(), n);
+        if (found == 0) stepPastLastDate();
+        return Date(found);
+    }
+    const std::int32_t found = days.nthBefore(date.SerialNumber(), -n);
+    if (found == 0) stepPastFirstDate();
+    return Date(found);
 }
 
-Date Calendar::AddBusinessDays(const Date& date, int n, const std::string& codes) {
-    return addBusinessDays(date, n, resolve(codes));
+// The next business day is found over every centre of the calendar (`all`), not only the named
+// ones; none left in the month is the same as one in a later month.
+bool isLastBusinessDayOfMonthBy(const Date& date, const DaySet& named, const DaySet& all) {
+    if (!isBusinessDay(date, named)) return false;
+    const std::int32_t serial = date.SerialNumber();
+    return all.firstIn(serial + 1, monthEndOf(serial)) == 0;
 }
 
-int Calendar::BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes) {
-    const Lists lists = resolve(codes);
-    if (!isBusinessDay(start, lists)) throw "Input 1: Start Date is not a business day";
-    if (!isBusinessDay(end, lists)) throw "Input 2: End Date is not a business day";
+} // namespace
+
+bool Calendar::namesCentre(const std::string& codes, const char* centre) const {
+    if (!namesAnyCentre(codes)) return m_calendarHolder.count(centre) != 0;
+    bool named = false;
+    forEachCentreCode(codes, [&](const std::string& code) { named = named || code == centre; });
+    return named;
+}
+
+bool Calendar::IsBusinessDay(const Date& date, const std::string& codes) const {
+    return isBusinessDay(date, *resolve(codes));
+}
+
+Date Calendar::Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes) const {
+    return adjustBy(date, rule, *resolve(codes));
+}
+
+Date Calendar::AddBusinessDays(const Date& date, int n, const std::string& codes) const {
+    return addBusinessDaysBy(date, n, *resolve(codes));
+}
+
+int Calendar::BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes) const {
+    const Resolved resolved = resolve(codes);
+    const DaySet& days = *resolved;
+    if (!isBusinessDay(start, days)) throw "Input 1: Start Date is not a business day";
+    if (!isBusinessDay(end, days)) throw "Input 2: End Date is not a business day";
     if (end < start) throw "End date must be on or after start date";
-    int count = 0;
-    for (Date d = start; d < end; ++count) d = addBusinessDays(d, 1, lists);
-    return count;
+    // Each step to the next business day counts one: the business days after the start up to the end.
+    return static_cast<int>(days.countIn(start.SerialNumber() + 1, end.SerialNumber()));
 }
 
-bool Calendar::isLastBusinessDayOfMonth(const Date& date, const Lists& lists) {
-    if (!isBusinessDay(date, lists)) return false;
-    // The next business day is found over every centre of the calendar, not only the named ones.
-    return addBusinessDays(date, 1, resolve("")).Month() != date.Month();
+bool Calendar::IsLastBusinessDayOfMonth(const Date& date, const std::string& codes) const {
+    return isLastBusinessDayOfMonthBy(date, *resolve(codes), *resolve(""));
 }
 
-bool Calendar::IsLastBusinessDayOfMonth(const Date& date, const std::string& codes) {
-    return isLastBusinessDayOfMonth(date, resolve(codes));
-}
-
-Date Calendar::Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
-                       const std::string& codes) {
-    const Lists lists = resolve(codes);
+Date Calendar::advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                       const DaySet& named) const {
     Date r = date.Advance(tenor.length(), tenor.units());
     if (!endOfMonth || !isMonthLike(tenor)) return r;
-    if (businessEndOfMonth && isLastBusinessDayOfMonth(date, lists)) {
-        r = adjust(r, ModifiedFollowing, lists);
-        while (!isLastBusinessDayOfMonth(r, lists)) ++r;
-    } else if (!businessEndOfMonth && date.IsEndOfMonth() && !r.IsEndOfMonth()) {
-        r = r.EndOfMonth();
+    if (businessEndOfMonth) {
+        const Resolved resolved = resolve("");
+        const DaySet& all = *resolved;
+        if (isLastBusinessDayOfMonthBy(date, named, all)) {
+            r = adjustBy(r, ModifiedFollowing, named);
+            while (!isLastBusinessDayOfMonthBy(r, named, all)) ++r;
+        }
+    } else if (isMonthEnd(date) && !isMonthEnd(r)) {
+        r = Date(monthEndOf(r.SerialNumber()));
     }
     return r;
 }
 
-Date Calendar::AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
-                         bool businessEndOfMonth, const std::string& codes) {
-    return Adjust(Advance(date, tenor, endOfMonth, businessEndOfMonth, codes), rule, codes);
+Date Calendar::Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                       const std::string& codes) const {
+    return advance(date, tenor, endOfMonth, businessEndOfMonth, *resolve(codes));
 }
 
-Date Calendar::AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth) {
-    const Date r = Advance(date, tenor, endOfMonth, businessEndOfMonth, "");
-    return Adjust(r, isMonthLike(tenor) ? ModifiedFollowing : Following, "");
+Date Calendar::AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
+                         bool businessEndOfMonth, const std::string& codes) const {
+    const Resolved resolved = resolve(codes);
+    const DaySet& named = *resolved;
+    return adjustBy(advance(date, tenor, endOfMonth, businessEndOfMonth, named), rule, named);
+}
+
+Date Calendar::AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth) const {
+    const Resolved resolved = resolve("");
+    const DaySet& all = *resolved;
+    const Date r = advance(date, tenor, endOfMonth, businessEndOfMonth, all);
+    return adjustBy(r, isMonthLike(tenor) ? ModifiedFollowing : Following, all);
 }
 
 Date Calendar::AdvanceAdjusted(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
-                               bool businessEndOfMonth) {
-    const Date x = Advance(date, tenor, endOfMonth, businessEndOfMonth, "");
-    const Date result = Adjust(x, rule, "");
-    return date < result ? result : Adjust(x, Following, "");
+                               bool businessEndOfMonth) const {
+    const Resolved resolved = resolve("");
+    const DaySet& all = *resolved;
+    const Date x = advance(date, tenor, endOfMonth, businessEndOfMonth, all);
+    const Date result = adjustBy(x, rule, all);
+    return date < result ? result : adjustBy(x, Following, all);
 }
 
 // ----------------------------------------------------------------------------------------------
 // Futures and commodity roll dates
 
-Date Calendar::NextFutureRollDate(const std::string& market, const Date& date) {
+Date Calendar::NextFutureRollDate(const std::string& market, const Date& date) const {
     return kez::NextFutureRollDate(*this, market, date);
 }
 
@@ -577,30 +940,33 @@ Date Calendar::NextFriday(const Date& date) { return kez::NextFriday(date); }
 // ----------------------------------------------------------------------------------------------
 // FX dates
 
-Date Calendar::ValueDate(const Date& date, bool forward, const std::string& codes) {
-    const auto named = namedCentres(codes);
+Date Calendar::ValueDate(const Date& date, bool forward, const std::string& codes) const {
     const int s = forward ? 1 : -1;
     int lag = 2 * s;
-    for (const char* oneDay : {"CAD", "RUB", "TRY"})
-        if (std::find(named.begin(), named.end(), oneDay) != named.end() && CentreCount() == 2) lag = s;
+    if (CentreCount() == 2)
+        for (const char* oneDay : {"CAD", "RUB", "TRY"})
+            if (namesCentre(codes, oneDay)) lag = s;
 
     Date d1 = date + s;
     while (isWeekend(d1)) d1 = d1 + s;
 
-    const auto& usd = m_calendarHolder["USD"];
-    if (lag == s) return AddBusinessDays(date, lag, codes);
-    if (!std::binary_search(usd.begin(), usd.end(), d1)) {
+    const bool namesCentres = namesAnyCentre(codes);
+    // A one-day spot must be a US business day as well: the dollar leg settles in New York. A
+    // calendar without "USD" takes nothing from it.
+    if (lag == s) return AddBusinessDays(date, lag, namesCentres ? codes + "/USD" : codes);
+    // A calendar without "USD" has no US holidays; it is not given an empty entry for them.
+    const auto usd = m_calendarHolder.find("USD");
+    if (usd == m_calendarHolder.end() || !std::binary_search(usd->second.begin(), usd->second.end(), d1)) {
         const auto explicitCodes = SplitCentreCodes(codes);
         const bool onlyUsd = explicitCodes.size() == 1 && explicitCodes.front() == "USD";
-        if (!explicitCodes.empty() && !onlyUsd && CentreCount() == 2)
-            return AddBusinessDays(date, lag, codes + "/USD");
+        if (namesCentres && !onlyUsd && CentreCount() == 2) return AddBusinessDays(date, lag, codes + "/USD");
         return AddBusinessDays(date, lag, "");
     }
     // The first day is a US holiday: count the days on the non-US centres only.
     return AddBusinessDays(date, lag, NonUsdCentre);
 }
 
-Date Calendar::ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd) {
+Date Calendar::ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd) const {
     const Date spot = ValueDate(date, true, codes);
     std::string t = tenor.text();
     // Slash forms name the same tenors as their short forms.
@@ -623,23 +989,23 @@ Date Calendar::ValueDate(const Date& date, const Period& tenor, const std::strin
     return tenorEnd ? AddPeriod(spot, tenor, ModifiedFollowing, true, false, "") : spot;
 }
 
-Date Calendar::FXODeliveryDate(const Date& date, const std::string& /*codes*/) { return ValueDate(date, true, ""); }
+Date Calendar::FXODeliveryDate(const Date& date, const std::string& /*codes*/) const {
+    return ValueDate(date, true, "");
+}
 
-Date Calendar::FXOExpiryDate(const Date& deliveryDate, const std::string& codes) {
-    const auto named = namedCentres(codes);
-    const auto has = [&](const char* code) { return std::find(named.begin(), named.end(), code) != named.end(); };
-    if (has("CNY")) {
+Date Calendar::FXOExpiryDate(const Date& deliveryDate, const std::string& codes) const {
+    if (namesCentre(codes, "CNY")) {
         const Date dayBefore = deliveryDate - 1;
         if (std::binary_search(m_nonUsdHolidays.begin(), m_nonUsdHolidays.end(), dayBefore))
             return AddBusinessDays(deliveryDate, -2, NonUsdCentre);
         return AddBusinessDays(deliveryDate, -2, "CNY");
     }
-    const int lag = has("CAD") || has("RUB") || has("TRY") ? -1 : -2;
+    const int lag = namesCentre(codes, "CAD") || namesCentre(codes, "RUB") || namesCentre(codes, "TRY") ? -1 : -2;
     return AddBusinessDays(deliveryDate, lag, codes);
 }
 
 std::pair<Date, Date> Calendar::FXODeliveryExpiryDates(const Date& referenceDate, const Period& tenor,
-                                                       const Date& spotDate, const std::string& /*codes*/) {
+                                                       const Date& spotDate, const std::string& /*codes*/) const {
     const Date spot = spotDate.IsNull() ? ValueDate(referenceDate, true, "") : spotDate;
     if (spot < referenceDate) KEZ_FAIL("Spot Date should be later than Reference Date!");
     std::string t = tenor.text();
@@ -673,12 +1039,12 @@ std::pair<Date, Date> Calendar::FXODeliveryExpiryDates(const Date& referenceDate
 }
 
 Date Calendar::FXODeliveryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
-                                        const std::string& codes) {
+                                        const std::string& codes) const {
     return FXODeliveryExpiryDates(referenceDate, tenor, spotDate, codes).first;
 }
 
 Date Calendar::FXOExpiryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
-                                      const std::string& codes) {
+                                      const std::string& codes) const {
     return FXODeliveryExpiryDates(referenceDate, tenor, spotDate, codes).second;
 }
 

@@ -7,12 +7,21 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kez {
+
+namespace detail {
+struct DaySet;
+struct DayCache;
+} // namespace detail
 
 // Joins two path texts with one separator between them ("/" on this platform).
 std::string joinPath(const std::string& directory, const std::string& relative);
@@ -21,10 +30,12 @@ std::string joinPath(const std::string& directory, const std::string& relative);
 // non-business days everywhere. Centre codes are normalised wherever they enter: upper-cased and
 // split at any of ",/|&-+.%$#" and blank, so "usd/cny" names "USD" and "CNY"; the pseudo-centre
 // "Added" (holidays added by hand) keeps its spelling. "NONUSD" holds the union of every centre
-// but "USD" and serves FX spot dates. An empty code text in a query means every centre.
+// but "USD" and serves FX spot dates. An empty code text in a query means every centre; a centre
+// the calendar lacks counts as one without holidays.
 //
-// A calendar takes no lock and its queries may add (empty) centres, so one calendar must not be
-// used from two threads at once; distinct calendars may.
+// Queries change nothing: a calendar may be queried from several threads at once. Each code text
+// is resolved once into the business days of its centres, kept in a small cache that every change
+// of the holidays drops; a change itself must not overlap with other use of the calendar.
 class Calendar : public virtual ObjectInterface {
 public:
     using Holder = std::map<std::string, std::vector<Date>>;
@@ -76,8 +87,9 @@ public:
     int CentreCount() const;
     bool IsHolidayOf(const std::string& code, const Date& date) const;
     static std::vector<std::string> SplitCentreCodes(const std::string& text);
-    // The named centres with copies of their lists; centres the calendar lacks are added empty.
-    Holder SelectCentres(const std::string& text);
+    // The named centres with copies of their lists (all centres for an empty text); a centre the
+    // calendar lacks comes with an empty list and is not added to the calendar.
+    Holder SelectCentres(const std::string& text) const;
     const Holder& HolidayMap() const { return m_calendarHolder; }
     const std::vector<Date>& NonUsdHolidays() const { return m_nonUsdHolidays; }
     // True when no code other than the pseudo-centres (or an empty code) is held.
@@ -93,54 +105,71 @@ public:
     std::string ExportHolidays(bool includeAll) const;
 
     // Business-day arithmetic.
-    bool IsBusinessDay(const Date& date, const std::string& codes = "");
-    Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "");
-    Date AddBusinessDays(const Date& date, int n, const std::string& codes = "");
-    int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "");
-    bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "");
+    bool IsBusinessDay(const Date& date, const std::string& codes = "") const;
+    Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "") const;
+    Date AddBusinessDays(const Date& date, int n, const std::string& codes = "") const;
+    int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "") const;
+    bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "") const;
     Date Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
-                 const std::string& codes = "");
+                 const std::string& codes = "") const;
     Date AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
-                   bool businessEndOfMonth, const std::string& codes = "");
-    Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth);
+                   bool businessEndOfMonth, const std::string& codes = "") const;
+    Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth) const;
     Date AdvanceAdjusted(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
-                         bool businessEndOfMonth);
+                         bool businessEndOfMonth) const;
 
     // Futures and commodity roll dates; see RollDates.hpp. The rolls inside them use every centre
     // of the calendar.
-    Date NextFutureRollDate(const std::string& market, const Date& date);
+    Date NextFutureRollDate(const std::string& market, const Date& date) const;
     static Date NextCommodityDeliveryDate(const std::string& market, const Date& date);
     static Date MonthEnd(const Date& date);
     static Date NextFriday(const Date& date);
 
     // FX dates.
-    Date ValueDate(const Date& date, bool forward, const std::string& codes = "");
-    Date ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd);
-    Date FXODeliveryDate(const Date& date, const std::string& codes = "");
-    Date FXOExpiryDate(const Date& deliveryDate, const std::string& codes = "");
+    Date ValueDate(const Date& date, bool forward, const std::string& codes = "") const;
+    Date ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd) const;
+    Date FXODeliveryDate(const Date& date, const std::string& codes = "") const;
+    Date FXOExpiryDate(const Date& deliveryDate, const std::string& codes = "") const;
     // (delivery, expiry) of an FX option quoted by tenor; a null spot date is computed.
     std::pair<Date, Date> FXODeliveryExpiryDates(const Date& referenceDate, const Period& tenor, const Date& spotDate,
-                                                 const std::string& codes = "");
+                                                 const std::string& codes = "") const;
     Date FXODeliveryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
-                                  const std::string& codes = "");
+                                  const std::string& codes = "") const;
     Date FXOExpiryDateFromTenor(const Date& referenceDate, const Period& tenor, const Date& spotDate,
-                                const std::string& codes = "");
+                                const std::string& codes = "") const;
 
 protected:
     Holder m_calendarHolder;
     std::vector<Date> m_nonUsdHolidays;
 
+    // To be called after writing m_calendarHolder directly: forgets the business days resolved
+    // from the old holidays.
+    void HolidaysChanged();
+
 private:
-    using Lists = std::vector<const std::vector<Date>*>;
+    using DaySet = detail::DaySet;
+    // The business days of a code text, and what keeps them alive when the cache did not take them.
+    struct Resolved {
+        const DaySet* days;
+        std::shared_ptr<const DaySet> kept;
+        const DaySet& operator*() const { return *days; }
+    };
+
     // Adds the dates to the named centres; true when the non-USD union must be rebuilt.
     bool addToCentres(const std::string& code, const std::vector<Date>& dates);
-    // The lists of the named centres (all when the text is empty), adding missing ones empty.
-    Lists resolve(const std::string& codes);
-    static bool isBusinessDay(const Date& date, const Lists& lists);
-    Date adjust(const Date& date, DateAdjusterRule rule, const Lists& lists);
-    Date addBusinessDays(const Date& date, int n, const Lists& lists);
-    bool isLastBusinessDayOfMonth(const Date& date, const Lists& lists);
-    std::vector<std::string> namedCentres(const std::string& codes);
+    // The business days of the centres the text names (all centres when it names none). They stay
+    // valid until the holidays change.
+    Resolved resolve(const std::string& codes) const;
+    Resolved resolveAndCache(const std::string& codes) const;
+    Date advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                 const DaySet& named) const;
+    // Whether the text names the centre; a text naming none names every centre held.
+    bool namesCentre(const std::string& codes, const char* centre) const;
+
+    // Business days already resolved from the present holidays: filled by queries (readers find
+    // entries without a lock, new entries are added under the mutex), dropped at every change.
+    mutable std::mutex m_cacheMutex;
+    mutable std::atomic<detail::DayCache*> m_cache{nullptr};
 };
 
 } // namespace kez

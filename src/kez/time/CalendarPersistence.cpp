@@ -85,6 +85,7 @@ void Calendar::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
         if (code == kNonUsd) readNonUsd = true;
         position += count + 2;
     }
+    HolidaysChanged();
     m_calendarHolder = std::move(holder);
     // FX expiry dates read the union member, which must agree with the "NONUSD" entry as it did in
     // the calendar that was written.
@@ -106,6 +107,7 @@ void Calendar::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectL
     for (const auto& [code, dates] : texts) holder[code] = readDates(dates.begin(), dates.end());
     const auto nonUsd = holder.find(kNonUsd);
     std::vector<Date> nonUsdHolidays = nonUsd == holder.end() ? std::vector<Date>() : nonUsd->second;
+    HolidaysChanged();
     m_calendarHolder = std::move(holder);
     m_nonUsdHolidays = std::move(nonUsdHolidays);
 }

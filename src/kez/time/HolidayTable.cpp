@@ -2,6 +2,8 @@
 
 namespace kez {
 
+HolidayTable::HolidayTable() : m_table(std::make_shared<const Table>()) {}
+
 HolidayTable& HolidayTable::instance() {
     static HolidayTable table;
     return table;
@@ -9,24 +11,24 @@ HolidayTable& HolidayTable::instance() {
 
 bool HolidayTable::copyCentre(const std::string& code, std::vector<Date>& out) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_table.find(code);
-    if (it == m_table.end()) return false;
+    const auto it = m_table->find(code);
+    if (it == m_table->end()) return false;
     out = it->second;
     return true;
 }
 
 bool HolidayTable::hasCentre(const std::string& code) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_table.count(code) != 0;
+    return m_table->count(code) != 0;
 }
 
 std::size_t HolidayTable::centreCount() {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_table.size();
+    return m_table->size();
 }
 
 bool HolidayTable::holdsLocked(const std::string& canonicalPath, long long modificationTime) const {
-    return canonicalPath == m_path && modificationTime != 0 && modificationTime == m_time && !m_table.empty();
+    return canonicalPath == m_path && modificationTime != 0 && modificationTime == m_time && !m_table->empty();
 }
 
 bool HolidayTable::holds(const std::string& canonicalPath, long long modificationTime) {
@@ -34,17 +36,30 @@ bool HolidayTable::holds(const std::string& canonicalPath, long long modificatio
     return holdsLocked(canonicalPath, modificationTime);
 }
 
-void HolidayTable::install(const std::string& canonicalPath, long long modificationTime, Table table) {
+HolidayTable::Snapshot HolidayTable::snapshotIfHolds(const std::string& canonicalPath, long long modificationTime) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (holdsLocked(canonicalPath, modificationTime)) return;
-    m_table.swap(table);
-    m_path = canonicalPath;
-    m_time = modificationTime;
+    return holdsLocked(canonicalPath, modificationTime) ? m_table : nullptr;
+}
+
+HolidayTable::Snapshot HolidayTable::install(const std::string& canonicalPath, long long modificationTime,
+                                             Table table) {
+    auto fresh = std::make_shared<const Table>(std::move(table));
+    Snapshot replaced; // freed after the lock is released, not while other threads wait for it
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (holdsLocked(canonicalPath, modificationTime)) return m_table;
+        replaced = std::move(m_table);
+        m_table = fresh;
+        m_path = canonicalPath;
+        m_time = modificationTime;
+    }
+    return fresh;
 }
 
 void HolidayTable::clear() {
+    Snapshot replaced = std::make_shared<const Table>();
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_table.clear();
+    m_table.swap(replaced);
     m_path.clear();
     m_time = 0;
 }

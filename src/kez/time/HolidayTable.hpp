@@ -3,6 +3,7 @@
 #include "kez/time/Date.hpp"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,10 +12,13 @@ namespace kez {
 
 // The one process-wide table of holidays read from the holiday file, keyed by upper-case centre
 // code, with the key (canonical path, modification time) of the file it holds. Every access goes
-// through the holiday mutex; calendars copy the centres they need out of it.
+// through the holiday mutex; calendars copy the centres they need out of it. A loaded table is
+// never changed: a new load replaces it whole, so a snapshot taken under the mutex keeps the
+// content of one file however other threads load meanwhile.
 class HolidayTable {
 public:
     using Table = std::map<std::string, std::vector<Date>>;
+    using Snapshot = std::shared_ptr<const Table>;
 
     static HolidayTable& instance();
 
@@ -25,18 +29,21 @@ public:
 
     // True when the table holds the file of this key (a time of 0 never matches).
     bool holds(const std::string& canonicalPath, long long modificationTime);
-    // Installs a completely read table under its key, unless an equal key was installed meanwhile.
-    void install(const std::string& canonicalPath, long long modificationTime, Table table);
+    // The table when it holds the file of this key, else null; tested and taken under one lock.
+    Snapshot snapshotIfHolds(const std::string& canonicalPath, long long modificationTime);
+    // Installs a completely read table under its key, unless an equal key was installed meanwhile;
+    // returns the table now held for the key.
+    Snapshot install(const std::string& canonicalPath, long long modificationTime, Table table);
 
     // Forgets the table and its key (tests, and callers that want a fresh read).
     void clear();
 
 private:
-    HolidayTable() = default;
+    HolidayTable();
     bool holdsLocked(const std::string& canonicalPath, long long modificationTime) const;
 
     std::mutex m_mutex;
-    Table m_table;
+    Snapshot m_table;
     std::string m_path;
     long long m_time = 0;
 };

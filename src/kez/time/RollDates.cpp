@@ -15,7 +15,7 @@ std::int32_t thirdWednesday(std::int32_t weekdayOfFirst) {
     return weekdayOfFirst <= kWednesday ? 19 - weekdayOfFirst : 26 - weekdayOfFirst;
 }
 
-Date lastBusinessDayFrom24th(Calendar& calendar, std::int32_t month, std::int32_t year) {
+Date lastBusinessDayFrom24th(const Calendar& calendar, std::int32_t month, std::int32_t year) {
     Date d(24, month, year);
     while (!calendar.IsLastBusinessDayOfMonth(d, "")) ++d;
     return d;
@@ -28,7 +28,7 @@ bool isQuarterlyMarket(const std::string& market) {
 
 } // namespace
 
-Date NextFutureRollDate(Calendar& calendar, const std::string& market, const Date& date) {
+Date NextFutureRollDate(const Calendar& calendar, const std::string& market, const Date& date) {
     if (market == "CASH") {
         const Date monthEnd = date.EndOfMonth();
         if (date < monthEnd) return monthEnd;

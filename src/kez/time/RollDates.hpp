@@ -17,7 +17,7 @@ class Calendar;
 // business days before the last business day), "EURBOND" (two business days before the 10th
 // rolled Following) and "CASH" (the end of the month). Any other market raises
 // "Unknown money market".
-Date NextFutureRollDate(Calendar& calendar, const std::string& market, const Date& date);
+Date NextFutureRollDate(const Calendar& calendar, const std::string& market, const Date& date);
 
 // The delivery date of the commodity market ("LME": third Wednesday of the month) on or after
 // the date. Any other market raises "Unknown commodity market".

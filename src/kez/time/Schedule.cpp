@@ -24,8 +24,8 @@ bool isWeeklyOrDaily(Frequency frequency) {
 // A rolled date beyond the range of Date lies beyond the working bounds as well, so a failure of
 // the date arithmetic there ends the rolling instead of failing a schedule whose own dates are
 // all valid.
-bool tryAdvance(Calendar& calendar, const Date& anchor, const Period& step, bool endOfMonth, bool businessEndOfMonth,
-                Date& result) {
+bool tryAdvance(const Calendar& calendar, const Date& anchor, const Period& step, bool endOfMonth,
+                bool businessEndOfMonth, Date& result) {
     try {
         result = calendar.Advance(anchor, step, endOfMonth, businessEndOfMonth, "");
         return true;
@@ -40,9 +40,9 @@ bool tryAdvance(Calendar& calendar, const Date& anchor, const Period& step, bool
 
 Schedule::Schedule(std::vector<Date> dates) : m_dates(std::move(dates)) {}
 
-Schedule::Schedule(const Date& start, const Date& end, Frequency frequency, Calendar calendar, DateAdjusterRule rule,
-                   bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
-                   bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates) {
+Schedule::Schedule(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
+                   DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
+                   bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates) {
     checkFrequency(frequency);
     if (start > end) KEZ_FAIL("Cannot build a schedule with start(", start, ") > end(", end, ")");
     if (isWeeklyOrDaily(frequency)) endOfMonth = false;
@@ -50,7 +50,7 @@ Schedule::Schedule(const Date& start, const Date& end, Frequency frequency, Cale
              adjustLastDate, anchorDate, rollFromAdjustedDates);
 }
 
-Schedule::Schedule(const Date& start, const Period& tenor, Frequency frequency, Calendar calendar,
+Schedule::Schedule(const Date& start, const Period& tenor, Frequency frequency, const Calendar& calendar,
                    DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
                    bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates) {
     checkFrequency(frequency);
@@ -60,7 +60,7 @@ Schedule::Schedule(const Date& start, const Period& tenor, Frequency frequency, 
              adjustLastDate, anchorDate, rollFromAdjustedDates);
 }
 
-void Schedule::Generate(const Date& start, const Date& end, Frequency frequency, Calendar& calendar,
+void Schedule::Generate(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
                         DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
                         bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate,
                         bool rollFromAdjustedDates) {
@@ -84,7 +84,7 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
             const TimeUnit unit = period.units();
             const Date anchor = !anchorDate.IsNull() ? anchorDate : (endStub ? S : E);
             const bool monthEnd = endOfMonth && (businessEndOfMonth ? calendar.IsLastBusinessDayOfMonth(anchor, "")
-                                                                    : anchor.IsEndOfMonth());
+                                                                    : anchor == anchor.EndOfMonth());
             // Every date is rolled from the anchor by a multiple of the period, never from the
             // previous date, so that month-end clamping does not drift.
             std::deque<Date> rolled{anchor};
@@ -103,8 +103,10 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
             }
 
             // An anchor outside the period is rolled towards it from the far side; the dates it
-            // leaves beyond the start or the end are not schedule dates.
-            while (!rolled.empty() && rolled.front() < start) rolled.pop_front();
+            // leaves beyond the working bounds are not schedule dates. A start adjusted back
+            // before the given start is such a bound and the anchor itself: it stays, to be taken
+            // below as the repeat of the start it is.
+            while (!rolled.empty() && rolled.front() < S) rolled.pop_front();
             while (!rolled.empty() && rolled.back() > E) rolled.pop_back();
 
             if (rolled.empty()) {
@@ -127,7 +129,8 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
 
         const std::size_t count = dates.size();
         for (std::size_t i = 0; i < count; ++i)
-            if ((i > 0 || adjustFirstDate) && (i + 1 < count || adjustLastDate)) dates[i] = calendar.Adjust(dates[i], rule, "");
+            if ((i > 0 || adjustFirstDate) && (i + 1 < count || adjustLastDate))
+                dates[i] = calendar.Adjust(dates[i], rule, "");
     }
 
     std::sort(dates.begin(), dates.end());
@@ -154,7 +157,8 @@ std::vector<double> datesToTimes(const std::vector<Date>& dates, const Date& bas
     return times;
 }
 
-Date addPeriod(Calendar calendar, const Date& date, const Period& period, bool endOfMonth, bool businessEndOfMonth) {
+Date addPeriod(const Calendar& calendar, const Date& date, const Period& period, bool endOfMonth,
+               bool businessEndOfMonth) {
     return calendar.AddPeriod(date, period, endOfMonth, businessEndOfMonth);
 }
 

@@ -28,13 +28,13 @@ public:
     // (switched off for daily and weekly frequencies). anchorDate: the null date means the start
     // or the end. rollFromAdjustedDates: roll from the adjusted start and end (as the two adjust
     // flags say).
-    Schedule(const Date& start, const Date& end, Frequency frequency, Calendar calendar, DateAdjusterRule rule,
-             bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
-             bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+    Schedule(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
+             DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
+             bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
     // The end is the start advanced by the tenor (not business-day adjusted).
-    Schedule(const Date& start, const Period& tenor, Frequency frequency, Calendar calendar, DateAdjusterRule rule,
-             bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
-             bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+    Schedule(const Date& start, const Period& tenor, Frequency frequency, const Calendar& calendar,
+             DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
+             bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
 
     const std::type_info& GetTypeInfo() const override;
     // One column "Dates".
@@ -57,15 +57,16 @@ protected:
     bool m_backStubCreated = false;
 
 private:
-    void Generate(const Date& start, const Date& end, Frequency frequency, Calendar& calendar, DateAdjusterRule rule,
-                  bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
-                  bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
+    void Generate(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
+                  DateAdjusterRule rule, bool endOfMonth, bool longStub, bool endStub, bool businessEndOfMonth,
+                  bool adjustFirstDate, bool adjustLastDate, const Date& anchorDate, bool rollFromAdjustedDates);
 };
 
 // (date - base) / 365 for each date, in order; with clampNegative a negative time becomes 0.
 std::vector<double> datesToTimes(const std::vector<Date>& dates, const Date& base, bool clampNegative);
 
-// Calendar::AddPeriod over all centres, on a copy of the calendar.
-Date addPeriod(Calendar calendar, const Date& date, const Period& period, bool endOfMonth, bool businessEndOfMonth);
+// Calendar::AddPeriod over all centres.
+Date addPeriod(const Calendar& calendar, const Date& date, const Period& period, bool endOfMonth,
+               bool businessEndOfMonth);
 
 } // namespace kez

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,8 +162,89 @@ TEST(CalendarArithmetic, UnknownCentreInQueryIsWeekendOnly) {
     Calendar c;
     c.SetHolidays("GBP", {Date(3, 6, 2024)});
     EXPECT_TRUE(c.IsBusinessDay(Date(3, 6, 2024), "XYZ"));
-    EXPECT_EQ(c.CentreCount(), 2);
+    EXPECT_FALSE(c.IsBusinessDay(Date(3, 6, 2024), "XYZ/GBP"));
+    // The query leaves the calendar as it was.
+    EXPECT_EQ(c.CentreCount(), 1);
+    EXPECT_EQ(c.CentreCodes(), (std::vector<std::string>{"Added", "GBP", "NONUSD"}));
     EXPECT_FALSE(c.IsBusinessDay(Date(3, 6, 2024)));
 }
 
 } // namespace
+
+// The ends of the date range: 1901-01-01 and 2199-12-31 are Tuesdays; 2199-12-28/29 are a weekend,
+// 2199-11-30 a Saturday and 2199-11-29 a Friday. Nothing may look at a day beyond either end.
+struct RangeEndCase {
+    const char* name;
+    std::vector<Date> holidays; // of "XXX"
+    std::function<Date(const Calendar&)> call;
+    Date expected;
+    const char* error; // the range error expected instead, if any
+};
+void PrintTo(const RangeEndCase& c, std::ostream* os) { *os << c.name; }
+class CalendarRangeEnds : public ::testing::TestWithParam<RangeEndCase> {};
+TEST_P(CalendarRangeEnds, NoDayBeyondTheRange) {
+    const auto& k = GetParam();
+    Calendar c;
+    c.SetHolidays("XXX", k.holidays);
+    if (k.error != nullptr) {
+        EXPECT_EQ(kez_test::errorText([&] { k.call(c); }), k.error);
+    } else {
+        EXPECT_EQ(k.call(c), k.expected);
+    }
+}
+const Date kLast(31, 12, 2199);
+const Date kFirst(1, 1, 1901);
+Date flag(bool b) { return b ? Date(1, 1, 2000) : Date(); }
+INSTANTIATE_TEST_SUITE_P(
+    Table, CalendarRangeEnds,
+    ::testing::Values(
+        RangeEndCase{"last date is the last business day", {},
+                     [](const Calendar& c) { return flag(c.IsLastBusinessDayOfMonth(kLast)); }, flag(true), nullptr},
+        RangeEndCase{"the day before it is not", {},
+                     [](const Calendar& c) { return flag(c.IsLastBusinessDayOfMonth(Date(30, 12, 2199))); },
+                     flag(false), nullptr},
+        RangeEndCase{"it is when the last date is a holiday", {kLast},
+                     [](const Calendar& c) { return flag(c.IsLastBusinessDayOfMonth(Date(30, 12, 2199))); },
+                     flag(true), nullptr},
+        RangeEndCase{"month end onto the last date", {},
+                     [](const Calendar& c) { return c.Advance(Date(30, 11, 2199), P("1M"), true, false); }, kLast,
+                     nullptr},
+        RangeEndCase{"month end back from the last date", {},
+                     [](const Calendar& c) { return c.Advance(kLast, Period(-3, kez::Months), true, false); },
+                     Date(30, 9, 2199), nullptr},
+        // 30 November is a Saturday, 2 December the next business day: back to Friday 29.
+        RangeEndCase{"business month end back from the last date", {},
+                     [](const Calendar& c) { return c.Advance(kLast, Period(-1, kez::Months), true, true); },
+                     Date(29, 11, 2199), nullptr},
+        // 29 December is a Sunday; Monday 30 is not the last business day, Tuesday 31 is.
+        RangeEndCase{"business month end onto the last date", {},
+                     [](const Calendar& c) { return c.Advance(Date(29, 11, 2199), P("1M"), true, true); }, kLast,
+                     nullptr},
+        RangeEndCase{"modified following of a last-date holiday", {kLast},
+                     [](const Calendar& c) { return c.Adjust(kLast, kez::ModifiedFollowing); }, Date(30, 12, 2199),
+                     nullptr},
+        RangeEndCase{"following of a last-date holiday", {kLast},
+                     [](const Calendar& c) { return c.Adjust(kLast, kez::Following); }, Date(),
+                     " Date (109575) outside of range."},
+        RangeEndCase{"one business day onto the last date", {},
+                     [](const Calendar& c) { return c.AddBusinessDays(Date(30, 12, 2199), 1); }, kLast, nullptr},
+        RangeEndCase{"one business day past the last date", {},
+                     [](const Calendar& c) { return c.AddBusinessDays(kLast, 1); }, Date(),
+                     " Date (109575) outside of range."},
+        RangeEndCase{"one business day back onto the first date", {},
+                     [](const Calendar& c) { return c.AddBusinessDays(Date(2, 1, 1901), -1); }, kFirst, nullptr},
+        RangeEndCase{"one business day before the first date", {},
+                     [](const Calendar& c) { return c.AddBusinessDays(kFirst, -1); }, Date(),
+                     " Date (366) outside of range."},
+        RangeEndCase{"preceding of a first-date holiday", {kFirst},
+                     [](const Calendar& c) { return c.Adjust(kFirst, kez::Preceding); }, Date(),
+                     " Date (366) outside of range."},
+        RangeEndCase{"modified preceding of a first-date holiday", {kFirst},
+                     [](const Calendar& c) { return c.Adjust(kFirst, kez::ModifiedPreceding); }, Date(2, 1, 1901),
+                     nullptr},
+        // Weekdays from Tuesday 3 to Tuesday 31 December 2199: 4 + 5 + 5 + 5 + 2.
+        RangeEndCase{"business days up to the last date", {},
+                     [](const Calendar& c) {
+                         return Date(2, 1, 2000) + c.BusinessDaysBetween(Date(2, 12, 2199), kLast);
+                     },
+                     Date(2, 1, 2000) + 21, nullptr}));

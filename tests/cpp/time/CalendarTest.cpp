@@ -6,6 +6,7 @@
 #include "kez/time/HolidayTable.hpp"
 #include "support/Expect.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,14 +88,17 @@ TEST(CalendarHolder, CodesAreNormalisedEverywhere) {
               "No financial center code given for the holidays");
 }
 
-TEST(CalendarHolder, QueriesAddMissingCentres) {
+TEST(CalendarHolder, QueriesLeaveMissingCentresOut) {
     Calendar c;
-    c.SetHolidays("USD", {});
+    c.SetHolidays("USD", {Date(4, 7, 2024)});
     const auto selected = c.SelectCentres("eur/usd");
-    EXPECT_EQ(selected.size(), 2u);
-    EXPECT_EQ(c.CentreCount(), 2);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_TRUE(selected.at("EUR").empty());
+    EXPECT_EQ(selected.at("USD"), Dates{Date(4, 7, 2024)});
+    EXPECT_EQ(c.CentreCount(), 1);
     EXPECT_TRUE(c.IsBusinessDay(Date(3, 6, 2024), "JPY"));
-    EXPECT_EQ(c.CentreCount(), 3);
+    EXPECT_EQ(c.CentreCount(), 1);
+    EXPECT_EQ(c.CentreCodes(), (std::vector<std::string>{"Added", "USD"}));
     EXPECT_EQ(c.SelectCentres("").size(), c.HolidayMap().size());
 }
 
@@ -430,6 +434,44 @@ TEST_F(HolidayFile, CalendarsBuiltFromManyThreadsSeeOneTable) {
     }
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(good[t], 50);
+}
+
+TEST_F(HolidayFile, CalendarsBuiltWhileAnotherFileLoadsKeepTheirCentres) {
+    // Calendars are built from file A while other threads load file B, which lacks their centres:
+    // each calendar must copy its centres from the table its own load left.
+    const auto a = write("a.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\nUSD;2024-07-04;0\n");
+    const auto b = write("b.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nEUR;2024-05-01;0\n");
+    ::setenv("KEZ_HOLIDAYS_PATH", a.c_str(), 1);
+    const int builders = 3, loaders = 2, rounds = 150;
+    std::vector<int> whole(builders, 0);
+    std::vector<int> loads(loaders, 0);
+    std::atomic<int> running{builders};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < builders; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                try {
+                    const Calendar c("GBP/USD");
+                    if (c.Dates("GBP") == Dates{Date(5, 3, 2024)} && c.Dates("USD") == Dates{Date(4, 7, 2024)})
+                        ++whole[t];
+                } catch (const kez::Error&) {
+                    // counted as a calendar without its centres
+                }
+            }
+            --running;
+        });
+    }
+    for (int t = 0; t < loaders; ++t) {
+        threads.emplace_back([&, t] {
+            while (running > 0) {
+                Calendar::LoadMurexHolidays(b, ";", Date(), Date());
+                ++loads[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < builders; ++t) EXPECT_EQ(whole[t], rounds) << "builder " << t;
+    for (int t = 0; t < loaders; ++t) EXPECT_GT(loads[t], 0) << "loader " << t;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -3,7 +3,10 @@
 #include "kez/core/Error.hpp"
 #include "kez/time/Calendar.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,11 +150,114 @@ TEST(FxDates, OneDaySpotOnlyInTwoCentreCalendars) {
     EXPECT_EQ(c.FXOExpiryDate(Date(4, 6, 2024), "CAD"), Date(3, 6, 2024)); // no two-centre condition here
 }
 
-TEST(FxDates, ValueDateAddsUsdEntry) {
+TEST(FxDates, ValueDateAddsNoUsdEntry) {
     Calendar c;
     EXPECT_EQ(c.ValueDate(Date(7, 6, 2024), true), Date(11, 6, 2024));
-    EXPECT_EQ(c.CentreCount(), 1);
-    EXPECT_TRUE(c.Dates("USD").empty());
+    EXPECT_EQ(c.ValueDate(Date(7, 6, 2024), true), Date(11, 6, 2024));
+    EXPECT_EQ(c.CentreCount(), 0);
+    EXPECT_EQ(c.CentreCodes(), std::vector<std::string>{"Added"});
+}
+
+} // namespace
+
+namespace {
+
+// A query never changes later answers: the spot rules once added an empty "USD" entry, which
+// raised the centre count that the one-day CAD lag depends on (CAD/JPY spot of Monday 2024-06-03
+// was Tuesday, then Wednesday).
+TEST(FxDates, QueriesLeaveTheCalendarAsTheyFoundIt) {
+    Calendar c;
+    c.SetHolidays("CAD", {Date(1, 7, 2024)});
+    c.SetHolidays("JPY", {Date(15, 7, 2024)});
+    const std::vector<std::string> codes = c.CentreCodes();
+    ASSERT_EQ(codes, (std::vector<std::string>{"Added", "CAD", "JPY", "NONUSD"}));
+    struct Case {
+        const char* name;
+        std::function<Date()> call;
+        Date expected;
+    };
+    const Case cases[] = {
+        {"CAD spot", [&] { return c.ValueDate(Date(3, 6, 2024), true, "CAD"); }, Date(4, 6, 2024)},
+        {"spot over all centres", [&] { return c.ValueDate(Date(3, 6, 2024), true, ""); }, Date(4, 6, 2024)},
+        {"trade date of a spot", [&] { return c.ValueDate(Date(4, 6, 2024), false, "CAD"); }, Date(3, 6, 2024)},
+        {"option delivery", [&] { return c.FXODeliveryDate(Date(3, 6, 2024)); }, Date(4, 6, 2024)},
+        {"one month", [&] { return c.ValueDate(Date(3, 6, 2024), P("1M"), "CAD", true); }, Date(4, 7, 2024)},
+        {"named centre missing", [&] { return c.AddBusinessDays(Date(28, 6, 2024), 1, "GBP/CAD"); },
+         Date(2, 7, 2024)},
+    };
+    for (const Case& k : cases) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(k.call(), k.expected) << k.name << ", asked " << i + 1 << " times";
+        EXPECT_EQ(c.CentreCodes(), codes) << k.name;
+        EXPECT_EQ(c.CentreCount(), 2) << k.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One-day spot (USD/CAD and the like): the spot date must be a US business day as well.
+// 2024-07-04 (Thursday) and 2000-01-17 (Monday) are US holidays; the CAD holidays are set by hand.
+struct OneDaySpotCase {
+    const char* name;
+    std::vector<Date> cad;
+    Date trade;
+    bool forward;
+    const char* codes;
+    Date spot;
+};
+void PrintTo(const OneDaySpotCase& c, std::ostream* os) { *os << c.name; }
+class OneDaySpot : public ::testing::TestWithParam<OneDaySpotCase> {};
+TEST_P(OneDaySpot, NeverOnAUsHoliday) {
+    const auto& k = GetParam();
+    Calendar c;
+    c.SetHolidays("USD", {Date(4, 7, 2024), Date(17, 1, 2000)});
+    c.SetHolidays("CAD", k.cad);
+    EXPECT_EQ(c.ValueDate(k.trade, k.forward, k.codes), k.spot);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneDaySpot,
+    ::testing::Values(
+        OneDaySpotCase{"before Independence Day", {Date(1, 7, 2024)}, Date(3, 7, 2024), true, "CAD", Date(5, 7, 2024)},
+        OneDaySpotCase{"lower-case code", {}, Date(3, 7, 2024), true, "cad", Date(5, 7, 2024)},
+        OneDaySpotCase{"named with USD", {}, Date(3, 7, 2024), true, "USD/CAD", Date(5, 7, 2024)},
+        OneDaySpotCase{"all centres", {}, Date(3, 7, 2024), true, "", Date(5, 7, 2024)},
+        OneDaySpotCase{"and a CAD holiday after it", {Date(5, 7, 2024)}, Date(3, 7, 2024), true, "CAD",
+                       Date(8, 7, 2024)},
+        OneDaySpotCase{"before a US Monday holiday", {}, Date(14, 1, 2000), true, "CAD", Date(18, 1, 2000)},
+        OneDaySpotCase{"backwards over it", {}, Date(5, 7, 2024), false, "CAD", Date(3, 7, 2024)},
+        OneDaySpotCase{"an ordinary day", {}, Date(2, 7, 2024), true, "CAD", Date(3, 7, 2024)}));
+
+// Over the sample holiday file: every weekday of 2000-2060 has a USD/CAD spot the next day open in
+// both centres, whatever holidays the file gives them.
+TEST(FxDates, OneDaySpotOverTheSampleFile) {
+    const Calendar c("USD/CAD");
+    const auto usd = c.Dates("USD");
+    const auto cad = c.Dates("CAD");
+    ASSERT_FALSE(usd.empty());
+    const auto closed = [&](const Date& d) {
+        const int w = d.Weekday();
+        return w == 1 || w == 7 || std::binary_search(usd.begin(), usd.end(), d) ||
+               std::binary_search(cad.begin(), cad.end(), d);
+    };
+    const auto closedInCanada = [&](const Date& d) {
+        const int w = d.Weekday();
+        return w == 1 || w == 7 || std::binary_search(cad.begin(), cad.end(), d);
+    };
+    int wrong = 0, onUsHolidayByCanadaAlone = 0;
+    for (Date d(1, 1, 2000); d <= Date(31, 12, 2060); ++d) {
+        if (d.Weekday() == 1 || d.Weekday() == 7) continue;
+        Date spot = d + 1;
+        while (closed(spot)) ++spot;
+        Date canadian = d + 1;
+        while (closedInCanada(canadian)) ++canadian;
+        if (std::binary_search(usd.begin(), usd.end(), canadian)) ++onUsHolidayByCanadaAlone;
+        const Date got = c.ValueDate(d, true, "CAD");
+        if (got != spot && ++wrong <= 5) ADD_FAILURE() << d << " gives " << got << ", not " << spot;
+    }
+    EXPECT_EQ(wrong, 0);
+    // Counting on Canada alone would have met US holidays: the cases above are not empty.
+    EXPECT_GT(onUsHolidayByCanadaAlone, 0);
 }
 
 } // namespace

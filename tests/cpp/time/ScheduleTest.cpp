@@ -123,7 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
                        dates({"2025-02-15", "2025-03-01", "2025-06-01", "2025-09-01", "2025-12-01", "2025-12-15"}),
                        true, true},
         GenerationCase{"start equals end", Args{"2025-06-02", "2025-06-02", kez::Monthly},
-                       dates({"2025-06-02"}), false, false}));
+                       dates({"2025-06-02"}), false, false},
+        // The last valid date, 2199-12-31 (a Tuesday), as the end and the anchor.
+        GenerationCase{"month ends back from the last date",
+                       Args{"2199-03-31", "2199-12-31", kez::Quarterly, kez::Actual, true},
+                       dates({"2199-03-31", "2199-06-30", "2199-09-30", "2199-12-31"}), false, false},
+        // 2199-06-30 is a Sunday and 2199-03-29 a Friday, each the last business day of its month.
+        GenerationCase{"business month ends back from the last date",
+                       Args{"2199-03-29", "2199-12-31", kez::Quarterly, kez::Actual, true, false, false, true},
+                       dates({"2199-03-29", "2199-06-28", "2199-09-30", "2199-12-31"}), false, false},
+        GenerationCase{"month ends forward onto the last date",
+                       Args{"2199-01-31", "2199-12-31", kez::Monthly, kez::Actual, true, false, true},
+                       dates({"2199-01-31", "2199-02-28", "2199-03-31", "2199-04-30", "2199-05-31", "2199-06-30",
+                              "2199-07-31", "2199-08-31", "2199-09-30", "2199-10-31", "2199-11-30", "2199-12-31"}),
+                       false, false}));
 
 // Weekday reference: 2025-03-01 Sat, 2025-05-31 Sat, 2025-06-01 Sun, 2025-06-15 Sun, 2025-08-31 Sun,
 // 2025-12-25 Thu, 2025-10-25 Sat, 2026-01-25 Sun.
@@ -164,6 +177,32 @@ TEST(ScheduleHolidays, InnerDatesSkipTheCalendarsHolidays) {
     calendar.SetHolidays("GBP", dates({"2025-12-25", "2025-12-26"}));
     const Schedule s = build(Args{"2025-10-25", "2026-01-25", kez::Monthly, kez::Following}, calendar);
     EXPECT_EQ(s.Dates(), dates({"2025-10-25", "2025-11-25", "2025-12-29", "2026-01-25"}));
+}
+
+// Saturday 2024-06-29 adjusts (modified following) back to Friday 06-28, before the given start:
+// the adjusted start is the anchor of the forward roll and must stay one. Sunday 2024-12-15 adjusts
+// to Monday 12-16. Monthly from 06-28: 07-28 (Sunday, to 07-29), 08-28, 09-28 (Saturday, to 09-30),
+// 10-28, and 11-28 merged into the long last period. US holidays of the period (07-04, 09-02,
+// 10-14, 11-11, 11-28, 12-25) move none of these dates.
+TEST(ScheduleHolidays, RollsFromAStartAdjustedBackBeforeIt) {
+    Calendar usd;
+    usd.SetHolidays("USD", dates({"2024-07-04", "2024-09-02", "2024-10-14", "2024-11-11", "2024-11-28", "2024-12-25"}));
+    // The arguments of MSchedule('2024-06-29', '2024-12-15', 12, usd, 2, False, True, True, False, True, True, '',
+    // True): long stub at the end, both ends adjusted, rolled from the adjusted dates.
+    const Schedule s = build(Args{"2024-06-29", "2024-12-15", kez::Monthly, kez::ModifiedFollowing, false, true, true,
+                                  false, true, true, "", true},
+                             usd);
+    EXPECT_EQ(s.Dates(), dates({"2024-06-28", "2024-07-29", "2024-08-28", "2024-09-30", "2024-10-28", "2024-12-16"}));
+    EXPECT_FALSE(s.FrontStubCreated());
+    EXPECT_TRUE(s.BackStubCreated());
+    // With a short stub the 11-28 date stays (Thanksgiving, to Friday 11-29).
+    const Schedule shortStub = build(Args{"2024-06-29", "2024-12-15", kez::Monthly, kez::ModifiedFollowing, false,
+                                          false, true, false, true, true, "", true},
+                                     usd);
+    EXPECT_EQ(shortStub.Dates(), dates({"2024-06-28", "2024-07-29", "2024-08-28", "2024-09-30", "2024-10-28",
+                                        "2024-11-29", "2024-12-16"}));
+    EXPECT_FALSE(shortStub.FrontStubCreated());
+    EXPECT_TRUE(shortStub.BackStubCreated());
 }
 
 TEST(ScheduleTenor, EndIsTheStartAdvancedByTheTenor) {
