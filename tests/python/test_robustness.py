@@ -450,6 +450,7 @@ def child_threads(recorder):
     shared_schedule = kez.MSchedule(US_2025)
     lock = threading.Lock()
     wrong = []
+    finished = []
 
     def work(seed):
         rng = random.Random(seed)
@@ -500,6 +501,8 @@ def child_threads(recorder):
                 with lock:
                     wrong.append(f"thread {seed} call {i}: {result!r} instead of {expected!r}")
         own.Dispose()
+        with lock:
+            finished.append(seed)
 
     threads = [threading.Thread(target=work, args=(SEED + k,)) for k in range(8)]
     faulthandler.dump_traceback_later(CHILD_LIMIT / 2, exit=True)
@@ -508,6 +511,9 @@ def child_threads(recorder):
     for thread in threads:
         thread.join()
     faulthandler.cancel_dump_traceback_later()
+    # A thread that raised outside its calls would end silently; each must have run all its rounds.
+    if sorted(finished) != [SEED + k for k in range(8)]:
+        wrong.append(f"threads that did not finish: {sorted(set(SEED + k for k in range(8)) - set(finished))}")
     recorder.calls += 8 * 300
     recorder.unexpected += wrong
     shared_calendar.Dispose()
