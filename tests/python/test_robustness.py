@@ -412,8 +412,10 @@ def hook_groups():
 
 
 def limit_memory():
-    # AddressSanitizer reserves far more address space than it uses; its runs go without the cap.
-    if "asan" in os.environ.get("LD_PRELOAD", ""):
+    # The address and thread sanitizers reserve far more address space than they use; their runs go
+    # without the cap.
+    preload = os.environ.get("LD_PRELOAD", "")
+    if "asan" in preload or "tsan" in preload:
         return
     try:
         import resource
