@@ -1,6 +1,7 @@
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
-find_package(Boost 1.74 REQUIRED)
+set(KEZ_BOOST_MIN_VERSION 1.74)
+find_package(Boost ${KEZ_BOOST_MIN_VERSION} REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(yaml-cpp REQUIRED)
 find_package(fmt REQUIRED)

@@ -30,3 +30,45 @@ if(KEZ_ENABLE_CUDA)
 endif()
 
 set(KEZ_WARNINGS -Wall -Wextra)
+
+# Sanitized builds of the whole tree (library, tests, Python modules): "address" runs
+# AddressSanitizer with the undefined-behaviour checks, any of which fails the run; "thread" runs
+# ThreadSanitizer. An interpreter that loads sanitized modules needs the sanitizer's runtime
+# preloaded, and the C++ runtime with it (the sanitizer looks up the real __cxa_throw when it
+# starts, before any C++ module is loaded): KEZ_SANITIZER_PRELOAD names both, for LD_PRELOAD.
+set(KEZ_SANITIZE "" CACHE STRING "Sanitizer build: empty (none), address or thread")
+set_property(CACHE KEZ_SANITIZE PROPERTY STRINGS "" address thread)
+set(KEZ_SANITIZE_FLAGS "")
+set(KEZ_SANITIZER_PRELOAD "")
+set(KEZ_SANITIZER_ENVIRONMENT "")
+if(KEZ_SANITIZE STREQUAL "address")
+  set(KEZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  set(_kez_runtime libasan.so)
+  # The interpreter's own allocations at exit are no leaks of ours.
+  set(KEZ_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+elseif(KEZ_SANITIZE STREQUAL "thread")
+  set(KEZ_SANITIZE_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  set(_kez_runtime libtsan.so)
+  set(KEZ_SANITIZER_ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-python.supp")
+elseif(NOT KEZ_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KEZ_SANITIZE is '${KEZ_SANITIZE}': use address, thread or leave it empty")
+endif()
+if(KEZ_SANITIZE_FLAGS)
+  foreach(_flag IN LISTS KEZ_SANITIZE_FLAGS)
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${_flag}>)
+  endforeach()
+  add_link_options(${KEZ_SANITIZE_FLAGS})
+  foreach(_lib IN ITEMS ${_kez_runtime} libstdc++.so)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_lib}
+                    OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+      message(FATAL_ERROR "KEZ_SANITIZE=${KEZ_SANITIZE}: the compiler does not know ${_lib} (got '${_path}')")
+    endif()
+    file(REAL_PATH "${_path}" _path)
+    if(KEZ_SANITIZER_PRELOAD)
+      string(APPEND KEZ_SANITIZER_PRELOAD ":")
+    endif()
+    string(APPEND KEZ_SANITIZER_PRELOAD "${_path}")
+  endforeach()
+  message(STATUS "kez: ${KEZ_SANITIZE} sanitizer build; runtime for interpreters: ${KEZ_SANITIZER_PRELOAD}")
+endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, then configures and builds kez into ./build.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. KEZ_BUILD_DIR names another build folder (inside
+# the source tree or not); KEZ_CMAKE_ARGS adds configure options (and configures again).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KEZ_BUILD_DIR:-$root/build}"
@@ -28,8 +29,9 @@ if ! python3 -c "import pytest" 2>/dev/null; then
 fi
 
 export CCACHE_BASEDIR="$root"
-if [ ! -f "$build/build.ninja" ]; then
+if [ ! -f "$build/build.ninja" ] || [ -n "${KEZ_CMAKE_ARGS:-}" ]; then
+  # shellcheck disable=SC2086 # the options are separate words
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DPython3_EXECUTABLE="$(command -v python3)" >/dev/null
+        -DPython3_EXECUTABLE="$(command -v python3)" ${KEZ_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build"

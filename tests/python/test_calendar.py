@@ -300,7 +300,7 @@ def test_calendars_used_from_several_threads():
     for t in threads:
         t.join()
     assert not errors
-    assert set(results) == {"2025-01-21"}
+    assert results == ["2025-01-21"] * 800
 
 
 # ----- cloning calendars from handles (what curve constructors do) -----

@@ -412,8 +412,10 @@ def hook_groups():
 
 
 def limit_memory():
-    # AddressSanitizer reserves far more address space than it uses; its runs go without the cap.
-    if "asan" in os.environ.get("LD_PRELOAD", ""):
+    # The address and thread sanitizers reserve far more address space than they use; their runs go
+    # without the cap.
+    preload = os.environ.get("LD_PRELOAD", "")
+    if "asan" in preload or "tsan" in preload:
         return
     try:
         import resource
@@ -450,6 +452,7 @@ def child_threads(recorder):
     shared_schedule = kez.MSchedule(US_2025)
     lock = threading.Lock()
     wrong = []
+    finished = []
 
     def work(seed):
         rng = random.Random(seed)
@@ -500,6 +503,8 @@ def child_threads(recorder):
                 with lock:
                     wrong.append(f"thread {seed} call {i}: {result!r} instead of {expected!r}")
         own.Dispose()
+        with lock:
+            finished.append(seed)
 
     threads = [threading.Thread(target=work, args=(SEED + k,)) for k in range(8)]
     faulthandler.dump_traceback_later(CHILD_LIMIT / 2, exit=True)
@@ -508,6 +513,9 @@ def child_threads(recorder):
     for thread in threads:
         thread.join()
     faulthandler.cancel_dump_traceback_later()
+    # A thread that raised outside its calls would end silently; each must have run all its rounds.
+    if sorted(finished) != [SEED + k for k in range(8)]:
+        wrong.append(f"threads that did not finish: {sorted(set(SEED + k for k in range(8)) - set(finished))}")
     recorder.calls += 8 * 300
     recorder.unexpected += wrong
     shared_calendar.Dispose()

@@ -392,6 +392,21 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
         tried.push_back(candidate);
         if (opensForReading(candidate)) return candidate;
     }
+#if defined(KEZ_BUILD_LIBRARY_DIR) && defined(KEZ_SOURCE_DATA_DIR) && defined(KEZ_INSTALLED_DATA_FROM_LIBDIR)
+    {
+        // The list above covers a build folder inside the source tree only; the build fixes one
+        // last place: its source sample for the library of the build tree (wherever the build
+        // folder is), the installed data folder beside an installed library.
+        std::error_code ec;
+        const bool inBuildTree =
+            !baseDirectory.empty() && std::filesystem::equivalent(baseDirectory, KEZ_BUILD_LIBRARY_DIR, ec);
+        const std::string dataDirectory = inBuildTree ? std::string(KEZ_SOURCE_DATA_DIR)
+                                                      : joinPath(baseDirectory, KEZ_INSTALLED_DATA_FROM_LIBDIR);
+        const std::string candidate = joinPath(dataDirectory, "Holidays.txt");
+        tried.push_back(candidate);
+        if (opensForReading(candidate)) return candidate;
+    }
+#endif
     std::string message = "Holiday.txt not found. Base=" + baseDirectory + "\nTried paths:\n";
     for (const auto& path : tried) message += "  - " + path + "\n";
     logError(message);

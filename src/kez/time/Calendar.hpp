@@ -47,8 +47,10 @@ public:
     explicit Calendar(const char* codes) : Calendar(std::string(codes ? codes : "")) {}
     // The holiday file the constructor from codes reads, for a module directory: the file named by
     // KEZ_HOLIDAYS_PATH when it can be read (a relative path is taken from the directory), else
-    // the first "Holidays.txt" of the search list below the directory. Raises the not-found error,
-    // listing every candidate tried, when none can be read.
+    // the first "Holidays.txt" of the search list below the directory, else the one of the place
+    // fixed at build time: the source tree's data folder when the directory is the build tree's
+    // library folder, the installed data folder (<prefix>/share/kez beside <prefix>/lib) otherwise.
+    // Raises the not-found error, listing every candidate tried, when none can be read.
     static std::string FindHolidayFile(const std::string& baseDirectory);
     Calendar(const Calendar& other);
     Calendar(Calendar&& other) noexcept;

@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -87,15 +97,104 @@ TEST(ProcessLogger, SecondCreationFailsAndLeavesTheLoggerWorking) {
     EXPECT_EQ(errors, "");
 }
 
-TEST(ProcessLogger, ManyMessagesFromManyThreadsNeverFailOrStall) {
+// Records, on the process logger's worker thread, the numbers of the "thread <t> message <i>"
+// texts it is given, per thread.
+class RecordingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit RecordingSink(int threads) : seen(threads) {}
+    std::vector<std::vector<int>> seen;
+    std::vector<std::string> others;
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        const std::string text(msg.payload.data(), msg.payload.size());
+        int t = -1;
+        int i = -1;
+        char rest = 0;
+        if (std::sscanf(text.c_str(), "thread %d message %d%c", &t, &i, &rest) == 2 && t >= 0 &&
+            t < static_cast<int>(seen.size())) {
+            seen[t].push_back(i);
+        } else {
+            others.push_back(text);
+        }
+    }
+    void flush_() override {}
+};
+
+// Holds the logging thread pool's one worker inside a message of another logger on that pool. While
+// it waits there, every message queued before has been handled and none is being handled, so the
+// process logger's sinks may be changed, and what the sinks recorded read, from the test's thread.
+class WorkerHold {
+public:
+    WorkerHold() : m_sink(std::make_shared<Gate>()) {
+        auto gate = std::make_shared<spdlog::async_logger>("kez_test_gate", m_sink, spdlog::thread_pool(),
+                                                           spdlog::async_overflow_policy::block);
+        gate->info("hold");
+        std::unique_lock<std::mutex> lock(m_sink->mutex);
+        m_sink->cv.wait(lock, [this] { return m_sink->entered; });
+    }
+    ~WorkerHold() {
+        std::lock_guard<std::mutex> lock(m_sink->mutex);
+        m_sink->released = true;
+        m_sink->cv.notify_all();
+    }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+private:
+    struct Gate : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool entered = false;
+        bool released = false;
+        void sink_it_(const spdlog::details::log_msg&) override {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            cv.notify_all();
+            cv.wait(lock, [this] { return released; });
+        }
+        void flush_() override {}
+    };
+    std::shared_ptr<Gate> m_sink;
+};
+
+TEST(ProcessLogger, EveryMessageFromManyThreadsArrivesOnceInItsThreadsOrder) {
+    // 40000 messages through a queue of 8192 places: the callers block in turn while it is full.
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 10000;
+    const auto logger = kez::getLogger();
+    const auto recorder = std::make_shared<RecordingSink>(kThreads);
+    const auto previousLevel = logger->level();
+    {
+        WorkerHold hold;
+        logger->sinks().push_back(recorder);
+        logger->set_level(spdlog::level::trace); // every level code then passes
+    }
+    ::testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 10000; ++i) kez::logMessage(i % 7, "thread {} message {}" + std::to_string(t));
+            for (int i = 0; i < kMessages; ++i)
+                kez::logMessage(i % 7, "thread " + std::to_string(t) + " message " + std::to_string(i));
         });
     }
     for (auto& th : threads) th.join();
-    SUCCEED();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    std::vector<std::vector<int>> seen;
+    std::vector<std::string> others;
+    {
+        WorkerHold hold; // the worker has handled every message sent above
+        auto& sinks = logger->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), recorder), sinks.end());
+        logger->set_level(previousLevel);
+        seen = recorder->seen;
+        others = recorder->others;
+    }
+    EXPECT_EQ(errors, "") << "no message may fall back to the standard error stream";
+    std::vector<int> expected(kMessages);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], expected) << "thread " << t;
+    EXPECT_TRUE(others.empty()) << others.size() << " messages from elsewhere, first: " << others.front();
 }
 
 std::vector<std::string> readLines(const fs::path& file) {

@@ -355,9 +355,17 @@ protected:
         std::ofstream(path) << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\n";
         return path;
     }
+    // The installed data folder seen from the installed library folder ("../share/kez" for the
+    // usual "lib" and "share"): the last place of the search for a folder outside the build tree.
+    static std::string installedDataFromLibrary() {
+        const fs::path prefix("/prefix");
+        return (prefix / KEZ_TEST_INSTALL_DATADIR / "kez").lexically_relative(prefix / KEZ_TEST_INSTALL_LIBDIR).string();
+    }
     static const std::vector<std::string>& searchList() {
-        static const std::vector<std::string> list = {".",     "..",            "../control", "../data", "../..",
-                                                      "../../control", "../../data", "../../..",   "../../../config"};
+        static const std::vector<std::string> list = {".",           "..",       "../control",
+                                                      "../data",     "../..",    "../../control",
+                                                      "../../data",  "../../..", "../../../config",
+                                                      installedDataFromLibrary()};
         return list;
     }
     std::string candidate(const std::string& dir) const { return m_base + "/" + dir + "/Holidays.txt"; }
@@ -372,7 +380,7 @@ protected:
 TEST_F(HolidaySearch, NotFoundListsEveryCandidateInOrder) {
     std::vector<std::string> tried;
     for (const auto& dir : searchList()) tried.push_back(candidate(dir));
-    ASSERT_EQ(tried.size(), 9u);
+    ASSERT_EQ(tried.size(), 10u);
     try {
         Calendar::FindHolidayFile(m_base);
         FAIL() << "no holiday file should be found";
@@ -385,7 +393,7 @@ TEST_F(HolidaySearch, NotFoundListsEveryCandidateInOrder) {
     EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
 }
 
-TEST_F(HolidaySearch, MissingEnvironmentFileIsTheFirstOfTenCandidates) {
+TEST_F(HolidaySearch, MissingEnvironmentFileIsTheFirstOfElevenCandidates) {
     ::setenv("KEZ_HOLIDAYS_PATH", "conf/Missing.txt", 1);
     std::vector<std::string> tried{m_base + "/conf/Missing.txt"};
     for (const auto& dir : searchList()) tried.push_back(candidate(dir));
@@ -414,6 +422,25 @@ TEST_F(HolidaySearch, EnvironmentFileIsUsedWithoutSearching) {
     EXPECT_EQ(Calendar::FindHolidayFile(m_base), m_base + "/../../../Named.txt");
     ::setenv("KEZ_HOLIDAYS_PATH", "", 1); // empty: as if unset
     EXPECT_EQ(Calendar::FindHolidayFile(m_base), candidate("."));
+}
+
+TEST_F(HolidayFile, InstalledLibraryReadsTheInstalledDataFolder) {
+    // An installed tree: the library in <prefix>/lib, the data in <prefix>/share/kez, where none of
+    // the module-relative places reaches.
+    const fs::path prefix = m_dir / "prefix";
+    const fs::path library = prefix / KEZ_TEST_INSTALL_LIBDIR;
+    const fs::path data = prefix / KEZ_TEST_INSTALL_DATADIR / "kez" / "Holidays.txt";
+    fs::create_directories(library);
+    fs::create_directories(data.parent_path());
+    std::ofstream(data) << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-05;0\n";
+    EXPECT_TRUE(fs::equivalent(Calendar::FindHolidayFile(library.string()), data));
+}
+
+TEST_F(HolidayFile, BuildTreeLibraryReadsTheSourceSample) {
+    // Wherever the build folder lies, inside the source tree or not, the library built there
+    // reads the source tree's sample file.
+    EXPECT_TRUE(fs::equivalent(Calendar::FindHolidayFile(kez::MUtils::getModuleDirectory()),
+                               fs::path(KEZ_SOURCE_DIR) / "data" / "Holidays.txt"));
 }
 
 TEST_F(HolidayFile, CalendarsBuiltFromManyThreadsSeeOneTable) {

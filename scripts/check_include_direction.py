@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Checks that the library's includes go down the order of its areas.
+
+    python3 scripts/check_include_direction.py [KEZ_DIR]
+
+KEZ_DIR (default: src/kez of this repository) holds one folder per area and a CMakeLists.txt whose
+list KEZ_AREA_LEVELS gives the areas from the bottom up; areas joined by "+" share a level and may
+include each other. A file may include headers of its own level and of the levels before it. Every
+include of a later level, and every folder missing from the list, is reported as "file:line: ...";
+the exit status is 1 when there is any.
+"""
+
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+SOURCES = (".hpp", ".cpp", ".cu", ".cuh", ".h", ".inl")
+
+
+def read_levels(kez_dir):
+    """Area name -> level number, from set(KEZ_AREA_LEVELS ...) in KEZ_DIR/CMakeLists.txt."""
+    path = os.path.join(kez_dir, "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"#[^\n]*", "", f.read())
+    found = re.search(r"\bset\(\s*KEZ_AREA_LEVELS\s+([^)]*)\)", text)
+    if not found:
+        raise SystemExit(f"{path}: no set(KEZ_AREA_LEVELS ...) to read the area order from")
+    levels = {}
+    for level, item in enumerate(found.group(1).split()):
+        for area in item.split("+"):
+            if area in levels:
+                raise SystemExit(f"{path}: area '{area}' is listed twice in KEZ_AREA_LEVELS")
+            levels[area] = level
+    return levels
+
+
+def included_area(kez_dir, including_file, name):
+    """The area an include names: "kez/<area>/..." or a relative path into KEZ_DIR; None for
+    headers from elsewhere (the standard library, other packages)."""
+    parts = name.split("/")
+    if len(parts) >= 3 and parts[0] == "kez":
+        return parts[1]
+    resolved = os.path.normpath(os.path.join(os.path.dirname(including_file), name))
+    relative = os.path.relpath(resolved, kez_dir)
+    if relative.startswith("..") or os.sep not in relative or not os.path.exists(resolved):
+        return None
+    return relative.split(os.sep)[0]
+
+
+def check(kez_dir):
+    """The problems found, each as one "file:line: text" line, and the number of files read."""
+    levels = read_levels(kez_dir)
+    problems = []
+    files = 0
+    for area in sorted(os.listdir(kez_dir)):
+        folder = os.path.join(kez_dir, area)
+        if not os.path.isdir(folder):
+            continue
+        if area not in levels:
+            problems.append(f"{os.path.relpath(folder)}: area '{area}' is not in KEZ_AREA_LEVELS")
+            continue
+        for root, _, names in os.walk(folder):
+            for name in sorted(names):
+                if not name.endswith(SOURCES):
+                    continue
+                path = os.path.join(root, name)
+                files += 1
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = included_area(kez_dir, path, match.group(1))
+                        if target is None or target == area:
+                            continue
+                        if target not in levels:
+                            problems.append(f"{os.path.relpath(path)}:{number}: includes {match.group(1)} "
+                                            f"of '{target}', which is not in KEZ_AREA_LEVELS")
+                        elif levels[target] > levels[area]:
+                            problems.append(f"{os.path.relpath(path)}:{number}: includes {match.group(1)}: "
+                                            f"{area} may not include {target}, which comes later in the order")
+    return problems, files
+
+
+def main(argv):
+    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "kez")
+    kez_dir = os.path.abspath(argv[1] if len(argv) > 1 else default)
+    problems, files = check(kez_dir)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} problem(s) with the area order of {os.path.relpath(kez_dir)}")
+        return 1
+    print(f"{files} files checked: every include goes down the area order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs scripts/check_include_direction.py over a small tree made here, with includes that go
+down, sideways within a level, and up, and checks its verdicts and its exit status."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                       "check_include_direction.py")
+
+TREE = {
+    "CMakeLists.txt": "# bottom up\nset(KEZ_AREA_LEVELS core math  # a comment\n    curves+instruments metrics)\n",
+    "core/A.hpp": '#pragma once\n#include <vector>\n#include "kez/core/B.hpp"\n#include "kez/math/X.hpp"\n',
+    "core/B.hpp": "#pragma once\n",
+    "math/X.hpp": '#pragma once\n#include "kez/core/A.hpp"\n// #include "kez/metrics/M.hpp"\n',
+    "math/X.cpp": '#include "X.hpp"\n#include "../core/B.hpp"\n',
+    "curves/C.hpp": '#pragma once\n#include "kez/instruments/I.hpp"\n#include "kez/math/X.hpp"\n',
+    "instruments/I.hpp": '#pragma once\n#include "kez/curves/C.hpp"\n',
+    "instruments/detail/I.cpp": '#include "kez/instruments/I.hpp"\n  #  include "../../metrics/M.hpp"\n',
+    "metrics/M.hpp": '#pragma once\n#include "kez/curves/C.hpp"\n#include "kez/core/A.hpp"\n',
+    "metrics/M.cu": '#include "kez/metrics/M.hpp"\n#include <kez/script/S.hpp>\n',
+    "extra/E.hpp": "#pragma once\n",
+}
+
+
+def run_checker(root):
+    return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True, cwd=root)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in TREE.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        result = run_checker(root)
+        expected = [
+            "core/A.hpp:4: includes kez/math/X.hpp: core may not include math, which comes later in the order",
+            "extra: area 'extra' is not in KEZ_AREA_LEVELS",
+            "instruments/detail/I.cpp:2: includes ../../metrics/M.hpp: instruments may not include metrics, "
+            "which comes later in the order",
+            "metrics/M.cu:2: includes kez/script/S.hpp of 'script', which is not in KEZ_AREA_LEVELS",
+            "4 problem(s) with the area order of .",
+        ]
+        assert result.returncode == 1, result
+        assert result.stdout.splitlines() == expected, result.stdout
+
+        # With the offending lines gone (the unknown area too), the same tree passes.
+        for name, bad in [("core/A.hpp", '#include "kez/math/X.hpp"\n'),
+                          ("instruments/detail/I.cpp", '  #  include "../../metrics/M.hpp"\n'),
+                          ("metrics/M.cu", "#include <kez/script/S.hpp>\n")]:
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(bad, ""))
+        os.remove(os.path.join(root, "extra", "E.hpp"))
+        os.rmdir(os.path.join(root, "extra"))
+        result = run_checker(root)
+        assert result.returncode == 0, result
+        assert result.stdout == "9 files checked: every include goes down the area order\n", result.stdout
+    print("the include-direction check judges its sample tree rightly")
+
+
+if __name__ == "__main__":
+    main()
