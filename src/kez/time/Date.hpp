@@ -2,6 +2,7 @@
 
 #include "kez/time/TimeUnit.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -17,15 +18,24 @@ public:
     static constexpr std::int32_t MinSerial = 367;
     static constexpr std::int32_t MaxSerial = 109574;
 
+    // The calendar fields of a dated value, computed together.
+    struct YMD {
+        std::int32_t year;
+        std::int32_t month; // 1 .. 12
+        std::int32_t day;   // 1 .. 31
+    };
+
     Date() = default;
     explicit Date(std::int32_t serial);
     // A day of 0 or below counts back from the first of the month (day 0 is the last day of the
     // previous month); the composed date must still lie in the valid range.
     Date(std::int32_t day, std::int32_t month, std::int32_t year);
     // Accepts YYYY/MM/DD, YYYY-MM-DD, DD/MM/YYYY, DD-MM-YYYY, YYYYMMDD, DD-MM-YY, DD/MM/YY,
-    // DDMMYYYY, DDMthYY and DDMMYY; the empty text gives the null date.
+    // DDMMYYYY, DDMthYY and DDMMYY; the empty text gives the null date. Every numeric field is
+    // digits only (blanks around a field of a delimited layout are allowed); anything else raises
+    // "Invalid date format".
     explicit Date(const std::string& text);
-    explicit Date(const char* text) : Date(std::string(text ? text : "")) {}
+    explicit Date(const char* text);
 
     Date& operator=(std::int32_t serial);
 
@@ -35,19 +45,24 @@ public:
 
     // The calendar fields need a dated value: the null date raises " Date (0) outside of range."
     // (Weekday alone is defined for it, as 7).
-    std::int32_t Year() const;
-    std::int32_t Month() const;
-    std::int32_t DayOfMonth() const;
+    std::int32_t Year() const { return checkedFields("kez::Date::Year").year; }
+    std::int32_t Month() const { return checkedFields("kez::Date::Month").month; }
+    std::int32_t DayOfMonth() const { return checkedFields("kez::Date::DayOfMonth").day; }
+    YMD YearMonthDay() const { return checkedFields("kez::Date::YearMonthDay"); }
     std::int32_t DayOfYear() const;
     // 1 Sunday, 2 Monday, ..., 7 Saturday.
     std::int32_t Weekday() const;
     Date EndOfMonth() const;
+    // Read from the fields, so that the last valid date answers without stepping past the range.
     bool IsEndOfMonth() const;
 
     Date& operator++();
     Date operator++(int);
     Date& operator--();
     Date operator--(int);
+    // Whole days, range-checked like the serial constructor; a result of exactly 0 is the null date.
+    Date& operator+=(std::int64_t days);
+    Date& operator-=(std::int64_t days);
 
     Date Advance(std::int32_t n, TimeUnit unit) const;
     std::string TenorString(const Date& base) const;
@@ -57,9 +72,33 @@ public:
     std::string Format(const std::string& pattern) const;
 
     static Date Today();
-    static bool isLeapYear(std::int32_t year);
+    // 1900 counts as a leap year (the serial convention); every other year follows the Gregorian rule.
+    static bool isLeapYear(std::int32_t year) {
+        return year == 1900 || (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    }
     // Serial of the day before 1 January of the year.
     static std::int32_t yearStart(std::int32_t year);
+    // Days of a month 1 .. 12.
+    static std::int32_t monthLength(std::int32_t month, bool leap) {
+        constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return lengths[month - 1] + (leap && month == 2 ? 1 : 0);
+    }
+    // The fields of a serial from 61 (1900-03-01) on, by the days-to-civil algorithm over 400-year
+    // eras counted from 1 March of year 0; no check.
+    static constexpr YMD civilFields(std::int32_t serial) {
+        // 693899 days lie between 0000-03-01 and the serial origin 1899-12-30.
+        const std::uint32_t n = static_cast<std::uint32_t>(serial) + 693899u;
+        const std::uint32_t era = n / 146097u;
+        const std::uint32_t dayOfEra = n - era * 146097u;
+        const std::uint32_t yearOfEra =
+            (dayOfEra - dayOfEra / 1460u + dayOfEra / 36524u - dayOfEra / 146096u) / 365u;
+        const std::uint32_t dayOfYear = dayOfEra - (365u * yearOfEra + yearOfEra / 4u - yearOfEra / 100u);
+        const std::uint32_t shiftedMonth = (5u * dayOfYear + 2u) / 153u; // 0 is March
+        const std::uint32_t day = dayOfYear - (153u * shiftedMonth + 2u) / 5u + 1u;
+        const std::uint32_t month = shiftedMonth < 10u ? shiftedMonth + 3u : shiftedMonth - 9u;
+        const std::uint32_t year = yearOfEra + era * 400u + (month <= 2u ? 1u : 0u);
+        return YMD{static_cast<std::int32_t>(year), static_cast<std::int32_t>(month), static_cast<std::int32_t>(day)};
+    }
 
     friend bool operator==(const Date& a, const Date& b) { return a.m_serial == b.m_serial; }
     friend bool operator!=(const Date& a, const Date& b) { return a.m_serial != b.m_serial; }
@@ -70,15 +109,20 @@ public:
     friend std::int32_t operator-(const Date& a, const Date& b) { return a.m_serial - b.m_serial; }
 
 private:
-    struct Fields {
-        std::int32_t year, month, day, dayOfYear;
-    };
-    Fields fields(const char* function) const;
+    YMD checkedFields(const char* function) const {
+        // One unsigned comparison covers the null date and anything below or above the range.
+        if (static_cast<std::uint32_t>(m_serial) - std::uint32_t{MinSerial} > std::uint32_t{MaxSerial - MinSerial})
+            outsideRange(function);
+        return civilFields(m_serial);
+    }
+    [[noreturn]] void outsideRange(const char* function) const;
+    void parse(const char* text, std::size_t size);
 
     std::int32_t m_serial = 0;
 };
 
-// Whole days; a sum of exactly 0 gives the null date, any other sum must be a valid serial.
+// Whole days; a sum of exactly 0 gives the null date, any other sum must be a valid serial. A sum
+// beyond the 64-bit range is reported with its exact value.
 Date operator+(const Date& date, std::int64_t days);
 Date operator+(std::int64_t days, const Date& date);
 Date operator-(const Date& date, std::int64_t days);
