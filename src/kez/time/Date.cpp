@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <iomanip>
 #include <limits>
 #include <ostream>
@@ -176,6 +177,41 @@ Date::Date(const char* text) {
 
 void Date::parse(const char* text, std::size_t size) {
     if (size == 0) return;
+    std::int32_t day = 0, month = 0, year = 0;
+    // The three-field layouts DD/MM/YYYY, YYYY-MM-DD and DD/MM/YY: a field of 1900 or more at
+    // either end is the year, otherwise the last field is the year of this century.
+    const auto threeFields = [&](std::int32_t a, std::int32_t c) {
+        if (c >= 1900) {
+            day = a;
+            year = c;
+        } else if (a >= 1900) {
+            year = a;
+            day = c;
+        } else {
+            day = a;
+            year = 2000 + c;
+        }
+    };
+    // The ten-character forms YYYY-MM-DD and DD/MM/YYYY (either separator at each place) are
+    // read at fixed places; they give the same fields as the general reading below.
+    const auto isSeparator = [](char c) { return c == '-' || c == '/'; };
+    const auto digitsAt = [text](std::initializer_list<std::size_t> places) {
+        for (std::size_t i : places)
+            if (!isDigit(text[i])) return false;
+        return true;
+    };
+    if (size == 10 && isSeparator(text[4]) && isSeparator(text[7]) && digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {
+        month = (text[5] - '0') * 10 + (text[6] - '0');
+        threeFields(digitsValue(text, 4), (text[8] - '0') * 10 + (text[9] - '0'));
+        m_serial = Date(day, month, year).m_serial;
+        return;
+    }
+    if (size == 10 && isSeparator(text[2]) && isSeparator(text[5]) && digitsAt({0, 1, 3, 4, 6, 7, 8, 9})) {
+        month = (text[3] - '0') * 10 + (text[4] - '0');
+        threeFields((text[0] - '0') * 10 + (text[1] - '0'), digitsValue(text + 6, 4));
+        m_serial = Date(day, month, year).m_serial;
+        return;
+    }
     // The non-empty pieces between the separators "/" and "-"; only the first three are kept, the
     // count decides the layout.
     struct Piece {
@@ -194,22 +230,11 @@ void Date::parse(const char* text, std::size_t size) {
         if (count < 3) pieces[count] = Piece{text + first, i - first};
         ++count;
     }
-    std::int32_t day = 0, month = 0, year = 0;
     if (count == 3) {
         month = monthFromChars(pieces[1].text, pieces[1].size);
         if (month == 0) month = fieldValue(pieces[1].text, pieces[1].size);
         const std::int32_t a = fieldValue(pieces[0].text, pieces[0].size);
-        const std::int32_t c = fieldValue(pieces[2].text, pieces[2].size);
-        if (c >= 1900) {
-            day = a;
-            year = c;
-        } else if (a >= 1900) {
-            year = a;
-            day = c;
-        } else {
-            day = a;
-            year = 2000 + c;
-        }
+        threeFields(a, fieldValue(pieces[2].text, pieces[2].size));
     } else if (count == 1) {
         // Positions are taken within the piece itself, so separators around it do not shift them.
         const char* p = pieces[0].text;

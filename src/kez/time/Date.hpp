@@ -83,21 +83,25 @@ public:
         constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         return lengths[month - 1] + (leap && month == 2 ? 1 : 0);
     }
-    // The fields of a serial from 61 (1900-03-01) on, by the days-to-civil algorithm over 400-year
-    // eras counted from 1 March of year 0; no check.
+    // The fields of a serial from 61 (1900-03-01) on; no check. The days-to-civil conversion of
+    // Neri and Schneider: counted from 1 March of year 0, centuries and years come from
+    // multiplications by reciprocals, and the month and day from one affine function of the day
+    // of the year.
     static constexpr YMD civilFields(std::int32_t serial) {
         // 693899 days lie between 0000-03-01 and the serial origin 1899-12-30.
         const std::uint32_t n = static_cast<std::uint32_t>(serial) + 693899u;
-        const std::uint32_t era = n / 146097u;
-        const std::uint32_t dayOfEra = n - era * 146097u;
-        const std::uint32_t yearOfEra =
-            (dayOfEra - dayOfEra / 1460u + dayOfEra / 36524u - dayOfEra / 146096u) / 365u;
-        const std::uint32_t dayOfYear = dayOfEra - (365u * yearOfEra + yearOfEra / 4u - yearOfEra / 100u);
-        const std::uint32_t shiftedMonth = (5u * dayOfYear + 2u) / 153u; // 0 is March
-        const std::uint32_t day = dayOfYear - (153u * shiftedMonth + 2u) / 5u + 1u;
-        const std::uint32_t month = shiftedMonth < 10u ? shiftedMonth + 3u : shiftedMonth - 9u;
-        const std::uint32_t year = yearOfEra + era * 400u + (month <= 2u ? 1u : 0u);
-        return YMD{static_cast<std::int32_t>(year), static_cast<std::int32_t>(month), static_cast<std::int32_t>(day)};
+        const std::uint32_t n1 = 4u * n + 3u;
+        const std::uint32_t century = n1 / 146097u;
+        const std::uint32_t dayOfCentury = n1 % 146097u / 4u;
+        const std::uint64_t p2 = std::uint64_t{2939745u} * (4u * dayOfCentury + 3u);
+        const std::uint32_t yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+        const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745u / 4u; // 0 is 1 March
+        const std::uint32_t n3 = 2141u * dayOfYear + 197913u;
+        const std::uint32_t month = n3 >> 16; // 3 .. 14, January and February counted in the year before
+        const std::uint32_t day = (n3 & 0xffffu) / 2141u + 1u;
+        const bool januaryOrFebruary = dayOfYear >= 306u;
+        return YMD{static_cast<std::int32_t>(100u * century + yearOfCentury + (januaryOrFebruary ? 1u : 0u)),
+                   static_cast<std::int32_t>(januaryOrFebruary ? month - 12u : month), static_cast<std::int32_t>(day)};
     }
 
     friend bool operator==(const Date& a, const Date& b) { return a.m_serial == b.m_serial; }

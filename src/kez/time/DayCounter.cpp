@@ -316,7 +316,7 @@ std::int32_t DayCounter::DayCount(const Date& date1, const Date& date2) const {
     }
 }
 
-double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+double DayCounter::yearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                 Frequency frequency) const {
     switch (m_convention) {
     case Act360:
