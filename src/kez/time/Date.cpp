@@ -28,29 +28,23 @@ constexpr bool gregorianLeap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 
 // The spreadsheet convention treats 1900 as a leap year.
 constexpr bool tableLeap(std::int32_t y) { return y == 1900 || gregorianLeap(y); }
 
-struct YearStarts {
-    std::array<std::int32_t, TableLastYear - TableFirstYear + 1> start{};
-    constexpr YearStarts() {
-        std::int32_t s = 0;
-        for (std::int32_t y = TableFirstYear; y <= TableLastYear; ++y) {
-            start[y - TableFirstYear] = s;
-            s += tableLeap(y) ? 366 : 365;
-        }
-    }
-};
-constexpr YearStarts Starts{};
-static_assert(Starts.start[1] == 366 && Starts.start[TableLastYear - TableFirstYear] == 109574,
+// Serial of the day before 1 January, by year from 1900.
+constexpr const std::int32_t* Starts = detail::DateYearStarts.start;
+static_assert(Starts[1] == 366 && Starts[TableLastYear - TableFirstYear] == 109574,
               "year-start table");
-// The days-to-civil fields agree with the year-start table at both ends of the valid range and
-// across the century years inside it.
+// The fields agree with the year-start table here at both ends of the valid range and across the
+// century years inside it (29 February 1900 of the serial convention included).
+static_assert(Date::civilYearDay(109574).dayOfYear == 365 && Date::civilYearDay(367).yearLength == 365,
+              "year and day");
 static_assert(Date::civilFields(367).year == 1901 && Date::civilFields(367).month == 1 &&
                   Date::civilFields(367).day == 1,
               "first valid date");
 static_assert(Date::civilFields(109574).year == 2199 && Date::civilFields(109574).month == 12 &&
                   Date::civilFields(109574).day == 31,
               "last valid date");
-static_assert(Date::civilFields(Starts.start[2100 - TableFirstYear] + 60).month == 3 &&
-                  Date::civilFields(Starts.start[2000 - TableFirstYear] + 60).day == 29,
+static_assert(Date::civilFields(Starts[2100 - TableFirstYear] + 60).month == 3 &&
+                  Date::civilFields(60).month == 2 && Date::civilFields(60).day == 29 &&
+                  Date::civilFields(Starts[2000 - TableFirstYear] + 60).day == 29,
               "century leap rule");
 
 const char* const YearText = "Year out of bound. It must be in [1901,2199]";
@@ -145,8 +139,8 @@ Date shifted(const Date& date, std::int64_t days, bool subtract) {
 
 std::int32_t Date::yearStart(std::int32_t year) {
     if (year <= TableFirstYear) return 0;
-    if (year <= TableLastYear) return Starts.start[year - TableFirstYear];
-    std::int64_t s = Starts.start[TableLastYear - TableFirstYear];
+    if (year <= TableLastYear) return Starts[year - TableFirstYear];
+    std::int64_t s = Starts[TableLastYear - TableFirstYear];
     for (std::int32_t y = TableLastYear; y < year && s < std::numeric_limits<std::int32_t>::max(); ++y)
         s += isLeapYear(y) ? 366 : 365;
     return static_cast<std::int32_t>(std::min<std::int64_t>(s, std::numeric_limits<std::int32_t>::max()));
@@ -163,7 +157,7 @@ Date::Date(std::int32_t day, std::int32_t month, std::int32_t year) {
     const bool leap = isLeapYear(year);
     if (day > (leap ? MonthLengthLeap : MonthLength)[month - 1]) throw DayText;
     const std::int64_t serial =
-        std::int64_t(Starts.start[year - TableFirstYear]) + (leap ? MonthOffsetLeap : MonthOffset)[month - 1] + day;
+        std::int64_t(Starts[year - TableFirstYear]) + (leap ? MonthOffsetLeap : MonthOffset)[month - 1] + day;
     // Counting back with a day of 0 or below may leave the valid range (e.g. 0/1/1901).
     if (!inRange(serial)) KEZ_FAIL_IN("kez::Date::Date", " Date (", serial, ") outside of range.");
     m_serial = static_cast<std::int32_t>(serial);
@@ -276,11 +270,6 @@ Date& Date::operator=(std::int32_t serial) {
 
 void Date::outsideRange(const char* function) const {
     KEZ_FAIL_IN(function, " Date (", m_serial, ") outside of range.");
-}
-
-std::int32_t Date::DayOfYear() const {
-    const YMD f = checkedFields("kez::Date::DayOfYear");
-    return m_serial - Starts.start[f.year - TableFirstYear];
 }
 
 std::int32_t Date::Weekday() const {

@@ -10,6 +10,22 @@
 
 namespace kez {
 
+namespace detail {
+// Serial of the day before 1 January of each year 1900 .. 2201, 1900 counted as a leap year.
+struct DateYearStartTable {
+    std::int32_t start[302];
+    constexpr DateYearStartTable() : start{} {
+        std::int32_t serial = 0;
+        for (std::int32_t i = 0; i < 302; ++i) {
+            start[i] = serial;
+            const std::int32_t y = 1900 + i;
+            serial += (y == 1900 || (y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 366 : 365;
+        }
+    }
+};
+inline constexpr DateYearStartTable DateYearStarts{};
+} // namespace detail
+
 // A calendar date held as one serial day number in the spreadsheet convention (days since
 // 1899-12-30, serial 1 being 1900-01-01 because 1900 counts as a leap year). 0 is the null date;
 // every other date lies in 1901-01-01 .. 2199-12-31 (serials 367 .. 109574).
@@ -23,6 +39,12 @@ public:
         std::int32_t year;
         std::int32_t month; // 1 .. 12
         std::int32_t day;   // 1 .. 31
+    };
+    // The year of a dated value with the day in it, for the rules that count by years.
+    struct YearDay {
+        std::int32_t year;
+        std::int32_t dayOfYear;  // 1 .. 366
+        std::int32_t yearLength; // 365 or 366
     };
 
     Date() = default;
@@ -45,11 +67,21 @@ public:
 
     // The calendar fields need a dated value: the null date raises " Date (0) outside of range."
     // (Weekday alone is defined for it, as 7).
-    std::int32_t Year() const { return checkedFields("kez::Date::Year").year; }
+    std::int32_t Year() const {
+        checkRange("kez::Date::Year");
+        return civilYearDay(m_serial).year;
+    }
     std::int32_t Month() const { return checkedFields("kez::Date::Month").month; }
     std::int32_t DayOfMonth() const { return checkedFields("kez::Date::DayOfMonth").day; }
     YMD YearMonthDay() const { return checkedFields("kez::Date::YearMonthDay"); }
-    std::int32_t DayOfYear() const;
+    YearDay YearAndDayOfYear() const {
+        checkRange("kez::Date::YearAndDayOfYear");
+        return civilYearDay(m_serial);
+    }
+    std::int32_t DayOfYear() const {
+        checkRange("kez::Date::DayOfYear");
+        return civilYearDay(m_serial).dayOfYear;
+    }
     // 1 Sunday, 2 Monday, ..., 7 Saturday.
     std::int32_t Weekday() const;
     Date EndOfMonth() const;
@@ -74,7 +106,7 @@ public:
     static Date Today();
     // 1900 counts as a leap year (the serial convention); every other year follows the Gregorian rule.
     static bool isLeapYear(std::int32_t year) {
-        return year == 1900 || (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) || year == 1900;
     }
     // Serial of the day before 1 January of the year.
     static std::int32_t yearStart(std::int32_t year);
@@ -83,25 +115,29 @@ public:
         constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         return lengths[month - 1] + (leap && month == 2 ? 1 : 0);
     }
-    // The fields of a serial from 61 (1900-03-01) on; no check. The days-to-civil conversion of
-    // Neri and Schneider: counted from 1 March of year 0, centuries and years come from
-    // multiplications by reciprocals, and the month and day from one affine function of the day
-    // of the year.
+    // The year and day of the year of a serial from 1 to 109574 (1900 counted as a leap year);
+    // no check. A division by 365 overshoots the year by at most one, which the year-start table
+    // corrects.
+    static constexpr YearDay civilYearDay(std::int32_t serial) {
+        const std::int32_t* const starts = detail::DateYearStarts.start;
+        std::int32_t years = serial / 365; // since 1900
+        years -= serial <= starts[years] ? 1 : 0;
+        return YearDay{1900 + years, serial - starts[years], starts[years + 1] - starts[years]};
+    }
+    // The fields of a serial from 1 to 109574; no check. The month and day come from one affine
+    // function of the day counted from 1 March, as in Neri and Schneider's days-to-civil
+    // conversion.
     static constexpr YMD civilFields(std::int32_t serial) {
-        // 693899 days lie between 0000-03-01 and the serial origin 1899-12-30.
-        const std::uint32_t n = static_cast<std::uint32_t>(serial) + 693899u;
-        const std::uint32_t n1 = 4u * n + 3u;
-        const std::uint32_t century = n1 / 146097u;
-        const std::uint32_t dayOfCentury = n1 % 146097u / 4u;
-        const std::uint64_t p2 = std::uint64_t{2939745u} * (4u * dayOfCentury + 3u);
-        const std::uint32_t yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
-        const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745u / 4u; // 0 is 1 March
-        const std::uint32_t n3 = 2141u * dayOfYear + 197913u;
-        const std::uint32_t month = n3 >> 16; // 3 .. 14, January and February counted in the year before
-        const std::uint32_t day = (n3 & 0xffffu) / 2141u + 1u;
-        const bool januaryOrFebruary = dayOfYear >= 306u;
-        return YMD{static_cast<std::int32_t>(100u * century + yearOfCentury + (januaryOrFebruary ? 1u : 0u)),
-                   static_cast<std::int32_t>(januaryOrFebruary ? month - 12u : month), static_cast<std::int32_t>(day)};
+        const YearDay yd = civilYearDay(serial);
+        const std::int32_t marchFirst = yd.yearLength == 366 ? 61 : 60; // day of the year of 1 March
+        const bool januaryOrFebruary = yd.dayOfYear < marchFirst;
+        const std::uint32_t fromMarch =
+            static_cast<std::uint32_t>(januaryOrFebruary ? yd.dayOfYear - 1 + 306 : yd.dayOfYear - marchFirst);
+        const std::uint32_t n = 2141u * fromMarch + 197913u;
+        const std::uint32_t month = n >> 16; // 3 .. 14
+        const std::uint32_t day = (n & 0xffffu) / 2141u + 1u;
+        return YMD{yd.year, static_cast<std::int32_t>(januaryOrFebruary ? month - 12u : month),
+                   static_cast<std::int32_t>(day)};
     }
 
     friend bool operator==(const Date& a, const Date& b) { return a.m_serial == b.m_serial; }
@@ -113,10 +149,13 @@ public:
     friend std::int32_t operator-(const Date& a, const Date& b) { return a.m_serial - b.m_serial; }
 
 private:
-    YMD checkedFields(const char* function) const {
+    void checkRange(const char* function) const {
         // One unsigned comparison covers the null date and anything below or above the range.
         if (static_cast<std::uint32_t>(m_serial) - std::uint32_t{MinSerial} > std::uint32_t{MaxSerial - MinSerial})
             outsideRange(function);
+    }
+    YMD checkedFields(const char* function) const {
+        checkRange(function);
         return civilFields(m_serial);
     }
     [[noreturn]] void outsideRange(const char* function) const;

@@ -84,12 +84,13 @@ enum class ThirtyRule { A, B, C, D };
 
 bool isMonthEnd(const Date::YMD& f) { return f.day == Date::monthLength(f.month, Date::isLeapYear(f.year)); }
 
-// The fields of each date are computed once; every rule reads them from there.
+// The fields of each date are computed once; every rule reads them from there. Reversed dates
+// count the negative of the ordered count.
 template <ThirtyRule Rule>
-std::int32_t thirty360Count(const Date& date1, const Date& date2) {
-    if (date2 < date1) return -thirty360Count<Rule>(date2, date1);
-    const Date::YMD a = date1.YearMonthDay();
-    const Date::YMD b = date2.YearMonthDay();
+inline std::int32_t thirty360Count(const Date& date1, const Date& date2) {
+    const bool reversed = date2 < date1;
+    const Date::YMD a = (reversed ? date2 : date1).YearMonthDay();
+    const Date::YMD b = (reversed ? date1 : date2).YearMonthDay();
     std::int32_t m2 = b.month;
     std::int32_t D1 = a.day, D2 = b.day;
     switch (Rule) {
@@ -113,7 +114,8 @@ std::int32_t thirty360Count(const Date& date1, const Date& date2) {
         if (b.day == 31 && (a.day == 30 || a.day == 31)) D2 = 30;
         break;
     }
-    return ((b.year - a.year) * 12 + (m2 - a.month)) * 30 + D2 - D1;
+    const std::int32_t count = ((b.year - a.year) * 12 + (m2 - a.month)) * 30 + D2 - D1;
+    return reversed ? -count : count;
 }
 
 // Number of leap years from 1 to year (Gregorian rule).
@@ -121,8 +123,8 @@ constexpr std::int32_t gregorianLeapYearsUpTo(std::int32_t year) { return year /
 
 // Number of 29 Februaries from 1901 up to and including the date.
 std::int32_t leapDaysUpTo(const Date& date) {
-    const Date::YMD f = date.YearMonthDay();
-    const bool pastFebruary29 = Date::isLeapYear(f.year) && (f.month > 2 || (f.month == 2 && f.day == 29));
+    const Date::YearDay f = date.YearAndDayOfYear();
+    const bool pastFebruary29 = f.yearLength == 366 && f.dayOfYear >= 31 + 29;
     return gregorianLeapYearsUpTo(f.year - 1) - gregorianLeapYearsUpTo(1900) + (pastFebruary29 ? 1 : 0);
 }
 
@@ -144,12 +146,6 @@ std::int32_t leapDaysIn(const Date& from, const Date& to, std::int32_t firstYear
 std::int32_t act365LeapCount(const Date& date1, const Date& date2) {
     if (date2 < date1) return (date2 - date1) + leapDaysAfter(date2, date1);
     return (date2 - date1) - leapDaysAfter(date1, date2);
-}
-
-// Day of the year, 1 .. 366.
-std::int32_t dayOfYear(const Date::YMD& f, bool leap) {
-    constexpr std::int32_t before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    return before[f.month - 1] + (leap && f.month > 2 ? 1 : 0) + f.day;
 }
 
 // The fixed year length of the conventions that divide their day count by one; 0 for the others.
@@ -183,7 +179,6 @@ void requireCouponPeriod(const Date& nextCouponDate, Frequency frequency, const 
 constexpr const char* kIcmaWithoutCoupon =
     "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
 
-double yearLength(std::int32_t year) { return Date::isLeapYear(year) ? 366.0 : 365.0; }
 
 // The holidays of "SYB" that Act252 counts with, kept between calls. They are taken from a
 // calendar built from the holiday file exactly as a calendar of that centre would be, and kept
@@ -197,9 +192,9 @@ public:
     static std::shared_ptr<const std::vector<Date>> current() {
         static BusinessYearHolidays instance;
         const std::lock_guard<std::mutex> lock(instance.m_mutex);
-        if (!instance.m_holidays || !HolidayTable::instance().holds(instance.m_path, instance.m_time))
-            instance.rebuild();
-        return instance.m_holidays;
+        if (instance.m_holidays && HolidayTable::instance().holds(instance.m_path, instance.m_time))
+            return instance.m_holidays;
+        return instance.rebuild();
     }
 
 private:
@@ -217,16 +212,25 @@ private:
         return static_cast<long long>(status.st_mtime);
     }
 
-    void rebuild() {
+    // The list of a calendar built now. It is kept only when the table still holds the file
+    // afterwards: a table emptied while the calendar copied from it gives this call its answer
+    // but is not remembered.
+    std::shared_ptr<const std::vector<Date>> rebuild() {
         const std::string file = Calendar::FindHolidayFile(MUtils::getModuleDirectory());
+        const std::string path = canonicalPath(file);
+        const long long time = modificationTime(file);
         Calendar calendar(Centre);
         const auto found = calendar.HolidayMap().find(Centre);
         auto holidays = std::make_shared<std::vector<Date>>();
         if (found != calendar.HolidayMap().end()) *holidays = found->second;
         std::sort(holidays->begin(), holidays->end());
-        m_holidays = std::move(holidays);
-        m_path = canonicalPath(file);
-        m_time = modificationTime(file);
+        m_holidays.reset();
+        if (HolidayTable::instance().holds(path, time)) {
+            m_holidays = holidays;
+            m_path = path;
+            m_time = time;
+        }
+        return holidays;
     }
 
     static constexpr const char* Centre = "SYB";
@@ -246,7 +250,8 @@ std::int32_t weekdaysUpTo(std::int32_t serial) { return 5 * (serial / 7) + std::
 
 // The business days after date1 up to date2, once both are moved onto business days (date1
 // forwards, date2 backwards): the count that stepping from one business day to the next gives.
-std::int32_t businessDays252(const Date& date1, const Date& date2) {
+// Kept out of line, so that the calls of the plain conventions do not pay for its frame.
+[[gnu::noinline]] std::int32_t businessDays252(const Date& date1, const Date& date2) {
     const auto holder = BusinessYearHolidays::current();
     const std::vector<Date>& holidays = *holder;
     Date from = date1, to = date2;
@@ -338,15 +343,13 @@ double DayCounter::yearFraction(const Date& date1, const Date& date2, const Date
     case Act365Leap:
         return act365LeapCount(date1, date2) / 365.0;
     case ActActISDA: {
-        const Date::YMD a = date1.YearMonthDay(), b = date2.YearMonthDay();
-        const double length1 = yearLength(a.year);
+        const Date::YearDay a = date1.YearAndDayOfYear(), b = date2.YearAndDayOfYear();
+        const double length1 = a.yearLength;
         if (a.year == b.year) return (date2 - date1) / length1;
         // Counted from the days of the year, so that a first date in the last valid year needs no
         // 1 January of the year after.
-        const double length2 = yearLength(b.year);
-        const std::int32_t toNextJan1 = static_cast<std::int32_t>(length1) - dayOfYear(a, length1 == 366.0) + 1;
-        const std::int32_t fromJan1 = dayOfYear(b, length2 == 366.0) - 1;
-        return toNextJan1 / length1 + (b.year - a.year - 1) + fromJan1 / length2;
+        return (a.yearLength - a.dayOfYear + 1) / length1 + (b.year - a.year - 1) +
+               (b.dayOfYear - 1) / static_cast<double>(b.yearLength);
     }
     case ActActICMA:
         return ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);

@@ -51,6 +51,10 @@ TEST(Date, FieldsAgreeWithCivilCalendarOverWholeRange) {
                 ASSERT_EQ(fields.month, m);
                 ASSERT_EQ(fields.day, d);
                 ASSERT_EQ(date.DayOfYear(), dayOfYear + 1);
+                const Date::YearDay yearDay = date.YearAndDayOfYear();
+                ASSERT_EQ(yearDay.year, y);
+                ASSERT_EQ(yearDay.dayOfYear, dayOfYear + 1);
+                ASSERT_EQ(yearDay.yearLength, leap ? 366 : 365);
                 ASSERT_EQ(date.Weekday(), weekday);
                 // The last valid date included: the test reads the fields, it does not step.
                 ASSERT_EQ(date.IsEndOfMonth(), d == lengths[m - 1]) << date;
@@ -285,6 +289,9 @@ TEST(Date, NullDateHasNoFields) {
     const Date null;
     EXPECT_EQ(errorMessage([&] { return null.Year(); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.Month(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.YearMonthDay(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.YearAndDayOfYear(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.DayOfYear(); }), " Date (0) outside of range.");
     EXPECT_EQ(null.Weekday(), 7);
     EXPECT_EQ(errorMessage([&] { return null.DayOfMonth(); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.EndOfMonth(); }), " Date (0) outside of range.");

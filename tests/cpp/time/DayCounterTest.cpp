@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -533,6 +534,26 @@ protected:
     std::string savedPath_;
 };
 
+// Threads that meet the first use of Act252 all count with the file's holidays.
+TEST_F(OwnHolidayFile, Act252FromSeveralThreads) {
+    use("act252_threads", {Date("2024-06-05"), Date("2024-06-12")});
+    kez::HolidayTable::instance().clear();
+    const DayCounter dc(DayCounter::Act252);
+    constexpr int threads = 4, calls = 50;
+    std::vector<std::vector<double>> results(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < calls; ++i) results[t].push_back(dc.YearFraction(Date("2024-06-03"), Date("2024-06-14")));
+        });
+    for (auto& worker : workers) worker.join();
+    // After Monday 3 June up to Friday 14 June: Tue 4, Thu 6, Fri 7, Mon 10, Tue 11, Thu 13, Fri 14.
+    for (const auto& r : results) {
+        ASSERT_EQ(r.size(), static_cast<std::size_t>(calls));
+        for (double f : r) EXPECT_DOUBLE_EQ(f, 7 / 252.0);
+    }
+}
+
 // Business days after `from` up to `to`, once both are moved onto business days, stepping one day
 // at a time.
 int businessDaysByStepping(int from, int to, const std::vector<int>& holidays) {
@@ -592,8 +613,10 @@ TEST_F(OwnHolidayFile, Act252SeesAReloadOfTheHolidayTable) {
     kez::HolidayTable::instance().clear();
     EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 4 / 252.0);
 
-    // Another file loaded into the table by a calendar.
+    // Another file named, but not loaded yet: the kept holidays still hold.
     use("act252_second", {Date("2024-06-06"), Date("2024-06-07")});
+    EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 4 / 252.0);
+    // Loaded into the table by a calendar.
     kez::Calendar().LoadHolidaysFromFile(files_.back().string(), ";", Date(), Date());
     EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 3 / 252.0);
 
