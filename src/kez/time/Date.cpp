@@ -24,10 +24,6 @@ constexpr std::array<std::int32_t, 12> MonthLengthLeap{31, 29, 31, 30, 31, 30, 3
 constexpr std::array<std::int32_t, 13> MonthOffset{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr std::array<std::int32_t, 13> MonthOffsetLeap{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-constexpr bool gregorianLeap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-// The spreadsheet convention treats 1900 as a leap year.
-constexpr bool tableLeap(std::int32_t y) { return y == 1900 || gregorianLeap(y); }
-
 // Serial of the day before 1 January, by year from 1900.
 constexpr const std::int32_t* Starts = detail::DateYearStarts.start;
 static_assert(Starts[1] == 366 && Starts[TableLastYear - TableFirstYear] == 109574,
@@ -98,7 +94,7 @@ std::int32_t monthFromChars(const char* text, std::size_t size) {
     return 0;
 }
 
-// The fields 0 .. 99 take two digits; every other value is written as it stands, as a stream with
+// A value 0 .. 9 is padded to two digits; every other value is written as it stands, as a stream with
 // width 2 and fill '0' would write it.
 std::string twoDigits(std::int32_t value) {
     if (value >= 0 && value <= 9) return std::string{'0', static_cast<char>('0' + value)};
