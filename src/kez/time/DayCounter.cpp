@@ -82,7 +82,11 @@ const char* conventionName(std::int32_t convention) {
 
 enum class ThirtyRule { A, B, C, D };
 
-bool isMonthEnd(const Date::YMD& f) { return f.day == Date::monthLength(f.month, Date::isLeapYear(f.year)); }
+// The leap-year rule is needed only for 28 February.
+bool isMonthEnd(const Date::YMD& f) {
+    if (f.month != 2) return f.day == Date::monthLength(f.month, false);
+    return f.day == 29 || (f.day == 28 && !Date::isLeapYear(f.year));
+}
 
 // The fields of each date are computed once; every rule reads them from there. Reversed dates
 // count the negative of the ordered count.
