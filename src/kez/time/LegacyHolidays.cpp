@@ -514,15 +514,17 @@ double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std
         if (asDays) return days;
         const std::int32_t y1 = holidays.year(serial1), y2 = holidays.year(serial2);
         if (y1 == y2) return days / holidays.daysInBasisYear(serial2, 6);
+        const double length1 = isLeapYear(y1) ? 366.0 : 365.0;
+        const double length2 = isLeapYear(y2) ? 366.0 : 365.0;
+        // 1 January after the first date is counted on from 1 January of its own year, so that a
+        // first date in 2100 (reversed dates) needs no 2101.
         DayMonthYear jan1;
-        jan1.year = y1 + 1;
-        const std::int32_t nextJan1 = jan1.toSerial();
+        jan1.year = y1;
+        const std::int32_t nextJan1 = jan1.toSerial() + static_cast<std::int32_t>(length1);
         jan1.day = 1;
         jan1.month = 1;
         jan1.year = y2;
         const std::int32_t lastJan1 = jan1.toSerial();
-        const double length1 = isLeapYear(y1) ? 366.0 : 365.0;
-        const double length2 = isLeapYear(y2) ? 366.0 : 365.0;
         return (nextJan1 - serial1) / length1 + (serial2 - lastJan1) / length2 + (y2 - y1 - 1);
     }
     case 9: {

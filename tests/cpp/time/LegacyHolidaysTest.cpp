@@ -278,6 +278,10 @@ TEST_F(LegacyHolidays, DatesAtTheRangeEndsAreRead) {
     // The third Wednesday of December 2100: the 1st is a Wednesday, so the 15th.
     EXPECT_EQ(h.nextImmDate(serial("2100-10-01"), 4), serial("2100-12-15"));
     EXPECT_DOUBLE_EQ(kez::yearFractionByBasis(h, serial("2100-01-01"), last, 6, 0, false), 364 / 365.0);
+    // Reversed, from 2100-03-01 (306 days before 2101-01-01) back to 2099-03-01 (59 days after
+    // 2099-01-01): 306/365 + 59/365 + (2099 - 2100 - 1).
+    EXPECT_DOUBLE_EQ(kez::yearFractionByBasis(h, serial("2100-03-01"), serial("2099-03-01"), 6, 0, false),
+                     306 / 365.0 + 59 / 365.0 - 2);
 }
 
 std::vector<std::int32_t> serials(std::initializer_list<const char*> texts) {
