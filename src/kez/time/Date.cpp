@@ -2,15 +2,15 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
-#include "kez/core/LeadingInteger.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <iomanip>
 #include <limits>
 #include <ostream>
-#include <sstream>
 
 namespace kez {
 
@@ -24,67 +24,119 @@ constexpr std::array<std::int32_t, 12> MonthLengthLeap{31, 29, 31, 30, 31, 30, 3
 constexpr std::array<std::int32_t, 13> MonthOffset{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr std::array<std::int32_t, 13> MonthOffsetLeap{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-constexpr bool gregorianLeap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-// The spreadsheet convention treats 1900 as a leap year.
-constexpr bool tableLeap(std::int32_t y) { return y == 1900 || gregorianLeap(y); }
-
-struct YearStarts {
-    std::array<std::int32_t, TableLastYear - TableFirstYear + 1> start{};
-    constexpr YearStarts() {
-        std::int32_t s = 0;
-        for (std::int32_t y = TableFirstYear; y <= TableLastYear; ++y) {
-            start[y - TableFirstYear] = s;
-            s += tableLeap(y) ? 366 : 365;
-        }
-    }
-};
-constexpr YearStarts Starts{};
-static_assert(Starts.start[1] == 366 && Starts.start[TableLastYear - TableFirstYear] == 109574,
+// Serial of the day before 1 January, by year from 1900.
+constexpr const std::int32_t* Starts = detail::DateYearStarts.start;
+static_assert(Starts[1] == 366 && Starts[TableLastYear - TableFirstYear] == 109574,
               "year-start table");
+// The fields agree with the year-start table here at both ends of the valid range and across the
+// century years inside it (29 February 1900 of the serial convention included).
+static_assert(Date::civilYearDay(109574).dayOfYear == 365 && Date::civilYearDay(367).yearLength == 365,
+              "year and day");
+static_assert(Date::civilFields(367).year == 1901 && Date::civilFields(367).month == 1 &&
+                  Date::civilFields(367).day == 1,
+              "first valid date");
+static_assert(Date::civilFields(109574).year == 2199 && Date::civilFields(109574).month == 12 &&
+                  Date::civilFields(109574).day == 31,
+              "last valid date");
+static_assert(Date::civilFields(Starts[2100 - TableFirstYear] + 60).month == 3 &&
+                  Date::civilFields(60).month == 2 && Date::civilFields(60).day == 29 &&
+                  Date::civilFields(Starts[2000 - TableFirstYear] + 60).day == 29,
+              "century leap rule");
 
 const char* const YearText = "Year out of bound. It must be in [1901,2199]";
 const char* const MonthText = "Month out of bound. It must be in January-December range [1,12]";
 const char* const DayText = "Day outside of month range";
+const char* const FormatText = "Invalid date format";
 const char* const LayoutsText = "Invalid date format: must be YYYY/MM/DD, YYYY-MM-DD, DD/MM/YYYY, DD-MM-YYYY, YYYYMMDD, "
                                 "DD-MM-YY, DD/MM/YY, DDMMYYYY, DDMthYY, DDMMYY";
 const char* const UndelimitedText = "Error: Valid Non delimited date formats are YYYYMMDD, DDMMYYYY, DDMthYY, DDMMYY";
 
 bool inRange(std::int64_t serial) { return serial >= Date::MinSerial && serial <= Date::MaxSerial; }
 
-using detail::readLeadingInteger;
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A date field read as atoi would, except that a field without any leading digit is refused:
-// "2025-12-xx" must not become the last day of November.
-std::int32_t readInt(const std::string& field) {
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
-    if (i >= field.size() || field[i] < '0' || field[i] > '9') throw "Invalid date format";
-    return readLeadingInteger(field);
+// A run of digits and nothing else: "2024-03-0x" must not read as day 0 (the last day of
+// February). The value saturates at the 32-bit limit, beyond every range check that follows.
+std::int32_t digitsValue(const char* text, std::size_t size) {
+    if (size == 0) throw FormatText;
+    std::int32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!isDigit(text[i])) throw FormatText;
+        const std::int32_t digit = text[i] - '0';
+        value = value > (std::numeric_limits<std::int32_t>::max() - digit) / 10 ? std::numeric_limits<std::int32_t>::max()
+                                                                               : value * 10 + digit;
+    }
+    return value;
 }
 
-std::string middle(const std::string& text, std::size_t first, std::size_t count) {
-    return first < text.size() ? text.substr(first, count) : std::string();
+// A field of a delimited layout: its digits, with white space allowed around them.
+std::int32_t fieldValue(const char* text, std::size_t size) {
+    while (size > 0 && isSpace(*text)) ++text, --size;
+    while (size > 0 && isSpace(text[size - 1])) --size;
+    return digitsValue(text, size);
 }
 
+// monthFromText without building a text: blanks at either end are ignored, letters compared
+// without case.
+std::int32_t monthFromChars(const char* text, std::size_t size) {
+    while (size > 0 && *text == ' ') ++text, --size;
+    while (size > 0 && text[size - 1] == ' ') --size;
+    if (size != 3) return 0;
+    static const char names[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    char lower[3];
+    for (int i = 0; i < 3; ++i) {
+        const char c = text[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (std::int32_t m = 0; m < 12; ++m)
+        if (names[3 * m] == lower[0] && names[3 * m + 1] == lower[1] && names[3 * m + 2] == lower[2]) return m + 1;
+    return 0;
+}
+
+// A value 0 .. 9 is padded to two digits; every other value is written as it stands, as a stream with
+// width 2 and fill '0' would write it.
 std::string twoDigits(std::int32_t value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::setw(2) << std::setfill('0') << value;
-    return out.str();
+    if (value >= 0 && value <= 9) return std::string{'0', static_cast<char>('0' + value)};
+    return std::to_string(value);
+}
+
+void appendTwoDigits(std::string& out, std::int32_t value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// The exact value of serial + days (or serial - days) as text, for a sum that may not fit in a
+// signed 64-bit count; the serial of a Date is never negative.
+std::string exactSum(std::int32_t serial, std::int64_t days, bool subtract) {
+    std::int64_t sum = 0;
+    const bool overflow = subtract ? __builtin_sub_overflow(std::int64_t{serial}, days, &sum)
+                                   : __builtin_add_overflow(std::int64_t{serial}, days, &sum);
+    if (!overflow) return std::to_string(sum);
+    // Only a positive result can overflow: serial + a huge days, or serial - a huge negative days.
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(serial) +
+                                    (subtract ? std::uint64_t{0} - static_cast<std::uint64_t>(days)
+                                              : static_cast<std::uint64_t>(days));
+    return std::to_string(magnitude);
+}
+
+Date shifted(const Date& date, std::int64_t days, bool subtract) {
+    std::int64_t sum = 0;
+    const bool overflow = subtract ? __builtin_sub_overflow(std::int64_t{date.SerialNumber()}, days, &sum)
+                                   : __builtin_add_overflow(std::int64_t{date.SerialNumber()}, days, &sum);
+    if (!overflow) {
+        if (sum == 0) return Date();
+        if (inRange(sum)) return Date(static_cast<std::int32_t>(sum));
+    }
+    KEZ_FAIL_IN("kez::Date::Date", " Date (", exactSum(date.SerialNumber(), days, subtract), ") outside of range.");
 }
 
 } // namespace
 
-bool Date::isLeapYear(std::int32_t year) {
-    if (year >= TableFirstYear && year <= TableLastYear) return tableLeap(year);
-    return gregorianLeap(year);
-}
-
 std::int32_t Date::yearStart(std::int32_t year) {
     if (year <= TableFirstYear) return 0;
-    if (year <= TableLastYear) return Starts.start[year - TableFirstYear];
-    std::int64_t s = Starts.start[TableLastYear - TableFirstYear];
+    if (year <= TableLastYear) return Starts[year - TableFirstYear];
+    std::int64_t s = Starts[TableLastYear - TableFirstYear];
     for (std::int32_t y = TableLastYear; y < year && s < std::numeric_limits<std::int32_t>::max(); ++y)
         s += isLeapYear(y) ? 366 : 365;
     return static_cast<std::int32_t>(std::min<std::int64_t>(s, std::numeric_limits<std::int32_t>::max()));
@@ -101,21 +153,24 @@ Date::Date(std::int32_t day, std::int32_t month, std::int32_t year) {
     const bool leap = isLeapYear(year);
     if (day > (leap ? MonthLengthLeap : MonthLength)[month - 1]) throw DayText;
     const std::int64_t serial =
-        std::int64_t(yearStart(year)) + (leap ? MonthOffsetLeap : MonthOffset)[month - 1] + day;
+        std::int64_t(Starts[year - TableFirstYear]) + (leap ? MonthOffsetLeap : MonthOffset)[month - 1] + day;
     // Counting back with a day of 0 or below may leave the valid range (e.g. 0/1/1901).
     if (!inRange(serial)) KEZ_FAIL_IN("kez::Date::Date", " Date (", serial, ") outside of range.");
     m_serial = static_cast<std::int32_t>(serial);
 }
 
-Date::Date(const std::string& text) {
-    if (text.empty()) return;
-    const auto pieces = splitByAny(text, "/-");
+Date::Date(const std::string& text) { parse(text.data(), text.size()); }
+
+Date::Date(const char* text) {
+    if (text != nullptr) parse(text, std::strlen(text));
+}
+
+void Date::parse(const char* text, std::size_t size) {
+    if (size == 0) return;
     std::int32_t day = 0, month = 0, year = 0;
-    if (pieces.size() == 3) {
-        month = monthFromText(pieces[1]);
-        if (month == 0) month = readInt(pieces[1]);
-        const std::int32_t a = readInt(pieces[0]);
-        const std::int32_t c = readInt(pieces[2]);
+    // The three-field layouts DD/MM/YYYY, YYYY-MM-DD and DD/MM/YY: a field of 1900 or more at
+    // either end is the year, otherwise the last field is the year of this century.
+    const auto threeFields = [&](std::int32_t a, std::int32_t c) {
         if (c >= 1900) {
             day = a;
             year = c;
@@ -124,37 +179,83 @@ Date::Date(const std::string& text) {
             day = c;
         } else {
             day = a;
-            year = c > std::numeric_limits<std::int32_t>::max() - 2000 ? c : 2000 + c;
+            year = 2000 + c;
         }
-    } else if (pieces.size() == 1) {
+    };
+    // The ten-character forms YYYY-MM-DD and DD/MM/YYYY (either separator at each place) are
+    // read at fixed places; they give the same fields as the general reading below.
+    const auto isSeparator = [](char c) { return c == '-' || c == '/'; };
+    const auto digitsAt = [text](std::initializer_list<std::size_t> places) {
+        for (std::size_t i : places)
+            if (!isDigit(text[i])) return false;
+        return true;
+    };
+    if (size == 10 && isSeparator(text[4]) && isSeparator(text[7]) && digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {
+        month = (text[5] - '0') * 10 + (text[6] - '0');
+        threeFields(digitsValue(text, 4), (text[8] - '0') * 10 + (text[9] - '0'));
+        m_serial = Date(day, month, year).m_serial;
+        return;
+    }
+    if (size == 10 && isSeparator(text[2]) && isSeparator(text[5]) && digitsAt({0, 1, 3, 4, 6, 7, 8, 9})) {
+        month = (text[3] - '0') * 10 + (text[4] - '0');
+        threeFields((text[0] - '0') * 10 + (text[1] - '0'), digitsValue(text + 6, 4));
+        m_serial = Date(day, month, year).m_serial;
+        return;
+    }
+    // The non-empty pieces between the separators "/" and "-"; only the first three are kept, the
+    // count decides the layout.
+    struct Piece {
+        const char* text;
+        std::size_t size;
+    };
+    Piece pieces[3]{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < size;) {
+        if (text[i] == '/' || text[i] == '-') {
+            ++i;
+            continue;
+        }
+        const std::size_t first = i;
+        while (i < size && text[i] != '/' && text[i] != '-') ++i;
+        if (count < 3) pieces[count] = Piece{text + first, i - first};
+        ++count;
+    }
+    if (count == 3) {
+        month = monthFromChars(pieces[1].text, pieces[1].size);
+        if (month == 0) month = fieldValue(pieces[1].text, pieces[1].size);
+        const std::int32_t a = fieldValue(pieces[0].text, pieces[0].size);
+        threeFields(a, fieldValue(pieces[2].text, pieces[2].size));
+    } else if (count == 1) {
         // Positions are taken within the piece itself, so separators around it do not shift them.
-        const std::string& p = pieces[0];
-        if (p.find_first_of(".+") != std::string::npos) throw "Invalid date format";
-        if (p.size() == 8) {
-            if (readInt(middle(p, 4, 2)) < 13) {
-                year = readInt(middle(p, 0, 4));
-                month = readInt(middle(p, 4, 2));
-                day = readInt(middle(p, 6, 2));
+        const char* p = pieces[0].text;
+        const std::size_t n = pieces[0].size;
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] == '.' || p[i] == '+') throw FormatText;
+        if (n == 8) {
+            if (digitsValue(p + 4, 2) < 13) {
+                year = digitsValue(p, 4);
+                month = digitsValue(p + 4, 2);
+                day = digitsValue(p + 6, 2);
             } else {
-                day = readInt(middle(p, 0, 2));
-                month = readInt(middle(p, 2, 2));
-                year = readInt(middle(p, 4, 4));
+                day = digitsValue(p, 2);
+                month = digitsValue(p + 2, 2);
+                year = digitsValue(p + 4, 4);
             }
-        } else if (p.size() == 7) {
-            day = readInt(middle(p, 0, 2));
-            month = monthFromText(middle(p, 2, 3));
-            year = 2000 + readInt(middle(p, 5, 2));
-        } else if (p.size() == 6) {
-            day = readInt(middle(p, 0, 2));
-            month = readInt(middle(p, 2, 2));
-            year = 2000 + readInt(middle(p, 4, 2));
+        } else if (n == 7) {
+            day = digitsValue(p, 2);
+            month = monthFromChars(p + 2, 3);
+            year = 2000 + digitsValue(p + 5, 2);
+        } else if (n == 6) {
+            day = digitsValue(p, 2);
+            month = digitsValue(p + 2, 2);
+            year = 2000 + digitsValue(p + 4, 2);
         } else {
             throw UndelimitedText;
         }
     } else {
         throw LayoutsText;
     }
-    *this = Date(day, month, year);
+    m_serial = Date(day, month, year).m_serial;
 }
 
 Date& Date::operator=(std::int32_t serial) {
@@ -163,24 +264,9 @@ Date& Date::operator=(std::int32_t serial) {
     return *this;
 }
 
-Date::Fields Date::fields(const char* function) const {
-    if (!inRange(m_serial)) KEZ_FAIL_IN(function, " Date (", m_serial, ") outside of range.");
-    const std::int32_t s = m_serial;
-    std::int32_t y = s / 365 + TableFirstYear;
-    if (s <= yearStart(y)) --y;
-    const std::int32_t d = s - yearStart(y);
-    const auto& offset = isLeapYear(y) ? MonthOffsetLeap : MonthOffset;
-    std::int32_t m = d / 30 + 1;
-    if (m > 12) m = 12;
-    while (m > 1 && offset[m - 1] >= d) --m;
-    while (m < 12 && offset[m] < d) ++m;
-    return Fields{y, m, d - offset[m - 1], d};
+void Date::outsideRange(const char* function) const {
+    KEZ_FAIL_IN(function, " Date (", m_serial, ") outside of range.");
 }
-
-std::int32_t Date::Year() const { return fields("kez::Date::Year").year; }
-std::int32_t Date::Month() const { return fields("kez::Date::Month").month; }
-std::int32_t Date::DayOfMonth() const { return fields("kez::Date::DayOfMonth").day; }
-std::int32_t Date::DayOfYear() const { return fields("kez::Date::DayOfYear").dayOfYear; }
 
 std::int32_t Date::Weekday() const {
     // Defined on the serial alone: the null date reads as a Saturday and is never a business day.
@@ -189,12 +275,14 @@ std::int32_t Date::Weekday() const {
 }
 
 Date Date::EndOfMonth() const {
-    const auto f = fields("kez::Date::EndOfMonth");
-    const auto& length = isLeapYear(f.year) ? MonthLengthLeap : MonthLength;
-    return Date(m_serial + length[f.month - 1] - f.day);
+    const YMD f = checkedFields("kez::Date::EndOfMonth");
+    return Date(m_serial + monthLength(f.month, isLeapYear(f.year)) - f.day);
 }
 
-bool Date::IsEndOfMonth() const { return Advance(1, Days).Month() != Month(); }
+bool Date::IsEndOfMonth() const {
+    const YMD f = checkedFields("kez::Date::IsEndOfMonth");
+    return f.day == monthLength(f.month, isLeapYear(f.year));
+}
 
 Date& Date::operator++() {
     const std::int64_t next = std::int64_t(m_serial) + 1;
@@ -226,19 +314,21 @@ Date Date::operator--(int) {
     return old;
 }
 
-Date operator+(const Date& date, std::int64_t days) {
-    const std::int64_t serial = std::int64_t(date.SerialNumber()) + days;
-    if (serial == 0) return Date();
-    if (!inRange(serial)) KEZ_FAIL_IN("kez::Date::Date", " Date (", serial, ") outside of range.");
-    return Date(static_cast<std::int32_t>(serial));
+Date& Date::operator+=(std::int64_t days) {
+    *this = shifted(*this, days, false);
+    return *this;
 }
 
-Date operator+(std::int64_t days, const Date& date) { return date + days; }
-
-Date operator-(const Date& date, std::int64_t days) {
-    if (days == std::numeric_limits<std::int64_t>::min()) return date + std::numeric_limits<std::int64_t>::max();
-    return date + (-days);
+Date& Date::operator-=(std::int64_t days) {
+    *this = shifted(*this, days, true);
+    return *this;
 }
+
+Date operator+(const Date& date, std::int64_t days) { return shifted(date, days, false); }
+
+Date operator+(std::int64_t days, const Date& date) { return shifted(date, days, false); }
+
+Date operator-(const Date& date, std::int64_t days) { return shifted(date, days, true); }
 
 Date Date::Advance(std::int32_t n, TimeUnit unit) const {
     switch (unit) {
@@ -247,7 +337,7 @@ Date Date::Advance(std::int32_t n, TimeUnit unit) const {
     case Weeks:
         return *this + std::int64_t(n) * 7;
     case Months: {
-        const auto f = fields("kez::Date::Advance");
+        const YMD f = checkedFields("kez::Date::Advance");
         std::int64_t m = std::int64_t(f.month) + n;
         std::int64_t y = f.year;
         if (m > 12) {
@@ -263,7 +353,7 @@ Date Date::Advance(std::int32_t n, TimeUnit unit) const {
         return Date(day, static_cast<std::int32_t>(m), static_cast<std::int32_t>(y));
     }
     case Years: {
-        const auto f = fields("kez::Date::Advance");
+        const YMD f = checkedFields("kez::Date::Advance");
         const std::int64_t y = std::int64_t(f.year) + n;
         if (y <= 1900 || y >= 2200) throw "Year out of bounds after increasing date";
         std::int32_t day = f.day;
@@ -277,8 +367,8 @@ Date Date::Advance(std::int32_t n, TimeUnit unit) const {
 std::string Date::TenorString(const Date& base) const {
     if (*this < base) KEZ_FAIL("Base date must be smaller than this date");
     if (*this == base) return "0D";
-    const auto to = fields("kez::Date::TenorString");
-    const auto from = base.fields("kez::Date::TenorString");
+    const YMD to = checkedFields("kez::Date::TenorString");
+    const YMD from = base.checkedFields("kez::Date::TenorString");
     const std::int32_t years = to.year - from.year;
     const std::int32_t months = to.month - from.month;
     const std::int32_t days = m_serial - base.m_serial;
@@ -295,12 +385,18 @@ std::string Date::TenorString(const Date& base) const {
 
 std::string Date::ToString(const std::string& separator) const {
     if (m_serial == 0) return std::string();
-    const auto f = fields("kez::Date::ToString");
-    return std::to_string(f.year) + separator + twoDigits(f.month) + separator + twoDigits(f.day);
+    const YMD f = checkedFields("kez::Date::ToString");
+    std::string text = std::to_string(f.year);
+    text.reserve(text.size() + 2 * separator.size() + 4);
+    text += separator;
+    appendTwoDigits(text, f.month);
+    text += separator;
+    appendTwoDigits(text, f.day);
+    return text;
 }
 
 std::string Date::Format(const std::string& pattern) const {
-    const auto f = fields("kez::Date::Format");
+    const YMD f = checkedFields("kez::Date::Format");
     if (pattern == "MMMYY") return toUpper(monthAbbreviation(f.month)) + twoDigits(f.year - 2000);
     char separator = ' ';
     for (char c : {'/', '-', '_'}) {
@@ -346,12 +442,7 @@ std::string monthAbbreviation(std::int32_t month) {
 }
 
 std::int32_t monthFromText(const std::string& text) {
-    static const char* const names[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string t = toLower(trimBlanks(text));
-    for (std::int32_t m = 0; m < 12; ++m)
-        if (t == names[m]) return m + 1;
-    return 0;
+    return monthFromChars(text.data(), text.size());
 }
 
 std::vector<std::string> datesToStrings(const std::vector<Date>& dates) {

@@ -3,12 +3,19 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/time/Calendar.hpp"
+#include "kez/time/HolidayTable.hpp"
+#include "kez/time/MUtils.hpp"
 #include "kez/time/Schedule.hpp"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace kez {
@@ -75,38 +82,61 @@ const char* conventionName(std::int32_t convention) {
 
 enum class ThirtyRule { A, B, C, D };
 
-std::int32_t thirty360Count(const Date& date1, const Date& date2, ThirtyRule rule) {
-    if (date2 < date1) return -thirty360Count(date2, date1, rule);
-    const std::int32_t y1 = date1.Year(), m1 = date1.Month(), d1 = date1.DayOfMonth();
-    const std::int32_t y2 = date2.Year(), d2 = date2.DayOfMonth();
-    std::int32_t m2 = date2.Month();
-    std::int32_t D1 = d1, D2 = d2;
-    switch (rule) {
+// The leap-year rule is needed only for 28 February.
+bool isMonthEnd(const Date::YMD& f) {
+    if (f.month != 2) return f.day == Date::monthLength(f.month, false);
+    return f.day == 29 || (f.day == 28 && !Date::isLeapYear(f.year));
+}
+
+// The fields of each date are computed once; every rule reads them from there. Reversed dates
+// count the negative of the ordered count.
+template <ThirtyRule Rule>
+inline std::int32_t thirty360Count(const Date& date1, const Date& date2) {
+    const bool reversed = date2 < date1;
+    const Date::YMD a = (reversed ? date2 : date1).YearMonthDay();
+    const Date::YMD b = (reversed ? date1 : date2).YearMonthDay();
+    std::int32_t m2 = b.month;
+    std::int32_t D1 = a.day, D2 = b.day;
+    switch (Rule) {
     case ThirtyRule::A:
-        D1 = d1 == 31 ? 30 : d1;
-        D2 = d2 == 31 ? 30 : d2;
+        D1 = a.day == 31 ? 30 : a.day;
+        D2 = b.day == 31 ? 30 : b.day;
         break;
     case ThirtyRule::B:
-        D1 = date1.IsEndOfMonth() ? 30 : d1;
-        D2 = date2.IsEndOfMonth() ? 30 : d2;
+        D1 = isMonthEnd(a) ? 30 : a.day;
+        D2 = isMonthEnd(b) ? 30 : b.day;
         break;
     case ThirtyRule::C:
-        D1 = d1 == 31 ? 30 : d1;
-        if (d2 == 31) {
+        D1 = a.day == 31 ? 30 : a.day;
+        if (b.day == 31) {
             D2 = 1;
             ++m2;
         }
         break;
     case ThirtyRule::D:
-        D1 = d1 == 31 ? 30 : d1;
-        if (d2 == 31 && (d1 == 30 || d1 == 31)) D2 = 30;
+        D1 = a.day == 31 ? 30 : a.day;
+        if (b.day == 31 && (a.day == 30 || a.day == 31)) D2 = 30;
         break;
     }
-    return ((y2 - y1) * 12 + (m2 - m1)) * 30 + D2 - D1;
+    const std::int32_t count = ((b.year - a.year) * 12 + (m2 - a.month)) * 30 + D2 - D1;
+    return reversed ? -count : count;
 }
 
-// Number of 29 Februaries of the years firstYear to lastYear that fall in (from, to]. Every leap
-// year counts: a list of selected years would make the count depend on the era of the dates.
+// Number of leap years from 1 to year (Gregorian rule).
+constexpr std::int32_t gregorianLeapYearsUpTo(std::int32_t year) { return year / 4 - year / 100 + year / 400; }
+
+// Number of 29 Februaries from 1901 up to and including the date.
+std::int32_t leapDaysUpTo(const Date& date) {
+    const Date::YearDay f = date.YearAndDayOfYear();
+    const bool pastFebruary29 = f.yearLength == 366 && f.dayOfYear >= 31 + 29;
+    return gregorianLeapYearsUpTo(f.year - 1) - gregorianLeapYearsUpTo(1900) + (pastFebruary29 ? 1 : 0);
+}
+
+// Number of 29 Februaries in (from, to], for from <= to. Every leap year counts: a list of
+// selected years would make the count depend on the era of the dates.
+std::int32_t leapDaysAfter(const Date& from, const Date& to) { return leapDaysUpTo(to) - leapDaysUpTo(from); }
+
+// Number of 29 Februaries of the years firstYear to lastYear that fall in (from, to].
 std::int32_t leapDaysIn(const Date& from, const Date& to, std::int32_t firstYear, std::int32_t lastYear) {
     std::int32_t count = 0;
     for (std::int32_t year = firstYear; year <= lastYear; ++year) {
@@ -117,8 +147,10 @@ std::int32_t leapDaysIn(const Date& from, const Date& to, std::int32_t firstYear
     return count;
 }
 
-// Number of 29 Februaries in (from, to], for from <= to.
-std::int32_t leapDaysAfter(const Date& from, const Date& to) { return leapDaysIn(from, to, from.Year(), to.Year()); }
+std::int32_t act365LeapCount(const Date& date1, const Date& date2) {
+    if (date2 < date1) return (date2 - date1) + leapDaysAfter(date2, date1);
+    return (date2 - date1) - leapDaysAfter(date1, date2);
+}
 
 // The fixed year length of the conventions that divide their day count by one; 0 for the others.
 double fixedYearLength(DayCounter::Convention convention) {
@@ -151,7 +183,94 @@ void requireCouponPeriod(const Date& nextCouponDate, Frequency frequency, const 
 constexpr const char* kIcmaWithoutCoupon =
     "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency";
 
-double yearLength(std::int32_t year) { return Date::isLeapYear(year) ? 366.0 : 365.0; }
+
+// The holidays of "SYB" that Act252 counts with, kept between calls. They are taken from a
+// calendar built from the holiday file exactly as a calendar of that centre would be, and kept
+// with the key (canonical path, modification time) of the file that the process holiday table
+// then held. Each call asks the table whether it still holds that file: a table that was cleared
+// or reloaded from another file (or a newer one) makes the next call build the list again, and a
+// holiday file that cannot be found fails that build with the calendar's own error. A file that
+// changes on disk is seen once the table is reloaded.
+class BusinessYearHolidays {
+public:
+    static std::shared_ptr<const std::vector<Date>> current() {
+        static BusinessYearHolidays instance;
+        const std::lock_guard<std::mutex> lock(instance.m_mutex);
+        if (instance.m_holidays && HolidayTable::instance().holds(instance.m_path, instance.m_time))
+            return instance.m_holidays;
+        return instance.rebuild();
+    }
+
+private:
+    // The key under which the calendar's loader installs a holiday file in the process table.
+    static std::string canonicalPath(const std::string& path) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(path, ec);
+        std::string result = ec ? path : absolute.lexically_normal().string();
+        std::replace(result.begin(), result.end(), '\\', '/');
+        return result;
+    }
+    static long long modificationTime(const std::string& path) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) return 0;
+        return static_cast<long long>(status.st_mtime);
+    }
+
+    // The list of a calendar built now. It is kept only when the table still holds the file
+    // afterwards: a table emptied while the calendar copied from it gives this call its answer
+    // but is not remembered.
+    std::shared_ptr<const std::vector<Date>> rebuild() {
+        const std::string file = Calendar::FindHolidayFile(MUtils::getModuleDirectory());
+        const std::string path = canonicalPath(file);
+        const long long time = modificationTime(file);
+        Calendar calendar(Centre);
+        const auto found = calendar.HolidayMap().find(Centre);
+        auto holidays = std::make_shared<std::vector<Date>>();
+        if (found != calendar.HolidayMap().end()) *holidays = found->second;
+        std::sort(holidays->begin(), holidays->end());
+        m_holidays.reset();
+        if (HolidayTable::instance().holds(path, time)) {
+            m_holidays = holidays;
+            m_path = path;
+            m_time = time;
+        }
+        return holidays;
+    }
+
+    static constexpr const char* Centre = "SYB";
+    std::mutex m_mutex;
+    std::shared_ptr<const std::vector<Date>> m_holidays;
+    std::string m_path;
+    long long m_time = 0;
+};
+
+bool isBusinessDay252(const Date& date, const std::vector<Date>& holidays) {
+    const std::int32_t weekday = date.Weekday();
+    return !date.IsNull() && weekday != 1 && weekday != 7 && !std::binary_search(holidays.begin(), holidays.end(), date);
+}
+
+// Monday-to-Friday days with serials 1 .. serial (serial 2 is a Monday).
+std::int32_t weekdaysUpTo(std::int32_t serial) { return 5 * (serial / 7) + std::max(serial % 7 - 1, 0); }
+
+// The business days after date1 up to date2, once both are moved onto business days (date1
+// forwards, date2 backwards): the count that stepping from one business day to the next gives.
+// Kept out of line, so that the calls of the plain conventions do not pay for its frame.
+[[gnu::noinline]] std::int32_t businessDays252(const Date& date1, const Date& date2) {
+    const auto holder = BusinessYearHolidays::current();
+    const std::vector<Date>& holidays = *holder;
+    Date from = date1, to = date2;
+    while (!isBusinessDay252(from, holidays)) ++from;
+    while (!isBusinessDay252(to, holidays)) --to;
+    if (to < from) throw "End date must be on or after start date";
+    std::int32_t count = weekdaysUpTo(to.SerialNumber()) - weekdaysUpTo(from.SerialNumber());
+    const auto first = std::upper_bound(holidays.begin(), holidays.end(), from);
+    const auto last = std::upper_bound(first, holidays.end(), to);
+    for (auto it = first; it != last; ++it) {
+        const std::int32_t weekday = it->Weekday();
+        if (weekday != 1 && weekday != 7 && (it == first || *(it - 1) != *it)) --count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -179,16 +298,15 @@ DayCounter::Convention DayCounter::stringToConvention(const std::string& text) {
 std::int32_t DayCounter::DayCount(const Date& date1, const Date& date2) const {
     switch (m_convention) {
     case Thirty360:
-        return thirty360Count(date1, date2, ThirtyRule::A);
+        return thirty360Count<ThirtyRule::A>(date1, date2);
     case ThirtyE360ISDA:
-        return thirty360Count(date1, date2, ThirtyRule::B);
+        return thirty360Count<ThirtyRule::B>(date1, date2);
     case ThirtyEPlus360:
-        return thirty360Count(date1, date2, ThirtyRule::C);
+        return thirty360Count<ThirtyRule::C>(date1, date2);
     case ThirtyU360:
-        return thirty360Count(date1, date2, ThirtyRule::D);
+        return thirty360Count<ThirtyRule::D>(date1, date2);
     case Act365Leap:
-        if (date2 < date1) return (date2 - date1) + leapDaysAfter(date2, date1);
-        return (date2 - date1) - leapDaysAfter(date1, date2);
+        return act365LeapCount(date1, date2);
     case Act360Inclusive:
     case Act365Inclusive:
         return (date2 - date1) + 1;
@@ -207,19 +325,35 @@ std::int32_t DayCounter::DayCount(const Date& date1, const Date& date2) const {
     }
 }
 
-double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
+double DayCounter::yearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                 Frequency frequency) const {
-    if (const double yearLength = fixedYearLength(m_convention)) return DayCount(date1, date2) / yearLength;
     switch (m_convention) {
+    case Act360:
+        return (date2 - date1) / 360.0;
+    case Act365Fixed:
+        return (date2 - date1) / 365.0;
+    case Thirty360:
+        return thirty360Count<ThirtyRule::A>(date1, date2) / 360.0;
+    case ThirtyE360ISDA:
+        return thirty360Count<ThirtyRule::B>(date1, date2) / 360.0;
+    case ThirtyEPlus360:
+        return thirty360Count<ThirtyRule::C>(date1, date2) / 360.0;
+    case ThirtyU360:
+        return thirty360Count<ThirtyRule::D>(date1, date2) / 360.0;
+    case Act360Inclusive:
+        return ((date2 - date1) + 1) / 360.0;
+    case Act365Inclusive:
+        return ((date2 - date1) + 1) / 365.0;
+    case Act365Leap:
+        return act365LeapCount(date1, date2) / 365.0;
     case ActActISDA: {
-        const std::int32_t y1 = date1.Year(), y2 = date2.Year();
-        if (y1 == y2) return (date2 - date1) / yearLength(y1);
-        // Year starts come from the serial table rather than from a built date, so that a first
-        // date in the last valid year does not fail on 1 January of the year after.
-        const std::int32_t nextJan1 = Date::yearStart(y1 + 1) + 1;
-        const std::int32_t jan1 = Date::yearStart(y2) + 1;
-        return (nextJan1 - date1.SerialNumber()) / yearLength(y1) + (y2 - y1 - 1) +
-               (date2.SerialNumber() - jan1) / yearLength(y2);
+        const Date::YearDay a = date1.YearAndDayOfYear(), b = date2.YearAndDayOfYear();
+        const double length1 = a.yearLength;
+        if (a.year == b.year) return (date2 - date1) / length1;
+        // Counted from the days of the year, so that a first date in the last valid year needs no
+        // 1 January of the year after.
+        return (a.yearLength - a.dayOfYear + 1) / length1 + (b.year - a.year - 1) +
+               (b.dayOfYear - 1) / static_cast<double>(b.yearLength);
     }
     case ActActICMA:
         return ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
@@ -232,24 +366,16 @@ double DayCounter::YearFraction(const Date& date1, const Date& date2, const Date
     case ActActAFB:
         throw "ActActAFB convention not implemented";
     case ActActXTR: {
-        const std::int32_t y1 = date1.Year(), m1 = date1.Month(), d1 = date1.DayOfMonth();
-        const std::int32_t m2 = date2.Month(), d2 = date2.DayOfMonth();
-        std::int32_t n = date2.Year() - y1;
-        if (m2 < m1 || (m2 == m1 && d2 < d1)) --n;
-        const std::int32_t anchorYear = y1 + n;
-        const std::int32_t anchorDay = (m1 == 2 && d1 == 29 && !Date::isLeapYear(anchorYear)) ? 28 : d1;
-        const Date anchor(anchorDay, m1, anchorYear);
+        const Date::YMD a = date1.YearMonthDay(), b = date2.YearMonthDay();
+        std::int32_t n = b.year - a.year;
+        if (b.month < a.month || (b.month == a.month && b.day < a.day)) --n;
+        const std::int32_t anchorYear = a.year + n;
+        const std::int32_t anchorDay = (a.month == 2 && a.day == 29 && !Date::isLeapYear(anchorYear)) ? 28 : a.day;
+        const Date anchor(anchorDay, a.month, anchorYear);
         return n + (date2 - anchor) / 365.0;
     }
-    case Act252: {
-        // The calendar is built from the holiday file every time, so the result never depends on
-        // whether some other calendar happened to load the file before.
-        Calendar calendar("SYB");
-        Date from = date1, to = date2;
-        while (!calendar.IsBusinessDay(from, "SYB")) ++from;
-        while (!calendar.IsBusinessDay(to, "SYB")) --to;
-        return calendar.BusinessDaysBetween(from, to, "SYB") / 252.0;
-    }
+    case Act252:
+        return businessDays252(date1, date2) / 252.0;
     default:
         throw kNotImplemented;
     }
@@ -308,12 +434,15 @@ Date DayCounter::YearFractionToDate(const Date& start, double t) const {
     if (days > limit) days = limit;
     if (days < -limit) days = -limit;
     const std::int32_t c = static_cast<std::int32_t>(days);
+    // The two spare days of the bracket stop at the ends of the valid range, so that a date near
+    // 2199-12-31 or 1901-01-01 can be found; a t beyond the range still fails below, when the far
+    // end has to be pushed past it.
     Date low, high;
     if (t > 0) {
         low = start;
-        high = Date(start.SerialNumber() + c + 2);
+        high = Date(std::min(start.SerialNumber() + c + 2, Date::MaxSerial));
     } else {
-        low = Date(start.SerialNumber() + c - 2);
+        low = Date(std::max(start.SerialNumber() + c - 2, Date::MinSerial));
         high = start;
     }
     if (high < low) std::swap(low, high);

@@ -50,7 +50,13 @@ public:
 
     // nextCouponDate and frequency are read only by ActActICMA, Act365L and ActActICMAComplement.
     double YearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate = Date(),
-                        Frequency frequency = NoFrequency) const;
+                        Frequency frequency = NoFrequency) const {
+        // The commonest conventions need the two serials alone; they are answered here so that a
+        // caller's loop pays no call for them.
+        if (m_convention == Act360) return (date2 - date1) / 360.0;
+        if (m_convention == Act365Fixed) return (date2 - date1) / 365.0;
+        return yearFraction(date1, date2, nextCouponDate, frequency);
+    }
     // Element-wise fractions of two date lists of equal length.
     std::vector<double> YearFraction(const Schedule& startDates, const Schedule& endDates) const;
     // Fractions between consecutive dates of the schedule.
@@ -63,6 +69,7 @@ public:
     friend bool operator!=(const DayCounter& a, const DayCounter& b) { return a.m_convention != b.m_convention; }
 
 private:
+    double yearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate, Frequency frequency) const;
     double ActActICMAYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                   Frequency frequency) const;
     double Act365LYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,

@@ -51,15 +51,23 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Loops over dates stop at the last day that Date can hold, so that a far-away end serial
-// cannot keep a roll loop running for ever.
-constexpr std::int32_t kLastSerial = Date::MaxSerial;
+// The serial arithmetic below agrees with Date only from 1900-03-01 to 2100-12-31: it reads
+// serial 1 as 1899-12-31 and counts every fourth year from 1901 as a leap year, so that it reads
+// the serials after 2100 as the wrong days (2119-01-11 as a day of December 2118). Serials outside
+// that range are refused, and so is every step of a computation that leaves it.
+constexpr std::int32_t kFirstSerial = 61;    // 1900-03-01
+constexpr std::int32_t kLastSerial = 73415;  // 2100-12-31
+constexpr std::int32_t kFirstYear = 1900;
+constexpr std::int32_t kLastYear = 2100;
+constexpr const char* kOutsideRange = " Date outside the range of the legacy date routines (1900-03-01 to 2100-12-31)";
 
-// Serials beyond 9999-12-31 are refused like non-positive ones: the serial arithmetic would
-// overflow long before any caller could mean them.
-constexpr std::int32_t kMaxSerial = 2958465;
+// A positive serial that the arithmetic cannot read; a serial of 0 or below is refused with the
+// text of each operation.
+bool beyondRange(std::int32_t serial) { return serial > 0 && (serial < kFirstSerial || serial > kLastSerial); }
 
-bool outside(std::int32_t serial) { return serial <= 0 || serial > kMaxSerial; }
+void requireInRange(std::int32_t serial) {
+    if (serial < kFirstSerial || serial > kLastSerial) throw kOutsideRange;
+}
 
 // The placeholder holiday of weekend-only lists: 1899-12-31, a Sunday.
 constexpr std::int32_t kPlaceholder = 1;
@@ -80,13 +88,17 @@ std::int32_t DayMonthYear::toSerial() {
     else if (year < 1000)
         year += 1900;
     if (month < 1 || month > 12) throw " Not a valid date";
+    if (year < kFirstYear || year > kLastYear) throw kOutsideRange;
     const std::int32_t length = daysInMonth(month, year);
     if (day > length) day = static_cast<std::uint8_t>(length);
     const std::int32_t before = kDaysBefore[isLeapYear(year) ? 1 : 0][month - 1];
-    return 365 * year + (year - 1901) / 4 + day + before - 693499;
+    const std::int32_t serial = 365 * year + (year - 1901) / 4 + day + before - 693499;
+    requireInRange(serial);
+    return serial;
 }
 
 void DayMonthYear::fromSerial(std::int32_t serial) {
+    requireInRange(serial);
     const std::int32_t b = static_cast<std::int32_t>(std::trunc((serial - 1) / 365.25));
     year = 1900 + b;
     const std::int32_t r = serial - 365 * b - static_cast<std::int32_t>(std::trunc((b - 1) * 0.25)) - 2;
@@ -173,19 +185,20 @@ void CurrencyHolidays::fill(const std::map<std::string, std::vector<Date>>& holi
 }
 
 std::int32_t CurrencyHolidays::day(std::int32_t serial) {
-    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
+    // Serial 0 has no fields either (it would read as day 0 of January 1900).
+    if (serial <= 0) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.day;
 }
 
 std::int32_t CurrencyHolidays::month(std::int32_t serial) {
-    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
+    if (serial <= 0) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.month;
 }
 
 std::int32_t CurrencyHolidays::year(std::int32_t serial) {
-    if (serial < 0 || serial > kMaxSerial) throw " Not a valid date";
+    if (serial <= 0) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     return m_scratch.year;
 }
@@ -198,14 +211,14 @@ std::int32_t CurrencyHolidays::firstOfMonth(std::int32_t month, std::int32_t yea
 }
 
 std::int32_t CurrencyHolidays::addMonths(std::int32_t serial, std::int32_t months) {
-    if (outside(serial)) throw " Not a valid date";
+    if (serial <= 0) throw " Not a valid date";
     m_scratch.fromSerial(serial);
     const std::int32_t day = m_scratch.day;
     // Zero-based month count, so that carries work the same way in both directions.
     const std::int64_t total = static_cast<std::int64_t>(m_scratch.year) * 12 + (m_scratch.month - 1) + months;
     const std::int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
     const std::int32_t month = static_cast<std::int32_t>(total - year * 12) + 1;
-    if (year < 1000 || year > 9999) throw " Not a valid date";
+    if (year < kFirstYear || year > kLastYear) throw kOutsideRange;
     m_scratch.year = static_cast<std::int32_t>(year);
     m_scratch.month = static_cast<std::uint8_t>(month);
     m_scratch.day = static_cast<std::uint8_t>(std::min(day, daysInMonth(month, m_scratch.year)));
@@ -213,7 +226,7 @@ std::int32_t CurrencyHolidays::addMonths(std::int32_t serial, std::int32_t month
 }
 
 std::int32_t CurrencyHolidays::dayOfMonth(std::int32_t serial, std::int32_t day) {
-    if (outside(serial)) throw " Not a Valid Date";
+    if (serial <= 0) throw " Not a Valid Date";
     // A negative day would land in an earlier month.
     if (day <= 0) throw " Not a Valid Day";
     m_scratch.fromSerial(serial);
@@ -224,22 +237,25 @@ std::int32_t CurrencyHolidays::dayOfMonth(std::int32_t serial, std::int32_t day)
 const HolidayList& CurrencyHolidays::listOf(const char* code) const { return m_store.find(code); }
 
 std::int32_t CurrencyHolidays::following(const char* code, std::int32_t serial) {
-    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
+    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
     const HolidayList& list = listOf(code);
+    if (beyondRange(serial)) throw kOutsideRange;
     std::int32_t s = serial;
     for (;;) {
         if (weekdayOf(s) == kSaturday)
             s += 2;
         else if (weekdayOf(s) == kSunday)
             s += 1;
+        if (s > kLastSerial) throw kOutsideRange;
         if (!list.contains(s)) return s;
         ++s;
     }
 }
 
 std::int32_t CurrencyHolidays::preceding(const char* code, std::int32_t serial) {
-    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
+    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
     const HolidayList& list = listOf(code);
+    if (beyondRange(serial)) throw kOutsideRange;
     std::int32_t s = serial;
     do {
         --s;
@@ -247,13 +263,13 @@ std::int32_t CurrencyHolidays::preceding(const char* code, std::int32_t serial) 
             s -= 1;
         else if (weekdayOf(s) == kSunday)
             s -= 2;
-        if (s <= 0) throw " Not a Valid Date or Currency";
+        if (s < kFirstSerial) throw kOutsideRange;
     } while (list.contains(s));
     return s;
 }
 
 std::int32_t CurrencyHolidays::modifiedFollowing(const char* code, std::int32_t serial) {
-    if (!code || outside(serial)) throw " Not a Valid Date or Currency";
+    if (!code || serial <= 0) throw " Not a Valid Date or Currency";
     const std::int32_t adjusted = following(code, serial);
     if (month(adjusted) == month(serial)) return adjusted;
     return preceding(code, adjusted - 1);
@@ -261,7 +277,7 @@ std::int32_t CurrencyHolidays::modifiedFollowing(const char* code, std::int32_t 
 
 std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std::int32_t frequency,
                                                        std::int32_t weekday) {
-    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
+    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
     // A negative weekday would reach back before the first Friday.
     if (weekday < 0 || weekday >= 7) throw " Not a valid day of a week";
     m_scratch.fromSerial(serial);
@@ -271,7 +287,7 @@ std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std:
 }
 
 std::int32_t CurrencyHolidays::nextWeekdayRoll(std::int32_t serial, std::int32_t frequency, std::int32_t weekday) {
-    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a Valid Date or Frequency";
+    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a Valid Date or Frequency";
     if (weekday < 0 || weekday >= 7) throw " Not a valid Day";
     const std::int32_t roll = weekdayAfterFirstFriday(serial, frequency, weekday);
     if (serial < roll) return roll;
@@ -279,7 +295,8 @@ std::int32_t CurrencyHolidays::nextWeekdayRoll(std::int32_t serial, std::int32_t
 }
 
 std::int32_t CurrencyHolidays::nextImmDate(std::int32_t serial, std::int32_t frequency) {
-    if (outside(serial) || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
+    if (serial <= 0 || !isListedFrequency(frequency)) throw " Not a valid date or frequency";
+    if (beyondRange(serial)) throw kOutsideRange;
     std::int32_t s = serial;
     for (;;) {
         const std::int32_t m = month(s);
@@ -303,7 +320,7 @@ std::int32_t CurrencyHolidays::nextImmDate(std::int32_t serial, std::int32_t fre
 }
 
 std::int32_t CurrencyHolidays::nextQuarterly15th(const char* code, std::int32_t serial) {
-    if (!code || outside(serial)) throw " Not a valid date or currency";
+    if (!code || serial <= 0) throw " Not a valid date or currency";
     std::int32_t s = serial;
     for (;;) {
         m_scratch.fromSerial(s);
@@ -316,7 +333,8 @@ std::int32_t CurrencyHolidays::nextQuarterly15th(const char* code, std::int32_t 
 
 std::int32_t CurrencyHolidays::rollDate(const char* code, std::int32_t serial, std::int32_t type,
                                         std::int32_t frequency, std::int32_t weekdayOrDay) {
-    if (!code || outside(serial)) throw " Not a valid Date or Currency";
+    if (!code || serial <= 0) throw " Not a valid Date or Currency";
+    if (beyondRange(serial)) throw kOutsideRange;
     switch (type) {
     case 0:
         return following(code, serial);
@@ -347,7 +365,7 @@ std::vector<std::int32_t> CurrencyHolidays::rollDates(const char* code, std::int
     if (frequency == 0 || from == 0 || to == 0 || from >= to) return out;
     // Types beyond the table give no date and would never reach the end of the range.
     if (type < 0 || type > 10) throw " Not a valid roll type";
-    if (to > kLastSerial) throw " Not a valid date";
+    if (beyondRange(from) || beyondRange(to)) throw kOutsideRange;
 
     if (type == 10) {
         std::int32_t monthsLeft = 2;
@@ -447,7 +465,9 @@ std::int32_t weekdaysBetween(std::int32_t from, std::int32_t to) {
 
 double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std::int32_t serial2, std::int32_t basis,
                            std::int32_t frequency, bool asDays) {
-    if (outside(serial1) || outside(serial2)) throw " Not a Valid Date";
+    if (serial1 <= 0 || serial2 <= 0) throw " Not a Valid Date";
+    if (basis < 0 || basis > 9 || basis == 7) throw " Convention not implemented";
+    if (beyondRange(serial1) || beyondRange(serial2)) throw kOutsideRange;
     switch (basis) {
     case 0:
     case 1: {
@@ -494,15 +514,17 @@ double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std
         if (asDays) return days;
         const std::int32_t y1 = holidays.year(serial1), y2 = holidays.year(serial2);
         if (y1 == y2) return days / holidays.daysInBasisYear(serial2, 6);
+        const double length1 = isLeapYear(y1) ? 366.0 : 365.0;
+        const double length2 = isLeapYear(y2) ? 366.0 : 365.0;
+        // 1 January after the first date is counted on from 1 January of its own year, so that a
+        // first date in 2100 (reversed dates) needs no 2101.
         DayMonthYear jan1;
-        jan1.year = y1 + 1;
-        const std::int32_t nextJan1 = jan1.toSerial();
+        jan1.year = y1;
+        const std::int32_t nextJan1 = jan1.toSerial() + static_cast<std::int32_t>(length1);
         jan1.day = 1;
         jan1.month = 1;
         jan1.year = y2;
         const std::int32_t lastJan1 = jan1.toSerial();
-        const double length1 = isLeapYear(y1) ? 366.0 : 365.0;
-        const double length2 = isLeapYear(y2) ? 366.0 : 365.0;
         return (nextJan1 - serial1) / length1 + (serial2 - lastJan1) / length2 + (y2 - y1 - 1);
     }
     case 9: {

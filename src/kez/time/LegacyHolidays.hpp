@@ -12,7 +12,9 @@ namespace kez {
 // The older per-currency date routines used by the cap/floor coupon dates and the delta-quoted
 // volatility surface. They work on plain day serials (the numbering of Date from 1900-03-01 on;
 // their own arithmetic reads serial 1 as 1899-12-31) and throw every failure as a bare text that
-// begins with a blank.
+// begins with a blank. Their arithmetic holds from 1900-03-01 to 2100-12-31 (serials 61 to
+// 73415): a positive serial outside that range, and any step of a computation beyond it, raises
+// " Date outside the range of the legacy date routines (1900-03-01 to 2100-12-31)".
 
 // Working day, month and year of every serial conversion.
 struct DayMonthYear {
@@ -21,7 +23,7 @@ struct DayMonthYear {
     std::int32_t year = 1999;
 
     // A year below 50 reads as 20YY and one from 50 to 999 as 19YY (the widened year is kept);
-    // the day is clamped to the month's length.
+    // the day is clamped to the month's length. Both conversions refuse dates outside the range.
     std::int32_t toSerial();
     void fromSerial(std::int32_t serial);
 };

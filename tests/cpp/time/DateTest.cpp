@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "kez/core/Error.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 #include "support/Expect.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -41,11 +46,18 @@ TEST(Date, FieldsAgreeWithCivilCalendarOverWholeRange) {
                 ASSERT_EQ(date.Year(), y);
                 ASSERT_EQ(date.Month(), m);
                 ASSERT_EQ(date.DayOfMonth(), d);
+                const Date::YMD fields = date.YearMonthDay();
+                ASSERT_EQ(fields.year, y);
+                ASSERT_EQ(fields.month, m);
+                ASSERT_EQ(fields.day, d);
                 ASSERT_EQ(date.DayOfYear(), dayOfYear + 1);
+                const Date::YearDay yearDay = date.YearAndDayOfYear();
+                ASSERT_EQ(yearDay.year, y);
+                ASSERT_EQ(yearDay.dayOfYear, dayOfYear + 1);
+                ASSERT_EQ(yearDay.yearLength, leap ? 366 : 365);
                 ASSERT_EQ(date.Weekday(), weekday);
-                if (serial < Date::MaxSerial) {
-                    ASSERT_EQ(date.IsEndOfMonth(), d == lengths[m - 1]) << date;
-                }
+                // The last valid date included: the test reads the fields, it does not step.
+                ASSERT_EQ(date.IsEndOfMonth(), d == lengths[m - 1]) << date;
                 ASSERT_EQ(date.EndOfMonth(), Date(lengths[m - 1], m, y));
                 weekday = weekday % 7 + 1;
             }
@@ -90,6 +102,7 @@ const char* const Undelimited = "Error: Valid Non delimited date formats are YYY
 const char* const YearT = "Year out of bound. It must be in [1901,2199]";
 const char* const MonthT = "Month out of bound. It must be in January-December range [1,12]";
 const char* const DayT = "Day outside of month range";
+const char* const FormatT = "Invalid date format";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DateParse,
@@ -113,11 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"31/04/2024", 0, DayT}, ParseCase{"29/02/2023", 0, DayT},
         ParseCase{"01/01/1900", 0, YearT}, ParseCase{"01/01/2200", 0, YearT},
         ParseCase{"01/01/99999999999", 0, YearT}, ParseCase{"05/jan/2024", 45296, nullptr},
-        // A field without digits is refused rather than read as 0 (which would count back a day
-        // or turn the year into 2000); characters after the digits stay tolerated.
-        ParseCase{"2025-12-xx", 0, "Invalid date format"}, ParseCase{"xx/03/2024", 0, "Invalid date format"},
-        ParseCase{"05/03/yy", 0, "Invalid date format"}, ParseCase{"2024-xyz-05", 0, "Invalid date format"},
-        ParseCase{"2024ab05", 0, "Invalid date format"}, ParseCase{"2024-03-05T10:00", 45356, nullptr}));
+        ParseCase{"05MAR24", 45356, nullptr}, ParseCase{"05-MAR-24", 45356, nullptr},
+        ParseCase{"05/ Mar /2024", 45356, nullptr},
+        // Blanks around a field of a delimited layout cannot change its value and are allowed.
+        ParseCase{" 2024 - 03 - 05 ", 45356, nullptr}, ParseCase{"\t05/03/2024\r", 45356, nullptr},
+        // A field must be digits only. Without any digit it would read as 0 (counting back a day
+        // or turning the year into 2000); with digits followed by other characters it would read
+        // as the digits ("2024-03-0x" as day 0, the last day of February). Every layout refuses.
+        ParseCase{"2025-12-xx", 0, FormatT}, ParseCase{"xx/03/2024", 0, FormatT},
+        ParseCase{"05/03/yy", 0, FormatT}, ParseCase{"2024-xyz-05", 0, FormatT},
+        ParseCase{"2024ab05", 0, FormatT}, ParseCase{"2024-03-0x", 0, FormatT},
+        ParseCase{"2024-0x-05", 0, FormatT}, ParseCase{"2024x-03-05", 0, FormatT},
+        ParseCase{"05x/03/2024", 0, FormatT}, ParseCase{"05/03/2024x", 0, FormatT},
+        ParseCase{"05/03/24x", 0, FormatT}, ParseCase{"05/0 3/2024", 0, FormatT},
+        ParseCase{"05/+3/2024", 0, FormatT}, ParseCase{"2024-03-05T10:00", 0, FormatT},
+        ParseCase{"2024030x", 0, FormatT},  // YYYYMMDD
+        ParseCase{"0503202x", 0, FormatT},  // DDMMYYYY (characters 5-6 read 20)
+        ParseCase{"05Mar2x", 0, FormatT}, ParseCase{"0xMar24", 0, FormatT}, // DDMthYY
+        ParseCase{"05032x", 0, FormatT}, ParseCase{"0x0324", 0, FormatT},   // DDMMYY
+        ParseCase{"05 0324", 0, MonthT})); // 7 characters: " 03" is no month name
 
 TEST(Date, DayCountingBackIsRangeChecked) {
     EXPECT_EQ(Date(0, 3, 2024), Date(29, 2, 2024));
@@ -173,13 +200,98 @@ TEST(Date, SteppingAtTheEdges) {
     EXPECT_EQ(Date(367) - 367, Date());
     EXPECT_EQ(Date(31, 3, 2024) - d, 30);
     EXPECT_EQ(errorMessage([] { return Date(31, 12, 2199) + 1; }), " Date (109575) outside of range.");
-    EXPECT_EQ(errorMessage([] { return Date(31, 12, 2199).IsEndOfMonth(); }), " Date (109575) outside of range.");
 }
+
+// The month-end test reads the fields: the last valid date is a month end, and nothing steps to
+// 2200-01-01 to find out.
+TEST(Date, MonthEndsAtTheRangeEnds) {
+    EXPECT_TRUE(Date(31, 12, 2199).IsEndOfMonth());
+    EXPECT_FALSE(Date(30, 12, 2199).IsEndOfMonth());
+    EXPECT_FALSE(Date(1, 1, 1901).IsEndOfMonth());
+    EXPECT_TRUE(Date(31, 1, 1901).IsEndOfMonth());
+    EXPECT_EQ(Date(15, 12, 2199).EndOfMonth(), Date(31, 12, 2199));
+    EXPECT_EQ(errorMessage([] { return Date().IsEndOfMonth(); }), " Date (0) outside of range.");
+    // Month-end rolling asks the same question of the date it starts from.
+    kez::Calendar calendar;
+    EXPECT_EQ(calendar.Advance(Date(31, 12, 2199), kez::Period(-1, kez::Months), true, false), Date(30, 11, 2199));
+}
+
+struct ShiftCase {
+    std::int32_t serial;
+    std::int64_t days;
+    bool subtract;
+    const char* failure; // the expected message, or nullptr when the result is valid
+    std::int32_t expected;
+};
+
+class DateShift : public ::testing::TestWithParam<ShiftCase> {};
+
+// Every form of adding or subtracting days checks the range; a count whose sum leaves the 64-bit
+// range is reported with the exact sum rather than overflowing.
+TEST_P(DateShift, IsRangeCheckedWithTheExactSum) {
+    const ShiftCase& c = GetParam();
+    const Date date(c.serial);
+    const auto forms = c.subtract ? std::vector<std::function<Date()>>{[&] { return date - c.days; },
+                                                                       [&] {
+                                                                           Date d = date;
+                                                                           return d -= c.days;
+                                                                       }}
+                                  : std::vector<std::function<Date()>>{[&] { return date + c.days; },
+                                                                       [&] { return c.days + date; },
+                                                                       [&] {
+                                                                           Date d = date;
+                                                                           return d += c.days;
+                                                                       }};
+    for (const auto& form : forms) {
+        if (c.failure == nullptr) {
+            EXPECT_EQ(form().SerialNumber(), c.expected);
+        } else {
+            try {
+                form();
+                ADD_FAILURE() << "no failure for " << c.serial << (c.subtract ? " - " : " + ") << c.days;
+            } catch (const kez::Error& e) {
+                EXPECT_EQ(e.message(), c.failure);
+                EXPECT_NE(std::string(e.what()).find("kez::Date::Date"), std::string::npos) << e.what();
+            }
+        }
+    }
+    // A failed compound assignment leaves the date as it was.
+    Date kept = date;
+    if (c.failure != nullptr) {
+        try {
+            if (c.subtract) kept -= c.days;
+            else kept += c.days;
+        } catch (const kez::Error&) {
+        }
+        EXPECT_EQ(kept, date);
+    }
+}
+
+// 2^63 - 1 = 9223372036854775807 and 2^63 = 9223372036854775808: the sums below are written out
+// by hand from them.
+INSTANTIATE_TEST_SUITE_P(
+    Table, DateShift,
+    ::testing::Values(ShiftCase{45292, 30, false, nullptr, 45322}, ShiftCase{45292, -30, false, nullptr, 45262},
+                      ShiftCase{45292, 30, true, nullptr, 45262}, ShiftCase{367, 367, true, nullptr, 0},
+                      ShiftCase{367, -367, false, nullptr, 0}, ShiftCase{367, 109207, false, nullptr, 109574},
+                      ShiftCase{109574, 109207, true, nullptr, 367},
+                      ShiftCase{109574, 1, false, " Date (109575) outside of range.", 0},
+                      ShiftCase{367, 1, true, " Date (366) outside of range.", 0},
+                      ShiftCase{367, INT64_MAX, false, " Date (9223372036854776174) outside of range.", 0},
+                      ShiftCase{109574, INT64_MAX, false, " Date (9223372036854885381) outside of range.", 0},
+                      ShiftCase{367, INT64_MIN, false, " Date (-9223372036854775441) outside of range.", 0},
+                      ShiftCase{367, INT64_MIN, true, " Date (9223372036854776175) outside of range.", 0},
+                      ShiftCase{367, -INT64_MAX, true, " Date (9223372036854776174) outside of range.", 0},
+                      ShiftCase{367, INT64_MAX, true, " Date (-9223372036854775440) outside of range.", 0},
+                      ShiftCase{0, INT64_MIN, true, " Date (9223372036854775808) outside of range.", 0}));
 
 TEST(Date, NullDateHasNoFields) {
     const Date null;
     EXPECT_EQ(errorMessage([&] { return null.Year(); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.Month(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.YearMonthDay(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.YearAndDayOfYear(); }), " Date (0) outside of range.");
+    EXPECT_EQ(errorMessage([&] { return null.DayOfYear(); }), " Date (0) outside of range.");
     EXPECT_EQ(null.Weekday(), 7);
     EXPECT_EQ(errorMessage([&] { return null.DayOfMonth(); }), " Date (0) outside of range.");
     EXPECT_EQ(errorMessage([&] { return null.EndOfMonth(); }), " Date (0) outside of range.");

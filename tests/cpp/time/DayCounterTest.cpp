@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "kez/core/Error.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/HolidayTable.hpp"
 #include "kez/time/Schedule.hpp"
 #include "support/Expect.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -86,7 +91,34 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{DayCounter::Act365Inclusive, "2024-01-01", "2024-01-31", 31, 31 / 365.0},
         // Monday to Monday: five business days; weekends at both ends move inwards.
         CountCase{DayCounter::Act252, "2024-06-03", "2024-06-10", 7, 5 / 252.0},
-        CountCase{DayCounter::Act252, "2024-06-01", "2024-06-09", 8, 4 / 252.0}));
+        CountCase{DayCounter::Act252, "2024-06-01", "2024-06-09", 8, 4 / 252.0},
+        // The whole valid range, 1901-01-01 (a Tuesday) to 2199-12-31 (a Tuesday, a month end):
+        // 299 years of 365 days and the 73 leap days of 1904 .. 2196 without 2100, less one day,
+        // make 109207 actual days. The 30/360 counts are 298 years, 11 months and the days:
+        // (298 x 12 + 11) x 30 = 107610, plus D2 - D1 = 30 - 1 (rules A, B) or, with the 31st
+        // kept or read as the 1st of a 13th month, 31 - 1 (rules C, D).
+        CountCase{DayCounter::Act360, "1901-01-01", "2199-12-31", 109207, 109207 / 360.0},
+        CountCase{DayCounter::Act365Fixed, "1901-01-01", "2199-12-31", 109207, 109207 / 365.0},
+        CountCase{DayCounter::Act360Inclusive, "1901-01-01", "2199-12-31", 109208, 109208 / 360.0},
+        CountCase{DayCounter::Act365Inclusive, "1901-01-01", "2199-12-31", 109208, 109208 / 365.0},
+        CountCase{DayCounter::Thirty360, "1901-01-01", "2199-12-31", 107639, 107639 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "1901-01-01", "2199-12-31", 107639, 107639 / 360.0},
+        CountCase{DayCounter::ThirtyEPlus360, "1901-01-01", "2199-12-31", 107640, 107640 / 360.0},
+        CountCase{DayCounter::ThirtyU360, "1901-01-01", "2199-12-31", 107640, 107640 / 360.0},
+        // Both ends are month ends under rule B: one 30-day month.
+        CountCase{DayCounter::ThirtyE360ISDA, "2199-11-30", "2199-12-31", 30, 30 / 360.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2199-12-31", "2199-12-31", 0, 0.0},
+        CountCase{DayCounter::ThirtyE360ISDA, "2199-12-31", "2199-11-30", -30, -30 / 360.0},
+        // 365 days of 1901 over 365, 297 whole years, 364 days of 2199 over 365.
+        CountCase{DayCounter::ActActISDA, "1901-01-01", "2199-12-31", 109207, 1 + 297 + 364 / 365.0},
+        CountCase{DayCounter::ActActISDA, "2198-12-31", "2199-12-31", 365, 1 / 365.0 + 0 + 364 / 365.0},
+        CountCase{DayCounter::ActActISDA, "2199-12-31", "2199-12-31", 0, 0.0},
+        CountCase{DayCounter::Act365Leap, "1901-01-01", "2199-12-31", 109207 - 73, (109207 - 73) / 365.0},
+        // Anchor 2199-01-01: 298 whole years and 364 days.
+        CountCase{DayCounter::ActActXTR, "1901-01-01", "2199-12-31", 109207, 298 + 364 / 365.0},
+        // Tuesday to Tuesday, no holidays of the centre in those years.
+        CountCase{DayCounter::Act252, "2199-12-24", "2199-12-31", 7, 5 / 252.0},
+        CountCase{DayCounter::Act252, "1901-01-01", "1901-01-08", 7, 5 / 252.0}));
 
 class ReversedDates : public ::testing::TestWithParam<DayCounter::Convention> {};
 
@@ -242,6 +274,16 @@ TEST(DayCounterInverse, FindsTheNearestDate) {
     EXPECT_EQ(DayCounter(DayCounter::Thirty360).YearFractionToDate(Date("2024-01-15"), -2.0), Date("2022-01-15"));
     // Five business days after Monday 2024-06-03.
     EXPECT_EQ(DayCounter(DayCounter::Act252).YearFractionToDate(Date("2024-06-03"), 5 / 252.0), Date("2024-06-10"));
+    // Dates at the ends of the valid range are found; the bracket does not reach past them.
+    EXPECT_EQ(DayCounter(DayCounter::Act360).YearFractionToDate(Date("2199-12-01"), 30 / 360.0), Date("2199-12-31"));
+    EXPECT_EQ(DayCounter(DayCounter::ActActISDA).YearFractionToDate(Date("2199-12-29"), 1 / 365.0),
+              Date("2199-12-30"));
+    EXPECT_EQ(DayCounter(DayCounter::Act365Fixed).YearFractionToDate(Date("1901-01-31"), -30 / 365.0),
+              Date("1901-01-01"));
+    // A date past the range is refused with the date's range error.
+    EXPECT_EQ(errorOf([] { DayCounter(DayCounter::Act360).YearFractionToDate(Date("2199-12-01"), 32 / 360.0); })
+                  .message.rfind(" Date (1095", 0),
+              0u);
 }
 
 TEST(DayCounterInverse, InvertsTheYearFractionOfEveryDate) {
@@ -301,6 +343,287 @@ TEST(DayCounterBusiness, Act252LoadsTheHolidayFileFirst) {
     else ::unsetenv("KEZ_HOLIDAYS_PATH");
     std::error_code ec;
     fs::remove(file, ec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fast paths against an independent computation over the whole valid range.
+
+// The civil calendar of every valid serial, walked one day at a time from 1901-01-01 (serial 367)
+// with the Gregorian month lengths: no arithmetic of the library is used.
+class CivilCalendar {
+public:
+    struct Day {
+        int year, month, day, monthLength;
+    };
+
+    CivilCalendar() {
+        days_.resize(Date::MaxSerial + 1);
+        feb29s_.resize(Date::MaxSerial + 1);
+        int serial = Date::MinSerial, feb29s = 0;
+        for (int y = 1901; y <= 2199; ++y) {
+            const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+            const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            jan1_[y] = serial;
+            for (int m = 1; m <= 12; ++m)
+                for (int d = 1; d <= lengths[m - 1]; ++d, ++serial) {
+                    if (m == 2 && d == 29) ++feb29s;
+                    days_[serial] = Day{y, m, d, lengths[m - 1]};
+                    feb29s_[serial] = feb29s;
+                }
+        }
+    }
+
+    const Day& at(int serial) const { return days_.at(serial); }
+    int jan1(int year) const { return jan1_.at(year); }
+    int yearLength(int year) const { return (year == 2199 ? Date::MaxSerial + 1 : jan1(year + 1)) - jan1(year); }
+    // 29 Februaries from 1901-01-01 up to the serial.
+    int feb29sUpTo(int serial) const { return feb29s_.at(serial); }
+    int serialOf(int year, int month, int day) const {
+        for (int s = jan1(year);; ++s)
+            if (at(s).month == month && at(s).day == day) return s;
+    }
+
+private:
+    std::vector<Day> days_;
+    std::vector<int> feb29s_;
+    std::map<int, int> jan1_;
+};
+
+const CivilCalendar& civil() {
+    static const CivilCalendar calendar;
+    return calendar;
+}
+
+// The 30/360 day counts as their rules are written, for date1 <= date2.
+int thirtyReference(DayCounter::Convention c, int s1, int s2) {
+    if (s2 < s1) return -thirtyReference(c, s2, s1);
+    const auto& a = civil().at(s1);
+    const auto& b = civil().at(s2);
+    int D1 = a.day, D2 = b.day, m2 = b.month;
+    if (c == DayCounter::ThirtyE360ISDA) {
+        if (a.day == a.monthLength) D1 = 30;
+        if (b.day == b.monthLength) D2 = 30;
+    } else {
+        if (a.day == 31) D1 = 30;
+        if (c == DayCounter::Thirty360 && b.day == 31) D2 = 30;
+        if (c == DayCounter::ThirtyEPlus360 && b.day == 31) D2 = 1, m2 += 1;
+        if (c == DayCounter::ThirtyU360 && b.day == 31 && a.day >= 30) D2 = 30;
+    }
+    return ((b.year - a.year) * 12 + (m2 - a.month)) * 30 + D2 - D1;
+}
+
+// Year fraction of each optimised convention, from the walked calendar. ActActXTR is given for
+// date1 <= date2 only: whole years are counted forward from date1 until the next would pass date2.
+double referenceFraction(DayCounter::Convention c, int s1, int s2) {
+    const CivilCalendar& cal = civil();
+    switch (c) {
+    case DayCounter::Act360:
+        return (s2 - s1) / 360.0;
+    case DayCounter::Act365Fixed:
+        return (s2 - s1) / 365.0;
+    case DayCounter::Act360Inclusive:
+        return (s2 - s1 + 1) / 360.0;
+    case DayCounter::Act365Inclusive:
+        return (s2 - s1 + 1) / 365.0;
+    case DayCounter::Thirty360:
+    case DayCounter::ThirtyE360ISDA:
+    case DayCounter::ThirtyEPlus360:
+    case DayCounter::ThirtyU360:
+        return thirtyReference(c, s1, s2) / 360.0;
+    case DayCounter::Act365Leap:
+        return ((s2 - s1) - (cal.feb29sUpTo(s2) - cal.feb29sUpTo(s1))) / 365.0;
+    case DayCounter::ActActISDA: {
+        const int y1 = cal.at(s1).year, y2 = cal.at(s2).year;
+        const double l1 = cal.yearLength(y1), l2 = cal.yearLength(y2);
+        if (y1 == y2) return (s2 - s1) / l1;
+        const int nextJan1 = cal.jan1(y1) + static_cast<int>(l1); // 1 January of y1 + 1, 2200 included
+        return (nextJan1 - s1) / l1 + (y2 - y1 - 1) + (s2 - cal.jan1(y2)) / l2;
+    }
+    case DayCounter::ActActXTR: {
+        const auto& a = cal.at(s1);
+        const auto anchorIn = [&](int year) {
+            const bool leap = cal.yearLength(year) == 366;
+            return cal.serialOf(year, a.month, (a.month == 2 && a.day == 29 && !leap) ? 28 : a.day);
+        };
+        int n = 0;
+        while (a.year + n + 1 <= 2199 && anchorIn(a.year + n + 1) <= s2) ++n;
+        return n + (s2 - anchorIn(a.year + n)) / 365.0;
+    }
+    default:
+        ADD_FAILURE() << "no reference for " << c;
+        return 0.0;
+    }
+}
+
+// Uniform serials of the valid range from a fixed engine (its output is fixed by the standard).
+std::vector<std::pair<int, int>> samplePairs(std::size_t count, int maxSpan) {
+    std::mt19937 engine(20240603u);
+    const auto serial = [&](int low, int high) { return low + static_cast<int>(engine() % (high - low + 1)); };
+    std::vector<std::pair<int, int>> pairs;
+    // The range ends, alone and together.
+    const int first = Date::MinSerial, last = Date::MaxSerial;
+    if (maxSpan >= last - first) pairs.insert(pairs.end(), {{first, last}, {last, first}});
+    pairs.insert(pairs.end(), {{first, first}, {last, last}, {first, first + 59}, {last - 59, last}, {last - 364, last},
+                               {first, first + 365}});
+    for (std::size_t i = 0; i < count; ++i) {
+        const int a = serial(first, last);
+        const int b = serial(std::max(first, a - maxSpan), std::min(last, a + maxSpan));
+        pairs.emplace_back(a, b);
+    }
+    return pairs;
+}
+
+class FractionsAgainstTheWalkedCalendar : public ::testing::TestWithParam<DayCounter::Convention> {};
+
+TEST_P(FractionsAgainstTheWalkedCalendar, OverRandomDatesOfTheWholeRange) {
+    const DayCounter::Convention c = GetParam();
+    const DayCounter dc(c);
+    const bool thirty = c == DayCounter::Thirty360 || c == DayCounter::ThirtyE360ISDA ||
+                        c == DayCounter::ThirtyEPlus360 || c == DayCounter::ThirtyU360;
+    for (const auto& [s1, s2] : samplePairs(20000, Date::MaxSerial)) {
+        if (c == DayCounter::ActActXTR && s2 < s1) continue;
+        const Date d1(s1), d2(s2);
+        ASSERT_DOUBLE_EQ(dc.YearFraction(d1, d2), referenceFraction(c, s1, s2)) << d1 << " -> " << d2;
+        if (thirty) {
+            ASSERT_EQ(dc.DayCount(d1, d2), thirtyReference(c, s1, s2)) << d1 << " -> " << d2;
+        }
+        if (c == DayCounter::Act365Leap) {
+            ASSERT_EQ(dc.DayCount(d1, d2), (s2 - s1) - (civil().feb29sUpTo(s2) - civil().feb29sUpTo(s1)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Optimised, FractionsAgainstTheWalkedCalendar,
+                         ::testing::Values(DayCounter::Act360, DayCounter::Act365Fixed, DayCounter::Thirty360,
+                                           DayCounter::ThirtyE360ISDA, DayCounter::ThirtyEPlus360,
+                                           DayCounter::ThirtyU360, DayCounter::ActActISDA, DayCounter::Act365Leap,
+                                           DayCounter::ActActXTR, DayCounter::Act360Inclusive,
+                                           DayCounter::Act365Inclusive));
+
+// A holiday file of our own, named by KEZ_HOLIDAYS_PATH while the test runs; the process table is
+// emptied before and after, so that no other test sees it.
+class OwnHolidayFile : public ::testing::Test {
+protected:
+    void TearDown() override {
+        kez::HolidayTable::instance().clear();
+        if (hadPath_) ::setenv("KEZ_HOLIDAYS_PATH", savedPath_.c_str(), 1);
+        else ::unsetenv("KEZ_HOLIDAYS_PATH");
+        std::error_code ec;
+        for (const auto& file : files_) std::filesystem::remove(file, ec);
+    }
+
+    // Writes the SYB holidays (in the order given, repetitions kept) and points the search at the file.
+    void use(const std::string& name, const std::vector<Date>& holidays) {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("kez_" + name + "_" + std::to_string(::getpid()) + ".txt");
+        std::ofstream out(file);
+        out << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\n";
+        for (const Date& d : holidays) out << "SYB;" << d.ToISOString() << ";0\n";
+        out.close();
+        files_.push_back(file);
+        if (files_.size() == 1) {
+            const char* previous = std::getenv("KEZ_HOLIDAYS_PATH");
+            hadPath_ = previous != nullptr;
+            savedPath_ = previous ? previous : "";
+        }
+        ::setenv("KEZ_HOLIDAYS_PATH", file.c_str(), 1);
+    }
+
+    std::vector<std::filesystem::path> files_;
+    bool hadPath_ = false;
+    std::string savedPath_;
+};
+
+// Threads that meet the first use of Act252 all count with the file's holidays.
+TEST_F(OwnHolidayFile, Act252FromSeveralThreads) {
+    use("act252_threads", {Date("2024-06-05"), Date("2024-06-12")});
+    kez::HolidayTable::instance().clear();
+    const DayCounter dc(DayCounter::Act252);
+    constexpr int threads = 4, calls = 50;
+    std::vector<std::vector<double>> results(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < calls; ++i) results[t].push_back(dc.YearFraction(Date("2024-06-03"), Date("2024-06-14")));
+        });
+    for (auto& worker : workers) worker.join();
+    // After Monday 3 June up to Friday 14 June: Tue 4, Thu 6, Fri 7, Mon 10, Tue 11, Thu 13, Fri 14.
+    for (const auto& r : results) {
+        ASSERT_EQ(r.size(), static_cast<std::size_t>(calls));
+        for (double f : r) EXPECT_DOUBLE_EQ(f, 7 / 252.0);
+    }
+}
+
+// Business days after `from` up to `to`, once both are moved onto business days, stepping one day
+// at a time.
+int businessDaysByStepping(int from, int to, const std::vector<int>& holidays) {
+    const auto business = [&](int s) {
+        const int weekday = s % 7; // 0 Saturday, 1 Sunday
+        return weekday != 0 && weekday != 1 && std::find(holidays.begin(), holidays.end(), s) == holidays.end();
+    };
+    while (!business(from)) ++from;
+    while (!business(to)) --to;
+    int count = 0;
+    for (int s = from + 1; s <= to; ++s) count += business(s) ? 1 : 0;
+    return count;
+}
+
+TEST_F(OwnHolidayFile, Act252CountsAgainstSteppingDayByDay) {
+    // Every 11th day of 2000 .. 2060 is a holiday: weekdays and weekend days alike; some are listed
+    // twice and out of order.
+    std::vector<Date> holidays;
+    std::vector<int> serials;
+    for (int s = Date(3, 1, 2000).SerialNumber(); s <= Date(31, 12, 2060).SerialNumber(); s += 11) {
+        holidays.emplace_back(s);
+        serials.push_back(s);
+    }
+    holidays.push_back(holidays[5]);
+    std::swap(holidays[7], holidays[8]);
+    use("act252_random", holidays);
+    kez::HolidayTable::instance().clear();
+
+    const DayCounter dc(DayCounter::Act252);
+    std::size_t checked = 0;
+    for (const auto& [s1, s2] : samplePairs(3000, 800)) {
+        // Pairs whose moved ends cross (within a weekend or a run of holidays) fail; they are
+        // covered below.
+        int from = s1, to = s2;
+        const auto business = [&](int s) {
+            return s % 7 > 1 && std::find(serials.begin(), serials.end(), s) == serials.end();
+        };
+        while (!business(from)) ++from;
+        while (!business(to)) --to;
+        if (to < from) continue;
+        ASSERT_DOUBLE_EQ(dc.YearFraction(Date(s1), Date(s2)), businessDaysByStepping(s1, s2, serials) / 252.0)
+            << Date(s1) << " -> " << Date(s2);
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
+    // Saturday to the Sunday after: the moved end lies before the moved start.
+    EXPECT_EQ(bareText([&] { dc.YearFraction(Date("2024-06-08"), Date("2024-06-09")); }),
+              "End date must be on or after start date");
+}
+
+// The holidays Act252 uses are kept between calls, but a reload of the process table (another
+// file, or the table emptied) is seen by the next call.
+TEST_F(OwnHolidayFile, Act252SeesAReloadOfTheHolidayTable) {
+    const DayCounter dc(DayCounter::Act252);
+    const Date monday("2024-06-03"), nextMonday("2024-06-10");
+    use("act252_first", {Date("2024-06-05")});
+    kez::HolidayTable::instance().clear();
+    EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 4 / 252.0);
+
+    // Another file named, but not loaded yet: the kept holidays still hold.
+    use("act252_second", {Date("2024-06-06"), Date("2024-06-07")});
+    EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 4 / 252.0);
+    // Loaded into the table by a calendar.
+    kez::Calendar().LoadHolidaysFromFile(files_.back().string(), ";", Date(), Date());
+    EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 3 / 252.0);
+
+    // The table emptied: the next call loads the file again.
+    kez::HolidayTable::instance().clear();
+    EXPECT_DOUBLE_EQ(dc.YearFraction(monday, nextMonday), 3 / 252.0);
+    EXPECT_GT(kez::HolidayTable::instance().centreCount(), 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "kez/time/LegacyHolidays.hpp"
 #include "support/Expect.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ std::int32_t serial(const char* text) { return Date(text).SerialNumber(); }
 
 using kez_test::bareText;
 
+const char* const OutsideRange = " Date outside the range of the legacy date routines (1900-03-01 to 2100-12-31)";
+
 // The first holidays of the legacy AUD and USD lists, as the store documents them.
 std::map<std::string, std::vector<Date>> sampleHolidays() {
     std::map<std::string, std::vector<Date>> holidays;
@@ -25,6 +28,7 @@ std::map<std::string, std::vector<Date>> sampleHolidays() {
     for (const char* d : {"1994-01-03", "1995-01-02", "1995-02-20", "1995-05-29", "1995-09-04"})
         holidays["USD"].emplace_back(d);
     holidays["EUR"].emplace_back("2025-05-01");
+    holidays["EUR"].emplace_back("2100-12-31");
     holidays["GBP"].emplace_back("2025-12-25");
     return holidays;
 }
@@ -44,6 +48,36 @@ TEST(LegacySerials, AgreeWithDateFrom1900To2100) {
         ASSERT_EQ(dmy.day, date.DayOfMonth()) << s;
         ASSERT_EQ(dmy.toSerial(), s);
     }
+}
+
+// The arithmetic holds from 1900-03-01 (serial 61) to 2100-12-31 (serial 73415): 1900-03-01 lies
+// 61 days after the serial origin 1899-12-30 (1 + 31 + 28 + 1), and 2100-12-31 is the last
+// date that Date reads the same way (checked above).
+TEST(LegacySerials, RangeEndsAndBeyond) {
+    kez::DayMonthYear dmy;
+    dmy.fromSerial(61);
+    EXPECT_EQ(dmy.year, 1900);
+    EXPECT_EQ(dmy.month, 3);
+    EXPECT_EQ(dmy.day, 1);
+    EXPECT_EQ(dmy.toSerial(), 61);
+    dmy.fromSerial(serial("2100-12-31"));
+    EXPECT_EQ(dmy.year, 2100);
+    EXPECT_EQ(dmy.month, 12);
+    EXPECT_EQ(dmy.day, 31);
+    EXPECT_EQ(serial("2100-12-31"), 73415);
+    EXPECT_EQ(bareText([&] { dmy.fromSerial(60); }), OutsideRange);
+    EXPECT_EQ(bareText([&] { dmy.fromSerial(73416); }), OutsideRange);
+    // 1 January 2101 and 28 February 1900 have no serial here.
+    dmy.day = 1;
+    dmy.month = 1;
+    dmy.year = 2101;
+    EXPECT_EQ(bareText([&] { dmy.toSerial(); }), OutsideRange);
+    dmy.day = 28;
+    dmy.month = 2;
+    dmy.year = 1900;
+    EXPECT_EQ(bareText([&] { dmy.toSerial(); }), OutsideRange);
+    dmy.year = 2000000000;
+    EXPECT_EQ(bareText([&] { dmy.toSerial(); }), OutsideRange);
 }
 
 TEST(LegacySerials, TwoDigitYearsWidenAndDaysClamp) {
@@ -130,9 +164,9 @@ TEST_F(LegacyHolidays, AddMonthsClampsAndCarries) {
     for (const MonthCase& c : cases) EXPECT_EQ(h.addMonths(serial(c.from), c.months), serial(c.expected)) << c.from;
     EXPECT_EQ(bareText([&] { h.addMonths(0, 1); }), " Not a valid date");
     // Far-away serials and month counts are refused rather than overflowing the arithmetic.
-    EXPECT_EQ(bareText([&] { h.addMonths(serial("2025-01-31"), 2000000000); }), " Not a valid date");
-    EXPECT_EQ(bareText([&] { h.following("AUD", 2147483646); }), " Not a Valid Date or Currency");
-    EXPECT_EQ(bareText([&] { h.year(2147483646); }), " Not a valid date");
+    EXPECT_EQ(bareText([&] { h.addMonths(serial("2025-01-31"), 2000000000); }), OutsideRange);
+    EXPECT_EQ(bareText([&] { h.following("AUD", 2147483646); }), OutsideRange);
+    EXPECT_EQ(bareText([&] { h.year(2147483646); }), OutsideRange);
     EXPECT_EQ(h.dayOfMonth(serial("2025-04-10"), 31), serial("2025-04-30"));
     EXPECT_EQ(bareText([&] { h.dayOfMonth(serial("2025-04-10"), 0); }), " Not a Valid Day");
     EXPECT_EQ(bareText([&] { h.dayOfMonth(serial("2025-04-10"), -5); }), " Not a Valid Day");
@@ -177,6 +211,77 @@ TEST_F(LegacyHolidays, MarketRollDates) {
     EXPECT_EQ(h.rollDate("AUD", serial("2025-04-10"), 11, 4, 1), 0);
     EXPECT_EQ(h.rollDate("AUD", serial("2025-04-10"), 2, 4, 31), serial("2025-04-30"));
     EXPECT_EQ(h.rollDate("AUD", serial("2025-04-10"), 8, 4, 0), serial("2025-06-18"));
+}
+
+// After 2100 the arithmetic reads serials as other days (2119-01-11 would read as a day of
+// December 2118, and its next IMM date as 2119-03-22 rather than the third Wednesday, 03-15): every
+// operation refuses dates outside the range, and every computation that steps out of it.
+struct BeyondCase {
+    const char* what;
+    std::function<void(CurrencyHolidays&)> call;
+};
+
+class LegacyBeyondRange : public LegacyHolidays, public ::testing::WithParamInterface<BeyondCase> {};
+
+TEST_P(LegacyBeyondRange, IsRefused) { EXPECT_EQ(bareText([&] { GetParam().call(h); }), OutsideRange) << GetParam().what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LegacyBeyondRange,
+    ::testing::Values(
+        BeyondCase{"nextImmDate 2119-01-11", [](CurrencyHolidays& c) { c.nextImmDate(serial("2119-01-11"), 4); }},
+        // The next quarterly IMM date after 2100-12-15 lies in March 2101.
+        BeyondCase{"nextImmDate 2100-12-16", [](CurrencyHolidays& c) { c.nextImmDate(serial("2100-12-16"), 4); }},
+        BeyondCase{"day 2101-01-01", [](CurrencyHolidays& c) { c.day(serial("2101-01-01")); }},
+        BeyondCase{"month 60", [](CurrencyHolidays& c) { c.month(60); }},
+        BeyondCase{"addMonths 2100-12-15 + 1", [](CurrencyHolidays& c) { c.addMonths(serial("2100-12-15"), 1); }},
+        BeyondCase{"addMonths 1900-03-15 - 1", [](CurrencyHolidays& c) { c.addMonths(61 + 14, -1); }},
+        BeyondCase{"dayOfMonth 2101-01-10", [](CurrencyHolidays& c) { c.dayOfMonth(serial("2101-01-10"), 1); }},
+        BeyondCase{"following 2101-01-03", [](CurrencyHolidays& c) { c.following("DMY", serial("2101-01-03")); }},
+        // 2100-12-31 is a Friday and an EUR holiday here: the next business day is in 2101.
+        BeyondCase{"following 2100-12-31", [](CurrencyHolidays& c) { c.following("EUR", serial("2100-12-31")); }},
+        // 1900-03-01 (serial 61) is a Thursday: the business day before it is out of range.
+        BeyondCase{"preceding 1900-03-01", [](CurrencyHolidays& c) { c.preceding("DMY", 61); }},
+        BeyondCase{"preceding 2101-01-05", [](CurrencyHolidays& c) { c.preceding("DMY", serial("2101-01-05")); }},
+        BeyondCase{"modifiedFollowing 2101-01-05",
+                   [](CurrencyHolidays& c) { c.modifiedFollowing("DMY", serial("2101-01-05")); }},
+        BeyondCase{"weekdayAfterFirstFriday 2101-01-05",
+                   [](CurrencyHolidays& c) { c.weekdayAfterFirstFriday(serial("2101-01-05"), 4, 2); }},
+        BeyondCase{"nextWeekdayRoll 2100-12-20",
+                   [](CurrencyHolidays& c) { c.nextWeekdayRoll(serial("2100-12-20"), 12, 2); }},
+        BeyondCase{"nextQuarterly15th 2100-12-16",
+                   [](CurrencyHolidays& c) { c.nextQuarterly15th("DMY", serial("2100-12-16")); }},
+        BeyondCase{"rollDate type 11 2101-01-05",
+                   [](CurrencyHolidays& c) { c.rollDate("DMY", serial("2101-01-05"), 11, 4, 0); }},
+        BeyondCase{"rollDates to 2101", [](CurrencyHolidays& c) {
+                       c.rollDates("DMY", serial("2100-01-01"), serial("2101-06-01"), 4, 8, 0);
+                   }},
+        BeyondCase{"couponDates to 2101", [](CurrencyHolidays& c) {
+                       c.couponDates("DMY", 0, serial("2100-01-04"), 0, 0, serial("2101-06-01"), 4, 1, 0);
+                   }},
+        BeyondCase{"yearFractionByBasis to 2101", [](CurrencyHolidays& c) {
+                       kez::yearFractionByBasis(c, serial("2100-01-01"), serial("2101-06-01"), 1, 0, false);
+                   }},
+        BeyondCase{"daysInBasisYear 2101", [](CurrencyHolidays& c) { c.daysInBasisYear(serial("2101-06-01"), 6); }}));
+
+TEST_F(LegacyHolidays, DatesAtTheRangeEndsAreRead) {
+    const std::int32_t last = serial("2100-12-31");
+    EXPECT_EQ(h.day(last), 31);
+    EXPECT_EQ(h.month(last), 12);
+    EXPECT_EQ(h.year(last), 2100);
+    EXPECT_EQ(h.day(61), 1);
+    EXPECT_EQ(h.month(61), 3);
+    EXPECT_EQ(h.year(61), 1900);
+    EXPECT_EQ(h.addMonths(serial("2100-11-30"), 1), serial("2100-12-30"));
+    EXPECT_EQ(h.addMonths(61 + 30, 1), 61 + 30 + 30); // 1900-03-31 -> 1900-04-30
+    EXPECT_EQ(h.following("DMY", serial("2100-12-25")), serial("2100-12-27")); // Saturday -> Monday
+    EXPECT_EQ(h.following("DMY", last), last);                                 // a Friday
+    // The third Wednesday of December 2100: the 1st is a Wednesday, so the 15th.
+    EXPECT_EQ(h.nextImmDate(serial("2100-10-01"), 4), serial("2100-12-15"));
+    EXPECT_DOUBLE_EQ(kez::yearFractionByBasis(h, serial("2100-01-01"), last, 6, 0, false), 364 / 365.0);
+    // Reversed, from 2100-03-01 (306 days before 2101-01-01) back to 2099-03-01 (59 days after
+    // 2099-01-01): 306/365 + 59/365 + (2099 - 2100 - 1).
+    EXPECT_DOUBLE_EQ(kez::yearFractionByBasis(h, serial("2100-03-01"), serial("2099-03-01"), 6, 0, false),
+                     306 / 365.0 + 59 / 365.0 - 2);
 }
 
 std::vector<std::int32_t> serials(std::initializer_list<const char*> texts) {
