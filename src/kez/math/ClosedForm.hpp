@@ -58,9 +58,13 @@ double BarrierTermF(double S, double ignored, double H, double r, double b, doub
                     double eta, double ignored2);
 
 // --- Double-barrier touch values (lower barrier L < upper barrier U) ---------------------------
+// Every value here is finite for negative rates too (m^2 + 2 r sigma^2 below zero has a real
+// continuation), is summed to a tolerance of the unit payoff whatever the units of the spot, and is
+// NaN for a NaN spot or barrier.
 // Discounted value of reaching a level at log-distance x under log-drift m.
 double BarrierHitValue(double x, double r, double m, double sigma, double T, double T2);
-// Value of 1 paid when U is touched before L and before T (and its mirror image).
+// Value of 1 paid when U is touched before L and before T (and its mirror image). A spot on or
+// beyond a barrier has touched it; L >= U gives NaN.
 double UpperBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2);
 double LowerBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2);
 // Value of the amount of the barrier touched first.
@@ -98,7 +102,8 @@ struct AmericanOptionParameters {
 };
 
 // Critical underlying level of the quadratic American approximation, by Newton steps on the
-// squared residual with central differences of absolute step 0.1. A non-positive tolerance or
+// squared residual with central differences of step K/1000 (0.1 at a strike of 100), so that the
+// answer scales with the units of the underlying. A non-positive tolerance or
 // limit gives the single step from the initial guess. Nothing is reported: a flat curvature gives
 // a non-finite level.
 double criticalPriceSearch(const AmericanOptionParameters& option, const CriticalPriceSearchSettings& settings);
