@@ -2,12 +2,15 @@
 
 #include <type_traits>
 
+#include "kez/math/NormalDistribution.hpp"
+
 namespace kez {
 
 // Closed-form calculator of European vanilla options under Garman-Kohlhagen: Black-Scholes with a
 // domestic (pricing-currency) and a foreign continuously compounded rate. T is the expiry time that
 // scales the volatility; Td the delivery time over which both rates discount and to which the
-// forward runs. Construction computes every term once, so each Greek is a few multiplications.
+// forward runs. Construction computes what a price needs once (discount factors, d1, d2 and their
+// distribution values); the densities are computed by the Greeks that use them.
 //
 // Option type 0 is a call; any other value is a put. A calculator is a plain value; one thread uses
 // an object at a time, since Dd1Dvol and DvegaDvol fill a cache. The class-level operations build
@@ -100,6 +103,10 @@ private:
     bool expired() const { return m_T < 1e-10; }
     double expiredDelta() const;
     double dd1dsigma() const;
+    // The densities are not kept: a price needs none of them, and a Greek that does pays one
+    // exponential, which keeps the calculator a plain value that several threads may read.
+    double nd1() const { return normalPdf(m_d1); }
+    double nd2() const { return normalPdf(m_d2); }
 
     int m_type = 0;
     double m_w = 1.0;
@@ -119,8 +126,6 @@ private:
     double m_sqrtT = 0.0;
     double m_Nwd1 = 0.0;
     double m_Nwd2 = 0.0;
-    double m_nd1 = 0.0;
-    double m_nd2 = 0.0;
     double m_sigmaSqrtT = 0.0;
     double m_K = 0.0;
 };
