@@ -91,7 +91,9 @@ public:
                                              double volLimit);
     static double VolImpliedFromFutureOptPrice(int type, double K, double F, double r, double T, double price,
                                                double volLimit);
-    // Implied volatility of a spot price by bisection on [1e-10, max(1, upper)].
+    // Implied volatility of a spot price in [1e-10, max(1, upper)]: Newton steps kept inside the
+    // bracket, bisection where a step would leave it; the first trial is the bracket's midpoint and
+    // the answer reproduces the price to the tolerance, as the bisection's does.
     static double VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
                                       double price, double upper, double tolerance, int iterationLimit);
 

@@ -53,7 +53,8 @@ double BarrierTermD(double S, double K, double H, double r, double b, double sig
 // Rebate paid at T2 when the barrier is not touched, per unit of rebate.
 double BarrierTermE(double S, double ignored, double H, double r, double b, double sigma, double T, double T2,
                     double eta, double ignored2);
-// Rebate paid when the barrier is touched, per unit of rebate.
+// Rebate paid when the barrier is touched, per unit of rebate. Finite for negative rates too, where
+// m^2 + 2 r sigma^2 (T2/T) < 0 leaves lambda without a real square root (eta must then be +1 or -1).
 double BarrierTermF(double S, double ignored, double H, double r, double b, double sigma, double T, double T2,
                     double eta, double ignored2);
 
