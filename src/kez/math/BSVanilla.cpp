@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
@@ -143,6 +144,8 @@ void BSVanilla::computeTerms() {
     m_d2 = m_d1 - m_sigmaSqrtT;
     m_Nwd1 = normalCdf(m_w * m_d1);
     m_Nwd2 = normalCdf(m_w * m_d2);
+    m_nd1 = std::numeric_limits<double>::quiet_NaN();
+    m_nd2 = std::numeric_limits<double>::quiet_NaN();
     m_dd1dsigma = 0.0;
 }
 

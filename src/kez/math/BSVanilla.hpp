@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "kez/math/NormalDistribution.hpp"
@@ -13,7 +15,7 @@ namespace kez {
 // distribution values); the densities are computed by the Greeks that use them.
 //
 // Option type 0 is a call; any other value is a put. A calculator is a plain value; one thread uses
-// an object at a time, since Dd1Dvol and DvegaDvol fill a cache. The class-level operations build
+// an object at a time, since the Greeks fill caches (the densities, dd1/dsigma). The class-level operations build
 // temporary calculators and are reentrant.
 class BSVanilla {
 public:
@@ -105,10 +107,16 @@ private:
     bool expired() const { return m_T < 1e-10; }
     double expiredDelta() const;
     double dd1dsigma() const;
-    // The densities are not kept: a price needs none of them, and a Greek that does pays one
-    // exponential, which keeps the calculator a plain value that several threads may read.
-    double nd1() const { return normalPdf(m_d1); }
-    double nd2() const { return normalPdf(m_d2); }
+    // The densities are computed by the first Greek that needs them (a price needs neither) and
+    // kept, like the dd1/dsigma cache; NaN stands for "not yet".
+    double nd1() const {
+        if (std::isnan(m_nd1)) m_nd1 = normalPdf(m_d1);
+        return m_nd1;
+    }
+    double nd2() const {
+        if (std::isnan(m_nd2)) m_nd2 = normalPdf(m_d2);
+        return m_nd2;
+    }
 
     int m_type = 0;
     double m_w = 1.0;
@@ -128,6 +136,8 @@ private:
     double m_sqrtT = 0.0;
     double m_Nwd1 = 0.0;
     double m_Nwd2 = 0.0;
+    mutable double m_nd1 = std::numeric_limits<double>::quiet_NaN();
+    mutable double m_nd2 = std::numeric_limits<double>::quiet_NaN();
     double m_sigmaSqrtT = 0.0;
     double m_K = 0.0;
 };
