@@ -81,13 +81,21 @@ public:
         double evaluate(double xv, const char* badIntervalText) const {
             const std::size_t n = x.size();
             if (!(xv >= x[0] && xv <= x[n - 1])) return evaluateSpline(x, y, y2, xv, badIntervalText);
+            return evaluateInside(xv, badIntervalText);
+        }
+
+        // The same for x[0] <= xv <= x[n-1].
+        double evaluateInside(double xv, const char* badIntervalText) const {
             const std::size_t lo = interval(xv);
             const std::size_t hi = lo + 1;
-            const double h = x[hi] - x[lo];
+            const double* xs = x.data();
+            const double h = xs[hi] - xs[lo];
             if (std::fabs(h) < 1e-10) throw badIntervalText;
-            const double a = (x[hi] - xv) / h;
-            const double b = (xv - x[lo]) / h;
-            return ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0 + (b * y[hi] + a * y[lo]);
+            const double a = (xs[hi] - xv) / h;
+            const double b = (xv - xs[lo]) / h;
+            const double* ys = y.data();
+            const double* ds = y2.data();
+            return ((a * a * a - a) * ds[lo] + (b * b * b - b) * ds[hi]) * (h * h) / 6.0 + (b * ys[hi] + a * ys[lo]);
         }
     };
 
@@ -176,7 +184,7 @@ public:
             if (x > xs[0] && x < xs[n - 1]) {
                 const int method = static_cast<int>(m_method);
                 const double xd = static_cast<double>(x);
-                if (method == 6) return splineTable(false).evaluate(xd, "interpolate1d3Spline: Bad X array");
+                if (method == 6) return splineTable(false).evaluateInside(xd, "interpolate1d3Spline: Bad X array");
                 if (method == 2) {
                     const std::size_t i = searchTable().interval(xd);
                     const YT* ys = Y.data();
