@@ -60,6 +60,16 @@ void BM_BSVanillaPriceAndGreeks(benchmark::State& state) {
 }
 BENCHMARK(BM_BSVanillaPriceAndGreeks);
 
+// What an option valuation pays for its price alone: a calculator and one Price.
+void BM_BSVanillaPrice(benchmark::State& state) {
+    double K = 90.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kez::BSVanilla(0, K, 0.2, 1.0, 1.01, 0.05, 0.02, 100.0).Price());
+        K = K < 110.0 ? K + 0.01 : 90.0;
+    }
+}
+BENCHMARK(BM_BSVanillaPrice);
+
 void BM_VolImpliedFromPrice(benchmark::State& state) {
     const double price = kez::BSVanilla(0, 105, 0.23, 0.75, 0.76, 0.03, 0.01, 100).Price();
     for (auto _ : state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
@@ -143,8 +144,8 @@ void BSVanilla::computeTerms() {
     m_d2 = m_d1 - m_sigmaSqrtT;
     m_Nwd1 = normalCdf(m_w * m_d1);
     m_Nwd2 = normalCdf(m_w * m_d2);
-    m_nd1 = normalPdf(m_d1);
-    m_nd2 = normalPdf(m_d2);
+    m_nd1 = std::numeric_limits<double>::quiet_NaN();
+    m_nd2 = std::numeric_limits<double>::quiet_NaN();
     m_dd1dsigma = 0.0;
 }
 
@@ -172,19 +173,19 @@ double BSVanilla::ForwardDelta(bool plain) const {
 
 double BSVanilla::Gamma() const {
     if (expired()) return 0.0;
-    return m_DFf * m_DFf * m_nd1 / (m_DFd * m_F * m_sigmaSqrtT);
+    return m_DFf * m_DFf * nd1() / (m_DFd * m_F * m_sigmaSqrtT);
 }
 
 double BSVanilla::Vega() const {
     if (expired()) return 0.0;
-    return m_DFd * m_F * m_nd1 * m_sqrtT;
+    return m_DFd * m_F * nd1() * m_sqrtT;
 }
 
 double BSVanilla::Theta() const {
     if (expired()) return 0.0;
     // Both exponentials run over the expiry time; rf enters as the carry difference (rd - rf) - rd.
     const double A = m_S * std::exp(-m_rf * m_T);
-    const double theta = -A * m_nd1 * m_sigma / (2.0 * m_sqrtT) + m_rf * m_w * A * m_Nwd1 -
+    const double theta = -A * nd1() * m_sigma / (2.0 * m_sqrtT) + m_rf * m_w * A * m_Nwd1 -
                          m_rd * m_w * m_K * std::exp(-m_rd * m_T) * m_Nwd2;
     return theta / 365.0;
 }
@@ -203,16 +204,16 @@ double BSVanilla::Phi() const {
 // expiry threshold they keep the formula's (small) value, and at a zero expiry time its NaN.
 // Callers that want a clean zero at expiry use the twins.
 double BSVanilla::Vanna() const {
-    return -m_DFf * m_nd1 * m_d2 / m_sigma;
+    return -m_DFf * nd1() * m_d2 / m_sigma;
 }
 
 double BSVanilla::DvegaDspot() const {
     if (expired()) return 0.0;
-    return m_DFf * m_nd1 * m_sqrtT * (1.0 - m_d1 / m_sigmaSqrtT);
+    return m_DFf * nd1() * m_sqrtT * (1.0 - m_d1 / m_sigmaSqrtT);
 }
 
 double BSVanilla::Volga() const {
-    return m_DFd * m_F * m_sqrtT * m_nd1 * m_d1 * m_d2 / m_sigma;
+    return m_DFd * m_F * m_sqrtT * nd1() * m_d1 * m_d2 / m_sigma;
 }
 
 double BSVanilla::dd1dsigma() const {
@@ -222,7 +223,7 @@ double BSVanilla::dd1dsigma() const {
 double BSVanilla::DvegaDvol() const {
     if (expired()) return 0.0;
     m_dd1dsigma = dd1dsigma();
-    return -m_DFd * m_F * m_d1 * m_nd1 * m_dd1dsigma * m_sqrtT;
+    return -m_DFd * m_F * m_d1 * nd1() * m_dd1dsigma * m_sqrtT;
 }
 
 double BSVanilla::Dd1Dvol() const {
@@ -234,12 +235,12 @@ double BSVanilla::Dd1Dvol() const {
 
 double BSVanilla::VegaDigital() const {
     if (expired()) return 0.0;
-    return -m_nd2 * (m_d2 / m_sigma + m_sqrtT);
+    return -nd2() * (m_d2 / m_sigma + m_sqrtT);
 }
 
 double BSVanilla::VegaIDDigital() const {
     if (expired()) return 0.0;
-    return m_nd1 * m_d2 / m_sigma;
+    return nd1() * m_d2 / m_sigma;
 }
 
 // --- Prices without a calculator -----------------------------------------------------------------
@@ -385,31 +386,68 @@ double BSVanilla::VolImpliedFromFutureOptPrice(int type, double K, double F, dou
 
 double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
                                       double price, double upper, double tolerance, int iterationLimit) {
-    const auto priceAt = [&](double sigma) { return BSVanilla(type, K, sigma, T, Td, rd, rf, S).Price(); };
+    // One calculator checks the inputs as every price would (a negative spot throws here) and
+    // gives the terms that do not depend on the volatility; each trial then costs one logarithm
+    // less and no construction. The price is the calculator's expression, step for step.
     double lo = 1e-10;
     double hi = std::max(1.0, upper);
-    double gapHi = price - priceAt(hi);
+    const BSVanilla atLo(type, K, lo, T, Td, rd, rf, S);
+    const double w = atLo.m_w, DFd = atLo.m_DFd, F = atLo.m_F, sqrtT = atLo.m_sqrtT;
+    const double logMoneyness = std::log(F / K);
+    const bool expired = atLo.expired();
+    const double intrinsicValue = expired ? atLo.Price() : 0.0;
+    // Price and vega at a volatility.
+    const auto evaluate = [&](double sigma, double& vega) {
+        if (expired) {
+            vega = 0.0;
+            return intrinsicValue;
+        }
+        const double sigmaSqrtT = sigma * sqrtT;
+        const double d1 = (logMoneyness + sigma * sigma * T / 2.0) / sigmaSqrtT;
+        const double d2 = d1 - sigmaSqrtT;
+        vega = DFd * F * normalPdf(d1) * sqrtT;
+        return w * DFd * (F * normalCdf(w * d1) - K * normalCdf(w * d2));
+    };
+
+    double vega = 0.0;
+    double gapHi = price - evaluate(hi, vega);
     // A price outside the range the interval spans has no implied volatility in it; answering -1
     // would hand the caller a number that reads as a volatility. NaN fails the test as well.
-    if (!((price - priceAt(lo)) * gapHi <= 0.0)) {
+    if (!((price - atLo.Price()) * gapHi <= 0.0)) {
         logError("Function has same signs at ends of interval");
         KEZ_FAIL("Function has same signs at ends of interval");
     }
-    // The tolerance is tested before the step limit; the search also stops once the interval can
-    // no longer be halved, so a tolerance below the price's resolution cannot make it run on.
+    // Newton steps kept inside the bracket, which every trial narrows; a step that would leave it,
+    // or that would not at least halve the step before last, is a bisection instead (so the search
+    // is never slower than bisection). The first trial is the bisection's first midpoint. The
+    // tolerance is tested before the step limit; the search also stops once the bracket can no
+    // longer be split, so a tolerance below the price's resolution cannot make it run on.
+    const char* const noConvergence = " Dorvy Bisection Method didn't converge: can't find implied vol.";
+    double sigma = (lo + hi) / 2.0;
+    if (!(lo < sigma && sigma < hi)) throw noConvergence;
+    double stepBefore = hi - lo;
+    double lastStep = stepBefore;
     for (int k = 1;; ++k) {
-        const double mid = (lo + hi) / 2.0;
-        const bool exhausted = !(lo < mid && mid < hi);
-        const double gapMid = price - priceAt(mid);
-        if (gapMid * gapHi > 0.0) {
-            hi = mid;
-            gapHi = gapMid;
+        const double gap = price - evaluate(sigma, vega);
+        if (gap * gapHi > 0.0) {
+            hi = sigma;
+            gapHi = gap;
         } else {
-            lo = mid;
+            lo = sigma;
         }
-        if (std::fabs(gapMid) < tolerance) return mid;
-        if (k >= iterationLimit || exhausted)
-            throw " Dorvy Bisection Method didn't converge: can't find implied vol.";
+        if (std::fabs(gap) < tolerance) return sigma;
+        if (k >= iterationLimit) throw noConvergence;
+        const double newton = sigma + gap / vega;
+        double next;
+        if (lo < newton && newton < hi && std::fabs(gap / vega) * 2.0 <= std::fabs(stepBefore)) {
+            next = newton;
+        } else {
+            next = (lo + hi) / 2.0;
+            if (!(lo < next && next < hi)) throw noConvergence;
+        }
+        stepBefore = lastStep;
+        lastStep = next - sigma;
+        sigma = next;
     }
 }
 

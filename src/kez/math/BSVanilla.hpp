@@ -1,16 +1,21 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
+
+#include "kez/math/NormalDistribution.hpp"
 
 namespace kez {
 
 // Closed-form calculator of European vanilla options under Garman-Kohlhagen: Black-Scholes with a
 // domestic (pricing-currency) and a foreign continuously compounded rate. T is the expiry time that
 // scales the volatility; Td the delivery time over which both rates discount and to which the
-// forward runs. Construction computes every term once, so each Greek is a few multiplications.
+// forward runs. Construction computes what a price needs once (discount factors, d1, d2 and their
+// distribution values); the densities are computed by the Greeks that use them.
 //
 // Option type 0 is a call; any other value is a put. A calculator is a plain value; one thread uses
-// an object at a time, since Dd1Dvol and DvegaDvol fill a cache. The class-level operations build
+// an object at a time, since the Greeks fill caches (the densities, dd1/dsigma). The class-level operations build
 // temporary calculators and are reentrant.
 class BSVanilla {
 public:
@@ -88,7 +93,9 @@ public:
                                              double volLimit);
     static double VolImpliedFromFutureOptPrice(int type, double K, double F, double r, double T, double price,
                                                double volLimit);
-    // Implied volatility of a spot price by bisection on [1e-10, max(1, upper)].
+    // Implied volatility of a spot price in [1e-10, max(1, upper)]: Newton steps kept inside the
+    // bracket, bisection where a step would leave it; the first trial is the bracket's midpoint and
+    // the answer reproduces the price to the tolerance, as the bisection's does.
     static double VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
                                       double price, double upper, double tolerance, int iterationLimit);
 
@@ -100,6 +107,16 @@ private:
     bool expired() const { return m_T < 1e-10; }
     double expiredDelta() const;
     double dd1dsigma() const;
+    // The densities are computed by the first Greek that needs them (a price needs neither) and
+    // kept, like the dd1/dsigma cache; NaN stands for "not yet".
+    double nd1() const {
+        if (std::isnan(m_nd1)) m_nd1 = normalPdf(m_d1);
+        return m_nd1;
+    }
+    double nd2() const {
+        if (std::isnan(m_nd2)) m_nd2 = normalPdf(m_d2);
+        return m_nd2;
+    }
 
     int m_type = 0;
     double m_w = 1.0;
@@ -119,8 +136,8 @@ private:
     double m_sqrtT = 0.0;
     double m_Nwd1 = 0.0;
     double m_Nwd2 = 0.0;
-    double m_nd1 = 0.0;
-    double m_nd2 = 0.0;
+    mutable double m_nd1 = std::numeric_limits<double>::quiet_NaN();
+    mutable double m_nd2 = std::numeric_limits<double>::quiet_NaN();
     double m_sigmaSqrtT = 0.0;
     double m_K = 0.0;
 };

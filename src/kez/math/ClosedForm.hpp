@@ -53,14 +53,19 @@ double BarrierTermD(double S, double K, double H, double r, double b, double sig
 // Rebate paid at T2 when the barrier is not touched, per unit of rebate.
 double BarrierTermE(double S, double ignored, double H, double r, double b, double sigma, double T, double T2,
                     double eta, double ignored2);
-// Rebate paid when the barrier is touched, per unit of rebate.
+// Rebate paid when the barrier is touched, per unit of rebate. Finite for negative rates too, where
+// m^2 + 2 r sigma^2 (T2/T) < 0 leaves lambda without a real square root (eta must then be +1 or -1).
 double BarrierTermF(double S, double ignored, double H, double r, double b, double sigma, double T, double T2,
                     double eta, double ignored2);
 
 // --- Double-barrier touch values (lower barrier L < upper barrier U) ---------------------------
+// Every value here is finite for negative rates too (m^2 + 2 r sigma^2 below zero has a real
+// continuation), is summed to a tolerance of the unit payoff whatever the units of the spot, and is
+// NaN for a NaN spot or barrier.
 // Discounted value of reaching a level at log-distance x under log-drift m.
 double BarrierHitValue(double x, double r, double m, double sigma, double T, double T2);
-// Value of 1 paid when U is touched before L and before T (and its mirror image).
+// Value of 1 paid when U is touched before L and before T (and its mirror image). A spot on or
+// beyond a barrier has touched it; L >= U gives NaN.
 double UpperBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2);
 double LowerBarrierHitSeries(double S, double L, double U, double r, double b, double sigma, double T, double T2);
 // Value of the amount of the barrier touched first.
@@ -98,7 +103,8 @@ struct AmericanOptionParameters {
 };
 
 // Critical underlying level of the quadratic American approximation, by Newton steps on the
-// squared residual with central differences of absolute step 0.1. A non-positive tolerance or
+// squared residual with central differences of step K/1000 (0.1 at a strike of 100), so that the
+// answer scales with the units of the underlying. A non-positive tolerance or
 // limit gives the single step from the initial guess. Nothing is reported: a flat curvature gives
 // a non-finite level.
 double criticalPriceSearch(const AmericanOptionParameters& option, const CriticalPriceSearchSettings& settings);

@@ -9,7 +9,9 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -47,39 +49,32 @@ bool isNotANumber(T v) {
         return false;
 }
 
-// Bisection that also serves descending nodes; with fewer than two nodes there is no interval,
-// and 0 keeps every caller inside the nodes it checks.
+// The interval of x: the largest i with v[i] <= x for ascending nodes (a point on an interior node
+// gets that node's interval), by bisection in either direction; with fewer than two nodes there is
+// no interval, and 0 keeps every caller inside the nodes it checks.
 template <typename T, typename V>
 int locateIn(const std::vector<T>& v, V x) {
     const int n = static_cast<int>(v.size());
     if (n < 2) return 0;
     const bool ascending = v[n - 1] >= v[0];
-    const bool inside = ascending ? (x > v[0] && x < v[n - 1]) : (x < v[0] && x > v[n - 1]);
-    if (inside) {
+    if (ascending) {
+        if (x > v[0] && x < v[n - 1])
+            return static_cast<int>(std::upper_bound(v.begin(), v.end(), x) - v.begin()) - 1;
+        return x <= v[0] ? 0 : n - 2;
+    }
+    if (x < v[0] && x > v[n - 1]) {
         int lo = -1;
         int hi = n;
         while (hi - lo > 1) {
             const int mid = (lo + hi) >> 1;
-            if ((x >= v[mid]) == ascending)
-                lo = mid;
-            else
+            if (x >= v[mid])
                 hi = mid;
+            else
+                lo = mid;
         }
         return lo;
     }
-    if (ascending ? x <= v[0] : x >= v[0]) return 0;
-    return n - 2;
-}
-
-// The nodes as doubles; only the integer instance pays for a copy.
-template <typename T>
-const std::vector<double>& asDoubles(const std::vector<T>& v, std::vector<double>& store) {
-    if constexpr (std::is_same_v<T, double>) {
-        return v;
-    } else {
-        store.assign(v.begin(), v.end());
-        return store;
-    }
+    return x >= v[0] ? 0 : n - 2;
 }
 
 template <typename T, typename V>
@@ -103,6 +98,53 @@ constexpr const char* kDimensions = "Interpolation: Data dimensions don't match"
 constexpr const char* kNotANumber = "Interpolation: the point to interpolate at is not a number";
 
 } // namespace
+
+namespace detail {
+
+SplineCache& SplineCache::operator=(const SplineCache&) {
+    clear();
+    return *this;
+}
+
+SplineCache::~SplineCache() { clear(); }
+
+void SplineCache::Table::buildIndex() {
+    const std::size_t n = x.size();
+    origin = x[0];
+    buckets = 2 * (n - 1);
+    scale = static_cast<double>(buckets) / (x[n - 1] - x[0]);
+    if (!(scale > 0.0 && scale < std::numeric_limits<double>::infinity())) {
+        buckets = 1;
+        scale = 0.0;
+    }
+    // The bucket of a node is computed as the bucket of a point, so that a node in an earlier
+    // bucket than a point is below it and one in a later bucket above it.
+    first.assign(buckets + 1, 0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double position = (x[i] - origin) * scale;
+        std::size_t b = position > 0.0 ? static_cast<std::size_t>(position) : 0;
+        if (b >= buckets) b = buckets - 1;
+        ++first[b + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
+}
+
+void SplineCache::retire(Kind kind, const Table* table) const {
+    delete m_previous[kind];
+    m_previous[kind] = table;
+}
+
+// Only where the owner has the object to itself (assignment, destruction).
+void SplineCache::clear() {
+    for (int kind = 0; kind < 3; ++kind) {
+        delete m_current[kind].exchange(nullptr);
+        delete m_previous[kind];
+        m_previous[kind] = nullptr;
+    }
+}
+
+} // namespace detail
+
 
 template <typename XT, typename YT, typename ZT>
 Interpolation<XT, YT, ZT>::Interpolation()
@@ -183,60 +225,53 @@ int Interpolation<XT, YT, ZT>::methodAt(XT x) const {
 
 template <typename XT, typename YT, typename ZT>
 int Interpolation<XT, YT, ZT>::locate(XT x) const {
-    return locateIn(X, x);
+    return locateIn(X.values(), x);
 }
 
 template <typename XT, typename YT, typename ZT>
 int Interpolation<XT, YT, ZT>::locateSecond(YT y) const {
-    return locateIn(Y, y);
+    return locateIn(Y.values(), y);
 }
 
 template <typename XT, typename YT, typename ZT>
-YT Interpolation<XT, YT, ZT>::Interpolate(XT x) const {
-    if (X.empty() || Y.empty()) throw kEmptyData;
-    if (X.size() != Y.size()) throw kDimensions;
+YT Interpolation<XT, YT, ZT>::interpolateAnywhere(XT x) const {
+    const std::size_t n = X.size();
+    if (n == 0 || Y.empty()) throw kEmptyData;
+    if (n != Y.size()) throw kDimensions;
     // A NaN point compares neither below nor above the nodes and would pass for the last node.
     if (isNotANumber(x)) throw kNotANumber;
 
     const int method = methodAt(x);
-    const std::size_t n = X.size();
-    const double xd = static_cast<double>(x);
+    const XT* xs = X.data();
 
-    if (x > X[0] && x < X[n - 1]) {
-        const std::size_t i = static_cast<std::size_t>(locate(x));
-        const double x0 = static_cast<double>(X[i]);
-        const double x1 = static_cast<double>(X[i + 1]);
+    if (x > xs[0] && x < xs[n - 1]) {
+        if (method == 6) return splineTable(false).evaluate(static_cast<double>(x), "interpolate1d3Spline: Bad X array");
+        if (method == 8) return cubicInterpolation(x, true, m_leftDer, m_rightDer, false);
+        if (method == 5) return lagrange(x);
+        if (method == 7) return ffq(x);
+        // Inside the nodes the ends are in order; the interval is the one locate would find.
+        const std::size_t i = searchTable().interval(static_cast<double>(x));
+        const YT* ys = Y.data();
+        const double xd = static_cast<double>(x);
+        const double x0 = static_cast<double>(xs[i]);
+        const double x1 = static_cast<double>(xs[i + 1]);
         switch (method) {
         case 0:
-            return Y[i];
+            return ys[i];
         case 1:
-            return std::fabs(xd - x1) < std::fabs(xd - x0) ? Y[i + 1] : Y[i];
+            return std::fabs(xd - x1) < std::fabs(xd - x0) ? ys[i + 1] : ys[i];
         case 2:
-            return Y[i] + (Y[i + 1] - Y[i]) / (x1 - x0) * (xd - x0);
+            return ys[i] + (ys[i + 1] - ys[i]) / (x1 - x0) * (xd - x0);
         case 3:
-            return ((x1 * Y[i + 1] - x0 * Y[i]) / (x1 - x0) * (xd - x0) + x0 * Y[i]) / xd;
+            return ((x1 * ys[i + 1] - x0 * ys[i]) / (x1 - x0) * (xd - x0) + x0 * ys[i]) / xd;
         case 4:
-            return std::exp((std::log(Y[i + 1]) - std::log(Y[i])) / (x1 - x0) * (xd - x0) + std::log(Y[i]));
-        case 5:
-            return lagrange(x);
-        case 6: {
-            std::vector<double> y2(n, 0.0);
-            std::vector<double> xStore, yStore;
-            const std::vector<double>& xs = asDoubles(X, xStore);
-            const std::vector<double>& ys = asDoubles(Y, yStore);
-            interpolate1d3Spline(xs, ys, 0.0, 0.0, y2, false);
-            return detail::evaluateSpline(xs, ys, y2, xd, "interpolate1d3Spline: Bad X array");
-        }
-        case 7:
-            return ffq(x);
-        case 8:
-            return cubicInterpolation(x, true, m_leftDer, m_rightDer, false);
+            return std::exp((std::log(ys[i + 1]) - std::log(ys[i])) / (x1 - x0) * (xd - x0) + std::log(ys[i]));
         default:
             throw "Wrong method";
         }
     }
 
-    if (!(x < X[0]) && !(x > X[n - 1])) return x == X[0] ? Y[0] : Y[n - 1];
+    if (!(x < xs[0]) && !(x > xs[n - 1])) return x == xs[0] ? Y[0] : Y[n - 1];
 
     if (method == 7) return ffq(x);
     return extrapolate(x);
@@ -307,7 +342,7 @@ YT Interpolation<XT, YT, ZT>::cubicExtrapolation(XT x) const {
 
 template <typename XT, typename YT, typename ZT>
 YT Interpolation<XT, YT, ZT>::lagrange(XT x) const {
-    return lagrangeThrough(X, Y, static_cast<double>(x));
+    return lagrangeThrough(X.values(), Y, static_cast<double>(x));
 }
 
 template <typename XT, typename YT, typename ZT>
@@ -371,20 +406,50 @@ YT Interpolation<XT, YT, ZT>::ffq(XT x) const {
 }
 
 template <typename XT, typename YT, typename ZT>
+std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSpline(bool clamped) const {
+    auto table = std::make_unique<detail::SplineCache::Table>();
+    table->x.assign(X.begin(), X.end());
+    table->y.assign(Y.begin(), Y.end());
+    const std::size_t n = table->x.size();
+    table->y2.assign(n, 0.0);
+    if (clamped && n > 0) {
+        table->y2[0] = 1.0;
+        table->y2[n - 1] = 1.0;
+    }
+    // The slopes enter only at clamped ends; natural ends ignore them.
+    interpolate1d3Spline(table->x, table->y, m_leftDer, m_rightDer, table->y2, false);
+    table->buildIndex();
+    return table;
+}
+
+template <typename XT, typename YT, typename ZT>
+std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSearch() const {
+    auto table = std::make_unique<detail::SplineCache::Table>();
+    table->x.assign(X.begin(), X.end());
+    table->buildIndex();
+    return table;
+}
+
+template <typename XT, typename YT, typename ZT>
 YT Interpolation<XT, YT, ZT>::cubicInterpolation(XT x, bool clamped, double leftSlope, double rightSlope,
                                                  bool secantEnds) const {
     if (X.size() != Y.size()) throw "cubicInterpolation: vectors must be the same size";
+    const double xd = static_cast<double>(x);
+    // The kept tables serve the two end conditions the interpolator itself uses: natural ends
+    // (where the slopes do not enter) and clamped ends at its own slopes. Any other is solved here.
+    if (!secantEnds && (!clamped || (detail::bitsOf(leftSlope) == detail::bitsOf(m_leftDer) && detail::bitsOf(rightSlope) == detail::bitsOf(m_rightDer)))) {
+        return splineTable(clamped).evaluate(xd, "cubicInterpolation: Bad X array");
+    }
     const std::size_t n = X.size();
     std::vector<double> y2(n, 0.0);
     if (clamped && n > 0) {
         y2[0] = 1.0;
         y2[n - 1] = 1.0;
     }
-    std::vector<double> xStore, yStore;
-    const std::vector<double>& xs = asDoubles(X, xStore);
-    const std::vector<double>& ys = asDoubles(Y, yStore);
+    const std::vector<double> xs(X.begin(), X.end());
+    const std::vector<double> ys(Y.begin(), Y.end());
     interpolate1d3Spline(xs, ys, leftSlope, rightSlope, y2, secantEnds);
-    return detail::evaluateSpline(xs, ys, y2, static_cast<double>(x), "cubicInterpolation: Bad X array");
+    return detail::evaluateSpline(xs, ys, y2, xd, "cubicInterpolation: Bad X array");
 }
 
 template <typename XT, typename YT, typename ZT>
@@ -432,9 +497,9 @@ ZT Interpolation<XT, YT, ZT>::Interpolate(XT x, YT y) const {
         std::vector<double> column(n);
         for (std::size_t k = 0; k < m; ++k) {
             for (std::size_t r = 0; r < n; ++r) column[r] = static_cast<double>(Z[r][k]);
-            atX[k] = lagrangeThrough(X, column, xd);
+            atX[k] = lagrangeThrough(X.values(), column, xd);
         }
-        return lagrangeThrough(Y, atX, yd);
+        return lagrangeThrough(Y.values(), atX, yd);
     }
     case 3:
     case 4:

@@ -1,23 +1,155 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/core/ObjectInterface.hpp"
+#include "kez/math/InterpolationFunctions.hpp"
+#include "kez/math/TrackedVector.hpp"
 
 namespace kez {
 
+namespace detail {
+
+// The bits of a double, so that a NaN compares equal to itself.
+inline std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The spline tables of one interpolator, one per end condition (natural; clamped with the
+// interpolator's end slopes), each built once for the nodes, values and slopes it was made from
+// and replaced when they change. Readers find a current table without a lock; a stale or missing
+// one is rebuilt under the mutex. A replaced table is kept until the next replacement, since a
+// replacement means the nodes changed, which no reader may overlap, so by then nobody can still
+// hold the table before it. At most two tables per kind exist. Copies start empty.
+class SplineCache {
+public:
+    // Search tables hold the nodes and their index only, for the methods without a table.
+    enum Kind { Natural = 0, Clamped = 1, Search = 2 };
+    struct Key {
+        std::uint64_t xVersion, yVersion, leftBits, rightBits;
+        bool operator==(const Key& other) const {
+            return xVersion == other.xVersion && yVersion == other.yVersion && leftBits == other.leftBits &&
+                   rightBits == other.rightBits;
+        }
+    };
+
+    // Nodes (and for a spline its values and second derivatives), with the key they were made
+    // for and an index of the nodes by equal steps of the abscissa that finds the interval of a
+    // point in a step or two. The table keeps its own copies, so an evaluation reads one
+    // consistent set of points.
+    struct Table {
+        Key key;
+        std::vector<double> x, y, y2;
+        double origin = 0.0;
+        double scale = 0.0;
+        std::size_t buckets = 1;
+        // first[b]: how many interior nodes lie in a bucket before b.
+        std::vector<std::uint32_t> first;
+
+        void buildIndex();
+
+        // For x[0] <= v <= x[n-1]: the i in [0, n-2] with as many interior nodes at or below v
+        // as i, which for ascending nodes is the interval [x[i], x[i+1]] that bisection finds
+        // (a point on an interior node falls in the interval to its right).
+        std::size_t interval(double v) const {
+            std::size_t b = static_cast<std::size_t>((v - origin) * scale);
+            if (b >= buckets) b = buckets - 1;
+            const double* xs = x.data();
+            const std::size_t from = first[b] + 1;
+            const std::size_t to = first[b + 1] + 1;
+            if (to - from > 8)
+                return static_cast<std::size_t>(std::upper_bound(xs + from, xs + to, v) - xs) - 1;
+            std::size_t j = from;
+            while (j < to && xs[j] <= v) ++j;
+            return j - 1;
+        }
+
+        // The spline evaluation of interpolate1d3Spline, term for term, on the kept points.
+        double evaluate(double xv, const char* badIntervalText) const {
+            const std::size_t n = x.size();
+            if (!(xv >= x[0] && xv <= x[n - 1])) return evaluateSpline(x, y, y2, xv, badIntervalText);
+            return evaluateInside(xv, badIntervalText);
+        }
+
+        // The same for x[0] <= xv <= x[n-1].
+        double evaluateInside(double xv, const char* badIntervalText) const {
+            const std::size_t lo = interval(xv);
+            const std::size_t hi = lo + 1;
+            const double* xs = x.data();
+            const double h = xs[hi] - xs[lo];
+            if (std::fabs(h) < 1e-10) throw badIntervalText;
+            const double a = (xs[hi] - xv) / h;
+            const double b = (xv - xs[lo]) / h;
+            const double* ys = y.data();
+            const double* ds = y2.data();
+            return ((a * a * a - a) * ds[lo] + (b * b * b - b) * ds[hi]) * (h * h) / 6.0 + (b * ys[hi] + a * ys[lo]);
+        }
+    };
+
+    SplineCache() = default;
+    SplineCache(const SplineCache&) : SplineCache() {}
+    SplineCache& operator=(const SplineCache&);
+    ~SplineCache();
+
+    // The table for the key, made by `build` (returning a new table) when the current one is
+    // missing or stale.
+    template <typename Build>
+    const Table& get(Kind kind, const Key& key, const Build& build) const {
+        const Table* table = m_current[kind].load(std::memory_order_acquire);
+        if (table != nullptr && table->key == key) return *table;
+        return rebuild(kind, key, build);
+    }
+
+private:
+    template <typename Build>
+    const Table& rebuild(Kind kind, const Key& key, const Build& build) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Table* table = m_current[kind].load(std::memory_order_acquire);
+        if (table != nullptr && table->key == key) return *table;
+        std::unique_ptr<Table> fresh = build();
+        fresh->key = key;
+        // The table being replaced may still be read by a thread that found it just before; the
+        // one replaced before it was made stale by a change of the nodes since, which no reader
+        // overlaps.
+        retire(kind, table);
+        m_current[kind].store(fresh.get(), std::memory_order_release);
+        return *fresh.release();
+    }
+    void retire(Kind kind, const Table* table) const;
+    void clear();
+
+    mutable std::atomic<const Table*> m_current[3] = {nullptr, nullptr, nullptr};
+    mutable const Table* m_previous[3] = {nullptr, nullptr, nullptr};
+    mutable std::mutex m_mutex;
+};
+
+} // namespace detail
+
 // One-dimensional interpolation over sorted nodes, with a method per range of the abscissa and a
 // rule for points outside the nodes; the double instance also reads a two-dimensional grid.
-// Curves and surfaces read and set the members directly. Evaluation never changes the object, so
-// one interpolator may be evaluated from several threads at once.
+// Curves and surfaces read and set the members directly; the nodes and values count their changes
+// (TrackedVector), so that the spline methods build their table once per set of points rather than
+// on every evaluation. Evaluation never changes what the object answers, and one interpolator may
+// be evaluated from several threads at once; any change, a write to one node included, needs the
+// object to itself.
 template <typename XT, typename YT, typename ZT>
 class Interpolation : public ObjectInterface {
 public:
-    std::vector<XT> X;
-    std::vector<YT> Y;
+    TrackedVector<XT> X;
+    TrackedVector<YT> Y;
     std::vector<std::vector<ZT>> Z;
     // Slopes at the nodes, read only by the cubic extrapolation; nothing in the class fills them.
     std::vector<double> m_derivatives;
@@ -43,7 +175,26 @@ public:
     void setPoints(const std::vector<XT>& x, const std::vector<YT>& y);
     void autoSetBoundaryDerivatives();
 
-    YT Interpolate(XT x) const;
+    YT Interpolate(XT x) const {
+        // The common case first, without the checks it cannot fail: an interior point, one
+        // method, linear or natural cubic. Everything else, failures included, goes the long way.
+        const std::size_t n = X.size();
+        if (n >= 2 && n == Y.size() && m_interpolationMethods.empty()) {
+            const XT* xs = X.data();
+            if (x > xs[0] && x < xs[n - 1]) {
+                const int method = static_cast<int>(m_method);
+                const double xd = static_cast<double>(x);
+                if (method == 6) return splineTable(false).evaluateInside(xd, "interpolate1d3Spline: Bad X array");
+                if (method == 2) {
+                    const std::size_t i = searchTable().interval(xd);
+                    const YT* ys = Y.data();
+                    const double x0 = static_cast<double>(xs[i]);
+                    return ys[i] + (ys[i + 1] - ys[i]) / (static_cast<double>(xs[i + 1]) - x0) * (xd - x0);
+                }
+            }
+        }
+        return interpolateAnywhere(x);
+    }
     ZT Interpolate(XT x, YT y) const;
 
     YT cubicInterpolation(XT x, bool clamped, double leftSlope, double rightSlope, bool secantEnds) const;
@@ -58,6 +209,24 @@ private:
     YT cubicExtrapolation(XT x) const;
     YT ffq(XT x) const;
     YT lagrange(XT x) const;
+    // The kept natural or clamped spline of the current points (defined here so that evaluations
+    // reach a current table without a call).
+    const detail::SplineCache::Table& splineTable(bool clamped) const {
+        const detail::SplineCache::Key key{X.version(), Y.version(), clamped ? detail::bitsOf(m_leftDer) : 0,
+                                           clamped ? detail::bitsOf(m_rightDer) : 0};
+        return m_splines.get(clamped ? detail::SplineCache::Clamped : detail::SplineCache::Natural, key,
+                             [&] { return buildSpline(clamped); });
+    }
+    std::unique_ptr<detail::SplineCache::Table> buildSpline(bool clamped) const;
+    // The kept index of the current nodes.
+    const detail::SplineCache::Table& searchTable() const {
+        return m_splines.get(detail::SplineCache::Search, detail::SplineCache::Key{X.version(), 0, 0, 0},
+                             [&] { return buildSearch(); });
+    }
+    std::unique_ptr<detail::SplineCache::Table> buildSearch() const;
+    YT interpolateAnywhere(XT x) const;
+
+    detail::SplineCache m_splines;
 };
 
 extern template class Interpolation<double, double, double>;

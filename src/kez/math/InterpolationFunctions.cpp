@@ -1,5 +1,6 @@
 #include "kez/math/InterpolationFunctions.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -69,15 +70,10 @@ double evaluateSpline(const std::vector<double>& x, const std::vector<double>& y
         return ((y2[n - 2] * 0.5 + y2[n - 1]) * h / 3.0 + (y[n - 1] - y[n - 2]) / h) * (xv - x[n - 1]) + y[n - 1];
     }
 
-    std::size_t lo = 0;
-    std::size_t hi = n - 1;
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (xv < x[mid])
-            hi = mid;
-        else
-            lo = mid;
-    }
+    // The first interior node above xv closes the interval (the last node when there is none), so
+    // a point on an interior node falls in the interval to its right.
+    const std::size_t hi = static_cast<std::size_t>(std::upper_bound(x.begin() + 1, x.end() - 1, xv) - x.begin());
+    const std::size_t lo = hi - 1;
     const double h = x[hi] - x[lo];
     if (std::fabs(h) < 1e-10) throw badIntervalText;
     const double a = (x[hi] - xv) / h;
@@ -111,10 +107,10 @@ double interpolate1d(const std::vector<double>& x, const std::vector<double>& y,
         if (!extrapolate) return y[n - 1];
         return (y[n - 1] - y[n - 2]) * (xv - x[n - 2]) / (x[n - 1] - x[n - 2]) + y[n - 2];
     }
-    for (std::size_t i = 1; i < n; ++i) {
-        if (xv < x[i]) return (y[i] - y[i - 1]) / (x[i] - x[i - 1]) * (xv - x[i - 1]) + y[i - 1];
-    }
-    throw "interpolate1d: Invalid Data";
+    // The first node above xv; none only for a NaN point, since x[0] < xv < x[n-1] here.
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), xv) - x.begin());
+    if (i == 0 || i >= n) throw "interpolate1d: Invalid Data";
+    return (y[i] - y[i - 1]) / (x[i] - x[i - 1]) * (xv - x[i - 1]) + y[i - 1];
 }
 
 double toContinuousRate(double rate, int days, int basis, int compounding) {

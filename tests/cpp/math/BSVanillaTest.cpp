@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "kez/core/Error.hpp"
@@ -368,6 +370,71 @@ TEST(VolImpliedFromPrice, RoundTrip) {
         }
     }
 }
+
+// Garman-Kohlhagen written out, and the plain bisection of the search on [1e-10, max(1, upper)]
+// that stops once the price gap is below the tolerance.
+double gkPrice(int type, double S, double K, double sigma, double T, double Td, double rd, double rf) {
+    const double w = type == Call ? 1 : -1, F = S * std::exp((rd - rf) * Td), s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / K) + s * s / 2) / s;
+    return w * std::exp(-rd * Td) * (F * N(w * d1) - K * N(w * (d1 - s)));
+}
+
+double bisectedVol(int type, double S, double K, double T, double Td, double rd, double rf, double price,
+                   double upper, double tolerance) {
+    double lo = 1e-10, hi = std::max(1.0, upper);
+    const auto gap = [&](double v) { return price - gkPrice(type, S, K, v, T, Td, rd, rf); };
+    for (int k = 0; k < 2000; ++k) {
+        const double mid = (lo + hi) / 2, g = gap(mid);
+        if (std::fabs(g) < tolerance) return mid;
+        (g * gap(hi) > 0 ? hi : lo) = mid;
+    }
+    return std::nan("");
+}
+
+struct ImpliedVolCase {
+    const char* name;
+    int type;
+    double S, K, sigma, T, Td, rd, rf, upper;
+};
+
+void PrintTo(const ImpliedVolCase& c, std::ostream* os) { *os << c.name; }
+
+class ImpliedVolAgainstBisection : public ::testing::TestWithParam<ImpliedVolCase> {};
+
+TEST_P(ImpliedVolAgainstBisection, SameAnswerWithinTheTolerance) {
+    const auto c = GetParam();
+    const double tolerance = 1e-10;
+    const double price = gkPrice(c.type, c.S, c.K, c.sigma, c.T, c.Td, c.rd, c.rf);
+    const double reference = bisectedVol(c.type, c.S, c.K, c.T, c.Td, c.rd, c.rf, price, c.upper, tolerance);
+    ASSERT_TRUE(std::isfinite(reference));
+    const double vol =
+        BSVanilla::VolImpliedFromPrice(c.type, c.S, c.T, c.Td, c.K, c.rf, c.rd, price, c.upper, tolerance, 100);
+    // Both reproduce the price to the tolerance, so they lie within it of each other in price;
+    // where the price moves with the volatility, they agree in volatility as well.
+    const double atVol = gkPrice(c.type, c.S, c.K, vol, c.T, c.Td, c.rd, c.rf);
+    EXPECT_LT(std::fabs(atVol - price), tolerance * 1.01);
+    EXPECT_LT(std::fabs(atVol - gkPrice(c.type, c.S, c.K, reference, c.T, c.Td, c.rd, c.rf)), 2 * tolerance);
+    const double vega = BSVanilla(c.type, c.K, reference, c.T, c.Td, c.rd, c.rf, c.S).Vega();
+    if (vega > 1e-4) {
+        EXPECT_NEAR(vol, reference, 2.1 * tolerance / vega);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImpliedVolAgainstBisection,
+    ::testing::Values(ImpliedVolCase{"at_the_money", Call, 100, 100, 0.2, 1, 1, 0.03, 0.01, 2},
+                      ImpliedVolCase{"deep_in_the_money_call", Call, 100, 50, 0.3, 1, 1.01, 0.02, 0.0, 2},
+                      ImpliedVolCase{"deep_out_of_the_money_call", Call, 100, 200, 0.25, 1, 1, 0.02, 0.01, 2},
+                      ImpliedVolCase{"deep_out_of_the_money_put", Put, 100, 40, 0.35, 2, 2, 0.01, 0.0, 2},
+                      ImpliedVolCase{"deep_in_the_money_put", Put, 100, 180, 0.2, 0.5, 0.5, 0.03, 0.02, 2},
+                      ImpliedVolCase{"one_percent_vol", Call, 1.1, 1.12, 0.01, 1, 1, 0.02, 0.005, 1},
+                      ImpliedVolCase{"tiny_vol_in_the_money", Put, 1.1, 1.3, 0.005, 0.25, 0.25, 0.01, 0.0, 1},
+                      ImpliedVolCase{"huge_vol", Call, 100, 120, 3.0, 1, 1, 0.02, 0.0, 5},
+                      ImpliedVolCase{"one_day", Call, 100, 101, 0.15, 1.0 / 365, 3.0 / 365, 0.03, 0.01, 2},
+                      ImpliedVolCase{"thirty_years", Put, 100, 150, 0.25, 30, 30, 0.04, 0.02, 2},
+                      ImpliedVolCase{"negative_rates", Call, 1.08, 1.1, 0.07, 2, 2.01, -0.0075, -0.005, 1},
+                      ImpliedVolCase{"negative_rates_put", Put, 130, 125, 0.12, 5, 5, -0.004, 0.01, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VolImpliedFromPrice, ToleranceMetOnTheLastStepSucceeds) {
     // The first midpoint is (1e-10 + 1) / 2: a price taken there converges on step 1, which is

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "kez/core/Error.hpp"
@@ -178,45 +179,187 @@ TEST(BarrierTerms, RebateAtHitIsTheTouchProbabilityWithoutRates) {
     EXPECT_NEAR(kez::BarrierTermE(S, 0, H, 0.0, b, sigma, T, T, 1, 0) + p, 1.0, 1e-14);
 }
 
-// Hui (1996): value of 1 paid at T if neither L nor U is touched, as a Fourier series.
-double huiDoubleNoTouch(double S, double L, double U, double r, double b, double sigma, double T) {
-    const double Z = std::log(U / L);
-    const double alpha = -0.5 * (2 * b / (sigma * sigma) - 1);
-    const double beta = -0.25 * std::pow(2 * b / (sigma * sigma) - 1, 2) - 2 * r / (sigma * sigma);
-    double v = 0;
-    for (int i = 1; i < 500; ++i) {
-        const double k = i * M_PI / Z;
-        v += 2 * M_PI * i / (Z * Z) *
-             ((std::pow(S / L, alpha) - std::pow(-1.0, i) * std::pow(S / U, alpha)) / (alpha * alpha + k * k)) *
-             std::sin(k * std::log(S / L)) * std::exp(-0.5 * (k * k - beta) * sigma * sigma * T);
+// Eigenfunction references for a corridor L < S < U, written from the density of the log-spot
+// killed at both barriers: with y = ln(S/L) in (0, Z), Z = ln(U/L), drift m = b T2/T - sigma^2/2
+// and volatility sigma per unit of T, it is
+//   q(t, y') = exp(m (y' - y)/sigma^2 - m^2 t/(2 sigma^2)) (2/Z) sum_k sin(k pi y/Z) sin(k pi y'/Z) exp(-lambda_k t),
+// lambda_k = sigma^2 k^2 pi^2 / (2 Z^2). Summing while the terms matter (Gaussian decay in k).
+struct CorridorReference {
+    CorridorReference(double S, double L, double U, double b, double sigma, double T, double T2)
+        : s2(sigma * sigma), m(b * T2 / T - s2 / 2), Z(std::log(U / L)), y(std::log(S / L)), T(T) {}
+
+    double lambda(int k) const { return s2 * k * k * M_PI * M_PI / (2 * Z * Z); }
+
+    // Survival: the killed density integrated over the corridor, term by term in closed form
+    // (Hui's series): int_0^Z exp(a y') sin(beta y') dy' = beta (1 - (-1)^k exp(a Z)) / (a^2 + beta^2).
+    double survival() const {
+        const double a = m / s2;
+        long double sum = 0;
+        for (int k = 1; k < 2000000; ++k) {
+            const double beta = k * M_PI / Z, decay = m * m * T / (2 * s2) + lambda(k) * T;
+            const double term = std::sin(beta * y) * beta / (a * a + beta * beta) *
+                                (std::exp(-a * y - decay) - (k % 2 ? -1.0 : 1.0) * std::exp(a * (Z - y) - decay));
+            sum += term;
+            if (lambda(k) * T > 50 && std::fabs(term) < 1e-20) break;
+        }
+        return static_cast<double>(2 / Z * sum);
     }
-    return v;
-}
+
+    // Value of 1 paid at the first touch of U (upper) or L, before T, discounted at rate r' per
+    // unit of T. u = exp(-m y/sigma^2) g solves sigma^2/2 g'' = rho g, rho = r' + m^2/(2 sigma^2), so
+    // g = its stationary solution (sinh, linear or sin) plus sine modes decaying as exp(-(rho + lambda_k) t)
+    // that start from minus the stationary one's sine coefficients. Valid while rho > -lambda_1.
+    double touch(bool upper, double ratePerT) const {
+        const double rho = ratePerT + m * m / (2 * s2);
+        const double d = upper ? y : Z - y; // distance from the barrier that pays nothing
+        const double logFactor = upper ? m * (Z - y) / s2 : -m * y / s2;
+        double stationary;
+        if (rho > 0) {
+            const double kappa = std::sqrt(2 * rho / s2);
+            stationary = std::exp(logFactor - kappa * (Z - d)) * (1 - std::exp(-2 * kappa * d)) /
+                         (1 - std::exp(-2 * kappa * Z));
+        } else if (rho == 0) {
+            stationary = std::exp(logFactor) * d / Z;
+        } else {
+            const double omega = std::sqrt(-2 * rho / s2);
+            stationary = std::exp(logFactor) * std::sin(omega * d) / std::sin(omega * Z);
+        }
+        long double transient = 0;
+        for (int k = 1; k < 2000000; ++k) {
+            const double mu = rho + lambda(k);
+            // Sine coefficient of the stationary g: (-1)^(k+1) (sigma^2 k pi/Z^2)/mu for the upper
+            // barrier, (sigma^2 k pi/Z^2)/mu for the lower.
+            const double coefficient = (upper && k % 2 == 0 ? -1.0 : 1.0) * s2 * k * M_PI / (Z * Z) / mu;
+            const double term = coefficient * std::sin(k * M_PI * y / Z) * std::exp(logFactor - mu * T);
+            transient += term;
+            if (lambda(k) * T > 50 && std::fabs(term) < 1e-20) break;
+        }
+        return stationary - static_cast<double>(transient);
+    }
+
+    double s2, m, Z, y, T;
+};
 
 struct DoubleBarrierCase {
-    double L, U, r, b, sigma, T;
+    const char* name;
+    double S, L, U, r, b, sigma, T, T2;
 };
+
+void PrintTo(const DoubleBarrierCase& c, std::ostream* os) { *os << c.name; }
 
 class DoubleBarrier : public ::testing::TestWithParam<DoubleBarrierCase> {};
 
-TEST_P(DoubleBarrier, NoTouchAndTouchProbabilitiesMatchHuisSeries) {
+TEST_P(DoubleBarrier, NoTouchAndOneTouchMatchTheEigenfunctionSeries) {
     const auto c = GetParam();
-    const double S = 100, A = 2.5;
-    EXPECT_NEAR(kez::DoubleNoTouch(S, c.L, c.U, A, c.r, c.b, c.sigma, c.T, c.T),
-                A * huiDoubleNoTouch(S, c.L, c.U, c.r, c.b, c.sigma, c.T), 1e-8);
-    // Without discounting the one-touch paying 1 at either barrier is the touch probability.
-    EXPECT_NEAR(kez::DoubleOneTouch(S, c.L, c.U, 1, 1, 0.0, c.b, c.sigma, c.T, c.T),
-                1 - huiDoubleNoTouch(S, c.L, c.U, 0.0, c.b, c.sigma, c.T), 1e-8);
+    const CorridorReference ref(c.S, c.L, c.U, c.b, c.sigma, c.T, c.T2);
+    const double A = 2.5, RL = 3, RU = 7, tol = 1e-11;
+    EXPECT_NEAR(kez::DoubleNoTouch(c.S, c.L, c.U, A, c.r, c.b, c.sigma, c.T, c.T2),
+                A * std::exp(-c.r * c.T2) * ref.survival(), tol);
+    const double upper = ref.touch(true, c.r * c.T2 / c.T), lower = ref.touch(false, c.r * c.T2 / c.T);
+    EXPECT_NEAR(kez::UpperBarrierHitSeries(c.S, c.L, c.U, c.r, c.b, c.sigma, c.T, c.T2), upper, tol);
+    EXPECT_NEAR(kez::LowerBarrierHitSeries(c.S, c.L, c.U, c.r, c.b, c.sigma, c.T, c.T2), lower, tol);
+    EXPECT_NEAR(kez::DoubleOneTouch(c.S, c.L, c.U, RL, RU, c.r, c.b, c.sigma, c.T, c.T2), RU * upper + RL * lower,
+                10 * tol);
+    // Without discounting, touching one barrier or none are complementary.
+    EXPECT_NEAR(kez::DoubleOneTouch(c.S, c.L, c.U, 1, 1, 0.0, c.b, c.sigma, c.T, c.T2), 1 - ref.survival(), tol);
 }
 
-INSTANTIATE_TEST_SUITE_P(Barriers, DoubleBarrier,
-                         ::testing::Values(DoubleBarrierCase{80, 120, 0.0, 0.0, 0.2, 1},
-                                           DoubleBarrierCase{90, 110, 0.05, 0.03, 0.15, 0.5},
-                                           DoubleBarrierCase{70, 130, 0.02, -0.02, 0.3, 2},
-                                           DoubleBarrierCase{95, 105, 0.01, 0.01, 0.1, 0.25},
-                                           // b = sigma^2 / 2 exactly: zero log-drift, and without a
-                                           // rate the series' ratio m / nu is 0 / 0.
-                                           DoubleBarrierCase{80, 120, 0.0, 0.125, 0.5, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Corridors, DoubleBarrier,
+    ::testing::Values(
+        DoubleBarrierCase{"driftless", 100, 80, 120, 0.0, 0.0, 0.2, 1, 1},
+        DoubleBarrierCase{"half_year", 100, 90, 110, 0.05, 0.03, 0.15, 0.5, 0.5},
+        DoubleBarrierCase{"negative_carry", 100, 70, 130, 0.02, -0.02, 0.3, 2, 2},
+        DoubleBarrierCase{"narrow", 100, 95, 105, 0.01, 0.01, 0.1, 0.25, 0.25},
+        // b = sigma^2/2: zero log-drift, and without a rate m/nu is 0/0 in the image series.
+        DoubleBarrierCase{"zero_log_drift", 100, 80, 120, 0.0, 0.125, 0.5, 1, 1},
+        // Products of a tail probability below 1e-10 and an exponential above 1e8 carry 1 % of the
+        // no-touch value (0.2299986).
+        DoubleBarrierCase{"steep_drift_tiny_vol", 100, 95, 101, 0.01, -0.06, 0.02, 1, 1},
+        // m^2 + 2 r sigma^2 < 0: the square root of the image series has no real value here.
+        DoubleBarrierCase{"negative_rate_small_drift", 1.08, 1.05, 1.11, -0.0075, -0.0025, 0.05, 0.5, 0.5},
+        DoubleBarrierCase{"negative_rates_narrow", 100, 97, 103, -0.01, 0.0, 0.05, 2, 2},
+        DoubleBarrierCase{"negative_rates", 100, 90, 110, -0.01, -0.005, 0.1, 2, 2.02},
+        // The same corridor in three units of the spot: the answer must not depend on them.
+        DoubleBarrierCase{"unit_spot", 1, 0.8, 1.25, 0.01, 0.0, 0.3, 5, 5},
+        DoubleBarrierCase{"hundred_spot", 100, 80, 125, 0.01, 0.0, 0.3, 5, 5},
+        DoubleBarrierCase{"ten_million_spot", 1e7, 8e6, 1.25e7, 0.01, 0.0, 0.3, 5, 5},
+        DoubleBarrierCase{"one_percent_vol", 100, 98, 103, 0.02, 0.01, 0.01, 1, 1},
+        DoubleBarrierCase{"huge_vol", 100, 50, 200, 0.03, 0.0, 1.5, 1, 1},
+        DoubleBarrierCase{"thirty_years", 100, 60, 150, 0.03, 0.01, 0.2, 30, 30},
+        DoubleBarrierCase{"week", 100, 97, 104, 0.04, 0.02, 0.12, 0.02, 0.025},
+        DoubleBarrierCase{"near_lower", 90.001, 90, 110, 0.03, 0.01, 0.2, 1, 1},
+        DoubleBarrierCase{"near_upper", 109.999, 90, 110, 0.03, 0.01, 0.2, 1, 1},
+        DoubleBarrierCase{"delivery_after_expiry", 100, 90, 112, 0.04, 0.02, 0.18, 1, 1.05}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DoubleBarrierLimits, NegativeRateBeyondTheFirstEigenvalue) {
+    // r' = -2 % against lambda_1 = sigma^2 pi^2/(2 Z^2) = 1.2 % a year: the discounted problem has
+    // no stationary solution, yet over 30 years the value is finite. By parts,
+    // V = exp(-r T) F(T) + r int_0^T exp(-r t) F(t) dt with F(t) the undiscounted touch
+    // probability by t, from the reference at a zero rate (Simpson's rule, F is smooth).
+    const double S = 100, L = 90, U = 110, r = -0.02, b = 0.0, sigma = 0.01, T = 30;
+    for (bool upper : {true, false}) {
+        const auto F = [&](double t) {
+            return t <= 0 ? 0.0 : CorridorReference(S, L, U, b, sigma, t, t).touch(upper, 0.0);
+        };
+        const int n = 3000;
+        const double h = T / n;
+        double integral = 0;
+        for (int i = 0; i <= n; ++i)
+            integral += (i == 0 || i == n ? 1 : (i % 2 ? 4 : 2)) * std::exp(-r * i * h) * F(i * h);
+        integral *= h / 3;
+        const double expected = std::exp(-r * T) * F(T) + r * integral;
+        const double value = upper ? kez::UpperBarrierHitSeries(S, L, U, r, b, sigma, T, T)
+                                   : kez::LowerBarrierHitSeries(S, L, U, r, b, sigma, T, T);
+        EXPECT_NEAR(value, expected, 1e-10) << upper;
+        EXPECT_GT(value, F(T)); // a negative rate raises the value of a payment at the touch
+    }
+}
+
+TEST(DoubleBarrierLimits, NaNInIsNaNOut) {
+    const double nan = std::nan("");
+    EXPECT_TRUE(std::isnan(kez::DoubleNoTouch(nan, 90, 110, 1, 0.01, 0.0, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::DoubleNoTouch(100, nan, 110, 1, 0.01, 0.0, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::DoubleNoTouch(100, 90, 110, 1, 0.01, 0.0, nan, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::DoubleOneTouch(nan, 90, 110, 1, 1, 0.01, 0.0, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::DoubleOneTouch(100, 90, nan, 1, 1, 0.01, 0.0, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::DoubleOneTouch(nan, 90, 110, 1, 1, 0.01, 0.0, 0.2, 0.0, 1)));
+    EXPECT_TRUE(std::isnan(kez::UpperBarrierHitSeries(nan, 90, 110, 0.01, 0.0, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::LowerBarrierHitSeries(100, 90, 110, 0.01, nan, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(kez::BarrierHitValue(nan, 0.01, 0.0, 0.2, 1, 1)));
+}
+
+TEST(BarrierTerms, RebateAtHitWithNegativeRates) {
+    // r = -0.75 % with b = -0.25 % and sigma = 5 %: m^2 + 2 r sigma^2 < 0. Reference by parts as
+    // above, from the touch probability P(t) of the reflection principle (term F without rates):
+    // F = exp(-r T) P(T) + r int_0^T exp(-r t) P(t) dt.
+    const double S = 1.08, r = -0.0075, b = -0.0025, sigma = 0.05, T = 0.5;
+    const double m = b - sigma * sigma / 2;
+    for (double H : {1.11, 1.05}) {
+        const double h = std::log(H / S);
+        const double eta = h > 0 ? -1 : 1;
+        const auto P = [&](double t) {
+            if (t <= 0) return 0.0;
+            const double s = sigma * std::sqrt(t), a = std::fabs(h), drift = h > 0 ? m : -m;
+            return N((-a + drift * t) / s) + std::exp(2 * drift * a / (sigma * sigma)) * N((-a - drift * t) / s);
+        };
+        const int n = 4000;
+        double integral = 0;
+        for (int i = 0; i <= n; ++i)
+            integral += (i == 0 || i == n ? 1 : (i % 2 ? 4 : 2)) * std::exp(-r * i * T / n) * P(i * T / n);
+        integral *= T / n / 3;
+        const double F = kez::BarrierTermF(S, 0, H, r, b, sigma, T, T, eta, 0);
+        EXPECT_NEAR(F, std::exp(-r * T) * P(T) + r * integral, 1e-11) << H;
+        EXPECT_NEAR(kez::BarrierHitValue(h, r, m, sigma, T, T), F, 1e-14) << H;
+        // Away from the barrier the same expression stays finite and continuous in the rate
+        // through the point where the square root vanishes.
+        const double r0 = -m * m / (2 * sigma * sigma);
+        EXPECT_NEAR(kez::BarrierTermF(S, 0, H, r0 * (1 - 1e-9), b, sigma, T, T, -eta, 0),
+                    kez::BarrierTermF(S, 0, H, r0 * (1 + 1e-9), b, sigma, T, T, -eta, 0), 1e-9);
+        EXPECT_TRUE(std::isfinite(kez::BarrierTermF(S, 0, H, r, b, sigma, T, T, -eta, 0)));
+    }
+}
 
 TEST(DoubleBarrierLimits, FarBarrierGivesTheSingleBarrierTouch) {
     // With the other barrier out of reach each series is the one-touch paid at hit, term F.
@@ -284,8 +427,10 @@ TEST(Approximations, BlackScholesApprox) {
 // The residual of the quadratic approximation's early-exercise condition, written out.
 double bawResidual(const kez::AmericanOptionParameters& o, double x) {
     const double sigma2 = o.sigma * o.sigma;
-    const double Nb = 2 * (o.r - o.q) / sigma2, M = 2 * o.r / sigma2, Kf = 1 - std::exp(-o.r * o.T);
-    const double h = std::sqrt((Nb - 1) * (Nb - 1) + 4 * M / Kf);
+    // M / Kf = (2r/sigma^2) / (1 - exp(-rT)), which tends to 2/(sigma^2 T) as r goes to 0.
+    const double Nb = 2 * (o.r - o.q) / sigma2;
+    const double MoverKf = o.r == 0 ? 2 / (sigma2 * o.T) : 2 * o.r / sigma2 / (1 - std::exp(-o.r * o.T));
+    const double h = std::sqrt((Nb - 1) * (Nb - 1) + 4 * MoverKf);
     const double d1 = (std::log(x / o.K) + (o.r - o.q + sigma2 / 2) * o.T) / (o.sigma * std::sqrt(o.T));
     if (o.kind == 'C')
         return kez::BlackScholesApprox(x, o.K, o.r, o.q, o.sigma, o.T, 1) +
@@ -304,6 +449,27 @@ TEST(CriticalPriceSearch, ConvergesToTheEarlyExerciseBoundary) {
     EXPECT_LT(xp, 100);
     EXPECT_NEAR(bawResidual(call, xc), 0.0, 1e-3);
     EXPECT_NEAR(bawResidual(put, xp), 0.0, 1e-3);
+}
+
+TEST(CriticalPriceSearch, ScalesWithTheUnitsOfTheUnderlying) {
+    // The same option quoted in units 100 times smaller: the critical level is 100 times smaller,
+    // including at a zero rate, where the early-exercise term's 2r/sigma^2 / (1 - exp(-rT)) is 0/0.
+    struct Case {
+        double r, q, sigma, T;
+        char kind;
+        double guess; // per unit of strike
+    };
+    for (const Case& c : {Case{0.05, 0.08, 0.3, 0.5, 'C', 1.3}, Case{0.08, 0.0, 0.25, 1.0, 'P', 0.8},
+                          Case{0.0, 0.03, 0.25, 1.0, 'C', 1.3}, Case{0.0, 0.0, 0.2, 2.0, 'P', 0.7},
+                          Case{-0.005, 0.01, 0.15, 3.0, 'C', 1.2}}) {
+        const kez::AmericanOptionParameters big{100, c.r, c.q, c.sigma, c.T, c.kind};
+        const kez::AmericanOptionParameters small{1, c.r, c.q, c.sigma, c.T, c.kind};
+        const double xBig = kez::criticalPriceSearch(big, {100 * c.guess, 1e-9, 200});
+        const double xSmall = kez::criticalPriceSearch(small, {c.guess, 1e-11, 200});
+        ASSERT_TRUE(std::isfinite(xBig)) << c.r << c.kind;
+        EXPECT_NEAR(xSmall * 100, xBig, 1e-7 * xBig) << c.r << c.kind;
+        EXPECT_NEAR(bawResidual(big, xBig), 0.0, 1e-3) << c.r << c.kind;
+    }
 }
 
 TEST(CriticalPriceSearch, NonPositiveToleranceOrLimitTakesOneStep) {

@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <boost/property_tree/ptree.hpp>
 
 #include "kez/core/Error.hpp"
 #include "kez/math/Interpolation.hpp"
+#include "kez/math/InterpolationFunctions.hpp"
 #include "support/Expect.hpp"
 
 namespace {
@@ -197,6 +202,227 @@ TEST(Interpolation, Locate) {
     EXPECT_EQ(down.locate(2.5), 0);
     EXPECT_EQ(down.locate(0.5), 2);
     EXPECT_EQ(down.locate(4.0), 0);
+}
+
+// --- Kept spline tables and the interval search -------------------------------------------------
+
+// The cubic spline through the nodes, solved here by Thomas' algorithm on the system for the
+// second derivatives M: h[i-1] M[i-1] + 2 (h[i-1] + h[i]) M[i] + h[i] M[i+1] = 6 (d[i] - d[i-1]),
+// d the secant slopes; natural ends M = 0, or clamped ends with the given slopes.
+double referenceSpline(const Vec& x, const Vec& y, double xv, bool clamped, double s0, double s1) {
+    const std::size_t n = x.size();
+    Vec a(n, 0), b(n, 1), c(n, 0), r(n, 0), M(n, 0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double hl = x[i] - x[i - 1], hr = x[i + 1] - x[i];
+        a[i] = hl;
+        b[i] = 2 * (hl + hr);
+        c[i] = hr;
+        r[i] = 6 * ((y[i + 1] - y[i]) / hr - (y[i] - y[i - 1]) / hl);
+    }
+    if (clamped) {
+        const double h0 = x[1] - x[0], hn = x[n - 1] - x[n - 2];
+        b[0] = 2 * h0;
+        c[0] = h0;
+        r[0] = 6 * ((y[1] - y[0]) / h0 - s0);
+        a[n - 1] = hn;
+        b[n - 1] = 2 * hn;
+        r[n - 1] = 6 * (s1 - (y[n - 1] - y[n - 2]) / hn);
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        const double f = a[i] / b[i - 1];
+        b[i] -= f * c[i - 1];
+        r[i] -= f * r[i - 1];
+    }
+    M[n - 1] = r[n - 1] / b[n - 1];
+    for (std::size_t i = n - 1; i-- > 0;) M[i] = (r[i] - c[i] * M[i + 1]) / b[i];
+    std::size_t i = 0;
+    while (i + 2 < n && xv >= x[i + 1]) ++i;
+    const double h = x[i + 1] - x[i], t = (x[i + 1] - xv) / h, u = (xv - x[i]) / h;
+    return t * y[i] + u * y[i + 1] + ((t * t * t - t) * M[i] + (u * u * u - u) * M[i + 1]) * h * h / 6;
+}
+
+// Uneven nodes with a cluster, a wide gap and the points to read them at: every interval,
+// the nodes themselves and points a rounding away from them.
+struct Pillars {
+    Vec x{0.02, 0.08, 0.25, 0.5, 0.75, 1, 1.02, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.1, 1.11, 2, 3, 5, 7, 10, 30};
+    Vec y;
+    Vec points;
+    Pillars() {
+        for (double t : x) y.push_back(std::exp(-0.03 * t) + 0.01 * std::sin(3 * t));
+        for (double t = 0.0; t < 31.0; t += 0.0137) points.push_back(t);
+        for (double t : x) {
+            points.push_back(t);
+            points.push_back(std::nextafter(t, 0.0));
+            points.push_back(std::nextafter(t, 100.0));
+        }
+    }
+};
+
+TEST(InterpolationTables, ValuesAreThoseOfSolvingAtEveryCall) {
+    // The kept table and the index must not change a single bit: the reference is the spline
+    // set up and read by the free functions for each point, and linear interpolation on the
+    // interval found by a scan.
+    const Pillars p;
+    Interp natural = make(p.x, p.y, 6, 2), clamped = make(p.x, p.y, 8, 2), linear = make(p.x, p.y, 2, 2);
+    clamped.m_leftDer = -0.4;
+    clamped.m_rightDer = 0.01;
+    for (double t : p.points) {
+        Vec y2(p.x.size(), 0.0);
+        kez::interpolate1d3Spline(p.x, p.y, 0.0, 0.0, y2, false);
+        const double expectedNatural = kez::interpolate1d3Spline(p.x, p.y, y2, t);
+        Vec c2(p.x.size(), 0.0);
+        c2.front() = c2.back() = 1.0;
+        kez::interpolate1d3Spline(p.x, p.y, -0.4, 0.01, c2, false);
+        const double expectedClamped = kez::interpolate1d3Spline(p.x, p.y, c2, t);
+        const auto n = p.x.size();
+        double expectedLinear;
+        if (t <= p.x[0]) {
+            expectedLinear = t == p.x[0] ? p.y[0] : (p.y[1] - p.y[0]) / (p.x[1] - p.x[0]) * (t - p.x[0]) + p.y[0];
+        } else if (t >= p.x[n - 1]) {
+            expectedLinear = t == p.x[n - 1] ? p.y[n - 1]
+                                             : (p.y[n - 2] - p.y[n - 1]) / (p.x[n - 2] - p.x[n - 1]) * (t - p.x[n - 1]) +
+                                                   p.y[n - 1];
+        } else {
+            std::size_t i = 1;
+            while (!(t < p.x[i])) ++i;
+            expectedLinear = p.y[i - 1] + (p.y[i] - p.y[i - 1]) / (p.x[i] - p.x[i - 1]) * (t - p.x[i - 1]);
+        }
+        if (t > p.x[0] && t < p.x[n - 1]) {
+            EXPECT_EQ(natural.Interpolate(t), expectedNatural) << t;
+            EXPECT_EQ(clamped.Interpolate(t), expectedClamped) << t;
+        }
+        EXPECT_EQ(natural.cubicInterpolation(t, false, 0, 0, false), expectedNatural) << t;
+        EXPECT_EQ(clamped.cubicInterpolation(t, true, -0.4, 0.01, false), expectedClamped) << t;
+        EXPECT_EQ(linear.Interpolate(t), expectedLinear) << t;
+        if (t > p.x[0] && t < p.x[n - 1]) {
+            EXPECT_EQ(kez::interpolate1d(p.x, p.y, t, false), expectedLinear) << t;
+        }
+        // And inside the nodes both are the spline: the independent solution agrees to rounding.
+        if (t >= p.x[0] && t <= p.x[n - 1]) {
+            EXPECT_NEAR(expectedNatural, referenceSpline(p.x, p.y, t, false, 0, 0), 1e-12) << t;
+            EXPECT_NEAR(expectedClamped, referenceSpline(p.x, p.y, t, true, -0.4, 0.01), 1e-12) << t;
+        }
+    }
+}
+
+struct PointChange {
+    const char* name;
+    std::function<void(Interp&)> change;
+};
+
+void PrintTo(const PointChange& c, std::ostream* os) { *os << c.name; }
+
+class InterpolationTableChanges : public ::testing::TestWithParam<PointChange> {};
+
+TEST_P(InterpolationTableChanges, EveryChangeOfThePointsIsSeen) {
+    // Read once so that tables exist, change the points, read again: the answers are those of
+    // the new points, for the natural and the clamped spline and for linear interpolation.
+    for (int method : {6, 8, 2}) {
+        Interp interp = make({0, 1, 2.5, 4, 6}, {1, 0.5, 2, 1.5, 3}, method, 1);
+        interp.m_leftDer = 0.3;
+        interp.m_rightDer = -0.2;
+        for (double t : {0.5, 2.0, 5.0}) interp.Interpolate(t);
+        GetParam().change(interp);
+        // Read through a const view: a non-const access would itself count as a change.
+        const Interp& view = interp;
+        const Vec x(view.X.begin(), view.X.end()), y(view.Y.begin(), view.Y.end());
+        for (double t = 0.05; t < x.back(); t += 0.1) {
+            if (t <= x.front()) continue;
+            double expected;
+            if (method == 2) {
+                std::size_t i = 1;
+                while (!(t < x[i])) ++i;
+                expected = y[i - 1] + (y[i] - y[i - 1]) / (x[i] - x[i - 1]) * (t - x[i - 1]);
+            } else {
+                expected = referenceSpline(x, y, t, method == 8, interp.m_leftDer, interp.m_rightDer);
+            }
+            EXPECT_NEAR(interp.Interpolate(t), expected, 1e-12) << "method " << method << " at " << t;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, InterpolationTableChanges,
+    ::testing::Values(
+        PointChange{"value_written", [](Interp& i) { i.Y[2] = 4.0; }},
+        PointChange{"node_written", [](Interp& i) { i.X[3] = 3.0; }},
+        PointChange{"values_assigned", [](Interp& i) { i.Y = Vec{2, 1, 0, 1, 2}; }},
+        PointChange{"nodes_and_values_appended",
+                    [](Interp& i) {
+                        i.X.push_back(8.0);
+                        i.Y.push_back(-1.0);
+                    }},
+        PointChange{"written_through_an_iterator", [](Interp& i) { *(i.Y.begin() + 1) = 1.7; }},
+        PointChange{"written_through_data", [](Interp& i) { i.Y.data()[4] = 0.0; }},
+        PointChange{"set_points", [](Interp& i) { i.setPoints({0, 2, 3, 7}, {0, 1, 0, 1}); }},
+        PointChange{"end_slopes", [](Interp& i) {
+                        i.m_leftDer = 2.0;
+                        i.m_rightDer = 1.0;
+                    }},
+        PointChange{"assigned_from_another", [](Interp& i) { i = make({0, 1, 2, 3}, {3, 1, 2, 0}, i.m_method, 1); }},
+        PointChange{"swapped_values",
+                    [](Interp& i) {
+                        kez::TrackedVector<double> other{5, 4, 3, 2, 1};
+                        i.Y.swap(other);
+                    }},
+        PointChange{"read_back_from_a_tree",
+                    [](Interp& i) {
+                        Interp source = make({0, 0.5, 3, 6.5}, {1, 2, 1, 2}, i.m_method, 1);
+                        kez::WrittenObjectList list;
+                        i.fromPtree(source.toPtree(list), list);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InterpolationTables, ReadsCountNoChange) {
+    Interp interp = make({0, 1, 2}, {0, 1, 4}, 6, 1);
+    const auto before = interp.Y.version();
+    const Interp& view = interp;
+    double sum = 0;
+    for (double v : view.Y) sum += v;
+    sum += view.Y[1] + view.Y.back();
+    EXPECT_EQ(sum, 10.0);
+    EXPECT_EQ(interp.Y.version(), before);
+    interp.Y[1] = 1.0; // a non-const element counts as a change
+    EXPECT_GT(interp.Y.version(), before);
+    // Copies answer alike and compare equal to plain vectors.
+    const Interp copy = interp;
+    EXPECT_EQ(copy.Y, (Vec{0, 1, 4}));
+    EXPECT_EQ(copy.Interpolate(0.5), interp.Interpolate(0.5));
+}
+
+TEST(InterpolationTables, ConcurrentReadersOfOneInterpolator) {
+    // Several threads read one interpolator whose tables are missing at each round's start (the
+    // round's change makes them stale), so that they race to build them; every value read must be
+    // the one a private copy gives.
+    const Pillars p;
+    for (int method : {6, 8, 2}) {
+        Interp shared = make(p.x, p.y, method, 2);
+        shared.m_leftDer = 0.1;
+        shared.m_rightDer = -0.1;
+        for (int round = 0; round < 8; ++round) {
+            shared.Y[static_cast<std::size_t>(round) % p.y.size()] += 0.01; // exclusive, between rounds
+            const Interp reference(shared);
+            Vec expected;
+            for (double t : p.points) expected.push_back(reference.Interpolate(t));
+            constexpr int kThreads = 4;
+            std::vector<int> mismatches(kThreads, 0), reads(kThreads, 0);
+            std::vector<std::thread> threads;
+            for (int k = 0; k < kThreads; ++k) {
+                threads.emplace_back([&, k] {
+                    for (std::size_t j = 0; j < p.points.size(); ++j) {
+                        const std::size_t at = (j * (k + 1)) % p.points.size(); // each thread in its own order
+                        ++reads[k];
+                        if (!(shared.Interpolate(p.points[at]) == expected[at])) ++mismatches[k];
+                    }
+                });
+            }
+            for (auto& t : threads) t.join();
+            for (int k = 0; k < kThreads; ++k) {
+                EXPECT_EQ(reads[k], static_cast<int>(p.points.size()));
+                EXPECT_EQ(mismatches[k], 0) << "method " << method << " round " << round << " thread " << k;
+            }
+        }
+    }
 }
 
 // Discount factors at 0, 0.5, 1 and 2 years.
