@@ -3,7 +3,9 @@
 Reference dates are worked out by hand from the weekday of each date; the calendars built from
 explicit holiday lists do not depend on the sample holiday file.
 """
+import datetime
 import gc
+import json
 import os
 import threading
 
@@ -127,19 +129,39 @@ def test_calendar_from_rows_of_dates():
     assert no_json.GetHolidayCount("AAA") == 0
 
 
-def test_holiday_list_overflowing_its_slot_raises():
-    # 800 weekdays of holidays take 800 * 11 - 1 = 8,799 bytes: more than an 8 KiB slot.
-    dates = []
-    d = kez.MDateFuntion()
-    serial = d.Date2Long("2030-01-01")
-    while len(dates) < 800:
-        serial += 1
-        dates.append('"' + d.long2Date(serial) + '"')
-    calendar = kez.MCalendar("", "ZZZ", "[" + ",".join(dates) + "]")
-    assert calendar.GetHolidayCount("ZZZ") == 800
-    with pytest.raises(RuntimeError) as info:
-        calendar.GetHolidayDates("ZZZ")
-    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8800 bytes, capacity 8192"
+def sample_file_dates(code):
+    """The holidays of one centre as the sample file lists them (all inside the default load range)."""
+    with open(HOLIDAY_FILE) as f:
+        return sorted({line.split(";")[1] for line in f if line.startswith(code + ";")})
+
+
+# Lists longer than a returned-text slot (8 KiB: about 744 dates) come back whole.
+@pytest.mark.parametrize(
+    "make, code, expected",
+    [
+        # 975 JPY holidays from 2000 to 2060.
+        (lambda: kez.MCalendar("JPY"), "JPY", lambda: sample_file_dates("JPY")),
+        # 800 weekdays from 2030-01-02 on (800 * 11 - 1 = 8,799 bytes).
+        (lambda: kez.MCalendar("", "ZZZ", json.dumps(weekdays("2030-01-02", 800))), "ZZZ",
+         lambda: weekdays("2030-01-02", 800)),
+    ],
+)
+def test_long_holiday_lists_come_back_whole(make, code, expected):
+    calendar = make()
+    listed = calendar.GetHolidayDates(code).split(",")
+    assert listed == [d.replace("/", "-") for d in expected()]
+    assert calendar.GetHolidayCount(code) == len(listed)
+
+
+def weekdays(first, count):
+    """`count` Monday-to-Friday dates from `first` on, as YYYY/MM/DD texts."""
+    day = datetime.date.fromisoformat(first)
+    out = []
+    while len(out) < count:
+        if day.weekday() < 5:
+            out.append(day.strftime("%Y/%m/%d"))
+        day += datetime.timedelta(days=1)
+    return out
 
 
 # ----- bad input -----

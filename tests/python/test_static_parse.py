@@ -323,10 +323,15 @@ def test_writers_give_valid_json(write, value):
 
 def test_vec_double_to_text_round_trips_through_the_small_ring():
     assert hooks.vecDoubleToText([1.5, -2]) == "[1.50000000000000000,-2.00000000000000000]"
-    # 19 + 1 bytes per value: 410 values need 8,200 bytes with the brackets, more than a slot holds.
+    # 19 + 1 bytes per value: 410 values need 8,202 bytes with the brackets and the terminating zero,
+    # more than a slot holds, and still come back whole.
+    assert hooks.vecDoubleToText([0.5] * 410) == "[" + ",".join(["0.50000000000000000"] * 410) + "]"
+    # Past the 4 MiB ceiling the text is refused.
+    count = 220000
+    need = 19 * count + (count - 1) + 2 + 1
     with pytest.raises(RuntimeError) as info:
-        hooks.vecDoubleToText([0.5] * 410)
-    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8202 bytes, capacity 8192"
+        hooks.vecDoubleToText([0.5] * count)
+    assert str(info.value) == f"GlobHandler::fillStr2k: buffer overflow, need {need} bytes, capacity {4 << 20}"
 
 
 # ----- dates and periods -----
