@@ -88,7 +88,7 @@ bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code =
 void requireFileCentres(const std::string& codes) {
     for (const auto& code : Calendar::SplitCentreCodes(codes))
         if (!isPseudoCentre(code) && !HolidayTable::instance().hasCentre(code))
-            throw std::invalid_argument("MCalendar::MCalendar: the financial centre '" + code +
+            throw std::invalid_argument("MCalendar::MCalendar: the financial centre '" + StaticParse::quoted(code) +
                                         "' is not in the holiday file");
 }
 
@@ -96,7 +96,8 @@ void requireFileCentres(const std::string& codes) {
 void requireHeldCentres(const Calendar& calendar, const std::string& codes, const char* method) {
     for (const auto& code : Calendar::SplitCentreCodes(codes))
         if (calendar.HolidayMap().count(code) == 0)
-            KEZ_FAIL_IN(std::string("MCalendar::") + method, "Can't find the fincancial center code '", code,
+            KEZ_FAIL_IN(std::string("MCalendar::") + method, "Can't find the fincancial center code '",
+                        StaticParse::quoted(code),
                         "' in the calendar");
 }
 
@@ -169,9 +170,10 @@ MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
             // As the calendar built from a code text: the non-USD union serves FX spot and expiry dates.
             m_ruvCal->RebuildNonUsd();
         } else {
-            // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
-            std::vector<std::vector<Date>> rows;
-            StaticParse::parseMatrixDate(rows, data);
+            // Holiday data that is no array of date arrays is refused: read leniently, a missing
+            // bracket or a flat list would build centres without holidays. Codes after the last row
+            // (all codes, for a null or empty text) get none.
+            std::vector<std::vector<Date>> rows = StaticParse::char2MatrixDate(data, "MCalendar::MCalendar (data)");
             std::vector<std::pair<std::string, std::vector<Date>>> centres;
             centres.reserve(codes.size());
             for (std::size_t i = 0; i < codes.size(); ++i)

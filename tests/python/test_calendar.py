@@ -125,8 +125,6 @@ def test_calendar_from_rows_of_dates():
     assert calendar.GetHolidayCount("BBB") == 2
     # A code without a row of dates is a centre without holidays.
     assert calendar.GetHolidayCount("CCC") == 0
-    no_json = kez.MCalendar('["AAA"]', "not json", False)
-    assert no_json.GetHolidayCount("AAA") == 0
 
 
 def sample_file_dates(code):
@@ -166,6 +164,11 @@ def weekdays(first, count):
 
 # ----- bad input -----
 
+def bad_rows(text, detail):
+    return ("MCalendar::MCalendar (data): expected a JSON array of date arrays, one per centre code (e.g. "
+            '[["2025/01/01","2025/12/25"],["2025/05/01"]]), but got: "' + text + '"' + detail)
+
+
 @pytest.mark.parametrize(
     "make, expected_type, expected_text",
     [
@@ -179,6 +182,25 @@ def weekdays(first, count):
         (lambda: kez.MCalendar('["USD",1]', HOLIDAY_FILE, True), RuntimeError,
          "parseVecString: Array item at index 1 must be a string, but got type: 3 for parameter 'parseVecString'"),
         (lambda: kez.MCalendar('["USD"]', "/no/such/Holidays.txt", True), RuntimeError, "File cannot be found!"),
+        # Holiday data given as text must be an array of date arrays; read leniently, each of these
+        # built centres without holidays.
+        (lambda: kez.MCalendar('["AAA"]', '[["2025/03/03"]', False), ValueError,
+         bad_rows('[["2025/03/03"]', ". JSON parse error at: ")),
+        (lambda: kez.MCalendar('["AAA"]', '["2025/03/03","2025/03/04"]', False), ValueError,
+         bad_rows('["2025/03/03","2025/03/04"]', " (item 0 is a JSON text, not an array of dates)")),
+        (lambda: kez.MCalendar('["AAA","BBB"]', '[["2025/03/03"],"2025/03/04"]', False), ValueError,
+         bad_rows('[["2025/03/03"],"2025/03/04"]', " (item 1 is a JSON text, not an array of dates)")),
+        (lambda: kez.MCalendar('["AAA"]', "2025/03/03,2025/03/04", False), ValueError,
+         bad_rows("2025/03/03,2025/03/04", " (a JSON number)")),
+        (lambda: kez.MCalendar('["AAA"]', "not json", False), ValueError,
+         bad_rows("not json", ". JSON parse error at: not json")),
+        (lambda: kez.MCalendar('["AAA"]', '{"AAA":["2025/03/03"]}', False), ValueError,
+         bad_rows('{"AAA":["2025/03/03"]}', " (a JSON object)")),
+        (lambda: kez.MCalendar('["AAA"]', "[[45719]]", False), ValueError,
+         bad_rows("[[45719]]", " (item 0, element 0 is a JSON number, not a date text)")),
+        # A megabyte of malformed data is quoted by its first 200 characters only.
+        (lambda: kez.MCalendar('["AAA"]', "[" + '["2025/03/03"],' * 100000, False), ValueError,
+         bad_rows(("[" + '["2025/03/03"],' * 14)[:200] + "...", ". JSON parse error at: ")),
         (lambda: kez.MCalendar(None), ValueError, None),
         (lambda: kez.MCalendar(5), TypeError, None),
         (lambda: kez.MCalendar("", "USD", US_2025, 1), TypeError, None),
@@ -404,6 +426,8 @@ def test_registering_another_owner_replaces_the_first():
         (lambda: kez.MCalendar("usd/abc"), "MCalendar::MCalendar: the financial centre 'ABC' is not in the holiday file"),
         (lambda: kez.MCalendar('["USD","QQQ"]', HOLIDAY_FILE, True),
          "MCalendar::MCalendar: the financial centre 'QQQ' is not in the holiday file"),
+        (lambda: kez.MCalendar("USD," + "Q" * 100000),
+         "MCalendar::MCalendar: the financial centre '" + "Q" * 200 + "...' is not in the holiday file"),
     ],
 )
 def test_unknown_centre_in_constructor(make, expected):

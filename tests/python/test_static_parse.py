@@ -81,6 +81,16 @@ def test_strict_number_readers_refuse_other_kinds(name, call, text, index, kind)
         ("char2VecDouble", hooks.char2VecDouble, '"a,b"', not_array("char2VecDouble", "other", '"a,b"')),
         ("parseVecInt", lambda t: hooks.parseVecInt([], t), '{"a":1}', not_array("parseVecInt", "object", '{"a":1}')),
         ("char2VecCallPutType", hooks.char2VecCallPutType, "null", not_array("char2VecCallPutType", "other", "null")),
+        # Megabytes of malformed text are quoted by their first 200 bytes, and "..." marks the cut.
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "[" + "1," * 700000,
+         invalid_json("parseVecDouble", "[" + "1," * 99 + "1...", "")),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[1,," + "2," * 700000,
+         invalid_json("parseVecInt", "[1,," + "2," * 98 + "...", "," + "2," * 99 + "2...")),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "1," * 700000,
+         not_array("parseVecDouble", "other", "1," * 100 + "...")),
+        # A cut never splits a character: "[" and 99 two-byte characters fill 199 bytes.
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[" + "\u00e9" * 1000,
+         invalid_json("parseVecInt", "[" + "\u00e9" * 99 + "...", "\u00e9" * 100 + "...")),
     ],
 )
 def test_strict_readers_reject_what_is_no_array(name, call, text, expected):
