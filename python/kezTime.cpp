@@ -129,6 +129,9 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 void MCalendar::adopt(const boost::shared_ptr<Calendar>& calendar) {
     m_dateBuffer[0] = '\0';
     m_ruvCal = calendar;
+    // Registered before its owner: a calendar made where a disposed one lived takes a new handle
+    // first, so that no handle of the old calendar leads to this one (see lockOwner).
+    TypeRegistry::instance().registerObject<Calendar>(m_ruvCal.get());
     registerOwner(m_ruvCal.get(), m_ruvCal);
 }
 
@@ -198,10 +201,10 @@ MCalendar::~MCalendar() {
 
 void MCalendar::release() noexcept {
     if (!m_ruvCal) return;
-    void* address = m_ruvCal.get();
+    const Calendar* address = m_ruvCal.get();
     try {
         TypeRegistry::instance().unregisterObject(address);
-        unregisterOwner(address);
+        forgetOwner(address);
     } catch (...) {
         // Mutex failures only; the shared pointer is released regardless.
     }
@@ -369,9 +372,9 @@ void MCalendar::LoadHolidaysFromFile(const std::string& path) {
 void* MCalendar::getHandler() {
     Lock guard(jniMutex());
     Calendar& calendar = held("getHandler");
-    TypeRegistry::instance().registerObject<Calendar>(&calendar);
+    const TypeRegistry::Handle handle = TypeRegistry::instance().registerObject<Calendar>(&calendar);
     registerOwner(&calendar, m_ruvCal);
-    return &calendar;
+    return reinterpret_cast<void*>(handle);
 }
 
 void MCalendar::Dispose() {
@@ -386,6 +389,16 @@ namespace kez {
 namespace {
 
 const char* const kNullText = "null";
+
+// The calendar behind a live handle issued for a Calendar; anything else is refused.
+const Calendar& calendarBehind(void* handle) {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) ||
+        *entry.type != typeid(Calendar))
+        KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
+    return *static_cast<const Calendar*>(address);
+}
 
 } // namespace
 
@@ -474,8 +487,7 @@ const char* MDayCounter::YearFractionToDate(const std::string& start, double t) 
 
 void* MDayCounter::getHandler() {
     const DayCounter& dayCounter = held("getHandler");
-    TypeRegistry::instance().registerObject<DayCounter>(&dayCounter);
-    return const_cast<DayCounter*>(&dayCounter);
+    return reinterpret_cast<void*>(TypeRegistry::instance().registerObject<DayCounter>(&dayCounter));
 }
 
 MDayCounter* MDayCounter::getInstance() { return this; }
@@ -510,11 +522,8 @@ MSchedule::MSchedule(const std::string& start, const std::string& end, int frequ
     std::unique_ptr<Calendar> copy;
     {
         Lock guard(jniMutex());
-        void* handle = calendar->getHandler();
-        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(handle))
-            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
         // Copied under the lock, so that no Dispose in another thread can clear it half-way.
-        copy.reset(new Calendar(*static_cast<Calendar*>(handle)));
+        copy.reset(new Calendar(calendarBehind(calendar->getHandler())));
     }
     build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
           adjustLastDate, anchorDate, rollFromAdjustedDates);
@@ -527,11 +536,9 @@ MSchedule::MSchedule(const std::string& start, const std::string& end, int frequ
     std::unique_ptr<Calendar> copy;
     {
         Lock guard(jniMutex());
-        // A handle is only read once the registry confirms a live calendar behind it.
-        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(calendarHandle))
-            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
-        const boost::shared_ptr<Calendar> owner = lockOwner(calendarHandle);
-        copy.reset(new Calendar(owner ? *owner : *static_cast<Calendar*>(calendarHandle)));
+        // Registered calendars are alive (MCalendar unregisters before it lets go), and under the lock
+        // none can be disposed of while it is copied.
+        copy.reset(new Calendar(calendarBehind(calendarHandle)));
     }
     build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
           adjustLastDate, anchorDate, rollFromAdjustedDates);
@@ -571,8 +578,7 @@ const char* MSchedule::asTimes(const std::string& referenceDate, bool clampNegat
 
 void* MSchedule::getHandler() {
     if (!m_schedule) return nullptr;
-    TypeRegistry::instance().registerObject<Schedule>(m_schedule.get());
-    return m_schedule.get();
+    return reinterpret_cast<void*>(TypeRegistry::instance().registerObject<Schedule>(m_schedule.get()));
 }
 
 MSchedule* MSchedule::getInstance() { return this; }
