@@ -209,6 +209,7 @@ void MCalendar::release() noexcept {
         // Mutex failures only; the shared pointer is released regardless.
     }
     m_ruvCal.reset();
+    m_heldFor = nullptr;
 }
 
 Calendar& MCalendar::held(const char* method) {
@@ -218,7 +219,15 @@ Calendar& MCalendar::held(const char* method) {
 
 Calendar& MCalendar::held(const char* method, const std::string& codes) {
     Calendar& calendar = held(method);
+    // Queries repeat their code text; splitting it again each time would cost more than the query.
+    // The calendar's centres only ever grow while this object holds it, so a text once found held
+    // stays held; the centre count guards against any other change.
+    const std::size_t centres = calendar.HolidayMap().size();
+    if (m_heldFor == &calendar && m_heldCentres == centres && codes == m_heldCodes) return calendar;
     requireHeldCentres(calendar, codes, method);
+    m_heldFor = &calendar;
+    m_heldCentres = centres;
+    m_heldCodes = codes;
     return calendar;
 }
 

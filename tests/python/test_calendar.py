@@ -449,12 +449,16 @@ def test_unknown_centre_in_constructor(make, expected):
     ],
 )
 def test_unknown_centre_in_query(usd, method, call):
+    # A query with held centres first: what the calendar remembers of it must not let the next pass.
+    assert usd.IsBusinessDay("2025-07-03", "USD") is True
     with pytest.raises(RuntimeError) as info:
         call(usd)
     assert strip_location(info.value) == "Can't find the fincancial center code 'USX' in the calendar"
     assert f"(MCalendar::{method}: kezTime.cpp, l." in str(info.value)
-    # The query added nothing to the calendar.
+    # The query added nothing to the calendar, and is refused again.
     assert "USX" not in usd.GetCalendarCodes().split(",")
+    with pytest.raises(RuntimeError):
+        call(usd)
 
 
 def test_known_centres_in_any_separator_and_case():

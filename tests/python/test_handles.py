@@ -65,8 +65,8 @@ def disposed_day_counter():
 
 
 def reused(make_stale, make_new):
-    """A stale handle, and objects made after it went, handed out: one of them takes the old
-    object's address (the allocator hands the freed block to the next object of its size)."""
+    """A stale handle, and objects made after it went, handed out until one of them takes the old
+    object's address (the allocator soon hands the freed block to another object of its size)."""
     def made():
         import kez_testhooks as hooks
 
@@ -74,11 +74,14 @@ def reused(make_stale, make_new):
         old_address = hooks.issuedAddress(handle)
         del owner
         gc.collect()
-        newer = [make_new() for _ in range(16)]
-        handles = [obj.getHandler() for obj in newer]
-        # AddressSanitizer holds freed blocks back, so there the refusal is all that is checked.
-        if "asan" not in os.environ.get("LD_PRELOAD", ""):
-            assert old_address in [hooks.issuedAddress(h) for h in handles], "no address was reused"
+        newer = []
+        while len(newer) < 64:
+            newer.append(make_new())
+            if hooks.issuedAddress(newer[-1].getHandler()) == old_address:
+                break
+        else:
+            # AddressSanitizer holds freed blocks back, so there the refusal is all that is checked.
+            assert "asan" in os.environ.get("LD_PRELOAD", ""), "no address was reused"
         return handle, newer
     return made
 
