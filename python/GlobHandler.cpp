@@ -71,8 +71,12 @@ char* GlobHandler::nextSlot2k() {
     return ring.slots[ring.take()];
 }
 
-char* GlobHandler::fillStr10k(const std::string& text) { return threadRings().large.fill(text, "GlobHandler::fillStr10k"); }
+char* GlobHandler::fillStr10k(const std::string& text) {
+    return threadRings().large.fill(text, "GlobHandler::fillStr10k");
+}
 
-char* GlobHandler::fillStr2k(const std::string& text) { return threadRings().small.fill(text, "GlobHandler::fillStr2k"); }
+char* GlobHandler::fillStr2k(const std::string& text) {
+    return threadRings().small.fill(text, "GlobHandler::fillStr2k");
+}
 
 } // namespace kez

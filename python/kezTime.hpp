@@ -35,8 +35,8 @@ private:
     char m_buffer[16];
 };
 
-// Owns one shared core calendar. Every method runs under jniMutex. The calendar's address is the
-// handle other Python-facing classes take; it stays valid until Dispose or destruction.
+// Owns one shared core calendar. Every method runs under jniMutex. The calendar's handle (getHandler)
+// is what other Python-facing classes take; it stays valid until Dispose or destruction.
 class MCalendar {
 public:
     explicit MCalendar(const Calendar& calendar);

@@ -134,7 +134,8 @@ TypeRegistry::Handle TypeRegistry::handleOf(const void* address) const {
 bool TypeRegistry::resolve(Handle handle, const void*& address, Entry& entry) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_live.find(handle);
-    if (it == m_live.end()) return false;
+    // A registered null address leads nowhere: no handle may stand for a null pointer.
+    if (it == m_live.end() || it->second.address == nullptr) return false;
     address = it->second.address;
     entry = it->second.entry;
     return true;

@@ -163,7 +163,8 @@ TEST(TypeRegistry, HandlesAreNeverAddresses) {
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
                   checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
               }),
-              "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected YieldCurve)" + kHint);
+              "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected YieldCurve)" +
+                  kHint);
 }
 
 // The owner registry outlives registrations: a stale handle still names its address until another
@@ -204,12 +205,15 @@ TEST(CheckedCastRegistry, AcceptsExactlyTheRegisteredType) {
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
                   checkedCast<DerivedCurve>(a.handle(), TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
-              "Type mismatch in " + kWhere + ": expected class regtest::DerivedCurve, registered as class regtest::Curve");
+              "Type mismatch in " + kWhere +
+                  ": expected class regtest::DerivedCurve, registered as class regtest::Curve");
 }
 
 TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
-    // A registered null address never makes a null handle acceptable.
-    registry().registerObject<Curve>(nullptr);
+    // A registered null address never makes a null handle acceptable, nor its own handle a null pointer.
+    const auto nullHandle = registry().registerObject<Curve>(nullptr);
+    EXPECT_THROW(checkedCast<Curve>(nullHandle, TypeSource::Registry, NullHandle::PassThrough, kWhere),
+                 std::runtime_error);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] {
                   checkedCast<Curve>(nullptr, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve2");
               }),
