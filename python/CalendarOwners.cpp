@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
 
 namespace kez {
@@ -37,19 +38,46 @@ void registerOwner(Calendar* address, const boost::shared_ptr<Calendar>& owner) 
     r.owners[address] = owner;
 }
 
-void unregisterOwner(void* address) {
+void forgetOwner(const Calendar* address) {
     if (address == nullptr) return;
     OwnerRegistry& r = owners();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.owners.erase(address);
 }
 
-boost::shared_ptr<Calendar> lockOwner(void* address) {
-    if (address == nullptr) return {};
+namespace {
+
+const void* issuedAddress(void* handle) {
+    return TypeRegistry::instance().issuedAddress(reinterpret_cast<TypeRegistry::Handle>(handle));
+}
+
+} // namespace
+
+void unregisterOwner(void* handle) {
+    if (handle == nullptr) return;
+    const void* address = issuedAddress(handle);
+    if (address == nullptr) return;
     OwnerRegistry& r = owners();
     std::lock_guard<std::mutex> lock(r.mutex);
-    const auto it = r.owners.find(address);
-    return it == r.owners.end() ? boost::shared_ptr<Calendar>() : it->second.lock();
+    r.owners.erase(address);
+}
+
+boost::shared_ptr<Calendar> lockOwner(void* handle) {
+    if (handle == nullptr) return {};
+    const void* address = issuedAddress(handle);
+    if (address == nullptr) return {};
+    boost::shared_ptr<Calendar> owner;
+    {
+        OwnerRegistry& r = owners();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        const auto it = r.owners.find(address);
+        if (it == r.owners.end()) return {};
+        owner = it->second.lock();
+    }
+    // A calendar made at the same address after the handle's own went registers itself before it
+    // registers its owner; if that happened meanwhile, the owner found may be the newcomer's.
+    if (!owner || issuedAddress(handle) != address) return {};
+    return owner;
 }
 
 boost::shared_ptr<Calendar> cloneCalendarFromHandle(void* handle, const char* caller) {

@@ -1,8 +1,10 @@
 #pragma once
 
-// Calendar handles are the addresses of calendars owned by MCalendar objects. A handle alone keeps
-// nothing alive, so the owner registry remembers a weak reference per address: a live handle can be
-// turned back into a shared owner, and a stale one is recognised instead of being dereferenced.
+// Calendar handles are the type-registry handles of calendars owned by MCalendar objects. A handle
+// alone keeps nothing alive, so the owner registry remembers a weak reference per calendar address:
+// a live handle can be turned back into a shared owner, and a stale one is recognised instead of
+// being dereferenced. A handle leads to the address it was issued for only until another object is
+// registered there, so it never yields a calendar made later at the same address.
 //
 // Lock order: jniMutex first, then at most one of the owner-registry mutex and the type-registry
 // mutex; those two are never held together.
@@ -21,10 +23,14 @@ std::recursive_mutex& jniMutex();
 
 // Records a weak reference to `owner` under the address; a null address or empty owner does nothing.
 void registerOwner(Calendar* address, const boost::shared_ptr<Calendar>& owner);
-// Forgets the address; a null or unknown address does nothing.
-void unregisterOwner(void* address);
-// A shared owner of the calendar at the address while one still exists, else an empty pointer.
-boost::shared_ptr<Calendar> lockOwner(void* address);
+// Forgets the entry of the address the handle was issued for; a null, stale or unknown handle does
+// nothing.
+void unregisterOwner(void* handle);
+// A shared owner of the calendar registered under the address the handle was issued for, while one
+// still exists, else an empty pointer.
+boost::shared_ptr<Calendar> lockOwner(void* handle);
+// Forgets the entry of the address itself (what MCalendar does when it lets go of its calendar).
+void forgetOwner(const Calendar* address);
 
 // An independent copy of the calendar behind a live handle. `caller` names the constructor and
 // argument that received the handle ("MYieldCurve2::MYieldCurve2 (calendar)").

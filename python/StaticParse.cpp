@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 #include "GlobHandler.hpp"
 #include "StaticParseDetail.hpp"
@@ -208,6 +210,16 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
+std::string quoted(const char* text) {
+    if (text == nullptr) return std::string();
+    const std::size_t length = std::strlen(text);
+    if (length <= kQuotedBytes) return std::string(text, length);
+    std::size_t cut = kQuotedBytes;
+    // Back up over continuation bytes so that no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text, cut) + "...";
+}
+
 cJSON* validateAndParseJsonArray(const char* text, const char* parameterName) {
     if (text == nullptr || text[0] == '\0') return nullptr;
     const std::string name = parameterName ? parameterName : "";
@@ -216,16 +228,16 @@ cJSON* validateAndParseJsonArray(const char* text, const char* parameterName) {
     if (!root) {
         if (end == nullptr)
             KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Invalid JSON format for parameter '", name,
-                        "'. ", kExpectedFormat, text,
+                        "'. ", kExpectedFormat, quoted(text),
                         "\". JSON parse failed (possibly comma-separated string instead of JSON array).");
         KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Invalid JSON format for parameter '", name, "'. ",
-                    kExpectedFormat, text, "\". JSON parse error at: ", end);
+                    kExpectedFormat, quoted(text), "\". JSON parse error at: ", quoted(end));
     }
     if (!cJSON_IsArray(root.get())) {
         const char* kind = cJSON_IsObject(root.get()) ? "object" : "other";
         root.reset();
         KEZ_FAIL_IN(functionName("validateAndParseJsonArray"), "Parameter '", name,
-                    "' must be a JSON array, but got JSON type: ", kind, ". Input: \"", text, "\"");
+                    "' must be a JSON array, but got JSON type: ", kind, ". Input: \"", quoted(text), "\"");
     }
     return root.release();
 }
@@ -250,7 +262,8 @@ std::vector<int> char2VecCallPutType(const char* text) {
                 out.push_back(1);
             } else {
                 array.reset();
-                KEZ_FAIL_IN(functionName(name), name, ": Invalid OptionType string '", original, "' at index ",
+                KEZ_FAIL_IN(functionName(name), name, ": Invalid OptionType string '", quoted(original),
+                            "' at index ",
                             index, ". Expected 'CALL'/'PUT'/'C'/'P' or integer 0/1.");
             }
         } else {
@@ -278,6 +291,57 @@ std::vector<Date> makeVecDate(const char* text) {
     std::vector<Date> out;
     parseVecDate(out, text);
     return out;
+}
+
+namespace {
+
+const char* kindName(const cJSON* item) {
+    switch (kindCode(item)) {
+    case 0:
+    case 1: return "a JSON flag";
+    case 2: return "JSON null";
+    case 3: return "a JSON number";
+    case 4: return "a JSON text";
+    case 5: return "a JSON array";
+    case 6: return "a JSON object";
+    default: return "an unknown JSON value";
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<Date>> char2MatrixDate(const char* text, const char* where) {
+    std::vector<std::vector<Date>> rows;
+    if (text == nullptr || text[0] == '\0') return rows;
+    const auto refuse = [&](const std::string& detail) {
+        throw std::invalid_argument(std::string(where ? where : "") +
+                                    ": expected a JSON array of date arrays, one per centre code (e.g. "
+                                    "[[\"2025/01/01\",\"2025/12/25\"],[\"2025/05/01\"]]), but got: \"" +
+                                    quoted(text) + "\"" + detail);
+    };
+    const char* end = nullptr;
+    JsonPtr root(cJSON_ParseWithOpts(text, &end, 0));
+    if (!root) refuse(end ? ". JSON parse error at: " + quoted(end) : std::string(". JSON parse failed."));
+    if (!cJSON_IsArray(root.get())) refuse(std::string(" (") + kindName(root.get()) + ")");
+    // Checked whole before anything is read, so that no date is parsed from a refused text.
+    int index = 0;
+    for (const cJSON* row = root->child; row != nullptr; row = row->next, ++index) {
+        if (!cJSON_IsArray(row))
+            refuse(" (item " + std::to_string(index) + " is " + kindName(row) + ", not an array of dates)");
+        int column = 0;
+        for (const cJSON* item = row->child; item != nullptr; item = item->next, ++column)
+            if (!cJSON_IsString(item) || item->valuestring == nullptr)
+                refuse(" (item " + std::to_string(index) + ", element " + std::to_string(column) + " is " +
+                       kindName(item) + ", not a date text)");
+    }
+    rows.reserve(static_cast<std::size_t>(cJSON_GetArraySize(root.get())));
+    for (const cJSON* row = root->child; row != nullptr; row = row->next) {
+        std::vector<Date> dates;
+        for (const cJSON* item = row->child; item != nullptr; item = item->next)
+            dates.emplace_back(std::string(item->valuestring));
+        rows.push_back(std::move(dates));
+    }
+    return rows;
 }
 
 int char2Date(const char* text) { return Date(std::string(text ? text : "")).SerialNumber(); }
@@ -372,16 +436,16 @@ bool tryParseDateMap(std::map<Date, double>& out, const char* text) {
 std::string replaceBareWords(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    bool quoted = false;
+    bool inText = false;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"') {
-            quoted = !quoted;
+            inText = !inText;
             out += text[i];
             continue;
         }
-        if (quoted) {
+        if (inText) {
             out += text[i];
             if (c == '\\' && i + 1 < n) out += text[++i];
             continue;

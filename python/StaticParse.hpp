@@ -6,6 +6,7 @@
 //
 // cJSON's own header is kept out of here: callers only see texts and standard containers.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ class Date;
 class Period;
 
 namespace StaticParse {
+
+// How much of an argument's text an error message quotes: the first kQuotedBytes bytes, then "..."
+// where the text was cut (at a UTF-8 character boundary), so that a megabyte of malformed input
+// still gives a readable message. A null text gives the empty text.
+constexpr std::size_t kQuotedBytes = 200;
+std::string quoted(const char* text);
+inline std::string quoted(const std::string& text) { return quoted(text.c_str()); }
 
 // ----- strict readers (a null or empty text is an empty list) -----
 
@@ -46,6 +54,12 @@ std::vector<Enum> parseVecEnum(const char* text) {
     for (int code : codes) out.push_back(static_cast<Enum>(code));
     return out;
 }
+
+// Rows of dates, one per centre: a JSON array whose every element is an array of date texts. A
+// null or empty text gives no rows. Text that is no JSON, no array, or an array holding anything but
+// arrays of texts raises std::invalid_argument beginning with `where` (the method and argument, as
+// "MCalendar::MCalendar (data)"); a date the parser refuses raises the parser's error.
+std::vector<std::vector<Date>> char2MatrixDate(const char* text, const char* where);
 
 // Serial number of the date in the text; 0 (the null date) for an empty text.
 int char2Date(const char* text);

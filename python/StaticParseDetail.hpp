@@ -31,6 +31,7 @@ JsonPtr parseLenient(const char* text);
 JsonPtr strictArray(const char* text, const char* name);
 
 void writeJsonString(std::ostream& out, const std::string& text);
+
 void writeJsonChar(std::ostream& out, char c);
 
 } // namespace detail

@@ -88,7 +88,7 @@ bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code =
 void requireFileCentres(const std::string& codes) {
     for (const auto& code : Calendar::SplitCentreCodes(codes))
         if (!isPseudoCentre(code) && !HolidayTable::instance().hasCentre(code))
-            throw std::invalid_argument("MCalendar::MCalendar: the financial centre '" + code +
+            throw std::invalid_argument("MCalendar::MCalendar: the financial centre '" + StaticParse::quoted(code) +
                                         "' is not in the holiday file");
 }
 
@@ -96,7 +96,8 @@ void requireFileCentres(const std::string& codes) {
 void requireHeldCentres(const Calendar& calendar, const std::string& codes, const char* method) {
     for (const auto& code : Calendar::SplitCentreCodes(codes))
         if (calendar.HolidayMap().count(code) == 0)
-            KEZ_FAIL_IN(std::string("MCalendar::") + method, "Can't find the fincancial center code '", code,
+            KEZ_FAIL_IN(std::string("MCalendar::") + method, "Can't find the fincancial center code '",
+                        StaticParse::quoted(code),
                         "' in the calendar");
 }
 
@@ -128,6 +129,9 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 void MCalendar::adopt(const boost::shared_ptr<Calendar>& calendar) {
     m_dateBuffer[0] = '\0';
     m_ruvCal = calendar;
+    // Registered before its owner: a calendar made where a disposed one lived takes a new handle
+    // first, so that no handle of the old calendar leads to this one (see lockOwner).
+    TypeRegistry::instance().registerObject<Calendar>(m_ruvCal.get());
     registerOwner(m_ruvCal.get(), m_ruvCal);
 }
 
@@ -169,9 +173,10 @@ MCalendar::MCalendar(const char* codesJson, const char* data, bool fromFile) {
             // As the calendar built from a code text: the non-USD union serves FX spot and expiry dates.
             m_ruvCal->RebuildNonUsd();
         } else {
-            // Codes without a row of dates (or all codes, when the text is no JSON) get no holidays.
-            std::vector<std::vector<Date>> rows;
-            StaticParse::parseMatrixDate(rows, data);
+            // Holiday data that is no array of date arrays is refused: read leniently, a missing
+            // bracket or a flat list would build centres without holidays. Codes after the last row
+            // (all codes, for a null or empty text) get none.
+            std::vector<std::vector<Date>> rows = StaticParse::char2MatrixDate(data, "MCalendar::MCalendar (data)");
             std::vector<std::pair<std::string, std::vector<Date>>> centres;
             centres.reserve(codes.size());
             for (std::size_t i = 0; i < codes.size(); ++i)
@@ -196,14 +201,15 @@ MCalendar::~MCalendar() {
 
 void MCalendar::release() noexcept {
     if (!m_ruvCal) return;
-    void* address = m_ruvCal.get();
+    const Calendar* address = m_ruvCal.get();
     try {
         TypeRegistry::instance().unregisterObject(address);
-        unregisterOwner(address);
+        forgetOwner(address);
     } catch (...) {
         // Mutex failures only; the shared pointer is released regardless.
     }
     m_ruvCal.reset();
+    m_heldFor = nullptr;
 }
 
 Calendar& MCalendar::held(const char* method) {
@@ -213,7 +219,15 @@ Calendar& MCalendar::held(const char* method) {
 
 Calendar& MCalendar::held(const char* method, const std::string& codes) {
     Calendar& calendar = held(method);
+    // Queries repeat their code text; splitting it again each time would cost more than the query.
+    // The calendar's centres only ever grow while this object holds it, so a text once found held
+    // stays held; the centre count guards against any other change.
+    const std::size_t centres = calendar.HolidayMap().size();
+    if (m_heldFor == &calendar && m_heldCentres == centres && codes == m_heldCodes) return calendar;
     requireHeldCentres(calendar, codes, method);
+    m_heldFor = &calendar;
+    m_heldCentres = centres;
+    m_heldCodes = codes;
     return calendar;
 }
 
@@ -367,9 +381,9 @@ void MCalendar::LoadHolidaysFromFile(const std::string& path) {
 void* MCalendar::getHandler() {
     Lock guard(jniMutex());
     Calendar& calendar = held("getHandler");
-    TypeRegistry::instance().registerObject<Calendar>(&calendar);
+    const TypeRegistry::Handle handle = TypeRegistry::instance().registerObject<Calendar>(&calendar);
     registerOwner(&calendar, m_ruvCal);
-    return &calendar;
+    return reinterpret_cast<void*>(handle);
 }
 
 void MCalendar::Dispose() {
@@ -384,6 +398,16 @@ namespace kez {
 namespace {
 
 const char* const kNullText = "null";
+
+// The calendar behind a live handle issued for a Calendar; anything else is refused.
+const Calendar& calendarBehind(void* handle) {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) ||
+        *entry.type != typeid(Calendar))
+        KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
+    return *static_cast<const Calendar*>(address);
+}
 
 } // namespace
 
@@ -472,8 +496,7 @@ const char* MDayCounter::YearFractionToDate(const std::string& start, double t) 
 
 void* MDayCounter::getHandler() {
     const DayCounter& dayCounter = held("getHandler");
-    TypeRegistry::instance().registerObject<DayCounter>(&dayCounter);
-    return const_cast<DayCounter*>(&dayCounter);
+    return reinterpret_cast<void*>(TypeRegistry::instance().registerObject<DayCounter>(&dayCounter));
 }
 
 MDayCounter* MDayCounter::getInstance() { return this; }
@@ -508,11 +531,8 @@ MSchedule::MSchedule(const std::string& start, const std::string& end, int frequ
     std::unique_ptr<Calendar> copy;
     {
         Lock guard(jniMutex());
-        void* handle = calendar->getHandler();
-        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(handle))
-            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
         // Copied under the lock, so that no Dispose in another thread can clear it half-way.
-        copy.reset(new Calendar(*static_cast<Calendar*>(handle)));
+        copy.reset(new Calendar(calendarBehind(calendar->getHandler())));
     }
     build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
           adjustLastDate, anchorDate, rollFromAdjustedDates);
@@ -525,11 +545,9 @@ MSchedule::MSchedule(const std::string& start, const std::string& end, int frequ
     std::unique_ptr<Calendar> copy;
     {
         Lock guard(jniMutex());
-        // A handle is only read once the registry confirms a live calendar behind it.
-        if (!TypeRegistry::instance().isRegisteredAs<Calendar>(calendarHandle))
-            KEZ_FAIL_IN("MSchedule::MSchedule", "MSchedule: calendar type error! Expected Calendar*");
-        const boost::shared_ptr<Calendar> owner = lockOwner(calendarHandle);
-        copy.reset(new Calendar(owner ? *owner : *static_cast<Calendar*>(calendarHandle)));
+        // Registered calendars are alive (MCalendar unregisters before it lets go), and under the lock
+        // none can be disposed of while it is copied.
+        copy.reset(new Calendar(calendarBehind(calendarHandle)));
     }
     build(start, end, frequency, *copy, rule, endOfMonth, longStub, endStub, businessEndOfMonth, adjustFirstDate,
           adjustLastDate, anchorDate, rollFromAdjustedDates);
@@ -569,8 +587,7 @@ const char* MSchedule::asTimes(const std::string& referenceDate, bool clampNegat
 
 void* MSchedule::getHandler() {
     if (!m_schedule) return nullptr;
-    TypeRegistry::instance().registerObject<Schedule>(m_schedule.get());
-    return m_schedule.get();
+    return reinterpret_cast<void*>(TypeRegistry::instance().registerObject<Schedule>(m_schedule.get()));
 }
 
 MSchedule* MSchedule::getInstance() { return this; }

@@ -3,11 +3,13 @@
 // Python-facing date, calendar, day-counter and schedule classes. Dates come in as texts in any
 // layout the date parser reads; single dates go out as "YYYY-MM-DD".
 //
-// Handles (getHandler) are addresses recorded in the type registry under their exact class for as
-// long as the object behind them lives; a handle that comes back is confirmed there before use.
+// Handles (getHandler) are type-registry handles of the core objects, recorded under their exact
+// class for as long as the object behind them lives; a handle that comes back is resolved there
+// before use, and one whose object is gone never resolves again.
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,8 +35,8 @@ private:
     char m_buffer[16];
 };
 
-// Owns one shared core calendar. Every method runs under jniMutex. The calendar's address is the
-// handle other Python-facing classes take; it stays valid until Dispose or destruction.
+// Owns one shared core calendar. Every method runs under jniMutex. The calendar's handle (getHandler)
+// is what other Python-facing classes take; it stays valid until Dispose or destruction.
 class MCalendar {
 public:
     explicit MCalendar(const Calendar& calendar);
@@ -87,6 +89,11 @@ private:
     boost::shared_ptr<Calendar> m_ruvCal;
     char m_dateBuffer[16];
     std::string m_holidaysText;
+    // The last code text found held by the calendar, and the calendar and centre count it was
+    // checked against.
+    std::string m_heldCodes;
+    const Calendar* m_heldFor = nullptr;
+    std::size_t m_heldCentres = 0;
 };
 
 class MSchedule;

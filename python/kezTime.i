@@ -31,5 +31,11 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
+// Year fractions are asked for in bulk: the call goes straight to the flat wrapper (see kez.i), whose
+// dispatch checks only the arguments that tell the overloads apart.
+%feature("fastdispatch") kez::MDayCounter::YearFraction;
+%feature("shadow") kez::MDayCounter::YearFraction %{
+YearFraction = _instance_method(_kez.MDayCounter_YearFraction)
+%}
 %include "CalendarOwners.hpp"
 %include "kezTime.hpp"

@@ -13,6 +13,7 @@
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -263,6 +264,12 @@ bool jniMutexIsRecursive() {
     const bool heldOnce = !otherThreadGetsIt();
     mutex.unlock();
     return heldTwice && heldOnce && otherThreadGetsIt();
+}
+
+std::uint64_t issuedAddress(void* handle) {
+    const void* address =
+        kez::TypeRegistry::instance().issuedAddress(reinterpret_cast<kez::TypeRegistry::Handle>(handle));
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
 }
 
 } // namespace kezhooks

@@ -76,4 +76,8 @@ std::string lastCloneFXOExpiryDate(const std::string& deliveryDate, const std::s
 // One thread takes jniMutex twice; another thread gets it only after both releases.
 bool jniMutexIsRecursive();
 
+// The address a handle was issued for (0 when the registry no longer knows it): what Python cannot
+// see, to show that a later object took the address of an earlier one.
+std::uint64_t issuedAddress(void* handle);
+
 } // namespace kezhooks

@@ -3,7 +3,9 @@
 Reference dates are worked out by hand from the weekday of each date; the calendars built from
 explicit holiday lists do not depend on the sample holiday file.
 """
+import datetime
 import gc
+import json
 import os
 import threading
 
@@ -123,26 +125,49 @@ def test_calendar_from_rows_of_dates():
     assert calendar.GetHolidayCount("BBB") == 2
     # A code without a row of dates is a centre without holidays.
     assert calendar.GetHolidayCount("CCC") == 0
-    no_json = kez.MCalendar('["AAA"]', "not json", False)
-    assert no_json.GetHolidayCount("AAA") == 0
 
 
-def test_holiday_list_overflowing_its_slot_raises():
-    # 800 weekdays of holidays take 800 * 11 - 1 = 8,799 bytes: more than an 8 KiB slot.
-    dates = []
-    d = kez.MDateFuntion()
-    serial = d.Date2Long("2030-01-01")
-    while len(dates) < 800:
-        serial += 1
-        dates.append('"' + d.long2Date(serial) + '"')
-    calendar = kez.MCalendar("", "ZZZ", "[" + ",".join(dates) + "]")
-    assert calendar.GetHolidayCount("ZZZ") == 800
-    with pytest.raises(RuntimeError) as info:
-        calendar.GetHolidayDates("ZZZ")
-    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8800 bytes, capacity 8192"
+def sample_file_dates(code):
+    """The holidays of one centre as the sample file lists them (all inside the default load range)."""
+    with open(HOLIDAY_FILE) as f:
+        return sorted({line.split(";")[1] for line in f if line.startswith(code + ";")})
+
+
+# Lists longer than a returned-text slot (8 KiB: about 744 dates) come back whole.
+@pytest.mark.parametrize(
+    "make, code, expected",
+    [
+        # 975 JPY holidays from 2000 to 2060.
+        (lambda: kez.MCalendar("JPY"), "JPY", lambda: sample_file_dates("JPY")),
+        # 800 weekdays from 2030-01-02 on (800 * 11 - 1 = 8,799 bytes).
+        (lambda: kez.MCalendar("", "ZZZ", json.dumps(weekdays("2030-01-02", 800))), "ZZZ",
+         lambda: weekdays("2030-01-02", 800)),
+    ],
+)
+def test_long_holiday_lists_come_back_whole(make, code, expected):
+    calendar = make()
+    listed = calendar.GetHolidayDates(code).split(",")
+    assert listed == [d.replace("/", "-") for d in expected()]
+    assert calendar.GetHolidayCount(code) == len(listed)
+
+
+def weekdays(first, count):
+    """`count` Monday-to-Friday dates from `first` on, as YYYY/MM/DD texts."""
+    day = datetime.date.fromisoformat(first)
+    out = []
+    while len(out) < count:
+        if day.weekday() < 5:
+            out.append(day.strftime("%Y/%m/%d"))
+        day += datetime.timedelta(days=1)
+    return out
 
 
 # ----- bad input -----
+
+def bad_rows(text, detail):
+    return ("MCalendar::MCalendar (data): expected a JSON array of date arrays, one per centre code (e.g. "
+            '[["2025/01/01","2025/12/25"],["2025/05/01"]]), but got: "' + text + '"' + detail)
+
 
 @pytest.mark.parametrize(
     "make, expected_type, expected_text",
@@ -157,6 +182,25 @@ def test_holiday_list_overflowing_its_slot_raises():
         (lambda: kez.MCalendar('["USD",1]', HOLIDAY_FILE, True), RuntimeError,
          "parseVecString: Array item at index 1 must be a string, but got type: 3 for parameter 'parseVecString'"),
         (lambda: kez.MCalendar('["USD"]', "/no/such/Holidays.txt", True), RuntimeError, "File cannot be found!"),
+        # Holiday data given as text must be an array of date arrays; read leniently, each of these
+        # built centres without holidays.
+        (lambda: kez.MCalendar('["AAA"]', '[["2025/03/03"]', False), ValueError,
+         bad_rows('[["2025/03/03"]', ". JSON parse error at: ")),
+        (lambda: kez.MCalendar('["AAA"]', '["2025/03/03","2025/03/04"]', False), ValueError,
+         bad_rows('["2025/03/03","2025/03/04"]', " (item 0 is a JSON text, not an array of dates)")),
+        (lambda: kez.MCalendar('["AAA","BBB"]', '[["2025/03/03"],"2025/03/04"]', False), ValueError,
+         bad_rows('[["2025/03/03"],"2025/03/04"]', " (item 1 is a JSON text, not an array of dates)")),
+        (lambda: kez.MCalendar('["AAA"]', "2025/03/03,2025/03/04", False), ValueError,
+         bad_rows("2025/03/03,2025/03/04", " (a JSON number)")),
+        (lambda: kez.MCalendar('["AAA"]', "not json", False), ValueError,
+         bad_rows("not json", ". JSON parse error at: not json")),
+        (lambda: kez.MCalendar('["AAA"]', '{"AAA":["2025/03/03"]}', False), ValueError,
+         bad_rows('{"AAA":["2025/03/03"]}', " (a JSON object)")),
+        (lambda: kez.MCalendar('["AAA"]', "[[45719]]", False), ValueError,
+         bad_rows("[[45719]]", " (item 0, element 0 is a JSON number, not a date text)")),
+        # A megabyte of malformed data is quoted by its first 200 characters only.
+        (lambda: kez.MCalendar('["AAA"]', "[" + '["2025/03/03"],' * 100000, False), ValueError,
+         bad_rows(("[" + '["2025/03/03"],' * 14)[:200] + "...", ". JSON parse error at: ")),
         (lambda: kez.MCalendar(None), ValueError, None),
         (lambda: kez.MCalendar(5), TypeError, None),
         (lambda: kez.MCalendar("", "USD", US_2025, 1), TypeError, None),
@@ -382,6 +426,8 @@ def test_registering_another_owner_replaces_the_first():
         (lambda: kez.MCalendar("usd/abc"), "MCalendar::MCalendar: the financial centre 'ABC' is not in the holiday file"),
         (lambda: kez.MCalendar('["USD","QQQ"]', HOLIDAY_FILE, True),
          "MCalendar::MCalendar: the financial centre 'QQQ' is not in the holiday file"),
+        (lambda: kez.MCalendar("USD," + "Q" * 100000),
+         "MCalendar::MCalendar: the financial centre '" + "Q" * 200 + "...' is not in the holiday file"),
     ],
 )
 def test_unknown_centre_in_constructor(make, expected):
@@ -403,12 +449,16 @@ def test_unknown_centre_in_constructor(make, expected):
     ],
 )
 def test_unknown_centre_in_query(usd, method, call):
+    # A query with held centres first: what the calendar remembers of it must not let the next pass.
+    assert usd.IsBusinessDay("2025-07-03", "USD") is True
     with pytest.raises(RuntimeError) as info:
         call(usd)
     assert strip_location(info.value) == "Can't find the fincancial center code 'USX' in the calendar"
     assert f"(MCalendar::{method}: kezTime.cpp, l." in str(info.value)
-    # The query added nothing to the calendar.
+    # The query added nothing to the calendar, and is refused again.
     assert "USX" not in usd.GetCalendarCodes().split(",")
+    with pytest.raises(RuntimeError):
+        call(usd)
 
 
 def test_known_centres_in_any_separator_and_case():

@@ -2,6 +2,7 @@
 
 Year fractions are worked out by hand: days between the dates over the convention's year.
 """
+import datetime
 import gc
 import json
 
@@ -201,12 +202,25 @@ def test_schedule_keeps_its_own_calendar_copy():
     assert built.dates() == before
 
 
-def test_long_schedule_overflows_the_returned_text_slot(usd):
-    daily = schedule("2025-01-01", "2027-01-01", 365, usd, 0)
-    with pytest.raises(RuntimeError) as info:
-        kez.MDayCounter(0).YearFraction(daily)
-    assert str(info.value).startswith("GlobHandler::fillStr2k: buffer overflow, need ")
-    assert str(info.value).endswith(" bytes, capacity 8192")
+def add_months(day, months):
+    month = day.month - 1 + months
+    return day.replace(year=day.year + month // 12, month=month % 12 + 1)
+
+
+# Results longer than a returned-text slot (8 KiB) come back whole: 631 monthly dates of 13 bytes
+# each, and the 730 daily year fractions of two years at 20 bytes each.
+def test_long_schedules_come_back_whole(usd):
+    monthly = schedule("2025-01-15", "2077-07-15", 12, usd, 5)
+    first = datetime.date(2025, 1, 15)
+    expected = [add_months(first, k).strftime("%Y/%m/%d") for k in range(631)]
+    assert json.loads(monthly.dates()) == expected
+    assert len(monthly.dates()) > 8192
+
+    daily = schedule("2025-01-01", "2027-01-01", 365, usd, 5)
+    dates = [datetime.date.fromisoformat(d.replace("/", "-")) for d in json.loads(daily.dates())]
+    assert len(dates) == 731 and dates[0] == datetime.date(2025, 1, 1) and dates[-1] == datetime.date(2027, 1, 1)
+    fractions = floats(kez.MDayCounter(0).YearFraction(daily))
+    assert fractions == pytest.approx([(b - a).days / 360 for a, b in zip(dates, dates[1:])], rel=1e-15)
 
 
 @pytest.mark.parametrize(

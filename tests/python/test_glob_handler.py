@@ -15,17 +15,38 @@ def test_text_that_fills_a_slot_exactly_fits(fill, _next, capacity, name):
     assert hooks.slotText(fill(text)) == text
 
 
+# A text longer than its slot gets storage of its own; only texts past the ceiling are refused.
+MAX_TEXT = 4 << 20
+
+
+@pytest.mark.parametrize("fill, _next, capacity, name", RINGS)
+@pytest.mark.parametrize("base, offset", [("slot", 0), ("slot", 1), ("slot", 100000), ("ceiling", -1)])
+def test_longer_texts_than_a_slot_come_back_whole(fill, _next, capacity, name, base, offset):
+    length = (capacity if base == "slot" else MAX_TEXT) + offset
+    text = "".join(chr(ord("a") + i % 26) for i in range(26)) * (length // 26) + "z" * (length % 26)
+    assert hooks.slotText(fill(text)) == text
+
+
 @pytest.mark.parametrize("fill, _next, capacity, name", RINGS)
 @pytest.mark.parametrize("excess", [0, 1, 100000])
-def test_overflow_raises_and_the_ring_moves_on(fill, _next, capacity, name, excess):
+def test_texts_past_the_ceiling_raise_and_the_ring_moves_on(fill, _next, capacity, name, excess):
     before = fill("x")
     with pytest.raises(RuntimeError) as info:
-        fill("b" * (capacity + excess))
-    need = capacity + excess + 1
-    assert str(info.value) == f"{name}: buffer overflow, need {need} bytes, capacity {capacity}"
+        fill("b" * (MAX_TEXT + excess))
+    need = MAX_TEXT + excess + 1
+    assert str(info.value) == f"{name}: buffer overflow, need {need} bytes, capacity {MAX_TEXT}"
     after = fill("y")
     # The failed call took the slot between the two.
     assert (after - before) % (16 * capacity) == 2 * capacity
+
+
+@pytest.mark.parametrize("fill, _next, capacity, name", RINGS)
+def test_long_texts_stay_valid_for_fifteen_further_calls(fill, _next, capacity, name):
+    texts = [f"{i:02d}" + "L" * (capacity * (1 + i % 3)) if i % 2 == 0 else f"short {i}" for i in range(16)]
+    addresses = [fill(t) for t in texts]
+    for address, text in zip(addresses, texts):
+        assert hooks.slotText(address) == text
+    assert len(set(addresses)) == 16
 
 
 @pytest.mark.parametrize("fill, next_slot, capacity, name", RINGS)

@@ -2,6 +2,7 @@
 forged and null ones are refused with a message naming the method, the argument and the expected
 type, and nothing at such an address is read."""
 import gc
+import os
 
 import pytest
 
@@ -63,6 +64,36 @@ def disposed_day_counter():
     return handle, counter
 
 
+def reused(make_stale, make_new):
+    """A stale handle, and objects made after it went, handed out until one of them takes the old
+    object's address (the allocator soon hands the freed block to another object of its size)."""
+    def made():
+        import kez_testhooks as hooks
+
+        handle, owner = make_stale()
+        old_address = hooks.issuedAddress(handle)
+        del owner
+        gc.collect()
+        newer = []
+        while len(newer) < 64:
+            newer.append(make_new())
+            if hooks.issuedAddress(newer[-1].getHandler()) == old_address:
+                break
+        else:
+            # AddressSanitizer holds freed blocks back, so there the refusal is all that is checked.
+            assert "asan" in os.environ.get("LD_PRELOAD", ""), "no address was reused"
+        return handle, newer
+    return made
+
+
+def gbp_calendar():
+    return kez.MCalendar("", "GBP", '["2025/12/26"]')
+
+
+def other_schedule():
+    return kez.MSchedule('["2024/01/15","2024/03/15"]')
+
+
 # A proxy object of another class converts to an untyped address too: that of the Python-facing
 # object, which is no core object's.
 def proxy_of_calendar():
@@ -90,6 +121,12 @@ def proxy_of_day_counter():
         (proxy_of_calendar, fractions_of, NOT_REGISTERED),
         (live_calendar, fractions_of, mismatch("Calendar")),
         (live_day_counter, fractions_of, mismatch("DayCounter")),
+        # A handle never leads to an object made later at its object's address.
+        (reused(disposed_calendar, gbp_calendar), schedule_from, CALENDAR_ERROR),
+        (reused(collected(live_calendar), gbp_calendar), schedule_from, CALENDAR_ERROR),
+        (reused(disposed_calendar, gbp_calendar), fractions_of, NOT_REGISTERED),
+        (reused(collected(live_schedule), other_schedule), fractions_of, NOT_REGISTERED),
+        (reused(disposed_day_counter, lambda: kez.MDayCounter(1)), fractions_of, NOT_REGISTERED),
     ],
 )
 def test_stale_and_foreign_handles_are_refused(make, consume, expected):
@@ -144,3 +181,18 @@ def test_handles_are_addresses_that_stay_put():
         assert int(obj.getHandler()) == int(obj.getHandler()) != 0
     assert len({int(o.getHandler()) for o in (calendar, counter, built)}) == 3
     calendar.Dispose()
+
+
+@pytest.mark.parametrize("make_stale", [disposed_calendar, collected(live_calendar)])
+def test_owner_functions_never_reach_a_later_calendar_at_the_address(make_stale):
+    import kez_testhooks as hooks
+
+    handle, newer = reused(make_stale, gbp_calendar)()
+    handles = [c.getHandler() for c in newer]
+    assert kez.lockOwner(handle) is None
+    with pytest.raises(RuntimeError) as info:
+        hooks.cloneCalendar(handle, "test (calendar)")
+    assert str(info.value).startswith("Stale or unregistered calendar handler in test (calendar).")
+    # Forgetting the stale handle's owner leaves the newer calendars' owners in place.
+    kez.unregisterOwner(handle)
+    assert all(kez.MCalendar(kez.lockOwner(h)).GetHolidayCount("GBP") == 1 for h in handles)

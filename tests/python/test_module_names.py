@@ -178,3 +178,39 @@ def test_date_formats(objects, call, expected):
 )
 def test_return_types(objects, call, expected_type):
     assert type(call(objects)) is expected_type
+
+
+# Text arguments: a str is read as UTF-8 whatever its characters; None is a null list text where a
+# list is taken (const char*) and refused where a single text is (std::string); other types and
+# texts that cannot be encoded are refused with TypeError.
+IBD = "in method 'MCalendar_IsBusinessDay', argument {} of type 'std::string const &'"
+
+
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda: kez.MCalendar("", "C\u00c9N", '["2025/03/03"]').GetCalendarCodes(), "Added,C\u00c9N,NONUSD"),
+        (lambda: kez.MCalendar('["C\u00c9N"]', '[["2025/03/03"]]', False).GetHolidayCount("c\u00c9n"), 1),
+        (lambda: kez.MCalendar("", "USD", US_2025).IsBusinessDay("2025-07-04", "usd"), False),
+        (lambda: kez.MSchedule(None).dates(), "[]"),
+    ],
+)
+def test_text_arguments_read_as_utf8(call, expected):
+    assert call() == expected
+
+
+@pytest.mark.parametrize(
+    "args, expected_type, expected",
+    [
+        ((None, "USD"), ValueError, "invalid null reference " + IBD.format(2)),
+        (("2025-07-04", None), ValueError, "invalid null reference " + IBD.format(3)),
+        ((b"2025-07-04", "USD"), TypeError, IBD.format(2)),
+        (("2025-07-04", "\ud800"), TypeError, IBD.format(3)),
+        ((20250704, "USD"), TypeError, IBD.format(2)),
+    ],
+)
+def test_text_arguments_refused(args, expected_type, expected):
+    calendar = kez.MCalendar("", "USD", US_2025)
+    with pytest.raises(expected_type) as info:
+        calendar.IsBusinessDay(*args)
+    assert str(info.value) == expected

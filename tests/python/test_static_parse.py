@@ -81,6 +81,16 @@ def test_strict_number_readers_refuse_other_kinds(name, call, text, index, kind)
         ("char2VecDouble", hooks.char2VecDouble, '"a,b"', not_array("char2VecDouble", "other", '"a,b"')),
         ("parseVecInt", lambda t: hooks.parseVecInt([], t), '{"a":1}', not_array("parseVecInt", "object", '{"a":1}')),
         ("char2VecCallPutType", hooks.char2VecCallPutType, "null", not_array("char2VecCallPutType", "other", "null")),
+        # Megabytes of malformed text are quoted by their first 200 bytes, and "..." marks the cut.
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "[" + "1," * 700000,
+         invalid_json("parseVecDouble", "[" + "1," * 99 + "1...", "")),
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[1,," + "2," * 700000,
+         invalid_json("parseVecInt", "[1,," + "2," * 98 + "...", "," + "2," * 99 + "2...")),
+        ("parseVecDouble", lambda t: hooks.parseVecDouble([], t), "1," * 700000,
+         not_array("parseVecDouble", "other", "1," * 100 + "...")),
+        # A cut never splits a character: "[" and 99 two-byte characters fill 199 bytes.
+        ("parseVecInt", lambda t: hooks.parseVecInt([], t), "[" + "\u00e9" * 1000,
+         invalid_json("parseVecInt", "[" + "\u00e9" * 99 + "...", "\u00e9" * 100 + "...")),
     ],
 )
 def test_strict_readers_reject_what_is_no_array(name, call, text, expected):
@@ -323,10 +333,15 @@ def test_writers_give_valid_json(write, value):
 
 def test_vec_double_to_text_round_trips_through_the_small_ring():
     assert hooks.vecDoubleToText([1.5, -2]) == "[1.50000000000000000,-2.00000000000000000]"
-    # 19 + 1 bytes per value: 410 values need 8,200 bytes with the brackets, more than a slot holds.
+    # 19 + 1 bytes per value: 410 values need 8,202 bytes with the brackets and the terminating zero,
+    # more than a slot holds, and still come back whole.
+    assert hooks.vecDoubleToText([0.5] * 410) == "[" + ",".join(["0.50000000000000000"] * 410) + "]"
+    # Past the 4 MiB ceiling the text is refused.
+    count = 220000
+    need = 19 * count + (count - 1) + 2 + 1
     with pytest.raises(RuntimeError) as info:
-        hooks.vecDoubleToText([0.5] * 410)
-    assert str(info.value) == "GlobHandler::fillStr2k: buffer overflow, need 8202 bytes, capacity 8192"
+        hooks.vecDoubleToText([0.5] * count)
+    assert str(info.value) == f"GlobHandler::fillStr2k: buffer overflow, need {need} bytes, capacity {4 << 20}"
 
 
 # ----- dates and periods -----

@@ -53,8 +53,9 @@ void TypeRegistry::recordTypeName(const std::type_info& type, const char* name) 
 }
 
 TypeRegistry::Registration::Registration(Registration&& other) noexcept
-    : m_address(other.m_address), m_active(other.m_active) {
+    : m_address(other.m_address), m_handle(other.m_handle), m_active(other.m_active) {
     other.m_address = nullptr;
+    other.m_handle = 0;
     other.m_active = false;
 }
 
@@ -62,8 +63,10 @@ TypeRegistry::Registration& TypeRegistry::Registration::operator=(Registration&&
     if (this != &other) {
         reset();
         m_address = other.m_address;
+        m_handle = other.m_handle;
         m_active = other.m_active;
         other.m_address = nullptr;
+        other.m_handle = 0;
         other.m_active = false;
     }
     return *this;
@@ -80,6 +83,7 @@ void TypeRegistry::Registration::reset() noexcept {
         }
     }
     m_address = nullptr;
+    m_handle = 0;
     m_active = false;
 }
 
@@ -89,82 +93,137 @@ TypeRegistry& TypeRegistry::instance() {
     return *registry;
 }
 
-void TypeRegistry::registerEntry(const void* address, const Entry& entry) {
+namespace {
+
+// How many stale handles the registry remembers for the owner registry (issuedAddress). Forgetting
+// one only makes it read as unknown, never as another object's.
+constexpr std::size_t kRememberedStale = 4096;
+
+} // namespace
+
+TypeRegistry::Handle TypeRegistry::registerEntry(const void* address, const Entry& entry) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries[address] = entry;
+    auto issued = m_issued.find(address);
+    if (issued != m_issued.end() && issued->second.live) {
+        m_live.find(issued->second.handle)->second.entry = entry;
+        return issued->second.handle;
+    }
+    // A new registration of the address: whatever object its earlier handle named is gone, and that
+    // handle must not lead here again.
+    if (issued != m_issued.end()) m_stale.erase(issued->second.handle);
+    const Handle handle = kTokenMark | ++m_lastToken;
+    m_live.emplace(handle, Live{address, entry});
+    if (issued != m_issued.end()) issued->second = Issued{handle, true};
+    else m_issued.emplace(address, Issued{handle, true});
+    return handle;
 }
 
 const std::type_info* TypeRegistry::lookup(const void* address) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_entries.find(address);
-    return it == m_entries.end() ? nullptr : it->second.type;
+    const auto issued = m_issued.find(address);
+    if (issued == m_issued.end() || !issued->second.live) return nullptr;
+    return m_live.find(issued->second.handle)->second.entry.type;
 }
 
-bool TypeRegistry::find(const void* address, Entry& entry) const {
+TypeRegistry::Handle TypeRegistry::handleOf(const void* address) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_entries.find(address);
-    if (it == m_entries.end()) return false;
-    entry = it->second;
+    const auto issued = m_issued.find(address);
+    return issued == m_issued.end() || !issued->second.live ? 0 : issued->second.handle;
+}
+
+bool TypeRegistry::resolve(Handle handle, const void*& address, Entry& entry) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_live.find(handle);
+    // A registered null address leads nowhere: no handle may stand for a null pointer.
+    if (it == m_live.end() || it->second.address == nullptr) return false;
+    address = it->second.address;
+    entry = it->second.entry;
     return true;
+}
+
+const void* TypeRegistry::issuedAddress(Handle handle) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto live = m_live.find(handle);
+    if (live != m_live.end()) return live->second.address;
+    const auto stale = m_stale.find(handle);
+    return stale == m_stale.end() ? nullptr : stale->second;
 }
 
 void TypeRegistry::unregisterObject(const void* address) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.erase(address);
+    const auto issued = m_issued.find(address);
+    if (issued == m_issued.end() || !issued->second.live) return;
+    const Handle handle = issued->second.handle;
+    m_live.erase(handle);
+    issued->second.live = false;
+    m_stale.emplace(handle, address);
+    if (m_stale.size() > kRememberedStale) {
+        // The oldest stale handle is forgotten, and with it the record of its address.
+        const auto oldest = m_stale.begin();
+        const auto record = m_issued.find(oldest->second);
+        if (record != m_issued.end() && !record->second.live && record->second.handle == oldest->first)
+            m_issued.erase(record);
+        m_stale.erase(oldest);
+    }
 }
 
 std::size_t TypeRegistry::size() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_entries.size();
+    return m_live.size();
 }
 
 namespace detail {
 
-void rejectNull(const std::string& where, const char* expected) {
-    std::string message = "Null pointer passed to " + where;
+void rejectNull(const char* where, const char* expected) {
+    std::string message = "Null pointer passed to " + std::string(where);
     if (expected != nullptr) message += " (expected type: " + std::string(expected) + ")";
     throw std::invalid_argument(message);
 }
 
 const void* confirmRegistered(const void* handle, const std::type_info& target, const char* targetName,
-                              const std::string& where, const char* expected) {
+                              const char* where, const char* expected) {
+    const void* address = nullptr;
     TypeRegistry::Entry entry;
-    if (!TypeRegistry::instance().find(handle, entry)) {
-        throw std::runtime_error("Invalid handler in " + where + ": pointer not registered in TypeRegistry (expected " +
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry)) {
+        throw std::runtime_error("Invalid handler in " + std::string(where) +
+                                 ": pointer not registered in TypeRegistry (expected " +
                                  expectedOr(expected, targetName) +
                                  "). Use MCalendar.getHandler(); do not pass JSON {\"handler\":{}} or raw addresses.");
     }
     if (*entry.type != target) {
-        throw std::runtime_error("Type mismatch in " + where + ": expected " + expectedOr(expected, targetName) +
-                                 ", registered as " + entry.name);
+        throw std::runtime_error("Type mismatch in " + std::string(where) + ": expected " +
+                                 expectedOr(expected, targetName) + ", registered as " + entry.name);
     }
-    return handle;
+    return address;
 }
 
 const void* confirmDynamicType(const void* handle, const std::type_info& target, const char* targetName,
-                               const std::string& where, const char* expected) {
+                               const char* where, const char* expected) {
     const auto cannotDetermine = [&](const std::string& reason) {
-        return std::runtime_error("Type check failed in " + where + ": Cannot determine object type (expected: " +
-                                  expectedOr(expected, "unknown type") + "). " + reason);
+        return std::runtime_error("Type check failed in " + std::string(where) +
+                                  ": Cannot determine object type (expected: " + expectedOr(expected, "unknown type") +
+                                  "). " + reason);
     };
+    const void* address = nullptr;
     TypeRegistry::Entry entry;
-    // Reading the type of whatever lies at an unknown address could crash; only recorded addresses,
-    // whose objects are alive, are looked at.
-    if (!TypeRegistry::instance().find(handle, entry)) throw cannotDetermine("pointer not registered in TypeRegistry");
+    // Reading the type of whatever lies at an unknown address could crash; only objects behind live
+    // handles, which are alive, are looked at.
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
+        throw cannotDetermine("pointer not registered in TypeRegistry");
     try {
-        const std::type_info& actual = entry.dynamicType(handle);
-        if (actual == target) return entry.completeObject(handle);
+        const std::type_info& actual = entry.dynamicType(address);
+        if (actual == target) return entry.completeObject(address);
         const std::string actualName = actual == *entry.type ? std::string(entry.name) : readableTypeName(actual);
-        throw std::runtime_error("Type mismatch in " + where + ": Expected " + expectedOr(expected, targetName) +
-                                 ", but got " + actualName);
+        throw std::runtime_error("Type mismatch in " + std::string(where) + ": Expected " +
+                                 expectedOr(expected, targetName) + ", but got " + actualName);
     } catch (const std::bad_typeid& e) {
         throw cannotDetermine(e.what());
     } catch (const std::runtime_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error("Exception in " + where + ": " + e.what());
+        throw std::runtime_error("Exception in " + std::string(where) + ": " + e.what());
     } catch (...) {
-        throw std::runtime_error("Unknown error in " + where + " during type casting (expected: " +
+        throw std::runtime_error("Unknown error in " + std::string(where) + " during type casting (expected: " +
                                  expectedOr(expected, "unknown type") + ")");
     }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,17 +83,17 @@ TEST(TypeRegistry, IsOneInstance) {
 TEST(TypeRegistry, RecordsTheTypeNamedAtRegistrationAndOverwrites) {
     DerivedCurve derived;
     const Curve* asBase = &derived;
-    registry().registerObject<Curve>(asBase);
+    const auto handle = registry().registerObject<Curve>(asBase);
     ASSERT_NE(registry().lookup(asBase), nullptr);
     EXPECT_EQ(*registry().lookup(asBase), typeid(Curve)); // not the object's own DerivedCurve
     EXPECT_TRUE(registry().isRegisteredAs<Curve>(asBase));
     EXPECT_FALSE(registry().isRegisteredAs<DerivedCurve>(asBase));
 
-    // One address recorded first as one type and then as another keeps the second.
-    registry().registerObject<Spread>(reinterpret_cast<const Spread*>(asBase));
+    // One address recorded first as one type and then as another keeps the second, under one handle.
+    EXPECT_EQ(registry().registerObject<Spread>(reinterpret_cast<const Spread*>(asBase)), handle);
     EXPECT_EQ(*registry().lookup(asBase), typeid(Spread));
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(asBase, TypeSource::Registry, NullHandle::Reject, kWhere);
+                  checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Type mismatch in " + kWhere + ": expected class regtest::Curve, registered as class regtest::Spread");
 
@@ -112,14 +113,79 @@ TEST(TypeRegistry, RegistrationTokenRemovesTheEntryWhenItGoes) {
         {
             TypeRegistry::Registration token = registry().track<Curve>(curve.get());
             EXPECT_TRUE(registry().isRegisteredAs<Curve>(curve.get()));
+            EXPECT_EQ(token.handle(), registry().handleOf(curve.get()));
             outer = std::move(token);
         }
         EXPECT_TRUE(registry().isRegisteredAs<Curve>(curve.get())) << "a moved-from token must not unregister";
     }
     EXPECT_EQ(registry().lookup(curve.get()), nullptr);
-    EXPECT_EQ(kez::handOut<Curve>(curve.get()), reinterpret_cast<std::uintptr_t>(curve.get()));
-    EXPECT_TRUE(registry().isRegisteredAs<Curve>(curve.get()));
+    EXPECT_EQ(registry().handleOf(curve.get()), 0u);
+    const std::uintptr_t handle = kez::handOut<Curve>(curve.get());
+    EXPECT_EQ(checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere), curve.get());
+    EXPECT_EQ(kez::handOut<Curve>(curve.get()), handle) << "handing an object out twice gives one handle";
     registry().unregisterObject(curve.get());
+}
+
+// The fault handles guard against: an address is reused as soon as its object is freed, and a
+// handle of the freed object must not lead to the next object there.
+TEST(TypeRegistry, HandlesOfAnEarlierObjectNeverReachALaterOneAtTheSameAddress) {
+    alignas(Curve) unsigned char storage[sizeof(Curve)];
+    auto* first = new (storage) Curve;
+    first->level = 1.0;
+    const auto stale = registry().registerObject<Curve>(first);
+    registry().unregisterObject(first);
+    first->~Curve();
+
+    auto* second = new (storage) Curve;
+    second->level = 2.0;
+    const auto fresh = registry().registerObject<Curve>(second);
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(checkedCast<Curve>(fresh, TypeSource::Registry, NullHandle::Reject, kWhere)->level, 2.0);
+    for (TypeSource source : {TypeSource::Registry, TypeSource::DynamicType}) {
+        const std::string message = messageOf<std::runtime_error>([&] {
+            checkedCast<Curve>(stale, source, NullHandle::Reject, kWhere, "YieldCurve");
+        });
+        EXPECT_NE(message.find("pointer not registered in TypeRegistry"), std::string::npos) << message;
+    }
+    EXPECT_EQ(registry().issuedAddress(stale), nullptr);
+    EXPECT_EQ(registry().issuedAddress(fresh), storage);
+    registry().unregisterObject(second);
+    second->~Curve();
+}
+
+TEST(TypeRegistry, HandlesAreNeverAddresses) {
+    Curve curve;
+    auto token = registry().track<Curve>(&curve);
+    EXPECT_NE(token.handle(), reinterpret_cast<std::uintptr_t>(&curve));
+    EXPECT_NE(token.handle() & TypeRegistry::kTokenMark, 0u);
+    // The object's own address is no handle.
+    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+                  checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
+              }),
+              "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected YieldCurve)" +
+                  kHint);
+}
+
+// The owner registry outlives registrations: a stale handle still names its address until another
+// object is registered there, and only a bounded number of stale handles is remembered.
+TEST(TypeRegistry, IssuedAddressOfStaleHandlesIsBounded) {
+    Curve curve;
+    const auto handle = registry().registerObject<Curve>(&curve);
+    registry().unregisterObject(&curve);
+    EXPECT_EQ(registry().issuedAddress(handle), &curve);
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    EXPECT_FALSE(registry().resolve(handle, address, entry));
+
+    std::vector<Curve> others(5000);
+    for (auto& other : others) {
+        registry().registerObject<Curve>(&other);
+        registry().unregisterObject(&other);
+    }
+    EXPECT_EQ(registry().issuedAddress(handle), nullptr);
+    EXPECT_NE(registry().issuedAddress(registry().registerObject<Curve>(&curve)), nullptr);
+    registry().unregisterObject(&curve);
 }
 
 TEST(CheckedCastRegistry, AcceptsExactlyTheRegisteredType) {
@@ -127,24 +193,27 @@ TEST(CheckedCastRegistry, AcceptsExactlyTheRegisteredType) {
     DerivedCurve derived;
     auto a = registry().track<Curve>(&curve);
     auto b = registry().track<DerivedCurve>(&derived);
-    EXPECT_EQ(checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere), &curve);
-    EXPECT_EQ(checkedCast<Curve>(reinterpret_cast<std::uintptr_t>(&curve), TypeSource::Registry, NullHandle::Reject,
+    EXPECT_EQ(checkedCast<Curve>(a.handle(), TypeSource::Registry, NullHandle::Reject, kWhere), &curve);
+    EXPECT_EQ(checkedCast<Curve>(reinterpret_cast<const void*>(a.handle()), TypeSource::Registry, NullHandle::Reject,
                                  kWhere),
               &curve);
     // A registered derived class does not match its base, nor the reverse.
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(&derived, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
+                  checkedCast<Curve>(b.handle(), TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
               }),
               "Type mismatch in " + kWhere + ": expected YieldCurve, registered as class regtest::DerivedCurve");
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<DerivedCurve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere);
+                  checkedCast<DerivedCurve>(a.handle(), TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
-              "Type mismatch in " + kWhere + ": expected class regtest::DerivedCurve, registered as class regtest::Curve");
+              "Type mismatch in " + kWhere +
+                  ": expected class regtest::DerivedCurve, registered as class regtest::Curve");
 }
 
 TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
-    // A registered null address never makes a null handle acceptable.
-    registry().registerObject<Curve>(nullptr);
+    // A registered null address never makes a null handle acceptable, nor its own handle a null pointer.
+    const auto nullHandle = registry().registerObject<Curve>(nullptr);
+    EXPECT_THROW(checkedCast<Curve>(nullHandle, TypeSource::Registry, NullHandle::PassThrough, kWhere),
+                 std::runtime_error);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] {
                   checkedCast<Curve>(nullptr, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve2");
               }),
@@ -162,13 +231,14 @@ TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
               "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected Calendar)" + kHint);
 
     auto stale = std::make_unique<Curve>();
-    const void* address = stale.get();
+    std::uintptr_t handle = 0;
     {
         auto token = registry().track<Curve>(stale.get());
+        handle = token.handle();
     }
     stale.reset();
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(address, TypeSource::Registry, NullHandle::Reject, kWhere);
+                  checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Invalid handler in " + kWhere +
                   ": pointer not registered in TypeRegistry (expected class regtest::Curve)" + kHint);
@@ -187,22 +257,21 @@ TEST(CheckedCastDynamic, NullHandlesFollowThePolicy) {
 TEST(CheckedCastDynamic, ReadsTheObjectsOwnType) {
     DerivedCurve derived;
     auto token = registry().track<Curve>(&derived); // handed out as its base, as curve wrappers do
-    EXPECT_EQ(checkedCast<DerivedCurve>(static_cast<Curve*>(&derived), TypeSource::DynamicType, NullHandle::Reject,
-                                        kWhere),
+    EXPECT_EQ(checkedCast<DerivedCurve>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere),
               &derived);
     // A class derived from the target is refused; the message ends with its readable name.
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(static_cast<Curve*>(&derived), TypeSource::DynamicType, NullHandle::PassThrough,
-                                     kWhere);
+                  checkedCast<Curve>(token.handle(), TypeSource::DynamicType, NullHandle::PassThrough, kWhere);
               }),
               "Type mismatch in " + kWhere + ": Expected class regtest::Curve, but got class regtest::DerivedCurve");
 
-    // The handle is the address of a base that is not the first subobject: the result is the whole object.
+    // The handle is that of a base that is not the first subobject: the result is the whole object.
     MultiCurve multi;
     const Curve* curvePart = &multi;
     ASSERT_NE(static_cast<const void*>(curvePart), static_cast<const void*>(&multi));
     auto multiToken = registry().track<Curve>(curvePart);
-    MultiCurve* whole = checkedCast<MultiCurve>(curvePart, TypeSource::DynamicType, NullHandle::Reject, kWhere);
+    MultiCurve* whole =
+        checkedCast<MultiCurve>(multiToken.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere);
     ASSERT_EQ(whole, &multi);
     EXPECT_EQ(whole->tag, 7);
 }
@@ -211,9 +280,9 @@ TEST(CheckedCastDynamic, NamesOfTypesComeFromTheirDeclaredLiteral) {
     Surface surface;
     Unnamed unnamed;
     auto a = registry().track<Surface>(&surface);
-    EXPECT_EQ(checkedCast<Surface>(&surface, TypeSource::DynamicType, NullHandle::Reject, kWhere), &surface);
+    EXPECT_EQ(checkedCast<Surface>(a.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere), &surface);
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(&surface, TypeSource::DynamicType, NullHandle::Reject, kWhere);
+                  checkedCast<Curve>(a.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere);
               }),
               "Type mismatch in " + kWhere + ": Expected class regtest::Curve, but got struct regtest::Surface");
     // Without a literal of its own a type is shown by its demangled name.
@@ -223,25 +292,27 @@ TEST(CheckedCastDynamic, NamesOfTypesComeFromTheirDeclaredLiteral) {
 TEST(CheckedCastDynamic, NonPolymorphicTypesAreConfirmedByTheirRecord) {
     Plain plain;
     auto token = registry().track<Plain>(&plain);
-    EXPECT_EQ(checkedCast<Plain>(&plain, TypeSource::DynamicType, NullHandle::Reject, kWhere), &plain);
+    EXPECT_EQ(checkedCast<Plain>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere), &plain);
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(&plain, TypeSource::DynamicType, NullHandle::Reject, kWhere, "YieldCurve2");
+                  checkedCast<Curve>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere,
+                                     "YieldCurve2");
               }),
               "Type mismatch in " + kWhere + ": Expected YieldCurve2, but got struct regtest::Plain");
 }
 
-TEST(CheckedCastDynamic, UnknownAddressesAreReportedNotRead) {
+TEST(CheckedCastDynamic, UnknownHandlesAreReportedNotRead) {
     auto stale = std::make_unique<Curve>();
-    const void* address = stale.get();
+    std::uintptr_t handle = 0;
     {
         auto token = registry().track<Curve>(stale.get());
+        handle = token.handle();
     }
     stale.reset();
     const std::string unknown = "Type check failed in " + kWhere +
                                 ": Cannot determine object type (expected: unknown type). pointer not registered in "
                                 "TypeRegistry";
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  checkedCast<Curve>(address, TypeSource::DynamicType, NullHandle::PassThrough, kWhere);
+                  checkedCast<Curve>(handle, TypeSource::DynamicType, NullHandle::PassThrough, kWhere);
               }),
               unknown);
     EXPECT_EQ(messageOf<std::runtime_error>([&] {
@@ -262,12 +333,17 @@ TEST(TypeRegistry, ConcurrentRegistrationsLookupsAndCasts) {
         workers.emplace_back([&failures, t] {
             std::vector<std::unique_ptr<Curve>> curves;
             for (int i = 0; i < 16; ++i) curves.push_back(t % 2 ? std::make_unique<DerivedCurve>() : std::make_unique<Curve>());
+            std::vector<std::uintptr_t> last(curves.size(), 0);
             for (int r = 0; r < rounds; ++r) {
-                Curve* c = curves[r % curves.size()].get();
+                const std::size_t i = static_cast<std::size_t>(r) % curves.size();
+                Curve* c = curves[i].get();
                 auto token = registry().track<Curve>(c);
-                if (checkedCast<Curve>(c, TypeSource::Registry, NullHandle::Reject, "w") != c) ++failures;
+                const std::uintptr_t h = token.handle();
+                if (h == last[i]) ++failures; // registered again after an unregistration: a new handle
+                last[i] = h;
+                if (checkedCast<Curve>(h, TypeSource::Registry, NullHandle::Reject, "w") != c) ++failures;
                 try {
-                    Curve* d = checkedCast<Curve>(c, TypeSource::DynamicType, NullHandle::Reject, "w");
+                    Curve* d = checkedCast<Curve>(h, TypeSource::DynamicType, NullHandle::Reject, "w");
                     if (t % 2 == 1 || d != c) ++failures;
                 } catch (const std::runtime_error&) {
                     if (t % 2 == 0) ++failures;
