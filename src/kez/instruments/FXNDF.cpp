@@ -32,7 +32,7 @@ FXNDF::~FXNDF() = default;
 
 const std::type_info& FXNDF::GetTypeInfo() const { return typeid(*this); }
 
-double FXNDF::Price(const PointsCurve& curve) const {
+double FXNDF::Price(const PointsCurve& curve) {
     const double sign = m_buy ? 1.0 : -1.0;
     if (m_fixedRateSet) return (m_fixedRate - m_strike) * sign * m_notional;
     const PointsCurve& c = curve ? curve : m_fxForwardPointsCurve;
@@ -40,7 +40,7 @@ double FXNDF::Price(const PointsCurve& curve) const {
     return (F - m_strike) * sign * m_notional;
 }
 
-double FXNDF::NPV(const PointsCurve& curve, const Curve& discount) const {
+double FXNDF::NPV(const PointsCurve& curve, const Curve& discount) {
     const Curve& d = discount ? discount : m_discountCurve;
     const double D = d ? d->DiscountFactor(m_referenceDate, m_settlementDate) : 1.0;
     return Price(curve) * D;

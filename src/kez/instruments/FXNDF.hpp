@@ -25,9 +25,9 @@ public:
     const std::type_info& GetTypeInfo() const override;
 
     // Undiscounted, in the term currency.
-    double Price(const PointsCurve& curve) const;
+    double Price(const PointsCurve& curve);
     using PriceableObject::Price;
-    double NPV(const PointsCurve& curve, const Curve& discount) const;
+    double NPV(const PointsCurve& curve, const Curve& discount);
     using CalibrationInstrument::NPV;
     void SetForwardPointsCurve(const PointsCurve& curve) { m_fxForwardPointsCurve = curve; }
     void SetDiscountCurve(const Curve& curve) { m_discountCurve = curve; }
