@@ -19,13 +19,27 @@ const std::string kBid = "BID";
 const std::string kMid = "MID";
 const std::string kAsk = "ASK";
 
-// Upper-cases ASCII letters in place; sides are short, so the copy stays in the string's own
-// buffer.
+// The quote side a text names, read without copying: sides are asked for on every query.
+enum class Side { Bid = 0, Mid = 1, Ask = 2, Other = 3 };
+
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+Side sideOf(const std::string& side) {
+    if (side.empty()) return Side::Mid;
+    if (side.size() != 3) return Side::Other;
+    const char a = upperChar(side[0]), b = upperChar(side[1]), c = upperChar(side[2]);
+    if (a == 'M' && b == 'I' && c == 'D') return Side::Mid;
+    if (a == 'B' && b == 'I' && c == 'D') return Side::Bid;
+    if (a == 'A' && b == 'S' && c == 'K') return Side::Ask;
+    return Side::Other;
+}
+
+const std::string& sideText(Side side) { return side == Side::Bid ? kBid : side == Side::Ask ? kAsk : kMid; }
+
 std::string upperSide(const std::string& side) {
-    if (side.empty()) return kMid;
     std::string out = side;
     for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = upperChar(c);
     return out;
 }
 
@@ -325,7 +339,7 @@ FXForwardPointsCurve::FXForwardPointsCurve(const FXForwardPointsCurve& leg1, con
         pairCalendar.RebuildNonUsd();
         calendar = pairCalendar;
     }
-    m_calendar.reset(new Calendar(calendar));
+    m_calendar.reset(new Calendar(std::move(calendar)));
     m_referenceDate = reference;
     m_spotDate = m_calendar->ValueDate(reference, true);
 
@@ -341,16 +355,20 @@ FXForwardPointsCurve::FXForwardPointsCurve(const FXForwardPointsCurve& leg1, con
     std::stable_sort(dated.begin(), dated.end(),
                      [](const std::pair<Date, Period>& a, const std::pair<Date, Period>& b) { return a.first < b.first; });
     std::vector<Period> tenors;
+    std::vector<Date> dates;
     std::vector<double> points;
     tenors.reserve(dated.size());
+    dates.reserve(dated.size());
     points.reserve(dated.size());
     for (const auto& [date, tenor] : dated) {
         const double o1 = leg1.FXForwardOutright(date, kMid);
         const double o2 = leg2.FXForwardOutright(date, kMid);
         tenors.push_back(tenor);
+        dates.push_back(date);
         points.push_back((CrossRate(o1, o2, spec.direction) - crossSpot) * m_scaleFactor);
     }
-    BuildFXForwardPointsCurve(reference, tenors, points, m_FXSpotRates[kMid], 2, *m_calendar);
+    // The pillars as the build from tenors makes them, on dates already worked out above.
+    setPillars(reference, m_spotDate, m_calendar, tenors, std::move(dates), points, 2);
     m_constructionKind = FXForwardPointsKindCross;
     m_pair = spec.pair;
 }
@@ -369,21 +387,27 @@ void FXForwardPointsCurve::BuildFXForwardPointsCurve(const Date& referenceDate, 
     if (tenors.size() != points.size()) KEZ_FAIL("Tenor size must be same with FXForwardPoints size!");
     boost::shared_ptr<Calendar> shared(new Calendar(calendar));
     const Date spotDate = shared->ValueDate(referenceDate, true);
-    const DayCounter act365(DayCounter::Act365Fixed);
     std::vector<Date> dates;
-    std::vector<double> times;
     dates.reserve(tenors.size());
-    times.reserve(tenors.size());
-    for (const Period& tenor : tenors) {
-        const Date date = shared->ValueDate(referenceDate, tenor, "", true);
-        dates.push_back(date);
+    for (const Period& tenor : tenors)
+        dates.push_back(shared->ValueDate(referenceDate, tenor, "", true));
+    setPillars(referenceDate, spotDate, shared, tenors, std::move(dates), points, interpolationMethod);
+}
+
+void FXForwardPointsCurve::setPillars(const Date& referenceDate, const Date& spotDate,
+                                      const boost::shared_ptr<Calendar>& calendar, const std::vector<Period>& tenors,
+                                      std::vector<Date> dates, const std::vector<double>& points,
+                                      int interpolationMethod) {
+    const DayCounter act365(DayCounter::Act365Fixed);
+    std::vector<double> times;
+    times.reserve(dates.size());
+    for (const Date& date : dates)
         times.push_back(act365.YearFraction(referenceDate, date));
-    }
     CurveInterpolation interpolation = makeInterpolation(times, points, interpolationMethod);
 
     m_referenceDate = referenceDate;
     m_spotDate = spotDate;
-    m_calendar = shared;
+    m_calendar = calendar;
     m_dayCounter = act365;
     m_interpolatedVariable = CV_FX_FORWARD_POINTS;
     m_interpolationMethod = interpolationMethod;
@@ -406,9 +430,11 @@ boost::shared_ptr<FXForwardPointsCurve> FXForwardPointsCurve::Clone() const {
 
 // ---- queries ----------------------------------------------------------------------------------
 
-double FXForwardPointsCurve::pointsAt(double t, const std::string& side) const {
-    if (side == kMid) return m_interpolation.Interpolate(t);
-    const std::vector<double>& values = side == kBid ? m_bids : m_offers;
+double FXForwardPointsCurve::pointsAt(double t, int sideCode) const {
+    const Side s = static_cast<Side>(sideCode);
+    if (s == Side::Mid) return m_interpolation.Interpolate(t);
+    const std::string& side = sideText(s);
+    const std::vector<double>& values = s == Side::Bid ? m_bids : m_offers;
     if (values.empty() || values.size() != m_times.size())
         KEZ_FAIL("No ", side, " forward points on this curve: ", values.size(), " ", side, " points for ",
                  m_times.size(), " pillars");
@@ -417,27 +443,22 @@ double FXForwardPointsCurve::pointsAt(double t, const std::string& side) const {
 }
 
 double FXForwardPointsCurve::FXForwardPoints(const Date& date, const std::string& side) const {
-    const std::string s = upperSide(side);
-    if (s != kBid && s != kMid && s != kAsk) throw "BidMidAsk must be Bid, Mid or Ask.";
+    const Side s = sideOf(side);
+    if (s == Side::Other) throw "BidMidAsk must be Bid, Mid or Ask.";
     if (date == m_spotDate) return 0.0;
-    return pointsAt(m_dayCounter.YearFraction(m_referenceDate, date), s);
+    return pointsAt(m_dayCounter.YearFraction(m_referenceDate, date), static_cast<int>(s));
 }
 
 double FXForwardPointsCurve::FXForwardOutright(const Date& date, const std::string& side) const {
-    std::string s = upperSide(side);
-    double spot = 0.0;
-    auto it = m_FXSpotRates.find(s);
+    const Side s = sideOf(side);
+    auto it = s == Side::Other ? m_FXSpotRates.find(upperSide(side)) : m_FXSpotRates.find(sideText(s));
     if (it == m_FXSpotRates.end()) it = m_FXSpotRates.find(kMid);
     if (it == m_FXSpotRates.end()) it = m_FXSpotRates.begin();
     // An empty map reads as zero spots on every side; the query leaves the curve as it is.
-    if (it == m_FXSpotRates.end()) {
-        s = kMid;
-    } else {
-        s = it->first;
-        spot = it->second;
-    }
+    const double spot = it == m_FXSpotRates.end() ? 0.0 : it->second;
     if (date == m_spotDate) return spot;
-    return spot + FXForwardPoints(date, s) / m_scaleFactor;
+    const std::string& key = it == m_FXSpotRates.end() ? kMid : it->first;
+    return spot + FXForwardPoints(date, key) / m_scaleFactor;
 }
 
 double FXForwardPointsCurve::GetSpot(const std::string& side) const {
@@ -537,8 +558,9 @@ double FXForwardPointsCurve::ImpliedForward(const Currency& base, const Currency
                                             double termRate, double spot, double baseDays, double termDays,
                                             double scaleFactor) {
     if (baseDays == 0.0 || termDays == 0.0) return spot;
-    const double f = factorOf(base, term, scaleFactor);
-    return spot + ImpliedFwdPoints(base, term, baseRate, termRate, spot, baseDays, termDays, f) / f;
+    // Spot plus the implied points over the factor, in which the factor cancels.
+    (void)scaleFactor;
+    return spot * (1.0 + termRate * termDays / basis(term)) / (1.0 + baseRate * baseDays / basis(base));
 }
 
 double FXForwardPointsCurve::Forward2ImpliedBaseRate(const Currency& base, const Currency& term, double forward,

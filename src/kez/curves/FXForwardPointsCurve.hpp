@@ -139,7 +139,12 @@ public:
 
 private:
     void setSpot(double spot);
-    double pointsAt(double t, const std::string& side) const;
+    // Pillar dates, times, points and interpolation from tenors whose dates are known.
+    void setPillars(const Date& referenceDate, const Date& spotDate, const boost::shared_ptr<Calendar>& calendar,
+                    const std::vector<Period>& tenors, std::vector<Date> dates, const std::vector<double>& points,
+                    int interpolationMethod);
+    // Side 0 bid, 1 mid, 2 ask.
+    double pointsAt(double t, int side) const;
 };
 
 using FXForwardPointsCurvePtr = boost::shared_ptr<FXForwardPointsCurve>;
