@@ -332,7 +332,8 @@ FXForwardPointsCurve::FXForwardPointsCurve(const FXForwardPointsCurve& leg1, con
         pairCalendar.AddCentre(centre);
         // Holiday data rarely holds a centre per pair; without one the pair's own currencies
         // give the holidays, rather than a calendar of weekends only.
-        if (!HolidayTable::instance().hasCentre(Calendar::SplitCentreCodes(centre).front())) {
+        const std::vector<std::string> codes = Calendar::SplitCentreCodes(centre);
+        if (codes.empty() || !HolidayTable::instance().hasCentre(codes.front())) {
             pairCalendar.AddCentre(spec.base);
             pairCalendar.AddCentre(spec.term);
         }
@@ -504,9 +505,10 @@ struct WindowExtreme {
     Date date;
 };
 
-WindowExtreme scanWindow(const FXForwardPointsCurve& curve, const Date& start, const Date& end, bool takeMaximum) {
+WindowExtreme scanWindow(const FXForwardPointsCurve& curve, const Date& start, const Date& end, bool takeMaximum,
+                         const char* operation) {
     const std::int32_t days = end - start;
-    if (days < 0) KEZ_FAIL_IN("kez::FXForwardPointsCurve::TOForwardPoint", "End date should be later than start date!");
+    if (days < 0) KEZ_FAIL_IN(operation, "End date should be later than start date!");
     WindowExtreme best{curve.FXForwardPoints(start, kMid), start};
     for (std::int32_t k = 1; k < days; ++k) {
         const Date d = start + static_cast<std::int64_t>(k);
@@ -519,15 +521,17 @@ WindowExtreme scanWindow(const FXForwardPointsCurve& curve, const Date& start, c
 } // namespace
 
 double FXForwardPointsCurve::TOForwardPoint(const Date& start, const Date& end, bool takeMaximum) const {
-    return scanWindow(*this, start, end, takeMaximum).points;
+    return scanWindow(*this, start, end, takeMaximum, "kez::FXForwardPointsCurve::TOForwardPoint").points;
 }
 
 double FXForwardPointsCurve::TOForwardOutright(const Date& start, const Date& end, bool takeMaximum) const {
-    return scanWindow(*this, start, end, takeMaximum).points / m_scaleFactor + GetSpot(kMid);
+    return scanWindow(*this, start, end, takeMaximum, "kez::FXForwardPointsCurve::TOForwardOutright").points /
+               m_scaleFactor +
+           GetSpot(kMid);
 }
 
 Date FXForwardPointsCurve::TimeOptionDate(const Date& start, const Date& end, bool takeMaximum) const {
-    return scanWindow(*this, start, end, takeMaximum).date;
+    return scanWindow(*this, start, end, takeMaximum, "kez::FXForwardPointsCurve::TimeOptionDate").date;
 }
 
 // ---- parity formulas --------------------------------------------------------------------------
