@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "kez/core/Error.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/ParametricForm.hpp"
 #include "kez/time/Schedule.hpp"
 
@@ -135,6 +137,47 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Period>& ten
     loadZeroRates(dates, zeroRates, compounding == Continuous);
 }
 
+YieldCurve::YieldCurve(const boost::shared_ptr<FXForwardPointsCurve>& fxPoints,
+                       const boost::shared_ptr<YieldCurve>& source, bool isCCY2, const Calendar& calendar) {
+    m_bIsBOD = false;
+    m_isImpliedCurve = true;
+    m_isCCY2 = isCCY2;
+    m_ZeroRateSpread = 0.0;
+    if (!fxPoints || !source) KEZ_FAIL("FXForwardPointsCurve and YieldCurve shared_ptr must be non-null");
+    m_referenceDate = source->m_referenceDate;
+    m_dates = source->m_dates;
+    // The source curve reads the implied curve's times, so both count them alike.
+    m_dayCounter = source->m_dayCounter;
+    m_interpolatedVariable = 1;
+    m_interpolationMethod = 2;
+    const Date& pointsDate = fxPoints->m_referenceDate;
+    if (!pointsDate.IsNull() && std::abs(pointsDate - source->m_referenceDate) > 1)
+        throw std::invalid_argument("two curves' reference date not same! yieldCurve=" +
+                                    source->m_referenceDate.ToString("-") +
+                                    " fxForwardPointsCurve=" + pointsDate.ToString("-"));
+    m_impliedFxPointsCurve = fxPoints;
+    m_impliedBaseCurve = source;
+    m_calendar.reset(new Calendar(calendar));
+}
+
+YieldCurve::YieldCurve(const FXForwardPointsCurve& fxPoints, const YieldCurve& source, bool isCCY2,
+                       const Calendar& calendar) {
+    m_bIsBOD = false;
+    m_isImpliedCurve = true;
+    m_isCCY2 = isCCY2;
+    m_ZeroRateSpread = 0.0;
+    if (fxPoints.m_referenceDate != source.m_referenceDate) KEZ_FAIL("two curves' reference date not same!");
+    m_referenceDate = source.m_referenceDate;
+    m_dates = source.m_dates;
+    m_dayCounter = source.m_dayCounter;
+    m_interpolatedVariable = 1;
+    m_interpolationMethod = 2;
+    m_impliedFxPointsCurve = fxPoints.Clone();
+    // The virtual clone keeps a derived source curve's own rates.
+    m_impliedBaseCurve = source.Clone();
+    m_calendar.reset(new Calendar(calendar));
+}
+
 YieldCurve::~YieldCurve() = default;
 
 void YieldCurve::setSelf() { m_selfPtr = boost::shared_ptr<YieldCurve>(this, NoDelete()); }
@@ -205,6 +248,15 @@ boost::shared_ptr<YieldCurve> YieldCurve::CloneAsYieldCurve() const { return Clo
 
 double YieldCurve::InterpolatedValue(double t) const {
     if (m_isParametricCurve && m_parametricForm) return m_parametricForm->Rate(t);
+    if (m_isImpliedCurve && m_impliedBaseCurve && m_impliedFxPointsCurve) {
+        if (t <= 0.0) return 0.0;
+        // Covered interest parity on discount factors, F / S = DF_base / DF_term, returned as the
+        // continuous zero rate the curve's variable stands for.
+        const double forwardOverSpot = m_impliedFxPointsCurve->ForwardOverSpot(t);
+        const double source = m_impliedBaseCurve->DiscountFactor(t);
+        const double implied = m_isCCY2 ? source / forwardOverSpot : source * forwardOverSpot;
+        return -std::log(implied) / t;
+    }
     if (t > 0.0) {
         switch (m_interpolatedVariable) {
         case -1:

@@ -31,6 +31,13 @@ public:
     YieldCurve(const Date& referenceDate, const std::vector<Period>& tenors, const std::vector<double>& zeroRates,
                Frequency compounding, int interpolatedVariable, int interpolationMethod, const Calendar& calendar,
                const DayCounter& dayCounter, const Date& valueDate);
+    // The curve of one currency of an FX pair implied by covered interest parity from the other
+    // currency's curve and the pair's forward points: F / S = DF_base / DF_term. isCCY2 true makes
+    // the implied curve that of the pair's second (term) currency, the source curve being the base
+    // currency's; false the reverse. The first form shares its inputs, the second copies them.
+    YieldCurve(const boost::shared_ptr<FXForwardPointsCurve>& fxPoints, const boost::shared_ptr<YieldCurve>& source,
+               bool isCCY2, const Calendar& calendar);
+    YieldCurve(const FXForwardPointsCurve& fxPoints, const YieldCurve& source, bool isCCY2, const Calendar& calendar);
     YieldCurve& operator=(const YieldCurve&) = delete;
     ~YieldCurve() override;
 

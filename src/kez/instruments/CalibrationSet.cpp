@@ -4,6 +4,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/instruments/CurveData.hpp"
+#include "kez/instruments/FXForwardPoint.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
 
@@ -93,6 +94,8 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
     else if (name == "class kez::ForwardRateAgreement" || name == "N3ruv20ForwardRateAgreementE" ||
              name == "N3kez20ForwardRateAgreementE")
         fileInto(m_ForwardRateAgreementObjects, instrument, "class kez::ForwardRateAgreement");
+    else if (name == "class kez::FXForwardPoint")
+        fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
         KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
     ++m_instrumentCount;
@@ -117,7 +120,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
-    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    for (const auto& i : m_FXForwardPointObjects)
+        out.push_back(i);
     for (const auto& i : m_ForwardRateAgreementObjects)
         out.push_back(i);
     return out;
@@ -158,7 +162,7 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
-    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    copyEach(*copy, m_FXForwardPointObjects);
     copyEach(*copy, m_ForwardRateAgreementObjects);
     return copy;
 }
@@ -199,7 +203,7 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(bool, bool, bool, bool) 
     InstrumentsByDate map;
     feedEnd(map, m_overnightRateObjects);
     feedEnd(map, m_diroObjects);
-    requireNoEntries(m_FXForwardPointObjects, "FX forward points");
+    feedEnd(map, m_FXForwardPointObjects);
     requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
     return map;
 }
