@@ -61,7 +61,10 @@ void sortedByTime(const std::vector<double>& times, const std::vector<double>& v
 CurveInterpolation makeInterpolation(const std::vector<double>& times, const std::vector<double>& values,
                                      int method) {
     CurveInterpolation interpolation;
-    sortedByTime(times, values, interpolation.X, interpolation.Y);
+    std::vector<double> x, y;
+    sortedByTime(times, values, x, y);
+    interpolation.X = std::move(x);
+    interpolation.Y = std::move(y);
     interpolation.m_method = static_cast<InterpolationMethod>(method);
     interpolation.m_extrapolation = static_cast<ExtrapolationMethod>(1);
     if (method == 8 && interpolation.X.size() >= 2) interpolation.autoSetBoundaryDerivatives();
