@@ -169,6 +169,21 @@ def test_generated_schedule(usd, start, end, frequency, rule, end_stub, expected
     assert from_handle.dates() == built.dates()
 
 
+# US holidays of 2024 between July and December.
+US_2024_H2 = '["2024/07/04","2024/09/02","2024/10/14","2024/11/11","2024/11/28","2024/12/25"]'
+
+
+def test_schedule_rolled_from_a_start_adjusted_backwards_keeps_its_anchor():
+    # 2024-06-29 is a Saturday: modified following rolls it back to Friday 06-28, and the months
+    # roll from there (07-28 Sun -> 07-29, 09-28 Sat -> 09-30); the long back stub swallows
+    # 11-28 (Thanksgiving -> 11-29) and ends on 12-15 Sun -> 12-16.
+    calendar = kez.MCalendar("", "USD", US_2024_H2)
+    made = kez.MSchedule("2024-06-29", "2024-12-15", 12, calendar, 2, False, True, True, False, True, True, "",
+                         True)
+    assert json.loads(made.dates()) == ["2024/06/28", "2024/07/29", "2024/08/28", "2024/09/30",
+                                             "2024/10/28", "2024/12/16"]
+
+
 def test_year_fractions_and_times_of_a_schedule(usd):
     built = schedule("2025-01-15", "2026-01-15", 4, usd)
     # Quarters of 90, 91, 92 and 92 days.
