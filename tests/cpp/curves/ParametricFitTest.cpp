@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OwnCurveCase {
     std::string name;
     int model;
-    Vec truth;        // the model parameters the zero rates are generated from
+    Vec truth;          // the model parameters the zero rates are generated from
     bool giveShortRate; // pass truth[0] as the short rate, or leave the default box
 };
 
@@ -122,7 +122,9 @@ class OwnCurveRecovered : public ::testing::TestWithParam<OwnCurveCase> {};
 
 TEST_P(OwnCurveRecovered, RepricesAndRecoversTheModel) {
     const OwnCurveCase& c = GetParam();
-    const auto zero = [&c](double t) { return c.model == VasicekModel ? vasicekZero(c.truth, t) : cirZero(c.truth, t); };
+    const auto zero = [&c](double t) {
+        return c.model == VasicekModel ? vasicekZero(c.truth, t) : cirZero(c.truth, t);
+    };
     Vec rates;
     for (int i = 1; i <= 10; ++i) rates.push_back(zero(i));
     const ParametricCurve curve(kRef, yearDates(10), rates, c.model, kAct365,
