@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -34,14 +35,26 @@ public:
         : DESolver(static_cast<int>(lower.size()), 200), m_lowerBounds(std::move(lower)),
           m_upperBounds(std::move(upper)), m_trialForm(form.Clone()), m_reportsSolution(reportsSolution) {}
 
+    // The optimiser does not keep its trials inside the box, and the penalty alone cannot hold them:
+    // it scales the error, so a trial outside wins whenever its error is smaller by more than the
+    // penalty factor, and a box as narrow as a given short rate's costs next to nothing to leave.
+    // A trial is therefore judged by the model at its nearest point of the box, made worse by how
+    // far it strayed; that point is what the fit returns, so the fitted parameters keep the box.
     double EnergyFunction(std::vector<double>& trial, bool& atSolution) override {
-        m_trialForm->SetParameters(trial);
+        m_trialForm->SetParameters(Projected(trial));
         const double s = m_trialForm->SumSquaredError();
         double penalty = 0.0;
         for (std::size_t i = 0; i < trial.size(); ++i)
             penalty += std::max(0.0, m_lowerBounds[i] - trial[i]) + std::max(0.0, trial[i] - m_upperBounds[i]);
         if (m_reportsSolution && s < 5e-6) atSolution = true;
         return (1.0 + m_penaltyWeight * penalty) * s;
+    }
+
+    std::vector<double> Projected(const std::vector<double>& x) const {
+        std::vector<double> inside(x);
+        for (std::size_t i = 0; i < inside.size(); ++i)
+            inside[i] = std::min(std::max(inside[i], m_lowerBounds[i]), m_upperBounds[i]);
+        return inside;
     }
 
     std::vector<double> m_lowerBounds;
@@ -73,7 +86,7 @@ double differentialFit(ParametricForm& form, const std::vector<double>& lower, c
         helper.Setup(lower, upper, 5, 0.5, 0.9);
         helper.Solve(generations);
     }
-    form.SetParameters(helper.Solution());
+    form.SetParameters(helper.Projected(helper.Solution()));
     return helper.Energy();
 }
 

@@ -133,6 +133,7 @@ void DESolver::Setup(const std::vector<double>& min, const std::vector<double>& 
         popEnergy[i] = 1.0E20;
     }
     for (double& v : bestSolution) v = 0.0;
+    bestIsCandidate = false;
 
     static const StrategyFunction rules[] = {&DESolver::Best1Exp,       &DESolver::Rand1Exp, &DESolver::RandToBest1Exp,
                                              &DESolver::Best2Exp,       &DESolver::Rand2Exp, &DESolver::Best1Bin,
@@ -150,6 +151,12 @@ bool DESolver::Solve(int maxGenerations) {
                     " is not one of 0 to 9.");
     bool atSolution = false;
     bestEnergy = 1.0E20;
+    // Until a trial has been accepted the best vector is the placeholder of zeros, which need not
+    // lie within the bounds; the best-based rules would build the first generation's trials around
+    // it and drag the population out of the box. Before any acceptance every candidate's energy is
+    // the same placeholder, so the first candidate is as good a best as any.
+    if (!bestIsCandidate && maxGenerations > 0 && !population.empty() && !population[0].empty())
+        bestSolution = population[0];
     int generation = 0;
     for (; generation < maxGenerations && !atSolution; ++generation) {
         for (int candidate = 0; candidate < nPop; ++candidate) {
@@ -161,6 +168,7 @@ bool DESolver::Solve(int maxGenerations) {
                 if (trialEnergy < bestEnergy) {
                     bestEnergy = trialEnergy;
                     bestSolution = trialSolution;
+                    bestIsCandidate = true;
                 }
             }
         }

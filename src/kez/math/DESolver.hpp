@@ -78,6 +78,7 @@ private:
     std::vector<double> popEnergy;
     std::vector<std::vector<double>> population;
     bool seeded = false;
+    bool bestIsCandidate = false; // whether the best vector came from an accepted trial
 };
 
 } // namespace kez

@@ -46,6 +46,33 @@ TEST(DESolver, MinimisesABowl) {
     }
 }
 
+// Before any trial has been accepted there is no best candidate, only the placeholder of zeros
+// that Setup leaves. The rules built on the best vector must take their first trial from the
+// population, not from that placeholder, or a box away from zero is left at the first step.
+TEST(DESolver, BestBasedRulesStartFromThePopulation) {
+    struct Case {
+        int strategy;
+        double reach; // how many bound widths a mutation can move away from its base: F or 2F
+    };
+    const double scale = 0.5;
+    for (Case c : {Case{0, scale}, Case{2, scale}, Case{3, 2 * scale}, Case{5, scale}, Case{7, scale},
+                   Case{8, 2 * scale}}) {
+        Bowl bowl(3, 12);
+        bowl.centre = {15.0, 12.0, 18.0};
+        bowl.Setup({10, 10, 10}, {20, 20, 20}, c.strategy, scale, 0.9);
+        EXPECT_EQ(bowl.Solution(), (Vec{0, 0, 0}));
+        bowl.Solve(1);
+        ASSERT_FALSE(bowl.trials.empty());
+        // The first trial's base (candidate 0, or for rand-to-best a point between it and the
+        // best) lies in [10, 20], so every coordinate lies within reach * 10 of that box; built
+        // around zeros, its mutated coordinates would lie within reach * 10 of zero instead.
+        for (double x : bowl.trials[0]) {
+            EXPECT_GE(x, 10.0 - c.reach * 10.0) << c.strategy;
+            EXPECT_LE(x, 20.0 + c.reach * 10.0) << c.strategy;
+        }
+    }
+}
+
 TEST(DESolver, RunsAreReproducible) {
     Bowl first(3, 10);
     first.Setup({-5, -5, -5}, {5, 5, 5}, 1, 0.7, 0.5);
