@@ -105,13 +105,8 @@ TEST(ImpliedYieldCurve, ReferenceDatesAndMissingInputs) {
     };
     EXPECT_NO_THROW(YieldCurve(shifted(1), source, true, Calendar()));
     EXPECT_NO_THROW(YieldCurve(shifted(-1), source, true, Calendar()));
-    try {
-        YieldCurve(shifted(2), source, true, Calendar());
-        ADD_FAILURE() << "two days apart accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "two curves' reference date not same! yieldCurve=2025-01-15 fxForwardPointsCurve=2025-01-17");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([&] { YieldCurve(shifted(2), source, true, Calendar()); }),
+              "two curves' reference date not same! yieldCurve=2025-01-15 fxForwardPointsCurve=2025-01-17");
     EXPECT_EQ(errorMessage([&] { YieldCurve(*shifted(1), *source, true, Calendar()); }),
               "two curves' reference date not same!");
 }

@@ -268,12 +268,8 @@ TEST(FXSwap, LegsInOppositeDirections) {
 }
 
 TEST(FXNDF, SettlementCurrencyPriceAndPairCheck) {
-    try {
-        kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", "");
-        ADD_FAILURE() << "a pair without two currencies was accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "FXNDF: invalid currency pair USDCN");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([] { kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", ""); }),
+              "FXNDF: invalid currency pair USDCN");
     kez::FXNDF buy(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "");
     EXPECT_EQ(buy.SettlementCurrency(), "CNY");
     EXPECT_EQ(kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "usd").SettlementCurrency(), "USD");

@@ -108,11 +108,8 @@ TEST(DESolver, Refusals) {
     Bowl bowl(3, 8);
     EXPECT_EQ(errorMessage([&] { bowl.Setup({-1, -1}, {1, 1, 1}, 1, 0.7, 0.5); }),
               "Size of min and max must be equal to number of dimensions.");
-    try {
-        bowl.Setup({-1, -1, -1}, {1, 1}, 1, 0.7, 0.5);
-    } catch (const kez::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("kez::DESolver::Setup"), std::string::npos);
-    }
+    EXPECT_NE(kez_test::errorWhat([&] { bowl.Setup({-1, -1, -1}, {1, 1}, 1, 0.7, 0.5); }).find("kez::DESolver::Setup"),
+              std::string::npos);
     EXPECT_NE(errorMessage([&] { bowl.Setup({1, -1, -1}, {-1, 1, 1}, 1, 0.7, 0.5); }), "<nothing thrown>");
 
     // A uniform draw is redrawn until it falls below the upper bound, which never happens when the

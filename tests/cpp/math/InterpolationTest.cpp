@@ -169,14 +169,10 @@ TEST(Interpolation, BoundaryDerivativesByRule) {
 
     Interp bad = make({1, 1, 2}, {0, 1, 2}, 8, 2);
     bad.m_leftDer = 4.0;
-    try {
-        bad.autoSetBoundaryDerivatives();
-        FAIL() << "no error";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "Invalid interpolation X vector");
-        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::autoSetBoundaryDerivatives"),
-                  std::string::npos);
-    }
+    const kez::Error e = kez_test::errorOf([&] { bad.autoSetBoundaryDerivatives(); });
+    EXPECT_EQ(e.message(), "Invalid interpolation X vector");
+    EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::autoSetBoundaryDerivatives"),
+              std::string::npos);
     EXPECT_EQ(bad.m_leftDer, 4.0);
 }
 
@@ -512,14 +508,10 @@ TEST_F(Grid, FlatAndClosest) {
 TEST_F(Grid, Refusals) {
     EXPECT_EQ(bareText([&] { grid(3).Interpolate(1.0, 1.0); }), "Interpolation: Methods not implemented in 2D");
     EXPECT_EQ(bareText([&] { grid(7).Interpolate(1.0, 1.0); }), "Wrong method");
-    try {
-        grid(6).Interpolate(1.0, 1.0);
-        FAIL() << "no error";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "2D Cubic interpolation not available");
-        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::cubicInterpolation"),
-                  std::string::npos);
-    }
+    const kez::Error e = kez_test::errorOf([&] { grid(6).Interpolate(1.0, 1.0); });
+    EXPECT_EQ(e.message(), "2D Cubic interpolation not available");
+    EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::cubicInterpolation"),
+              std::string::npos);
     Interp empty = grid(2);
     empty.Z.clear();
     EXPECT_EQ(bareText([&] { empty.Interpolate(1.0, 1.0); }), "Interpolation: empty data");

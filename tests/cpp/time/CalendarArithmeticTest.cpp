@@ -89,20 +89,13 @@ TEST(CalendarArithmetic, BusinessDays) {
 
 TEST(CalendarArithmetic, SteppingEndsAtTheRangeLimits) {
     Calendar c;
-    try {
-        c.AddBusinessDays(Date(), 1);
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (1) outside of range.");
-    }
-    try {
-        // Saturday 28 December 2199, with the last two weekdays of the range holidays.
-        c.SetHolidays("XXX", {Date(30, 12, 2199), Date(31, 12, 2199)});
-        c.Adjust(Date(28, 12, 2199), kez::Following);
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (109575) outside of range.");
-    }
+    EXPECT_EQ(kez_test::errorMessage([&] { c.AddBusinessDays(Date(), 1); }), " Date (1) outside of range.");
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  // Saturday 28 December 2199, with the last two weekdays of the range holidays.
+                  c.SetHolidays("XXX", {Date(30, 12, 2199), Date(31, 12, 2199)});
+                  c.Adjust(Date(28, 12, 2199), kez::Following);
+              }),
+              " Date (109575) outside of range.");
 }
 
 TEST(CalendarArithmetic, LastBusinessDayOfMonth) {

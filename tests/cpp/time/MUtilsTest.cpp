@@ -27,12 +27,7 @@ Date ymd(int y, int m, int d) {
 }
 
 TEST(MUtilsGrid, FromExcelDate) {
-    try {
-        MUtils::fromExcelDate(366);
-        FAIL() << "no throw";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "excel date need > 1901/1/1");
-    }
+    EXPECT_EQ(kez_test::bareText([] { MUtils::fromExcelDate(366); }), "excel date need > 1901/1/1");
     EXPECT_EQ(MUtils::fromExcelDate(367), ymd(1901, 1, 1));
     EXPECT_EQ(MUtils::fromExcelDate(45292), ymd(2024, 1, 1));
     EXPECT_EQ(MUtils::fromExcelDate(109574), ymd(2199, 12, 31));
@@ -54,12 +49,7 @@ TEST(MUtilsGrid, Averages) {
     EXPECT_EQ(errorMessage([] { MUtils::averageGrids({{1, 2}, {3}}, {{1, 2}, {3, 4}}); }),
               "two grids not in same size!");
     EXPECT_EQ(MUtils::averageVectors({1, 2}, {3, 5}), (Vec{2, 3.5}));
-    try {
-        MUtils::averageVectors({1}, {1, 2});
-        FAIL() << "no throw";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Vector size mismatch");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([] { MUtils::averageVectors({1}, {1, 2}); }), "Vector size mismatch");
 }
 
 TEST(MUtilsGrid, FillGridColumnPassInterpolatesInX) {
