@@ -85,7 +85,8 @@ TEST(ParametricCurve, NelsonSiegelRecoversItsOwnRates) {
 
 TEST(ParametricCurve, RefusesBadInput) {
     const std::vector<double> r{0.01, 0.02, 0.03, 0.04};
-    EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(3), {0.01, 0.02, 0.03}, 1, kAct365); }), "node size <4!");
+    EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(3), {0.01, 0.02, 0.03}, 1, kAct365); }),
+              "node size <4!");
     EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(4), {0.01}, 1, kAct365); }),
               "maturity dates not same size with rates!");
     EXPECT_EQ(errorMessage([&] {

@@ -241,7 +241,8 @@ TEST(FXForwardOutright, FrtbGirrDeltasOnTheVertexCurves) {
         EXPECT_EQ(deltas[1][k], 0.0) << k;
     }
     EXPECT_EQ(c1->DiscountFactor(k3M), c1Before);
-    EXPECT_NE(kez_test::errorMessage([&] { fwd.FrtbGirrDeltas(YieldCurvePtr(), c2, c3, c4, S, 1.0); }), kez_test::nothingThrown);
+    EXPECT_NE(kez_test::errorMessage([&] { fwd.FrtbGirrDeltas(YieldCurvePtr(), c2, c3, c4, S, 1.0); }),
+              kez_test::nothingThrown);
 }
 
 // ---- FX swaps and NDFs ---------------------------------------------------------------------
@@ -268,7 +269,8 @@ TEST(FXSwap, LegsInOppositeDirections) {
 }
 
 TEST(FXNDF, SettlementCurrencyPriceAndPairCheck) {
-    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([] { kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", ""); }),
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>(
+                  [] { kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", ""); }),
               "FXNDF: invalid currency pair USDCN");
     kez::FXNDF buy(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "");
     EXPECT_EQ(buy.SettlementCurrency(), "CNY");

@@ -172,7 +172,8 @@ TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
 
 TEST(BSVanillaConstruction, NaNInputsAreRefusedWithTheSameMessages) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, nan, 1, 1, 0, 0, 100); }), "volatility must be a positive percentage!");
+    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, nan, 1, 1, 0, 0, 100); }),
+              "volatility must be a positive percentage!");
     EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, 0.2, 1, 1, 0, 0, nan); }), " Spot must be positive.");
     EXPECT_EQ(thrownText([&] { BSVanilla(nan, Call, 100, 0.2, 1, 1, 0, 0, 100); }), " Forward must be positive.");
     EXPECT_EQ(thrownText([&] { BSVanilla::ForwardOptionPrice(100, 100, Call, nan, 1, 1, 0, 0); }),

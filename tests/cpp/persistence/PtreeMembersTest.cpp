@@ -314,7 +314,8 @@ TEST(PtreeMembers, MissingRequiredChildrenRaiseNoSuchNode) {
     ptree members;
     members.put("class", "kez_test::Leaf");
     members.add_child("members", ptree());
-    EXPECT_EQ(thrownText([&] { kez::loadMemberObjectFromPtree(slot, members, scratch, "k"); }), "No such node (m_value)");
+    EXPECT_EQ(thrownText([&] { kez::loadMemberObjectFromPtree(slot, members, scratch, "k"); }),
+              "No such node (m_value)");
 }
 
 TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {

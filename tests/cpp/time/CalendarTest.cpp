@@ -58,7 +58,8 @@ TEST(CalendarHolder, UsdAndNonUsdDoNotRebuild) {
     c.Reset();
     c.SetHolidays("USD", {Date(4, 7, 2024)});
     EXPECT_FALSE(c.hasNoCentre());
-    EXPECT_EQ(errorMessage([&] { c.Dates("NONUSD"); }), "Can't find the fincancial center code 'NONUSD' in the calendar");
+    EXPECT_EQ(errorMessage([&] { c.Dates("NONUSD"); }),
+              "Can't find the fincancial center code 'NONUSD' in the calendar");
     c.SetHolidays("GBP", {Date(26, 8, 2024)});
     EXPECT_EQ(c.Dates("NONUSD"), Dates{Date(26, 8, 2024)});
     c.SetHolidays("NONUSD", {Date(1, 1, 2024)});
@@ -265,14 +266,16 @@ TEST_F(HolidayFile, MalformedLinesNameFileAndLineAndKeepTheTable) {
 TEST_F(HolidayFile, EmptyAndMissingFiles) {
     const auto empty = write("empty.txt", "");
     const auto blankHeader = write("blank.txt", "\nGBP;2024-03-05;0\n");
-    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(empty, ";", Date(), Date()); }), "Holiday file provided is empty");
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(empty, ";", Date(), Date()); }),
+              "Holiday file provided is empty");
     EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(blankHeader, ";", Date(), Date()); }),
               "Holiday file provided is empty");
     EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays("", ";", Date(), Date()); }), "No holiday file provided");
     Calendar c;
     EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile((m_dir / "none.txt").string(), ";", Date(), Date()); }),
               "File cannot be found!");
-    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }), "File cannot be found!");
+    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }),
+              "File cannot be found!");
 }
 
 TEST_F(HolidayFile, ReloadOnlyWhenTheFileChanges) {
@@ -381,13 +384,9 @@ TEST_F(HolidaySearch, NotFoundListsEveryCandidateInOrder) {
     std::vector<std::string> tried;
     for (const auto& dir : searchList()) tried.push_back(candidate(dir));
     ASSERT_EQ(tried.size(), 10u);
-    try {
-        Calendar::FindHolidayFile(m_base);
-        FAIL() << "no holiday file should be found";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), notFound(tried));
-        EXPECT_NE(std::string(e.what()).find("kez::Calendar::Calendar"), std::string::npos) << e.what();
-    }
+    const kez::Error e = kez_test::errorOf([&] { Calendar::FindHolidayFile(m_base); });
+    EXPECT_EQ(e.message(), notFound(tried));
+    EXPECT_NE(std::string(e.what()).find("kez::Calendar::Calendar"), std::string::npos) << e.what();
     // A directory named like the file is no holiday file either.
     fs::create_directories(fs::path(m_base) / "Holidays.txt");
     EXPECT_EQ(errorMessage([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));

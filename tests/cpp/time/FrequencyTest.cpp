@@ -27,7 +27,8 @@ TEST(Frequency, NamesReadBack) {
 TEST(Frequency, CheckedValues) {
     for (int v : {-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 260, 365}) EXPECT_EQ(kez::longToFrequency(v), v);
     for (int v : {366, 5, -5, 7, 100})
-        EXPECT_EQ(errorMessage([&] { kez::longToFrequency(v); }), "'" + std::to_string(v) + "' is an invalid Frequency");
+        EXPECT_EQ(errorMessage([&] { kez::longToFrequency(v); }),
+                  "'" + std::to_string(v) + "' is an invalid Frequency");
     for (int v : {260, 5, -5})
         EXPECT_EQ(errorMessage([&] { kez::FrequencyToString(static_cast<Frequency>(v)); }),
                   "'" + std::to_string(v) + "' is an invalid Frequency");

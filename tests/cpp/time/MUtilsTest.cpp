@@ -49,7 +49,8 @@ TEST(MUtilsGrid, Averages) {
     EXPECT_EQ(errorMessage([] { MUtils::averageGrids({{1, 2}, {3}}, {{1, 2}, {3, 4}}); }),
               "two grids not in same size!");
     EXPECT_EQ(MUtils::averageVectors({1, 2}, {3, 5}), (Vec{2, 3.5}));
-    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([] { MUtils::averageVectors({1}, {1, 2}); }), "Vector size mismatch");
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([] { MUtils::averageVectors({1}, {1, 2}); }),
+              "Vector size mismatch");
 }
 
 TEST(MUtilsGrid, FillGridColumnPassInterpolatesInX) {
@@ -184,7 +185,8 @@ TEST(MUtilsGrid, BarrierDistanceInSigmas) {
                              Refusal{{90, 110}, 100, 0, true, "Error: Barrier price must be greater than 0!"},
                              Refusal{{100, 100}, 100, 120, false,
                                      "Error: Volatility estimate is 0, cannot calculate sigma multiple!"}})
-        EXPECT_EQ(errorMessage([&] { MUtils::barrierDistanceInSigmas(r.prices, r.current, r.barrier, r.log); }), r.text);
+        EXPECT_EQ(errorMessage([&] { MUtils::barrierDistanceInSigmas(r.prices, r.current, r.barrier, r.log); }),
+                  r.text);
 }
 
 } // namespace

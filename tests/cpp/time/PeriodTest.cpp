@@ -42,8 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PeriodParse,
 
 TEST(Period, ParseFailures) {
     EXPECT_EQ(errorMessage([] { Period p{std::string()}; }), "Period string can't be an empty string");
-    EXPECT_EQ(errorMessage([] { Period p{std::string("On")}; }), "Last character of a period string must be one of {d, w, m, y}");
-    EXPECT_EQ(errorMessage([] { Period p{std::string("3x")}; }), "Last character of a period string must be one of {d, w, m, y}");
+    EXPECT_EQ(errorMessage([] { Period p{std::string("On")}; }),
+              "Last character of a period string must be one of {d, w, m, y}");
+    EXPECT_EQ(errorMessage([] { Period p{std::string("3x")}; }),
+              "Last character of a period string must be one of {d, w, m, y}");
 }
 
 TEST(Period, CanonicalTexts) {
