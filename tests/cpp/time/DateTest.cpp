@@ -168,22 +168,14 @@ TEST(Date, SerialChecks) {
 
 TEST(Date, SteppingAtTheEdges) {
     Date last(31, 12, 2199);
-    try {
-        ++last;
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (109575) outside of range.");
-        EXPECT_NE(std::string(e.what()).find("kez::Date::operator ++"), std::string::npos) << e.what();
-    }
+    const kez::Error past = kez_test::errorOf([&] { ++last; });
+    EXPECT_EQ(past.message(), " Date (109575) outside of range.");
+    EXPECT_NE(std::string(past.what()).find("kez::Date::operator ++"), std::string::npos) << past.what();
     EXPECT_EQ(last.SerialNumber(), 109574);
     Date first(1, 1, 1901);
-    try {
-        first--;
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (366) outside of range.");
-        EXPECT_NE(std::string(e.what()).find("kez::Date::operator --"), std::string::npos) << e.what();
-    }
+    const kez::Error before = kez_test::errorOf([&] { first--; });
+    EXPECT_EQ(before.message(), " Date (366) outside of range.");
+    EXPECT_NE(std::string(before.what()).find("kez::Date::operator --"), std::string::npos) << before.what();
     Date null;
     EXPECT_EQ(errorMessage([&] { ++null; }), " Date (1) outside of range.");
     EXPECT_EQ(errorMessage([&] { --null; }), " Date (-1) outside of range.");
