@@ -10,10 +10,7 @@
 namespace {
 
 using kez::Currency;
-
-std::string thrownText(const kez_test::Call& call) {
-    return kez_test::thrownAs<const char*, kez_test::AnyOther>(call, "no exception");
-}
+using kez_test::bareText;
 
 // ---------------------------------------------------------------------------------------------
 // Recognised texts: code, printed text and day basis.
@@ -92,7 +89,7 @@ TEST(CurrencyRecognised, NotSetIsFoundButHasNoBasis) {
     EXPECT_TRUE(found);
     const Currency ccy("NOTSET");
     EXPECT_EQ(ccy.ToString(), "NOTSET");
-    EXPECT_EQ(thrownText([&] { ccy.BasisListIndex(); }), "Error: Ccy String does not exist in BasisList");
+    EXPECT_EQ(bareText([&] { ccy.BasisListIndex(); }), "Error: Ccy String does not exist in BasisList");
     EXPECT_EQ(Currency().code, Currency::NOTSET);
 }
 
@@ -113,7 +110,7 @@ TEST_P(CurrencyUnknown, FlagClearedAndConstructorThrows) {
     bool found = true;
     EXPECT_EQ(kez::stringToCurrencyCode(GetParam(), found), Currency::NOTSET);
     EXPECT_FALSE(found);
-    EXPECT_EQ(thrownText([&] { Currency c(GetParam()); }), "Error: Ccy String does not exist");
+    EXPECT_EQ(bareText([&] { Currency c(GetParam()); }), "Error: Ccy String does not exist");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CurrencyUnknown,
@@ -122,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CurrencyUnknown,
                                            "NTWX", "AUXY", std::string("US\0D", 4)));
 
 TEST(CurrencyUnknown, NullTextThrows) {
-    EXPECT_EQ(thrownText([] { Currency c(static_cast<const char*>(nullptr)); }), "Error: Ccy String does not exist");
+    EXPECT_EQ(bareText([] { Currency c(static_cast<const char*>(nullptr)); }), "Error: Ccy String does not exist");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +135,7 @@ TEST(CurrencyPrinting, CodesOutsideTheListPrintXXX) {
     c.isoText[0] = '\0';
     EXPECT_EQ(c.ToString(), "XXX");
     c.code = -1;
-    EXPECT_EQ(thrownText([&] { c.BasisListIndex(); }), "Error: Ccy String does not exist in BasisList");
+    EXPECT_EQ(bareText([&] { c.BasisListIndex(); }), "Error: Ccy String does not exist in BasisList");
 }
 
 TEST(CurrencyPrinting, OtherKeepsItsUpperCasedLetters) {
@@ -189,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"USD", "MAD", 10000}, PairCase{"NOTSET", "JPY", 10000}));
 
 TEST(ForwardPointsFactor, UnknownTextThrows) {
-    EXPECT_EQ(thrownText([] { kez::forwardPointsFactor("USD", "ABC"); }), "Error: Ccy String does not exist");
+    EXPECT_EQ(bareText([] { kez::forwardPointsFactor("USD", "ABC"); }), "Error: Ccy String does not exist");
 }
 
 // ---------------------------------------------------------------------------------------------

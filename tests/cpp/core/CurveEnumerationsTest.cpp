@@ -19,10 +19,6 @@ using kez_test::Printer;
 using kez_test::printer;
 using kez_test::upper;
 
-std::string thrownString(const kez_test::Call& call) {
-    return kez_test::thrownAs<std::string, kez_test::AnyOther>(call, "no exception");
-}
-
 const Parser extrapolation = parser(kez::stringToExtrapolationMethod);
 const Parser interpolation = parser(kez::stringToInterpolationMethod);
 const Parser curveVariable = parser(kez::stringToCurveVariable);
@@ -225,7 +221,7 @@ class CurveEnumerationFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CurveEnumerationFailure, ThrowsTheStringMessage) {
     const FailureCase& c = GetParam();
-    EXPECT_EQ(thrownString(c.call), c.expected);
+    EXPECT_EQ(kez_test::thrownAs<std::string>(c.call), c.expected);
 }
 
 std::vector<FailureCase> failureCases() {

@@ -7,6 +7,7 @@
 
 #include "kez/core/Enumerations.hpp"
 #include "support/EnumerationCases.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -17,22 +18,6 @@ using kez_test::parser;
 using kez_test::Printer;
 using kez_test::printer;
 using kez_test::upper;
-
-// The converters throw std::string objects (and one bare text); this turns every outcome into a
-// comparable text.
-template <typename F>
-std::string outcome(F&& call) {
-    try {
-        call();
-    } catch (const std::string& message) {
-        return "string: " + message;
-    } catch (const char* message) {
-        return std::string("text: ") + message;
-    } catch (...) {
-        return "other exception";
-    }
-    return "no exception";
-}
 
 const Parser payReceive = parser(kez::stringToPayReceiveType);
 const Parser payment = parser(kez::stringToPaymentType);
@@ -223,7 +208,7 @@ class EnumerationRejectedText : public ::testing::TestWithParam<RejectedTextCase
 
 TEST_P(EnumerationRejectedText, ThrowsTheStringMessage) {
     const RejectedTextCase& c = GetParam();
-    EXPECT_EQ(outcome([&] { c.parse(c.text); }), std::string("string: ") + c.expected);
+    EXPECT_EQ(kez_test::thrownAs<std::string>([&] { c.parse(c.text); }), c.expected);
 }
 
 std::vector<RejectedTextCase> rejectedTextCases() {
@@ -247,12 +232,8 @@ INSTANTIATE_TEST_SUITE_P(All, EnumerationRejectedText, ::testing::ValuesIn(rejec
 
 // An embedded zero byte is part of the text, not its end.
 TEST(EnumerationRejectedText, EmbeddedZeroIsQuotedWhole) {
-    try {
-        kez::stringToPayReceiveType(std::string("pay\0x", 5));
-        FAIL() << "no exception";
-    } catch (const std::string& message) {
-        EXPECT_EQ(message, std::string("PayReceiveType is an invalid enumeration: pay\0x", 47));
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::string>([] { kez::stringToPayReceiveType(std::string("pay\0x", 5)); }),
+              std::string("PayReceiveType is an invalid enumeration: pay\0x", 47));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,16 +243,27 @@ struct NumberCase {
     const char* name;
     Printer print;
     std::int32_t value;
-    const char* expected; // an outcome() text
+    const char* expected; // "string: " or "text: " and the thrown text, or "printed: " and the printed one
 };
 
 class EnumerationNumber : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(EnumerationNumber, PrintsOrThrows) {
     const NumberCase& c = GetParam();
+    // The converters throw std::string objects, one throws a bare text: the table names the kind.
+    const std::string expected = c.expected;
+    const std::string kind = expected.substr(0, expected.find(": "));
+    const std::string text = expected.substr(kind.size() + 2);
     std::string printed;
-    const std::string result = outcome([&] { printed = c.print(c.value); });
-    EXPECT_EQ(result == "no exception" ? "printed: " + printed : result, c.expected);
+    const auto print = [&] { printed = c.print(c.value); };
+    if (kind == "string") {
+        EXPECT_EQ(kez_test::thrownAs<std::string>(print), text);
+    } else if (kind == "text") {
+        EXPECT_EQ(kez_test::bareText(print), text);
+    } else {
+        EXPECT_EQ((kez_test::thrownAs<std::string, const char*>(print)), kez_test::nothingThrown);
+        EXPECT_EQ(printed, text);
+    }
 }
 
 std::vector<NumberCase> numberCases() {

@@ -115,7 +115,7 @@ void PrintTo(const MacroCase& c, std::ostream* os) { *os << c.what; }
 class ErrorMacro : public ::testing::TestWithParam<MacroCase> {};
 
 TEST_P(ErrorMacro, NamesTheRaisingFunction) {
-    const std::string located = kez_test::thrownLocation(GetParam().raise);
+    const std::string located = kez_test::errorWhat(GetParam().raise);
     const std::string expected = std::string(" (") + GetParam().function + ": ErrorTest.cpp, l.";
     EXPECT_NE(located.find(expected), std::string::npos) << located;
 }
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         MacroCase{"anonymous namespace", [] { Hidden().run(); }, "`anonymous-namespace'::Hidden::run"}));
 
 TEST(ErrorMacro, KeepsTheMessageAndNamesANoexceptMember) {
-    EXPECT_NE(kez_test::thrownLocation([] { (void)Period().value(1); })
+    EXPECT_NE(kez_test::errorWhat([] { (void)Period().value(1); })
                   .rfind("v=3 1.5 (kez_error_test::inner::Period::value: ErrorTest.cpp, l.", 0),
               std::string::npos);
     EXPECT_EQ(Period().quiet().rfind("noexcept (kez_error_test::inner::Period::quiet: ErrorTest.cpp, l.", 0), 0u);

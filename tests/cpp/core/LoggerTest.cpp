@@ -1,4 +1,5 @@
 #include "kez/core/Logger.hpp"
+#include "support/Expect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -268,13 +269,8 @@ TEST_F(LoggerFileTest, FallbackThatCannotCreateItsDirectoryRaises) {
     std::ofstream(m_dir / "plain") << "x";
     const std::string path = (m_dir / "plain" / "logs" / "x.log").string();
     Logger logger(failingLogger(), loglevel::debug, false, path);
-    try {
-        logger.log(loglevel::debug, "T", "m");
-        FAIL() << "expected the fallback to fail";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Filesystem error creating log directory for: " + path + " - ", 0), 0u)
-            << e.what();
-    }
+    const std::string what = kez_test::thrownAs<std::runtime_error>([&] { logger.log(loglevel::debug, "T", "m"); });
+    EXPECT_EQ(what.rfind("Filesystem error creating log directory for: " + path + " - ", 0), 0u) << what;
 }
 
 TEST_F(LoggerFileTest, LogDirectoryIsCreatedOnlyWhenThePathHasOne) {

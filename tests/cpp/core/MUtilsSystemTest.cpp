@@ -1,5 +1,6 @@
 #include "kez/time/MUtils.hpp"
 #include "kez/core/Error.hpp"
+#include "support/Expect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -192,14 +193,10 @@ TEST(CacheDirectory, ComesFromXdgCacheHomeThenHome) {
     {
         ScopedEnv xdg("XDG_CACHE_HOME", "");
         ScopedEnv home("HOME", nullptr);
-        try {
-            MUtils::getCacheDirectory();
-            FAIL() << "no usable variable must fail";
-        } catch (const kez::Error& e) {
-            EXPECT_NE(e.message().find("XDG_CACHE_HOME"), std::string::npos) << e.message();
-            EXPECT_NE(e.message().find("HOME"), std::string::npos) << e.message();
-            EXPECT_NE(std::string(e.what()).find("kez::MUtils::getCacheDirectory"), std::string::npos) << e.what();
-        }
+        const kez::Error e = kez_test::errorOf([] { MUtils::getCacheDirectory(); });
+        EXPECT_NE(e.message().find("XDG_CACHE_HOME"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("HOME"), std::string::npos) << e.message();
+        EXPECT_NE(std::string(e.what()).find("kez::MUtils::getCacheDirectory"), std::string::npos) << e.what();
     }
 }
 
@@ -227,12 +224,9 @@ TEST_F(FileExistsTest, AnyKindCountsAndMissingDoesNot) {
 TEST_F(FileExistsTest, OtherStatusFailuresRaise) {
     // A loop of links cannot be resolved: that is neither "exists" nor "not found".
     fs::create_symlink(m_dir / "loop", m_dir / "loop");
-    try {
-        MUtils::fileExists((m_dir / "loop" / "x").string());
-        FAIL() << "an unresolvable path must raise";
-    } catch (const fs::filesystem_error& e) {
-        EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
-    }
+    const std::string what =
+        kez_test::thrownAs<fs::filesystem_error>([&] { MUtils::fileExists((m_dir / "loop" / "x").string()); });
+    EXPECT_NE(what.find("exists"), std::string::npos) << what;
 }
 
 } // namespace

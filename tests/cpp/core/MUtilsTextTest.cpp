@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/time/MUtils.hpp"
+#include "support/Expect.hpp"
 
 #include <clocale>
 #include <string>
@@ -77,12 +78,8 @@ TEST(MUtilsText, DuplicatesFoundAfterNormalisation) {
     EXPECT_EQ(ok, (Strings{"25D", "10D", "ATM"}));
 
     Strings dup{"25d ", "25D", "x"};
-    try {
-        MUtils::checkNoDuplicates(dup);
-        FAIL() << "no throw";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Error: Duplicate strings exist in the vector.");
-    }
+    EXPECT_EQ(kez_test::bareText([&] { MUtils::checkNoDuplicates(dup); }),
+              "Error: Duplicate strings exist in the vector.");
     EXPECT_EQ(dup, (Strings{"25D", "25D", "X"}));
 }
 

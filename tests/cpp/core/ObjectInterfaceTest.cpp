@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kez/core/ObjectInterface.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -65,12 +66,7 @@ TEST(ObjectInterface, PersistenceDefaultsRefuseWithFixedText) {
     kez::WrittenObjectList refs{{"h", "cat"}};
     kez::FlatMap map{{"gc:m_x", {"1"}}};
     const auto expectRefusal = [](auto&& call) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Function not implemented for this class");
-        }
+        EXPECT_EQ(kez_test::bareText(call), "Function not implemented for this class");
     };
     expectRefusal([&] { (void)p.toMap(refs, "gc"); });
     expectRefusal([&] { p.fromMap(map, refs, "gc"); });

@@ -7,10 +7,13 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Rounder.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
 using kez::Rounder;
+using kez_test::bareText;
+using kez_test::errorMessage;
 
 struct RoundCase {
     const char* name;
@@ -86,34 +89,20 @@ TEST(RounderRound, NonFiniteValuesPassThrough) {
     }
 }
 
-template <typename F>
-std::string thrownText(F&& call) {
-    try {
-        call();
-    } catch (const char* text) {
-        return text;
-    } catch (const kez::Error& e) {
-        return "Error: " + e.message();
-    } catch (...) {
-        return "other exception";
-    }
-    return "no exception";
-}
-
 TEST(RounderRound, UpAndDownAreRefusedButStored) {
     const Rounder up(Rounder::UP, 2);
     const Rounder down("DOWN", 2);
     EXPECT_EQ(up.m_direction, Rounder::UP);
     EXPECT_EQ(down.m_direction, Rounder::DOWN);
-    EXPECT_EQ(thrownText([&] { up.Round(1.0); }), "UP rounding not implemented");
-    EXPECT_EQ(thrownText([&] { down.Round(1.0); }), "DOWN rounding not implemented");
+    EXPECT_EQ(bareText([&] { up.Round(1.0); }), "UP rounding not implemented");
+    EXPECT_EQ(bareText([&] { down.Round(1.0); }), "DOWN rounding not implemented");
 }
 
 TEST(RounderRound, FracWithoutPositiveDenominatorIsRefused) {
     for (std::int32_t precision : {0, -8}) {
         const Rounder r(Rounder::FRAC, precision);
-        EXPECT_EQ(thrownText([&] { r.Round(1.3); }),
-                  "Error: FRAC rounding needs a positive precision, not " + std::to_string(precision));
+        EXPECT_EQ(errorMessage([&] { r.Round(1.3); }),
+                  "FRAC rounding needs a positive precision, not " + std::to_string(precision));
     }
 }
 
@@ -147,8 +136,8 @@ TEST(RounderFromText, NoneWithPrecisionFloorsAndWithoutKeeps) {
 
 TEST(RounderFromText, UnknownOrLowerCaseNameIsRefused) {
     for (const char* text : {"nearest", "FLOOR", ""}) {
-        EXPECT_EQ(thrownText([&] { Rounder r(std::string(text), 2); }),
-                  std::string("Error: Unknown rounding direction: ") + text);
+        EXPECT_EQ(errorMessage([&] { Rounder r(std::string(text), 2); }),
+                  std::string("Unknown rounding direction: ") + text);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kez/core/Rounding.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -80,12 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoundByType, UnlistedTypeThrowsTheBareText) {
     for (std::int32_t type : {7, 1016, 1032, 10032, -1}) {
-        try {
-            kez::roundByType(1.0, type, 2);
-            ADD_FAILURE() << type;
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Unknown rounding type");
-        }
+        EXPECT_EQ(kez_test::bareText([&] { kez::roundByType(1.0, type, 2); }), "Unknown rounding type") << type;
     }
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Expect.hpp"
+
 // Small stand-ins for the handed-out classes: polymorphic, derived, non-polymorphic, reached through
 // a virtual base, and a base that is not the first subobject.
 namespace regtest {
@@ -57,18 +59,6 @@ using kez::TypeSource;
 
 TypeRegistry& registry() { return TypeRegistry::instance(); }
 
-template <class E, class F>
-std::string messageOf(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception: ") + e.what();
-    }
-    return "no exception";
-}
-
 const std::string kWhere = "MYieldCurve2::MYieldCurve2 (yieldCurve2)";
 const std::string kHint = ". Use MCalendar.getHandler(); do not pass JSON {\"handler\":{}} or raw addresses.";
 
@@ -92,7 +82,7 @@ TEST(TypeRegistry, RecordsTheTypeNamedAtRegistrationAndOverwrites) {
     // One address recorded first as one type and then as another keeps the second, under one handle.
     EXPECT_EQ(registry().registerObject<Spread>(reinterpret_cast<const Spread*>(asBase)), handle);
     EXPECT_EQ(*registry().lookup(asBase), typeid(Spread));
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Type mismatch in " + kWhere + ": expected class regtest::Curve, registered as class regtest::Spread");
@@ -143,7 +133,7 @@ TEST(TypeRegistry, HandlesOfAnEarlierObjectNeverReachALaterOneAtTheSameAddress) 
     EXPECT_NE(fresh, stale);
     EXPECT_EQ(checkedCast<Curve>(fresh, TypeSource::Registry, NullHandle::Reject, kWhere)->level, 2.0);
     for (TypeSource source : {TypeSource::Registry, TypeSource::DynamicType}) {
-        const std::string message = messageOf<std::runtime_error>([&] {
+        const std::string message = kez_test::thrownAs<std::runtime_error>([&] {
             checkedCast<Curve>(stale, source, NullHandle::Reject, kWhere, "YieldCurve");
         });
         EXPECT_NE(message.find("pointer not registered in TypeRegistry"), std::string::npos) << message;
@@ -160,7 +150,7 @@ TEST(TypeRegistry, HandlesAreNeverAddresses) {
     EXPECT_NE(token.handle(), reinterpret_cast<std::uintptr_t>(&curve));
     EXPECT_NE(token.handle() & TypeRegistry::kTokenMark, 0u);
     // The object's own address is no handle.
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
               }),
               "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected YieldCurve)" +
@@ -198,11 +188,11 @@ TEST(CheckedCastRegistry, AcceptsExactlyTheRegisteredType) {
                                  kWhere),
               &curve);
     // A registered derived class does not match its base, nor the reverse.
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(b.handle(), TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
               }),
               "Type mismatch in " + kWhere + ": expected YieldCurve, registered as class regtest::DerivedCurve");
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<DerivedCurve>(a.handle(), TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Type mismatch in " + kWhere +
@@ -214,18 +204,18 @@ TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
     const auto nullHandle = registry().registerObject<Curve>(nullptr);
     EXPECT_THROW(checkedCast<Curve>(nullHandle, TypeSource::Registry, NullHandle::PassThrough, kWhere),
                  std::runtime_error);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([&] {
                   checkedCast<Curve>(nullptr, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve2");
               }),
               "Null pointer passed to " + kWhere + " (expected type: YieldCurve2)");
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([&] {
                   checkedCast<Curve>(nullptr, TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Null pointer passed to " + kWhere);
     registry().unregisterObject(nullptr);
 
     const std::uintptr_t foreign = 0x1234560;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(foreign, TypeSource::Registry, NullHandle::Reject, kWhere, "Calendar");
               }),
               "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected Calendar)" + kHint);
@@ -237,7 +227,7 @@ TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
         handle = token.handle();
     }
     stale.reset();
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere);
               }),
               "Invalid handler in " + kWhere +
@@ -248,7 +238,7 @@ TEST(CheckedCastDynamic, NullHandlesFollowThePolicy) {
     EXPECT_EQ(checkedCast<Curve>(nullptr, TypeSource::DynamicType, NullHandle::PassThrough, kWhere, "YieldCurve"),
               nullptr);
     EXPECT_EQ(checkedCast<Curve>(nullptr, TypeSource::DynamicType, NullHandle::PassThrough, ""), nullptr);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([&] {
                   checkedCast<Curve>(nullptr, TypeSource::DynamicType, NullHandle::Reject, kWhere, "YieldCurve");
               }),
               "Null pointer passed to " + kWhere + " (expected type: YieldCurve)");
@@ -260,7 +250,7 @@ TEST(CheckedCastDynamic, ReadsTheObjectsOwnType) {
     EXPECT_EQ(checkedCast<DerivedCurve>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere),
               &derived);
     // A class derived from the target is refused; the message ends with its readable name.
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(token.handle(), TypeSource::DynamicType, NullHandle::PassThrough, kWhere);
               }),
               "Type mismatch in " + kWhere + ": Expected class regtest::Curve, but got class regtest::DerivedCurve");
@@ -281,7 +271,7 @@ TEST(CheckedCastDynamic, NamesOfTypesComeFromTheirDeclaredLiteral) {
     Unnamed unnamed;
     auto a = registry().track<Surface>(&surface);
     EXPECT_EQ(checkedCast<Surface>(a.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere), &surface);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(a.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere);
               }),
               "Type mismatch in " + kWhere + ": Expected class regtest::Curve, but got struct regtest::Surface");
@@ -293,7 +283,7 @@ TEST(CheckedCastDynamic, NonPolymorphicTypesAreConfirmedByTheirRecord) {
     Plain plain;
     auto token = registry().track<Plain>(&plain);
     EXPECT_EQ(checkedCast<Plain>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere), &plain);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(token.handle(), TypeSource::DynamicType, NullHandle::Reject, kWhere,
                                      "YieldCurve2");
               }),
@@ -311,11 +301,11 @@ TEST(CheckedCastDynamic, UnknownHandlesAreReportedNotRead) {
     const std::string unknown = "Type check failed in " + kWhere +
                                 ": Cannot determine object type (expected: unknown type). pointer not registered in "
                                 "TypeRegistry";
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(handle, TypeSource::DynamicType, NullHandle::PassThrough, kWhere);
               }),
               unknown);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
                   checkedCast<Curve>(std::uintptr_t{0x10}, TypeSource::DynamicType, NullHandle::Reject, kWhere,
                                      "YieldCurve");
               }),

@@ -16,7 +16,7 @@ using kez::Currency;
 using kez::Date;
 using kez::FXForwardPointsCurve;
 using kez::Period;
-using kez_test::errorText;
+using kez_test::errorMessage;
 
 // Wednesday 15 January 2025; on a weekends-only calendar spot is the 17th, 1M 17 February
 // (33 days), 3M 17 April (92 days), 6M 17 July (183 days).
@@ -117,11 +117,11 @@ TEST(CrossFXCurve, DirectFlags) {
     const FXForwardPointsCurve c = cross(usdCny, usdJpy(), "", 0.0, both);
     EXPECT_EQ(c.m_pair, "CNY/JPY");
     EXPECT_DOUBLE_EQ(c.GetSpot("MID"), 150.0 / 7.2);
-    EXPECT_EQ(errorText([&] { cross(usdCny, usdJpy(), "GBP/JPY", 0.0, both); }),
+    EXPECT_EQ(errorMessage([&] { cross(usdCny, usdJpy(), "GBP/JPY", 0.0, both); }),
               "Cross pair GBP/JPY is incompatible with cross direction CNY/JPY");
-    EXPECT_EQ(errorText([&] { cross(usdCny, usdCny, "", 0.0, both); }),
+    EXPECT_EQ(errorMessage([&] { cross(usdCny, usdCny, "", 0.0, both); }),
               "Cross direct flags collapse base and term currency: USD/CNY, USD/CNY");
-    EXPECT_EQ(errorText([&] { cross(eurUsd(), usdJpy(), "", 0.0, both); }),
+    EXPECT_EQ(errorMessage([&] { cross(eurUsd(), usdJpy(), "", 0.0, both); }),
               "Cross legs do not share the pivot currency for the given direct flags: EUR/USD, USD/JPY");
     // A flag for one leg only is not used: the pairs decide.
     CrossOptions one;
@@ -167,12 +167,12 @@ TEST(CrossFXCurve, LegsAndPairsThatCannotCross) {
         {eurUsd(), leg("USD/JPY", 150.0, {"1M"}, {1.0}, kRef + 1), "", "Cross legs must have the same reference date."},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(errorText([&] { cross(k.a, k.b, k.text); }), k.message);
+        EXPECT_EQ(errorMessage([&] { cross(k.a, k.b, k.text); }), k.message);
     // An explicit date must also be leg 1's.
     const FXForwardPointsCurve early = leg("EUR/USD", 1.1, {"1M"}, {1.0}, kRef - 1);
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(early, usdJpy(), weekendsOnly(), kRef, "", 0.0, 0.0); }),
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(early, usdJpy(), weekendsOnly(), kRef, "", 0.0, 0.0); }),
               "Explicit reference date must match leg reference dates.");
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(eurUsd(), usdJpy(), weekendsOnly(), kRef + 1, "", 0.0, 0.0); }),
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(eurUsd(), usdJpy(), weekendsOnly(), kRef + 1, "", 0.0, 0.0); }),
               "Cross legs must have the same reference date.");
 }
 

@@ -18,8 +18,8 @@ using kez::Currency;
 using kez::Date;
 using kez::FXForwardPointsCurve;
 using kez::Period;
-using kez_test::errorText;
-using kez_test::plainText;
+using kez_test::errorMessage;
+using kez_test::bareText;
 
 // Wednesday 15 January 2025. On a calendar of weekends only the spot is Friday 17 January, 1M is
 // 17 February (33 days from the reference date), 3M 17 April (92 days), 6M 17 July (183 days).
@@ -81,7 +81,7 @@ TEST(FXForwardPointsCurve, SidesAreReadCaseBlindAndChecked) {
     FXForwardPointsCurve c = usdCny();
     EXPECT_DOUBLE_EQ(c.FXForwardPoints(k1M, "mid"), 10.0);
     EXPECT_DOUBLE_EQ(c.FXForwardPoints(k1M, ""), 10.0);
-    EXPECT_EQ(plainText([&] { c.FXForwardPoints(k1M, "XYZ"); }), "BidMidAsk must be Bid, Mid or Ask.");
+    EXPECT_EQ(bareText([&] { c.FXForwardPoints(k1M, "XYZ"); }), "BidMidAsk must be Bid, Mid or Ask.");
     // The outright falls back to the mid spot and points for a side it does not hold.
     EXPECT_DOUBLE_EQ(c.FXForwardOutright(k1M, "XYZ"), 7.001);
     // GetSpot reads the side as keyed.
@@ -89,10 +89,10 @@ TEST(FXForwardPointsCurve, SidesAreReadCaseBlindAndChecked) {
     EXPECT_DOUBLE_EQ(c.GetSpot("mid"), 0.0);
 
     // No bid or ask points: a one-sided query names the side instead of reading absent data.
-    EXPECT_NE(errorText([&] { c.FXForwardPoints(k1M, "BID"); }).find("BID"), std::string::npos);
-    EXPECT_NE(errorText([&] { c.FXForwardOutright(k1M, "ask"); }).find("ASK"), std::string::npos);
+    EXPECT_NE(errorMessage([&] { c.FXForwardPoints(k1M, "BID"); }).find("BID"), std::string::npos);
+    EXPECT_NE(errorMessage([&] { c.FXForwardOutright(k1M, "ask"); }).find("ASK"), std::string::npos);
     c.m_bids = {8.0};
-    EXPECT_NE(errorText([&] { c.FXForwardPoints(k1M, "BID"); }).find("BID"), std::string::npos);
+    EXPECT_NE(errorMessage([&] { c.FXForwardPoints(k1M, "BID"); }).find("BID"), std::string::npos);
     c.m_bids = {8.0, 28.0};
     c.m_offers = {12.0, 32.0};
     EXPECT_DOUBLE_EQ(c.FXForwardPoints(k3M, "bid"), 28.0);
@@ -102,7 +102,7 @@ TEST(FXForwardPointsCurve, SidesAreReadCaseBlindAndChecked) {
 
 TEST(FXForwardPointsCurve, SpotOfAnEmptyCurve) {
     const FXForwardPointsCurve empty;
-    EXPECT_EQ(errorText([&] { empty.FXSpot(); }), "FXSpotRates size zero!");
+    EXPECT_EQ(errorMessage([&] { empty.FXSpot(); }), "FXSpotRates size zero!");
     EXPECT_NE(std::string(kez_test::errorOf([&] { empty.FXSpot(); }).what()).find("kez::FXForwardPointsCurve::FXSpot"),
               std::string::npos);
     EXPECT_DOUBLE_EQ(usdCny().FXSpot(), 7.0);
@@ -134,7 +134,7 @@ TEST(FXForwardPointsCurve, KindsAndScaleFactors) {
         EXPECT_EQ(c.m_baseCurrency, k.base) << k.pair;
         EXPECT_EQ(c.m_pair, k.pair);
     }
-    EXPECT_EQ(errorText([] {
+    EXPECT_EQ(errorMessage([] {
                   FXForwardPointsCurve(kRef, tenors({"1M"}), {1.0}, 1.0, 2, Calendar(), "ABC/XYZ", 0.0);
               }),
               "Unknown currency pair requires explicit ScaleFactor: ABC/XYZ");
@@ -143,12 +143,12 @@ TEST(FXForwardPointsCurve, KindsAndScaleFactors) {
 TEST(FXForwardPointsCurve, TenorAndPointCountsMustAgree) {
     const std::string message = "Tenor size must be same with FXForwardPoints size!";
     const auto three = tenors({"1M", "3M", "6M"});
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(kRef, three, {1.0, 2.0}, 7.0, 2, Calendar(), 0.0); }), message);
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(kRef, three, {1.0, 2.0}, 7.0, 2, Calendar(), "USD/CNY", 0.0); }),
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(kRef, three, {1.0, 2.0}, 7.0, 2, Calendar(), 0.0); }), message);
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(kRef, three, {1.0, 2.0}, 7.0, 2, Calendar(), "USD/CNY", 0.0); }),
               message);
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(kRef, {7.1, 7.2}, three, 2, Calendar(), 7.0, 0.0); }), message);
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(kRef, {7.1, 7.2}, three, 2, Calendar(), 7.0, 0.0); }), message);
     FXForwardPointsCurve c = usdCny();
-    EXPECT_EQ(errorText([&] { c.BuildFXForwardPointsCurve(kRef, three, {1.0}, 7.0, 2, Calendar()); }), message);
+    EXPECT_EQ(errorMessage([&] { c.BuildFXForwardPointsCurve(kRef, three, {1.0}, 7.0, 2, Calendar()); }), message);
 }
 
 TEST(FXForwardPointsCurve, ShortAndLongTenorsNegativeAndMissingPoints) {
@@ -177,9 +177,9 @@ TEST(FXForwardPointsCurve, TimeOptionWindowLeavesOutItsEnd) {
     // A flat stretch keeps the first date.
     EXPECT_EQ(c.TimeOptionDate(Date(1, 6, 2025), Date(10, 6, 2025), true), Date(1, 6, 2025));
     const std::string reversed = "End date should be later than start date!";
-    EXPECT_EQ(errorText([&] { c.TOForwardPoint(d, d - 1, true); }), reversed);
-    EXPECT_EQ(errorText([&] { c.TOForwardOutright(d, d - 1, true); }), reversed);
-    EXPECT_EQ(errorText([&] { c.TimeOptionDate(d, d - 1, true); }), reversed);
+    EXPECT_EQ(errorMessage([&] { c.TOForwardPoint(d, d - 1, true); }), reversed);
+    EXPECT_EQ(errorMessage([&] { c.TOForwardOutright(d, d - 1, true); }), reversed);
+    EXPECT_EQ(errorMessage([&] { c.TimeOptionDate(d, d - 1, true); }), reversed);
 }
 
 TEST(FXForwardPointsCurve, PillarQuoteFallsBackAcrossSides) {
@@ -264,7 +264,7 @@ TEST(FXForwardPointsCurve, ImpliedPointsUseDiscountFactorsWhateverTheCurveVariab
 TEST(FXForwardPointsCurve, ImpliedPointsNeedFourPillarsAfterTheReferenceDate) {
     const std::vector<Date> three = {kRef, kRef + 30, kRef + 60, kRef + 90};
     const kez::YieldCurve a(kRef, three, {0.03, 0.03, 0.03, 0.03}, kez::Continuous, 1, 2);
-    EXPECT_EQ(errorText([&] { FXForwardPointsCurve(kRef, 7.0, a, a, Calendar(), 10000.0); }),
+    EXPECT_EQ(errorMessage([&] { FXForwardPointsCurve(kRef, 7.0, a, a, Calendar(), 10000.0); }),
               "yieldCurve dates should be later than reference date!");
 }
 

@@ -20,7 +20,7 @@ using kez::Date;
 using kez::FXForwardPointsCurve;
 using kez::Period;
 using kez::YieldCurve;
-using kez_test::errorText;
+using kez_test::errorMessage;
 
 // Wednesday 15 January 2025. In 2025 ActActISDA and Act/365 count time alike, so the yield
 // curves and the points curve agree on the time of every date used here.
@@ -95,9 +95,9 @@ TEST(ImpliedYieldCurve, PointsImpliedFromTwoCurvesGiveBackTheOtherCurve) {
 
 TEST(ImpliedYieldCurve, ReferenceDatesAndMissingInputs) {
     const auto source = dfCurve();
-    EXPECT_EQ(errorText([&] { YieldCurve(boost::shared_ptr<FXForwardPointsCurve>(), source, true, Calendar()); }),
+    EXPECT_EQ(errorMessage([&] { YieldCurve(boost::shared_ptr<FXForwardPointsCurve>(), source, true, Calendar()); }),
               "FXForwardPointsCurve and YieldCurve shared_ptr must be non-null");
-    EXPECT_EQ(errorText([&] { YieldCurve(flatPoints(0.0), boost::shared_ptr<YieldCurve>(), true, Calendar()); }),
+    EXPECT_EQ(errorMessage([&] { YieldCurve(flatPoints(0.0), boost::shared_ptr<YieldCurve>(), true, Calendar()); }),
               "FXForwardPointsCurve and YieldCurve shared_ptr must be non-null");
     const auto shifted = [](int days) {
         return boost::make_shared<FXForwardPointsCurve>(kRef + days, std::vector<Period>{Period("1Y")},
@@ -105,14 +105,9 @@ TEST(ImpliedYieldCurve, ReferenceDatesAndMissingInputs) {
     };
     EXPECT_NO_THROW(YieldCurve(shifted(1), source, true, Calendar()));
     EXPECT_NO_THROW(YieldCurve(shifted(-1), source, true, Calendar()));
-    try {
-        YieldCurve(shifted(2), source, true, Calendar());
-        ADD_FAILURE() << "two days apart accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "two curves' reference date not same! yieldCurve=2025-01-15 fxForwardPointsCurve=2025-01-17");
-    }
-    EXPECT_EQ(errorText([&] { YieldCurve(*shifted(1), *source, true, Calendar()); }),
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>([&] { YieldCurve(shifted(2), source, true, Calendar()); }),
+              "two curves' reference date not same! yieldCurve=2025-01-15 fxForwardPointsCurve=2025-01-17");
+    EXPECT_EQ(errorMessage([&] { YieldCurve(*shifted(1), *source, true, Calendar()); }),
               "two curves' reference date not same!");
 }
 

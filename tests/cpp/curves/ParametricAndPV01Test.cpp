@@ -11,7 +11,7 @@
 #include "support/Expect.hpp"
 
 using namespace kez;
-using kez_test::errorText;
+using kez_test::errorMessage;
 using kez_test::ymd;
 
 namespace {
@@ -46,21 +46,21 @@ TEST(ParametricForms, RateFormulas) {
     cir.SetParameters({0.03, 0.5, 0.0, 0.04, 0.1});
     const double g = std::sqrt(0.25 + 0.02);
     EXPECT_NEAR(cir.Rate(1200.0), 2.0 * 0.5 * 0.04 / (g + 0.5), 2e-4);
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   ns.SetParameters({1, 2, 3});
               }),
               "The number of parameters required for Nelson-Siegel must be 4");
-    EXPECT_EQ(errorText([&] { ns.SetParameters({1, 2, 3, 0}); }), "Invalid parameter lambda, cannot be zero.");
+    EXPECT_EQ(errorMessage([&] { ns.SetParameters({1, 2, 3, 0}); }), "Invalid parameter lambda, cannot be zero.");
     NelsonSiegelSvensson nss;
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   nss.SetParameters({1, 2, 3, 4, 5, 1e-11});
               }),
               "Invalid parameter for lambda1 or lambda2, cannot be zero.");
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   nss.SolveParameters({1, 2}, {0.01, 0.02}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1});
               }),
               "Parameter limits, if provided, must both be of length 6.");
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   vasicek.SolveParameters({1, 2}, {0.01, 0.02}, {0, 0, 0, 1}, {1, 1, 1, 1});
               }),
               "For each set of parameter limits, the minimum must be less than the maximum.");
@@ -85,18 +85,19 @@ TEST(ParametricCurve, NelsonSiegelRecoversItsOwnRates) {
 
 TEST(ParametricCurve, RefusesBadInput) {
     const std::vector<double> r{0.01, 0.02, 0.03, 0.04};
-    EXPECT_EQ(errorText([&] { ParametricCurve(kRef, yearDates(3), {0.01, 0.02, 0.03}, 1, kAct365); }), "node size <4!");
-    EXPECT_EQ(errorText([&] { ParametricCurve(kRef, yearDates(4), {0.01}, 1, kAct365); }),
+    EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(3), {0.01, 0.02, 0.03}, 1, kAct365); }),
+              "node size <4!");
+    EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(4), {0.01}, 1, kAct365); }),
               "maturity dates not same size with rates!");
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   ParametricCurve(kRef, {kRef - 1, kRef + 1, kRef + 2, kRef + 3}, r, 1, kAct365);
               }),
               "maturity dates need later than reference dates!");
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   ParametricCurve(kRef, {kRef + 5, kRef + 1, kRef + 7, kRef + 9}, r, 1, kAct365);
               }),
               "maturity dates need to be in sequence!");
-    EXPECT_EQ(errorText([&] { ParametricCurve(kRef, yearDates(4), r, 5, kAct365); }),
+    EXPECT_EQ(errorMessage([&] { ParametricCurve(kRef, yearDates(4), r, 5, kAct365); }),
               "unknown ParametricCurveModel type!");
 }
 
@@ -161,9 +162,9 @@ TEST(PV01Set, OneCurvePerInstrumentAndQuotesRestored) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.001 * i, 1e-15);
 
-    EXPECT_EQ(errorText([&] { PV01_Set(curve, {}, false); }), "PV01_Set needs at least one bump size");
+    EXPECT_EQ(errorMessage([&] { PV01_Set(curve, {}, false); }), "PV01_Set needs at least one bump size");
     // A failed rebuild leaves no bump behind.
-    EXPECT_NE(errorText([&] { PV01_Set(curve, {-10.0}, false); }), "<nothing thrown>");
+    EXPECT_NE(errorMessage([&] { PV01_Set(curve, {-10.0}, false); }), "<nothing thrown>");
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.001 * i, 1e-14);
 }

@@ -59,7 +59,7 @@ struct Square {
 TEST(Newton, EqualLargeStepsAreNotConvergence) {
     Stall stall;
     const Newton<Stall> newton(stall, &Stall::f, 1e-9);
-    EXPECT_EQ(kez_test::plainText([&] { newton.solve(100.5, 0.0); }), "Newton: can not calibrate");
+    EXPECT_EQ(kez_test::bareText([&] { newton.solve(100.5, 0.0); }), "Newton: can not calibrate");
 
     Square square;
     const Newton<Square> root(square, &Square::f, 1e-12);
@@ -85,13 +85,13 @@ TEST(NewtonGlobal, FailuresAreReported) {
     flat.shape = [](double) { return 0.0; };
     // A Jacobian of zeros: the inversion refuses it.
     const auto singular = [&] { NewtonGlobal::solve(flat, {0.1}, 100, 1e-9, 1e-4, false); };
-    const std::string text = kez_test::thrownAs<std::string, const char*, Error>(singular, "<nothing thrown>");
-    EXPECT_NE(text, "<nothing thrown>");
+    const std::string text = kez_test::thrownAs<std::string, const char*, Error>(singular);
+    EXPECT_NE(text, kez_test::nothingThrown);
     ResidualCurve slow;
     slow.targets = {1e6};
-    EXPECT_EQ(kez_test::errorText([&] { NewtonGlobal::solve(slow, {0.0}, 3, 1e-9, 1e-4, false); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { NewtonGlobal::solve(slow, {0.0}, 3, 1e-9, 1e-4, false); }),
               "Newton: can not calibrate");
-    EXPECT_EQ(kez_test::errorText([&] { NewtonGlobal::solve(slow, {}, 3, 1e-9, 1e-4, false); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { NewtonGlobal::solve(slow, {}, 3, 1e-9, 1e-4, false); }),
               "NewtonGlobal: nothing to solve for");
 }
 
@@ -101,7 +101,7 @@ TEST(Brent, FindsBracketedRootsAndRefusesOthers) {
     curve.shape = [](double x) { return x * x * x; };
     const double lowest = std::numeric_limits<double>::lowest();
     EXPECT_NEAR(Brent::solve(curve, 1.0, 0.0, 2.0, "m", lowest), std::cbrt(2.0), 1e-10);
-    EXPECT_EQ(kez_test::thrownAs<std::string>([&] { Brent::solve(curve, 1.0, 2.0, 3.0, "m", lowest); }, ""),
+    EXPECT_EQ(kez_test::thrownAs<std::string>([&] { Brent::solve(curve, 1.0, 2.0, 3.0, "m", lowest); }),
               "m (must be bracketed)");
     // An end where f is exactly 0 is a bracket.
     EXPECT_NEAR(Brent::solve(curve, 1.5, std::cbrt(2.0), 3.0, "m", lowest), std::cbrt(2.0), 1e-10);
@@ -109,12 +109,12 @@ TEST(Brent, FindsBracketedRootsAndRefusesOthers) {
 
 TEST(BootstrappedCurve, GlobalBootstrapNeedsPillars) {
     ResidualCurve curve;
-    EXPECT_EQ(kez_test::errorText([&] { curve.GlobalBootstrap(); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { curve.GlobalBootstrap(); }),
               "The global bootstrap needs at least one pillar instrument");
-    EXPECT_EQ(kez_test::errorText([&] { curve.Recalibrate(true); }), "Not Implemented for this type of curve");
-    EXPECT_EQ(kez_test::errorText([&] { curve.cloneCurve(); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { curve.Recalibrate(true); }), "Not Implemented for this type of curve");
+    EXPECT_EQ(kez_test::errorMessage([&] { curve.cloneCurve(); }),
               "Curve bumping is not implemented for this curve class");
-    EXPECT_EQ(kez_test::plainText([&] { curve.RebuildCurvesForBumpedDependentCurves({}, {}, {}, {}, {}); }),
+    EXPECT_EQ(kez_test::bareText([&] { curve.RebuildCurvesForBumpedDependentCurves({}, {}, {}, {}, {}); }),
               "Not Impplemented for this kind of curve");
     EXPECT_TRUE(curve.GetSwapPricingYieldCurves().empty());
     EXPECT_TRUE(curve.m_instrumentsPortfolio);

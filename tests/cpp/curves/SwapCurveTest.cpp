@@ -80,11 +80,11 @@ TEST(SwapCurve, VeryShortAndVeryLongBillsAndRangeEnds) {
 TEST(SwapCurve, NaNQuoteIsAnError) {
     const Date ref = ymd(2025, 1, 15);
     const auto set = kez_test::diroSet(ref, {ymd(2025, 7, 15)}, {std::nan("")});
-    EXPECT_EQ(kez_test::errorText([&] {
+    EXPECT_EQ(kez_test::errorMessage([&] {
                   SwapCurve(ref, set, 1, 2, kActAct, false);
               }).rfind("Both Newton and Brent solvers failed: ", 0),
               0u);
-    EXPECT_EQ(kez_test::errorText([&] {
+    EXPECT_EQ(kez_test::errorMessage([&] {
                   SwapCurve(ref, set, 1, 2, kActAct, true);
               }).rfind("NewtonGlobal solver failed even with relaxed parameters. Original error: ", 0),
               0u);
@@ -97,15 +97,15 @@ TEST(SwapCurve, RefusesBadInput) {
                                                       std::vector<double>{0.02}, Continuous, 1, 2);
     const auto same = boost::make_shared<YieldCurve>(ref, std::vector<Date>{ymd(2026, 1, 16)},
                                                      std::vector<double>{0.02}, Continuous, 1, 2);
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, set, 1, 2, kActAct, false, {}, {}, {}, 0, {0.02}); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, set, 1, 2, kActAct, false, {}, {}, {}, 0, {0.02}); }),
               "Invalid first guesses");
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, set, 1, 2, kActAct, false, other); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, set, 1, 2, kActAct, false, other); }),
               "Reference date must be the same for all yield curves used in the bootstrap");
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, set, 1, 2, kActAct, false, same, same, same); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, set, 1, 2, kActAct, false, same, same, same); }),
               "Instrument must be using the bootstrapped curve for solving");
-    EXPECT_EQ(kez_test::errorText([&] { SwapCurve(ref, boost::make_shared<CalibrationSet>(), 1, 2, kActAct, false); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, boost::make_shared<CalibrationSet>(), 1, 2, kActAct, false); }),
               "The calibration set is not valid for a standard yield curve");
-    EXPECT_EQ(kez_test::plainText([&] { SwapCurve(ref, set, 3, 2, kActAct, false); }),
+    EXPECT_EQ(kez_test::bareText([&] { SwapCurve(ref, set, 3, 2, kActAct, false); }),
               "Wrong spread interpolation method");
 }
 
@@ -180,7 +180,7 @@ TEST(SwapCurve, BumpedCurvesRestoreQuotes) {
     EXPECT_EQ(curve.bumpedCurves(ref, 0.0001, ref).size(), 1u);
 
     // A bump that makes the rebuild fail leaves the quotes as they were.
-    const std::string failure = kez_test::errorText([&] { curve.bumpedCurves(ymd(2100, 1, 1), -10.0, ref); });
+    const std::string failure = kez_test::errorMessage([&] { curve.bumpedCurves(ymd(2100, 1, 1), -10.0, ref); });
     EXPECT_EQ(failure.rfind("Both Newton and Brent solvers failed: ", 0), 0u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i, 1e-14);
@@ -210,7 +210,7 @@ TEST(SwapCurve, RecalibrateTakesNewQuotesAndKeepsTheCurveOnFailure) {
 
     const std::vector<double> before = curve.m_variables;
     set->m_diroObjects[1]->m_yield = std::nan("");
-    EXPECT_NE(kez_test::errorText([&] { curve.Recalibrate(false); }), "<nothing thrown>");
+    EXPECT_NE(kez_test::errorMessage([&] { curve.Recalibrate(false); }), "<nothing thrown>");
     EXPECT_EQ(curve.m_variables, before);
     EXPECT_NEAR(curve.DiscountFactor(ref + 180), 1.0 / (1.0 + 0.03 * 0.5), 1e-11);
 }
@@ -261,7 +261,7 @@ TEST(SwapCurve, RebuildForDependentCurves) {
     EXPECT_NEAR(a->DiscountFactor(ref + 90), curve.DiscountFactor(ref + 90), 1e-12);
     EXPECT_EQ(curve.RebuildCurveForBumpedDependentMDO(keys, roles, none, none).size(), 2u);
     const CurveMap wrong{{"a", other}, {"c", other}};
-    EXPECT_EQ(kez_test::errorText([&] { curve.RebuildCurvesForBumpedDependentCurves(keys, wrong, none, none, {}); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { curve.RebuildCurvesForBumpedDependentCurves(keys, wrong, none, none, {}); }),
               "The dependent curve maps differ in keys");
 }
 

@@ -51,39 +51,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{-1, NoFrequency, 0.05}));
 
 TEST(YieldCurve, ConstructorsRefuseBadInput) {
-    using kez_test::errorText;
-    using kez_test::plainText;
-    EXPECT_EQ(errorText([] {
+    using kez_test::errorMessage;
+    using kez_test::bareText;
+    EXPECT_EQ(errorMessage([] {
                   YieldCurve(kRef, {kRef}, {0.01, 0.02}, NoFrequency, 1, 2);
               }),
               "Must enter the same number of dates and zero rates.");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, NoFrequency, 1, 2); }),
+    EXPECT_EQ(errorMessage([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, NoFrequency, 1, 2); }),
               "YieldCurve: dates and zeroRates must not be empty (cannot use dates.front() on empty vector).");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, Annual, 1, 2); }),
+    EXPECT_EQ(errorMessage([] { YieldCurve(kRef, {kRef + 10}, {0.01}, Annual, 1, 2); }),
               "Compounding frequency can only be one of Once, NoFrequency or Continuous");
-    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 1, 5); }),
+    EXPECT_EQ(bareText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 1, 5); }),
               "Lagrange polynomials is not available");
-    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 3, 2); }),
+    EXPECT_EQ(bareText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 3, 2); }),
               "Wrong spread interpolation method");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 5, 2); }),
+    EXPECT_EQ(errorMessage([] { YieldCurve(kRef, {kRef + 10}, {0.01}, NoFrequency, 5, 2); }),
               "Wrong interpolated variable");
-    EXPECT_EQ(errorText([] {
+    EXPECT_EQ(errorMessage([] {
                   YieldCurve(kRef, {kRef, kRef + 9}, {1.0}, 2, 2);
               }),
               "Must enter the same number of dates and discount factors.");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, 2, 2); }),
+    EXPECT_EQ(errorMessage([] { YieldCurve(kRef, std::vector<Date>{}, std::vector<double>{}, 2, 2); }),
               "YieldCurve: dates and discountFactors must not be empty.");
-    EXPECT_EQ(errorText([] { YieldCurve(kRef, {kRef}, {0.99}, 2, 2); }), "First discount factor must equal 1.0.");
-    EXPECT_EQ(errorText([] {
+    EXPECT_EQ(errorMessage([] { YieldCurve(kRef, {kRef}, {0.99}, 2, 2); }), "First discount factor must equal 1.0.");
+    EXPECT_EQ(errorMessage([] {
                   YieldCurve(kRef, {kRef - 1, kRef + 9}, {1.0, 0.99}, 2, 2);
               }),
               "First discount factor must equal 1.0.");
-    EXPECT_EQ(plainText([] { YieldCurve(kRef, {kRef + 9}, {0.99}, 21, 2); }), "Wrong interpolated variable");
-    EXPECT_EQ(errorText([] {
+    EXPECT_EQ(bareText([] { YieldCurve(kRef, {kRef + 9}, {0.99}, 21, 2); }), "Wrong interpolated variable");
+    EXPECT_EQ(errorMessage([] {
                   YieldCurve(kRef, {Period("1Y")}, {0.01, 0.02}, NoFrequency, 1, 2, Calendar(), kActAct, Date());
               }),
               "Must enter the same number of dates and zero rates.");
-    EXPECT_EQ(errorText([] {
+    EXPECT_EQ(errorMessage([] {
                   YieldCurve(kRef, std::vector<Period>{}, std::vector<double>{}, NoFrequency, 1, 2, Calendar(), kActAct,
                              Date());
               }),
@@ -128,7 +128,7 @@ TEST(YieldCurve, DiscountFactorsAndZeroRates) {
     EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Continuous), std::log(1.0 + 0.025 * t) / t, 1e-15);
     EXPECT_NEAR(simple.ZeroRate(d, kNone, true, Semiannual), (std::pow(1.0 + 0.025 * t, 1.0 / (2.0 * t)) - 1.0) * 2.0,
                 1e-15);
-    EXPECT_EQ(kez_test::errorText([&] { simple.ZeroRate(d, kNone, true, Once); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { simple.ZeroRate(d, kNone, true, Once); }),
               "Cannot compound zero rate with no frequency or frequency once");
 
     const YieldCurve cont = zeroCurve(1, Continuous);
@@ -173,9 +173,9 @@ TEST(YieldCurve, ForwardAndParRates) {
     EXPECT_NEAR(cont.ForwardRate(a, b, act360, true, Continuous), std::log(F) / tau, 1e-15);
     EXPECT_NEAR(cont.ForwardRate(a, b, act360, true, Quarterly), (std::pow(F, 1.0 / (4.0 * tau)) - 1.0) * 4.0, 1e-15);
     EXPECT_DOUBLE_EQ(cont.ForwardRate(a, a, act360, false, Once), 0.0);
-    EXPECT_EQ(kez_test::errorText([&] { cont.ForwardRate(a, b, act360, true, NoFrequency); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { cont.ForwardRate(a, b, act360, true, NoFrequency); }),
               "Cannot compound a forward rate with no frequency or frequency once");
-    EXPECT_EQ(kez_test::plainText([&] { cont.ForwardRate(a, b, kNone, false, Once); }), "Convention not implemented");
+    EXPECT_EQ(kez_test::bareText([&] { cont.ForwardRate(a, b, kNone, false, Once); }), "Convention not implemented");
 
     const auto df = [&](double t) { return cont.DiscountFactor(t); };
     EXPECT_NEAR(cont.ParRate(2.5), (1.0 - df(2.5)) / (df(1) + df(2) + 0.5 * df(2.5)), 1e-15);

@@ -15,7 +15,7 @@ namespace {
 
 using kez::FlySolver;
 
-using kez_test::plainText;
+using kez_test::bareText;
 
 // Reference 2024-01-02 (45293), spot two days later, expiry and delivery about three months on.
 constexpr std::int32_t kRef = 45293;
@@ -75,11 +75,11 @@ TEST(FlySolver, DiscountFactorRates) {
     EXPECT_DOUBLE_EQ(s.m_foreignRates[0], -std::log(0.995) / t);
     EXPECT_EQ(s.m_rateType, 2);
     // No time to delivery or a factor that is not positive would give infinities.
-    EXPECT_NE(plainText([] {
+    EXPECT_NE(bareText([] {
                   FlySolver(kRef, kSpot, 1.0, false, false, 3, 0, kExpiry, kSpot, 0.1, 0, 0, 1.0, 1.0, 0, 0, {});
               }),
               "<nothing thrown>");
-    EXPECT_NE(plainText([] { make(3, 0.0, 0.99); }), "<nothing thrown>");
+    EXPECT_NE(bareText([] { make(3, 0.0, 0.99); }), "<nothing thrown>");
 }
 
 TEST(FlySolver, DepositRates) {
@@ -87,7 +87,7 @@ TEST(FlySolver, DepositRates) {
     const FlySolver s = make(1, 0.05, 0.03, {360, 365});
     EXPECT_NEAR(s.m_domesticRates[0], std::log(1.0 + 0.05 * 91.0 / 360.0) * 365.0 / 91.0, 1e-14);
     EXPECT_NEAR(s.m_foreignRates[0], std::log(1.0 + 0.03 * 91.0 / 365.0) * 365.0 / 91.0, 1e-14);
-    EXPECT_EQ(plainText([] { make(1, 0.0, 0.0); }), "flySolver: day count convention is required for DEPOSIT RateType");
+    EXPECT_EQ(bareText([] { make(1, 0.0, 0.0); }), "flySolver: day count convention is required for DEPOSIT RateType");
     EXPECT_THROW(make(1, 0.05, 0.03, {360}), std::out_of_range);
 }
 
@@ -109,11 +109,11 @@ TEST(FlySolver, FarDatesDoNotWrapTheDayCounts) {
 
 TEST(FlySolver, DateChecks) {
     EXPECT_NO_THROW(make(2, 0.0, 0.0, {}, kRef, kRef));
-    EXPECT_EQ(plainText([] { make(2, 0, 0, {}, kRef, kRef - 1); }),
+    EXPECT_EQ(bareText([] { make(2, 0, 0, {}, kRef, kRef - 1); }),
               "checkParameters: spot date is prior to the reference date");
-    EXPECT_EQ(plainText([] { make(2, 0, 0, {}, 0, 0); }), "checkParameters: reference date must be a valid date");
-    EXPECT_EQ(plainText([] { make(2, 0, 0, {}, kRef, -3); }), "checkParameters: spot date must be a valid date");
-    EXPECT_EQ(plainText([] { kez::checkParameters(-1, 5); }), "checkParameters: reference date must be a valid date");
+    EXPECT_EQ(bareText([] { make(2, 0, 0, {}, 0, 0); }), "checkParameters: reference date must be a valid date");
+    EXPECT_EQ(bareText([] { make(2, 0, 0, {}, kRef, -3); }), "checkParameters: spot date must be a valid date");
+    EXPECT_EQ(bareText([] { kez::checkParameters(-1, 5); }), "checkParameters: reference date must be a valid date");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "support/Expect.hpp"
 
 using namespace kez;
-using kez_test::errorText;
+using kez_test::errorMessage;
 
 namespace {
 
@@ -43,15 +43,15 @@ TEST(CalibrationSet, FilesByClassName) {
 
     for (const char* name : {"class kez::OvernightRateLinkedSwap", "class kez::InflationSwap",
                              "class kez::ShortEndInstrument", "class kez::Nothing"})
-        EXPECT_EQ(errorText([&] { set.add(boost::make_shared<Named>(name)); }),
+        EXPECT_EQ(errorMessage([&] { set.add(boost::make_shared<Named>(name)); }),
                   "Instrument added to the calibration set is not a valid calibration instrument");
-    EXPECT_EQ(errorText([&] { set.add(boost::make_shared<Named>("class kez::Diro")); }),
+    EXPECT_EQ(errorMessage([&] { set.add(boost::make_shared<Named>("class kez::Diro")); }),
               "Cannot convert a calibration instrument to object 'class kez::Diro'");
-    EXPECT_EQ(errorText([&] { set.add(CalibrationInstrumentPtr()); }),
+    EXPECT_EQ(errorMessage([&] { set.add(CalibrationInstrumentPtr()); }),
               "Instrument added to the calibration set is not a valid calibration instrument");
     EXPECT_EQ(set.InstrumentCount(), 3u);
-    EXPECT_EQ(errorText([&] { set.OvernightIndexSwap(0); }), "Cannot find overnight indexed swap # 0");
-    EXPECT_EQ(errorText([&] { set.CreditDefaultSwap(3); }), "Cannot find credit default swap # 3");
+    EXPECT_EQ(errorMessage([&] { set.OvernightIndexSwap(0); }), "Cannot find overnight indexed swap # 0");
+    EXPECT_EQ(errorMessage([&] { set.CreditDefaultSwap(3); }), "Cannot find credit default swap # 3");
 
     set.clear();
     EXPECT_TRUE(set.GetAllInstruments().empty());
@@ -119,15 +119,15 @@ TEST(CurveData, BumpsAndUseFlags) {
     EXPECT_DOUBLE_EQ(some.m_instruments[1]->Quote(), 0.031);
     EXPECT_TRUE(DiroCurveData(kAct360, kRef, maturities, yields, {}, {false}).m_instruments.empty());
     // A flag list of another length used to become copies of its last flag and drop every bill.
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   DiroCurveData(kAct360, kRef, maturities, yields, {}, {true, false});
               }),
               "Data size must be equal!");
-    EXPECT_EQ(errorText([&] { DiroCurveData(kAct360, kRef, {kRef + 30}, yields, {}, {}); }),
+    EXPECT_EQ(errorMessage([&] { DiroCurveData(kAct360, kRef, {kRef + 30}, yields, {}, {}); }),
               "Data size must be equal!");
-    EXPECT_EQ(errorText([&] { DiroCurveData(kAct360, kRef, std::vector<Date>{}, std::vector<double>{}, {}, {}); }),
+    EXPECT_EQ(errorMessage([&] { DiroCurveData(kAct360, kRef, std::vector<Date>{}, std::vector<double>{}, {}, {}); }),
               "is Uses must be true(1) or false(0)!");
-    EXPECT_EQ(kez_test::plainText([&] { DiroCurveData(kAct360, kRef, {kRef}, {0.01}, {}, {}); }),
+    EXPECT_EQ(kez_test::bareText([&] { DiroCurveData(kAct360, kRef, {kRef}, {0.01}, {}, {}); }),
               " Short end instrument maturity date must be after settlement date.");
 }
 
@@ -147,7 +147,7 @@ TEST(CurveData, RecordsOfEachKindBuildASet) {
     EXPECT_EQ(set.m_diroFutureObjects.size(), 2u);
     EXPECT_EQ(set.m_ForwardRateAgreementObjects.size(), 2u);
     EXPECT_EQ(set.InstrumentCount(), 7u);
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   DiroFutureCurveData(kAct360, {kRef + 60}, {kRef + 150, kRef + 240}, {97.0, 96.9}, {0.0}, {}, {});
               }),
               "Data size must be equal!");

@@ -27,7 +27,7 @@ using kez::FXForwardOutright;
 using kez::FXForwardPoint;
 using kez::YieldCurve;
 using kez::YieldCurvePtr;
-using kez_test::plainText;
+using kez_test::bareText;
 
 // Wednesday 15 January 2025, spot Friday the 17th; 3M is 17 April, 90 days after spot and 92
 // after the reference date. In 2025 curve time is days / 365.
@@ -145,7 +145,7 @@ TEST(FXForwardPoint, CalibrationSetFilesClonesAndOrdersThem) {
     EXPECT_DOUBLE_EQ(copy->m_FXForwardPointObjects[0]->Quote(), 45.0);
 
     auto outright = boost::make_shared<FXForwardOutright>(1.1, 1e6, kRef, kSpot, k3M, "EUR/USD");
-    EXPECT_EQ(kez_test::errorText([&] { set->add(outright); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { set->add(outright); }),
               "Instrument added to the calibration set is not a valid calibration instrument");
 }
 
@@ -196,7 +196,7 @@ TEST(FXForwardOutright, NpvPvAndCalibrationAnswers) {
     EXPECT_EQ(FXForwardOutright(1.09, 0.0, kRef, kSpot, k3M, "EUR/USD").PV(false), 0.0);
     EXPECT_DOUBLE_EQ(fwd.Notional(), -2e6);
     EXPECT_EQ(fwd.EndDate(), k3M);
-    EXPECT_EQ(plainText([&] { fwd.StartDate(); }), "StartDate() not yet implemented for this class");
+    EXPECT_EQ(bareText([&] { fwd.StartDate(); }), "StartDate() not yet implemented for this class");
     EXPECT_EQ(fwd.className(true), "FXForwardOutright");
     fwd.SetAttribute("YC_BASEEST", "EUR-ESTR");
     const std::vector<std::string> keys = fwd.ValuationCurveKeys();
@@ -241,7 +241,8 @@ TEST(FXForwardOutright, FrtbGirrDeltasOnTheVertexCurves) {
         EXPECT_EQ(deltas[1][k], 0.0) << k;
     }
     EXPECT_EQ(c1->DiscountFactor(k3M), c1Before);
-    EXPECT_FALSE(kez_test::errorText([&] { fwd.FrtbGirrDeltas(YieldCurvePtr(), c2, c3, c4, S, 1.0); }).empty());
+    EXPECT_NE(kez_test::errorMessage([&] { fwd.FrtbGirrDeltas(YieldCurvePtr(), c2, c3, c4, S, 1.0); }),
+              kez_test::nothingThrown);
 }
 
 // ---- FX swaps and NDFs ---------------------------------------------------------------------
@@ -268,12 +269,9 @@ TEST(FXSwap, LegsInOppositeDirections) {
 }
 
 TEST(FXNDF, SettlementCurrencyPriceAndPairCheck) {
-    try {
-        kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", "");
-        ADD_FAILURE() << "a pair without two currencies was accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "FXNDF: invalid currency pair USDCN");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::invalid_argument>(
+                  [] { kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USDCN", ""); }),
+              "FXNDF: invalid currency pair USDCN");
     kez::FXNDF buy(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "");
     EXPECT_EQ(buy.SettlementCurrency(), "CNY");
     EXPECT_EQ(kez::FXNDF(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "usd").SettlementCurrency(), "USD");

@@ -11,8 +11,8 @@
 #include "support/Expect.hpp"
 
 using namespace kez;
-using kez_test::errorText;
-using kez_test::plainText;
+using kez_test::errorMessage;
+using kez_test::bareText;
 
 namespace {
 
@@ -57,19 +57,19 @@ TEST(CalibrationInstrument, DefaultsRefuseWithTheirTexts) {
     EXPECT_EQ(bare.className(false), "class kez::CalibrationInstrument");
     EXPECT_EQ(bare.RiskType(), "PV01");
     EXPECT_EQ(bare.Identifier(), "0D");
-    EXPECT_EQ(plainText([&] { bare.NPV(curve, curve, curve, curve, 1.0); }),
+    EXPECT_EQ(bareText([&] { bare.NPV(curve, curve, curve, curve, 1.0); }),
               "NPV function not yet implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.dNPVdZ(curve, curve, curve, curve, 1.0, 0); }),
+    EXPECT_EQ(bareText([&] { bare.dNPVdZ(curve, curve, curve, curve, 1.0, 0); }),
               "dNPVdZ function not yet implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.Bump(1.0); }), "Bump() not yet implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.LastRelevantDate(true, true, true, true); }),
+    EXPECT_EQ(bareText([&] { bare.Bump(1.0); }), "Bump() not yet implemented for this class");
+    EXPECT_EQ(bareText([&] { bare.LastRelevantDate(true, true, true, true); }),
               "LastRelevantDate() not yet implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.clone(); }), "Cloning is not implemented for this instrument");
-    EXPECT_EQ(plainText([&] { bare.Price(curve, curve, curve, curve, 1.0); }),
+    EXPECT_EQ(bareText([&] { bare.clone(); }), "Cloning is not implemented for this instrument");
+    EXPECT_EQ(bareText([&] { bare.Price(curve, curve, curve, curve, 1.0); }),
               "Price(...) Not Implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.CashFlows(); }), "CashFlows(...) Not Implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.ValuationCurveKeys(); }), "Function Not Implemented for this class");
-    EXPECT_EQ(plainText([&] { bare.PV01(PriceableObject::Shared()); }), "PV01 not implemented for this object");
+    EXPECT_EQ(bareText([&] { bare.CashFlows(); }), "CashFlows(...) Not Implemented for this class");
+    EXPECT_EQ(bareText([&] { bare.ValuationCurveKeys(); }), "Function Not Implemented for this class");
+    EXPECT_EQ(bareText([&] { bare.PV01(PriceableObject::Shared()); }), "PV01 not implemented for this object");
     bare.m_risktype = "BS01";
     EXPECT_EQ(bare.RiskType(), "BS01");
 }
@@ -94,15 +94,15 @@ TEST(ShortEndInstruments, BillPricing) {
     diro.Quote(0.05);
     EXPECT_DOUBLE_EQ(diro.yield(), 0.05);
 
-    EXPECT_EQ(plainText([] { Diro(kAct360, kRef, kRef, 0.01); }),
+    EXPECT_EQ(bareText([] { Diro(kAct360, kRef, kRef, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
-    EXPECT_EQ(errorText([] { Diro(kAct360, Date(), kRef, 0.01); }),
+    EXPECT_EQ(errorMessage([] { Diro(kAct360, Date(), kRef, 0.01); }),
               "Short end instrument settlement date must be set.");
-    EXPECT_EQ(plainText([] { OvernightRate(kAct360, kRef, kRef - 1, 0.01); }),
+    EXPECT_EQ(bareText([] { OvernightRate(kAct360, kRef, kRef - 1, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
     // An overnight deposit has no price of its own.
     OvernightRate on(kAct360, kRef, kRef + 1, 0.01);
-    EXPECT_EQ(plainText([&] { on.Price(curve, curve, curve, curve, 1.0); }),
+    EXPECT_EQ(bareText([&] { on.Price(curve, curve, curve, curve, 1.0); }),
               "Price(...) Not Implemented for this class");
 }
 
@@ -149,7 +149,7 @@ TEST(ShortEndInstruments, FuturePrice) {
     DiroFuture derived(kAct360, s, e, 97.5, 0.0);
     EXPECT_DOUBLE_EQ(derived.TickValue(97.5), up - down);
     future.SetAttribute("fut_tick_size", "-1");
-    EXPECT_EQ(plainText([&] { future.Price(curve, curve, curve, curve, 1.0); }),
+    EXPECT_EQ(bareText([&] { future.Price(curve, curve, curve, curve, 1.0); }),
               "Tick Size should be greater than zero!");
 }
 
@@ -165,15 +165,15 @@ TEST(ForwardRateAgreement, LabelForm) {
     EXPECT_EQ(fra.EndDate(), fra.m_calculationEndDate);
     EXPECT_EQ(fra.LastRelevantDate(true, false, false, false), fra.m_rateEndDate);
     EXPECT_EQ(fra.LastRelevantDate(false, true, true, true), fra.m_paymentDate);
-    EXPECT_EQ(errorText([&] { fra.LastRelevantDate(false, false, true, true); }),
+    EXPECT_EQ(errorMessage([&] { fra.LastRelevantDate(false, false, true, true); }),
               "Can't retreive a last relevant date for a FRA if no curve is being bootstrapped.");
     for (const char* bad : {"1m4m", "1m-4m-7m", "1m--4m"})
-        EXPECT_EQ(errorText([&] {
+        EXPECT_EQ(errorMessage([&] {
                       ForwardRateAgreement(kRef, bad, 0.03, kAct360, plainCalendar(), 0u, false, Following, false,
                                            false, 1.0);
                   }),
                   "Need a label of the form 1m-4m for FRA instruments");
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   ForwardRateAgreement(kRef, "1m-4w", 0.03, kAct360, plainCalendar(), 0u, false, Following, false,
                                        false, 1.0);
               }),
@@ -198,7 +198,7 @@ TEST(ForwardRateAgreement, PriceAndSensitivities) {
         EXPECT_NEAR(fra.Price(est, disc, disc, disc, 1.0), expected, 1e-8);
         EXPECT_EQ(fra.dNPVdZ(est, disc, disc, disc, 1.0, 1).size(), 1u);
         EXPECT_TRUE(fra.dNPVdZ(est, disc, disc, disc, 1.0, 2).empty());
-        EXPECT_EQ(plainText([&] { fra.NPV(est, est, est, est, 1.0); }),
+        EXPECT_EQ(bareText([&] { fra.NPV(est, est, est, est, 1.0); }),
                   "NPV function not yet implemented for this class");
     }
     ForwardRateAgreement fra(kRef, start, end, Period("3M"), "3m-6m", 0.025, kAct360, plainCalendar(), 0, Following,

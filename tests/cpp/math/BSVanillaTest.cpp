@@ -21,7 +21,7 @@ constexpr int Put = 1;
 // Independent references from the C library's erfc.
 double N(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-using kez_test::thrownLocation;
+using kez_test::errorWhat;
 using kez_test::thrownText;
 
 // S = 100, K = 100, sigma = 0.2, T = Td = 1, rd = 5%, rf = 2%: F = 100 e^0.03, d1 = 0.25, d2 = 0.05.
@@ -158,7 +158,7 @@ TEST(BSVanillaExpiry, VannaAndVolgaKeepTheirFormulaBelowTheThreshold) {
 TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
     EXPECT_EQ(thrownText([] { BSVanilla(Call, 100, 5e-11, 1, 1, 0, 0, 100); }),
               "volatility must be a positive percentage!");
-    EXPECT_NE(thrownLocation([] { BSVanilla(Call, 100, 5e-11, 1, 1, 0, 0, 100); })
+    EXPECT_NE(errorWhat([] { BSVanilla(Call, 100, 5e-11, 1, 1, 0, 0, 100); })
                   .find("(kez::BSVanilla::SetBasicParameters: BSVanilla.cpp, l."),
               std::string::npos);
     EXPECT_NO_THROW(BSVanilla(Call, 100, 1e-10, 1, 1, 0, 0, 100));
@@ -172,7 +172,8 @@ TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
 
 TEST(BSVanillaConstruction, NaNInputsAreRefusedWithTheSameMessages) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, nan, 1, 1, 0, 0, 100); }), "volatility must be a positive percentage!");
+    EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, nan, 1, 1, 0, 0, 100); }),
+              "volatility must be a positive percentage!");
     EXPECT_EQ(thrownText([&] { BSVanilla(Call, 100, 0.2, 1, 1, 0, 0, nan); }), " Spot must be positive.");
     EXPECT_EQ(thrownText([&] { BSVanilla(nan, Call, 100, 0.2, 1, 1, 0, 0, 100); }), " Forward must be positive.");
     EXPECT_EQ(thrownText([&] { BSVanilla::ForwardOptionPrice(100, 100, Call, nan, 1, 1, 0, 0); }),
@@ -206,7 +207,7 @@ TEST(BSVanillaPrices, WithoutCalculator) {
     EXPECT_EQ(BSVanilla::ForwardOptionPrice(K, F, Put, sigma, 0.0, 0.8, r, 0.0, 90.0), 10.0);
     EXPECT_EQ(thrownText([] { BSVanilla::ForwardOptionPrice(100, 100, Call, 0.0, 1, 1, 0, 0); }),
               "volatility must be a positive percentage!");
-    EXPECT_NE(thrownLocation([] { BSVanilla::ForwardOptionPrice(100, 100, Call, 0.0, 1, 1, 0, 0); })
+    EXPECT_NE(errorWhat([] { BSVanilla::ForwardOptionPrice(100, 100, Call, 0.0, 1, 1, 0, 0); })
                   .find("(kez::BSVanilla::ForwardOptionPrice: "),
               std::string::npos);
     EXPECT_EQ(thrownText([] { BSVanilla::ForwardOptionPrice(100, -1, Call, 0.2, 1, 1, 0, 0); }),
@@ -263,7 +264,7 @@ TEST(StrikeImpliedFromDelta, Failures) {
     EXPECT_EQ(thrownText([] { BSVanilla::StrikeImpliedFromDelta(Put, 0.25, 0.1, 1, 1, 0, 0, 1, 1, 1, true); }), sign);
     EXPECT_EQ(thrownText([] { BSVanilla::StrikeImpliedFromDelta(Call, -0.25, 0.1, 1, 1, 0, 0, 1, 1, 1, true); }),
               sign);
-    EXPECT_NE(thrownLocation([] { BSVanilla::StrikeImpliedFromDelta(Call, 0.0, 0.1, 1, 1, 0, 0, 1, 1, 1, true); })
+    EXPECT_NE(errorWhat([] { BSVanilla::StrikeImpliedFromDelta(Call, 0.0, 0.1, 1, 1, 0, 0, 1, 1, 1, true); })
                   .find("(kez::BSVanilla::StrikeImpliedFromDelta: "),
               std::string::npos);
     // A delta the call cannot reach (discounted by rf, the spot delta stays below e^-0.5).
@@ -489,10 +490,10 @@ TEST(VolImpliedFromForwardPrice, RoundTripsOfTheThreeForms) {
 TEST(VolImpliedFromForwardPrice, Failures) {
     const std::string limit = "VolatilityImpliedFromForwardPrice: volatility limit cannot be less than zero";
     EXPECT_EQ(thrownText([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, 8, -0.1); }), limit);
-    EXPECT_NE(thrownLocation([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, 8, -0.1); })
+    EXPECT_NE(errorWhat([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, 8, -0.1); })
                   .find("(kez::BSVanilla::VolImpliedFromForwardPrice: "),
               std::string::npos);
-    EXPECT_NE(thrownLocation([] { BSVanilla::VolImpliedFromFutureOptPrice(Call, 100, 100, 0, 1, 8, -0.1); })
+    EXPECT_NE(errorWhat([] { BSVanilla::VolImpliedFromFutureOptPrice(Call, 100, 100, 0, 1, 8, -0.1); })
                   .find("(kez::BSVanilla::VolImpliedFromFutureOptPrice: "),
               std::string::npos);
     // A zero limit in the discounted form prices at zero volatility, which is refused.

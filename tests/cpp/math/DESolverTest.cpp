@@ -33,7 +33,7 @@ public:
     std::vector<Vec> candidatesSeen;
 };
 
-using kez_test::errorText;
+using kez_test::errorMessage;
 
 TEST(DESolver, MinimisesABowl) {
     for (int strategy : {0, 1, 2, 6, 9}) {
@@ -133,14 +133,11 @@ TEST(DESolver, ZeroCrossoverProbability) {
 
 TEST(DESolver, Refusals) {
     Bowl bowl(3, 8);
-    EXPECT_EQ(errorText([&] { bowl.Setup({-1, -1}, {1, 1, 1}, 1, 0.7, 0.5); }),
+    EXPECT_EQ(errorMessage([&] { bowl.Setup({-1, -1}, {1, 1, 1}, 1, 0.7, 0.5); }),
               "Size of min and max must be equal to number of dimensions.");
-    try {
-        bowl.Setup({-1, -1, -1}, {1, 1}, 1, 0.7, 0.5);
-    } catch (const kez::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("kez::DESolver::Setup"), std::string::npos);
-    }
-    EXPECT_NE(errorText([&] { bowl.Setup({1, -1, -1}, {-1, 1, 1}, 1, 0.7, 0.5); }), "<nothing thrown>");
+    EXPECT_NE(kez_test::errorWhat([&] { bowl.Setup({-1, -1, -1}, {1, 1}, 1, 0.7, 0.5); }).find("kez::DESolver::Setup"),
+              std::string::npos);
+    EXPECT_NE(errorMessage([&] { bowl.Setup({1, -1, -1}, {-1, 1, 1}, 1, 0.7, 0.5); }), "<nothing thrown>");
 
     // A uniform draw is redrawn until it falls below the upper bound, which never happens when the
     // span of the bounds is infinite or overflows; such bounds are refused before any draw.
@@ -150,7 +147,7 @@ TEST(DESolver, Refusals) {
                                                               {{-1, -1, -1}, {1, inf, 1}},
                                                               {{-1, -1, -huge}, {1, 1, huge}}}) {
         Bowl wide(3, 8);
-        EXPECT_NE(errorText([&] { wide.Setup(bounds.first, bounds.second, 1, 0.7, 0.5); }), "<nothing thrown>");
+        EXPECT_NE(errorMessage([&] { wide.Setup(bounds.first, bounds.second, 1, 0.7, 0.5); }), "<nothing thrown>");
         EXPECT_TRUE(wide.Candidates()[0].empty());
     }
     Bowl halfRange(3, 8);
@@ -163,7 +160,7 @@ TEST(DESolver, Refusals) {
     };
     for (Case c : {Case{0, 3}, Case{1, 4}, Case{3, 5}, Case{4, 6}, Case{7, 3}, Case{9, 6}}) {
         Bowl tooSmall(3, c.smallest - 1);
-        EXPECT_NE(errorText([&] { tooSmall.Setup({-1, -1, -1}, {1, 1, 1}, c.strategy, 0.7, 0.5); }),
+        EXPECT_NE(errorMessage([&] { tooSmall.Setup({-1, -1, -1}, {1, 1, 1}, c.strategy, 0.7, 0.5); }),
                   "<nothing thrown>")
             << c.strategy;
         Bowl enough(3, c.smallest);
@@ -174,12 +171,12 @@ TEST(DESolver, Refusals) {
     // Without any rule selected, Solve refuses; a later unknown code keeps the rule selected before.
     Bowl noRule(3, 8);
     noRule.Setup({-1, -1, -1}, {1, 1, 1}, 12, 0.7, 0.5);
-    EXPECT_NE(errorText([&] { noRule.Solve(1); }), "<nothing thrown>");
+    EXPECT_NE(errorMessage([&] { noRule.Solve(1); }), "<nothing thrown>");
     noRule.Setup({-1, -1, -1}, {1, 1, 1}, 1, 0.7, 0.5);
     noRule.Setup({-1, -1, -1}, {1, 1, 1}, 12, 0.7, 0.5);
     EXPECT_NO_THROW(noRule.Solve(1));
 
-    EXPECT_NE(errorText([] { Bowl b(0, 5); }), "<nothing thrown>");
+    EXPECT_NE(errorMessage([] { Bowl b(0, 5); }), "<nothing thrown>");
 }
 
 } // namespace

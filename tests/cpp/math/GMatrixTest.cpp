@@ -12,11 +12,8 @@
 
 namespace {
 
-using kez_test::plainText;
-
-std::string stringText(const kez_test::Call& call) {
-    return kez_test::thrownAs<std::string>(call, "<nothing thrown>");
-}
+using kez_test::bareText;
+using kez_test::thrownAs;
 
 const std::string kBadSizes = "You got problems on the number of dimensions or the size for each dimension";
 
@@ -39,25 +36,25 @@ TEST(GArray, Construction) {
     EXPECT_EQ(a.cols(), 3u);
     GArray<double> scalar(2.0, 0);
     EXPECT_EQ(scalar.size(), 1u);
-    EXPECT_EQ(stringText([] { GArray<double> e; (void)e.rows(); }), "No such dimension!");
-    EXPECT_EQ(stringText([] { GArray<double> e(0.0, 1, 4); (void)e.cols(); }), "No such dimension!");
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> e; (void)e.rows(); }), "No such dimension!");
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> e(0.0, 1, 4); (void)e.cols(); }), "No such dimension!");
 }
 
 TEST(GArray, SizeLimits) {
-    EXPECT_EQ(stringText([] { GArray<double> a(0.0, 2, 3, 0); }), kBadSizes);
-    EXPECT_EQ(stringText([] { GArray<double> a(0.0, 1, 2000000000); }), kBadSizes);
-    EXPECT_EQ(stringText([] { GArray<double> a(0.0, 1, -1); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> a(0.0, 2, 3, 0); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> a(0.0, 1, 2000000000); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> a(0.0, 1, -1); }), kBadSizes);
     // The count of the sizes is checked without allocating anything.
     EXPECT_EQ(GArray<double>::elementCount({1999999999}), 1999999999u);
     // Three large sizes overflow 64 bits; the product is refused, not wrapped.
-    EXPECT_EQ(stringText([] { (void)GArray<double>::elementCount({1999999999, 1999999999, 1999999999}); }),
+    EXPECT_EQ(thrownAs<std::string>([] { (void)GArray<double>::elementCount({1999999999, 1999999999, 1999999999}); }),
               kBadSizes);
-    EXPECT_EQ(stringText([] { GArray<double> a(0.0, 3, 1999999999, 1999999999, 1999999999); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> a(0.0, 3, 1999999999, 1999999999, 1999999999); }), kBadSizes);
     // The number of dimensions must match the sizes given.
-    EXPECT_EQ(stringText([] { GArray<double> a(0.0, 3, 2, 2); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> a(0.0, 3, 2, 2); }), kBadSizes);
 
     GArray<double> a(4.0, 1, 3);
-    EXPECT_EQ(stringText([&] { a.reset(1.0, 2, 5, 0); }), kBadSizes);
+    EXPECT_EQ(thrownAs<std::string>([&] { a.reset(1.0, 2, 5, 0); }), kBadSizes);
     EXPECT_EQ(a.size(), 3u); // all sizes are checked before anything changes
     EXPECT_EQ(a.data()[0], 4.0);
 }
@@ -68,8 +65,9 @@ TEST(GArray, ElementAccessAndCommaInitialisation) {
     EXPECT_EQ(m.pos(), 5u);
     EXPECT_EQ(m.data()[5], 9.0);
     EXPECT_EQ(static_cast<double>(m(1, 2)), 9.0);
-    EXPECT_EQ(stringText([&] { m(2, 0) = 1.0; }), "Outside the boundary!");
-    EXPECT_EQ(stringText([&] { GArray<double> c(0.0, 3, 2, 2, 2); c(0, 0) = 1.0; }), "Outside the boundary!");
+    EXPECT_EQ(thrownAs<std::string>([&] { m(2, 0) = 1.0; }), "Outside the boundary!");
+    EXPECT_EQ(thrownAs<std::string>([&] { GArray<double> c(0.0, 3, 2, 2, 2); c(0, 0) = 1.0; }),
+              "Outside the boundary!");
 
     GArray<double> a(7.0, 2, 2, 2);
     a(0, 0) = 1.0, 2.0, 3.0;
@@ -87,8 +85,8 @@ TEST(GArray, ElementsOfOneArrayInOneExpression) {
     GMatrix big(3, 3);
     auto corner = big(2, 2);
     big.resize(1, 1);
-    EXPECT_EQ(stringText([&] { (void)static_cast<double>(corner); }), "Outside the boundary!");
-    EXPECT_EQ(stringText([&] { corner = 1.0; }), "Outside the boundary!");
+    EXPECT_EQ(thrownAs<std::string>([&] { (void)static_cast<double>(corner); }), "Outside the boundary!");
+    EXPECT_EQ(thrownAs<std::string>([&] { corner = 1.0; }), "Outside the boundary!");
     EXPECT_EQ(big.data()[0], 0.0);
 }
 
@@ -98,13 +96,17 @@ TEST(GArray, DifferenceAndSum) {
     EXPECT_EQ(elements(a - b), (std::vector<double>{-5, -3, -1, 1, 3, 5}));
     EXPECT_EQ(elements(a + b), (std::vector<double>{7, 7, 7, 7, 7, 7}));
     GMatrix c = fromRows({{1, 2}, {3, 4}, {5, 6}});
-    EXPECT_EQ(stringText([&] { (void)(a - c); }), "The two QArrays are different in shape, operator - failed.");
-    EXPECT_EQ(stringText([&] { (void)(a + c); }), "The two QArrays are different in shape, operator + failed.");
+    EXPECT_EQ(thrownAs<std::string>([&] { (void)(a - c); }),
+              "The two QArrays are different in shape, operator - failed.");
+    EXPECT_EQ(thrownAs<std::string>([&] { (void)(a + c); }),
+              "The two QArrays are different in shape, operator + failed.");
     // No dimension on either side, yet one element against none: the shapes differ.
     const GArray<double> empty;
     const GArray<double> scalar(2.0, 0);
-    EXPECT_EQ(stringText([&] { (void)(scalar - empty); }), "The two QArrays are different in shape, operator - failed.");
-    EXPECT_EQ(stringText([&] { (void)(scalar + empty); }), "The two QArrays are different in shape, operator + failed.");
+    EXPECT_EQ(thrownAs<std::string>([&] { (void)(scalar - empty); }),
+              "The two QArrays are different in shape, operator - failed.");
+    EXPECT_EQ(thrownAs<std::string>([&] { (void)(scalar + empty); }),
+              "The two QArrays are different in shape, operator + failed.");
     EXPECT_EQ(elements(scalar + scalar), (std::vector<double>{4}));
 }
 
@@ -120,7 +122,7 @@ TEST(GArray, NativeViews) {
     EXPECT_EQ(view[1][2][3], 8.0);
     // Reshaping while a view is kept must not leak or free it by the wrong shape.
     cube.reset(0.0, 1, 5);
-    EXPECT_EQ(stringText([] { GArray<double> h(0.0, 4, 1, 1, 1, 1); h.getNativePtr2Data(); }),
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> h(0.0, 4, 1, 1, 1, 1); h.getNativePtr2Data(); }),
               "GArray<T>::getNativePtr2Data: only support up to cube.");
 }
 
@@ -131,7 +133,7 @@ TEST(GArray, PrintWritesSlicesOfHigherDimensions) {
     const std::string expectedRow = " 1.0\t 1.0\t\n";
     const std::string slice = expectedRow + expectedRow + "\n";
     EXPECT_EQ(out.str(), "\ncube\n\n<2,2,2> \n(0, :, :)\n" + slice + "(1, :, :)\n" + slice + "\n");
-    EXPECT_EQ(stringText([] { GArray<double> e; std::ostringstream o; e.print("e", o, 4, 1); }),
+    EXPECT_EQ(thrownAs<std::string>([] { GArray<double> e; std::ostringstream o; e.print("e", o, 4, 1); }),
               "Print is failed because the array is empty!");
 }
 
@@ -171,17 +173,19 @@ TEST(GMatrix, ProductTransposeAndConformance) {
     EXPECT_EQ(t.rows(), 3u);
     EXPECT_EQ(elements(t), (std::vector<double>{1, 4, 2, 5, 3, 6}));
     GMatrix sq = fromRows({{1, 2}, {3, 4}});
-    EXPECT_EQ(stringText([&] { GMatrix bad(a, sq); }), "GMatrix::multiple is failed because operants don't conform");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix bad(a, sq); }),
+              "GMatrix::multiple is failed because operants don't conform");
     GArray<double> line(1.0, 1, 3);
-    EXPECT_EQ(stringText([&] { GMatrix bad(line, sq); }), "GMatrix::multiple is only available for matrices!");
-    EXPECT_EQ(stringText([&] { GMatrix bad(a, line); }), "No such dimension!");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix bad(line, sq); }),
+              "GMatrix::multiple is only available for matrices!");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix bad(a, line); }), "No such dimension!");
     // A cube conforms by its first dimension but is no matrix to read elements from; the receiver
     // keeps its contents.
     GArray<double> cube(1.0, 3, 3, 2, 2);
     GMatrix receiver = fromRows({{5}});
-    EXPECT_EQ(stringText([&] { receiver.multiple(a, cube); }), "Outside the boundary!");
+    EXPECT_EQ(thrownAs<std::string>([&] { receiver.multiple(a, cube); }), "Outside the boundary!");
     EXPECT_EQ(elements(receiver), (std::vector<double>{5}));
-    EXPECT_EQ(stringText([&] { GMatrix bad(line); }), "Can only transpose a matrix");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix bad(line); }), "Can only transpose a matrix");
 }
 
 TEST(GMatrix, OperandsMayBeTheReceiver) {
@@ -211,11 +215,11 @@ TEST(GMatrix, InverseTimesMatrixIsIdentity) {
 
 TEST(GMatrix, InverseRefusals) {
     GMatrix zeroRow = fromRows({{1, 2}, {0, 0}});
-    EXPECT_EQ(plainText([&] { GMatrix inv(1.0, zeroRow); }), "Singular matrix in LUdcmp");
+    EXPECT_EQ(bareText([&] { GMatrix inv(1.0, zeroRow); }), "Singular matrix in LUdcmp");
     GMatrix rect = fromRows({{1, 2, 3}, {4, 5, 6}});
-    EXPECT_EQ(stringText([&] { GMatrix inv(1.0, rect); }), "Inversion only works with square matrix!");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix inv(1.0, rect); }), "Inversion only works with square matrix!");
     GArray<double> line(1.0, 1, 3);
-    EXPECT_EQ(stringText([&] { GMatrix inv(1.0, line); }), "No such dimension!");
+    EXPECT_EQ(thrownAs<std::string>([&] { GMatrix inv(1.0, line); }), "No such dimension!");
     // The receiver is left as it was.
     GMatrix target = fromRows({{5}});
     EXPECT_ANY_THROW(target.inverse(zeroRow));
@@ -229,7 +233,8 @@ TEST(GMatrix, ConversionsAndLabels) {
     GMatrix m;
     m.fromDoublePointer(rows, 2, 2);
     EXPECT_EQ(elements(m), (std::vector<double>{1, 2, 3, 4}));
-    EXPECT_EQ(stringText([&] { m.fromDoublePointer(nullptr, 2, 2); }), "Can't create a GMatrix from a NULL pointer!");
+    EXPECT_EQ(thrownAs<std::string>([&] { m.fromDoublePointer(nullptr, 2, 2); }),
+              "Can't create a GMatrix from a NULL pointer!");
 
     double o0[2] = {};
     double o1[2] = {};
@@ -240,11 +245,11 @@ TEST(GMatrix, ConversionsAndLabels) {
     EXPECT_EQ(nc, 2u);
     EXPECT_EQ(o1[0], 3.0);
     double* missing[] = {o0, nullptr};
-    EXPECT_EQ(stringText([&] { m.toDoublePointer(missing, nr, nc); }),
+    EXPECT_EQ(thrownAs<std::string>([&] { m.toDoublePointer(missing, nr, nc); }),
               "toDoublePointer failure:\nPlease allocate proper memory for the double pointer matrix first.");
 
-    EXPECT_EQ(stringText([&] { m.fromVectors({}); }), "Can't create a GMatrix from an empty vector!");
-    EXPECT_EQ(stringText([&] { m.fromVectors({{1, 2}, {3}}); }),
+    EXPECT_EQ(thrownAs<std::string>([&] { m.fromVectors({}); }), "Can't create a GMatrix from an empty vector!");
+    EXPECT_EQ(thrownAs<std::string>([&] { m.fromVectors({{1, 2}, {3}}); }),
               "Can't create a GMatrix from a jagged vector of vector matrix!");
 
     GMatrix labelled = fromRows({{1}});
@@ -253,7 +258,8 @@ TEST(GMatrix, ConversionsAndLabels) {
     copy = labelled;
     EXPECT_EQ(copy.m_rowLabels, labelled.m_rowLabels);
     GArray<double> line(1.0, 1, 3);
-    EXPECT_EQ(stringText([&] { copy.assign(line); }), "The right hand GArray can't be converted into a GMatrix!");
+    EXPECT_EQ(thrownAs<std::string>([&] { copy.assign(line); }),
+              "The right hand GArray can't be converted into a GMatrix!");
     EXPECT_TRUE(copy.GetTypeInfo() == typeid(GMatrix));
 }
 
@@ -266,17 +272,18 @@ TEST(GVector, OrientationAndAssignment) {
     row.fromVector({1, 2, 3}, 'x');
     EXPECT_EQ(row.rows(), 1u);
     EXPECT_EQ(row.cols(), 3u);
-    EXPECT_EQ(stringText([&] { row.fromVector({}, 'c'); }), "Can't create a GVector from an empty vector!");
+    EXPECT_EQ(thrownAs<std::string>([&] { row.fromVector({}, 'c'); }), "Can't create a GVector from an empty vector!");
 
     GVector v;
     GArray<double> line(1.0, 1, 3);
-    EXPECT_EQ(stringText([&] { v.assign(line); }), "No such dimension!");
+    EXPECT_EQ(thrownAs<std::string>([&] { v.assign(line); }), "No such dimension!");
     GMatrix oneByThree = fromRows({{1, 2, 3}});
     v.assign(oneByThree);
     EXPECT_EQ(v.cols(), 3u);
     GMatrix square = fromRows({{1, 2}, {3, 4}});
-    EXPECT_EQ(stringText([&] { v.assign(square); }), "The right hand GArray can't be converted into a GVector!");
-    EXPECT_EQ(stringText([&] { v = square; }), "The right hand GMatrix has to be a in fact vector!");
+    EXPECT_EQ(thrownAs<std::string>([&] { v.assign(square); }),
+              "The right hand GArray can't be converted into a GVector!");
+    EXPECT_EQ(thrownAs<std::string>([&] { v = square; }), "The right hand GMatrix has to be a in fact vector!");
     v = fromRows({{5}, {6}});
     EXPECT_EQ(v.rows(), 2u);
 }

@@ -12,7 +12,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-using kez_test::plainText;
+using kez_test::bareText;
 
 double naturalSpline(const Vec& x, const Vec& y, double xv) {
     Vec y2(x.size(), 0.0);
@@ -78,22 +78,22 @@ TEST(Spline, AtNodesGivesTheOrdinates) {
 
 TEST(Spline, Refusals) {
     Vec y2(3, 0.0);
-    EXPECT_EQ(plainText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1}, 0, 0, y2, false); }),
+    EXPECT_EQ(bareText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1}, 0, 0, y2, false); }),
               "interpolate1d3Spline: vectors must be the same size");
-    EXPECT_EQ(plainText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1}, y2, 0.5); }),
+    EXPECT_EQ(bareText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1}, y2, 0.5); }),
               "interpolate1d3Spline: vectors must be the same size");
     // A table shorter than the nodes would be read past its end.
     Vec shortTable(2, 0.0);
-    EXPECT_EQ(plainText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1, 2}, 0, 0, shortTable, false); }),
+    EXPECT_EQ(bareText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1, 2}, 0, 0, shortTable, false); }),
               "interpolate1d3Spline: vectors must be the same size");
-    EXPECT_EQ(plainText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1, 2}, shortTable, 0.5); }),
+    EXPECT_EQ(bareText([&] { kez::interpolate1d3Spline({0, 1, 2}, {0, 1, 2}, shortTable, 0.5); }),
               "interpolate1d3Spline: vectors must be the same size");
     Vec one(1, 0.0);
-    EXPECT_NE(plainText([&] { kez::interpolate1d3Spline({1}, {1}, 0, 0, one, false); }), "<nothing thrown>");
-    EXPECT_NE(plainText([&] { kez::interpolate1d3Spline({1}, {1}, one, 1.0); }), "<nothing thrown>");
+    EXPECT_NE(bareText([&] { kez::interpolate1d3Spline({1}, {1}, 0, 0, one, false); }), "<nothing thrown>");
+    EXPECT_NE(bareText([&] { kez::interpolate1d3Spline({1}, {1}, one, 1.0); }), "<nothing thrown>");
     // Equal first and last abscissae leave a bracketing interval of zero length.
     Vec zeros(2, 0.0);
-    EXPECT_EQ(plainText([&] { kez::interpolate1d3Spline({1.0, 1.0}, {0.0, 0.0}, zeros, 1.0); }),
+    EXPECT_EQ(bareText([&] { kez::interpolate1d3Spline({1.0, 1.0}, {0.0, 0.0}, zeros, 1.0); }),
               "interpolate1d3Spline: Bad X array");
 }
 
@@ -120,15 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Interpolate1d,
 
 TEST(Interpolate1dRefusals, Texts) {
     EXPECT_EQ(kez::interpolate1d({2.0}, {7.0, 8.0}, 2.0, false), 7.0);
-    EXPECT_EQ(plainText([] { kez::interpolate1d({2.0}, {7.0}, 2.5, true); }),
+    EXPECT_EQ(bareText([] { kez::interpolate1d({2.0}, {7.0}, 2.5, true); }),
               "interpolate1d: less than two elements in the array");
-    EXPECT_EQ(plainText([] { kez::interpolate1d({}, {}, 0.0, true); }),
+    EXPECT_EQ(bareText([] { kez::interpolate1d({}, {}, 0.0, true); }),
               "interpolate1d: less than two elements in the array");
-    EXPECT_EQ(plainText([] { kez::interpolate1d({2.0}, {}, 2.0, true); }),
+    EXPECT_EQ(bareText([] { kez::interpolate1d({2.0}, {}, 2.0, true); }),
               "interpolate1d: vectors must be the same size");
-    EXPECT_EQ(plainText([] { kez::interpolate1d({0, 1, 2}, {0, 1}, 0.5, true); }),
+    EXPECT_EQ(bareText([] { kez::interpolate1d({0, 1, 2}, {0, 1}, 0.5, true); }),
               "interpolate1d: vectors must be the same size");
-    EXPECT_EQ(plainText([] { kez::interpolate1d({0, 1, 2}, {0, 1, 2}, std::nan(""), true); }),
+    EXPECT_EQ(bareText([] { kez::interpolate1d({0, 1, 2}, {0, 1, 2}, std::nan(""), true); }),
               "interpolate1d: Invalid Data");
 }
 

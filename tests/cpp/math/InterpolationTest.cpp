@@ -19,7 +19,7 @@ namespace {
 using Interp = kez::Interpolation<double, double, double>;
 using Vec = std::vector<double>;
 
-using kez_test::plainText;
+using kez_test::bareText;
 
 Interp make(const Vec& x, const Vec& y, int method, int extrapolation) {
     return Interp(x, y, static_cast<kez::InterpolationMethod>(method),
@@ -83,9 +83,9 @@ TEST(Interpolation, Extrapolation) {
     // Cubic extrapolation without node slopes continues the end interval's line.
     EXPECT_NEAR(make(x, y, 2, 4).Interpolate(0.0), -2.0, 1e-12);
     EXPECT_NEAR(make(x, y, 2, 4).Interpolate(5.0), 22.0, 1e-12);
-    EXPECT_EQ(plainText([&] { make(x, y, 2, 0).Interpolate(0.0); }), "Extrapolation not possible");
-    EXPECT_EQ(plainText([&] { make(x, y, 2, 3).Interpolate(5.0); }), "Wrong extrapolation method");
-    EXPECT_EQ(plainText([&] { make(x, y, 2, 9).Interpolate(5.0); }), "Wrong extrapolation method");
+    EXPECT_EQ(bareText([&] { make(x, y, 2, 0).Interpolate(0.0); }), "Extrapolation not possible");
+    EXPECT_EQ(bareText([&] { make(x, y, 2, 3).Interpolate(5.0); }), "Wrong extrapolation method");
+    EXPECT_EQ(bareText([&] { make(x, y, 2, 9).Interpolate(5.0); }), "Wrong extrapolation method");
 }
 
 TEST(Interpolation, CubicExtrapolationUsesNodeSlopes) {
@@ -102,7 +102,7 @@ TEST(Interpolation, SingleNode) {
     EXPECT_EQ(make({2}, {5}, 2, 1).Interpolate(7.0), 5.0);
     EXPECT_EQ(make({2}, {5}, 2, 2).Interpolate(-7.0), 5.0);
     EXPECT_EQ(make({2}, {5}, 2, 4).Interpolate(-7.0), 5.0);
-    EXPECT_EQ(plainText([] { make({2}, {5}, 2, 0).Interpolate(3.0); }), "Extrapolation not possible");
+    EXPECT_EQ(bareText([] { make({2}, {5}, 2, 0).Interpolate(3.0); }), "Extrapolation not possible");
 }
 
 TEST(Interpolation, RangeMapChoosesTheMethod) {
@@ -117,13 +117,13 @@ TEST(Interpolation, RangeMapChoosesTheMethod) {
 }
 
 TEST(Interpolation, Refusals) {
-    EXPECT_EQ(plainText([] { make({}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
-    EXPECT_EQ(plainText([] { make({1, 2}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
-    EXPECT_EQ(plainText([] { make({1, 2}, {1}, 2, 1).Interpolate(1.0); }),
+    EXPECT_EQ(bareText([] { make({}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
+    EXPECT_EQ(bareText([] { make({1, 2}, {}, 2, 1).Interpolate(1.0); }), "Interpolation: empty data");
+    EXPECT_EQ(bareText([] { make({1, 2}, {1}, 2, 1).Interpolate(1.0); }),
               "Interpolation: Data dimensions don't match");
-    EXPECT_EQ(plainText([] { make({1, 2}, {1, 2}, 9, 1).Interpolate(1.5); }), "Wrong method");
+    EXPECT_EQ(bareText([] { make({1, 2}, {1, 2}, 9, 1).Interpolate(1.5); }), "Wrong method");
     // A NaN point would otherwise pass for the last node.
-    EXPECT_NE(plainText([] { make({1, 2}, {1, 2}, 2, 1).Interpolate(std::nan("")); }), "<nothing thrown>");
+    EXPECT_NE(bareText([] { make({1, 2}, {1, 2}, 2, 1).Interpolate(std::nan("")); }), "<nothing thrown>");
 }
 
 TEST(Interpolation, NaturalCubicReproducesALine) {
@@ -169,14 +169,10 @@ TEST(Interpolation, BoundaryDerivativesByRule) {
 
     Interp bad = make({1, 1, 2}, {0, 1, 2}, 8, 2);
     bad.m_leftDer = 4.0;
-    try {
-        bad.autoSetBoundaryDerivatives();
-        FAIL() << "no error";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "Invalid interpolation X vector");
-        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::autoSetBoundaryDerivatives"),
-                  std::string::npos);
-    }
+    const kez::Error e = kez_test::errorOf([&] { bad.autoSetBoundaryDerivatives(); });
+    EXPECT_EQ(e.message(), "Invalid interpolation X vector");
+    EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::autoSetBoundaryDerivatives"),
+              std::string::npos);
     EXPECT_EQ(bad.m_leftDer, 4.0);
 }
 
@@ -184,9 +180,9 @@ TEST(Interpolation, CubicBadInterval) {
     const Interp natural = make({0, 1}, {0, 1}, 6, 1);
     EXPECT_NO_THROW(natural.Interpolate(0.5));
     // Only equal end abscissae can give a zero-length bracketing interval.
-    EXPECT_EQ(plainText([] { make({1, 1}, {0, 0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
+    EXPECT_EQ(bareText([] { make({1, 1}, {0, 0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
               "cubicInterpolation: Bad X array");
-    EXPECT_EQ(plainText([] { make({1, 2}, {0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
+    EXPECT_EQ(bareText([] { make({1, 2}, {0}, 6, 1).cubicInterpolation(1.0, true, 0, 0, false); }),
               "cubicInterpolation: vectors must be the same size");
 }
 
@@ -467,7 +463,7 @@ TEST(InterpolationFfq, IsContinuousAcrossInnerNodes) {
 }
 
 TEST(InterpolationFfq, TooFewNodesAreRefused) {
-    EXPECT_NE(plainText([] { make({0, 1}, {1, 0.95}, 7, 1).Interpolate(0.5); }), "<nothing thrown>");
+    EXPECT_NE(bareText([] { make({0, 1}, {1, 0.95}, 7, 1).Interpolate(0.5); }), "<nothing thrown>");
     EXPECT_EQ(make({0, 1}, {1, 0.95}, 7, 1).Interpolate(1.0), 0.95);
 }
 
@@ -510,25 +506,21 @@ TEST_F(Grid, FlatAndClosest) {
 }
 
 TEST_F(Grid, Refusals) {
-    EXPECT_EQ(plainText([&] { grid(3).Interpolate(1.0, 1.0); }), "Interpolation: Methods not implemented in 2D");
-    EXPECT_EQ(plainText([&] { grid(7).Interpolate(1.0, 1.0); }), "Wrong method");
-    try {
-        grid(6).Interpolate(1.0, 1.0);
-        FAIL() << "no error";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "2D Cubic interpolation not available");
-        EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::cubicInterpolation"),
-                  std::string::npos);
-    }
+    EXPECT_EQ(bareText([&] { grid(3).Interpolate(1.0, 1.0); }), "Interpolation: Methods not implemented in 2D");
+    EXPECT_EQ(bareText([&] { grid(7).Interpolate(1.0, 1.0); }), "Wrong method");
+    const kez::Error e = kez_test::errorOf([&] { grid(6).Interpolate(1.0, 1.0); });
+    EXPECT_EQ(e.message(), "2D Cubic interpolation not available");
+    EXPECT_NE(std::string(e.what()).find("kez::Interpolation<double,double,double>::cubicInterpolation"),
+              std::string::npos);
     Interp empty = grid(2);
     empty.Z.clear();
-    EXPECT_EQ(plainText([&] { empty.Interpolate(1.0, 1.0); }), "Interpolation: empty data");
+    EXPECT_EQ(bareText([&] { empty.Interpolate(1.0, 1.0); }), "Interpolation: empty data");
     Interp jagged = grid(2);
     jagged.Z[2].pop_back();
-    EXPECT_EQ(plainText([&] { jagged.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
+    EXPECT_EQ(bareText([&] { jagged.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
     Interp wrongRows = grid(2);
     wrongRows.Z.pop_back();
-    EXPECT_EQ(plainText([&] { wrongRows.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
+    EXPECT_EQ(bareText([&] { wrongRows.Interpolate(2.0, 1.0); }), "Interpolation: Data dimensions don't match");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-using kez_test::plainText;
+using kez_test::bareText;
 
 // Owns rows and hands out the row pointers the routines take.
 struct RowMatrix {
@@ -73,16 +73,16 @@ TEST(LUdcmp, OneByOne) {
 TEST(LUdcmp, Refusals) {
     RowMatrix zeroRow({{1, 2}, {0, 0}});
     std::vector<int> indx;
-    EXPECT_EQ(plainText([&] { kez::LUdcmp(zeroRow.get(), 2, indx); }), "Singular matrix in LUdcmp");
+    EXPECT_EQ(bareText([&] { kez::LUdcmp(zeroRow.get(), 2, indx); }), "Singular matrix in LUdcmp");
     RowMatrix dependent({{1, 2}, {2, 4}});
-    EXPECT_EQ(plainText([&] { kez::LUdcmp(dependent.get(), 2, indx); }), "Singular matrix in LUdcmp");
+    EXPECT_EQ(bareText([&] { kez::LUdcmp(dependent.get(), 2, indx); }), "Singular matrix in LUdcmp");
     RowMatrix a(kSystem);
     kez::LUdcmp lu(a.get(), 3, indx);
     std::vector<double> x(3);
-    EXPECT_EQ(plainText([&] { lu.solve({1, 2}, x); }), "LUdcmp::solve bad sizes");
+    EXPECT_EQ(bareText([&] { lu.solve({1, 2}, x); }), "LUdcmp::solve bad sizes");
     std::vector<double> shortX(2);
-    EXPECT_EQ(plainText([&] { lu.solve(kRhs, shortX); }), "LUdcmp::solve bad sizes");
-    EXPECT_NE(plainText([&] { kez::LUdcmp(a.get(), 0, indx); }), "<nothing thrown>");
+    EXPECT_EQ(bareText([&] { lu.solve(kRhs, shortX); }), "LUdcmp::solve bad sizes");
+    EXPECT_NE(bareText([&] { kez::LUdcmp(a.get(), 0, indx); }), "<nothing thrown>");
 }
 
 TEST(LUDecomp, SolvesAKnownThreeByThreeSystem) {
@@ -105,12 +105,12 @@ TEST(LUDecomp, PermutationAndSign) {
 TEST(LUDecomp, Refusals) {
     RowMatrix zeroRow({{0, 0}, {1, 2}});
     std::vector<int> perm;
-    EXPECT_EQ(plainText([&] { kez::LUDecomp(zeroRow.get(), 2, perm); }), "Singular matrix in LUDecomp");
+    EXPECT_EQ(bareText([&] { kez::LUDecomp(zeroRow.get(), 2, perm); }), "Singular matrix in LUDecomp");
     RowMatrix a({{2, 0}, {0, 2}});
     kez::LUDecomp(a.get(), 2, perm);
     std::vector<double> x;
     // A right-hand side shorter than the matrix would be read past its end.
-    EXPECT_NE(plainText([&] { kez::LUSolve(2, perm, x, a.get(), {1.0}); }), "<nothing thrown>");
+    EXPECT_NE(bareText([&] { kez::LUSolve(2, perm, x, a.get(), {1.0}); }), "<nothing thrown>");
 }
 
 } // namespace

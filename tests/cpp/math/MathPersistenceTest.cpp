@@ -10,6 +10,7 @@
 #include "kez/math/GVector.hpp"
 #include "kez/math/Interpolation.hpp"
 #include "kez/persistence/ClassRegistry.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -84,12 +85,8 @@ TEST(InterpolationTree, FaultyDocumentsLeaveTheObjectWhole) {
     ptree badMethod = source.toPtree(scratch);
     badMethod.put("m_method", "spline");
     Interp target({7, 8}, {7, 8}, kez::INTERP_FLAT, kez::EXTRAP_FLAT);
-    try {
-        target.fromPtree(badMethod, scratch);
-        FAIL() << "no throw";
-    } catch (const std::string& text) {
-        EXPECT_EQ(text, "Interpolation method is an invalid enumeration: spline");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::string>([&] { target.fromPtree(badMethod, scratch); }),
+              "Interpolation method is an invalid enumeration: spline");
     EXPECT_EQ(target.X, (std::vector<double>{7, 8}));
     ptree missing = source.toPtree(scratch);
     missing.erase("m_leftDer");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kez/math/NormalDistribution.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -113,12 +114,7 @@ TEST(NormalPdf, UsesTenDigitPi) {
 TEST(Erfccheb, MatchesLibraryErfcAndRefusesNegatives) {
     for (double z : {0.0, 1e-3, 0.5, 1.0, 2.0, 4.0}) EXPECT_NEAR(kez::erfccheb(z) / std::erfc(z), 1.0, 1e-14) << z;
     for (double z : {8.0, 15.0, 25.0}) EXPECT_NEAR(kez::erfccheb(z) / std::erfc(z), 1.0, 2e-13) << z;
-    try {
-        (void)kez::erfccheb(-1.0);
-        FAIL() << "no exception";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "erfccheb requires nonnegative argument");
-    }
+    EXPECT_EQ(kez_test::bareText([] { (void)kez::erfccheb(-1.0); }), "erfccheb requires nonnegative argument");
     EXPECT_NEAR(kez::normalCdfByErfc(0.0), 0.5, 1e-16);
     EXPECT_TRUE(std::isnan(kez::normalCdfByErfc(std::numeric_limits<double>::quiet_NaN())));
 }

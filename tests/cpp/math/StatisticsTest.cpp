@@ -6,6 +6,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/math/Statistics.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -19,12 +20,7 @@ TEST(MeanAbsolutePercentageError, HandComputedValues) {
 
 TEST(MeanAbsolutePercentageError, RefusedInputRaises) {
     const auto message = [](const V& p, const V& a) {
-        try {
-            (void)kez::meanAbsolutePercentageError(p, a);
-        } catch (const kez::Error& e) {
-            return e.message();
-        }
-        return std::string("no exception");
+        return kez_test::errorMessage([&] { (void)kez::meanAbsolutePercentageError(p, a); });
     };
     EXPECT_EQ(message({1, 2}, {1}), "Vectors must be of the same size and not empty.");
     EXPECT_EQ(message({}, {}), "Vectors must be of the same size and not empty.");

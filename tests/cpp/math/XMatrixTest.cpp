@@ -12,10 +12,7 @@ namespace {
 
 using kez::XMatrix;
 using Vec = std::vector<double>;
-
-std::string refusal(const kez_test::Call& call) {
-    return kez_test::thrownAs<std::invalid_argument>(call, "<nothing thrown>");
-}
+using kez_test::thrownAs;
 
 TEST(XMatrix, ReadsRowsIntoColumns) {
     for (const char* text : {"1,2;3,4", "1,2;3,4;", " 1 , 2;3,4 "}) {
@@ -41,7 +38,7 @@ class XMatrixRefusals : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(XMatrixRefusals, RaiseInsteadOfAnEmptyOrZeroMatrix) {
     const auto& c = GetParam();
-    EXPECT_EQ(refusal([&] { XMatrix m{std::string(c.text)}; }), c.message) << c.text;
+    EXPECT_EQ(thrownAs<std::invalid_argument>([&] { XMatrix m{std::string(c.text)}; }), c.message) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,8 +59,8 @@ TEST(XMatrix, OtherConstructorsAndSize) {
     const XMatrix fromColumns(std::vector<Vec>{{1, 2}, {3, 4, 5}});
     EXPECT_EQ(fromColumns.rows(), 2u);
     EXPECT_EQ(fromColumns.column(1), (Vec{3, 4}));
-    EXPECT_NE(refusal([] { XMatrix m(std::vector<Vec>{}); }), "<nothing thrown>");
-    EXPECT_NE(refusal([] { XMatrix m(std::vector<Vec>{{1, 2}, {3}}); }), "<nothing thrown>");
+    EXPECT_NE(thrownAs<std::invalid_argument>([] { XMatrix m(std::vector<Vec>{}); }), "<nothing thrown>");
+    EXPECT_NE(thrownAs<std::invalid_argument>([] { XMatrix m(std::vector<Vec>{{1, 2}, {3}}); }), "<nothing thrown>");
     EXPECT_THROW((void)zeros.at(3, 0), std::out_of_range);
 }
 
@@ -76,9 +73,9 @@ TEST(XMatrix, VectorOperators) {
     EXPECT_EQ(b / 2.0, (Vec{2, 2.5, 3}));
     EXPECT_EQ(b - a, (Vec{3, 3, 3}));
     EXPECT_EQ(a + b, (Vec{5, 7, 9}));
-    EXPECT_EQ(refusal([] { (void)kez::operator-(Vec{1, 2}, Vec{1, 2, 3}); }),
+    EXPECT_EQ(thrownAs<std::invalid_argument>([] { (void)kez::operator-(Vec{1, 2}, Vec{1, 2, 3}); }),
               "vector<double> - error: incompatible vector sizes!");
-    EXPECT_EQ(refusal([] { (void)kez::operator+(Vec{1, 2}, Vec{1, 2, 3}); }),
+    EXPECT_EQ(thrownAs<std::invalid_argument>([] { (void)kez::operator+(Vec{1, 2}, Vec{1, 2, 3}); }),
               "vector<double> + error: incompatible vector sizes!");
 }
 
@@ -92,9 +89,9 @@ TEST(XMatrix, MatrixOperators) {
     EXPECT_EQ(difference.column(0), (Vec{-5, 1}));
     EXPECT_EQ(scaled.column(1), (Vec{1, 2.5}));
     const XMatrix c{std::string("1,2;3,4;5,6")};
-    EXPECT_EQ(refusal([&] { (void)(a + c); }),
+    EXPECT_EQ(thrownAs<std::invalid_argument>([&] { (void)(a + c); }),
               "XMatrix operator+ error, XMatrix size mismatch\n  XMatrix 1 is 2 x 3,  XMatrix 2 is 3 x 2");
-    EXPECT_EQ(refusal([&] { (void)(a - c); }),
+    EXPECT_EQ(thrownAs<std::invalid_argument>([&] { (void)(a - c); }),
               "XMatrix operator- error, XMatrix size mismatch\n  XMatrix 1 is 2 x 3,  XMatrix 2 is 3 x 2");
 }
 

@@ -28,6 +28,7 @@ using kez_test::CalendarOwner;
 using Texts = std::vector<std::string>;
 using kez_test::keysOf;
 using kez_test::namesOf;
+using kez_test::thrownText;
 
 // Calendars and schedules with their persisted members in reach, to set up exact states.
 struct OpenCalendar : Calendar {
@@ -42,10 +43,6 @@ struct OpenSchedule : Schedule {
 };
 
 std::string catalogueFor(const char* name) { return kez_test::testCatalogue("CS_", name); }
-
-std::string errorText(const kez_test::Call& call) {
-    return kez_test::thrownAs<kez::Error, std::exception, const char*, std::string>(call, "<no exception>");
-}
 
 // GBP with Christmas and Boxing Day 2025, US Independence Day, the empty "Added" entry and the
 // union of the non-USD centres, as a calendar built from centre codes holds them.
@@ -129,7 +126,7 @@ TEST_P(CalendarMapMalformed, RaisesAndLeavesTheCalendarAsItWas) {
     Texts texts{"EUR", "1", "2025-05-01", "NONUSD", "0"};
     texts.insert(texts.end(), GetParam().texts.begin(), GetParam().texts.end());
     const FlatMap map{{"cl:m_calendarHolder", texts}};
-    const std::string text = errorText([&] { kez::loadFromMap(calendar, map); });
+    const std::string text = thrownText([&] { kez::loadFromMap(calendar, map); });
     EXPECT_EQ(text.rfind(GetParam().error, 0), 0u) << text;
     EXPECT_EQ(calendar.m_calendarHolder, holder);
     EXPECT_EQ(calendar.m_nonUsdHolidays, nonUsd);
@@ -152,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CalendarMap, BadDateFailsAsTheDateTextConstructorFails) {
     OpenCalendar calendar = sampleCalendar();
     const auto holder = calendar.m_calendarHolder;
-    const std::string expected = errorText([] { Date d("2025-12-99"); });
-    ASSERT_NE(expected, "<no exception>");
+    const std::string expected = thrownText([] { Date d("2025-12-99"); });
+    ASSERT_NE(expected, kez_test::nothingThrown);
     const std::string text =
-        errorText([&] { kez::loadFromMap(calendar, FlatMap{{"cl:m_calendarHolder", {"GBP", "1", "2025-12-99"}}}); });
+        thrownText([&] { kez::loadFromMap(calendar, FlatMap{{"cl:m_calendarHolder", {"GBP", "1", "2025-12-99"}}}); });
     EXPECT_EQ(text, expected);
     EXPECT_EQ(calendar.m_calendarHolder, holder);
 }
@@ -194,18 +191,18 @@ TEST(CalendarTree, ReadingReplacesTheWholeStoreThroughJson) {
 TEST(CalendarTree, MalformedTreesRaiseAndLeaveTheCalendarAsItWas) {
     OpenCalendar calendar = sampleCalendar();
     const auto holder = calendar.m_calendarHolder;
-    EXPECT_EQ(errorText([&] { kez::loadFromPtree(calendar, ptree()); }), "No such node (m_calendarHolder)");
+    EXPECT_EQ(thrownText([&] { kez::loadFromPtree(calendar, ptree()); }), "No such node (m_calendarHolder)");
     EXPECT_EQ(calendar.m_calendarHolder, holder);
     ptree badDate;
     badDate.add_child("m_calendarHolder.GBP", kez::VectorToPtree(Texts{"2025-12-25", "christmas"}));
-    EXPECT_NE(errorText([&] { kez::loadFromPtree(calendar, badDate); }), "<no exception>");
+    EXPECT_NE(thrownText([&] { kez::loadFromPtree(calendar, badDate); }), kez_test::nothingThrown);
     EXPECT_EQ(calendar.m_calendarHolder, holder);
     ptree farIndex;
     farIndex.put("m_calendarHolder.GBP.99999999", "2025-12-25");
-    EXPECT_EQ(errorText([&] { kez::loadFromPtree(calendar, farIndex); }).rfind("invalid vector subscript", 0), 0u);
+    EXPECT_EQ(thrownText([&] { kez::loadFromPtree(calendar, farIndex); }).rfind("invalid vector subscript", 0), 0u);
     ptree negativeIndex;
     negativeIndex.put("m_calendarHolder.GBP.-1", "2025-12-25");
-    EXPECT_EQ(errorText([&] { kez::loadFromPtree(calendar, negativeIndex); }), "invalid vector subscript");
+    EXPECT_EQ(thrownText([&] { kez::loadFromPtree(calendar, negativeIndex); }), "invalid vector subscript");
     EXPECT_EQ(calendar.m_calendarHolder, holder);
 }
 
@@ -258,14 +255,14 @@ TEST(ScheduleMap, MalformedEntriesRaiseAndLeaveTheScheduleAsItWas) {
     };
     for (const auto& [map, error] : cases) {
         OpenSchedule schedule = sampleSchedule();
-        EXPECT_EQ(errorText([&] { kez::loadFromMap(schedule, map); }), error);
+        EXPECT_EQ(thrownText([&] { kez::loadFromMap(schedule, map); }), error);
         EXPECT_EQ(schedule.m_dates, sampleSchedule().m_dates);
         EXPECT_FALSE(schedule.m_frontStubCreated);
         EXPECT_TRUE(schedule.m_backStubCreated);
     }
     OpenSchedule schedule = sampleSchedule();
-    EXPECT_NE(errorText([&] { kez::loadFromMap(schedule, FlatMap{{"sh:m_dates", {"2025-01-15", "never"}}}); }),
-              "<no exception>");
+    EXPECT_NE(thrownText([&] { kez::loadFromMap(schedule, FlatMap{{"sh:m_dates", {"2025-01-15", "never"}}}); }),
+              kez_test::nothingThrown);
     EXPECT_EQ(schedule.m_dates, sampleSchedule().m_dates);
 }
 
@@ -319,8 +316,8 @@ TEST(ScheduleTree, MalformedTreesRaiseAndLeaveTheScheduleAsItWas) {
         OpenSchedule schedule;
         schedule.m_dates = {Date("2020-02-29")};
         schedule.m_frontStubCreated = true;
-        const std::string text = errorText([&] { kez::loadFromPtree(schedule, c.tree); });
-        EXPECT_NE(text, "<no exception>");
+        const std::string text = thrownText([&] { kez::loadFromPtree(schedule, c.tree); });
+        EXPECT_NE(text, kez_test::nothingThrown);
         EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
         EXPECT_EQ(schedule.m_dates, std::vector<Date>{Date("2020-02-29")});
         EXPECT_TRUE(schedule.m_frontStubCreated);

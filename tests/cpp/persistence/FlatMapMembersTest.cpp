@@ -25,13 +25,10 @@ using kez_test::OtherLeaf;
 using Texts = std::vector<std::string>;
 using kez_test::keysOf;
 using kez_test::leaf;
+using kez_test::thrownText;
 
 // Each test works in catalogues of its own in the process store.
 std::string catalogueFor(const char* name) { return kez_test::testCatalogue("FM_", name); }
-
-std::string errorText(const kez_test::Call& call) {
-    return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
-}
 
 // A holder with a leaf inline (not stored), one stored leaf in two fields and as first item,
 // an unstored second item and a circle as its shape.
@@ -173,7 +170,7 @@ TEST(FlatMapMembers, BadMarkersFailAndLeaveMemberStoreAndListAlone) {
     for (const auto& c : cases) {
         kez::WrittenObjectList list;
         auto member = before;
-        const std::string text = errorText([&] { kez::loadMemberObjectFromMap(member, c.map, list, "k"); });
+        const std::string text = thrownText([&] { kez::loadMemberObjectFromMap(member, c.map, list, "k"); });
         EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
         EXPECT_EQ(member, before);
         EXPECT_TRUE(list.empty());
@@ -221,7 +218,7 @@ TEST(FlatMapMembers, LoadMayNotReplaceAStoredObjectOfAnotherClass) {
     GlobalObjectStore->StoreObject("T", other, cat);
     boost::shared_ptr<Leaf> member;
     const FlatMap map{{"k:objinterface", {cat, "T"}}, {"k:m_value", {"2"}}};
-    const std::string text = errorText([&] { kez::loadMemberObjectFromMap(member, map, scratch, "k"); });
+    const std::string text = thrownText([&] { kez::loadMemberObjectFromMap(member, map, scratch, "k"); });
     EXPECT_EQ(text.rfind("Type clash in object store", 0), 0u) << text;
     EXPECT_NE(text.find("member 'k'"), std::string::npos);
     EXPECT_EQ(GlobalObjectStore->get<OtherLeaf>("T", cat), other);
@@ -245,7 +242,7 @@ TEST(FlatMapMembers, UnmarkedInlineMemberIsReadFromItsEntries) {
 
 TEST(FlatMapMembers, NewObjectsNeedEntriesAndEmptyMembersNeedAClass) {
     kez::WrittenObjectList scratch;
-    const std::string text = errorText([&] { kez::loadNewObjectFromMap<Leaf>(FlatMap{{"other:m_value", {"1"}}}, scratch, "k"); });
+    const std::string text = thrownText([&] { kez::loadNewObjectFromMap<Leaf>(FlatMap{{"other:m_value", {"1"}}}, scratch, "k"); });
     EXPECT_EQ(text, "The flat key map holds no entry for member 'k'");
     const auto made = kez::loadNewObjectFromMap<Leaf>(FlatMap{{"k:m_value", {"6"}}}, scratch, "k");
     EXPECT_EQ(made->m_value, 6);
@@ -253,12 +250,12 @@ TEST(FlatMapMembers, NewObjectsNeedEntriesAndEmptyMembersNeedAClass) {
     // The owner's own object is what the marker-level reader stores: a null one is refused.
     boost::shared_ptr<Leaf> empty;
     const FlatMap inlined{{"k:objinterface", {catalogueFor("cat"), "E"}}};
-    EXPECT_EQ(errorText([&] { kez::loadObjectFromMap(empty, inlined, scratch, "k"); }),
+    EXPECT_EQ(thrownText([&] { kez::loadObjectFromMap(empty, inlined, scratch, "k"); }),
               "The flat key map holds member 'k' inline, but the member to read it into is empty");
     EXPECT_EQ(GlobalObjectStore->StoreCount("E", catalogueFor("cat")), 0);
     // An empty member of an abstract declared type has no class to make.
     boost::shared_ptr<kez_test::Shape> shape;
-    EXPECT_NE(errorText([&] { kez::loadMemberObjectFromMap(shape, FlatMap{{"k:m_radius", {"1"}}}, scratch, "k"); })
+    EXPECT_NE(thrownText([&] { kez::loadMemberObjectFromMap(shape, FlatMap{{"k:m_radius", {"1"}}}, scratch, "k"); })
                   .find("Member 'k' is empty"),
               std::string::npos);
 }
@@ -304,7 +301,7 @@ TEST(FlatMapMembers, CyclesThroughStoredObjectsAreWrittenByReference) {
     d->m_next = c;
     Node loose;
     loose.m_next = c;
-    EXPECT_EQ(errorText([&] { kez::saveToMap(loose); }).rfind("Member 'nd_nx_nx_nx' refers back", 0), 0u);
+    EXPECT_EQ(thrownText([&] { kez::saveToMap(loose); }).rfind("Member 'nd_nx_nx_nx' refers back", 0), 0u);
     c->m_next.reset();
 }
 
@@ -334,7 +331,7 @@ TEST(FlatMapMembers, DeepNestingInADocumentIsRefused) {
         key += "_nx";
     }
     kez_test::Node top;
-    EXPECT_NE(errorText([&] { kez::loadFromMap(top, map); }).find("nested deeper than 256"), std::string::npos);
+    EXPECT_NE(thrownText([&] { kez::loadFromMap(top, map); }).find("nested deeper than 256"), std::string::npos);
     EXPECT_FALSE(top.m_next);
     // A chain within the limit reads.
     FlatMap shallow{{"nd:m_label", {"0"}}, {"nd_nx:m_label", {"1"}}, {"nd_nx_nx:m_label", {"2"}}};
@@ -439,7 +436,7 @@ TEST(FlatMapMembers, AnObjectHeldInlineTwiceInOneDocumentIsRefused) {
                       {"ho_se:objinterface", {cat, "D"}},
                       {"ho_se:m_value", {"3"}}};
     Holder back;
-    const std::string text = errorText([&] { kez::loadFromMap(back, map); });
+    const std::string text = thrownText([&] { kez::loadFromMap(back, map); });
     EXPECT_EQ(text, "Member 'ho_se' holds the object of handle 'D' of catalogue '" + cat +
                         "' in full, which this load has already read in full; a document holds each stored object "
                         "in full once");
@@ -452,7 +449,7 @@ TEST(FlatMapMembers, AnObjectHeldInlineTwiceInOneDocumentIsRefused) {
     kez::WrittenObjectList list;
     auto first = leaf(0), second = leaf(0);
     EXPECT_TRUE(kez::loadObjectFromMap(first, map, list, "ho_fi"));
-    EXPECT_NE(errorText([&] { kez::loadObjectFromMap(second, map, list, "ho_se"); }).find("already read in full"),
+    EXPECT_NE(thrownText([&] { kez::loadObjectFromMap(second, map, list, "ho_se"); }).find("already read in full"),
               std::string::npos);
     EXPECT_EQ(GlobalObjectStore->get<Leaf>("D", cat), first);
     // In another load the same marker reads again.

@@ -38,12 +38,7 @@ TEST(GlobalObjectStore, ExistsAtLoadWithOneUnnamedCatalogueAndNoEntry) {
 TEST(ObjectStore, RefusesToBeSaved) {
     ObjectStore store;
     kez::WrittenObjectList list;
-    try {
-        (void)store.toMap(list, "");
-        FAIL();
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Function not implemented for this class");
-    }
+    EXPECT_EQ(kez_test::bareText([&] { (void)store.toMap(list, ""); }), "Function not implemented for this class");
 }
 
 TEST(ObjectStore, UnknownHandleRaisesNotFoundFromGet) {

@@ -15,6 +15,7 @@ namespace {
 using boost::property_tree::ptree;
 using boost::property_tree::ptree_bad_data;
 using boost::property_tree::ptree_bad_path;
+using kez_test::exceptionWhat;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -32,10 +33,6 @@ ptree nodeOf(const Children& kids) {
     ptree node;
     for (const auto& [name, text] : kids) node.push_back(ptree::value_type(name, ptree(text)));
     return node;
-}
-
-std::string failureText(const kez_test::Call& call) {
-    return kez_test::thrownAs<std::exception>(call, "<no exception>");
 }
 
 TEST(PtreeVector, NumbersGetIndexNamesAndSeventeenDigits) {
@@ -83,15 +80,15 @@ TEST(PtreeVector, PlacementFollowsChildNames) {
 }
 
 TEST(PtreeVector, BadChildrenFail) {
-    EXPECT_EQ(failureText([] { kez::PtreeToVector<double>(nodeOf({{"-1", "1"}})); }), "invalid vector subscript");
-    EXPECT_EQ(failureText([] { kez::PtreeToVector<bool>(nodeOf({{"-1", "1"}})); }),
+    EXPECT_EQ(exceptionWhat([] { kez::PtreeToVector<double>(nodeOf({{"-1", "1"}})); }), "invalid vector subscript");
+    EXPECT_EQ(exceptionWhat([] { kez::PtreeToVector<bool>(nodeOf({{"-1", "1"}})); }),
               "invalid vector<bool> subscript");
-    EXPECT_EQ(failureText([] { kez::PtreeToVector<double>(nodeOf({{"0", "abc"}})); }),
+    EXPECT_EQ(exceptionWhat([] { kez::PtreeToVector<double>(nodeOf({{"0", "abc"}})); }),
               "conversion of data to type \"double\" failed");
-    EXPECT_EQ(failureText([] { kez::PtreeToVector<double>(nodeOf({{"0", ""}})); }),
+    EXPECT_EQ(exceptionWhat([] { kez::PtreeToVector<double>(nodeOf({{"0", ""}})); }),
               "conversion of data to type \"double\" failed");
     for (const char* bad : {"2", "yes", ""})
-        EXPECT_EQ(failureText([&] { kez::PtreeToVector<bool>(nodeOf({{"0", bad}})); }),
+        EXPECT_EQ(exceptionWhat([&] { kez::PtreeToVector<bool>(nodeOf({{"0", bad}})); }),
                   "conversion of data to type \"bool\" failed");
     EXPECT_THROW(kez::PtreeToVector<std::uint64_t>(nodeOf({{"0", "-1"}})), ptree_bad_data);
 }
@@ -236,12 +233,12 @@ TEST(PtreeScalar, NumbersIntegersBooleansAndMissingChildren) {
     EXPECT_EQ(kez::GetInteger(tree, "m_count"), -7);
     EXPECT_TRUE(kez::GetBoolean(tree, "m_flag"));
 
-    EXPECT_EQ(failureText([&] { kez::GetNumber(tree, "m_missing"); }), "No such node (m_missing)");
+    EXPECT_EQ(exceptionWhat([&] { kez::GetNumber(tree, "m_missing"); }), "No such node (m_missing)");
     EXPECT_THROW(kez::GetNumber(tree, "m_missing"), ptree_bad_path);
     tree.put("m_bad", "1.5x");
-    EXPECT_EQ(failureText([&] { kez::GetNumber(tree, "m_bad"); }), "conversion of data to type \"double\" failed");
-    EXPECT_EQ(failureText([&] { kez::GetInteger(tree, "m_bad"); }), "conversion of data to type \"int\" failed");
-    EXPECT_EQ(failureText([] { kez::ReadTreeInteger("2147483648"); }), "conversion of data to type \"int\" failed");
+    EXPECT_EQ(exceptionWhat([&] { kez::GetNumber(tree, "m_bad"); }), "conversion of data to type \"double\" failed");
+    EXPECT_EQ(exceptionWhat([&] { kez::GetInteger(tree, "m_bad"); }), "conversion of data to type \"int\" failed");
+    EXPECT_EQ(exceptionWhat([] { kez::ReadTreeInteger("2147483648"); }), "conversion of data to type \"int\" failed");
     EXPECT_EQ(kez::ReadTreeNumber(" 1.5 "), 1.5);
 }
 

@@ -28,12 +28,9 @@ using kez_test::Shape;
 using Texts = std::vector<std::string>;
 using kez_test::leaf;
 using kez_test::namesOf;
+using kez_test::thrownText;
 
 std::string catalogueFor(const char* name) { return kez_test::testCatalogue("PT_", name); }
-
-std::string errorText(const kez_test::Call& call) {
-    return kez_test::thrownAs<kez::Error, std::exception>(call, "<no exception>");
-}
 
 using kez_test::fromJson;
 using kez_test::toJson;
@@ -190,7 +187,7 @@ TEST(PtreeMembers, ANodeLooksItsHandleUpInItsOwnCatalogue) {
     // A clash is reported with the catalogue that holds the other object.
     node.put("catalogue", cat);
     kez::WrittenObjectList clashList;
-    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, node, clashList, "m_first"); }),
+    EXPECT_EQ(thrownText([&] { kez::loadMemberObjectFromPtree(slot, node, clashList, "m_first"); }),
               "Type clash in object store: handle '" + handle + "' of catalogue '" + cat +
                   "' holds an object of class kez_test::OtherLeaf, which member 'm_first' can not take as an object "
                   "of class kez_test::Leaf");
@@ -199,7 +196,7 @@ TEST(PtreeMembers, ANodeLooksItsHandleUpInItsOwnCatalogue) {
     reference.put("catalogue", "");
     reference.put("handle", catalogueFor("ONLY"));
     GlobalObjectStore->StoreObject(catalogueFor("ONLY"), leaf(), cat);
-    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, reference, clashList, "m_first"); })
+    EXPECT_EQ(thrownText([&] { kez::loadMemberObjectFromPtree(slot, reference, clashList, "m_first"); })
                   .rfind("Member 'm_first' refers to handle '" + catalogueFor("ONLY") + "' of catalogue ''", 0),
               0u);
 }
@@ -227,7 +224,7 @@ TEST(PtreeMembers, AnObjectHeldInFullTwiceInOneDocumentIsRefused) {
         tree.add_child("m_first", fullNode(handle, "2"));
         tree.add_child("m_second", fullNode(handle, "3"));
         Holder back;
-        EXPECT_EQ(errorText([&] { kez::loadFromPtree(back, tree); }),
+        EXPECT_EQ(thrownText([&] { kez::loadFromPtree(back, tree); }),
                   "Member 'm_second' holds the object of handle '" + handle + "' of catalogue '" + cat +
                       "' in full, which this load has already read in full; a document holds each stored object "
                       "in full once");
@@ -293,7 +290,7 @@ TEST(PtreeMembers, BadNodesFailNamingTheMemberAndChangeNothing) {
     for (const auto& c : cases) {
         kez::WrittenObjectList list;
         auto slot = before;
-        const std::string text = errorText([&] { kez::loadMemberObjectFromPtree(slot, c.node, list, "k"); });
+        const std::string text = thrownText([&] { kez::loadMemberObjectFromPtree(slot, c.node, list, "k"); });
         EXPECT_EQ(text.rfind(c.error, 0), 0u) << text;
         EXPECT_EQ(slot, before);
     }
@@ -309,15 +306,16 @@ TEST(PtreeMembers, MissingRequiredChildrenRaiseNoSuchNode) {
     ptree tree;
     kez::PutNumber(tree, "m_rate", 1);
     boost::shared_ptr<Leaf> slot;
-    EXPECT_EQ(errorText([&] { kez::readMemberObjectFromPtree(slot, tree, "m_calendar", scratch); }),
+    EXPECT_EQ(thrownText([&] { kez::readMemberObjectFromPtree(slot, tree, "m_calendar", scratch); }),
               "No such node (m_calendar)");
     EXPECT_FALSE(kez::readMemberObjectFromPtree(slot, tree, "m_calendar", scratch, false));
     Holder h;
-    EXPECT_EQ(errorText([&] { kez::loadFromPtree(h, ptree()); }), "No such node (m_rate)");
+    EXPECT_EQ(thrownText([&] { kez::loadFromPtree(h, ptree()); }), "No such node (m_rate)");
     ptree members;
     members.put("class", "kez_test::Leaf");
     members.add_child("members", ptree());
-    EXPECT_EQ(errorText([&] { kez::loadMemberObjectFromPtree(slot, members, scratch, "k"); }), "No such node (m_value)");
+    EXPECT_EQ(thrownText([&] { kez::loadMemberObjectFromPtree(slot, members, scratch, "k"); }),
+              "No such node (m_value)");
 }
 
 TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {
@@ -334,9 +332,9 @@ TEST(PtreeMembers, PolymorphicMembersAreMadeFromTheirClass) {
     kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Circle"), scratch, "m_shape");
     EXPECT_EQ(shape->GetTypeInfo(), typeid(Circle));
     EXPECT_EQ(shape->Size(), 5);
-    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Leaf"), scratch, "m_shape"); }),
+    EXPECT_EQ(thrownText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez_test::Leaf"), scratch, "m_shape"); }),
               "Member 'm_shape' names kez_test::Leaf, which is not a class kez_test::Shape");
-    EXPECT_EQ(errorText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez::Nothing"), scratch, "m_shape"); })
+    EXPECT_EQ(thrownText([&] { kez::loadPolymorphicMemberFromPtree(shape, shapeNode("kez::Nothing"), scratch, "m_shape"); })
                   .rfind("Unknown class 'kez::Nothing'", 0),
               0u);
     EXPECT_EQ(shape->Size(), 5);
@@ -349,12 +347,12 @@ TEST(PtreeMembers, ClassTextOfAnEmptyPointerIsTheDeclaredType) {
     EXPECT_FALSE(written);
     EXPECT_EQ(namesOf(node), Texts{"class"});
     EXPECT_EQ(node.get<std::string>("class"), "kez_test::Shape");
-    EXPECT_EQ(errorText([] { kez::detail::treeClassText("clas"); }), "invalid string position");
+    EXPECT_EQ(thrownText([] { kez::detail::treeClassText("clas"); }), "invalid string position");
     // A null member writes nothing; a null element of a collection is refused.
     ptree tree;
     kez::addMemberObjectToPtree(tree, "m_calendar", boost::shared_ptr<Leaf>(), scratch);
     EXPECT_TRUE(tree.empty());
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(thrownText([&] {
                   kez::addMemberCollectionToPtree(tree, "m_items", std::vector<boost::shared_ptr<Leaf>>{leaf(1), nullptr},
                                                   scratch);
               }),
@@ -456,9 +454,9 @@ TEST_P(FailedTreeLoad, PutsBackTheStoreAndTheStoredObjects) {
     Node back;
     kez::WrittenObjectList list;
     if (c.wholeLoad)
-        EXPECT_EQ(errorText([&] { kez::loadFromPtree(back, tree); }), "conversion of data to type \"double\" failed");
+        EXPECT_EQ(thrownText([&] { kez::loadFromPtree(back, tree); }), "conversion of data to type \"double\" failed");
     else
-        EXPECT_EQ(errorText([&] { back.fromPtree(tree, list); }), "conversion of data to type \"double\" failed");
+        EXPECT_EQ(thrownText([&] { back.fromPtree(tree, list); }), "conversion of data to type \"double\" failed");
     EXPECT_TRUE(list.empty());
     if (c.storeHolds) {
         EXPECT_EQ(GlobalObjectStore->get<Node>("A", cat), a);

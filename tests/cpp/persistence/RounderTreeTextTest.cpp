@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kez/persistence/RounderPersistence.hpp"
+#include "support/Expect.hpp"
 
 namespace {
 
@@ -24,12 +25,8 @@ TEST_P(RounderTreeBadText, FailsWithTheIntegerConversionText) {
     tree.put("m_direction", GetParam().direction);
     tree.put("m_precision", GetParam().precision);
     kez::Rounder r(kez::Rounder::NEAREST, 2);
-    try {
-        kez::RounderFromPtree(r, tree);
-        ADD_FAILURE() << "no exception";
-    } catch (const boost::property_tree::ptree_bad_data& e) {
-        EXPECT_EQ(std::string(e.what()), "conversion of data to type \"int\" failed");
-    }
+    EXPECT_EQ(kez_test::thrownAs<boost::property_tree::ptree_bad_data>([&] { kez::RounderFromPtree(r, tree); }),
+              "conversion of data to type \"int\" failed");
 }
 
 // A text that is no decimal integer, an empty text, and a value beyond the 32-bit range, in

@@ -2,16 +2,21 @@
 
 // What a call throws, read as text, for tests that compare failures by their words.
 //
-// `thrownAs<Kinds...>(call, nothing)` runs the call and reads what it throws as the first of the
-// listed kinds that matches: a bare text (const char*) or a std::string as it stands, a kez::Error
-// by its message (without the place), any other std::exception by what(); `Located` reads a
-// kez::Error with its place, and `AnyOther` takes whatever is left as "<other>". Anything that no
-// listed kind takes propagates, so the test fails on it. A call that returns gives `nothing`.
-// The named helpers below are the combinations the suites use; each keeps the kinds it accepts
-// and the text it gives for "nothing thrown", which some assertions compare against.
+// Every reader runs the call and returns the text of what it throws when that is of a kind the
+// reader takes; anything else propagates, so the test fails on a failure of the wrong kind. A call
+// that returns gives `nothingThrown` ("<nothing thrown>"), whatever the reader.
+//
+//   errorMessage(call)   a kez::Error's message, without the place that raised it
+//   errorWhat(call)      a kez::Error's what(): the message with the function, file and line
+//   bareText(call)       a bare text (a thrown const char*)
+//   exceptionWhat(call)  any std::exception's what() (a kez::Error's with its place)
+//   thrownText(call)     any failure that carries a text: a bare text or a std::string as it
+//                        stands, a kez::Error's message, any other std::exception's what()
+//   thrownAs<Kinds...>(call)  the first of the listed kinds that matches, each read as above;
+//                        kez_test::ErrorWhat as a kind reads a kez::Error by what()
+//   errorOf(call)        the kez::Error itself, for tests that read both of its texts
 
 #include <exception>
-#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -21,11 +26,11 @@
 
 namespace kez_test {
 
-// A kez::Error read by what(): the message with the function, file and line that raised it.
-struct Located {};
+// The text of a call that throws nothing.
+inline const std::string nothingThrown = "<nothing thrown>";
 
-// Whatever an earlier kind did not take.
-struct AnyOther {};
+// As a kind for thrownAs: a kez::Error read by what(), with its place.
+struct ErrorWhat {};
 
 namespace detail {
 
@@ -36,93 +41,58 @@ inline std::string textOf(const std::exception& e) { return e.what(); }
 
 template <typename Kind, typename... More>
 std::string readAs(const std::exception_ptr& thrown) {
-    if constexpr (std::is_same_v<Kind, AnyOther>) {
-        return "<other>";
-    } else {
-        using Caught = std::conditional_t<std::is_same_v<Kind, Located>, kez::Error, Kind>;
-        try {
-            std::rethrow_exception(thrown);
-        } catch (const Caught& e) {
-            if constexpr (std::is_same_v<Kind, Located>) return e.what();
-            else return textOf(e);
-        } catch (...) {
-            if constexpr (sizeof...(More) == 0) throw;
-        }
-        if constexpr (sizeof...(More) > 0) return readAs<More...>(thrown);
-        else return {}; // not reached: the last kind rethrows what it does not take
+    using Caught = std::conditional_t<std::is_same_v<Kind, ErrorWhat>, kez::Error, Kind>;
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Caught& e) {
+        if constexpr (std::is_same_v<Kind, ErrorWhat>) return e.what();
+        else return textOf(e);
+    } catch (...) {
+        if constexpr (sizeof...(More) == 0) throw;
     }
+    if constexpr (sizeof...(More) > 0) return readAs<More...>(thrown);
+    else return {}; // not reached: the last kind rethrows what it does not take
 }
 
 } // namespace detail
 
 template <typename... Kinds, typename F>
-std::string thrownAs(F&& call, const std::string& nothing) {
+std::string thrownAs(F&& call) {
     static_assert(sizeof...(Kinds) > 0, "name at least one kind to catch");
     try {
         call();
     } catch (...) {
         return detail::readAs<Kinds...>(std::current_exception());
     }
-    return nothing;
+    return nothingThrown;
 }
 
-using Call = std::function<void()>;
+template <typename F>
+std::string errorMessage(F&& call) { return thrownAs<kez::Error>(call); }
 
-// A bare text; "<nothing thrown>" when the call returns.
-inline std::string plainText(const Call& call) { return thrownAs<const char*>(call, "<nothing thrown>"); }
+template <typename F>
+std::string errorWhat(F&& call) { return thrownAs<ErrorWhat>(call); }
 
-// A bare text; "" when the call returns.
-inline std::string bare(const Call& call) { return thrownAs<const char*>(call, ""); }
+template <typename F>
+std::string bareText(F&& call) { return thrownAs<const char*>(call); }
 
-// A bare text, "<other>" for anything else; "" when the call returns.
-inline std::string bareText(const Call& call) { return thrownAs<const char*, AnyOther>(call, ""); }
+template <typename F>
+std::string exceptionWhat(F&& call) { return thrownAs<std::exception>(call); }
 
-// A kez::Error's message; "" when the call returns.
-inline std::string located(const Call& call) { return thrownAs<kez::Error>(call, ""); }
+template <typename F>
+std::string thrownText(F&& call) { return thrownAs<const char*, std::string, kez::Error, std::exception>(call); }
 
-// A kez::Error's message; "<nothing thrown>" when the call returns.
-inline std::string errorText(const Call& call) { return thrownAs<kez::Error>(call, "<nothing thrown>"); }
-
-// A kez::Error's message, "<other>" for anything else; "" when the call returns.
-inline std::string errorMessage(const Call& call) { return thrownAs<kez::Error, AnyOther>(call, ""); }
-
-// A kez::Error with its place; "" when the call returns.
-inline std::string thrownLocation(const Call& call) { return thrownAs<Located>(call, ""); }
-
-// A bare text or a kez::Error's message; "no exception" when the call returns.
-inline std::string thrownText(const Call& call) { return thrownAs<const char*, kez::Error>(call, "no exception"); }
-
-// A located failure as its two texts: the message and what() with the place.
-struct Failure {
-    std::string message;
-    std::string where;
-};
-
-// The kez::Error a call throws, as a Failure; a bare text as its message, when `bareToo`;
-// {"<other>", ""} for anything else and {"", ""} when the call returns.
-inline Failure failureOf(const Call& call, bool bareToo) {
-    try {
-        call();
-    } catch (const kez::Error& e) {
-        return {e.message(), e.what()};
-    } catch (const char* text) {
-        if (!bareToo) return {"<other>", ""};
-        return {text, ""};
-    } catch (...) {
-        return {"<other>", ""};
-    }
-    return {"", ""};
-}
-
-// The kez::Error a call throws; a test failure and an empty Error when it throws none.
-inline kez::Error errorOf(const Call& call) {
+// The kez::Error a call throws. A call that throws none adds a test failure and gives an Error
+// whose message is `nothingThrown`; other kinds propagate.
+template <typename F>
+kez::Error errorOf(F&& call) {
     try {
         call();
     } catch (const kez::Error& e) {
         return e;
     }
-    ADD_FAILURE() << "no kez::Error";
-    return kez::Error("", 0, "(unknown)", "");
+    ADD_FAILURE() << "no kez::Error thrown";
+    return kez::Error("", 0, "", nothingThrown);
 }
 
 } // namespace kez_test

@@ -14,7 +14,7 @@ using kez::Calendar;
 using kez::Date;
 using kez::Period;
 
-using kez_test::bare;
+using kez_test::bareText;
 
 Period P(const char* text) { return Period(std::string(text)); }
 
@@ -60,9 +60,9 @@ TEST(CalendarArithmetic, AdjustWithHolidaysAndFailures) {
     // Saturday 31 August: the following business day over both centres is Tuesday 3 September.
     EXPECT_EQ(c.Adjust(Date(31, 8, 2024), kez::Following, "gbp/usd"), Date(3, 9, 2024));
     EXPECT_EQ(c.Adjust(Date(31, 8, 2024), kez::Following), Date(3, 9, 2024));
-    EXPECT_EQ(bare([&] { c.Adjust(Date(31, 8, 2024), static_cast<kez::DateAdjusterRule>(7)); }),
+    EXPECT_EQ(bareText([&] { c.Adjust(Date(31, 8, 2024), static_cast<kez::DateAdjusterRule>(7)); }),
               "Unknown adjusting rule");
-    EXPECT_EQ(bare([&] { c.Adjust(Date(), kez::Actual); }), "Can't adjust a null date");
+    EXPECT_EQ(bareText([&] { c.Adjust(Date(), kez::Actual); }), "Can't adjust a null date");
     EXPECT_EQ(Calendar::stringToDateAdjusterRule("MF"), kez::ModifiedFollowing);
 }
 
@@ -79,30 +79,23 @@ TEST(CalendarArithmetic, BusinessDays) {
     EXPECT_EQ(c.BusinessDaysBetween(Date(3, 6, 2024), Date(10, 6, 2024)), 5);
     EXPECT_EQ(c.BusinessDaysBetween(Date(3, 6, 2024), Date(3, 6, 2024)), 0);
     EXPECT_EQ(c.BusinessDaysBetween(Date(17, 6, 2024), Date(24, 6, 2024), "USD"), 4);
-    EXPECT_EQ(bare([&] { c.BusinessDaysBetween(Date(1, 6, 2024), Date(3, 6, 2024)); }),
+    EXPECT_EQ(bareText([&] { c.BusinessDaysBetween(Date(1, 6, 2024), Date(3, 6, 2024)); }),
               "Input 1: Start Date is not a business day");
-    EXPECT_EQ(bare([&] { c.BusinessDaysBetween(Date(3, 6, 2024), Date(19, 6, 2024), "USD"); }),
+    EXPECT_EQ(bareText([&] { c.BusinessDaysBetween(Date(3, 6, 2024), Date(19, 6, 2024), "USD"); }),
               "Input 2: End Date is not a business day");
-    EXPECT_EQ(bare([&] { c.BusinessDaysBetween(Date(4, 6, 2024), Date(3, 6, 2024)); }),
+    EXPECT_EQ(bareText([&] { c.BusinessDaysBetween(Date(4, 6, 2024), Date(3, 6, 2024)); }),
               "End date must be on or after start date");
 }
 
 TEST(CalendarArithmetic, SteppingEndsAtTheRangeLimits) {
     Calendar c;
-    try {
-        c.AddBusinessDays(Date(), 1);
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (1) outside of range.");
-    }
-    try {
-        // Saturday 28 December 2199, with the last two weekdays of the range holidays.
-        c.SetHolidays("XXX", {Date(30, 12, 2199), Date(31, 12, 2199)});
-        c.Adjust(Date(28, 12, 2199), kez::Following);
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (109575) outside of range.");
-    }
+    EXPECT_EQ(kez_test::errorMessage([&] { c.AddBusinessDays(Date(), 1); }), " Date (1) outside of range.");
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  // Saturday 28 December 2199, with the last two weekdays of the range holidays.
+                  c.SetHolidays("XXX", {Date(30, 12, 2199), Date(31, 12, 2199)});
+                  c.Adjust(Date(28, 12, 2199), kez::Following);
+              }),
+              " Date (109575) outside of range.");
 }
 
 TEST(CalendarArithmetic, LastBusinessDayOfMonth) {
@@ -187,7 +180,7 @@ TEST_P(CalendarRangeEnds, NoDayBeyondTheRange) {
     Calendar c;
     c.SetHolidays("XXX", k.holidays);
     if (k.error != nullptr) {
-        EXPECT_EQ(kez_test::errorText([&] { k.call(c); }), k.error);
+        EXPECT_EQ(kez_test::errorMessage([&] { k.call(c); }), k.error);
     } else {
         EXPECT_EQ(k.call(c), k.expected);
     }

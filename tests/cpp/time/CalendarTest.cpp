@@ -23,7 +23,7 @@ using kez::Calendar;
 using kez::Date;
 using Dates = std::vector<Date>;
 
-using kez_test::located;
+using kez_test::errorMessage;
 
 // ------------------------------------------------------------------------------------------------
 // Holder, centres and the non-USD union
@@ -58,7 +58,8 @@ TEST(CalendarHolder, UsdAndNonUsdDoNotRebuild) {
     c.Reset();
     c.SetHolidays("USD", {Date(4, 7, 2024)});
     EXPECT_FALSE(c.hasNoCentre());
-    EXPECT_EQ(located([&] { c.Dates("NONUSD"); }), "Can't find the fincancial center code 'NONUSD' in the calendar");
+    EXPECT_EQ(errorMessage([&] { c.Dates("NONUSD"); }),
+              "Can't find the fincancial center code 'NONUSD' in the calendar");
     c.SetHolidays("GBP", {Date(26, 8, 2024)});
     EXPECT_EQ(c.Dates("NONUSD"), Dates{Date(26, 8, 2024)});
     c.SetHolidays("NONUSD", {Date(1, 1, 2024)});
@@ -74,8 +75,8 @@ TEST(CalendarHolder, CodesAreNormalisedEverywhere) {
     EXPECT_TRUE(c.IsHolidayOf("usd/cny", Date(1, 10, 2024)));
     c.SetHolidays("USD", {Date(4, 7, 2024), Date(1, 10, 2024)});
     EXPECT_EQ(c.Dates("usd/cny"), (Dates{Date(4, 7, 2024), Date(1, 10, 2024)}));
-    EXPECT_EQ(located([&] { c.Dates("usd/gbp"); }), "Can't find the fincancial center code 'GBP' in the calendar");
-    EXPECT_EQ(located([&] { c.Dates(""); }), "Can't find the fincancial center code '' in the calendar");
+    EXPECT_EQ(errorMessage([&] { c.Dates("usd/gbp"); }), "Can't find the fincancial center code 'GBP' in the calendar");
+    EXPECT_EQ(errorMessage([&] { c.Dates(""); }), "Can't find the fincancial center code '' in the calendar");
     EXPECT_FALSE(c.IsHolidayOf("gbp", Date(1, 10, 2024)));
     EXPECT_FALSE(c.IsBusinessDay(Date(1, 10, 2024), "Cny"));
     c.AddHolidays({Date(5, 3, 2024)});
@@ -84,7 +85,7 @@ TEST(CalendarHolder, CodesAreNormalisedEverywhere) {
     EXPECT_EQ(Calendar::SplitCentreCodes("USD CNY"), (std::vector<std::string>{"USD", "CNY"}));
     EXPECT_EQ(Calendar::SplitCentreCodes("a,b|c&d-e+f.g%h$i#j"),
               (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}));
-    EXPECT_EQ(located([&] { c.SetHolidays(" / ", {Date(1, 1, 2024)}); }),
+    EXPECT_EQ(errorMessage([&] { c.SetHolidays(" / ", {Date(1, 1, 2024)}); }),
               "No financial center code given for the holidays");
 }
 
@@ -121,7 +122,7 @@ TEST(CalendarHolder, ResetCloneCopyAndMove) {
 
     c.Reset();
     EXPECT_EQ(c.CentreCodes(), std::vector<std::string>{"Added"});
-    EXPECT_EQ(located([&] { c.Dates("USD"); }), "Can't find the fincancial center code 'USD' in the calendar");
+    EXPECT_EQ(errorMessage([&] { c.Dates("USD"); }), "Can't find the fincancial center code 'USD' in the calendar");
     EXPECT_EQ(c.NonUsdHolidays(), Dates{Date(26, 8, 2024)}); // left as it was
     EXPECT_EQ(c.GetTypeInfo(), typeid(Calendar));
     // Reached through the object interface.
@@ -247,13 +248,13 @@ TEST_F(HolidayFile, MalformedLinesNameFileAndLineAndKeepTheTable) {
     ASSERT_EQ(load(good, "GBP"), Dates{Date(5, 3, 2024)});
 
     const auto shortLine = write("short.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-03-06;0\n\nGBP\n");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays(shortLine, ";", Date(), Date()); }),
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(shortLine, ";", Date(), Date()); }),
               "Malformed line 4 of holiday file '" + shortLine + "': missing centre code or date");
     const auto badDate = write("bad.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nGBP;2024-02-30;0\n");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays(badDate, ";", Date(), Date()); }),
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(badDate, ";", Date(), Date()); }),
               "Malformed line 2 of holiday file '" + badDate + "': Day outside of month range");
     const auto noCode = write("nocode.txt", "CALENDAR_C;HOLIDAY_D;GLOBAL_F\n ;2024-03-06;0\n");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays(noCode, ";", Date(), Date()); }),
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(noCode, ";", Date(), Date()); }),
               "Malformed line 2 of holiday file '" + noCode + "': empty centre code");
 
     // The table loaded before is untouched by the failed loads.
@@ -265,14 +266,16 @@ TEST_F(HolidayFile, MalformedLinesNameFileAndLineAndKeepTheTable) {
 TEST_F(HolidayFile, EmptyAndMissingFiles) {
     const auto empty = write("empty.txt", "");
     const auto blankHeader = write("blank.txt", "\nGBP;2024-03-05;0\n");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays(empty, ";", Date(), Date()); }), "Holiday file provided is empty");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays(blankHeader, ";", Date(), Date()); }),
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(empty, ";", Date(), Date()); }),
               "Holiday file provided is empty");
-    EXPECT_EQ(located([&] { Calendar::LoadMurexHolidays("", ";", Date(), Date()); }), "No holiday file provided");
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays(blankHeader, ";", Date(), Date()); }),
+              "Holiday file provided is empty");
+    EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays("", ";", Date(), Date()); }), "No holiday file provided");
     Calendar c;
-    EXPECT_EQ(located([&] { c.LoadHolidaysFromFile((m_dir / "none.txt").string(), ";", Date(), Date()); }),
+    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile((m_dir / "none.txt").string(), ";", Date(), Date()); }),
               "File cannot be found!");
-    EXPECT_EQ(located([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }), "File cannot be found!");
+    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }),
+              "File cannot be found!");
 }
 
 TEST_F(HolidayFile, ReloadOnlyWhenTheFileChanges) {
@@ -381,26 +384,22 @@ TEST_F(HolidaySearch, NotFoundListsEveryCandidateInOrder) {
     std::vector<std::string> tried;
     for (const auto& dir : searchList()) tried.push_back(candidate(dir));
     ASSERT_EQ(tried.size(), 10u);
-    try {
-        Calendar::FindHolidayFile(m_base);
-        FAIL() << "no holiday file should be found";
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), notFound(tried));
-        EXPECT_NE(std::string(e.what()).find("kez::Calendar::Calendar"), std::string::npos) << e.what();
-    }
+    const kez::Error e = kez_test::errorOf([&] { Calendar::FindHolidayFile(m_base); });
+    EXPECT_EQ(e.message(), notFound(tried));
+    EXPECT_NE(std::string(e.what()).find("kez::Calendar::Calendar"), std::string::npos) << e.what();
     // A directory named like the file is no holiday file either.
     fs::create_directories(fs::path(m_base) / "Holidays.txt");
-    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+    EXPECT_EQ(errorMessage([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
 }
 
 TEST_F(HolidaySearch, MissingEnvironmentFileIsTheFirstOfElevenCandidates) {
     ::setenv("KEZ_HOLIDAYS_PATH", "conf/Missing.txt", 1);
     std::vector<std::string> tried{m_base + "/conf/Missing.txt"};
     for (const auto& dir : searchList()) tried.push_back(candidate(dir));
-    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+    EXPECT_EQ(errorMessage([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
     ::setenv("KEZ_HOLIDAYS_PATH", (m_dir / "absent.txt").c_str(), 1);
     tried.front() = (m_dir / "absent.txt").string();
-    EXPECT_EQ(located([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
+    EXPECT_EQ(errorMessage([&] { Calendar::FindHolidayFile(m_base); }), notFound(tried));
 }
 
 TEST_F(HolidaySearch, FirstReadableCandidateWins) {

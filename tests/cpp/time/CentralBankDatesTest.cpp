@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/time/CentralBankDates.hpp"
+#include "support/Expect.hpp"
 
 #include <string>
 
@@ -68,12 +69,9 @@ TEST(RateAnnouncementRules, CollectingUntilNullGivesTheWholeList) {
 
 TEST(RateAnnouncementRules, UnknownCurrencyThrowsItsText) {
     for (const char* currency : {"aud", "US", "SEK", "USDX", ""}) {
-        try {
-            nextRateAnnouncementDate(currency, Date("2024-01-01"));
-            ADD_FAILURE() << currency << " did not throw";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Central bank rate announcement dates not coded for this currency yet");
-        }
+        EXPECT_EQ(kez_test::bareText([&] { nextRateAnnouncementDate(currency, Date("2024-01-01")); }),
+                  "Central bank rate announcement dates not coded for this currency yet")
+            << currency;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/DateAdjusterRule.hpp"
+#include "support/Expect.hpp"
 
 #include <string>
 
@@ -37,15 +38,11 @@ TEST(DateAdjusterRule, NamesReadBackToTheSameRule) {
 
 TEST(DateAdjusterRule, UnknownTextsQuoteTheNormalisedText) {
     for (const char* text : {"modified", "prec", "following eom", "\tfollowing", " XYZ "}) {
-        try {
-            kez::stringToDateAdjusterRule(text);
-            ADD_FAILURE() << text;
-        } catch (const kez::Error& e) {
-            std::string normalised = text;
-            if (normalised == " XYZ ") normalised = "xyz";
-            EXPECT_EQ(e.message(), "'" + normalised + "' is an invalid date rolling convention");
-            EXPECT_NE(std::string(e.what()).find("kez::Calendar::stringToDateAdjusterRule"), std::string::npos);
-        }
+        const kez::Error e = kez_test::errorOf([&] { kez::stringToDateAdjusterRule(text); });
+        std::string normalised = text;
+        if (normalised == " XYZ ") normalised = "xyz";
+        EXPECT_EQ(e.message(), "'" + normalised + "' is an invalid date rolling convention") << text;
+        EXPECT_NE(std::string(e.what()).find("kez::Calendar::stringToDateAdjusterRule"), std::string::npos);
     }
 }
 

@@ -162,32 +162,20 @@ TEST(Date, SerialChecks) {
     Date d(400);
     EXPECT_EQ(errorMessage([&] { d = 0; }), " Date (0) outside of range.");
     EXPECT_EQ(d.SerialNumber(), 400);
-    try {
-        d = 5;
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("kez::Date::operator ="), std::string::npos) << e.what();
-    }
+    const std::string what = kez_test::errorWhat([&] { d = 5; });
+    EXPECT_NE(what.find("kez::Date::operator ="), std::string::npos) << what;
 }
 
 TEST(Date, SteppingAtTheEdges) {
     Date last(31, 12, 2199);
-    try {
-        ++last;
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (109575) outside of range.");
-        EXPECT_NE(std::string(e.what()).find("kez::Date::operator ++"), std::string::npos) << e.what();
-    }
+    const kez::Error past = kez_test::errorOf([&] { ++last; });
+    EXPECT_EQ(past.message(), " Date (109575) outside of range.");
+    EXPECT_NE(std::string(past.what()).find("kez::Date::operator ++"), std::string::npos) << past.what();
     EXPECT_EQ(last.SerialNumber(), 109574);
     Date first(1, 1, 1901);
-    try {
-        first--;
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), " Date (366) outside of range.");
-        EXPECT_NE(std::string(e.what()).find("kez::Date::operator --"), std::string::npos) << e.what();
-    }
+    const kez::Error before = kez_test::errorOf([&] { first--; });
+    EXPECT_EQ(before.message(), " Date (366) outside of range.");
+    EXPECT_NE(std::string(before.what()).find("kez::Date::operator --"), std::string::npos) << before.what();
     Date null;
     EXPECT_EQ(errorMessage([&] { ++null; }), " Date (1) outside of range.");
     EXPECT_EQ(errorMessage([&] { --null; }), " Date (-1) outside of range.");
@@ -246,13 +234,9 @@ TEST_P(DateShift, IsRangeCheckedWithTheExactSum) {
         if (c.failure == nullptr) {
             EXPECT_EQ(form().SerialNumber(), c.expected);
         } else {
-            try {
-                form();
-                ADD_FAILURE() << "no failure for " << c.serial << (c.subtract ? " - " : " + ") << c.days;
-            } catch (const kez::Error& e) {
-                EXPECT_EQ(e.message(), c.failure);
-                EXPECT_NE(std::string(e.what()).find("kez::Date::Date"), std::string::npos) << e.what();
-            }
+            const kez::Error e = kez_test::errorOf(form);
+            EXPECT_EQ(e.message(), c.failure) << c.serial << (c.subtract ? " - " : " + ") << c.days;
+            EXPECT_NE(std::string(e.what()).find("kez::Date::Date"), std::string::npos) << e.what();
         }
     }
     // A failed compound assignment leaves the date as it was.
@@ -365,13 +349,9 @@ INSTANTIATE_TEST_SUITE_P(Table, DateTenor,
                                            TenorCase{Date(15, 3, 2024), Date(15, 2, 2026), "23M"}));
 
 TEST(Date, TenorFailures) {
-    try {
-        Date(1, 1, 2024).TenorString(Date(2, 1, 2024));
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "Base date must be smaller than this date");
-        EXPECT_NE(std::string(e.what()).find("kez::Date::TenorString"), std::string::npos);
-    }
+    const kez::Error e = kez_test::errorOf([] { Date(1, 1, 2024).TenorString(Date(2, 1, 2024)); });
+    EXPECT_EQ(e.message(), "Base date must be smaller than this date");
+    EXPECT_NE(std::string(e.what()).find("kez::Date::TenorString"), std::string::npos);
     EXPECT_EQ(errorMessage([] { return Date(1, 1, 2024).TenorString(Date()); }), " Date (0) outside of range.");
 }
 

@@ -27,10 +27,7 @@ using kez::Date;
 using kez::DayCounter;
 
 using kez_test::bareText;
-using kez_test::Failure;
-
-// A bare text is no located failure here: it reads as "<other>".
-Failure errorOf(const kez_test::Call& call) { return kez_test::failureOf(call, false); }
+using kez_test::errorOf;
 
 struct CountCase {
     DayCounter::Convention convention;
@@ -152,12 +149,12 @@ TEST(DayCounterCoupon, ActActICMAAndItsComplement) {
               "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
     EXPECT_EQ(bareText([&] { DayCounter(DayCounter::ActActICMAComplement).YearFraction(d1, d2, Date(), kez::Annual); }),
               "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
-    const Failure once = errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, next, kez::Once); });
-    EXPECT_EQ(once.message, "Cannot day count with once frequency");
-    EXPECT_NE(once.where.find("kez::DayCounter::ActActICMAYearFraction"), std::string::npos);
+    const kez::Error once = errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, next, kez::Once); });
+    EXPECT_EQ(once.message(), "Cannot day count with once frequency");
+    EXPECT_NE(std::string(once.what()).find("kez::DayCounter::ActActICMAYearFraction"), std::string::npos);
     // An empty reference period is refused instead of dividing by zero days.
     EXPECT_FALSE(
-        errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, d1, kez::Annual); }).message.empty());
+        errorOf([&] { DayCounter(DayCounter::ActActICMA).YearFraction(d1, d2, d1, kez::Annual); }).message().empty());
 }
 
 TEST(DayCounterCoupon, Act365LDenominator) {
@@ -173,10 +170,10 @@ TEST(DayCounterCoupon, Act365LDenominator) {
                      61 / 365.0);
     EXPECT_EQ(bareText([&] { dc.YearFraction(Date("2024-01-15"), Date("2024-03-15")); }),
               "Cannot use convention Act/365L without a next coupon date and a frequency");
-    const Failure cont = errorOf(
+    const kez::Error cont = errorOf(
         [&] { dc.YearFraction(Date("2024-01-15"), Date("2024-03-15"), Date("2024-07-15"), kez::Continuous); });
-    EXPECT_EQ(cont.message, "Cannot day count with continuous frequency");
-    EXPECT_NE(cont.where.find("kez::DayCounter::Act365LYearFraction"), std::string::npos);
+    EXPECT_EQ(cont.message(), "Cannot day count with continuous frequency");
+    EXPECT_NE(std::string(cont.what()).find("kez::DayCounter::Act365LYearFraction"), std::string::npos);
 }
 
 TEST(DayCounterFailures, UnimplementedConventions) {
@@ -193,10 +190,10 @@ TEST(DayCounterNames, CheckedConstructorAndToString) {
     EXPECT_EQ(DayCounter().convention(), DayCounter::ActActISDA);
     EXPECT_EQ(DayCounter(10).ToString(), "Act365Leap");
     EXPECT_EQ(DayCounter(-1).ToString(), "NONE");
-    const Failure bad = errorOf([] { DayCounter(16); });
-    EXPECT_EQ(bad.message, "'16' is an invalid day count convention.");
-    EXPECT_NE(bad.where.find("kez::DayCounter::DayCounter"), std::string::npos);
-    EXPECT_EQ(errorOf([] { DayCounter(-2); }).message, "'-2' is an invalid day count convention.");
+    const kez::Error bad = errorOf([] { DayCounter(16); });
+    EXPECT_EQ(bad.message(), "'16' is an invalid day count convention.");
+    EXPECT_NE(std::string(bad.what()).find("kez::DayCounter::DayCounter"), std::string::npos);
+    EXPECT_EQ(errorOf([] { DayCounter(-2); }).message(), "'-2' is an invalid day count convention.");
 }
 
 TEST(DayCounterNames, EveryNameAndNumberReadsBack) {
@@ -237,11 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"NONE", DayCounter::NONE}));
 
 TEST(DayCounterNames, UnknownTextQuotesItAsGiven) {
-    const Failure bad = errorOf([] { DayCounter::stringToConvention("Bad"); });
-    EXPECT_EQ(bad.message, "'Bad' is an invalid day count convention.");
-    EXPECT_NE(bad.where.find("kez::DayCounter::stringToConvention"), std::string::npos);
+    const kez::Error bad = errorOf([] { DayCounter::stringToConvention("Bad"); });
+    EXPECT_EQ(bad.message(), "'Bad' is an invalid day count convention.");
+    EXPECT_NE(std::string(bad.what()).find("kez::DayCounter::stringToConvention"), std::string::npos);
     // A tab is not a blank and is not trimmed.
-    EXPECT_EQ(errorOf([] { DayCounter("\tact/360"); }).message, "'\tact/360' is an invalid day count convention.");
+    EXPECT_EQ(errorOf([] { DayCounter("\tact/360"); }).message(), "'\tact/360' is an invalid day count convention.");
 }
 
 TEST(DayCounterLists, ElementWiseAndConsecutive) {
@@ -254,9 +251,9 @@ TEST(DayCounterLists, ElementWiseAndConsecutive) {
               (std::vector<double>{30 / 360.0, 30 / 360.0}));
     EXPECT_TRUE(dc.YearFractions(kez::Schedule(std::vector<Date>{Date("2024-01-01")})).empty());
     const std::vector<Date> three{Date("2024-01-01"), Date("2024-02-01"), Date("2024-03-01")};
-    const Failure bad = errorOf([&] { dc.YearFraction(three, ends); });
-    EXPECT_EQ(bad.message, "Number of start dates (3) must equal number of end dates(2)");
-    EXPECT_NE(bad.where.find("kez::DayCounter::YearFraction"), std::string::npos);
+    const kez::Error bad = errorOf([&] { dc.YearFraction(three, ends); });
+    EXPECT_EQ(bad.message(), "Number of start dates (3) must equal number of end dates(2)");
+    EXPECT_NE(std::string(bad.what()).find("kez::DayCounter::YearFraction"), std::string::npos);
 }
 
 TEST(DayCounterInverse, FindsTheNearestDate) {
@@ -282,7 +279,7 @@ TEST(DayCounterInverse, FindsTheNearestDate) {
               Date("1901-01-01"));
     // A date past the range is refused with the date's range error.
     EXPECT_EQ(errorOf([] { DayCounter(DayCounter::Act360).YearFractionToDate(Date("2199-12-01"), 32 / 360.0); })
-                  .message.rfind(" Date (1095", 0),
+                  .message().rfind(" Date (1095", 0),
               0u);
 }
 
@@ -301,11 +298,11 @@ TEST(DayCounterInverse, InvertsTheYearFractionOfEveryDate) {
 
 TEST(DayCounterInverse, RefusesNonFiniteAndOutOfRangeFractions) {
     const DayCounter dc(DayCounter::Act360);
-    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), std::nan("")); }).message.empty());
+    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), std::nan("")); }).message().empty());
     EXPECT_FALSE(errorOf([&] {
                      dc.YearFractionToDate(Date("2024-01-01"), std::numeric_limits<double>::infinity());
-                 }).message.empty());
-    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), 1e12); }).message.empty());
+                 }).message().empty());
+    EXPECT_FALSE(errorOf([&] { dc.YearFractionToDate(Date("2024-01-01"), 1e12); }).message().empty());
     EXPECT_EQ(bareText([] { DayCounter(DayCounter::ActActICMA).YearFractionToDate(Date("2024-01-01"), 0.3); }),
               "Cannot use convention Act/Act (ICMA) without a next coupon date and a frequency");
 }

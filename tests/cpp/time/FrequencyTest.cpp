@@ -11,7 +11,7 @@ namespace {
 
 using kez::Frequency;
 
-std::string failure(const kez_test::Call& call) { return kez_test::located(call); }
+using kez_test::errorMessage;
 
 TEST(Frequency, NamesReadBack) {
     const std::pair<int, const char*> named[] = {
@@ -27,15 +27,12 @@ TEST(Frequency, NamesReadBack) {
 TEST(Frequency, CheckedValues) {
     for (int v : {-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 260, 365}) EXPECT_EQ(kez::longToFrequency(v), v);
     for (int v : {366, 5, -5, 7, 100})
-        EXPECT_EQ(failure([&] { kez::longToFrequency(v); }), "'" + std::to_string(v) + "' is an invalid Frequency");
-    for (int v : {260, 5, -5})
-        EXPECT_EQ(failure([&] { kez::FrequencyToString(static_cast<Frequency>(v)); }),
+        EXPECT_EQ(errorMessage([&] { kez::longToFrequency(v); }),
                   "'" + std::to_string(v) + "' is an invalid Frequency");
-    try {
-        kez::longToFrequency(366);
-    } catch (const kez::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("kez::longToFrequency"), std::string::npos);
-    }
+    for (int v : {260, 5, -5})
+        EXPECT_EQ(errorMessage([&] { kez::FrequencyToString(static_cast<Frequency>(v)); }),
+                  "'" + std::to_string(v) + "' is an invalid Frequency");
+    EXPECT_NE(kez_test::errorWhat([] { kez::longToFrequency(366); }).find("kez::longToFrequency"), std::string::npos);
 }
 
 struct TextCase {
@@ -58,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"zero coupon", 0}, TextCase{"2w", 26}, TextCase{"4m", 3}, TextCase{"S", 2}));
 
 TEST(Frequency, UnknownTextsQuoteTheNormalisedText) {
-    EXPECT_EQ(failure([] { kez::stringToFrequency("92d"); }), "'92d' is an invalid Frequency");
-    EXPECT_EQ(failure([] { kez::stringToFrequency(" X "); }), "'x' is an invalid Frequency");
+    EXPECT_EQ(errorMessage([] { kez::stringToFrequency("92d"); }), "'92d' is an invalid Frequency");
+    EXPECT_EQ(errorMessage([] { kez::stringToFrequency(" X "); }), "'x' is an invalid Frequency");
     EXPECT_EQ(kez::stringToFrequency("1yx"), kez::Annual); // a prefix match, not an error
-    EXPECT_EQ(failure([] { kez::stringToFrequency("-2y"); }), "'-2y' is an invalid Frequency");
+    EXPECT_EQ(errorMessage([] { kez::stringToFrequency("-2y"); }), "'-2y' is an invalid Frequency");
 }
 
 TEST(Frequency, IndexTags) {

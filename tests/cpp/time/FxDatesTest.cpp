@@ -2,6 +2,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/time/Calendar.hpp"
+#include "support/Expect.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -92,13 +93,10 @@ TEST_F(UsdCny, OptionDatesByTenor) {
     EXPECT_EQ(dates.second, Date(3, 7, 2024));
     EXPECT_EQ(c.FXODeliveryDateFromTenor(Date(3, 6, 2024), P("1M"), Date()), Date(5, 7, 2024));
     EXPECT_EQ(c.FXOExpiryDateFromTenor(Date(3, 6, 2024), P("1M"), Date()), Date(3, 7, 2024));
-    try {
-        c.FXODeliveryExpiryDates(Date(3, 6, 2024), P("1M"), Date(31, 5, 2024));
-        FAIL();
-    } catch (const kez::Error& e) {
-        EXPECT_EQ(e.message(), "Spot Date should be later than Reference Date!");
-        EXPECT_NE(std::string(e.what()).find("kez::Calendar::FXODeliveryExpiryDates"), std::string::npos);
-    }
+    const kez::Error e =
+        kez_test::errorOf([&] { c.FXODeliveryExpiryDates(Date(3, 6, 2024), P("1M"), Date(31, 5, 2024)); });
+    EXPECT_EQ(e.message(), "Spot Date should be later than Reference Date!");
+    EXPECT_NE(std::string(e.what()).find("kez::Calendar::FXODeliveryExpiryDates"), std::string::npos);
 }
 
 TEST_F(UsdCny, DayTenorExpiryNeverRestsOnAWeekend) {

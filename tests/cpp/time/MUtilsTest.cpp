@@ -20,19 +20,14 @@ using Vec = std::vector<double>;
 using Grid = std::vector<Vec>;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-using kez_test::errorText;
+using kez_test::errorMessage;
 
 Date ymd(int y, int m, int d) {
     return Date(d, m, y);
 }
 
 TEST(MUtilsGrid, FromExcelDate) {
-    try {
-        MUtils::fromExcelDate(366);
-        FAIL() << "no throw";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "excel date need > 1901/1/1");
-    }
+    EXPECT_EQ(kez_test::bareText([] { MUtils::fromExcelDate(366); }), "excel date need > 1901/1/1");
     EXPECT_EQ(MUtils::fromExcelDate(367), ymd(1901, 1, 1));
     EXPECT_EQ(MUtils::fromExcelDate(45292), ymd(2024, 1, 1));
     EXPECT_EQ(MUtils::fromExcelDate(109574), ymd(2199, 12, 31));
@@ -48,18 +43,14 @@ TEST(MUtilsGrid, AllGreaterThan) {
 
 TEST(MUtilsGrid, Averages) {
     EXPECT_EQ(MUtils::averageGrids({{1, 2}, {3, 4}}, {{3, 4}, {5, 8}}), (Grid{{2, 3}, {4, 6}}));
-    EXPECT_EQ(errorText([] { MUtils::averageGrids({{1, 2}}, {{1, 2}, {3, 4}}); }), "two grids not in same size!");
-    EXPECT_EQ(errorText([] { MUtils::averageGrids({{1, 2}}, {{1}}); }), "two grids not in same size!");
+    EXPECT_EQ(errorMessage([] { MUtils::averageGrids({{1, 2}}, {{1, 2}, {3, 4}}); }), "two grids not in same size!");
+    EXPECT_EQ(errorMessage([] { MUtils::averageGrids({{1, 2}}, {{1}}); }), "two grids not in same size!");
     // A short later row would be read past its end.
-    EXPECT_EQ(errorText([] { MUtils::averageGrids({{1, 2}, {3}}, {{1, 2}, {3, 4}}); }),
+    EXPECT_EQ(errorMessage([] { MUtils::averageGrids({{1, 2}, {3}}, {{1, 2}, {3, 4}}); }),
               "two grids not in same size!");
     EXPECT_EQ(MUtils::averageVectors({1, 2}, {3, 5}), (Vec{2, 3.5}));
-    try {
-        MUtils::averageVectors({1}, {1, 2});
-        FAIL() << "no throw";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Vector size mismatch");
-    }
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([] { MUtils::averageVectors({1}, {1, 2}); }),
+              "Vector size mismatch");
 }
 
 TEST(MUtilsGrid, FillGridColumnPassInterpolatesInX) {
@@ -160,7 +151,7 @@ TEST(MUtilsGrid, MapNeighbours) {
     kez::BitsAndPieces::MapNeighbours(map, ymd(2024, 2, 1), lower, upper);
     EXPECT_EQ(lower, ymd(2024, 1, 20));
     EXPECT_EQ(upper, ymd(2024, 1, 20));
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorMessage([&] {
                   kez::BitsAndPieces::MapNeighbours(std::map<Date, int>{}, ymd(2024, 1, 1), lower, upper);
               }),
               "Empty map passed to BitsAndPieces::MapNeighbours");
@@ -194,7 +185,8 @@ TEST(MUtilsGrid, BarrierDistanceInSigmas) {
                              Refusal{{90, 110}, 100, 0, true, "Error: Barrier price must be greater than 0!"},
                              Refusal{{100, 100}, 100, 120, false,
                                      "Error: Volatility estimate is 0, cannot calculate sigma multiple!"}})
-        EXPECT_EQ(errorText([&] { MUtils::barrierDistanceInSigmas(r.prices, r.current, r.barrier, r.log); }), r.text);
+        EXPECT_EQ(errorMessage([&] { MUtils::barrierDistanceInSigmas(r.prices, r.current, r.barrier, r.log); }),
+                  r.text);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace {
 
 using kez::Period;
 
-using kez_test::bare;
-using kez_test::located;
+using kez_test::bareText;
+using kez_test::errorMessage;
 
 struct ParseCase {
     const char* text;
@@ -41,9 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PeriodParse,
                                            ParseCase{"99999999999D", 2147483647, kez::Days, "99999999999D"}));
 
 TEST(Period, ParseFailures) {
-    EXPECT_EQ(located([] { Period p{std::string()}; }), "Period string can't be an empty string");
-    EXPECT_EQ(located([] { Period p{std::string("On")}; }), "Last character of a period string must be one of {d, w, m, y}");
-    EXPECT_EQ(located([] { Period p{std::string("3x")}; }), "Last character of a period string must be one of {d, w, m, y}");
+    EXPECT_EQ(errorMessage([] { Period p{std::string()}; }), "Period string can't be an empty string");
+    EXPECT_EQ(errorMessage([] { Period p{std::string("On")}; }),
+              "Last character of a period string must be one of {d, w, m, y}");
+    EXPECT_EQ(errorMessage([] { Period p{std::string("3x")}; }),
+              "Last character of a period string must be one of {d, w, m, y}");
 }
 
 TEST(Period, CanonicalTexts) {
@@ -56,8 +58,8 @@ TEST(Period, CanonicalTexts) {
     EXPECT_EQ(Period(kez::Annual).text(), "1Y");
     EXPECT_EQ(Period(kez::Daily), Period(1, kez::Days));
     EXPECT_EQ(Period(kez::Continuous).text(), "0D");
-    EXPECT_EQ(bare([] { Period p(static_cast<kez::Frequency>(260)); }), "unknown frequency");
-    EXPECT_EQ(bare([] { Period p(static_cast<kez::Frequency>(-5)); }), "unknown frequency");
+    EXPECT_EQ(bareText([] { Period p(static_cast<kez::Frequency>(260)); }), "unknown frequency");
+    EXPECT_EQ(bareText([] { Period p(static_cast<kez::Frequency>(-5)); }), "unknown frequency");
 }
 
 struct OrderCase {
@@ -87,7 +89,7 @@ TEST(Period, EqualityIgnoresLabel) {
     EXPECT_EQ(Period(std::string("3m")), Period(std::string("3M")));
     EXPECT_NE(Period(std::string("12M")), Period(std::string("1Y")));
     EXPECT_EQ(Period(std::string("ON")), Period(std::string("1D")));
-    EXPECT_EQ(located([] { return Period(1, static_cast<kez::TimeUnit>(8)) < Period(1, kez::Days); }),
+    EXPECT_EQ(errorMessage([] { return Period(1, static_cast<kez::TimeUnit>(8)) < Period(1, kez::Days); }),
               "undecidable comparison between periods");
 }
 
@@ -96,13 +98,13 @@ TEST(Period, Conversions) {
     EXPECT_DOUBLE_EQ(Period(3, kez::Weeks).ToDays(), 21.0);
     EXPECT_DOUBLE_EQ(Period(2, kez::Years).ToMonths(), 24.0);
     EXPECT_DOUBLE_EQ(Period(0, kez::Years).ToDays(), 0.0);
-    EXPECT_EQ(bare([] { Period(1, kez::Years).ToDays(); }), "Cannot convert Years into Days");
-    EXPECT_EQ(bare([] { Period(1, kez::Months).ToDays(); }), "Cannot convert Months into Days");
-    EXPECT_EQ(bare([] { Period(1, kez::Months).ToWeeks(); }), "Cannot convert Months into Weeks");
-    EXPECT_EQ(bare([] { Period(1, kez::Years).ToWeeks(); }), "Cannot convert Years into Weeks");
-    EXPECT_EQ(bare([] { Period(1, kez::Days).ToMonths(); }), "Cannot convert Days into Months");
-    EXPECT_EQ(bare([] { Period(1, kez::Weeks).ToMonths(); }), "Cannot convert Weeks into Months");
-    EXPECT_EQ(bare([] { Period(0, static_cast<kez::TimeUnit>(4)).ToMonths(); }), "Unknown time unit");
+    EXPECT_EQ(bareText([] { Period(1, kez::Years).ToDays(); }), "Cannot convert Years into Days");
+    EXPECT_EQ(bareText([] { Period(1, kez::Months).ToDays(); }), "Cannot convert Months into Days");
+    EXPECT_EQ(bareText([] { Period(1, kez::Months).ToWeeks(); }), "Cannot convert Months into Weeks");
+    EXPECT_EQ(bareText([] { Period(1, kez::Years).ToWeeks(); }), "Cannot convert Years into Weeks");
+    EXPECT_EQ(bareText([] { Period(1, kez::Days).ToMonths(); }), "Cannot convert Days into Months");
+    EXPECT_EQ(bareText([] { Period(1, kez::Weeks).ToMonths(); }), "Cannot convert Weeks into Months");
+    EXPECT_EQ(bareText([] { Period(0, static_cast<kez::TimeUnit>(4)).ToMonths(); }), "Unknown time unit");
 }
 
 TEST(Period, DatesAndLists) {
@@ -110,7 +112,7 @@ TEST(Period, DatesAndLists) {
     EXPECT_EQ(kez::Date(31, 1, 2024) + Period(std::string("O/N")), kez::Date(1, 2, 2024));
     const auto periods = kez::stringsToPeriods({"3m", "1Y", "tom"});
     EXPECT_EQ(kez::periodsToStrings(periods), (std::vector<std::string>{"3M", "1Y", "TOM"}));
-    EXPECT_EQ(located([] { kez::stringsToPeriods({"1M", ""}); }), "Period string can't be an empty string");
+    EXPECT_EQ(errorMessage([] { kez::stringsToPeriods({"1M", ""}); }), "Period string can't be an empty string");
 }
 
 struct CouponCase {

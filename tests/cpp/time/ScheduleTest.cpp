@@ -229,32 +229,31 @@ TEST(ScheduleLists, ExplicitListIsKeptAsGiven) {
     EXPECT_EQ(Schedule().Size(), 0u);
 }
 
-using kez_test::Failure;
-
-Failure errorOf(const kez_test::Call& call) { return kez_test::failureOf(call, true); }
+using kez_test::bareText;
+using kez_test::errorOf;
 
 TEST(ScheduleFailures, FrequencyAndDateChecks) {
-    const Failure none = errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::NoFrequency}); });
-    EXPECT_EQ(none.message, "Cannot build a schedule with no frequency");
-    EXPECT_NE(none.where.find("kez::Schedule::Schedule"), std::string::npos);
-    EXPECT_EQ(errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::Continuous}); }).message,
+    const kez::Error none = errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::NoFrequency}); });
+    EXPECT_EQ(none.message(), "Cannot build a schedule with no frequency");
+    EXPECT_NE(std::string(none.what()).find("kez::Schedule::Schedule"), std::string::npos);
+    EXPECT_EQ(errorOf([] { build(Args{"2025-01-01", "2025-06-01", kez::Continuous}); }).message(),
               "Cannot build a schedule with continuous frequency");
     // The frequency is checked before the dates.
-    EXPECT_EQ(errorOf([] { build(Args{"2025-06-01", "2025-01-01", kez::Continuous}); }).message,
+    EXPECT_EQ(errorOf([] { build(Args{"2025-06-01", "2025-01-01", kez::Continuous}); }).message(),
               "Cannot build a schedule with continuous frequency");
-    const Failure order = errorOf([] { build(Args{"2025-12-15", "2025-02-15", kez::Quarterly}); });
-    EXPECT_EQ(order.message, "Cannot build a schedule with start(15/12/2025) > end(15/02/2025)");
-    EXPECT_NE(order.where.find("kez::Schedule::Schedule"), std::string::npos);
-    EXPECT_EQ(errorOf([] { build(Args{"2025-01-01", "2025-06-01", static_cast<kez::Frequency>(5)}); }).message,
+    const kez::Error order = errorOf([] { build(Args{"2025-12-15", "2025-02-15", kez::Quarterly}); });
+    EXPECT_EQ(order.message(), "Cannot build a schedule with start(15/12/2025) > end(15/02/2025)");
+    EXPECT_NE(std::string(order.what()).find("kez::Schedule::Schedule"), std::string::npos);
+    EXPECT_EQ(bareText([] { build(Args{"2025-01-01", "2025-06-01", static_cast<kez::Frequency>(5)}); }),
               "unknown frequency");
-    EXPECT_EQ(errorOf([] { build(Args{"2025-06-02", "2025-06-02", static_cast<kez::Frequency>(260)}); }).message,
+    EXPECT_EQ(bareText([] { build(Args{"2025-06-02", "2025-06-02", static_cast<kez::Frequency>(260)}); }),
               "unknown frequency");
-    EXPECT_EQ(errorOf([] { build(Args{"", "2025-06-01", kez::Quarterly}); }).message, "Can't adjust a null date");
-    const Failure tenor = errorOf([] {
+    EXPECT_EQ(bareText([] { build(Args{"", "2025-06-01", kez::Quarterly}); }), "Can't adjust a null date");
+    const kez::Error tenor = errorOf([] {
         Schedule(Date("2025-01-01"), Period("1Y"), kez::NoFrequency, Calendar(), kez::Actual, false, false, false,
                  false, false, false, Date(), false);
     });
-    EXPECT_EQ(tenor.message, "Cannot build a schedule with no frequency");
+    EXPECT_EQ(tenor.message(), "Cannot build a schedule with no frequency");
 }
 
 TEST(ScheduleLimits, RollingNearTheEndOfTheDateRangeStops) {
