@@ -75,8 +75,10 @@ ValuationData flatListToValuation(const std::vector<std::string>& texts, const s
         KEZ_FAIL("Entry ", key, ": ", e.what());
     }
     ValuationData data;
-    for (auto& [outer, inner] : read)
-        for (auto& [name, pairs] : inner) data[outer][name] = PairList(pairs.begin(), pairs.end());
+    for (auto& [outer, inner] : read) {
+        auto& target = data[outer];
+        for (auto& [name, pairs] : inner) target[name] = PairList(pairs.begin(), pairs.end());
+    }
     return data;
 }
 
