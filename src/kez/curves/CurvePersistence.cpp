@@ -295,6 +295,14 @@ bool playsRole(const BootstrappedCurve& c, std::size_t i) {
     return i < c.m_isCurveBootstrapped.size() && c.m_isCurveBootstrapped[i];
 }
 
+// A role whose flag says the curve plays it holds nothing: the flag stands for the curve, and a
+// document that names a curve there (the curve itself, by reference) must not make the curve
+// hold itself.
+void clearOwnRoles(BootState& s) {
+    for (std::size_t i = 0; i < s.pricingCurves.size() && i < s.flags.size(); ++i)
+        if (s.flags[i]) s.pricingCurves[i].reset();
+}
+
 // The stored roles number 0 to 3.
 constexpr std::int32_t kRoles = 4;
 
@@ -351,6 +359,7 @@ BootState readBootTree(const BootstrappedCurve& c, const ptree& tree, WrittenObj
             s.pricingCurves[static_cast<std::size_t>(position)] = std::move(curve);
         }
     }
+    clearOwnRoles(s);
     return s;
 }
 
@@ -415,6 +424,7 @@ BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const F
         }
         s.pricingCurves = std::move(curves);
     }
+    clearOwnRoles(s);
     return s;
 }
 

@@ -356,6 +356,25 @@ TEST_P(CurveRoundTrip, RolesPlayedByTheCurveItselfAreNotWrittenAgain) {
     EXPECT_EQ(restored.DiscountFactor(kRef + 400), f.curve->DiscountFactor(kRef + 400));
 }
 
+// A document that names the curve itself, by reference, in a role its flag gives to the curve
+// (as a writer that knows no better writes it): the role reads back empty, never as a curve
+// that holds itself.
+TEST(SwapCurvePersistence, OwnRoleNamedByReferenceReadsAsTheFlag) {
+    const SwapFixture f;
+    GlobalObjectStore->StoreObject("curve", f.curve, catalogue("c"));
+    ptree tree = saveToPtree(*f.curve);
+    ptree reference;
+    reference.put("catalogue", catalogue("c"));
+    reference.put("handle", "curve");
+    reference.put("class", "kez::SwapCurve");
+    tree.put_child("m_yieldCurvesForSwapPricing.1", reference);
+    SwapCurve restored;
+    loadFromPtree(restored, tree);
+    ASSERT_EQ(restored.m_yieldCurvesForSwapPricing.size(), 4u);
+    EXPECT_FALSE(restored.m_yieldCurvesForSwapPricing[1]);
+    EXPECT_TRUE(restored.m_isCurveBootstrapped[1]);
+}
+
 TEST_P(CurveRoundTrip, MemberCurvesComeBackAsTheClassWritten) {
     const auto plain = sampleYieldCurve();
     const SwapFixture other;
