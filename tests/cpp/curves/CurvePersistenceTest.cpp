@@ -421,6 +421,8 @@ std::vector<CurveBadInput> curveBadInputs() {
         {"FlatMissingMember", [](FlatMap& m, ptree&) { m["sc_tc:m_yieldCurvesForSwapPricing"] = {"class kez::YieldCurve"}; },
          "sc_tc_y1"},
         {"FlatLateElement", [](FlatMap& m, ptree&) { m["sc_tc_cs_bi8_se:m_yield"] = {"x"}; }, "sc_tc_cs_bi8_se:m_yield"},
+        {"FlatUnknownHandle", [](FlatMap& m, ptree&) { m["sc_ca:byreference"] = {"CP_nowhere", "no-such-calendar"}; },
+         "no-such-calendar"},
         {"TreeMissingChild", [](FlatMap&, ptree& t) { t.erase("m_isBase"); }, "No such node (m_isBase)"},
         {"TreeBadCalendar", [](FlatMap&, ptree& t) { t.put_child("m_calendar.members", ptree()); }, "m_calendarHolder"},
         {"TreeRoleOutOfRange", [](FlatMap&, ptree& t) { t.put("m_yieldCurvesForSwapPricing.7.class", "kez::YieldCurve"); },
