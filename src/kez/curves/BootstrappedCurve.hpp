@@ -29,6 +29,10 @@ public:
                       int interpolatedVariable, int interpolationMethod, int pillarEndDate);
     BootstrappedCurve(const BootstrappedCurve& other);
     ~BootstrappedCurve() override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     virtual void LocalBootstrap();
     virtual void GlobalBootstrap();

@@ -39,6 +39,10 @@ public:
     const std::type_info& GetTypeInfo() const override;
 
     virtual std::string className(bool shortForm) const;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     virtual boost::shared_ptr<GenericCurve> CloneAsGenericCurve() const;
 
     // Pillar weights of dated amounts (x = days / 365 from the reference date); only for

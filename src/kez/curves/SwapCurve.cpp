@@ -79,6 +79,7 @@ SwapCurve::SwapCurve(const SwapCurve& other)
     : ObjectInterface(other), GenericCurve(other), YieldCurve(other), BootstrappedCurve(other),
       m_swapCalendar(other.m_swapCalendar), m_fixedLegFrequency(other.m_fixedLegFrequency),
       m_swapStartLag(other.m_swapStartLag), m_parametricCurve(other.m_parametricCurve),
+      m_isBase(other.m_isBase), m_pillarLabels(other.m_pillarLabels), m_pillarDates(other.m_pillarDates),
       m_pillarKinds(other.m_pillarKinds) {}
 
 SwapCurve::~SwapCurve() = default;

@@ -39,6 +39,10 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     ReportTable Report() const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     double InterpolatedValue(double t) const override;
     double ZeroRate(const Date& date, const kez::DayCounter& dayCounter) const override;
@@ -87,6 +91,10 @@ public:
     int m_fixedLegFrequency = 0;
     int m_swapStartLag = 0;
     boost::shared_ptr<ParametricCurve> m_parametricCurve;
+    // Persisted with the curve; the bootstrap itself does not use them.
+    bool m_isBase = false;
+    std::vector<std::string> m_pillarLabels;
+    std::vector<Date> m_pillarDates;
 
 private:
     enum class Kind { ShortEnd, Swap, FRA, Unknown };

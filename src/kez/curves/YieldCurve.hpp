@@ -43,6 +43,10 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     ReportTable Report() const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     virtual boost::shared_ptr<YieldCurve> Clone() const;
     virtual boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const;

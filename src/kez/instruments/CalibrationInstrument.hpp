@@ -18,10 +18,21 @@ class CalibrationInstrument : public virtual PriceableObject {
 public:
     CalibrationInstrument();
     CalibrationInstrument(const CalibrationInstrument& other);
+    CalibrationInstrument& operator=(const CalibrationInstrument&) = default;
     ~CalibrationInstrument() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+    // The base part that every calibration instrument writes and reads first (its priceable part
+    // under the prefix followed by "_po" in the flat key map, on the same node in the tree).
+    boost::property_tree::ptree saveBaseToPtree(WrittenObjectList& list) const;
+    FlatMap saveBaseToMap(WrittenObjectList& list, std::string prefix) const;
+    void loadBaseFromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list);
+    void loadBaseFromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix);
 
     virtual double MarketRate();
     virtual double NPV(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double scale);

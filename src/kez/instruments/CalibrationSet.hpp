@@ -36,11 +36,16 @@ class CalibrationSet : public virtual ObjectInterface, public boost::enable_shar
 public:
     CalibrationSet();
     CalibrationSet(const CalibrationSet& other);
+    CalibrationSet& operator=(const CalibrationSet&) = default;
     // Adds every record's instruments, record by record.
     explicit CalibrationSet(std::vector<CurveData> records);
     ~CalibrationSet() override;
 
     const std::type_info& GetTypeInfo() const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     void add(const CalibrationInstrumentPtr& instrument);
     std::vector<CalibrationInstrumentPtr> GetAllInstruments() const;

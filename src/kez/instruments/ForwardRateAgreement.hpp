@@ -24,10 +24,15 @@ public:
                          unsigned endOfMonthFlags, bool fromSettlement, DateAdjusterRule rule, bool businessDays,
                          bool upfrontPayment, double notional);
     ForwardRateAgreement(const ForwardRateAgreement& other);
+    ForwardRateAgreement& operator=(const ForwardRateAgreement&) = default;
     ~ForwardRateAgreement() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     // (F - K) N tau P on the estimation and discount curves.

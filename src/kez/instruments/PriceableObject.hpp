@@ -31,6 +31,7 @@ public:
 
     PriceableObject();
     PriceableObject(const PriceableObject& other);
+    PriceableObject& operator=(const PriceableObject&) = default;
     ~PriceableObject() override;
 
     // Keys are lower-cased on every read and write; blanks are kept.
@@ -67,6 +68,10 @@ public:
     virtual bool SetParameter(const std::string& name, const std::vector<double>& values, int start);
     virtual std::vector<std::string> ValuationCurveKeys();
     virtual std::string className(bool shortForm) const;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     std::list<std::pair<Date, double>> m_additionalFlows;
     std::map<std::string, std::string> m_referenceData;

@@ -17,10 +17,15 @@ public:
     ShortEndInstrument(const kez::DayCounter& dayCounter, const Date& settlement, const Period& tenor,
                        Calendar calendar, DateAdjusterRule rule, bool endOfMonth, bool businessDays);
     ShortEndInstrument(const ShortEndInstrument& other);
+    ShortEndInstrument& operator=(const ShortEndInstrument&) = default;
     ~ShortEndInstrument() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     // -DF(s) + DF(e) (1 + y tau) on the second curve.
     double NPV(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double scale) override;
@@ -55,10 +60,13 @@ public:
     Diro(const kez::DayCounter& dayCounter, const Date& settlement, const Period& tenor, double yield,
          Calendar calendar, DateAdjusterRule rule, bool endOfMonth, bool businessDays);
     Diro(const Diro& other);
+    Diro& operator=(const Diro&) = default;
     ~Diro() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
     // 1 / (1 + y tau); no curve is read.
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     using PriceableObject::Price;
@@ -73,10 +81,13 @@ public:
     OvernightRate(const kez::DayCounter& dayCounter, const Date& settlement, const Period& tenor, double yield,
                   Calendar calendar);
     OvernightRate(const OvernightRate& other);
+    OvernightRate& operator=(const OvernightRate&) = default;
     ~OvernightRate() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
 };
 
 // A short-rate future quoted as a price (100 - rate in percent) or as a rate below 1.
@@ -87,10 +98,15 @@ public:
     DiroFuture(const kez::DayCounter& dayCounter, const Date& start, const Period& tenor, double price,
                Calendar calendar, DateAdjusterRule rule, bool endOfMonth, bool businessDays, double convexity);
     DiroFuture(const DiroFuture& other);
+    DiroFuture& operator=(const DiroFuture&) = default;
     ~DiroFuture() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     // The position's profit when tick value, size and contracts are set, else the implied price.
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     using PriceableObject::Price;

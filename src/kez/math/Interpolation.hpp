@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -171,6 +172,10 @@ public:
     // The property-tree form; the flat key map keeps the refusing defaults.
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
     void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+    // The flat key map form that curves nest under their own keys ("<prefix>:m_X", ...; an empty
+    // prefix means "ip"). Defined for the double instance only.
+    FlatMap toFlatMap(WrittenObjectList& list, std::string prefix) const;
+    void fromFlatMap(const FlatMap& map, WrittenObjectList& list, std::string prefix);
 
     void setPoints(const std::vector<XT>& x, const std::vector<YT>& y);
     void autoSetBoundaryDerivatives();

@@ -1,0 +1,612 @@
+// The two persistence forms of the curve family: the generic-curve part, the yield curve, the
+// bootstrapped part and the swap curve, which composes the other three.
+//
+// Flat key map prefixes: generic "gc", yield "yc" (generic part under "<P>_gc"), bootstrapped
+// "tc" (generic part "<P>_gc", calibration set "<P>_cs", swap-pricing curves "<P>_y1".."<P>_y4"),
+// swap curve "sc" (yield part "<P>_yc", bootstrapped part "<P>_tc", calendar "<P>_ca").
+// Property tree: one node; a swap curve holds the yield part's children, then the bootstrapped
+// part's (whose generic children repeat the yield part's), then its own.
+//
+// Reading: every part is read aside into a state of its own and the curve changes only when the
+// whole document was read; member objects (calendar, calibration set, swap-pricing curves) are
+// read through the member routines, inside one load scope, so a failed read leaves neither the
+// curve nor the object store changed. A role that the curve plays itself (its flag in
+// m_isCurveBootstrapped) is written as nothing and read back as the curve itself (the flag), so
+// that saving a curve never writes the curve again inside itself. A curve with a parametric form
+// refuses both forms: neither could carry the form.
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kez/core/Error.hpp"
+#include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/GenericCurve.hpp"
+#include "kez/curves/ParametricCurve.hpp"
+#include "kez/curves/SwapCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/PersistenceReading.hpp"
+#include "kez/persistence/Persistence.hpp"
+
+KEZ_REGISTER_PERSISTENT_CLASS("kez::GenericCurve", kez::GenericCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::YieldCurve", kez::YieldCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::BootstrappedCurve", kez::BootstrappedCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::SwapCurve", kez::SwapCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::ParametricCurve", kez::ParametricCurve)
+
+namespace kez {
+
+using boost::property_tree::ptree;
+using namespace persistence_reading;
+
+namespace {
+
+ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
+
+// --- Generic-curve part ----------------------------------------------------------------------
+
+struct GenericState {
+    std::string label;
+    int lastTimeIndex = 0;
+    double firstTime = 0.0, lastTime = 0.0, rateAtFirst = 0.0, rateAtLast = 0.0;
+    Date referenceDate;
+    int interpolatedVariable = 0, interpolationMethod = 0;
+    std::vector<Date> dates;
+    std::vector<double> times, variables, bids, offers, splineLowerNodes;
+    std::vector<std::vector<double>> splineTable;
+    CurveInterpolation interpolation;
+};
+
+GenericState captureGeneric(const GenericCurve& c) {
+    GenericState s;
+    s.label = c.m_label;
+    s.lastTimeIndex = c.m_last_time_index;
+    s.firstTime = c.m_first_time;
+    s.lastTime = c.m_last_time;
+    s.rateAtFirst = c.m_rate_value_at_first_time;
+    s.rateAtLast = c.m_rate_value_at_last_time;
+    s.referenceDate = c.m_referenceDate;
+    s.interpolatedVariable = c.m_interpolatedVariable;
+    s.interpolationMethod = c.m_interpolationMethod;
+    s.dates = c.m_dates;
+    s.times = c.m_times;
+    s.variables = c.m_variables;
+    s.bids = c.m_bids;
+    s.offers = c.m_offers;
+    s.splineLowerNodes = c.m_spline_lower_nodes;
+    s.splineTable = c.m_spline_table;
+    s.interpolation = c.m_interpolation;
+    return s;
+}
+
+void applyGeneric(GenericCurve& c, GenericState&& s) {
+    c.m_label = std::move(s.label);
+    c.m_last_time_index = s.lastTimeIndex;
+    c.m_first_time = s.firstTime;
+    c.m_last_time = s.lastTime;
+    c.m_rate_value_at_first_time = s.rateAtFirst;
+    c.m_rate_value_at_last_time = s.rateAtLast;
+    c.m_referenceDate = s.referenceDate;
+    c.m_interpolatedVariable = s.interpolatedVariable;
+    c.m_interpolationMethod = s.interpolationMethod;
+    c.m_dates = std::move(s.dates);
+    c.m_times = std::move(s.times);
+    c.m_variables = std::move(s.variables);
+    c.m_bids = std::move(s.bids);
+    c.m_offers = std::move(s.offers);
+    c.m_spline_lower_nodes = std::move(s.splineLowerNodes);
+    c.m_spline_table = std::move(s.splineTable);
+    c.m_interpolation = std::move(s.interpolation);
+}
+
+std::string variableName(int value) { return CurveVariableToString(static_cast<CurveVariable>(value)); }
+std::string methodName(int value) { return InterpolationMethodToString(static_cast<InterpolationMethod>(value)); }
+
+ptree genericTree(const GenericCurve& c, WrittenObjectList& list) {
+    ptree tree;
+    tree.put(exact("m_label"), c.m_label);
+    tree.put(exact("m_last_time_index"), IntegerToText(c.m_last_time_index));
+    PutNumber(tree, "m_first_time", c.m_first_time);
+    PutNumber(tree, "m_last_time", c.m_last_time);
+    PutNumber(tree, "m_rate_value_at_first_time", c.m_rate_value_at_first_time);
+    PutNumber(tree, "m_rate_value_at_last_time", c.m_rate_value_at_last_time);
+    tree.put(exact("m_referenceDate"), c.m_referenceDate.ToString("-"));
+    tree.put(exact("m_interpolatedVariable"), variableName(c.m_interpolatedVariable));
+    tree.put(exact("m_interpolationMethod"), methodName(c.m_interpolationMethod));
+    tree.push_back(ptree::value_type("m_dates", textVectorNode(datesToStrings(c.m_dates))));
+    tree.push_back(ptree::value_type("m_times", VectorToPtree(c.m_times)));
+    tree.push_back(ptree::value_type("m_variables", VectorToPtree(c.m_variables)));
+    tree.push_back(ptree::value_type("m_bids", VectorToPtree(c.m_bids)));
+    tree.push_back(ptree::value_type("m_offers", VectorToPtree(c.m_offers)));
+    tree.push_back(ptree::value_type("m_spline_lower_nodes", VectorToPtree(c.m_spline_lower_nodes)));
+    tree.push_back(ptree::value_type("m_spline_table", MatrixToPtree(c.m_spline_table)));
+    tree.push_back(ptree::value_type("m_interpolation", c.m_interpolation.toPtree(list)));
+    return tree;
+}
+
+GenericState readGenericTree(const GenericCurve& c, const ptree& tree, WrittenObjectList& list) {
+    GenericState s;
+    s.label = treeText(tree, "m_label");
+    s.lastTimeIndex = treeInteger(tree, "m_last_time_index");
+    s.firstTime = treeNumber(tree, "m_first_time");
+    s.lastTime = treeNumber(tree, "m_last_time");
+    s.rateAtFirst = treeNumber(tree, "m_rate_value_at_first_time");
+    s.rateAtLast = treeNumber(tree, "m_rate_value_at_last_time");
+    s.referenceDate = treeDate(tree, "m_referenceDate");
+    s.interpolatedVariable = stringToCurveVariable(treeText(tree, "m_interpolatedVariable"));
+    s.interpolationMethod = stringToInterpolationMethod(treeText(tree, "m_interpolationMethod"));
+    s.dates = treeDates(child(tree, "m_dates"), "m_dates");
+    s.times = PtreeToVector<double>(child(tree, "m_times"));
+    s.variables = PtreeToVector<double>(child(tree, "m_variables"));
+    s.bids = PtreeToVector<double>(child(tree, "m_bids"));
+    s.offers = PtreeToVector<double>(child(tree, "m_offers"));
+    s.splineLowerNodes = PtreeToVector<double>(child(tree, "m_spline_lower_nodes"));
+    s.splineTable = PtreeToMatrix(child(tree, "m_spline_table"));
+    s.interpolation = c.m_interpolation;
+    s.interpolation.fromPtree(child(tree, "m_interpolation"), list);
+    return s;
+}
+
+FlatMap genericMap(const GenericCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    FlatMap map;
+    map[prefix + ":m_label"] = {c.m_label};
+    map[prefix + ":m_last_time_index"] = {IntegerToText(c.m_last_time_index)};
+    map[prefix + ":m_first_time"] = {NumberToText(c.m_first_time)};
+    map[prefix + ":m_last_time"] = {NumberToText(c.m_last_time)};
+    map[prefix + ":m_rate_value_at_first_time"] = {NumberToText(c.m_rate_value_at_first_time)};
+    map[prefix + ":m_rate_value_at_last_time"] = {NumberToText(c.m_rate_value_at_last_time)};
+    map[prefix + ":m_referenceDate"] = {c.m_referenceDate.ToString("-")};
+    map[prefix + ":m_interpolatedVariable"] = {variableName(c.m_interpolatedVariable)};
+    map[prefix + ":m_interpolationMethod"] = {methodName(c.m_interpolationMethod)};
+    map[prefix + ":m_dates"] = datesToStrings(c.m_dates);
+    map[prefix + ":m_times"] = VectorToFlatList(c.m_times);
+    map[prefix + ":m_variables"] = VectorToFlatList(c.m_variables);
+    map[prefix + ":m_bids"] = VectorToFlatList(c.m_bids);
+    map[prefix + ":m_offers"] = VectorToFlatList(c.m_offers);
+    map[prefix + ":m_spline_lower_nodes"] = VectorToFlatList(c.m_spline_lower_nodes);
+    map[prefix + ":m_spline_table"] = MatrixToFlatList(c.m_spline_table);
+    mergeFlatMap(map, c.m_interpolation.toFlatMap(list, prefix + "_ip"));
+    return map;
+}
+
+// Reads the entries present over `s`, which holds the values that absent entries keep.
+void readGenericMap(GenericState& s, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
+    readFlatText(map, prefix + ":m_label", s.label);
+    readFlatInteger(map, prefix + ":m_last_time_index", s.lastTimeIndex);
+    readFlatNumber(map, prefix + ":m_first_time", s.firstTime);
+    readFlatNumber(map, prefix + ":m_last_time", s.lastTime);
+    readFlatNumber(map, prefix + ":m_rate_value_at_first_time", s.rateAtFirst);
+    readFlatNumber(map, prefix + ":m_rate_value_at_last_time", s.rateAtLast);
+    readFlatDate(map, prefix + ":m_referenceDate", s.referenceDate);
+    std::string text;
+    if (readFlatText(map, prefix + ":m_interpolatedVariable", text)) s.interpolatedVariable = stringToCurveVariable(text);
+    if (readFlatText(map, prefix + ":m_interpolationMethod", text))
+        s.interpolationMethod = stringToInterpolationMethod(text);
+    if (const auto* texts = findEntry(map, prefix + ":m_dates")) s.dates = flatDates(*texts, prefix + ":m_dates");
+    const auto numbers = [&](const char* name, std::vector<double>& member) {
+        if (const auto* texts = findEntry(map, prefix + name)) member = flatNumbers(*texts, prefix + name);
+    };
+    numbers(":m_times", s.times);
+    numbers(":m_variables", s.variables);
+    numbers(":m_bids", s.bids);
+    numbers(":m_offers", s.offers);
+    numbers(":m_spline_lower_nodes", s.splineLowerNodes);
+    if (const auto* texts = findEntry(map, prefix + ":m_spline_table"))
+        s.splineTable = flatMatrix(*texts, prefix + ":m_spline_table");
+    s.interpolation.fromFlatMap(map, list, prefix + "_ip");
+}
+
+// --- Yield-curve part ------------------------------------------------------------------------
+
+struct YieldState {
+    GenericState generic;
+    double zeroRateSpread = 0.0;
+    bool isBOD = false;
+};
+
+void refuseParametric(const YieldCurve& c) {
+    if (c.m_isParametricCurve || c.m_parametricForm) throw kNotImplementedForClass;
+}
+
+ptree yieldTree(const YieldCurve& c, WrittenObjectList& list) {
+    ptree tree = genericTree(c, list);
+    PutNumber(tree, "m_ZeroRateSpread", c.m_ZeroRateSpread);
+    tree.put(exact("m_bIsBOD"), c.m_bIsBOD ? "true" : "false");
+    return tree;
+}
+
+YieldState readYieldTree(const YieldCurve& c, const ptree& tree, WrittenObjectList& list) {
+    YieldState s;
+    s.generic = readGenericTree(c, tree, list);
+    s.zeroRateSpread = treeNumber(tree, "m_ZeroRateSpread");
+    // Documents of curves without the flag read as an end-of-day curve.
+    s.isBOD = tree.get_child_optional(exact("m_bIsBOD")) ? treeFlag(tree, "m_bIsBOD") : false;
+    return s;
+}
+
+FlatMap yieldMap(const YieldCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    FlatMap map = genericMap(c, list, prefix + "_gc");
+    map[prefix + ":m_ZeroRateSpread"] = {NumberToText(c.m_ZeroRateSpread)};
+    map[prefix + ":m_bIsBOD"] = {BooleanToFlatText(c.m_bIsBOD)};
+    return map;
+}
+
+YieldState readYieldMap(const YieldCurve& c, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
+    YieldState s;
+    s.generic = captureGeneric(c);
+    readGenericMap(s.generic, map, list, prefix + "_gc");
+    s.zeroRateSpread = c.m_ZeroRateSpread;
+    readFlatNumber(map, prefix + ":m_ZeroRateSpread", s.zeroRateSpread);
+    s.isBOD = c.m_bIsBOD;
+    readFlatFlag(map, prefix + ":m_bIsBOD", s.isBOD);
+    return s;
+}
+
+void applyYield(YieldCurve& c, YieldState&& s) {
+    applyGeneric(c, std::move(s.generic));
+    c.m_ZeroRateSpread = s.zeroRateSpread;
+    c.m_bIsBOD = s.isBOD;
+}
+
+// --- Bootstrapped part -----------------------------------------------------------------------
+
+struct BootState {
+    CalibrationSetPtr set;
+    bool useGlobalSolver = false, haveFirstShortRate = false;
+    int pillarEndDate = 0, interpolationOffset = 0;
+    double shortRate = 0.0;
+    std::vector<bool> flags;
+    std::vector<double> firstGuesses;
+    std::vector<std::vector<double>> dZdR;
+    std::vector<YieldCurvePtr> pricingCurves;
+};
+
+BootState captureBoot(const BootstrappedCurve& c) {
+    BootState s;
+    s.set = c.m_instrumentsPortfolio;
+    s.useGlobalSolver = c.m_useGlobalSolver;
+    s.haveFirstShortRate = c.haveFirstShortRateAlready;
+    s.pillarEndDate = c.m_pillarEndDate;
+    s.interpolationOffset = c.m_interpolationOffset;
+    s.shortRate = c.m_shortRate;
+    s.flags = c.m_isCurveBootstrapped;
+    s.firstGuesses = c.m_firstGuesses;
+    s.dZdR = c.m_dZdR;
+    s.pricingCurves = c.m_yieldCurvesForSwapPricing;
+    return s;
+}
+
+void applyBoot(BootstrappedCurve& c, BootState&& s) {
+    c.m_instrumentsPortfolio = std::move(s.set);
+    c.m_useGlobalSolver = s.useGlobalSolver;
+    c.haveFirstShortRateAlready = s.haveFirstShortRate;
+    c.m_pillarEndDate = s.pillarEndDate;
+    c.m_interpolationOffset = s.interpolationOffset;
+    c.m_shortRate = s.shortRate;
+    c.m_isCurveBootstrapped = std::move(s.flags);
+    c.m_firstGuesses = std::move(s.firstGuesses);
+    c.m_dZdR = std::move(s.dZdR);
+    c.m_yieldCurvesForSwapPricing = std::move(s.pricingCurves);
+}
+
+bool playsRole(const BootstrappedCurve& c, std::size_t i) {
+    return i < c.m_isCurveBootstrapped.size() && c.m_isCurveBootstrapped[i];
+}
+
+// A role whose flag says the curve plays it holds nothing: the flag stands for the curve, and a
+// document that names a curve there (the curve itself, by reference) must not make the curve
+// hold itself.
+void clearOwnRoles(BootState& s) {
+    for (std::size_t i = 0; i < s.pricingCurves.size() && i < s.flags.size(); ++i)
+        if (s.flags[i]) s.pricingCurves[i].reset();
+}
+
+// The stored roles number 0 to 3.
+constexpr std::int32_t kRoles = 4;
+
+ptree bootTree(const BootstrappedCurve& c, WrittenObjectList& list) {
+    ptree tree = genericTree(c, list);
+    addMemberObjectToPtree(tree, "m_instrumentsPortfolio", c.m_instrumentsPortfolio, list);
+    tree.put(exact("m_useGlobalSolver"), c.m_useGlobalSolver ? "true" : "false");
+    tree.put(exact("haveFirstShortRateAlready"), c.haveFirstShortRateAlready ? "true" : "false");
+    tree.put(exact("m_pillarEndDate"), IntegerToText(c.m_pillarEndDate));
+    PutNumber(tree, "m_shortRate", c.m_shortRate);
+    tree.put(exact("m_interpolationOffset"), IntegerToText(c.m_interpolationOffset));
+    tree.push_back(ptree::value_type("m_isCurveBootstrapped", VectorToPtree(c.m_isCurveBootstrapped)));
+    tree.push_back(ptree::value_type("m_firstGuesses", VectorToPtree(c.m_firstGuesses)));
+    tree.push_back(ptree::value_type("m_dZdR", MatrixToPtree(c.m_dZdR)));
+    ptree curves;
+    for (std::size_t i = 0; i < c.m_yieldCurvesForSwapPricing.size(); ++i) {
+        const YieldCurvePtr& curve = c.m_yieldCurvesForSwapPricing[i];
+        if (!curve || playsRole(c, i)) continue;
+        const std::string key = std::to_string(i);
+        curves.push_back(
+            ptree::value_type(key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key)));
+    }
+    if (!curves.empty()) tree.push_back(ptree::value_type("m_yieldCurvesForSwapPricing", std::move(curves)));
+    return tree;
+}
+
+BootState readBootTree(const BootstrappedCurve& c, const ptree& tree, WrittenObjectList& list) {
+    BootState s;
+    // A curve written without a calibration set reads with an empty one, as a new curve has.
+    s.set = c.m_instrumentsPortfolio ? c.m_instrumentsPortfolio : boost::make_shared<CalibrationSet>();
+    if (!readMemberObjectFromPtree(s.set, tree, "m_instrumentsPortfolio", list, false))
+        s.set = boost::make_shared<CalibrationSet>();
+    s.useGlobalSolver = treeFlag(tree, "m_useGlobalSolver");
+    s.haveFirstShortRate = treeFlag(tree, "haveFirstShortRateAlready");
+    s.pillarEndDate = treeInteger(tree, "m_pillarEndDate");
+    s.shortRate = treeNumber(tree, "m_shortRate");
+    s.interpolationOffset = treeInteger(tree, "m_interpolationOffset");
+    s.flags = PtreeToVector<bool>(child(tree, "m_isCurveBootstrapped"));
+    s.firstGuesses = PtreeToVector<double>(child(tree, "m_firstGuesses"));
+    s.dZdR = PtreeToMatrix(child(tree, "m_dZdR"));
+    // Roles are as many as the flags (the curve's own roles stay empty: the flag stands for the
+    // curve); a curve with no swap-pricing curve has no node.
+    s.pricingCurves.assign(s.flags.size() < kRoles ? s.flags.size() : kRoles, YieldCurvePtr());
+    if (const auto curves = tree.get_child_optional(exact("m_yieldCurvesForSwapPricing"))) {
+        for (const auto& entry : *curves) {
+            const std::string key = "m_yieldCurvesForSwapPricing." + entry.first;
+            const std::int32_t position = flatInteger(entry.first, key);
+            if (position < 0 || position >= kRoles)
+                throw std::out_of_range("invalid vector subscript (" + key + ")");
+            YieldCurvePtr curve;
+            loadPolymorphicMemberFromPtree(curve, entry.second, list, key);
+            if (s.pricingCurves.size() <= static_cast<std::size_t>(position))
+                s.pricingCurves.resize(static_cast<std::size_t>(position) + 1);
+            s.pricingCurves[static_cast<std::size_t>(position)] = std::move(curve);
+        }
+    }
+    clearOwnRoles(s);
+    return s;
+}
+
+FlatMap bootMap(const BootstrappedCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    FlatMap map = genericMap(c, list, prefix + "_gc");
+    mergeFlatMap(map, saveMemberObjectToMap(c.m_instrumentsPortfolio, list, prefix + "_cs"));
+    map[prefix + ":m_useGlobalSolver"] = {BooleanToFlatText(c.m_useGlobalSolver)};
+    map[prefix + ":haveFirstShortRateAlready"] = {BooleanToFlatText(c.haveFirstShortRateAlready)};
+    map[prefix + ":m_pillarEndDate"] = {IntegerToText(c.m_pillarEndDate)};
+    map[prefix + ":m_shortRate"] = {NumberToText(c.m_shortRate)};
+    map[prefix + ":m_interpolationOffset"] = {IntegerToText(c.m_interpolationOffset)};
+    map[prefix + ":m_isCurveBootstrapped"] = VectorToFlatList(c.m_isCurveBootstrapped);
+    map[prefix + ":m_firstGuesses"] = VectorToFlatList(c.m_firstGuesses);
+    map[prefix + ":m_dZdR"] = MatrixToFlatList(c.m_dZdR);
+    std::vector<std::string> classes;
+    for (std::size_t i = 0; i < c.m_yieldCurvesForSwapPricing.size(); ++i) {
+        const YieldCurvePtr& curve = c.m_yieldCurvesForSwapPricing[i];
+        if (!curve || playsRole(c, i)) {
+            classes.emplace_back();
+            continue;
+        }
+        classes.push_back(classNameText(*curve));
+        mergeFlatMap(map, saveMemberObjectToMap(curve, list, prefix + "_y" + std::to_string(i + 1)));
+    }
+    map[prefix + ":m_yieldCurvesForSwapPricing"] = std::move(classes);
+    return map;
+}
+
+// `generic` holds the generic part read so far (the yield part's, for a combined curve), over
+// which this part's copy is read.
+BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const FlatMap& map, WrittenObjectList& list,
+                      const std::string& prefix) {
+    readGenericMap(generic, map, list, prefix + "_gc");
+    BootState s = captureBoot(c);
+    loadMemberObjectFromMap(s.set, map, list, prefix + "_cs");
+    readFlatFlag(map, prefix + ":m_useGlobalSolver", s.useGlobalSolver);
+    readFlatFlag(map, prefix + ":haveFirstShortRateAlready", s.haveFirstShortRate);
+    readFlatInteger(map, prefix + ":m_pillarEndDate", s.pillarEndDate);
+    readFlatNumber(map, prefix + ":m_shortRate", s.shortRate);
+    readFlatInteger(map, prefix + ":m_interpolationOffset", s.interpolationOffset);
+    if (const auto* texts = findEntry(map, prefix + ":m_isCurveBootstrapped")) {
+        s.flags.clear();
+        for (const auto& text : *texts) s.flags.push_back(text == "Y");
+    }
+    if (const auto* texts = findEntry(map, prefix + ":m_firstGuesses"))
+        s.firstGuesses = flatNumbers(*texts, prefix + ":m_firstGuesses");
+    if (const auto* texts = findEntry(map, prefix + ":m_dZdR")) s.dZdR = flatMatrix(*texts, prefix + ":m_dZdR");
+    if (const auto* texts = findEntry(map, prefix + ":m_yieldCurvesForSwapPricing")) {
+        std::vector<YieldCurvePtr> curves;
+        for (std::size_t i = 0; i < texts->size(); ++i) {
+            const std::string& className = (*texts)[i];
+            const std::string key = prefix + "_y" + std::to_string(i + 1);
+            if (className.empty()) {
+                curves.emplace_back();
+                continue;
+            }
+            YieldCurvePtr curve = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(className));
+            if (!curve) KEZ_FAIL("Swap-pricing curve ", key, ": ", className, " is not a yield curve");
+            if (!loadMemberObjectFromMap(curve, map, list, key))
+                KEZ_FAIL("Swap-pricing curve ", key, " of ", className, " has no entries in the map");
+            curves.push_back(std::move(curve));
+        }
+        s.pricingCurves = std::move(curves);
+    }
+    clearOwnRoles(s);
+    return s;
+}
+
+void appendChildren(ptree& into, const ptree& from) {
+    for (const auto& child : from) into.push_back(child);
+}
+
+// --- Swap curve ------------------------------------------------------------------------------
+
+void refuseParametric(const SwapCurve& c) {
+    refuseParametric(static_cast<const YieldCurve&>(c));
+    if (c.m_parametricCurve) throw kNotImplementedForClass;
+}
+
+} // namespace
+
+// --- GenericCurve ----------------------------------------------------------------------------
+
+FlatMap GenericCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    return genericMap(*this, list, effectivePrefix(prefix, "gc"));
+}
+
+void GenericCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    GenericState s = captureGeneric(*this);
+    readGenericMap(s, map, list, effectivePrefix(prefix, "gc"));
+    applyGeneric(*this, std::move(s));
+}
+
+ptree GenericCurve::toPtree(WrittenObjectList& list) const { return genericTree(*this, list); }
+
+void GenericCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    applyGeneric(*this, readGenericTree(*this, tree, list));
+}
+
+// --- YieldCurve ------------------------------------------------------------------------------
+
+FlatMap YieldCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    refuseParametric(*this);
+    return yieldMap(*this, list, effectivePrefix(prefix, "yc"));
+}
+
+void YieldCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    refuseParametric(*this);
+    applyYield(*this, readYieldMap(*this, map, list, effectivePrefix(prefix, "yc")));
+}
+
+ptree YieldCurve::toPtree(WrittenObjectList& list) const {
+    refuseParametric(*this);
+    return yieldTree(*this, list);
+}
+
+void YieldCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    refuseParametric(*this);
+    applyYield(*this, readYieldTree(*this, tree, list));
+}
+
+// --- BootstrappedCurve -----------------------------------------------------------------------
+
+FlatMap BootstrappedCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    return bootMap(*this, list, effectivePrefix(prefix, "tc"));
+}
+
+void BootstrappedCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    LoadScope scope(&list);
+    GenericState generic = captureGeneric(*this);
+    BootState s = readBootMap(*this, generic, map, list, effectivePrefix(prefix, "tc"));
+    applyGeneric(*this, std::move(generic));
+    applyBoot(*this, std::move(s));
+    scope.commit();
+}
+
+ptree BootstrappedCurve::toPtree(WrittenObjectList& list) const { return bootTree(*this, list); }
+
+void BootstrappedCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    applyBoot(*this, readBootTree(*this, tree, list));
+    scope.commit();
+}
+
+// --- SwapCurve -------------------------------------------------------------------------------
+
+namespace {
+
+struct SwapState {
+    boost::shared_ptr<Calendar> calendar;
+    bool isBase = false;
+    DayCounter dayCounter;
+    std::vector<std::string> pillarLabels;
+    std::vector<Date> pillarDates;
+};
+
+bool roleFlag(const std::vector<bool>& flags, std::size_t i) { return i < flags.size() && flags[i]; }
+
+} // namespace
+
+FlatMap SwapCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    refuseParametric(*this);
+    prefix = effectivePrefix(prefix, "sc");
+    FlatMap map = yieldMap(*this, list, prefix + "_yc");
+    mergeFlatMap(map, bootMap(*this, list, prefix + "_tc"));
+    mergeFlatMap(map, saveMemberObjectToMap(m_swapCalendar, list, prefix + "_ca"));
+    map[prefix + ":m_isBase"] = {BooleanToFlatText(m_isBase)};
+    map[prefix + ":m_dayCounter"] = {m_dayCounter.ToString()};
+    map[prefix + ":m_pillarLabels"] = m_pillarLabels;
+    map[prefix + ":m_pillarDates"] = datesToStrings(m_pillarDates);
+    return map;
+}
+
+void SwapCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    refuseParametric(*this);
+    prefix = effectivePrefix(prefix, "sc");
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix + "_yc");
+    BootState boot = readBootMap(*this, yield.generic, map, list, prefix + "_tc");
+    SwapState own{m_swapCalendar, m_isBase, m_dayCounter, m_pillarLabels, m_pillarDates};
+    loadMemberObjectFromMap(own.calendar, map, list, prefix + "_ca");
+    readFlatFlag(map, prefix + ":m_isBase", own.isBase);
+    std::string text;
+    if (readFlatText(map, prefix + ":m_dayCounter", text)) own.dayCounter = readDayCounter(text, prefix + ":m_dayCounter");
+    if (const auto* texts = findEntry(map, prefix + ":m_pillarLabels")) own.pillarLabels = *texts;
+    if (const auto* texts = findEntry(map, prefix + ":m_pillarDates"))
+        own.pillarDates = flatDates(*texts, prefix + ":m_pillarDates");
+    const InstrumentsByDate pillars = boot.set ? boot.set->InstrumentsByMaturity(boot.pillarEndDate, roleFlag(boot.flags, 1),
+                                                                                roleFlag(boot.flags, 2),
+                                                                                roleFlag(boot.flags, 3))
+                                               : InstrumentsByDate();
+    const int fixedLegFrequency = boot.set ? boot.set->FirstSwapSetting() : m_fixedLegFrequency;
+    const int swapStartLag = boot.set ? boot.set->FirstSwapStartLag() : m_swapStartLag;
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    m_swapCalendar = std::move(own.calendar);
+    m_isBase = own.isBase;
+    m_dayCounter = own.dayCounter;
+    m_pillarLabels = std::move(own.pillarLabels);
+    m_pillarDates = std::move(own.pillarDates);
+    SetPillarInstruments(pillars);
+    classifyPillars();
+    m_fixedLegFrequency = fixedLegFrequency;
+    m_swapStartLag = swapStartLag;
+    scope.commit();
+}
+
+ptree SwapCurve::toPtree(WrittenObjectList& list) const {
+    refuseParametric(*this);
+    ptree tree = yieldTree(*this, list);
+    appendChildren(tree, bootTree(*this, list));
+    addMemberObjectToPtree(tree, "m_calendar", m_swapCalendar, list);
+    tree.put(exact("m_isBase"), m_isBase ? "true" : "false");
+    tree.put(exact("m_dayCounter"), m_dayCounter.ToString());
+    tree.push_back(ptree::value_type("m_pillarLabels", textVectorNode(m_pillarLabels)));
+    tree.push_back(ptree::value_type("m_pillarDates", textVectorNode(datesToStrings(m_pillarDates))));
+    return tree;
+}
+
+void SwapCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    refuseParametric(*this);
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    BootState boot = readBootTree(*this, tree, list);
+    SwapState own;
+    own.calendar = m_swapCalendar ? m_swapCalendar : boost::make_shared<Calendar>();
+    readMemberObjectFromPtree(own.calendar, tree, "m_calendar", list, false);
+    own.isBase = treeFlag(tree, "m_isBase");
+    own.dayCounter = readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter");
+    own.pillarLabels = PtreeToVector<std::string>(child(tree, "m_pillarLabels"));
+    own.pillarDates = treeDates(child(tree, "m_pillarDates"), "m_pillarDates");
+    const InstrumentsByDate pillars = boot.set->InstrumentsByMaturity(
+        boot.pillarEndDate, roleFlag(boot.flags, 1), roleFlag(boot.flags, 2), roleFlag(boot.flags, 3));
+    const int fixedLegFrequency = boot.set->FirstSwapSetting();
+    const int swapStartLag = boot.set->FirstSwapStartLag();
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    m_swapCalendar = std::move(own.calendar);
+    m_isBase = own.isBase;
+    m_dayCounter = own.dayCounter;
+    m_pillarLabels = std::move(own.pillarLabels);
+    m_pillarDates = std::move(own.pillarDates);
+    SetPillarInstruments(pillars);
+    classifyPillars();
+    m_fixedLegFrequency = fixedLegFrequency;
+    m_swapStartLag = swapStartLag;
+    scope.commit();
+}
+
+} // namespace kez

@@ -1,0 +1,210 @@
+// The two persistence forms of a calibration set: its typed instrument collections, in a fixed
+// order, each element a member object of its collection's class.
+//
+//   flat key map  "<prefix>:<collection>" = [count], elements under "<prefix><suffix><k>", k from 1
+//   tree          <collection>.<i> = member node of element i, i from 0
+//
+// A read builds every collection it finds aside and changes the set only when all were read: a
+// collection the document does not name keeps its instruments, one it names is replaced. The
+// instrument count follows the collections read. Collections of instrument classes whose
+// persistence this library does not have yet are refused by name, in both directions, rather
+// than skipped.
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kez/core/Error.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/ForwardRateAgreement.hpp"
+#include "kez/instruments/PersistenceReading.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/persistence/Persistence.hpp"
+
+KEZ_REGISTER_PERSISTENT_CLASS("kez::CalibrationSet", kez::CalibrationSet)
+
+namespace kez {
+
+using boost::property_tree::ptree;
+using namespace persistence_reading;
+
+namespace {
+
+struct Unsupported {
+    const char* collection;
+    const char* suffix;
+    const char* className;
+};
+
+// The collections whose classes have no persistence here, in the set's order of collections
+// (the supported ones sit between them: see the visit below).
+[[noreturn]] void refuse(const Unsupported& u, const char* doing) {
+    KEZ_FAIL("Calibration set collection ", u.collection, ": instruments of class ", u.className, " can not be ",
+             doing, " yet");
+}
+
+template <typename T>
+void writeCollection(FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
+                     const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
+    if (items.empty()) return;
+    map[prefix + ":" + name] = {IntegerToText(static_cast<std::int32_t>(items.size()))};
+    for (std::size_t k = 1; k <= items.size(); ++k) {
+        if (!items[k - 1]) KEZ_FAIL("Calibration set collection ", name, " holds an empty element at ", k - 1);
+        mergeFlatMap(map, saveMemberObjectToMap(items[k - 1], list, prefix + suffix + std::to_string(k)));
+    }
+}
+
+// The elements named by the count entry; each must be present in the map, so a count larger
+// than the document makes the read fail at the first missing element instead of allocating.
+template <typename T>
+bool readCollection(const FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
+                    std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
+    const std::string key = prefix + ":" + name;
+    const auto* texts = findEntry(map, key);
+    if (!texts) return false;
+    const std::int32_t count = flatInteger(firstText(*texts, key), key);
+    std::vector<boost::shared_ptr<T>> read;
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const std::string element = prefix + suffix + std::to_string(k);
+        boost::shared_ptr<T> item;
+        if (!loadMemberObjectFromMap(item, map, list, element))
+            KEZ_FAIL("Calibration set collection ", key, " counts ", count, " elements but the map holds no element ",
+                     element);
+        read.push_back(std::move(item));
+    }
+    items = std::move(read);
+    return true;
+}
+
+template <typename T>
+void readCollection(const ptree& tree, const char* name, std::vector<boost::shared_ptr<T>>& items,
+                    WrittenObjectList& list) {
+    if (!tree.get_child_optional(ptree::path_type(name, '\0'))) return;
+    items = readMemberCollectionFromPtree<T>(tree, name, list);
+}
+
+constexpr Unsupported kOvernightIndexSwaps{"m_overnightIndexSwaps", "_oi", "class kez::OvernightIndexSwap"};
+constexpr Unsupported kOvernightBasis{"m_overnightRateLiborBasisSwaps", "_ol",
+                                      "class kez::OvernightRateLiborBasisSwap"};
+constexpr Unsupported kXccyOvernightBasis{"m_crossCurrencyOvernightRateBasisSwaps", "_oc",
+                                          "class kez::CrossCurrencyOvernightRateBasisSwap"};
+constexpr Unsupported kCreditDefaultSwaps{"m_creditDefaultSwaps", "_cd", "class kez::CreditDefaultSwap"};
+constexpr Unsupported kIBFutures{"m_ibFutureObjects", "_if", "class kez::IBFuture"};
+constexpr Unsupported kVanillaSwaps{"m_vanillaSwapObjects", "_vs", "class kez::VanillaSwap"};
+constexpr Unsupported kBasisSwaps{"m_basisSwapObjects", "_bs", "class kez::BasisSwap"};
+constexpr Unsupported kXccySwaps{"m_xccySwapObjects", "_xs", "class kez::CrossCurrencySwap"};
+constexpr Unsupported kZcInflation{"m_zcInflationSwapObjects", "_iz", "class kez::ZeroCouponInflationSwap"};
+constexpr Unsupported kPpInflation{"m_ppInflationSwapObjects", "_ip", "class kez::PeriodOnPeriodInflationSwap"};
+constexpr Unsupported kBonds{"m_FixedRateBondObjects", "_fb", "class kez::FixedRateBond"};
+constexpr Unsupported kFXForwardPoints{"m_FXForwardPointObjects", "_fp", "class kez::FXForwardPoint"};
+
+template <typename T>
+void refuseToWrite(const Unsupported& u, const std::vector<boost::shared_ptr<T>>& items) {
+    if (!items.empty()) refuse(u, "saved");
+}
+
+void refuseToRead(const Unsupported& u, const FlatMap& map, const std::string& prefix) {
+    if (findEntry(map, prefix + ":" + u.collection)) refuse(u, "restored");
+}
+
+void refuseToRead(const Unsupported& u, const ptree& tree) {
+    if (tree.get_child_optional(ptree::path_type(u.collection, '\0'))) refuse(u, "restored");
+}
+
+} // namespace
+
+FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const {
+    prefix = effectivePrefix(prefix, "cs");
+    FlatMap map;
+    refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
+    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
+    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
+    writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
+    writeCollection(map, prefix, "m_diroFutureObjects", "_bf", m_diroFutureObjects, list);
+    refuseToWrite(kIBFutures, m_ibFutureObjects);
+    refuseToWrite(kVanillaSwaps, m_vanillaSwapObjects);
+    refuseToWrite(kBasisSwaps, m_basisSwapObjects);
+    refuseToWrite(kXccySwaps, m_xccySwapObjects);
+    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
+    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    refuseToWrite(kFXForwardPoints, m_FXForwardPointObjects);
+    writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
+    return map;
+}
+
+void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    prefix = effectivePrefix(prefix, "cs");
+    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
+        refuseToRead(*u, map, prefix);
+    LoadScope scope(&list);
+    auto overnight = m_overnightRateObjects;
+    auto diros = m_diroObjects;
+    auto futures = m_diroFutureObjects;
+    auto fras = m_ForwardRateAgreementObjects;
+    readCollection(map, prefix, "m_overnightRateObjects", "_on", overnight, list);
+    readCollection(map, prefix, "m_diroObjects", "_bi", diros, list);
+    readCollection(map, prefix, "m_diroFutureObjects", "_bf", futures, list);
+    for (const Unsupported* u :
+         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds, &kFXForwardPoints})
+        refuseToRead(*u, map, prefix);
+    readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", fras, list);
+    m_overnightRateObjects = std::move(overnight);
+    m_diroObjects = std::move(diros);
+    m_diroFutureObjects = std::move(futures);
+    m_ForwardRateAgreementObjects = std::move(fras);
+    m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
+                                                   m_diroFutureObjects.size() + m_ForwardRateAgreementObjects.size());
+    scope.commit();
+}
+
+ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
+    ptree tree;
+    refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
+    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
+    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
+    addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
+    addMemberCollectionToPtree(tree, "m_diroFutureObjects", m_diroFutureObjects, list);
+    refuseToWrite(kIBFutures, m_ibFutureObjects);
+    refuseToWrite(kVanillaSwaps, m_vanillaSwapObjects);
+    refuseToWrite(kBasisSwaps, m_basisSwapObjects);
+    refuseToWrite(kXccySwaps, m_xccySwapObjects);
+    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
+    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    refuseToWrite(kFXForwardPoints, m_FXForwardPointObjects);
+    addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
+    return tree;
+}
+
+void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
+        refuseToRead(*u, tree);
+    LoadScope scope(&list);
+    auto overnight = m_overnightRateObjects;
+    auto diros = m_diroObjects;
+    auto futures = m_diroFutureObjects;
+    auto fras = m_ForwardRateAgreementObjects;
+    readCollection(tree, "m_overnightRateObjects", overnight, list);
+    readCollection(tree, "m_diroObjects", diros, list);
+    readCollection(tree, "m_diroFutureObjects", futures, list);
+    for (const Unsupported* u :
+         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds, &kFXForwardPoints})
+        refuseToRead(*u, tree);
+    readCollection(tree, "m_ForwardRateAgreementObjects", fras, list);
+    m_overnightRateObjects = std::move(overnight);
+    m_diroObjects = std::move(diros);
+    m_diroFutureObjects = std::move(futures);
+    m_ForwardRateAgreementObjects = std::move(fras);
+    m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
+                                                   m_diroFutureObjects.size() + m_ForwardRateAgreementObjects.size());
+    scope.commit();
+}
+
+} // namespace kez
