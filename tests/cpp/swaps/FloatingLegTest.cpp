@@ -199,6 +199,37 @@ TEST(FloatingLegResets, SeveralResetsPerPeriodAreAveragedByTheMethod) {
     EXPECT_NEAR(leg.m_accrualRates[0], (grown - 1.0) / act360(cuts[0], cuts[3]) + 0.001, 1e-14);
 }
 
+TEST(FloatingLegResets, IndexEndDatesLookupsAndCustomPaymentDates) {
+    Calendar weekends;
+    const Date friday = ymd(2025, 1, 17);
+    EXPECT_EQ(FloatingLeg::IndexEndDate(weekends, friday, Period("ON"), Preceding), ymd(2025, 1, 20));
+    // 2025-02-15 is a Saturday: a week rolls Following whatever the rule, a month by the rule.
+    EXPECT_EQ(FloatingLeg::IndexEndDate(weekends, ymd(2025, 2, 8), Period("1W"), Preceding), ymd(2025, 2, 17));
+    EXPECT_EQ(FloatingLeg::IndexEndDate(weekends, ymd(2025, 1, 15), Period("1M"), Preceding), ymd(2025, 2, 14));
+
+    const std::map<Date, double> fixings{{ymd(2025, 1, 10), 0.01}, {ymd(2025, 1, 20), 0.02}};
+    EXPECT_DOUBLE_EQ(FloatingLeg::LookupFixing(ymd(2025, 1, 15), fixings, true), 0.01);
+    EXPECT_TRUE(std::isnan(FloatingLeg::LookupFixing(ymd(2025, 1, 15), fixings, false)));
+    EXPECT_TRUE(std::isnan(FloatingLeg::LookupFixing(ymd(2025, 1, 5), fixings, true)));
+    EXPECT_DOUBLE_EQ(FloatingLeg::LookupFixing(ymd(2025, 1, 20), fixings, false), 0.02);
+
+    // Custom payment dates become the periods; the leg still telescopes over them.
+    FloatTerms t;
+    t.maturity = ymd(2026, 1, 15);
+    t.paymentDates = {ymd(2025, 3, 3), ymd(2025, 8, 1), ymd(2026, 1, 15)};
+    FloatingLeg leg = t.build();
+    EXPECT_EQ(leg.m_paymentSchedule.Dates(),
+              (std::vector<Date>{ymd(2025, 1, 15), ymd(2025, 3, 3), ymd(2025, 8, 1), ymd(2026, 1, 15)}));
+    EXPECT_EQ(leg.m_resetFixingDates, (std::vector<Date>{ymd(2025, 1, 15), ymd(2025, 3, 3), ymd(2025, 8, 1)}));
+    const auto curve = flatCurvePtr(t.reference, 0.03);
+    EXPECT_NEAR(leg.Price(curve, curve, DIRECT_PROJECTION), 1e6 * (1.0 - flatDf(0.03, t.reference, ymd(2026, 1, 15))),
+                1e-6);
+    // Its DV01 rebuilds on the same custom dates: the value depends on the end date only.
+    const double up = 1e6 * (1.0 - flatDf(0.0301, t.reference, ymd(2026, 1, 15)));
+    const double down = 1e6 * (1.0 - flatDf(0.0299, t.reference, ymd(2026, 1, 15)));
+    EXPECT_NEAR(leg.DV01(), (up - down) / 0.02, 1e-6);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Rates at pricing: known fixings, past fixings, first and second fixings
 
