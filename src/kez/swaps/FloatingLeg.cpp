@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
+#include "kez/swaps/ForwardChain.hpp"
 
 namespace kez {
 
@@ -192,6 +193,7 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
     const auto fix = [&](const Date& x) { return m_fixingCalendar.Adjust(m_fixingCalendar.AddBusinessDays(x, -m_fixingLag), R); };
 
     if (m_resetFrequency == m_accrualFrequency) {
+        detail::ForwardChain chain(m_estimationCurve, m_indexCompounded, m_indexCompoundingFrequency);
         for (std::size_t i = 0; i < n; ++i) {
             const Date x = m_fixingInAdvance ? starts[i] : ends[i];
             const Date f = fix(x);
@@ -203,13 +205,13 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
                 if (std::isnan(r)) r = LookupFixing(x, m_knownFixings, true);
                 if (std::isnan(r)) {
                     // No fixing is known: the rate is a curve forward, a projection like any other.
-                    r = forward(m_estimationCurve, a, ends[i], m_indexDayCounter);
+                    r = chain(a, ends[i], m_indexDayCounter);
                     source = 'P';
                 }
             } else {
                 r = LookupFixing(x, m_knownFixings, false);
                 if (std::isnan(r)) {
-                    r = forward(m_estimationCurve, a, ends[i], m_indexDayCounter);
+                    r = chain(a, ends[i], m_indexDayCounter);
                     source = 'P';
                 }
             }

@@ -5,6 +5,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
+#include "kez/swaps/ForwardChain.hpp"
 
 namespace kez {
 
@@ -47,6 +48,7 @@ std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
         return starts.size() - 1;
     };
     const double weight = m_fixingWeight == 0.0 ? 1.0 : m_fixingWeight;
+    detail::ForwardChain chain(curve, m_indexCompounded, m_indexCompoundingFrequency);
 
     for (std::size_t i = 0; i < n; ++i) {
         if (f[i] >= R0) {
@@ -55,14 +57,14 @@ std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
                 rate[i] = past->second;
             } else if (!m_useIndexEstimation) {
                 const std::size_t j = period(i);
-                rate[i] = forward(curve, starts[j], ends.at(j), m_dayCounter);
+                rate[i] = chain(starts[j], ends.at(j), m_dayCounter);
             } else if (m_useAverageRate) {
                 const std::size_t j = period(i);
                 rate[i] = starts[j].SerialNumber() > kLastSerial || ends.at(j).SerialNumber() > kLastSerial
                               ? 0.0
                               : CalcAvgRate(curvePtr, starts[j], ends.at(j));
             } else if (i < rateEnds.size()) {
-                rate[i] = forward(curve, f[i], rateEnds[i], m_dayCounter);
+                rate[i] = chain(f[i], rateEnds[i], m_dayCounter);
             } else {
                 const std::size_t k = std::min(n, rateEnds.size());
                 rate[i] = k == 0 ? 0.0 : forward(curve, f[k - 1], rateEnds[k - 1], m_dayCounter);
@@ -144,6 +146,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
     const double D = static_cast<double>(b - a);
     const std::int64_t L = (b - a >= 1 && b - a <= 9999) ? 2 * (b - a) : 10000;
 
+    detail::ForwardChain chain(curve, m_indexCompounded, m_indexCompoundingFrequency);
     std::vector<AverageRateEntry> entries;
     entries.reserve(static_cast<std::size_t>(b - a));
     std::array<Date, 20> history{};
@@ -167,7 +170,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
             next = x + 1;
         }
         if (next > end) next = end;
-        const double r = forward(curve, x, next, m_dayCounter);
+        const double r = chain(x, next, m_dayCounter);
         const std::int32_t days = next - x;
         sum += days / D * r;
         entries.push_back(AverageRateEntry{x, r, days});

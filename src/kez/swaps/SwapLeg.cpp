@@ -15,6 +15,9 @@ namespace {
 
 const char* const kPriceFailure = "Error in SwapLeg::Price(): swap could not be priced";
 
+// Two times closer than this are the same time to a curve.
+constexpr double kSameTime = 1e-10;
+
 } // namespace
 
 double roundToDigits(double value, int digits) {
@@ -315,9 +318,16 @@ double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange,
         const std::vector<double>& F = m_faceValues;
         const std::size_t faces = F.size();
 
+        // The factor from S to D_i is the ratio of the curve's factors at their times (the inverse
+        // ratio for a date before S comes to the same); S's factor is taken once.
+        const DayCounter& dc = curve.m_dayCounter;
+        const double tS = dc.YearFraction(T, S);
+        const double dfS = curve.DiscountFactor(tS);
         std::vector<double> factors(n), values(n, 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-            factors[i] = S <= D[i] ? curve.DiscountFactor(S, D[i]) : 1.0 / curve.DiscountFactor(D[i], S);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = dc.YearFraction(T, D[i]);
+            factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactor(t) / dfS;
+        }
 
         if (notionalExchange && faces > 0) {
             if (D[0] >= T && initialExchange) values[0] = -F[0] * factors[0];

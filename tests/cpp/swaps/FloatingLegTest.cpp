@@ -318,6 +318,49 @@ TEST_F(ProjectedRates, PastFixingsAreLookedUpAtTheLaggedDate) {
     EXPECT_DOUBLE_EQ(leg.m_pastFixings.at(ymd(2025, 4, 15)), 0.03);
 }
 
+struct CompoundingCase {
+    const char* name;
+    bool compounded;
+    Frequency frequency;
+};
+
+class ProjectedForwards : public ::testing::TestWithParam<CompoundingCase> {};
+
+TEST_P(ProjectedForwards, AreTheCurvesForwardRates) {
+    // A sloped curve, so that every period has its own forward.
+    const Date ref = ymd(2025, 1, 15);
+    const auto curve = boost::make_shared<YieldCurve>(
+        ref, std::vector<Date>{ymd(2025, 7, 15), ymd(2027, 1, 15), ymd(2030, 1, 15)},
+        std::vector<double>{0.02, 0.035, 0.03}, Continuous, 1, 2);
+    const std::vector<Date> dates{ref, ymd(2025, 4, 15), ymd(2025, 10, 15), ymd(2026, 10, 15), ymd(2029, 6, 15)};
+    FloatingLeg leg = scheduleLeg(dates, std::vector<double>(4, 0.0));
+    leg.m_indexCompounded = GetParam().compounded;
+    leg.m_indexCompoundingFrequency = GetParam().frequency;
+    const std::vector<double> rates = leg.ProjectRates(curve);
+    const DayCounter dc(DayCounter::Act360);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(rates[i], curve->ForwardRate(dates[i], dates[i + 1], dc, GetParam().compounded, GetParam().frequency),
+                    1e-15)
+            << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(FloatingLeg, ProjectedForwards,
+                         ::testing::Values(CompoundingCase{"Simple", false, NoFrequency},
+                                           CompoundingCase{"Continuous", true, Continuous},
+                                           CompoundingCase{"Quarterly", true, Quarterly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FloatingLegRates, CompoundingWithoutAFrequencyRaisesTheCurvesError) {
+    FloatingLeg leg = scheduleLeg({ymd(2025, 1, 15), ymd(2025, 4, 15)}, {0.0});
+    leg.m_indexCompounded = true;
+    leg.m_indexCompoundingFrequency = NoFrequency;
+    const auto curve = flatCurvePtr(ymd(2025, 1, 15), 0.03);
+    EXPECT_EQ(errorText([&] { leg.ProjectRates(curve); }),
+              "Cannot compound a forward rate with no frequency or frequency once");
+    EXPECT_EQ(errorText([&] { leg.CalcAvgRate(curve, ymd(2025, 1, 15), ymd(2025, 2, 15)); }),
+              "Cannot compound a forward rate with no frequency or frequency once");
+}
+
 // ------------------------------------------------------------------------------------------------
 // Averaging
 
