@@ -474,6 +474,44 @@ TEST(FloatingLegFlows, CashFlowTableAndPeriodAmounts) {
     for (double m : leg.m_margins) EXPECT_DOUBLE_EQ(m, 0.002);
 }
 
+TEST(FloatingLegFlows, CoincidingPaymentDatesShareOneRow) {
+    const std::vector<Date> dates{ymd(2025, 1, 15), ymd(2025, 4, 15), ymd(2025, 4, 15), ymd(2025, 7, 15)};
+    FloatingLeg leg = scheduleLeg(dates, {0.0, 0.0, 0.0});
+    const auto curve = flatCurvePtr(ymd(2025, 1, 15), 0.03);
+    const CashFlowTable table = leg.CashFlows(curve, curve);
+    ASSERT_EQ(table.rows.size(), 4u);
+    const auto interest = [&](const Date& a, const Date& b) {
+        return 1e6 * (flatDf(0.03, dates[0], a) / flatDf(0.03, dates[0], b) - 1.0);
+    };
+    EXPECT_DOUBLE_EQ(table.rows[1][1].second, 0.0);
+    EXPECT_DOUBLE_EQ(table.rows[2][0].second, dates[1].SerialNumber());
+    EXPECT_NEAR(table.rows[2][1].second, interest(dates[0], dates[1]), 1e-6);
+    EXPECT_NEAR(table.rows[3][1].second, interest(dates[2], dates[3]), 1e-6);
+}
+
+TEST(FloatingLegPricing, AFrontStubIsInterpolatedUnlessItsFixingIsKnown) {
+    // Stub 2025-01-15 to 2025-03-03 between a 1M index (to 02-17, 02-15 being a Saturday) and
+    // the 3M default (to 04-15), linearly in days.
+    const std::vector<Date> dates{ymd(2025, 1, 15), ymd(2025, 3, 3), ymd(2025, 6, 3)};
+    FloatingLeg leg = scheduleLeg(dates, {0.0, 0.0});
+    leg.m_tenorSchedule = {Period("1M"), Period("3M")};
+    leg.m_stubType = STUB_UPFRONT;
+    leg.m_stubMethod = STUBRATE_INTERPOLATED;
+    const Date ref = dates[0], d0 = dates[0], d1 = ymd(2025, 4, 15), d2 = ymd(2025, 2, 17), d3 = dates[1];
+    const auto curve = flatCurvePtr(ref, 0.03);
+    const auto fwd = [&](const Date& a, const Date& b) {
+        return (flatDf(0.03, ref, a) / flatDf(0.03, ref, b) - 1.0) / act360(a, b);
+    };
+    const double r1 = fwd(d0, d1), r2 = fwd(d0, d2);
+    const double stub = r1 * (d3 - d2) / double(d1 - d2) + r2 * (d1 - d3) / double(d1 - d2);
+    leg.Price(curve, curve, DIRECT_PROJECTION);
+    EXPECT_NEAR(leg.m_computedRates[0], stub, 1e-15);
+    EXPECT_NEAR(leg.m_computedRates[1], fwd(dates[1], dates[2]), 1e-15);
+    leg.m_useFirstFixing = true;
+    leg.Price(curve, curve, DIRECT_PROJECTION);
+    EXPECT_NEAR(leg.m_computedRates[0], fwd(d0, d3), 1e-15);
+}
+
 TEST(FloatingLegRisk, Dv01RebuildsWithTheLegsOwnSchedule) {
     // Rolled backwards with a margin, the value depends on the stub: a rebuild rolled forwards
     // would give another number. Rows: N (1 - DF(end)) + N m sum y_k DF(e_k) on each bumped curve.
