@@ -178,6 +178,26 @@ void FixedLeg::SetRates(double rate) {
     for (double& r : m_rates) r = rate;
 }
 
+double FixedLeg::Price(const YieldCurvePtr& discountCurve) {
+    m_computedRates = m_rates;
+    m_multiCurveSpreadAdjFlows.assign(m_rates.size(), 0.0);
+    if (!discountCurve) KEZ_FAIL("A fixed leg is priced on a discount curve");
+    const Date R = discountCurve->m_referenceDate;
+    const std::vector<Date>& pay = m_paymentSchedule.Dates();
+    if (pay.empty() || pay.back() < R) return 0.0;
+    const std::size_t k = m_paymentType == 0 ? 1 : 0;
+    for (std::size_t i = k; i < pay.size() && pay[i] <= R && i - k < m_computedRates.size(); ++i)
+        m_computedRates[i - k] = 0.0;
+    return PresentValue(discountCurve, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
+}
+
+double FixedLeg::Price(const Curve&, const Curve& c1, const Curve&, const Curve&, double) { return Price(c1); }
+
+double FixedLeg::UnitRateValue(const YieldCurvePtr& discountCurve) {
+    m_computedRates.assign(m_calculationStartDates.Size(), 1.0);
+    return PresentValue(discountCurve, false, 15, true, true);
+}
+
 double FixedLeg::PeriodAmount(const Date& date) {
     m_computedRates = m_rates;
     return SwapLeg::PeriodAmount(date);

@@ -40,6 +40,15 @@ public:
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;
 
+    // The value on the discount curve from the leg's own rates, periods paid by the curve date
+    // left out; the rates used stay in the leg.
+    double Price(const YieldCurvePtr& discountCurve);
+    using PriceableObject::Price;
+    // The same on the second curve; the others and the FX rate are not used.
+    double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double fx) override;
+    // The value of a rate of 1 in every period, without principal.
+    double UnitRateValue(const YieldCurvePtr& discountCurve);
+
     double m_coupon = 0.0;
 };
 

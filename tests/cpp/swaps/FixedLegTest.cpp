@@ -176,6 +176,24 @@ TEST_F(FixedLegValue, DatesRowsAndValueSummedByHand) {
               "Error in SwapLeg::Price(): swap could not be priced");
 }
 
+TEST_F(FixedLegValue, PriceLeavesOutPeriodsPaidByTheCurveDate) {
+    FixedLeg leg = t.build();
+    const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
+    const Date R = D[2];
+    const auto curve = flatCurvePtr(R, 0.03);
+    double expected = 0.0;
+    for (std::size_t k = 2; k + 1 < D.size(); ++k) expected += 1e6 * 0.04 * act365(D[k], D[k + 1]) * flatDf(0.03, R, D[k + 1]);
+    // The leg's settlement is its reference date, before the curve's: values are carried to it.
+    leg.m_settlementDate = R;
+    EXPECT_NEAR(leg.Price(nullptr, curve, nullptr, nullptr, 1.0), expected, 1e-6);
+    EXPECT_DOUBLE_EQ(leg.m_computedRates[1], 0.0);
+    EXPECT_DOUBLE_EQ(leg.m_computedRates[2], 0.04);
+    double annuity = 0.0;
+    for (std::size_t k = 0; k + 1 < D.size(); ++k) annuity += act365(D[k], D[k + 1]) * flatDf(0.03, R, D[k + 1]);
+    EXPECT_NEAR(leg.UnitRateValue(curve), 1e6 * annuity, 1e-6);
+    EXPECT_DOUBLE_EQ(leg.Price(flatCurvePtr(ymd(2027, 2, 1), 0.03)), 0.0);
+}
+
 TEST_F(FixedLegValue, StepUpRatesArePricedPeriodByPeriod) {
     t.periodRates = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08};
     FixedLeg leg = t.build();
