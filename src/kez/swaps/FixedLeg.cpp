@@ -70,8 +70,12 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     const std::vector<Date> Q = RollDates(roll, startDate, maturityDate, paymentFrequency, calendar,
                                           paymentAdjusterRule, endOfMonth, longStub, forwardGeneration,
                                           adjustFirstDate, adjustLastDate);
-    std::vector<Date> P = RollDates(roll, startDate, maturityDate, paymentFrequency, calendar, accrualAdjusterRule,
-                                    endOfMonth, longStub, forwardGeneration, adjustFirstDate, adjustLastDate);
+    // The same roll rule rolls the same dates.
+    std::vector<Date> P = accrualAdjusterRule == paymentAdjusterRule
+                              ? Q
+                              : RollDates(roll, startDate, maturityDate, paymentFrequency, calendar,
+                                          accrualAdjusterRule, endOfMonth, longStub, forwardGeneration,
+                                          adjustFirstDate, adjustLastDate);
     m_paymentSchedule = Schedule(Q);
     const std::size_t n = Q.size();
 

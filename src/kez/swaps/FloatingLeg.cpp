@@ -114,9 +114,12 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     std::vector<Date> B = RollDates(roll, startDate, maturityDate, paymentFrequency, paymentCalendar,
                                     accrualAdjusterRule, eomRule, longStub, forwardGeneration, adjustFirstDate,
                                     adjustLastDate);
-    const std::vector<Date> payments = RollDates(roll, startDate, maturityDate, paymentFrequency, paymentCalendar,
-                                                 paymentAdjusterRule, eomRule, longStub, forwardGeneration,
-                                                 adjustFirstDate, adjustLastDate);
+    // The same roll rule rolls the same dates.
+    const std::vector<Date> payments =
+        paymentAdjusterRule == accrualAdjusterRule
+            ? B
+            : RollDates(roll, startDate, maturityDate, paymentFrequency, paymentCalendar, paymentAdjusterRule,
+                        eomRule, longStub, forwardGeneration, adjustFirstDate, adjustLastDate);
     m_paymentSchedule = Schedule(payments);
     ResetNotionalsAmortRelatedVariables();
     if (!paymentDates.empty()) B = m_paymentSchedule.Dates();
