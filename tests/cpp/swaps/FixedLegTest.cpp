@@ -134,6 +134,45 @@ TEST(FixedLegAmortisation, FinalExchangeRepaysWhatIsOutstanding) {
     EXPECT_DOUBLE_EQ(principal, 100.0);
 }
 
+TEST(FixedLegAmortisation, WithAnInitialExchangeNothingAmortisesOnTheStartDate) {
+    // Initial exchange only: five exchange dates, the first the start date; 100 over four
+    // periods in equal parts, each repaid at a period end and paid inside its interest row.
+    FixedTerms t;
+    t.notional = 100.0;
+    t.coupon = 0.05;
+    t.frequency = Annual;
+    t.maturity = ymd(2029, 1, 15);
+    t.amortizationType = 2;
+    t.exchange = 1;
+    FixedLeg leg = t.build();
+    const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
+    EXPECT_EQ(leg.m_faceValues, (std::vector<double>{100, 75, 50, 25, 0}));
+    EXPECT_EQ(leg.m_amortizationAmounts, (std::vector<double>{100, 25, 25, 25, 25}));
+    ASSERT_EQ(leg.m_cfAmounts.size(), 5u);
+    EXPECT_DOUBLE_EQ(leg.m_cfAmounts[0], -100.0);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(leg.m_cfAmounts[k + 1], (100.0 - 25.0 * k) * 0.05 * act365(D[k], D[k + 1]) + 25.0, 1e-9) << k;
+    leg.m_computedRates = leg.m_rates;
+    double expected = -100.0;
+    for (std::size_t k = 0; k < 4; ++k)
+        expected += ((100.0 - 25.0 * k) * 0.05 * act365(D[k], D[k + 1]) + 25.0) * flatDf(0.03, t.reference, D[k + 1]);
+    EXPECT_NEAR(leg.PresentValue(flatCurvePtr(t.reference, 0.03), true, 15, true, false), expected, 1e-9);
+}
+
+TEST(FixedLegCustomDates, RowsAndValueRunOverTheGivenDates) {
+    FixedTerms t;
+    t.customDates = {ymd(2025, 3, 3), ymd(2025, 8, 1), ymd(2027, 1, 15)};
+    FixedLeg leg = t.build();
+    const std::vector<Date> D{ymd(2025, 1, 15), ymd(2025, 3, 3), ymd(2025, 8, 1), ymd(2027, 1, 15)};
+    EXPECT_EQ(leg.m_paymentSchedule.Dates(), D);
+    EXPECT_EQ(leg.m_rates.size(), 3u);
+    leg.m_computedRates = leg.m_rates;
+    double expected = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) expected += 1e6 * 0.04 * act365(D[k], D[k + 1]) * flatDf(0.03, t.reference, D[k + 1]);
+    EXPECT_NEAR(leg.Premium(), expected, 1e-6);
+    EXPECT_NEAR(leg.PresentValue(flatCurvePtr(t.reference, 0.03), false, 15, true, true), expected, 1e-6);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Present value
 

@@ -199,6 +199,42 @@ TEST(FloatingLegResets, SeveralResetsPerPeriodAreAveragedByTheMethod) {
     EXPECT_NEAR(leg.m_accrualRates[0], (grown - 1.0) / act360(cuts[0], cuts[3]) + 0.001, 1e-14);
 }
 
+TEST(FloatingLegResets, AveragedResetsWithoutAFixingAreProjected) {
+    // Monthly resets in a quarterly period, the reference date inside it: the resets fixed
+    // before it have no known fixing and are curve forwards, marked projected; a known one is
+    // historical.
+    FloatTerms t;
+    t.reference = ymd(2025, 3, 3);
+    t.maturity = ymd(2025, 4, 15);
+    t.resetFrequency = Monthly;
+    t.indexTenor = Period("1M");
+    FloatingLeg leg = t.build();
+    EXPECT_EQ(leg.m_resetFixingDates, (std::vector<Date>{ymd(2025, 1, 15), ymd(2025, 2, 17), ymd(2025, 3, 17)}));
+    EXPECT_EQ(std::string(leg.m_resetRateSources.begin(), leg.m_resetRateSources.end()), "PPP");
+    t.known = {{ymd(2025, 1, 15), 0.05}};
+    const FloatingLeg known = t.build();
+    EXPECT_EQ(std::string(known.m_resetRateSources.begin(), known.m_resetRateSources.end()), "HHP");
+    EXPECT_DOUBLE_EQ(known.m_resetRates[1], 0.05); // the earlier fixing stands in for 02-17
+}
+
+TEST(FloatingLegResets, OneResetSpansSeveralPeriods) {
+    // Semiannual resets on a quarterly leg: each reset fixes the two periods that follow it.
+    FloatTerms t;
+    t.maturity = ymd(2026, 1, 15);
+    t.resetFrequency = Semiannual;
+    t.indexTenor = Period("6M");
+    const FloatingLeg leg = t.build();
+    EXPECT_EQ(leg.m_resetDates, (std::vector<Date>{ymd(2025, 1, 15), ymd(2025, 7, 15), ymd(2026, 1, 15)}));
+    ASSERT_EQ(leg.m_resetRates.size(), 2u);
+    const auto fwd = [&](const Date& a, const Date& b) {
+        return (flatDf(0.03, t.reference, a) / flatDf(0.03, t.reference, b) - 1.0) / act360(a, b);
+    };
+    EXPECT_NEAR(leg.m_resetRates[0], fwd(ymd(2025, 1, 15), ymd(2025, 7, 15)), 1e-15);
+    EXPECT_NEAR(leg.m_resetRates[1], fwd(ymd(2025, 7, 15), ymd(2026, 1, 15)), 1e-15);
+    EXPECT_EQ(leg.m_accrualRates, (std::vector<double>{leg.m_resetRates[0], leg.m_resetRates[0], leg.m_resetRates[1],
+                                                        leg.m_resetRates[1]}));
+}
+
 TEST(FloatingLegResets, IndexEndDatesLookupsAndCustomPaymentDates) {
     Calendar weekends;
     const Date friday = ymd(2025, 1, 17);
