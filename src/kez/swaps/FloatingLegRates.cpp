@@ -152,6 +152,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
     std::array<Date, 20> history{};
     std::size_t held = 0, oldest = 0;
     Date x = start;
+    Date previous = start;
     double sum = 0.0;
     std::int64_t i = 0;
     int stalled = 0;
@@ -183,13 +184,16 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
         if (held < history.size()) {
             history[held++] = x;
         } else {
-            for (std::size_t h = 0; h < history.size(); ++h)
-                if (h != oldest && history[h] == x)
-                    KEZ_FAIL("CalcAvgRate: Date cycle detected - fixingDate: ", x.SerialNumber(), ", startDate: ", a,
-                             ", endDate: ", b, ", iterations: ", i);
+            // While the dates rise, every date kept is below x and none can repeat it.
+            if (!(x > previous))
+                for (std::size_t h = 0; h < history.size(); ++h)
+                    if (h != oldest && history[h] == x)
+                        KEZ_FAIL("CalcAvgRate: Date cycle detected - fixingDate: ", x.SerialNumber(),
+                                 ", startDate: ", a, ", endDate: ", b, ", iterations: ", i);
             history[oldest] = x;
-            oldest = (oldest + 1) % history.size();
+            oldest = oldest + 1 == history.size() ? 0 : oldest + 1;
         }
+        previous = x;
     }
     if (i >= L)
         KEZ_FAIL("CalcAvgRate: Maximum iterations reached - possible infinite loop. startDate: ", a, ", endDate: ", b,
