@@ -1,0 +1,7 @@
+#include "kez/swaps/LatticePriceObject.hpp"
+
+namespace kez {
+
+LatticePriceObject::~LatticePriceObject() = default;
+
+} // namespace kez
