@@ -1,7 +1,7 @@
 // Valuation of floating legs on estimation and discount curves, their cash flows and risk.
 #include <cmath>
 
-#include "kez/bonds/DatedAmount.hpp"
+#include "kez/swaps/DatedAmount.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 

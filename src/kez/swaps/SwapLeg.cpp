@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kez/bonds/DatedAmount.hpp"
+#include "kez/swaps/DatedAmount.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kez/bonds/DatedAmount.hpp"
+#include "kez/swaps/DatedAmount.hpp"
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace kez;
 using kez_test::act365;
-using kez_test::errorText;
+using kez_test::errorMessage;
 using kez_test::FixedTerms;
 using kez_test::flatCurvePtr;
 using kez_test::flatDf;
@@ -33,7 +33,7 @@ double handInterestValue(const std::vector<Date>& D, const std::vector<double>& 
 
 TEST(SwapLegSchedule, NeedsTwoDatesAndDerivesThePeriods) {
     const Schedule one(std::vector<Date>{ymd(2025, 1, 15)});
-    EXPECT_EQ(errorText([&] { FixedLeg(Date(), one, 1, {1.0}, DayCounter(), {0.01}, 0, false, false, false); }),
+    EXPECT_EQ(errorMessage([&] { FixedLeg(Date(), one, 1, {1.0}, DayCounter(), {0.01}, 0, false, false, false); }),
               "Can't create a swap leg with less than 2 dates (1in the schedule.");
     const Schedule two(std::vector<Date>{ymd(2025, 1, 15), ymd(2026, 1, 15)});
     FixedLeg leg(Date(), two, 1, {5.0, 5.0}, DayCounter(DayCounter::Act365Fixed), {0.02}, 0, false, false, false);
@@ -41,7 +41,7 @@ TEST(SwapLegSchedule, NeedsTwoDatesAndDerivesThePeriods) {
     EXPECT_EQ(leg.m_calculationEndDates.Dates()[0], ymd(2026, 1, 15));
     EXPECT_DOUBLE_EQ(leg.m_calcPeriodYearFractions[0], 1.0);
     EXPECT_EQ(leg.m_frequency, -1);
-    EXPECT_EQ(errorText([&] { leg.LatticePrice(nullptr); }), "Lattice pricing not implemented for that kind of leg");
+    EXPECT_EQ(errorMessage([&] { leg.LatticePrice(nullptr); }), "Lattice pricing not implemented for that kind of leg");
 }
 
 TEST(SwapLegRollDates, RefusesBadOrderAndJoinsTwoPiecesAtTheRollDate) {
@@ -52,9 +52,9 @@ TEST(SwapLegRollDates, RefusesBadOrderAndJoinsTwoPiecesAtTheRollDate) {
     };
     const std::string bad = "MUST: Maturity Date > Roll Date >= Effect Date!";
     const Date e = ymd(2025, 1, 15), m = ymd(2028, 1, 14);
-    EXPECT_EQ(errorText([&] { roll(e, e, e); }), bad);                  // E = M
-    EXPECT_EQ(errorText([&] { roll(m, e, m); }), bad);                  // R = M
-    EXPECT_EQ(errorText([&] { roll(ymd(2025, 1, 1), e, m); }), bad);    // R before E
+    EXPECT_EQ(errorMessage([&] { roll(e, e, e); }), bad);                  // E = M
+    EXPECT_EQ(errorMessage([&] { roll(m, e, m); }), bad);                  // R = M
+    EXPECT_EQ(errorMessage([&] { roll(ymd(2025, 1, 1), e, m); }), bad);    // R before E
     // A roll date inside: a stub from E to R, then annual dates from R; R appears once.
     const std::vector<Date> dates = roll(ymd(2025, 3, 14), e, m);
     const std::vector<Date> expected{e, ymd(2025, 3, 14), ymd(2026, 3, 16), ymd(2027, 3, 15), m};
@@ -211,7 +211,7 @@ TEST_F(FixedLegValue, DatesRowsAndValueSummedByHand) {
     EXPECT_NEAR(leg.PresentValue(curve, false, 15, true, true), advance, 1e-6);
     EXPECT_GT(advance, interest);
     leg.m_paymentType = 7;
-    EXPECT_EQ(kez_test::plainText([&] { leg.PresentValue(curve, false, 15, true, true); }),
+    EXPECT_EQ(kez_test::bareText([&] { leg.PresentValue(curve, false, 15, true, true); }),
               "Error in SwapLeg::Price(): swap could not be priced");
 }
 
@@ -335,7 +335,7 @@ TEST_F(FixedLegValue, Dv01RebuildsWithTheLegsOwnSchedule) {
 
     const Schedule s(std::vector<Date>{ymd(2025, 1, 15), ymd(2026, 1, 15)});
     FixedLeg fromSchedule(Date(), s, 1, {1.0, 1.0}, DayCounter(), {0.01}, 0, false, false, false);
-    EXPECT_EQ(errorText([&] { fromSchedule.DV01(); }), "DV01 needs a leg built from its trade dates");
+    EXPECT_EQ(errorMessage([&] { fromSchedule.DV01(); }), "DV01 needs a leg built from its trade dates");
 }
 
 TEST_F(FixedLegValue, PvbpIsOneBasisPointOfTheAnnuityAndRatesShift) {
@@ -394,7 +394,7 @@ TEST_F(FixedLegValue, DatedCashFlowsCarryInterestAndPrincipal) {
     const auto plain = leg.DatedCashFlows({}, false, 15, true, true, {});
     EXPECT_NEAR(plain[3].GetAmount(), third * 0.04 * act365(D[2], D[3]), 1e-9);
     leg.m_computedRates.clear();
-    EXPECT_EQ(kez_test::plainText([&] { leg.DatedCashFlows({}, false, 15, true, true, {}); }),
+    EXPECT_EQ(kez_test::bareText([&] { leg.DatedCashFlows({}, false, 15, true, true, {}); }),
               "Error: interest rates per period have not been calculated");
 }
 
@@ -412,7 +412,7 @@ class FixedLegChecks : public ::testing::TestWithParam<BadFixed> {};
 TEST_P(FixedLegChecks, RaiseTheirText) {
     FixedTerms t;
     GetParam().change(t);
-    EXPECT_EQ(errorText([&] { t.build(); }), GetParam().message);
+    EXPECT_EQ(errorMessage([&] { t.build(); }), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

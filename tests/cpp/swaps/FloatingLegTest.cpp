@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kez/bonds/DatedAmount.hpp"
+#include "kez/swaps/DatedAmount.hpp"
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace kez;
 using kez_test::act360;
-using kez_test::errorText;
+using kez_test::errorMessage;
 using kez_test::flatCurvePtr;
 using kez_test::flatDf;
 using kez_test::FloatTerms;
@@ -77,7 +77,7 @@ TEST(FloatingLegPricing, MethodsPaidPeriodsAndExpiredLegs) {
     FloatingLeg leg = t.build();
     const auto curve = flatCurvePtr(t.reference, 0.03);
     for (int method : {3, -1})
-        EXPECT_EQ(errorText([&] { leg.Price(curve, curve, method); }), "Unknown MULTICUVREMETHOD enum");
+        EXPECT_EQ(errorMessage([&] { leg.Price(curve, curve, method); }), "Unknown MULTICUVREMETHOD enum");
     // Two curves: the multiplicative flow of a period is the ratio of the index growths less 1.
     const auto other = flatCurvePtr(t.reference, 0.04);
     leg.Price(other, curve, MULTIPLICATIVE_ADJUSTMENT);
@@ -159,7 +159,7 @@ TEST(FloatingLegResets, KnownFixingsSourcesAndTheReferenceInsideAPeriod) {
     t.margin = 0.5;
     EXPECT_EQ(t.build().m_accrualRates, t.resetRates);
     t.resetRates = {0.01};
-    EXPECT_EQ(errorText([&] { t.build(); }), "input reset rates size not corect!");
+    EXPECT_EQ(errorMessage([&] { t.build(); }), "input reset rates size not corect!");
 }
 
 TEST(FloatingLegResets, DailyResetsFromKnownFixingsCompoundOverTheWholePeriod) {
@@ -391,9 +391,9 @@ TEST(FloatingLegRates, CompoundingWithoutAFrequencyRaisesTheCurvesError) {
     leg.m_indexCompounded = true;
     leg.m_indexCompoundingFrequency = NoFrequency;
     const auto curve = flatCurvePtr(ymd(2025, 1, 15), 0.03);
-    EXPECT_EQ(errorText([&] { leg.ProjectRates(curve); }),
+    EXPECT_EQ(errorMessage([&] { leg.ProjectRates(curve); }),
               "Cannot compound a forward rate with no frequency or frequency once");
-    EXPECT_EQ(errorText([&] { leg.CalcAvgRate(curve, ymd(2025, 1, 15), ymd(2025, 2, 15)); }),
+    EXPECT_EQ(errorMessage([&] { leg.CalcAvgRate(curve, ymd(2025, 1, 15), ymd(2025, 2, 15)); }),
               "Cannot compound a forward rate with no frequency or frequency once");
 }
 
@@ -430,11 +430,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AverageRateErrors, UnknownMethodsAndEmptyListsRaise) {
     const DayCounter dc(DayCounter::Act360);
     for (int method : {0, 9})
-        EXPECT_EQ(errorText([&] {
+        EXPECT_EQ(errorMessage([&] {
                       FloatingLeg::AverageRate(static_cast<AveragingMethod>(method), {0.01}, {1.0}, Date(), Date(), dc);
                   }),
                   "Unknown averaging method: " + std::to_string(method));
-    EXPECT_EQ(errorText([&] { FloatingLeg::AverageRate(AVG_RESETRATE_MAX, {}, {}, Date(), Date(), dc); }),
+    EXPECT_EQ(errorMessage([&] { FloatingLeg::AverageRate(AVG_RESETRATE_MAX, {}, {}, Date(), Date(), dc); }),
               "AverageRate: no rates to average");
     EXPECT_THROW(FloatingLeg::AverageRate(AVG_ADV_MINUS_ARR, {}, {}, Date(), Date(), dc), std::out_of_range);
     // With no period given, compounding and the weighted average divide by the weights.
@@ -452,7 +452,7 @@ TEST(CalResetRate, WeightsRunFromTheStartDate) {
     const double value = leg.CalResetRate(s, {s, ymd(2025, 4, 1), ymd(2025, 7, 1)}, {0.09, 0.02, 0.04},
                                           AVG_CALCULATE_AVERAGE);
     EXPECT_NEAR(value, (0.02 * 90 + 0.04 * 91) / 181.0, 1e-15);
-    EXPECT_EQ(errorText([&] { leg.CalResetRate(s, {}, {}, AVG_COMPOUNDING); }), "CalResetRate: no reset dates given");
+    EXPECT_EQ(errorMessage([&] { leg.CalResetRate(s, {}, {}, AVG_COMPOUNDING); }), "CalResetRate: no reset dates given");
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -476,7 +476,7 @@ TEST_F(DailyAverage, WeightsCoverTheDaysEvenToAHolidayEnd) {
     EXPECT_EQ(leg.m_averageRateEntries.back().days, 1);
     EXPECT_EQ(leg.m_averageRateEntries.front().days, 1);
     EXPECT_DOUBLE_EQ(leg.CalcAvgRate(curve, dates[1], dates[0]), 0.0);
-    EXPECT_EQ(errorText([&] { leg.CalcAvgRate(curve, ymd(2025, 1, 1), ymd(2025, 1, 1) + 3651); }),
+    EXPECT_EQ(errorMessage([&] { leg.CalcAvgRate(curve, ymd(2025, 1, 1), ymd(2025, 1, 1) + 3651); }),
               "CalcAvgRate: Date range too large - startDate: 45658, endDate: 49309, range: 3651");
     EXPECT_EQ(leg.m_averageRateEntries.size(), 23u);
 }
@@ -574,22 +574,22 @@ TEST(FloatingLegChecks, FrequenciesAndTheirOrder) {
     FloatTerms t;
     t.paymentFrequency = EveryFourthMonth;
     t.accrualFrequency = Fourweekly;
-    EXPECT_EQ(errorText([&] { t.build(); }),
+    EXPECT_EQ(errorMessage([&] { t.build(); }),
               "Payment frequency not support! only support Annual, Semiannual, Quaterly, Bimonthly, Monthly, Once.");
     t.paymentFrequency = Quarterly;
-    EXPECT_EQ(errorText([&] { t.build(); }),
+    EXPECT_EQ(errorMessage([&] { t.build(); }),
               "Accrue frequency not support! only support Annual, Semiannual, Quaterly, Bimonthly, Monthly.");
     t.accrualFrequency = Monthly;
     t.resetFrequency = Monthly;
-    EXPECT_EQ(kez_test::plainText([&] { t.build(); }), "paymentFrequency < resetFrequency: not implemented!");
+    EXPECT_EQ(kez_test::bareText([&] { t.build(); }), "paymentFrequency < resetFrequency: not implemented!");
     t.paymentFrequency = Monthly;
     t.accrualFrequency = Quarterly;
-    EXPECT_EQ(kez_test::plainText([&] { t.build(); }), "paymentFrequency > resetFrequency: not implemented!");
+    EXPECT_EQ(kez_test::bareText([&] { t.build(); }), "paymentFrequency > resetFrequency: not implemented!");
     t.paymentFrequency = t.accrualFrequency = t.resetFrequency = Once;
     EXPECT_EQ(t.build().m_paymentSchedule.Size(), 2u);
     t.paymentFrequency = t.accrualFrequency = t.resetFrequency = Quarterly;
     t.roll = ymd(2031, 1, 1);
-    EXPECT_EQ(errorText([&] { t.build(); }), "MUST: Maturity Date > Roll Date >= Effect Date!");
+    EXPECT_EQ(errorMessage([&] { t.build(); }), "MUST: Maturity Date > Roll Date >= Effect Date!");
 }
 
 TEST(FloatingLegChecks, IndexCompoundingAndFixingsGiven) {

@@ -1,4 +1,4 @@
-#include "kez/bonds/DatedAmount.hpp"
+#include "kez/swaps/DatedAmount.hpp"
 
 namespace kez {
 
