@@ -4,6 +4,7 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Schedule.hpp"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,5 +92,34 @@ BENCHMARK(BM_YearFraction)
     ->Arg(kez::DayCounter::Thirty360)
     ->Arg(kez::DayCounter::ActActISDA)
     ->Arg(kez::DayCounter::Act365Leap);
+
+// FX spot dates: the pair's centres named, and none named (every centre of the calendar); the start
+// dates walk through the year so that holidays and weekends are met.
+void BM_ValueDateSpot(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    const std::string codes = state.range(0) != 0 ? "USD/GBP" : "";
+    std::vector<Date> starts;
+    for (int i = 0; i < 64; ++i) starts.emplace_back(Date("2025-01-02").SerialNumber() + 5 * i + i % 5);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calendar.ValueDate(starts[i], true, codes));
+        i = (i + 1) % starts.size();
+    }
+}
+BENCHMARK(BM_ValueDateSpot)->Arg(0)->Arg(1);
+
+// Spot then three months on, modified following with the end-of-month rule.
+void BM_ValueDateTenor3M(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    const kez::Period tenor("3M");
+    std::vector<Date> starts;
+    for (int i = 0; i < 64; ++i) starts.emplace_back(Date("2025-01-02").SerialNumber() + 5 * i + i % 5);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calendar.ValueDate(starts[i], tenor, "USD/GBP", true));
+        i = (i + 1) % starts.size();
+    }
+}
+BENCHMARK(BM_ValueDateTenor3M);
 
 } // namespace

@@ -77,9 +77,20 @@ void writeJsonChar(std::ostream& out, char c) {
     }
 }
 
+// Runs of characters that need no escape go out in one write: a character at a time through the
+// stream's sentry cost most of a long date or text list.
 void writeJsonString(std::ostream& out, const std::string& text) {
     out << '"';
-    for (char c : text) writeJsonChar(out, c);
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && *p != '"' && *p != '\\') continue;
+        out.write(run, p - run);
+        writeJsonChar(out, *p);
+        run = p + 1;
+    }
+    out.write(run, end - run);
     out << '"';
 }
 

@@ -361,10 +361,15 @@ const char* MCalendar::GetHolidayDates(const std::string& codes) {
             dates.insert(dates.end(), own.begin(), own.end());
         }
     }
-    std::vector<std::string> texts;
-    texts.reserve(dates.size());
-    for (const auto& d : dates) texts.push_back(d.ToString("-"));
-    return GlobHandler::instance().fillStr2k(joined(texts));
+    // Written straight into one text of the final length ("YYYY-MM-DD" and a comma each): no list
+    // of texts, and no regrowth of the joined one.
+    std::string text;
+    text.reserve(dates.size() * 11);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (i) text += ',';
+        text += dates[i].ToString("-");
+    }
+    return GlobHandler::instance().fillStr2k(text);
 }
 
 const char* MCalendar::GetHolidaysFileText() {

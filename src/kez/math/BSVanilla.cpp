@@ -118,12 +118,44 @@ void BSVanilla::SetBasicParameters(int type, double K, double sigma, double T, d
     m_DFf = std::exp(-rf * Td);
 }
 
+// The same steps as SetBasicParameters and computeTerms, in the same order and with the same
+// operations, but on local values: the chain from the rates to the two distribution values is the
+// whole cost of a price, and members written and read back between out-of-line calls lengthen it.
 BSVanilla::BSVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf, double S) {
-    SetBasicParameters(type, K, sigma, T, Td, rd, rf);
+    const double w = weight(type);
+    m_type = type;
+    m_w = w;
+    m_K = K;
+    m_sigma = sigma;
+    // A refused volatility fails where it always has, with that function's own error.
+    if (!(sigma >= kMinVolatility)) SetBasicParameters(type, K, sigma, T, Td, rd, rf);
+    m_T = T;
+    m_Td = Td;
+    m_rd = rd;
+    m_rf = rf;
+    const double DFd = std::exp(-rd * Td);
+    const double DFf = std::exp(-rf * Td);
+    m_DFd = DFd;
+    m_DFf = DFf;
     m_S = S;
     if (!(S >= 0.0)) throw " Spot must be positive.";
-    m_F = S * m_DFf / m_DFd;
-    computeTerms();
+    const double F = S * DFf / DFd;
+    m_F = F;
+    const double sigma2 = sigma * sigma;
+    const double sqrtT = std::sqrt(T);
+    const double sigmaSqrtT = sigma * sqrtT;
+    const double d1 = (std::log(F / K) + sigma2 * T / 2.0) / sigmaSqrtT;
+    const double d2 = d1 - sigmaSqrtT;
+    m_sigma2 = sigma2;
+    m_sqrtT = sqrtT;
+    m_sigmaSqrtT = sigmaSqrtT;
+    m_d1 = d1;
+    m_d2 = d2;
+    m_Nwd1 = normalCdf(w * d1);
+    m_Nwd2 = normalCdf(w * d2);
+    m_nd1 = std::numeric_limits<double>::quiet_NaN();
+    m_nd2 = std::numeric_limits<double>::quiet_NaN();
+    m_dd1dsigma = 0.0;
 }
 
 BSVanilla::BSVanilla(ForwardTag, double F, int type, double K, double sigma, double T, double Td, double rd,

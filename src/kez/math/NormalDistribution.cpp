@@ -10,40 +10,6 @@ double normalPdf(double x) {
     return std::exp(-x * x / 2.0) / root;
 }
 
-double normalCdf(double x) {
-    const double a = std::fabs(x);
-    double lower;
-    if (a > 37.0) {
-        lower = 0.0;
-    } else {
-        const double e = std::exp(-a * a / 2.0);
-        if (a < 7.07106781186547) {
-            double num = 3.52624965998911e-02 * a + 0.700383064443688;
-            num = num * a + 6.37396220353165;
-            num = num * a + 33.912866078383;
-            num = num * a + 112.079291497871;
-            num = num * a + 221.213596169931;
-            num = num * a + 220.206867912376;
-            double den = 8.83883476483184e-02 * a + 1.75566716318264;
-            den = den * a + 16.064177579207;
-            den = den * a + 86.7807322029461;
-            den = den * a + 296.564248779674;
-            den = den * a + 637.333633378831;
-            den = den * a + 793.826512519948;
-            den = den * a + 440.413735824752;
-            lower = e * num / den;
-        } else {
-            double cf = a + 0.65;
-            cf = a + 4.0 / cf;
-            cf = a + 3.0 / cf;
-            cf = a + 2.0 / cf;
-            cf = a + 1.0 / cf;
-            lower = e / cf / 2.506628274631;
-        }
-    }
-    return x > 0.0 ? 1.0 - lower : lower;
-}
-
 namespace {
 
 constexpr int kErfcTerms = 28;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 
 namespace kez {
 
@@ -24,7 +25,6 @@ namespace {
 
 const char* const AddedCentre = "Added";
 const char* const NonUsdCentre = "NONUSD";
-const char* const CentreSeparators = ",/|&-+.%$# ";
 
 void sortUnique(std::vector<Date>& dates) {
     std::sort(dates.begin(), dates.end());
@@ -118,10 +118,21 @@ bool isMonthLike(const Period& tenor) {
     throw "unreachable";
 }
 
+// The separators of centre codes, ",/|&-+.%$#" and blank, as one jump rather than a loop over a
+// text: every code text of every query goes through here.
 bool isCentreSeparator(char c) {
-    for (const char* s = CentreSeparators; *s != '\0'; ++s)
-        if (*s == c) return true;
-    return false;
+    switch (c) {
+    case ',': case '/': case '|': case '&': case '-': case '+': case '.': case '%': case '$': case '#': case ' ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "Added" and "NONUSD", told apart by length before their letters.
+bool isPseudoCentre(const std::string& code) {
+    return (code.size() == 5 && code.compare(AddedCentre) == 0) ||
+           (code.size() == 6 && code.compare(NonUsdCentre) == 0);
 }
 
 // Calls f(code) for each code of a centre-code text in order: upper-cased (ASCII letters only, as
@@ -141,6 +152,68 @@ void forEachCentreCode(const std::string& text, F&& f) {
         else code += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     flush();
+}
+
+// What the FX date rules ask of a centre-code text, found in one pass that builds no string: the
+// pieces are those forEachCentreCode gives, compared without regard to ASCII case.
+struct CentreCodeFacts {
+    int count = 0;           // codes named
+    bool firstIsUsd = false; // the first code named is "USD"
+    bool oneDaySpot = false; // "CAD", "RUB" or "TRY" is named
+};
+
+bool pieceIs(const char* piece, std::size_t length, const char* code) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (code[i] == '\0') return false;
+        const char c = piece[i];
+        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != code[i]) return false;
+    }
+    return code[length] == '\0';
+}
+
+CentreCodeFacts centreCodeFacts(const std::string& text) {
+    CentreCodeFacts facts;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (isCentreSeparator(data[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < size && !isCentreSeparator(data[end])) ++end;
+        const char* piece = data + i;
+        const std::size_t length = end - i;
+        if (facts.count == 0) facts.firstIsUsd = pieceIs(piece, length, "USD");
+        ++facts.count;
+        if (pieceIs(piece, length, "CAD") || pieceIs(piece, length, "RUB") || pieceIs(piece, length, "TRY"))
+            facts.oneDaySpot = true;
+        i = end;
+    }
+    return facts;
+}
+
+bool isCode(const std::string& key, const char (&code)[4]) {
+    return key.size() == 3 && key[0] == code[0] && key[1] == code[1] && key[2] == code[2];
+}
+
+// What the FX date rules ask of the centres held, in one pass over them that builds no string.
+struct HeldCentreFacts {
+    int count = 0;                          // centres held, the pseudo-centres left out
+    bool oneDaySpot = false;                // "CAD", "RUB" or "TRY" is held
+    const std::vector<Date>* usd = nullptr; // the "USD" list when it is held
+};
+
+HeldCentreFacts heldCentreFacts(const std::map<std::string, std::vector<Date>>& holder) {
+    HeldCentreFacts facts;
+    for (const auto& entry : holder) {
+        const std::string& key = entry.first;
+        if (isCode(key, "USD")) facts.usd = &entry.second;
+        else if (isCode(key, "CAD") || isCode(key, "RUB") || isCode(key, "TRY")) facts.oneDaySpot = true;
+        if (!isPseudoCentre(key)) ++facts.count;
+    }
+    return facts;
 }
 
 bool namesAnyCentre(const std::string& text) {
@@ -584,7 +657,7 @@ std::vector<std::string> Calendar::CentreCodes(const Holder& holder) const {
 int Calendar::CentreCount() const {
     int count = 0;
     for (const auto& entry : m_calendarHolder)
-        if (entry.first != AddedCentre && entry.first != NonUsdCentre) ++count;
+        if (!isPseudoCentre(entry.first)) ++count;
     return count;
 }
 
@@ -957,24 +1030,25 @@ Date Calendar::NextFriday(const Date& date) { return kez::NextFriday(date); }
 
 Date Calendar::ValueDate(const Date& date, bool forward, const std::string& codes) const {
     const int s = forward ? 1 : -1;
+    // The code text is read once, without splitting it into strings: this runs for every FX date.
+    const CentreCodeFacts facts = centreCodeFacts(codes);
+    const HeldCentreFacts held = heldCentreFacts(m_calendarHolder);
+    const bool namesCentres = facts.count > 0;
+    const bool twoCentres = held.count == 2;
     int lag = 2 * s;
-    if (CentreCount() == 2)
-        for (const char* oneDay : {"CAD", "RUB", "TRY"})
-            if (namesCentre(codes, oneDay)) lag = s;
+    // A text naming no centre names every centre held.
+    if (twoCentres && (namesCentres ? facts.oneDaySpot : held.oneDaySpot)) lag = s;
 
     Date d1 = date + s;
     while (isWeekend(d1)) d1 = d1 + s;
 
-    const bool namesCentres = namesAnyCentre(codes);
     // A one-day spot must be a US business day as well: the dollar leg settles in New York. A
     // calendar without "USD" takes nothing from it.
     if (lag == s) return AddBusinessDays(date, lag, namesCentres ? codes + "/USD" : codes);
     // A calendar without "USD" has no US holidays; it is not given an empty entry for them.
-    const auto usd = m_calendarHolder.find("USD");
-    if (usd == m_calendarHolder.end() || !std::binary_search(usd->second.begin(), usd->second.end(), d1)) {
-        const auto explicitCodes = SplitCentreCodes(codes);
-        const bool onlyUsd = explicitCodes.size() == 1 && explicitCodes.front() == "USD";
-        if (namesCentres && !onlyUsd && CentreCount() == 2) return AddBusinessDays(date, lag, codes + "/USD");
+    if (held.usd == nullptr || !std::binary_search(held.usd->begin(), held.usd->end(), d1)) {
+        const bool onlyUsd = facts.count == 1 && facts.firstIsUsd;
+        if (namesCentres && !onlyUsd && twoCentres) return AddBusinessDays(date, lag, codes + "/USD");
         return AddBusinessDays(date, lag, "");
     }
     // The first day is a US holiday: count the days on the non-US centres only.
@@ -983,7 +1057,8 @@ Date Calendar::ValueDate(const Date& date, bool forward, const std::string& code
 
 Date Calendar::ValueDate(const Date& date, const Period& tenor, const std::string& codes, bool tenorEnd) const {
     const Date spot = ValueDate(date, true, codes);
-    std::string t = tenor.text();
+    // Compared as a view: each test is a length check first, and the tenor's text is not copied.
+    std::string_view t = tenor.text();
     // Slash forms name the same tenors as their short forms.
     if (t == "O/N") t = "ON";
     else if (t == "T/N") t = "TN";

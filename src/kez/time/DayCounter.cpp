@@ -4,16 +4,12 @@
 #include "kez/core/MUtilsText.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/HolidayTable.hpp"
-#include "kez/time/MUtils.hpp"
 #include "kez/time/Schedule.hpp"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -186,53 +182,40 @@ constexpr const char* kIcmaWithoutCoupon =
 
 // The holidays of "SYB" that Act252 counts with, kept between calls. They are taken from a
 // calendar built from the holiday file exactly as a calendar of that centre would be, and kept
-// with the key (canonical path, modification time) of the file that the process holiday table
-// then held. Each call asks the table whether it still holds that file: a table that was cleared
-// or reloaded from another file (or a newer one) makes the next call build the list again, and a
+// with the generation of the process holiday table they were copied from. Any load that replaces
+// the table, and any clear, moves the generation on, so the next call builds the list again; a
 // holiday file that cannot be found fails that build with the calendar's own error. A file that
 // changes on disk is seen once the table is reloaded.
 class BusinessYearHolidays {
 public:
     static std::shared_ptr<const std::vector<Date>> current() {
         static BusinessYearHolidays instance;
+        const std::uint64_t generation = HolidayTable::instance().generation();
         const std::lock_guard<std::mutex> lock(instance.m_mutex);
-        if (instance.m_holidays && HolidayTable::instance().holds(instance.m_path, instance.m_time))
-            return instance.m_holidays;
+        if (instance.m_holidays && instance.m_generation == generation) return instance.m_holidays;
         return instance.rebuild();
     }
 
 private:
-    // The key under which the calendar's loader installs a holiday file in the process table.
-    static std::string canonicalPath(const std::string& path) {
-        std::error_code ec;
-        const auto absolute = std::filesystem::absolute(path, ec);
-        std::string result = ec ? path : absolute.lexically_normal().string();
-        std::replace(result.begin(), result.end(), '\\', '/');
-        return result;
-    }
-    static long long modificationTime(const std::string& path) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) return 0;
-        return static_cast<long long>(status.st_mtime);
-    }
-
-    // The list of a calendar built now. It is kept only when the table still holds the file
-    // afterwards: a table emptied while the calendar copied from it gives this call its answer
-    // but is not remembered.
+    // The list of a calendar built now. It is kept only when the table did not change while the
+    // calendar was built: a table emptied or replaced meanwhile gives this call its answer but is
+    // not remembered. The first build of a process loads the file itself and so moves the
+    // generation on; one more build then finds the table loaded and keeps its list.
     std::shared_ptr<const std::vector<Date>> rebuild() {
-        const std::string file = Calendar::FindHolidayFile(MUtils::getModuleDirectory());
-        const std::string path = canonicalPath(file);
-        const long long time = modificationTime(file);
-        Calendar calendar(Centre);
-        const auto found = calendar.HolidayMap().find(Centre);
-        auto holidays = std::make_shared<std::vector<Date>>();
-        if (found != calendar.HolidayMap().end()) *holidays = found->second;
-        std::sort(holidays->begin(), holidays->end());
         m_holidays.reset();
-        if (HolidayTable::instance().holds(path, time)) {
-            m_holidays = holidays;
-            m_path = path;
-            m_time = time;
+        std::shared_ptr<std::vector<Date>> holidays;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::uint64_t before = HolidayTable::instance().generation();
+            Calendar calendar(Centre);
+            const auto found = calendar.HolidayMap().find(Centre);
+            holidays = std::make_shared<std::vector<Date>>();
+            if (found != calendar.HolidayMap().end()) *holidays = found->second;
+            std::sort(holidays->begin(), holidays->end());
+            if (HolidayTable::instance().generation() == before) {
+                m_holidays = holidays;
+                m_generation = before;
+                break;
+            }
         }
         return holidays;
     }
@@ -240,8 +223,7 @@ private:
     static constexpr const char* Centre = "SYB";
     std::mutex m_mutex;
     std::shared_ptr<const std::vector<Date>> m_holidays;
-    std::string m_path;
-    long long m_time = 0;
+    std::uint64_t m_generation = 0;
 };
 
 bool isBusinessDay252(const Date& date, const std::vector<Date>& holidays) {

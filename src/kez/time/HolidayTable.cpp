@@ -52,6 +52,7 @@ HolidayTable::Snapshot HolidayTable::install(const std::string& canonicalPath, l
         m_table = fresh;
         m_path = canonicalPath;
         m_time = modificationTime;
+        m_generation.fetch_add(1, std::memory_order_acq_rel);
     }
     return fresh;
 }
@@ -62,6 +63,7 @@ void HolidayTable::clear() {
     m_table.swap(replaced);
     m_path.clear();
     m_time = 0;
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace kez

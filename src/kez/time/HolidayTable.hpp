@@ -2,6 +2,8 @@
 
 #include "kez/time/Date.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,11 @@ public:
     // Forgets the table and its key (tests, and callers that want a fresh read).
     void clear();
 
+    // Bumped by every install that replaces the table and by every clear, never by a read: a
+    // value equal to one taken before means the table has not changed since, so a cache of
+    // something copied out of it can be tested with one load instead of a lock and a key compare.
+    std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
+
 private:
     HolidayTable();
     bool holdsLocked(const std::string& canonicalPath, long long modificationTime) const;
@@ -46,6 +53,7 @@ private:
     Snapshot m_table;
     std::string m_path;
     long long m_time = 0;
+    std::atomic<std::uint64_t> m_generation{1};
 };
 
 } // namespace kez

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -191,6 +193,42 @@ TEST(BSVanillaConstruction, FromForwardKeepsTheForward) {
     EXPECT_EQ(given.Forward(), 110.0);
     const double s = 0.2 * std::sqrt(2.0), d1 = (std::log(1.1) + s * s / 2) / s;
     EXPECT_NEAR(given.Price(), std::exp(-0.1) * (110 * N(d1) - 100 * N(d1 - s)), 1e-12);
+}
+
+// The spot form is the forward form with F = S * DFf / DFd: every figure must agree to the last
+// bit, over both types, strikes from deep in to deep out of the money, tiny and huge volatilities
+// and times, negative rates, a zero spot and an expired option.
+TEST(BSVanillaConstruction, SpotFormEqualsForwardFormToTheBit) {
+    const double strikes[] = {1.0, 60.0, 100.0, 140.0, 1e4};
+    const double vols[] = {1e-10, 1e-4, 0.2, 5.0};
+    const double times[] = {0.0, 1e-8, 0.5, 30.0};
+    const double rates[][2] = {{0.05, 0.02}, {-0.01, 0.03}, {0.0, -0.02}};
+    const double spots[] = {0.0, 100.0};
+    int compared = 0;
+    for (int type : {Call, Put})
+        for (double K : strikes)
+            for (double sigma : vols)
+                for (double T : times)
+                    for (const auto& r : rates)
+                        for (double S : spots) {
+                            const double Td = T + 0.01;
+                            const double F = S * std::exp(-r[1] * Td) / std::exp(-r[0] * Td);
+                            const BSVanilla spot(type, K, sigma, T, Td, r[0], r[1], S);
+                            const BSVanilla forward(F, type, K, sigma, T, Td, r[0], r[1], S);
+                            const auto same = [](double a, double b) {
+                                return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+                            };
+                            const double a[] = {spot.Price(), spot.Delta(true), spot.ForwardDelta(true),
+                                                spot.Gamma(), spot.Vega(), spot.Theta(), spot.Vanna()};
+                            const double b[] = {forward.Price(), forward.Delta(true), forward.ForwardDelta(true),
+                                                forward.Gamma(), forward.Vega(), forward.Theta(), forward.Vanna()};
+                            for (std::size_t i = 0; i < std::size(a); ++i)
+                                ASSERT_TRUE(same(a[i], b[i])) << type << " K " << K << " sigma " << sigma << " T " << T
+                                                              << " rd " << r[0] << " S " << S << " figure " << i
+                                                              << ": " << a[i] << " vs " << b[i];
+                            ++compared;
+                        }
+    EXPECT_EQ(compared, 2 * 5 * 4 * 4 * 3 * 2);
 }
 
 TEST(BSVanillaPrices, WithoutCalculator) {

@@ -7,7 +7,9 @@
 #include "support/Expect.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -398,3 +400,34 @@ TEST(Date, TodayIsADate) {
 }
 
 } // namespace
+
+// The date writers against a plain snprintf of the fields the date was made from, for random
+// dates over the whole valid range and its two ends, with every kind of separator.
+TEST(Date, TextsMatchAPrintfReferenceOverTheRange) {
+    std::mt19937 engine(20250115);
+    std::uniform_int_distribution<int> years(1901, 2199), months(1, 12), days(1, 31);
+    const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    struct Fields {
+        int year, month, day;
+    };
+    std::vector<Fields> cases = {{1901, 1, 1}, {2199, 12, 31}, {2000, 2, 29}, {2024, 12, 9}};
+    while (cases.size() < 2000) {
+        const int y = years(engine), m = months(engine), d = days(engine);
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0)) cases.push_back({y, m, d});
+    }
+    char expected[64];
+    for (const Fields& f : cases) {
+        const Date date(f.day, f.month, f.year);
+        for (const char* separator : {"-", "/", "", " - "}) {
+            std::snprintf(expected, sizeof expected, "%04d%s%02d%s%02d", f.year, separator, f.month, separator, f.day);
+            ASSERT_EQ(date.ToString(separator), expected) << f.year << " " << f.month << " " << f.day;
+        }
+        std::snprintf(expected, sizeof expected, "%02d/%02d/%04d", f.day, f.month, f.year);
+        std::ostringstream out;
+        out << date;
+        ASSERT_EQ(out.str(), expected);
+        std::snprintf(expected, sizeof expected, "%02d_%04d_%02d", f.day, f.year, f.month);
+        ASSERT_EQ(date.Format("DD_yyyy_mm"), expected);
+    }
+}

@@ -8,6 +8,7 @@
 #include "support/Expect.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -334,6 +335,25 @@ TEST(DayCounterBusiness, Act252LoadsTheHolidayFileFirst) {
     };
     for (const auto& k : cases)
         EXPECT_DOUBLE_EQ(dc.YearFraction(Date(k.from), Date(k.to)), k.businessDays / 252.0) << k.from << " " << k.to;
+
+    // The file rewritten (with a later time, as the table keys files by it) and read again by a
+    // calendar: the next count must use the new holidays, not the list kept from the old table.
+    // Only Tuesday 4 June 2024 is a holiday now.
+    std::ofstream(file, std::ios::trunc) << "CALENDAR_C;HOLIDAY_D;GLOBAL_F\nSYB;2024-06-04;0\n";
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+    kez::Calendar reloaded("SYB");
+    ASSERT_EQ(reloaded.Dates("SYB"), std::vector<Date>{Date("2024-06-04")});
+    const Case afterReload[] = {
+        {"2024-06-05", "2024-06-07", 2},  // Wednesday is a business day again: Thu, Fri
+        {"2024-06-03", "2024-06-12", 6},  // Wed 5, Thu, Fri, Mon 10, Tue 11, Wed 12
+        {"2024-06-04", "2024-06-06", 1},  // starts on the new holiday: moved to Wed 5, then Thu
+    };
+    for (const auto& k : afterReload)
+        EXPECT_DOUBLE_EQ(dc.YearFraction(Date(k.from), Date(k.to)), k.businessDays / 252.0) << k.from << " " << k.to;
+
+    // Emptied and read back through the day counter alone: the same list again.
+    kez::HolidayTable::instance().clear();
+    EXPECT_DOUBLE_EQ(dc.YearFraction(Date("2024-06-03"), Date("2024-06-12")), 6 / 252.0);
 
     kez::HolidayTable::instance().clear();
     if (previous) ::setenv("KEZ_HOLIDAYS_PATH", saved.c_str(), 1);

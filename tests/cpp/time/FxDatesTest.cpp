@@ -259,3 +259,36 @@ TEST(FxDates, OneDaySpotOverTheSampleFile) {
 }
 
 } // namespace
+
+// The spot rule reads the code text as every calendar query does: case and separators do not
+// matter, and a code is matched whole. Monday 3 June 2024; every date by hand.
+TEST(FxDates, SpotReadsTheCodeTextInAnySpelling) {
+    Calendar usdCad; // no holidays: a one-day spot is Tuesday 4, a two-day one Wednesday 5
+    usdCad.SetHolidays("USD", {});
+    usdCad.SetHolidays("CAD", {});
+    Calendar usdGbp; // Wednesday 5 June a London holiday only
+    usdGbp.SetHolidays("USD", {});
+    usdGbp.SetHolidays("GBP", {Date(5, 6, 2024)});
+    struct Case {
+        const Calendar* calendar;
+        const char* codes;
+        Date spot;
+    };
+    const Case cases[] = {
+        {&usdCad, "cad", Date(4, 6, 2024)},
+        {&usdCad, " Cad ", Date(4, 6, 2024)},
+        {&usdCad, "usd/cad", Date(4, 6, 2024)},
+        {&usdCad, "", Date(4, 6, 2024)},       // no code names every centre held, CAD among them
+        {&usdCad, "CADD", Date(5, 6, 2024)},   // not CAD: two days
+        {&usdCad, "usd", Date(5, 6, 2024)},
+        // "USD" alone counts over every centre, so the London holiday moves spot to Thursday;
+        // any other text counts over its centres and USD.
+        {&usdGbp, "USD", Date(6, 6, 2024)},
+        {&usdGbp, "usd", Date(6, 6, 2024)},
+        {&usdGbp, "GBP", Date(6, 6, 2024)},
+        {&usdGbp, "USD/usd", Date(5, 6, 2024)}, // two codes, both USD: USD only
+        {&usdGbp, "usdx", Date(5, 6, 2024)},    // an unknown centre and USD
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.calendar->ValueDate(Date(3, 6, 2024), true, k.codes), k.spot) << "'" << k.codes << "'";
+}
