@@ -158,11 +158,17 @@ std::vector<double> flatNumbersOr(const FlatMap& map, const std::string& key, co
     return texts ? flatNumbers(*texts, key) : current;
 }
 
-// A schedule written under `key`, read into a fresh schedule (a schedule's reader appends).
+// A schedule written under `key`. A schedule's own reader appends the dates it reads, so it reads
+// into a fresh schedule: the entries under `key`, and the current schedule's for those absent.
 Schedule flatScheduleOr(const FlatMap& map, WrittenObjectList& list, const std::string& key, const Schedule& current) {
     if (!hasMemberEntries(map, key)) return current;
+    const std::string own = key + ":";
+    FlatMap entries;
+    for (auto it = map.lower_bound(own); it != map.end() && it->first.compare(0, own.size(), own) == 0; ++it)
+        entries.insert(*it);
+    mergeFlatMap(entries, current.toMap(list, key));
     Schedule schedule;
-    schedule.fromMap(map, list, key);
+    schedule.fromMap(entries, list, key);
     return schedule;
 }
 

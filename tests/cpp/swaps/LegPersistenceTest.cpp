@@ -383,6 +383,25 @@ TEST_P(LegRoundTrip, NullDatesDefaultPeriodsAndEmptyVectorsComeBack) {
     EXPECT_TRUE(back.m_pastFixings.empty()) << "a leg saved without past fixings restores none";
 }
 
+TEST_P(LegRoundTrip, RangeEndDatesNegativeAndNonFiniteNumbersComeBack) {
+    FloatingLeg leg = sampleFloatingLeg();
+    leg.m_pastFixings = {{ymd(1901, 1, 1), -0.005}, {ymd(2199, 12, 31), 1e-300}};
+    leg.m_maturityDate = ymd(2199, 12, 31);
+    leg.m_margins = {-0.0025, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()};
+    leg.m_firstFixing = -99.9;
+    FloatingLeg back;
+    restore(leg, back);
+    EXPECT_EQ(back.m_pastFixings, leg.m_pastFixings);
+    EXPECT_EQ(back.m_maturityDate, ymd(2199, 12, 31));
+    ASSERT_EQ(back.m_margins.size(), 4u);
+    EXPECT_EQ(back.m_margins[0], -0.0025);
+    EXPECT_TRUE(std::isnan(back.m_margins[1]));
+    EXPECT_EQ(back.m_margins[2], std::numeric_limits<double>::infinity());
+    EXPECT_EQ(back.m_margins[3], -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(back.m_firstFixing, -99.9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, LegRoundTrip, ::testing::Values(Form{"FlatKeyMap", false}, Form{"PropertyTree", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -407,6 +426,20 @@ TEST(LegFlatMap, AbsentKeysKeepMembersAndOnlyYIsTrue) {
     loadFromMap(partial, FlatMap{{"fi:m_rates", {"0.05"}}, {"other_sl:m_faceValues", {"1"}}});
     EXPECT_EQ(partial.m_rates, std::vector<double>{0.05});
     EXPECT_TRUE(partial.m_faceValues.empty());
+}
+
+TEST(LegFlatMap, ScheduleEntriesReplaceWhatTheyNameAndKeepTheRest) {
+    FixedLeg leg = sampleFixedLeg();
+    const std::vector<Date> dates = leg.m_paymentSchedule.Dates();
+    ASSERT_GE(dates.size(), 2u);
+    loadFromMap(leg, saveToMap(sampleFixedLeg())); // into a leg that holds the same dates already
+    EXPECT_EQ(leg.m_paymentSchedule.Dates(), dates);
+    loadFromMap(leg, FlatMap{{"fi_sl_s3:m_frontStubCreated", {"Y"}}});
+    EXPECT_EQ(leg.m_paymentSchedule.Dates(), dates);
+    EXPECT_TRUE(leg.m_paymentSchedule.FrontStubCreated());
+    loadFromMap(leg, FlatMap{{"fi_sl_s3:m_dates", {"2030-01-15"}}});
+    EXPECT_EQ(leg.m_paymentSchedule.Dates(), std::vector<Date>{ymd(2030, 1, 15)});
+    EXPECT_TRUE(leg.m_paymentSchedule.FrontStubCreated());
 }
 
 // Each map is the sample leg's with one entry changed; the read fails naming the key and leaves
