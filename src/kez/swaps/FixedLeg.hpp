@@ -32,6 +32,7 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
 
+    // Persistence (LegPersistence.cpp); default flat prefix "fi".
     FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;

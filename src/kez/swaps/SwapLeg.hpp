@@ -66,6 +66,7 @@ public:
     virtual void SetRates(double rate) = 0;
     virtual double PeriodAmount(const Date& date);
 
+    // Persistence (LegPersistence.cpp); default flat prefix "sl".
     FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
