@@ -32,6 +32,12 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
 
+    // Persistence (LegPersistence.cpp); default flat prefix "fi".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     // Change of the row present values for a 1 % parallel move of the discount curve, from a
     // central difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;

@@ -69,6 +69,12 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
 
+    // Persistence (LegPersistence.cpp); default flat prefix "vi".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     void ComputeFixingDates(bool inAdvance, int daysBackward, int daysForward,
                             const boost::shared_ptr<Calendar>& calendarBackward,
                             const boost::shared_ptr<Calendar>& calendarForward);

@@ -66,6 +66,12 @@ public:
     virtual void SetRates(double rate) = 0;
     virtual double PeriodAmount(const Date& date);
 
+    // Persistence (LegPersistence.cpp); default flat prefix "sl".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     using PriceableObject::SetParameter;
     // "notionals" (any case, blanks around) overwrites face values from the start index on.
     bool SetParameter(const std::string& name, const std::vector<double>& values, int start) override;
