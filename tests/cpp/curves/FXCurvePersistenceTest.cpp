@@ -150,6 +150,34 @@ TEST(FXCurvePersistence, ImpliedCurveCarriesItsYieldCurvesAndReadsTheirDiscountF
     }
 }
 
+// One stored yield curve as both member curves: written in full once, then by reference, and
+// read back as one shared curve.
+TEST(FXCurvePersistence, StoredMemberCurveIsWrittenOnceAndSharedOnReading) {
+    FXForwardPointsCurve curve = kinds()[4].make();
+    const std::string catalogue = "FXCP_stored_member";
+    GlobalObjectStore->StoreObject("usd", curve.m_termCurve, catalogue);
+    curve.m_baseCurve = curve.m_termCurve;
+    const FlatMap map = saveToMap(curve);
+    EXPECT_EQ(map.at("fc_tm:objinterface"), (Texts{catalogue, "usd"}));
+    EXPECT_EQ(map.at("fc_bm:byreference"), (Texts{catalogue, "usd"}));
+    EXPECT_EQ(map.count("fc_bm:m_ZeroRateSpread"), 0u);
+    const ptree tree = saveToPtree(curve);
+    EXPECT_EQ(namesOf(tree.get_child("m_termCurve")), (Texts{"catalogue", "handle", "class", "members"}));
+    EXPECT_EQ(namesOf(tree.get_child("m_baseCurve")), (Texts{"catalogue", "handle", "class"}));
+    // Both documents are written before either is read: a load puts the curve it read in the
+    // store in place of the one saved.
+    FXForwardPointsCurve fromMap, fromTree;
+    loadFromMap(fromMap, map);
+    loadFromPtree(fromTree, tree);
+    EXPECT_EQ(fromTree.m_termCurve, GlobalObjectStore->FindIn("usd", catalogue));
+    for (const FXForwardPointsCurve* read : {&fromMap, &fromTree}) {
+        ASSERT_TRUE(read->m_termCurve);
+        EXPECT_EQ(read->m_termCurve, read->m_baseCurve);
+        // Equal rates in both currencies: the forward is the spot at every time.
+        EXPECT_NEAR(read->ForwardOverSpot(0.7), 1.0, 1e-15);
+    }
+}
+
 TEST(FXCurvePersistence, ReadBackPairCurvesStillBuildACross) {
     const FXForwardPointsCurve direct(eurUsd(), usdJpy(), weekendsOnly(), Date(), "", 0.0, 0.0);
     for (const auto& [a, b] : {std::make_pair(viaMap(eurUsd()), viaMap(usdJpy())),
