@@ -190,6 +190,33 @@ TEST(FXInstrumentPersistence, FlatKeysOfEachClass) {
     EXPECT_EQ(regular(true).toMap(list, "q").count("q_ci:m_label"), 1u);
 }
 
+// The swap and the NDF restore their instrument base in both forms and keep their own terms.
+TEST(FXInstrumentPersistence, SwapAndNdfRestoreOnlyTheirInstrumentBase) {
+    FXSwap source(1.10, 1.11, 5e6, kRef, kSpot, kSpot, k3M, "EUR/USD", true);
+    fillBase(source);
+    source.m_tenor = Period("3M");
+    FXNDF ndfSource(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "");
+    fillBase(ndfSource);
+    for (bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "tree" : "map");
+        FXSwap read(1.20, 1.25, 1e6, kRef, kSpot, kSpot, kSpot + 7, "GBP/USD", false);
+        FXNDF ndfRead(kRef, kRef, kSpot + 7, 6.9, 2e6, false, "USD/INR", "USD");
+        if (tree) {
+            loadFromPtree(read, saveToPtree(source));
+            loadFromPtree(ndfRead, saveToPtree(ndfSource));
+        } else {
+            loadFromMap(read, saveToMap(source));
+            loadFromMap(ndfRead, saveToMap(ndfSource));
+        }
+        expectSameBase(source, read);
+        expectSameBase(ndfSource, ndfRead);
+        EXPECT_EQ(read.GetFaceValue(), 1e6);
+        EXPECT_EQ(read.m_far.m_endDate, kSpot + 7);
+        EXPECT_EQ(ndfRead.Strike(), 6.9);
+        EXPECT_EQ(ndfRead.SettlementCurrency(), "USD");
+    }
+}
+
 TEST(FXInstrumentPersistence, TreeChildrenInOrder) {
     EXPECT_EQ(namesOf(saveToPtree(regular(true))),
               join(kBaseChildren, {"m_referenceDate", "m_spotDate", "m_startDate", "m_endDate", "m_bid", "m_mid",
