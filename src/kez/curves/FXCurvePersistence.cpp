@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +157,16 @@ void readCurve(YieldCurvePtr& curve, const FlatMap& map, WrittenObjectList& list
     curve = std::move(fresh);
 }
 
+// The text vector under `name`; a position the reader refuses names the child.
+std::vector<std::string> treeTexts(const ptree& tree, const std::string& name) {
+    const ptree& node = child(tree, name);
+    try {
+        return PtreeToVector<std::string>(node);
+    } catch (const std::out_of_range& e) {
+        throw std::out_of_range(std::string(e.what()) + " (" + name + ")");
+    }
+}
+
 YieldCurvePtr readTreeCurve(const ptree& tree, const std::string& name, WrittenObjectList& list) {
     YieldCurvePtr curve;
     if (const auto node = tree.get_child_optional(exact(name))) loadPolymorphicMemberFromPtree(curve, *node, list, name);
@@ -231,7 +242,7 @@ void FXForwardPointsCurve::fromPtree(const ptree& tree, WrittenObjectList& list)
     s.spotDate = treeDate(tree, "m_spotDate");
     s.base = readCurrency(treeText(tree, "m_baseCurrency"), "m_baseCurrency");
     s.term = readCurrency(treeText(tree, "m_termCurrency"), "m_termCurrency");
-    s.labels = PtreeToVector<std::string>(child(tree, "m_labels"));
+    s.labels = treeTexts(tree, "m_labels");
     for (const auto& entry : child(tree, "m_FXSpotRates")) {
         const std::string where = "m_FXSpotRates." + entry.first;
         try {
@@ -240,7 +251,7 @@ void FXForwardPointsCurve::fromPtree(const ptree& tree, WrittenObjectList& list)
             throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + where + ")", entry.second.data());
         }
     }
-    s.tenors = readTenors(PtreeToVector<std::string>(child(tree, "m_tenors")), "m_tenors");
+    s.tenors = readTenors(treeTexts(tree, "m_tenors"), "m_tenors");
     // Documents written before these members read as a curve of no particular kind.
     if (tree.get_child_optional(exact("m_constructionKind")))
         s.kind = readKind(treeInteger(tree, "m_constructionKind"), "m_constructionKind");

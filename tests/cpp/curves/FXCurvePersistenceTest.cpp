@@ -332,6 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "conversion of data to type \"double\" failed (m_scaleFactor)"},
         BadTree{"UnreadableRate", [](ptree& t) { t.put("m_FXSpotRates.MID", "1,1"); },
                 "conversion of data to type \"double\" failed (m_FXSpotRates.MID)"},
+        // A position far beyond the document's elements is refused rather than padded to.
+        BadTree{"HugeLabelPosition", [](ptree& t) { t.put(ptree::path_type("m_labels/4000000000", '/'), "x"); },
+                "invalid vector subscript: position '4000000000' lies far beyond the 1 elements of the node "
+                "(m_labels)"},
         BadTree{"NoGenericTimes", [](ptree& t) { t.erase("m_times"); }, "No such node (m_times)"}),
     [](const ::testing::TestParamInfo<BadTree>& info) { return std::string(info.param.name); });
 
