@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,23 @@ TEST(FXInstrumentPersistence, ForwardPointsRoundTripInBothFormsWithEqualPrices) 
         SCOPED_TRACE(p.m_label);
         expectSamePoint(p, viaMap(p));
         expectSamePoint(p, viaTree(p));
+    }
+}
+
+// Non-finite quotes and the ends of the date range come back as they were.
+TEST(FXInstrumentPersistence, NonFiniteNumbersAndRangeEndDatesRoundTrip) {
+    FXForwardPoint p = regular(true);
+    p.m_bid = std::numeric_limits<double>::quiet_NaN();
+    p.m_ask = std::numeric_limits<double>::infinity();
+    p.m_bidFar = -std::numeric_limits<double>::infinity();
+    p.m_referenceDate = Date(1, 1, 1901);
+    p.m_endDate = Date(31, 12, 2199);
+    for (const FXForwardPoint& read : {viaMap(p), viaTree(p)}) {
+        EXPECT_TRUE(std::isnan(read.m_bid));
+        EXPECT_EQ(read.m_ask, std::numeric_limits<double>::infinity());
+        EXPECT_EQ(read.m_bidFar, -std::numeric_limits<double>::infinity());
+        EXPECT_EQ(read.m_referenceDate, Date(1, 1, 1901));
+        EXPECT_EQ(read.m_endDate, Date(31, 12, 2199));
     }
 }
 
