@@ -81,6 +81,13 @@ public:
     std::string className(bool shortForm) const override;
     virtual boost::shared_ptr<FXForwardPointsCurve> Clone() const;
 
+    // Flat key map (default prefix "fc", the generic-curve part under the same prefix) and
+    // property tree; a read changes the curve only when the whole document was read.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     // Side "BID", "MID" or "ASK" in any case; empty means "MID". Other sides raise the bare text
     // "BidMidAsk must be Bid, Mid or Ask.".
     virtual double FXForwardPoints(const Date& date, const std::string& side) const;

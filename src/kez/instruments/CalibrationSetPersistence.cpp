@@ -18,6 +18,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/FXForwardPoint.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
@@ -98,7 +99,6 @@ constexpr Unsupported kXccySwaps{"m_xccySwapObjects", "_xs", "class kez::CrossCu
 constexpr Unsupported kZcInflation{"m_zcInflationSwapObjects", "_iz", "class kez::ZeroCouponInflationSwap"};
 constexpr Unsupported kPpInflation{"m_ppInflationSwapObjects", "_ip", "class kez::PeriodOnPeriodInflationSwap"};
 constexpr Unsupported kBonds{"m_FixedRateBondObjects", "_fb", "class kez::FixedRateBond"};
-constexpr Unsupported kFXForwardPoints{"m_FXForwardPointObjects", "_fp", "class kez::FXForwardPoint"};
 
 template <typename T>
 void refuseToWrite(const Unsupported& u, const std::vector<boost::shared_ptr<T>>& items) {
@@ -132,7 +132,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
-    refuseToWrite(kFXForwardPoints, m_FXForwardPointObjects);
+    writeCollection(map, prefix, "m_FXForwardPointObjects", "_fp", m_FXForwardPointObjects, list);
     writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
     return map;
 }
@@ -145,20 +145,24 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     auto overnight = m_overnightRateObjects;
     auto diros = m_diroObjects;
     auto futures = m_diroFutureObjects;
+    auto fxPoints = m_FXForwardPointObjects;
     auto fras = m_ForwardRateAgreementObjects;
     readCollection(map, prefix, "m_overnightRateObjects", "_on", overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", futures, list);
     for (const Unsupported* u :
-         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds, &kFXForwardPoints})
+         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, map, prefix);
+    readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", fras, list);
     m_overnightRateObjects = std::move(overnight);
     m_diroObjects = std::move(diros);
     m_diroFutureObjects = std::move(futures);
+    m_FXForwardPointObjects = std::move(fxPoints);
     m_ForwardRateAgreementObjects = std::move(fras);
     m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
-                                                   m_diroFutureObjects.size() + m_ForwardRateAgreementObjects.size());
+                                                   m_diroFutureObjects.size() + m_FXForwardPointObjects.size() +
+                                                   m_ForwardRateAgreementObjects.size());
     scope.commit();
 }
 
@@ -178,7 +182,7 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
-    refuseToWrite(kFXForwardPoints, m_FXForwardPointObjects);
+    addMemberCollectionToPtree(tree, "m_FXForwardPointObjects", m_FXForwardPointObjects, list);
     addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
     return tree;
 }
@@ -190,20 +194,24 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     auto overnight = m_overnightRateObjects;
     auto diros = m_diroObjects;
     auto futures = m_diroFutureObjects;
+    auto fxPoints = m_FXForwardPointObjects;
     auto fras = m_ForwardRateAgreementObjects;
     readCollection(tree, "m_overnightRateObjects", overnight, list);
     readCollection(tree, "m_diroObjects", diros, list);
     readCollection(tree, "m_diroFutureObjects", futures, list);
     for (const Unsupported* u :
-         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds, &kFXForwardPoints})
+         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, tree);
+    readCollection(tree, "m_FXForwardPointObjects", fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", fras, list);
     m_overnightRateObjects = std::move(overnight);
     m_diroObjects = std::move(diros);
     m_diroFutureObjects = std::move(futures);
+    m_FXForwardPointObjects = std::move(fxPoints);
     m_ForwardRateAgreementObjects = std::move(fras);
     m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
-                                                   m_diroFutureObjects.size() + m_ForwardRateAgreementObjects.size());
+                                                   m_diroFutureObjects.size() + m_FXForwardPointObjects.size() +
+                                                   m_ForwardRateAgreementObjects.size());
     scope.commit();
 }
 

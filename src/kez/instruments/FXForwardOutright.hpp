@@ -22,10 +22,17 @@ public:
     FXForwardOutright(double forward, double notional, const Date& referenceDate, const Date& spotDate,
                       const Date& endDate, const std::string& currencyPair);
     FXForwardOutright(const FXForwardOutright& other);
+    FXForwardOutright& operator=(const FXForwardOutright&) = default;
     ~FXForwardOutright() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Flat key map (default prefix "fo", the instrument base under "<prefix>_ci") and property
+    // tree; a read changes the instrument only when the whole document was read.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     double Notional() override;
     Date EndDate() override;
     std::vector<std::string> ValuationCurveKeys() override;

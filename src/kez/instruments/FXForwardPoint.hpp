@@ -16,10 +16,17 @@ public:
                    double bidNear, double midNear, double askNear, double bidFar, double midFar, double askFar,
                    double scaleFactor, bool baseNotionalCcy, const std::string& tenor);
     FXForwardPoint(const FXForwardPoint& other);
+    FXForwardPoint& operator=(const FXForwardPoint&) = default;
     ~FXForwardPoint() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Flat key map (default prefix "fp", the instrument base under "<prefix>_ci") and property
+    // tree; a read changes the instrument only when the whole document was read.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     boost::shared_ptr<CalibrationInstrument> clone() override;
 
     // The value on the base and term discount curves (c2, c4) of exchanging one unit of the
