@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "support/Expect.hpp"
 #include "swaps/SwapFixtures.hpp"
@@ -42,5 +43,258 @@ TEST_P(FairRateOnOneCurve, IsDiscountFactorDropOverAnnuity) {
 INSTANTIATE_TEST_SUITE_P(Rates, FairRateOnOneCurve,
                          ::testing::Values(RateCase{0.03, 0.04, 2}, RateCase{-0.005, 0.0, 2}, RateCase{0.05, 0.01, 5},
                                            RateCase{0.02, 0.03, 50}));
+
+} // namespace
+
+#include "kez/marketdata/MXMarketEnvironment.hpp"
+
+namespace {
+
+const kez::Date kStart = ymd(2025, 1, 15);
+
+// The kept fixed annuity sums every period: tau_i DF(e_i) over all eight quarters.
+TEST(VanillaSwapValuation, CachedAnnuitySumsEveryPeriod) {
+    VanillaSwap swap = plainSwap(0.03);
+    swap.FixedLegAccrYearFrac();
+    swap.FixedLegDiscountFactors();
+    EXPECT_NEAR(swap.CachedFixedLegAnnuity(), flatAnnuity(0.03, plainQuarterEnds()), 1e-12);
+}
+
+// The per-period getters answer the same vectors however often they are asked, also from a
+// kept vector short of more than its last value.
+TEST(VanillaSwapValuation, GettersDoNotGrow) {
+    VanillaSwap swap = plainSwap(0.03);
+    EXPECT_EQ(swap.FixedLegAccrRates().size(), 8u);
+    EXPECT_EQ(swap.FixedLegAccrRates().size(), 8u);
+    EXPECT_EQ(swap.FloatingLegPayments().size(), 8u);
+    swap.m_fixedAccrRates.resize(6);
+    swap.m_floatingPayments.resize(5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(swap.FixedLegAccrRates().size(), 6u);
+        EXPECT_EQ(swap.FloatingLegPayments().size(), 5u);
+    }
+    swap.m_fixedAccrRates.resize(7);
+    EXPECT_EQ(swap.FixedLegAccrRates().size(), 8u);
+    EXPECT_DOUBLE_EQ(swap.FixedLegAccrRates().back(), 0.04);
+}
+
+// The par rate is the rate at which the swap is worth nothing, margin or not: on one curve the
+// floating leg is worth (1 - DF(end)) + m A per unit, the fixed leg r A.
+TEST(VanillaSwapValuation, MarketParRateTargetsZero) {
+    kez::RateConvention c = plainConvention();
+    c.marginBps = 0.0025; // the convention's margin goes in as stored
+    VanillaSwap swap = plainSwap(0.03, 0.04, -1, ymd(2027, 1, 15), c);
+    EXPECT_DOUBLE_EQ(swap.m_floatingMargin, 0.0025);
+    const std::vector<kez::Date> d = plainQuarterEnds();
+    const double A = flatAnnuity(0.03, d);
+    const double expected = (1.0 - flatDf(0.03, kStart, d.back())) / A + 0.0025;
+    EXPECT_NEAR(swap.MarketParRate(), expected, 1e-12);
+    EXPECT_NEAR(swap.CalculateFloatingMarginFromNPV(0.0), 0.04 - (1.0 - flatDf(0.03, kStart, d.back())) / A, 1e-12);
+}
+
+// A swap whose payments all lie before its settlement date has no rate to solve for.
+TEST(VanillaSwapValuation, NoAnnuityRaises) {
+    const kez::Date late = ymd(2027, 6, 1);
+    const kez::YieldCurve curve = flatCurve(late, 0.03);
+    VanillaSwap swap(late, kStart, ymd(2027, 1, 15), -1, plainConvention(), 0.04, 1e6, curve, curve, curve,
+                     kez::Calendar(), {});
+    EXPECT_EQ(errorMessage([&] { swap.CalculateSwapRateFromNPV(0.0); }),
+              "The fixed leg's value does not depend on its rate: no swap rate");
+    EXPECT_NE(errorMessage([&] { swap.MarketParRate(); }), nothingThrown);
+}
+
+// NPV on given curves: pay 4 % fixed on 1m against the floating leg, on one flat curve.
+TEST(VanillaSwapValuation, NpvOnGivenCurvesAndItsFailures) {
+    VanillaSwap swap = plainSwap(0.03);
+    const std::vector<kez::Date> d = plainQuarterEnds();
+    const YieldCurvePtr c = flatCurvePtr(kStart, 0.02);
+    const double expected = 1e6 * ((1.0 - flatDf(0.02, kStart, d.back())) - 0.04 * flatAnnuity(0.02, d));
+    EXPECT_NEAR(swap.NPV(c, c, c), expected, 1e-6);
+    EXPECT_NEAR(swap.Price(nullptr, c, c, c, 1.0), expected, 1e-6);
+    EXPECT_EQ(exceptionWhat([&] { swap.NPV(c, nullptr, c); }), "Error: vanilla swap could not be priced");
+    // Bucketed PV01 runs from the last bucket to the first: (NPV(first) - NPV(second)) / 2.
+    const auto npvAt = [&](double z) {
+        return 1e6 * ((1.0 - flatDf(z, kStart, d.back())) - 0.04 * flatAnnuity(z, d));
+    };
+    auto bumps = boost::make_shared<VanillaSwap::BumpSet>();
+    bumps->first = {flatCurvePtr(kStart, 0.021), flatCurvePtr(kStart, 0.03)};
+    bumps->second = {flatCurvePtr(kStart, 0.019), flatCurvePtr(kStart, 0.03)};
+    bumps->buckets = 2;
+    const std::vector<double> pv01 = swap.PV01(bumps);
+    ASSERT_EQ(pv01.size(), 2u);
+    EXPECT_NEAR(pv01[1], (npvAt(0.021) - npvAt(0.019)) / 2.0, 1e-6);
+    EXPECT_NEAR(pv01[0], 0.0, 1e-9);
+}
+
+// Carry and roll compare fair rates of swaps that all keep the margin. With equal fixed and
+// floating annuities a margin m adds m to every fair rate, so carry and roll do not see it.
+TEST(VanillaSwapCarryRoll, MarginDoesNotMoveCarryOrRoll) {
+    const kez::YieldCurve curve = flatCurve(kStart, 0.03);
+    const auto build = [&](double margin) {
+        kez::RateConvention c = plainConvention();
+        c.marginBps = margin;
+        return VanillaSwap(kStart, ymd(2025, 7, 15), ymd(2027, 7, 15), -1, c, 0.04, 1e6, curve, curve, curve,
+                           kez::Calendar(), {});
+    };
+    VanillaSwap plain = build(0.0), withMargin = build(0.001);
+    EXPECT_NEAR(withMargin.Carry(ymd(2025, 4, 15), curve), plain.Carry(ymd(2025, 4, 15), curve), 1e-8);
+    EXPECT_NEAR(withMargin.Carry(kez::Period("3M"), curve), plain.Carry(kez::Period("3M"), curve), 1e-8);
+    EXPECT_NEAR(withMargin.Roll(kez::Period("3M"), curve), plain.Roll(kez::Period("3M"), curve), 1e-8);
+    EXPECT_NEAR(withMargin.Roll(kez::Period("3M"), curve), withMargin.Roll(kez::Period("3M"), curve, curve, curve, curve), 1e-12);
+    VanillaSwap& swap = withMargin;
+    // Rolling by a date cuts the horizon's days off the end and keeps the start.
+    VanillaSwap rolled(swap, ymd(2025, 10, 15), false);
+    EXPECT_EQ(rolled.m_UnadjustedEndDate, ymd(2027, 7, 15) - static_cast<std::int64_t>(92));
+    EXPECT_EQ(rolled.m_fixedLeg->m_paymentSchedule.Dates().front(), ymd(2025, 7, 15) - static_cast<std::int64_t>(92));
+}
+
+struct TenorCase {
+    const char* tenor;
+    const char* horizon;
+    kez::Period expected;
+};
+
+class RollShortensTenor : public ::testing::TestWithParam<TenorCase> {};
+
+TEST_P(RollShortensTenor, InTheFinestUnit) {
+    const TenorCase p = GetParam();
+    VanillaSwap swap = plainSwap(0.03, 0.04, -1, ymd(2030, 1, 15));
+    swap.m_tenor = kez::Period(p.tenor);
+    const VanillaSwap rolled(swap, kez::Period(p.horizon), false);
+    EXPECT_EQ(rolled.m_tenor, p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RollShortensTenor,
+                         ::testing::Values(TenorCase{"5Y", "1Y", kez::Period(4, kez::Years)},
+                                           TenorCase{"6M", "3M", kez::Period(3, kez::Months)},
+                                           TenorCase{"18M", "1Y", kez::Period(6, kez::Months)},
+                                           TenorCase{"10D", "1W", kez::Period(3, kez::Days)}));
+
+TEST(VanillaSwapCarryRoll, UnconvertibleHorizonFailsWithThePeriodText) {
+    VanillaSwap swap = plainSwap(0.03, 0.04, -1, ymd(2030, 1, 15));
+    swap.m_tenor = kez::Period("5Y");
+    EXPECT_EQ(thrownText([&] { VanillaSwap(swap, kez::Period("10D"), false); }), "Cannot convert Years into Days");
+}
+
+// A clone prices on legs of its own.
+TEST(VanillaSwapCopies, ClonePricesOnItsOwnLegs) {
+    VanillaSwap swap = plainSwap(0.03);
+    const std::unique_ptr<VanillaSwap> copy(swap.Clone());
+    const std::vector<double> before = swap.m_fixedLeg->m_computedRates;
+    const YieldCurvePtr c = flatCurvePtr(kStart, 0.02);
+    copy->FairValue(c, c, c, c);
+    EXPECT_EQ(swap.m_fixedLeg->m_computedRates, before);
+    EXPECT_NE(copy->m_fixedLeg.get(), swap.m_fixedLeg.get());
+    VanillaSwap shorter = swap.CloneWithDates(kStart, ymd(2026, 1, 15));
+    EXPECT_EQ(shorter.EndDate(), ymd(2026, 1, 15));
+    EXPECT_DOUBLE_EQ(swap.ValuationDayCF(), 0.0);
+}
+
+// Curve-less pricing resolves the attribute keys through the curve set and the object store.
+TEST(VanillaSwapCurveSet, ResolvesKeysAndRefusesWhatItCannot) {
+    const std::string catalogue = "vanilla-swap-test";
+    const YieldCurvePtr curve = flatCurvePtr(kStart, 0.02);
+    kez::GlobalObjectStore->StoreObject("flat2", curve, catalogue);
+    kez::GlobalObjectStore->StoreObject("notacurve", boost::make_shared<kez::Calendar>(), catalogue);
+    auto table = boost::make_shared<kez::MXMarketTable>();
+    table->columnNames = {"Name", "Curve Object"};
+    table->sections["EOD"] = {{"disc", {"d", "flat2:1"}}, {"est", {"e", "flat2"}}, {"bad", {"b", "notacurve"}}};
+    table->catalogue = catalogue;
+    auto market = boost::make_shared<kez::MXMarketEnvironment>(table);
+    market->entries["e.CurveSet"] = {{"EOD", ""}};
+
+    VanillaSwap swap = plainSwap(0.03);
+    EXPECT_EQ(exceptionWhat([&] { swap.Price(kez::PriceableObject::CurveSet(market)); }),
+              "Error: Not all required valuation curves have been set for vanilla swap object");
+    swap.SetAttribute("yc_basedisc", "disc");
+    swap.SetAttribute("yc_termest", "est");
+    swap.SetAttribute("yc_termdisc", "disc");
+    const std::vector<std::string> keys = swap.ValuationCurveKeys();
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "disc", "est", "disc", "", ""}));
+    EXPECT_NEAR(swap.Price(kez::PriceableObject::CurveSet(market)), swap.NPV(curve, curve, curve), 1e-9);
+
+    EXPECT_EQ(errorMessage([&] { market->GetCurve(""); }), "An empty curve key names no curve");
+    swap.SetAttribute("yc_termest", "missing");
+    EXPECT_EQ(errorMessage([&] { swap.Price(kez::PriceableObject::CurveSet(market)); }),
+              "Handle 'n/a' not found in object store'");
+    swap.SetAttribute("yc_termest", "bad");
+    EXPECT_EQ(errorMessage([&] { swap.Price(kez::PriceableObject::CurveSet(market)); }).rfind("Cannot convert handle 'notacurve'", 0), 0u);
+    EXPECT_EQ(table->GetValue("Name", "", ""), "b") << "the table remembers its last row";
+    EXPECT_EQ(table->GetValue("Nope", "EOD", "disc"), "n/a");
+    EXPECT_EQ(market->GetEntries("absent"), (kez::MXMarketEnvironment::Entries{{"", ""}}));
+}
+
+// Failures of the legs reach the caller with their own texts.
+TEST(VanillaSwapConstruction, LegErrorsPassThrough) {
+    const kez::YieldCurve curve = flatCurve(kStart, 0.03);
+    EXPECT_EQ(errorMessage([&] {
+                  VanillaSwap(kStart, kStart, ymd(2027, 1, 15), -1, plainConvention(), 0.04, 0.0, curve, curve, curve,
+                              kez::Calendar(), {});
+              }),
+              "Notional must great than zero!");
+    EXPECT_EQ(errorMessage([&] {
+                  VanillaSwap(kStart, kStart, ymd(2027, 1, 15), 0.04, kez::Calendar(), kez::ModifiedFollowing,
+                              kez::ModifiedFollowing, kez::Annual, kez::DayCounter(kez::DayCounter::Act365Fixed),
+                              kez::Quarterly, kez::DayCounter(kez::DayCounter::Act360), kez::Period("2M"), true, 0, 1,
+                              0.0, kez::DayCounter(kez::DayCounter::Act360), false, kez::NoFrequency, 1e6, false,
+                              kez::NoFrequency);
+              }),
+              "not supported fixing indx!");
+}
+
+// The curve-building swap pays fixed and answers the bootstrap's questions.
+TEST(VanillaSwapConstruction, FixingIndexSwapAnswersTheBootstrap) {
+    VanillaSwap swap(kStart, kStart, ymd(2027, 1, 15), 0.04, kez::Calendar(), kez::ModifiedFollowing,
+                     kez::ModifiedFollowing, kez::Annual, kez::DayCounter(kez::DayCounter::Act365Fixed),
+                     kez::Quarterly, kez::DayCounter(kez::DayCounter::Act360), kez::Period("3M"), true, 0, 1, 0.0,
+                     kez::DayCounter(kez::DayCounter::Act360), false, kez::NoFrequency, 1e6, false, kez::NoFrequency);
+    EXPECT_EQ(swap.m_fixingFrequency, kez::Quarterly);
+    EXPECT_EQ(swap.m_fixedPayReceive, -1);
+    EXPECT_EQ(swap.className(false), "class kez::VanillaSwap");
+    EXPECT_EQ(errorMessage([&] { swap.LastRelevantDate(false, false, false, false); }),
+              "Can't retreive a last relevant date for vanilla swap if no curve is being bootstrapped.");
+    EXPECT_EQ(swap.LastRelevantDate(false, true, false, false), ymd(2027, 1, 15));
+    EXPECT_GE(swap.LastRelevantDate(false, false, true, false), ymd(2027, 1, 15));
+    EXPECT_EQ(swap.NextPaymentDate(1), ymd(2025, 4, 15));
+    EXPECT_EQ(errorMessage([&] { swap.NextPaymentDate(2); }), "Leg Index is invalid, must be 0 or 1.");
+    swap.SetDefaultCurveKeys();
+    EXPECT_EQ(swap.EstBaseCurveKey(), "3m");
+    EXPECT_EQ(swap.DiscountCurveKey(), "disc");
+}
+
+struct TenorScheduleCase {
+    std::vector<kez::Date> dates;
+    int frequency;
+    int stub;
+    std::vector<kez::Period> expected;
+};
+
+class TenorSchedule : public ::testing::TestWithParam<TenorScheduleCase> {};
+
+TEST_P(TenorSchedule, NearestStandardTenorFirst) {
+    const TenorScheduleCase p = GetParam();
+    EXPECT_EQ(kez::GeneralSwap::GenerateTenorSchedule(kez::Schedule(p.dates), p.frequency,
+                                                       boost::make_shared<kez::Calendar>(), false, p.stub, false),
+              p.expected);
+}
+
+const kez::Period k3M(3, kez::Months), k1M(1, kez::Months), k1W(1, kez::Weeks), k1D(1, kez::Days);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TenorSchedule,
+    ::testing::Values(
+        TenorScheduleCase{{ymd(2025, 1, 15), ymd(2025, 4, 15), ymd(2025, 7, 15)}, kez::Quarterly, 0, {k3M, k3M}},
+        TenorScheduleCase{{ymd(2025, 1, 15), ymd(2025, 2, 14), ymd(2025, 5, 15)}, kez::Quarterly, 1, {k1M, k3M}},
+        TenorScheduleCase{{ymd(2025, 1, 15), ymd(2025, 2, 14), ymd(2025, 5, 15)}, kez::Quarterly, 2, {k3M, k3M}},
+        // 2025-01-13 is a Monday: one business day on is two calendar days short of the week.
+        TenorScheduleCase{{ymd(2025, 1, 13), ymd(2025, 1, 15), ymd(2025, 1, 22)}, kez::Weekly, 0, {k1D, k1W}}));
+
+TEST(TenorSchedule, OneDateIsInvalid) {
+    EXPECT_EQ(errorMessage([] {
+                  kez::GeneralSwap::GenerateTenorSchedule(kez::Schedule(std::vector<kez::Date>{ymd(2025, 1, 15)}),
+                                                          kez::Quarterly, nullptr, false, 0, false);
+              }),
+              "Invalid schedule");
+}
 
 } // namespace
