@@ -638,6 +638,38 @@ VanillaSwap::VanillaSwap(const Date& c1, const Date& c2, const Period& c3, doubl
     m_fixedRate = c4;
 }
 
+VanillaSwap::VanillaSwap(const Date& g1, const Schedule& g2, double g3, const boost::shared_ptr<Calendar>& g4,
+                         const kez::DayCounter& g5, bool g6, Frequency g7, const kez::DayCounter& g8, int g9,
+                         Frequency g10, double g11, const std::string& g12, int g13, double g14, bool g15, int g16,
+                         bool g17, int g18, int g19, const boost::shared_ptr<Calendar>& g20,
+                         const boost::shared_ptr<Calendar>& g21, int g22, int g23) {
+    m_sign = m_fixedPayReceive = g16;
+    m_floatingPayReceive = g16 == -1 ? 1 : -1;
+    m_FloatingFrequency = g7;
+    m_IndexEstimation = g6;
+    m_eomRule = g9;
+    m_SwapStartLag = m_fixedPaymentLag = m_floatPaymentLag = g13;
+    m_FloatLastOpenday = g15;
+    m_FixedAdjusterRule = m_FloatAdjusterRule = ModifiedFollowing;
+    m_floatingMargin = g14;
+    m_csaCurveKey = g12;
+    m_bValueAtRefDate = g1.IsNull();
+    const std::size_t n = g2.Dates().size();
+    if (n < 2) KEZ_FAIL_IN("kez::VanillaSwap::VanillaSwap", "Cannot build a swap with a one date schedule");
+    m_fixedLeg = boost::make_shared<FixedLeg>(g1, g2, g16, std::vector<double>(n, g11), g5,
+                                              std::vector<double>(n - 1, g3), g22, false, false, false);
+    m_floatingLeg = scheduleFloatingLeg(g1, g2, m_floatingPayReceive, std::vector<double>(n, g11), g8,
+                                        std::vector<double>(n - 1, g14), g6, g4,
+                                        std::vector<Period>(n - 1, Period(g7)), g23, 0.0, 0.0, false, g10, g9, g15,
+                                        g17, g18, g19, g20, g21, false, false);
+    m_UnadjustedEndDate = g2.Dates().back();
+    m_payReceive = g16;
+    m_notional = g11;
+    m_fixedRate = g3;
+    // A payment lag moves dates on the payment calendar; the fixing calendar is the only one given.
+    m_paymentCalendar = g4;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Identity
 
@@ -955,11 +987,24 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
     try {
         if (!c1 || !c2 || !c3) throw std::invalid_argument("missing curve");
         if (m_rebuildLegsOnCurves) {
-            const FixedLegPtr fixed = buildFixedLeg(*c1);
-            for (double v : fixed->m_presentValues)
-                fixedValue += v;
-            const FloatingLegPtr floating = buildFloatingLeg(*c2, *c3);
-            floatValue = floating->Price(c2, c3, DIRECT_PROJECTION);
+            if (!m_pricingFixedLeg) {
+                m_pricingFixedLeg = buildFixedLeg(*c1);
+                m_pricingFloatingLeg = buildFloatingLeg(*c2, *c3);
+                // The dates the built leg discounts its payment rows to.
+                const FixedLeg& leg = *m_pricingFixedLeg;
+                const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
+                m_pricingFixedDates.clear();
+                if (leg.m_hasInitialExchange) m_pricingFixedDates.push_back(leg.m_startDate);
+                for (std::size_t k = 1; k < D.size(); ++k)
+                    m_pricingFixedDates.push_back(D[k]);
+            }
+            const FixedLeg& leg = *m_pricingFixedLeg;
+            const std::size_t n = std::min(leg.m_payments.size(), m_pricingFixedDates.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                const Date& d = m_pricingFixedDates[i];
+                if (leg.m_referenceDate < d) fixedValue += leg.m_payments[i] * c1->DiscountFactor(d);
+            }
+            floatValue = m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION);
         } else {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);
@@ -1233,6 +1278,8 @@ void VanillaSwap::ResetCaches() {
 
 // The fixed rate feeds the rates, payments and values kept from earlier requests; they go.
 void VanillaSwap::dropFixedRateCaches() {
+    m_pricingFixedLeg.reset();
+    m_pricingFloatingLeg.reset();
     m_fixedAccrRates.clear();
     m_fixedPayments.clear();
     m_fixedPVs.clear();
@@ -1422,6 +1469,8 @@ VanillaSwap* VanillaSwap::Clone() const {
     VanillaSwap* copy = new VanillaSwap(*this);
     copy->m_fixedLeg = fixed;
     copy->m_floatingLeg = floating;
+    copy->m_pricingFixedLeg.reset();
+    copy->m_pricingFloatingLeg.reset();
     return copy;
 }
 

@@ -119,6 +119,15 @@ public:
                 const boost::shared_ptr<Calendar>& calendarForward, bool forwardGeneration, bool stubTenor,
                 int fixedPaymentType, int floatingPaymentType);
 
+    // One ready schedule for both legs (cap stripping); no payment calendar is kept.
+    VanillaSwap(const Date& referenceDate, const Schedule& schedule, double fixedRate,
+                const boost::shared_ptr<Calendar>& fixingCalendar, const kez::DayCounter& fixedDayCounter,
+                bool indexEstimation, Frequency floatingFrequency, const kez::DayCounter& floatingDayCounter,
+                int eomRule, Frequency compoundingFrequency, double notional, const std::string& csa, int lag,
+                double margin, bool floatingLastOpenday, int payReceive, bool fixingInAdvance, int daysBackward,
+                int daysForward, const boost::shared_ptr<Calendar>& calendarBackward,
+                const boost::shared_ptr<Calendar>& calendarForward, int fixedPaymentType, int floatingPaymentType);
+
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
@@ -358,6 +367,12 @@ private:
     // on other curves equals it.
     DateAdjusterRule m_legFixingRule = Following;
     Frequency m_legResetFrequency = NoFrequency;
+    // Legs built from the kept terms once, for pricing on curves given by a caller: their dates
+    // and amounts do not depend on the curves, so they are repriced rather than rebuilt. Dropped
+    // whenever a term they were built from moves.
+    FixedLegPtr m_pricingFixedLeg;
+    FloatingLegPtr m_pricingFloatingLeg;
+    std::vector<Date> m_pricingFixedDates;
 
     FixedLegPtr buildFixedLeg(const YieldCurve& discountCurve) const;
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;

@@ -298,3 +298,91 @@ TEST(TenorSchedule, OneDateIsInvalid) {
 }
 
 } // namespace
+
+namespace {
+
+// The schedule, tenor and given-schedule constructors refuse what they cannot build.
+TEST(VanillaSwapConstruction, ScheduleFormsRefuseWhatTheyCannotBuild) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve y = flatCurve(s, 0.03);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const auto scheduleSwap = [&](bool exchange, std::vector<double> resettable) {
+        return VanillaSwap(s, s, ymd(2027, 1, 15), 0.04, kez::Calendar(), kez::Annual, a365, true, kez::Quarterly, a365,
+                           y, y, y, y, nullptr, -99.9, -99.9, 0, static_cast<kez::Frequency>(0), 1e6, "", 0, 0.0,
+                           kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 0,
+                           kez::Calendar(), kez::Calendar(), false, 0, 0, exchange, false, false, resettable, 0.0);
+    };
+    EXPECT_EQ(errorMessage([&] { scheduleSwap(true, {1.0}); }), "Notional Exchange is not supported!!!");
+    EXPECT_EQ(errorMessage([&] { scheduleSwap(false, {1.0}); }), "Resettable Notionals is not supported!!!");
+    VanillaSwap built = scheduleSwap(false, {});
+    EXPECT_EQ(built.FixedLegAccrEndDates().size(), 2u);
+    EXPECT_EQ(built.m_floatingLeg->m_paymentSchedule.Dates().size(), 9u);
+    const YieldCurvePtr c = flatCurvePtr(s, 0.03);
+    // Annual fixed against quarterly floating on one curve: (1 - DF(2y)) / (tau1 DF(1y) + tau2 DF(2y)).
+    const double annuity = act365(s, ymd(2026, 1, 15)) * flatDf(0.03, s, ymd(2026, 1, 15)) +
+                           act365(ymd(2026, 1, 15), ymd(2027, 1, 15)) * flatDf(0.03, s, ymd(2027, 1, 15));
+    EXPECT_NEAR(built.FairValue(c, c, c, c), (1.0 - flatDf(0.03, s, ymd(2027, 1, 15))) / annuity, 2e-4)
+        << "the floating leg projects continuously compounded Act/360 index rates";
+
+    const auto cal = boost::make_shared<kez::Calendar>();
+    EXPECT_EQ(errorMessage([&] {
+                  VanillaSwap(s, s, kez::Period("0D"), 0.04, cal, kez::Annual, a365, true, kez::Quarterly, a365, nullptr,
+                              -99.9, -99.9, 0, kez::NoFrequency, 1e6, "", 0, 0.0, kez::ModifiedFollowing,
+                              kez::ModifiedFollowing, false, false, -1, true, 0, 0, nullptr, nullptr, true, false, 0, 0);
+              }),
+              "Cannot build a swap with a one date schedule");
+    EXPECT_EQ(errorMessage([&] {
+                  VanillaSwap(s, kez::Schedule(std::vector<kez::Date>{s}), 0.04, cal, a365, true, kez::Quarterly, a365,
+                              0, kez::NoFrequency, 1e6, "", 0, 0.0, false, -1, true, 0, 0, nullptr, nullptr, 0, 0);
+              }),
+              "Cannot build a swap with a one date schedule");
+}
+
+} // namespace
+
+namespace {
+
+// Pricing on given curves reprices legs built once from the swap's terms; the value on a curve
+// must not depend on the curves the swap was priced on before, also for a seasoned swap with a
+// known fixing.
+TEST(VanillaSwapValuation, RepricingOnNewCurvesMatchesAFreshSwap) {
+    const kez::Date ref = ymd(2025, 3, 3);
+    const kez::YieldCurve own = flatCurve(ref, 0.04);
+    std::vector<kez::Date> pillars;
+    std::vector<double> zeros;
+    for (int y = 1; y <= 6; ++y) {
+        pillars.push_back(ref.Advance(y, kez::Years));
+        zeros.push_back(0.01 + 0.004 * y);
+    }
+    const YieldCurvePtr sloped = boost::make_shared<kez::YieldCurve>(ref, pillars, zeros, kez::Continuous, 1, 2);
+    const YieldCurvePtr flat = flatCurvePtr(ref, -0.002);
+    const std::map<kez::Date, double> fixings{{ymd(2025, 1, 15), 0.031}};
+    const auto build = [&] {
+        return VanillaSwap(ref, ymd(2025, 1, 15), ymd(2030, 1, 15), 1, plainConvention(), 0.035, 1e6, own, own, own,
+                           kez::Calendar(), fixings);
+    };
+    VanillaSwap seasoned = build();
+    seasoned.NPV(flat, flat, flat);
+    VanillaSwap fresh = build();
+    EXPECT_NEAR(seasoned.NPV(sloped, sloped, flat), fresh.NPV(sloped, sloped, flat), 1e-8);
+
+    const auto curveSwap = [&] {
+        return VanillaSwap(ref, ref, ymd(2031, 3, 3), 0.03, kez::Calendar("USD"), kez::ModifiedFollowing,
+                           kez::ModifiedFollowing, kez::Semiannual, kez::DayCounter(kez::DayCounter::Act365Fixed),
+                           kez::Quarterly, kez::DayCounter(kez::DayCounter::Act360), kez::Period("3M"), true, 2, 1,
+                           0.001, kez::DayCounter(kez::DayCounter::Act360), false, kez::NoFrequency, 1e6, false,
+                           kez::NoFrequency);
+    };
+    VanillaSwap a = curveSwap();
+    a.NPV(flat, flat, flat);
+    VanillaSwap b = curveSwap();
+    EXPECT_NEAR(a.NPV(sloped, flat, sloped), b.NPV(sloped, flat, sloped), 1e-8);
+    // A new quote reaches legs already built for pricing.
+    a.Quote(0.05);
+    VanillaSwap c = curveSwap();
+    c.Quote(0.05);
+    EXPECT_NEAR(a.NPV(sloped, flat, sloped), c.NPV(sloped, flat, sloped), 1e-8);
+    EXPECT_LT(a.NPV(sloped, flat, sloped), b.NPV(sloped, flat, sloped) - 1e4);
+}
+
+} // namespace
