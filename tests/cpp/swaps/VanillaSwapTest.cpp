@@ -386,3 +386,106 @@ TEST(VanillaSwapValuation, RepricingOnNewCurvesMatchesAFreshSwap) {
 }
 
 } // namespace
+
+namespace {
+
+// The main constructor with every term plain but the two principal-exchange types.
+VanillaSwap exchangeSwap(int fixedExchange, int floatExchange) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve y = flatCurve(s, 0.03);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    return VanillaSwap(s, ymd(2025, 1, 17), ymd(2027, 1, 15), ymd(2025, 1, 17), -1, 1e6, 0.04, 0.0, kez::Calendar(),
+                       y, kez::Quarterly, kez::ModifiedFollowing, a365, kez::Quarterly, kez::ModifiedFollowing, a365,
+                       kez::Quarterly, kez::ModifiedFollowing, a365, kez::Monthly, kez::ModifiedFollowing,
+                       kez::DayCounter(kez::DayCounter::Act360), kez::Quarterly, kez::Period("3M"),
+                       static_cast<kez::DateAdjusterRule>(6), y, y, kez::Calendar(), true, 0, 1, {}, fixedExchange, 0.0,
+                       0, kez::Date(), 0, floatExchange, 0.0, 0, kez::Date(), 0, {}, {}, {}, {}, {}, {}, true, false,
+                       true, true, true, true, false, true, true, true, 0, 0, true, static_cast<kez::Frequency>(0),
+                       false, kez::NoFrequency, a365);
+}
+
+struct ExchangeCase {
+    int fixedType, floatType;
+    bool notional, initial, final;
+};
+
+class ExchangeFlags : public ::testing::TestWithParam<ExchangeCase> {};
+
+// Only the fixed leg's type sets the initial and final flags; the floating type only takes part
+// in the test for no exchange at all.
+TEST_P(ExchangeFlags, FollowTheFixedLeg) {
+    const ExchangeCase p = GetParam();
+    const VanillaSwap swap = exchangeSwap(p.fixedType, p.floatType);
+    EXPECT_EQ(swap.m_notionalExchange, p.notional);
+    EXPECT_EQ(swap.m_initialExchange, p.initial);
+    EXPECT_EQ(swap.m_finalExchange, p.final);
+    // Two calendar days from reference to start; the floating reset frequency that differs from
+    // the payment one is aligned to it with the payment day count; LME fixings follow the
+    // floating payment rule while the kept term still reads 6.
+    EXPECT_EQ(swap.m_SwapStartLag, 2);
+    EXPECT_EQ(swap.m_floatResetFrequency, kez::Quarterly);
+    EXPECT_EQ(swap.m_floatResetDayCount.convention(), kez::DayCounter::Act365Fixed);
+    EXPECT_EQ(static_cast<int>(swap.m_fixingDateAdjuster), 6);
+    EXPECT_EQ(swap.m_fixedCompoundingFrequency, kez::Continuous);
+    EXPECT_EQ(swap.m_floatingPayReceive, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExchangeFlags,
+                         ::testing::Values(ExchangeCase{3, 3, false, false, false}, ExchangeCase{3, 0, true, false, false},
+                                           ExchangeCase{0, 3, true, true, true}, ExchangeCase{2, 3, true, false, true}));
+
+// Fixed and floating flows merge by date: annual fixed against quarterly floating gives one row
+// per quarter, the fixed column filled on the year ends only.
+TEST(VanillaSwapValuation, CashFlowsMergeByDate) {
+    kez::RateConvention c = plainConvention();
+    c.fixedFrequency = kez::Annual;
+    VanillaSwap swap = plainSwap(0.03, 0.04, -1, ymd(2027, 1, 15), c);
+    swap.SetAttribute("currency", "USD");
+    const kez::CashFlowTable table = swap.CashFlows(nullptr, flatCurvePtr(kStart, 0.03));
+    // The legs list the start date too, with nothing paid on it.
+    ASSERT_EQ(table.rows.size(), 10u);
+    EXPECT_EQ(table.rows[0][1].first, "USD_FIXED");
+    EXPECT_EQ(table.rows[0][2].first, "USD_FLOAT");
+    EXPECT_EQ(table.rows[1][0].second, kStart.SerialNumber());
+    EXPECT_EQ(table.rows[2][0].second, ymd(2025, 4, 15).SerialNumber());
+    EXPECT_DOUBLE_EQ(table.rows[2][1].second, 0.0);
+    EXPECT_GT(table.rows[2][2].second, 0.0);
+    EXPECT_EQ(table.rows[5][0].second, ymd(2026, 1, 15).SerialNumber());
+    EXPECT_NEAR(table.rows[5][1].second, -1e6 * 0.04 * 365.0 / 365.0, 1e-6);
+    for (std::size_t i = 2; i < table.rows.size(); ++i)
+        EXPECT_LT(table.rows[i - 1][0].second, table.rows[i][0].second);
+}
+
+// Duration measures add up leg by leg on a new swap, and the paid leg's duration is negative.
+TEST(VanillaSwapValuation, DurationsAddUp) {
+    VanillaSwap swap = plainSwap(0.03);
+    const double fixed = swap.FixedLegMDuration();
+    const double floating = swap.FloatingLegMDuration();
+    VanillaSwap fresh = plainSwap(0.03);
+    EXPECT_NEAR(fresh.MDuration(), fixed + floating, 1e-12);
+    EXPECT_NEAR(fresh.DV01(), fresh.FixedLegDV01() + fresh.FloatingLegDV01(), 1e-9);
+    EXPECT_LT(swap.FixedLegDuration(), 0.0);
+    // The floating duration is the time to the next floating payment, 90 days on ActActISDA.
+    EXPECT_NEAR(swap.FloatingLegDuration(), 90.0 / 365.0, 1e-12);
+}
+
+// The tenor overload with the spot lag starts the lag's business days later and leaves the end
+// date unadjusted; without it the end is rolled by the fixed payment rule.
+TEST(VanillaSwapConstruction, TenorOverloadSpotLag) {
+    kez::RateConvention c = plainConvention();
+    c.swapStartLag = 2;
+    c.fixedPaymentLag = 0;
+    c.floatPaymentLag = 0;
+    const kez::YieldCurve y = flatCurve(ymd(2025, 3, 13), 0.03);
+    // 2025-03-13 is a Thursday: two business days on is Monday 2025-03-17; a year on, 2026-03-17.
+    VanillaSwap spot(ymd(2025, 3, 13), ymd(2025, 3, 13), kez::Period("1Y"), -1, c, 0.03, 1e6, y, y, y,
+                     kez::Calendar(), true, {});
+    EXPECT_EQ(spot.m_startDate, ymd(2025, 3, 17));
+    EXPECT_EQ(spot.m_endDate, ymd(2026, 3, 17));
+    // Without the lag: 2025-03-15 (Saturday) plus a year is Sunday 2026-03-15, rolled to Monday.
+    VanillaSwap plainStart(ymd(2025, 3, 13), ymd(2025, 3, 15), kez::Period("1Y"), -1, c, 0.03, 1e6, y, y, y,
+                           kez::Calendar(), false, {});
+    EXPECT_EQ(plainStart.m_endDate, ymd(2026, 3, 16));
+}
+
+} // namespace
