@@ -222,6 +222,17 @@ TEST(VanillaSwapCurveSet, ResolvesKeysAndRefusesWhatItCannot) {
     EXPECT_EQ(table->GetValue("Name", "", ""), "b") << "the table remembers its last row";
     EXPECT_EQ(table->GetValue("Nope", "EOD", "disc"), "n/a");
     EXPECT_EQ(market->GetEntries("absent"), (kez::MXMarketEnvironment::Entries{{"", ""}}));
+    // A section that is absent leaves none current: the empty section that follows finds nothing.
+    EXPECT_EQ(table->GetValue("Name", "EOD", "est"), "e");
+    EXPECT_EQ(table->GetValue("Name", "", "disc"), "d");
+    EXPECT_EQ(table->GetValue("Name", "SOD", "disc"), "n/a");
+    EXPECT_EQ(table->GetValue("Name", "", "disc"), "n/a");
+    table->sections["EOD"]["short"] = {"s"};
+    EXPECT_EQ(exceptionWhat([&] { table->GetValue("Curve Object", "EOD", "short"); }), "invalid vector subscript");
+    // Without a curve-set entry the section of the table's previous lookup serves.
+    market->entries.clear();
+    table->GetValue("Name", "EOD", "disc");
+    EXPECT_EQ(market->GetCurve("est"), curve);
 }
 
 // Failures of the legs reach the caller with their own texts.
@@ -323,6 +334,19 @@ TEST(VanillaSwapConstruction, ScheduleFormsRefuseWhatTheyCannotBuild) {
                            act365(ymd(2026, 1, 15), ymd(2027, 1, 15)) * flatDf(0.03, s, ymd(2027, 1, 15));
     EXPECT_NEAR(built.FairValue(c, c, c, c), (1.0 - flatDf(0.03, s, ymd(2027, 1, 15))) / annuity, 2e-4)
         << "the floating leg projects continuously compounded Act/360 index rates";
+
+    // A swap on no notional has no fair rate and no fair margin.
+    const auto emptySwap = [&] {
+        return VanillaSwap(s, s, ymd(2027, 1, 15), 0.04, kez::Calendar(), kez::Annual, a365, true, kez::Quarterly,
+                           a365, y, y, y, y, nullptr, -99.9, -99.9, 0, static_cast<kez::Frequency>(0), 0.0, "", 0, 0.0,
+                           kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 0,
+                           kez::Calendar(), kez::Calendar(), false, 0, 0, false, false, false, {}, 0.0);
+    };
+    VanillaSwap nothing = emptySwap();
+    EXPECT_EQ(errorMessage([&] { nothing.FairValue(c, c, c, c); }),
+              "The fixed leg has no value per unit of rate: no fair rate");
+    EXPECT_EQ(errorMessage([&] { nothing.CalculateFloatingMarginFromNPV(0.0); }),
+              "The floating leg's value does not depend on its margin: no margin");
 
     const auto cal = boost::make_shared<kez::Calendar>();
     EXPECT_EQ(errorMessage([&] {
