@@ -1,6 +1,6 @@
 // A short tour of the foundation: located errors, currencies, rounding, enumerations and the
 // Black-Scholes calculator with its Greeks and implied volatility (option type 0 is a call),
-// and a short-end curve bootstrapped from bills and FRAs.
+// a short-end curve bootstrapped from bills and FRAs, and a swap curve bootstrapped on swaps.
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
@@ -16,6 +16,9 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+#include "kez/swaps/VanillaSwapCurveData.hpp"
 
 namespace {
 
@@ -79,6 +82,34 @@ int main() {
                         curve.DiscountFactor(pillar.first));
         std::printf("3M bill reprices: DF %.10f vs 1/(1+0.0255*91/360) = %.10f\n", curve.DiscountFactor(ref + 91),
                     1.0 / (1.0 + 0.0255 * 91.0 / 360.0));
+
+        section("Swap curve on swaps (two bills, then 2y/5y/10y swaps: annual Act/365F fixed vs 3M floating)");
+        kez::RateConvention convention;
+        convention.swapStartLag = 0;
+        convention.fixedFrequency = kez::Annual;
+        convention.floatFrequency = kez::Quarterly;
+        convention.fixingIndexTenor = kez::Period("3M");
+        convention.fixDaysBackward = 0;
+        convention.floatCompounding = false;
+        const std::vector<double> quotes{0.031, 0.034, 0.037};
+        const kez::VanillaSwapCurveData swaps(ref, {ref.Advance(2, kez::Years), ref.Advance(5, kez::Years),
+                                                    ref.Advance(10, kez::Years)},
+                                              quotes, convention, {}, {}, kez::Calendar("USD"));
+        auto swapSet = boost::make_shared<kez::CalibrationSet>(std::vector<kez::CurveData>{swaps});
+        swapSet->add(kez::CalibrationInstrumentPtr(new kez::Diro(act360, ref, ref + 91, 0.029)));
+        swapSet->add(kez::CalibrationInstrumentPtr(new kez::Diro(act360, ref, ref + 181, 0.030)));
+        const auto swapCurve = boost::make_shared<kez::SwapCurve>(ref, swapSet, 0, 2, act360, false);
+        for (std::size_t i = 0; i < swapSet->m_vanillaSwapObjects.size(); ++i) {
+            kez::VanillaSwap& s = *swapSet->m_vanillaSwapObjects[i];
+            std::printf("swap to %s  quote %.4f  fair rate %.10f  NPV %.2e\n", s.EndDate().ToString("-").c_str(),
+                        quotes[i], s.FairValue(swapCurve, swapCurve, swapCurve, swapCurve),
+                        s.Price(nullptr, swapCurve, swapCurve, swapCurve, 1.0));
+        }
+        const kez::YieldCurve flat(ref, {ref.Advance(1, kez::Years)}, {0.032}, kez::Continuous, 1, 2);
+        kez::VanillaSwap payer(ref, ref, ref.Advance(5, kez::Years), -1, convention, 0.035, 1e6, flat, flat, flat,
+                               kez::Calendar("USD"), {});
+        std::printf("5y payer at 3.5%% on the swap curve: NPV %.2f, par rate %.6f\n",
+                    payer.NPV(swapCurve, swapCurve, swapCurve), payer.FairValue(swapCurve, swapCurve, swapCurve, swapCurve));
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
         return 1;

@@ -48,6 +48,32 @@ void feedEnd(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& co
     feed(map, collection, 2, false, false, false, false);
 }
 
+CalibrationSet::VanillaSwapRow& vanillaRow() {
+    static CalibrationSet::VanillaSwapRow row;
+    return row;
+}
+
+const CalibrationSet::VanillaSwapRow& requireVanillaRow() {
+    const CalibrationSet::VanillaSwapRow& row = vanillaRow();
+    if (!row.cast || !row.asInstrument || !row.deepCopy || !row.fixedSetting || !row.startLag)
+        KEZ_FAIL_IN("CalibrationSet::add", "Vanilla swaps are not available to calibration sets");
+    return row;
+}
+
+void feedVanilla(InstrumentsByDate& map, const std::vector<boost::shared_ptr<VanillaSwap>>& collection, int kind,
+                 bool a, bool b, bool c, bool d) {
+    if (collection.empty()) return;
+    const CalibrationSet::VanillaSwapRow& row = requireVanillaRow();
+    for (const auto& typed : collection) {
+        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
+        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
+        const std::string label = instrument->Label();
+        CalibrationInstrumentPtr& slot = map[maturity];
+        slot = instrument;
+        if (slot->m_label.empty()) slot->m_label = label;
+    }
+}
+
 template <typename T>
 void copyEach(CalibrationSet& target, const std::vector<boost::shared_ptr<T>>& collection) {
     for (const auto& instrument : collection)
@@ -94,7 +120,13 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
     else if (name == "class kez::ForwardRateAgreement" || name == "N3ruv20ForwardRateAgreementE" ||
              name == "N3kez20ForwardRateAgreementE")
         fileInto(m_ForwardRateAgreementObjects, instrument, "class kez::ForwardRateAgreement");
-    else if (name == "class kez::FXForwardPoint")
+    else if (name == "class kez::VanillaSwap" || name == "N3ruv11VanillaSwapE" || name == "N3kez11VanillaSwapE") {
+        boost::shared_ptr<VanillaSwap> typed = requireVanillaRow().cast(instrument);
+        if (!typed)
+            KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '",
+                        "class kez::VanillaSwap", "'");
+        m_vanillaSwapObjects.push_back(typed);
+    } else if (name == "class kez::FXForwardPoint")
         fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
         KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
@@ -114,7 +146,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     for (const auto& i : m_diroFutureObjects)
         out.push_back(i);
     requireNoEntries(m_ibFutureObjects, "interbank futures");
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    for (const auto& i : m_vanillaSwapObjects)
+        out.push_back(requireVanillaRow().asInstrument(i));
     requireNoEntries(m_basisSwapObjects, "basis swaps");
     requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
@@ -156,7 +189,8 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     copyEach(*copy, m_diroObjects);
     copyEach(*copy, m_diroFutureObjects);
     requireNoEntries(m_ibFutureObjects, "interbank futures");
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    for (const auto& i : m_vanillaSwapObjects)
+        copy->add(requireVanillaRow().deepCopy(i));
     requireNoEntries(m_basisSwapObjects, "basis swaps");
     requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
@@ -177,14 +211,17 @@ boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::OvernightIndexSwap(st
     return m_overnightIndexSwaps[index];
 }
 
+void CalibrationSet::RegisterVanillaSwapRow(const VanillaSwapRow& row) { vanillaRow() = row; }
+
 int CalibrationSet::FirstSwapSetting() const {
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
-    return 1;
+    if (m_vanillaSwapObjects.empty()) return 1;
+    return requireVanillaRow().fixedSetting(*m_vanillaSwapObjects.front());
 }
 
 int CalibrationSet::FirstSwapStartLag() const {
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
-    return 0;
+    if (m_vanillaSwapObjects.empty()) return 0;
+    const int lag = requireVanillaRow().startLag(*m_vanillaSwapObjects.front());
+    return lag < 0 ? 0 : lag;
 }
 
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
@@ -224,17 +261,17 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturitySpread(int kind, bool, bo
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_basisSwapObjects, "basis swaps");
     feedEnd(map, m_diroFutureObjects);
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    feedVanilla(map, m_vanillaSwapObjects, kind, false, false, true, false);
     feedEnd(map, m_diroObjects);
     feedEnd(map, m_overnightRateObjects);
     feed(map, m_ForwardRateAgreementObjects, kind, true, false, false, false);
     return map;
 }
 
-InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool, bool, bool) const {
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool b, bool c, bool d) const {
     InstrumentsByDate map;
     feedEnd(map, m_diroFutureObjects);
-    requireNoEntries(m_vanillaSwapObjects, "vanilla swaps");
+    feedVanilla(map, m_vanillaSwapObjects, kind, false, b, c, d);
     feedEnd(map, m_diroObjects);
     feedEnd(map, m_overnightRateObjects);
     feed(map, m_ForwardRateAgreementObjects, kind, true, false, false, false);

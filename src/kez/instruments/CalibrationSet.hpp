@@ -73,6 +73,17 @@ public:
         return !m_overnightRateObjects.empty() || !m_overnightIndexSwaps.empty() || !m_ibFutureObjects.empty() ||
                !m_overnightRateLiborBasisSwaps.empty() || !m_crossCurrencyOvernightRateBasisSwaps.empty();
     }
+    // The vanilla-swap class sits above this area: it registers, when the library loads, how the
+    // set reaches it. Until then the set refuses vanilla swaps.
+    struct VanillaSwapRow {
+        boost::shared_ptr<kez::VanillaSwap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
+        CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<kez::VanillaSwap>&) = nullptr;
+        CalibrationInstrumentPtr (*deepCopy)(const boost::shared_ptr<kez::VanillaSwap>&) = nullptr;
+        int (*fixedSetting)(const kez::VanillaSwap&) = nullptr;
+        int (*startLag)(const kez::VanillaSwap&) = nullptr;
+    };
+    static void RegisterVanillaSwapRow(const VanillaSwapRow& row);
+
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;
     int FirstSwapStartLag() const;

@@ -31,6 +31,7 @@ double PriceableObject::Price(const Curve&, const Curve&, const Curve&, const Cu
 double PriceableObject::Price(const Curve&, const Curve&, const Curve&, const Curve&, double) { throw kPrice; }
 double PriceableObject::Price(const Curve&, const Curve&) { throw kPrice; }
 double PriceableObject::Price(const Table&) { throw kPrice; }
+double PriceableObject::Price(const CurveSet&) { throw kPrice; }
 double PriceableObject::Price(const Shared&) { throw kPrice; }
 double PriceableObject::PriceFX(const Shared&, const Shared&, const Shared&) {
     throw "PriceFX(...) Not Implemented for this class";
@@ -63,6 +64,7 @@ std::vector<double> PriceableObject::dVegadS(const Shared&, const Shared&, const
 CashFlowTable PriceableObject::CashFlows(const Curve&, const Curve&, const Curve&, const Curve&) { throw kCashFlows; }
 CashFlowTable PriceableObject::CashFlows(const Curve&, const Curve&) { throw kCashFlows; }
 CashFlowTable PriceableObject::CashFlows(const Table&) { throw kCashFlows; }
+CashFlowTable PriceableObject::CashFlows(const CurveSet&) { throw kCashFlows; }
 CashFlowTable PriceableObject::CashFlows() { throw kCashFlows; }
 
 bool PriceableObject::IsCsaKey(const std::string& name, const std::vector<std::string>& values) {

@@ -14,6 +14,7 @@
 namespace kez {
 
 class MXMarketTable;
+class MarketCurveSet;
 class YieldCurve;
 
 // The table the cash-flow operations return: rows of (text, number) cells.
@@ -28,6 +29,7 @@ public:
     using Curve = boost::shared_ptr<YieldCurve>;
     using Shared = boost::shared_ptr<ObjectInterface>;
     using Table = boost::shared_ptr<MXMarketTable>;
+    using CurveSet = boost::shared_ptr<MarketCurveSet>;
 
     PriceableObject();
     PriceableObject(const PriceableObject& other);
@@ -45,6 +47,7 @@ public:
     virtual double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x);
     virtual double Price(const Curve& c0, const Curve& c1);
     virtual double Price(const Table& table);
+    virtual double Price(const CurveSet& curveSet);
     virtual double Price(const Shared& a);
     virtual double PriceFX(const Shared& a, const Shared& b, const Shared& c);
     virtual std::vector<double> PV01(const Shared& a, const Shared& b, const std::string& s1, const std::string& s2);
@@ -62,6 +65,7 @@ public:
     virtual CashFlowTable CashFlows(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3);
     virtual CashFlowTable CashFlows(const Curve& c0, const Curve& c1);
     virtual CashFlowTable CashFlows(const Table& table);
+    virtual CashFlowTable CashFlows(const CurveSet& curveSet);
     virtual CashFlowTable CashFlows();
     virtual bool IsCsaKey(const std::string& name, const std::vector<std::string>& values);
     virtual bool SetParameter(const std::string& name, const std::vector<std::string>& values);

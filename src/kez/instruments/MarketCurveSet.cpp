@@ -1,0 +1,7 @@
+#include "kez/instruments/MarketCurveSet.hpp"
+
+namespace kez {
+
+MarketCurveSet::~MarketCurveSet() = default;
+
+} // namespace kez
