@@ -60,6 +60,18 @@ const CalibrationSet::VanillaSwapRow& requireVanillaRow() {
     return row;
 }
 
+CalibrationSet::CreditDefaultSwapRow& creditRow() {
+    static CalibrationSet::CreditDefaultSwapRow row;
+    return row;
+}
+
+const CalibrationSet::CreditDefaultSwapRow& requireCreditRow() {
+    const CalibrationSet::CreditDefaultSwapRow& row = creditRow();
+    if (!row.cast || !row.asInstrument || !row.deepCopy)
+        KEZ_FAIL_IN("CalibrationSet::add", "Credit default swaps are not available to calibration sets");
+    return row;
+}
+
 void feedVanilla(InstrumentsByDate& map, const std::vector<boost::shared_ptr<VanillaSwap>>& collection, int kind,
                  bool a, bool b, bool c, bool d) {
     if (collection.empty()) return;
@@ -111,7 +123,13 @@ const std::type_info& CalibrationSet::GetTypeInfo() const { return typeid(*this)
 void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
     if (!instrument) KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
     const std::string name = instrument->className(false);
-    if (name == "class kez::OvernightRate" || name == "N3ruv13OvernightRateE" || name == "N3kez13OvernightRateE")
+    if (name == "class kez::CreditDefaultSwap") {
+        boost::shared_ptr<kez::CreditDefaultSwap> typed = requireCreditRow().cast(instrument);
+        if (!typed)
+            KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '",
+                        "class kez::CreditDefaultSwap", "'");
+        m_creditDefaultSwaps.push_back(typed);
+    } else if (name == "class kez::OvernightRate" || name == "N3ruv13OvernightRateE" || name == "N3kez13OvernightRateE")
         fileInto(m_overnightRateObjects, instrument, "class kez::OvernightRate");
     else if (name == "class kez::Diro" || name == "N3ruv4DiroE" || name == "N3kez4DiroE")
         fileInto(m_diroObjects, instrument, "class kez::Diro");
@@ -137,8 +155,9 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
-    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
     std::vector<CalibrationInstrumentPtr> out;
+    for (const auto& i : m_creditDefaultSwaps)
+        out.push_back(requireCreditRow().asInstrument(i));
     for (const auto& i : m_overnightRateObjects)
         out.push_back(i);
     for (const auto& i : m_diroObjects)
@@ -184,7 +203,8 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
-    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
+    for (const auto& i : m_creditDefaultSwaps)
+        copy->add(requireCreditRow().deepCopy(i));
     copyEach(*copy, m_overnightRateObjects);
     copyEach(*copy, m_diroObjects);
     copyEach(*copy, m_diroFutureObjects);
@@ -212,6 +232,7 @@ boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::OvernightIndexSwap(st
 }
 
 void CalibrationSet::RegisterVanillaSwapRow(const VanillaSwapRow& row) { vanillaRow() = row; }
+void CalibrationSet::RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row) { creditRow() = row; }
 
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
@@ -232,8 +253,18 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
 }
 
 InstrumentsByDate CalibrationSet::InstrumentsByMaturityCredit() const {
-    requireNoEntries(m_creditDefaultSwaps, "credit default swaps");
-    return {};
+    InstrumentsByDate map;
+    if (m_creditDefaultSwaps.empty()) return map;
+    const CalibrationSet::CreditDefaultSwapRow& row = requireCreditRow();
+    for (const auto& typed : m_creditDefaultSwaps) {
+        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
+        const Date maturity = instrument->EndDate();
+        const std::string label = instrument->Label();
+        CalibrationInstrumentPtr& slot = map[maturity];
+        slot = instrument;
+        if (slot->m_label.empty()) slot->m_label = label;
+    }
+    return map;
 }
 
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity(bool, bool, bool, bool) const {

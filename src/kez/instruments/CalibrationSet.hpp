@@ -83,6 +83,13 @@ public:
         int (*startLag)(const kez::VanillaSwap&) = nullptr;
     };
     static void RegisterVanillaSwapRow(const VanillaSwapRow& row);
+    // Credit default swaps live higher up too and register the same way.
+    struct CreditDefaultSwapRow {
+        boost::shared_ptr<kez::CreditDefaultSwap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
+        CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<kez::CreditDefaultSwap>&) = nullptr;
+        CalibrationInstrumentPtr (*deepCopy)(const boost::shared_ptr<kez::CreditDefaultSwap>&) = nullptr;
+    };
+    static void RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

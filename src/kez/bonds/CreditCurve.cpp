@@ -1,0 +1,257 @@
+#include "kez/bonds/CreditCurve.hpp"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Period.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kWrongVariable = "Wrong interpolated variable";
+constexpr const char* kNoGlobal = "Global bootstrap not yet implemented for credit curves.";
+
+bool isImmDate(const Date& d) { return d.DayOfMonth() == 20 && d.Month() % 3 == 0; }
+
+// The CFETS maturity of a tenor at t; the null date for a tenor that is skipped.
+Date cfetsMaturity(const std::string& tenor, const Date& t) {
+    const int y = t.Year();
+    auto imm = [](int month, int year) { return Date(20, month, year); };
+    // The first of two quarter dates after t, else the later one a year on.
+    auto firstOf = [&](int m1, int m2) {
+        if (t < imm(m1, y)) return imm(m1, y);
+        if (t < imm(m2, y)) return imm(m2, y);
+        return imm(m2, y + 1);
+    };
+    if (tenor == "3M") return firstOf(3, 6);
+    if (tenor == "6M") return firstOf(6, 9);
+    if (tenor == "9M") return firstOf(9, 12);
+    if (tenor == "1Y") return t < imm(12, y) ? imm(12, y) : imm(12, y + 1);
+    if (tenor == "2Y" || tenor == "3Y" || tenor == "4Y" || tenor == "5Y") return imm(12, y + (tenor[0] - '0'));
+    if (!tenor.empty() && tenor.back() == 'D') return t.Advance(Period(tenor).length(), Days);
+    return Date();
+}
+
+} // namespace
+
+CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
+                                                   const std::map<std::string, double>& spreads, double recoveryRate,
+                                                   const boost::shared_ptr<Calendar>& calendar, int cdsDayCounter,
+                                                   int cdsConvention) {
+    const boost::shared_ptr<Calendar> cal = calendar ? calendar : boost::shared_ptr<Calendar>(new Calendar());
+    CalibrationSetPtr set(new CalibrationSet());
+    std::vector<std::tuple<Date, double, std::string>> entries;
+    for (const auto& [tenor, spread] : spreads) {
+        const Date maturity = cfetsMaturity(tenor, referenceDate);
+        if (maturity == Date()) continue;
+        if (!isImmDate(maturity)) throw "Internal error: maturity date must be 20th of March, June, September or December";
+        entries.emplace_back(maturity, spread / 10000.0, tenor);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    const DayCounter dayCounter(cdsDayCounter);
+    for (const auto& [maturity, spread, tenor] : entries)
+        set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(1000000.0, referenceDate, maturity, referenceDate,
+                                                                spread, recoveryRate, cal, dayCounter, cdsConvention,
+                                                                "CFETS-Index")));
+    if (set->CreditDefaultSwapCount() == 0) throw "No valid CFETS spreads provided for credit curve construction";
+    return set;
+}
+
+CreditCurve::CreditCurve(const Date& referenceDate, const CalibrationSetPtr& instruments,
+                         const boost::shared_ptr<YieldCurve>& discountCurve, int curveVariable,
+                         int interpolationMethod)
+    : GenericCurve(referenceDate, curveVariable, interpolationMethod),
+      BootstrappedCurve(instruments, referenceDate, false, curveVariable, interpolationMethod, 1),
+      m_yieldCurve(discountCurve), m_newton(*this, &CreditCurve::ObjectiveFunction, 1e-9) {
+    m_interpolation.m_method = static_cast<InterpolationMethod>(interpolationMethod);
+    m_interpolation.m_extrapolation = EXTRAP_FLAT;
+    Validate();
+    SetPillarInstruments(m_instrumentsPortfolio->InstrumentsByMaturityCredit());
+    LocalBootstrap();
+}
+
+CreditCurve::CreditCurve(const Date& referenceDate, const std::map<std::string, double>& spreads,
+                         const boost::shared_ptr<YieldCurve>& discountCurve, double recoveryRate, int curveVariable,
+                         int interpolationMethod, const boost::shared_ptr<Calendar>& calendar, int cdsDayCounter,
+                         int cdsConvention)
+    : CreditCurve(referenceDate,
+                  CfetsCalibrationSet(referenceDate, spreads, recoveryRate, calendar, cdsDayCounter, cdsConvention),
+                  discountCurve, curveVariable, interpolationMethod) {}
+
+CreditCurve::CreditCurve(const CreditCurve& other)
+    : ObjectInterface(other), GenericCurve(other), BootstrappedCurve(other), m_yieldCurve(other.m_yieldCurve),
+      m_cdsIndex(other.m_cdsIndex), m_hazardRates(other.m_hazardRates),
+      m_survivalProbabilities(other.m_survivalProbabilities), m_recoveryRates(other.m_recoveryRates),
+      m_newton(*this, &CreditCurve::ObjectiveFunction, 1e-9) {}
+
+CreditCurve::~CreditCurve() = default;
+
+void CreditCurve::Validate() const {
+    if (!m_yieldCurve) KEZ_FAIL("A credit curve needs a discount curve");
+    if (!m_instrumentsPortfolio) KEZ_FAIL("The calibration set is not valid for a credit curve");
+    if (m_yieldCurve->m_referenceDate != m_referenceDate)
+        throw "Reference dates of credit curve and yield curve must be the same";
+    const int yv = m_yieldCurve->m_interpolatedVariable;
+    const bool paired = (m_interpolatedVariable == CV_HAZARD_RATES && (yv == 0 || yv == 1 || yv == -1)) ||
+                        (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY && yv == CV_DISCOUNT_FACTORS);
+    if (!paired)
+        throw "Interpolation should be on hazard rates (for credit curve) and zero rates (for yield curve) or pnd "
+              "(for credit curve)  and df (for yield curve)";
+    if (m_yieldCurve->m_interpolationMethod != m_interpolationMethod)
+        throw "Interpolation methods of credit curve and yield curve must be the same";
+    if (m_instrumentsPortfolio->CreditDefaultSwapCount() == 0)
+        KEZ_FAIL("The calibration set is not valid for a credit curve");
+    for (std::uint32_t i = 0; i < m_instrumentsPortfolio->CreditDefaultSwapCount(); ++i) {
+        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(i);
+        if (cds->m_valuationDate != m_referenceDate)
+            throw "Reference date of the curve and valuation dates of the cds must be equal";
+        if (!isImmDate(cds->m_maturityDate))
+            throw "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
+                  "building";
+    }
+}
+
+void CreditCurve::SetInterpolationPoints() {
+    m_interpolation.X = m_times;
+    m_interpolation.Y = m_interpolatedVariable == CV_HAZARD_RATES ? m_hazardRates : m_survivalProbabilities;
+    if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
+}
+
+void CreditCurve::LocalBootstrap() {
+    if (m_interpolatedVariable != CV_HAZARD_RATES && m_interpolatedVariable != CV_NO_DEFAULT_PROBABILITY)
+        throw kWrongVariable;
+    const bool survival = m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY;
+    if (survival) {
+        m_dates.push_back(m_referenceDate);
+        m_times.push_back(0.0);
+        m_hazardRates.push_back(0.0);
+        m_survivalProbabilities.push_back(1.0);
+        m_variables.push_back(1.0);
+    }
+    const auto count = static_cast<std::uint32_t>(m_instrumentsPortfolio->CreditDefaultSwapCount());
+    for (m_cdsIndex = 0; m_cdsIndex < count; ++m_cdsIndex) {
+        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
+        if (!m_dates.empty() && !(cds->m_maturityDate > m_dates.back())) continue;
+        const double t = TimeOf(cds->m_maturityDate);
+        m_dates.push_back(cds->m_maturityDate);
+        m_times.push_back(t);
+        m_hazardRates.push_back(0.0);
+        m_survivalProbabilities.push_back(1.0);
+        m_recoveryRates.push_back(cds->m_recoveryRate);
+        m_variables.push_back(survival ? 1.0 : 0.0);
+        SetInterpolationPoints();
+        const double h = m_newton.solve(0.001, 0.0);
+        m_hazardRates.back() = h;
+        m_survivalProbabilities.back() = std::exp(-h * t);
+        m_variables.back() = survival ? std::exp(-h * t) : h;
+    }
+    SetInterpolationPoints();
+}
+
+void CreditCurve::GlobalBootstrap() { KEZ_FAIL(kNoGlobal); }
+
+std::vector<double> CreditCurve::ObjectiveFunction(const std::vector<double>&) { KEZ_FAIL(kNoGlobal); }
+
+double CreditCurve::ObjectiveFunction(double x) {
+    const std::size_t i = m_times.size() - 1;
+    if (m_times.empty() || i >= m_interpolation.Y.size()) throw "Interpolation: wrong dimension";
+    if (m_interpolatedVariable == CV_HAZARD_RATES)
+        m_interpolation.Y[i] = x;
+    else if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY)
+        m_interpolation.Y[i] = std::exp(-x * m_times[i]);
+    else
+        throw kWrongVariable;
+    if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
+    const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
+    // The swap prices on this very curve while it is being solved; it must not own it.
+    const boost::shared_ptr<CreditCurve> self(this, [](CreditCurve*) {});
+    return cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;
+}
+
+CurveMap CreditCurve::bumpedCurves(const Date&, double, const Date&) {
+    KEZ_FAIL("Bumping not implemented for Credit curves yet");
+}
+
+BootstrappedCurvePtr CreditCurve::bumpedCurveFlat(double, bool, const std::map<int, BootstrappedCurvePtr>&) {
+    KEZ_FAIL("Bumping flat not implemented for Credit curves yet");
+}
+
+void CreditCurve::SetSwapPricingYieldCurves(const std::map<int, BootstrappedCurvePtr>&) {}
+
+BootstrappedCurvePtr CreditCurve::cloneRebootstrapCurve() {
+    return BootstrappedCurvePtr(new CreditCurve(m_referenceDate, m_instrumentsPortfolio->clone(), m_yieldCurve,
+                                                m_interpolatedVariable, m_interpolationMethod));
+}
+
+boost::shared_ptr<CreditCurve> CreditCurve::Clone() const { return boost::shared_ptr<CreditCurve>(new CreditCurve(*this)); }
+
+double CreditCurve::HazardRate(double t) const {
+    if (t <= 0.0) return 0.0;
+    if (m_interpolatedVariable == CV_HAZARD_RATES) return m_interpolation.Interpolate(t);
+    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return -std::log(m_interpolation.Interpolate(t)) / t;
+    throw kWrongVariable;
+}
+
+double CreditCurve::HazardRate(const Date& date) const { return HazardRate(TimeOf(date)); }
+
+double CreditCurve::NoDefaultProbability(double t) const {
+    if (m_interpolatedVariable == CV_HAZARD_RATES) return t <= 0.0 ? 1.0 : std::exp(-HazardRate(t) * t);
+    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return m_interpolation.Interpolate(t);
+    throw kWrongVariable;
+}
+
+double CreditCurve::NoDefaultProbability(const Date& date) const { return NoDefaultProbability(TimeOf(date)); }
+
+double CreditCurve::ForwardHazardRate(double t1, double t2) const {
+    if (t1 == t2) KEZ_FAIL("ForwardHazardRate needs two different times");
+    return std::log(NoDefaultProbability(t1) / NoDefaultProbability(t2)) / (t2 - t1);
+}
+
+double CreditCurve::ForwardHazardRate(const Date& date1, const Date& date2) const {
+    return ForwardHazardRate(TimeOf(date1), TimeOf(date2));
+}
+
+double CreditCurve::DefaultProbability(double t1, double t2) const {
+    return NoDefaultProbability(t1) - NoDefaultProbability(t2);
+}
+
+double CreditCurve::DefaultProbability(const Date& date1, const Date& date2) const {
+    return DefaultProbability(TimeOf(date1), TimeOf(date2));
+}
+
+double CreditCurve::DefaultProbability(double t) const { return NoDefaultProbability(0.0) - NoDefaultProbability(t); }
+
+double CreditCurve::DefaultProbability(const Date& date) const { return DefaultProbability(TimeOf(date)); }
+
+const std::type_info& CreditCurve::GetTypeInfo() const { return typeid(*this); }
+
+std::string CreditCurve::className(bool shortForm) const { return shortForm ? "CreditCurve" : "class kez::CreditCurve"; }
+
+ReportTable CreditCurve::Report() const {
+    ReportTable table;
+    std::vector<Any>& dates = table["1 - Dates"];
+    for (const Date& d : m_dates)
+        dates.emplace_back(d);
+    std::vector<Any>& hazards = table["2 - Hazard rates"];
+    for (double h : m_hazardRates)
+        hazards.emplace_back(h);
+    std::vector<Any>& survival = table["3 - Survival probabilities "];
+    for (double s : m_survivalProbabilities)
+        survival.emplace_back(s);
+    return table;
+}
+
+FlatMap CreditCurve::toMap(WrittenObjectList&, std::string) const { throw kNotImplementedForClass; }
+void CreditCurve::fromMap(const FlatMap&, WrittenObjectList&, std::string) { throw kNotImplementedForClass; }
+boost::property_tree::ptree CreditCurve::toPtree(WrittenObjectList&) const { throw kNotImplementedForClass; }
+void CreditCurve::fromPtree(const boost::property_tree::ptree&, WrittenObjectList&) { throw kNotImplementedForClass; }
+
+} // namespace kez

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/CurveSolvers.hpp"
+
+namespace kez {
+
+class YieldCurve;
+
+// The survival curve of one reference entity, solved pillar by pillar from credit default swaps
+// against a discount curve. Pillars hold average hazard rates h (variable 3) or survival
+// probabilities S = exp(-h t) (variable 4); time is always days / 365 from the reference date.
+class CreditCurve : public BootstrappedCurve {
+public:
+    CreditCurve(const Date& referenceDate, const CalibrationSetPtr& instruments,
+                const boost::shared_ptr<YieldCurve>& discountCurve, int curveVariable, int interpolationMethod);
+    // The calibration set is built first from CFETS-Index spreads in basis points by tenor; the
+    // last integer is the convention of the swaps (0 or 1).
+    CreditCurve(const Date& referenceDate, const std::map<std::string, double>& spreads,
+                const boost::shared_ptr<YieldCurve>& discountCurve, double recoveryRate, int curveVariable,
+                int interpolationMethod, const boost::shared_ptr<Calendar>& calendar, int cdsDayCounter,
+                int cdsConvention);
+    // The solver is bound to the copy; discount curve and calibration set are shared.
+    CreditCurve(const CreditCurve& other);
+    ~CreditCurve() override;
+
+    // The swaps of the CFETS constructor, in maturity order.
+    static CalibrationSetPtr CfetsCalibrationSet(const Date& referenceDate,
+                                                 const std::map<std::string, double>& spreads, double recoveryRate,
+                                                 const boost::shared_ptr<Calendar>& calendar, int cdsDayCounter,
+                                                 int cdsConvention);
+
+    const std::type_info& GetTypeInfo() const override;
+    std::string className(bool shortForm) const override;
+    ReportTable Report() const override;
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
+    void LocalBootstrap() override;
+    void GlobalBootstrap() override;
+    std::vector<double> ObjectiveFunction(const std::vector<double>& x) override;
+    // The pricing error of the swap being solved for a trial hazard rate of the last pillar.
+    double ObjectiveFunction(double x) override;
+    CurveMap bumpedCurves(const Date& lastDate, double bumpSize, const Date& firstDate) override;
+    BootstrappedCurvePtr bumpedCurveFlat(double bumpSize, bool pv01Only,
+                                         const std::map<int, BootstrappedCurvePtr>& curves) override;
+    void SetSwapPricingYieldCurves(const std::map<int, BootstrappedCurvePtr>& curves) override;
+    BootstrappedCurvePtr cloneRebootstrapCurve() override;
+    virtual boost::shared_ptr<CreditCurve> Clone() const;
+
+    double NoDefaultProbability(double t) const;
+    double NoDefaultProbability(const Date& date) const;
+    double HazardRate(double t) const;
+    double HazardRate(const Date& date) const;
+    double ForwardHazardRate(double t1, double t2) const;
+    double ForwardHazardRate(const Date& date1, const Date& date2) const;
+    virtual double DefaultProbability(double t1, double t2) const;
+    virtual double DefaultProbability(const Date& date1, const Date& date2) const;
+    virtual double DefaultProbability(double t) const;
+    virtual double DefaultProbability(const Date& date) const;
+
+    const boost::shared_ptr<YieldCurve>& DiscountCurve() const { return m_yieldCurve; }
+    const std::vector<double>& RecoveryRates() const { return m_recoveryRates; }
+    double TimeOf(const Date& date) const { return (date - m_referenceDate) / 365.0; }
+
+    boost::shared_ptr<YieldCurve> m_yieldCurve;
+    std::uint32_t m_cdsIndex = 0;
+    std::vector<double> m_hazardRates;
+    std::vector<double> m_survivalProbabilities;
+    std::vector<double> m_recoveryRates;
+    Newton<CreditCurve> m_newton;
+
+private:
+    void Validate() const;
+    void SetInterpolationPoints();
+};
+
+using CreditCurvePtr = boost::shared_ptr<CreditCurve>;
+
+} // namespace kez

@@ -1,0 +1,254 @@
+#include "kez/bonds/CreditDefaultSwapLegs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Frequency.hpp"
+
+namespace kez {
+
+namespace {
+
+const DayCounter& act365() {
+    static const DayCounter dc(DayCounter::Act365Fixed);
+    return dc;
+}
+
+double yf365(const Date& a, const Date& b) { return act365().YearFraction(a, b); }
+
+// Rates with |r + h| below this take the limit of their closed forms.
+constexpr double kTinyRate = 1e-12;
+
+void requireCurves(const boost::shared_ptr<CreditCurve>& credit, const boost::shared_ptr<YieldCurve>& discount,
+                   const char* where) {
+    if (!credit || !discount)
+        KEZ_FAIL_IN(where, "A credit default swap leg needs a credit curve and a discount curve");
+}
+
+// The dates of a list strictly after s0, in order.
+std::vector<Date> after(const std::vector<Date>& dates, const Date& s0) {
+    std::vector<Date> out;
+    for (const Date& d : dates)
+        if (d > s0) out.push_back(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+CreditDefaultSwapGenericLeg::CreditDefaultSwapGenericLeg(double notional, const Date& tradeDate,
+                                                         const Date& maturityDate, const Date& valuationDate,
+                                                         int convention, const Schedule& paymentSchedule,
+                                                         const Schedule& accrualStartSchedule,
+                                                         const Schedule& accrualEndSchedule)
+    : m_notional(notional), m_tradeDate(tradeDate), m_maturityDate(maturityDate), m_valuationDate(valuationDate),
+      m_paymentSchedule(paymentSchedule), m_accrualStartSchedule(accrualStartSchedule),
+      m_accrualEndSchedule(accrualEndSchedule), m_cdsConvention(convention) {}
+
+CreditDefaultSwapGenericLeg::CreditDefaultSwapGenericLeg(const CreditDefaultSwapGenericLeg& other)
+    : ObjectInterface(other), m_notional(other.m_notional), m_tradeDate(other.m_tradeDate),
+      m_maturityDate(other.m_maturityDate), m_valuationDate(other.m_valuationDate),
+      m_paymentSchedule(other.m_paymentSchedule), m_accrualStartSchedule(other.m_accrualStartSchedule),
+      m_accrualEndSchedule(other.m_accrualEndSchedule), m_cdsConvention(other.m_cdsConvention) {}
+
+CreditDefaultSwapGenericLeg::~CreditDefaultSwapGenericLeg() = default;
+
+Date CreditDefaultSwapGenericLeg::GridStart() const {
+    const Date dayAfterTrade = m_tradeDate + 1;
+    return dayAfterTrade > m_valuationDate ? dayAfterTrade : m_valuationDate;
+}
+
+std::vector<Date> CreditDefaultSwapGenericLeg::Grid(const CreditCurve& credit, const YieldCurve& discount,
+                                                    bool withAccrualEnds) const {
+    const Date s0 = GridStart();
+    std::vector<std::vector<Date>> lists{after(credit.m_dates, s0), after(discount.m_dates, s0)};
+    if (withAccrualEnds) lists.push_back(after(m_accrualEndSchedule.Dates(), s0));
+    std::vector<std::size_t> next(lists.size(), 0);
+    std::vector<Date> grid{s0};
+    for (;;) {
+        bool found = false;
+        Date smallest;
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            if (next[l] >= lists[l].size()) continue;
+            const Date& d = lists[l][next[l]];
+            if (d >= m_maturityDate) continue;
+            if (!found || d < smallest) smallest = d;
+            found = true;
+        }
+        if (!found) {
+            if (m_maturityDate > s0) grid.push_back(m_maturityDate);
+            return grid;
+        }
+        grid.push_back(smallest);
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            if (next[l] < lists[l].size() && lists[l][next[l]] == smallest) ++next[l];
+    }
+}
+
+std::vector<double> CreditDefaultSwapGenericLeg::SimpsonBreaks() const {
+    const std::vector<Date>& starts = m_accrualStartSchedule.Dates();
+    const std::size_t n = starts.size();
+    std::vector<double> t(n + 1, 0.0);
+    if (n == 0) return {};
+    t[0] = m_valuationDate < starts[0] ? yf365(m_valuationDate, starts[0]) : 0.0;
+    for (std::size_t i = 1; i < n; ++i)
+        t[i] = yf365(m_valuationDate, starts[i]);
+    t[n] = yf365(m_valuationDate, m_maturityDate);
+    return t;
+}
+
+double CreditDefaultSwapGenericLeg::SimpsonPiece(const CreditCurve& credit, const YieldCurve& discount, double x,
+                                                 double z) const {
+    if (!(z != x)) return 0.0;
+    // The times run from the valuation date; each curve counts from its own date, so move them.
+    const double creditOffset = (m_valuationDate - credit.m_referenceDate) / 365.0;
+    const double discountOffset = discount.m_dayCounter.YearFraction(discount.m_referenceDate, m_valuationDate);
+    const double d = (z - x) / 16.0;
+    double sum = discount.DiscountFactor(x + discountOffset) + discount.DiscountFactor(z + discountOffset);
+    for (int k = 1; k < 16; ++k)
+        sum += (k % 2 == 1 ? 4.0 : 2.0) * discount.DiscountFactor(x + k * d + discountOffset);
+    const double integral = d / 3.0 * sum;
+    const double q = credit.NoDefaultProbability(x + creditOffset) - credit.NoDefaultProbability(z + creditOffset);
+    return q / (z - x) * integral;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CreditDefaultSwapFeeLeg::CreditDefaultSwapFeeLeg(double notional, const Date& tradeDate, const Date& maturityDate,
+                                                 const Date& valuationDate, double spread,
+                                                 const boost::shared_ptr<Calendar>& calendar,
+                                                 const DayCounter& dayCounter, int convention,
+                                                 const Schedule& paymentSchedule,
+                                                 const Schedule& accrualStartSchedule,
+                                                 const Schedule& accrualEndSchedule)
+    : CreditDefaultSwapGenericLeg(notional, tradeDate, maturityDate, valuationDate, convention, paymentSchedule,
+                                  accrualStartSchedule, accrualEndSchedule),
+      m_spread(spread), m_dayCounter(dayCounter), m_calendar(calendar) {}
+
+CreditDefaultSwapFeeLeg::CreditDefaultSwapFeeLeg(const CreditDefaultSwapFeeLeg& other)
+    : ObjectInterface(other), CreditDefaultSwapGenericLeg(other), m_spread(other.m_spread),
+      m_dayCounter(other.m_dayCounter), m_calendar(other.m_calendar) {}
+
+CreditDefaultSwapFeeLeg::~CreditDefaultSwapFeeLeg() = default;
+
+const std::type_info& CreditDefaultSwapFeeLeg::GetTypeInfo() const { return typeid(*this); }
+
+double CreditDefaultSwapFeeLeg::PeriodPremium(std::size_t i) const {
+    const Date& start = m_accrualStartSchedule.Dates()[i];
+    const Date& end = m_accrualEndSchedule.Dates()[i];
+    return m_notional * m_spread * m_dayCounter.YearFraction(start, end + 1);
+}
+
+double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
+                                        boost::shared_ptr<YieldCurve> discount) const {
+    requireCurves(credit, discount, "CreditDefaultSwapFeeLeg::ExactPV");
+    const std::vector<Date>& starts = m_accrualStartSchedule.Dates();
+    const std::vector<Date>& ends = m_accrualEndSchedule.Dates();
+    const std::vector<Date>& pays = m_paymentSchedule.Dates();
+    const std::size_t n = std::min({starts.size(), ends.size(), pays.size()});
+
+    double premium = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        premium += PeriodPremium(i) * credit->NoDefaultProbability(ends[i]) * discount->DiscountFactor(pays[i]);
+
+    // Premium accrued up to a default: the bare premium per year of the period, not one already
+    // weighted by survival and discounting, which the integral below supplies.
+    double accrued = 0.0;
+    const std::vector<Date> grid = Grid(*credit, *discount, true);
+    std::size_t p = 0;
+    for (std::size_t k = 0; k + 1 < grid.size() && p < n; ++k) {
+        const Date& g0 = grid[k];
+        const Date& g1 = grid[k + 1];
+        const double periodYears = yf365(starts[p], ends[p]);
+        if (periodYears > 0.0) {
+            const double rate = PeriodPremium(p) / periodYears;
+            const double h = credit->ForwardHazardRate(g0, g1);
+            const double r = discount->ForwardRate(g0, g1, act365(), true, Continuous);
+            const double lambda = r + h;
+            const double tau0 = yf365(starts[p], g0);
+            const double tau1 = yf365(starts[p], g1);
+            const double q0 = credit->NoDefaultProbability(g0);
+            const double df0 = discount->DiscountFactor(g0);
+            double integral;
+            if (std::fabs(lambda) < kTinyRate) {
+                const double delta = yf365(g0, g1);
+                integral = tau0 * delta + 0.5 * delta * delta;
+            } else {
+                const double ratio = discount->DiscountFactor(g1) / df0 * credit->NoDefaultProbability(g1) / q0;
+                integral = ((tau0 + 1.0 / lambda) - (tau1 + 1.0 / lambda) * ratio) / lambda;
+            }
+            accrued += integral * q0 * df0 * h * rate;
+        }
+        if (g1 == ends[p]) ++p;
+    }
+    return premium + accrued;
+}
+
+double CreditDefaultSwapFeeLeg::SimpsonPV(boost::shared_ptr<CreditCurve> credit,
+                                          boost::shared_ptr<YieldCurve> discount) const {
+    requireCurves(credit, discount, "CreditDefaultSwapFeeLeg::SimpsonPV");
+    const std::vector<Date>& ends = m_accrualEndSchedule.Dates();
+    const std::vector<Date>& pays = m_paymentSchedule.Dates();
+    const std::vector<double> t = SimpsonBreaks();
+    const std::size_t n = std::min({m_accrualStartSchedule.Dates().size(), ends.size(), pays.size()});
+    double value = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double c = PeriodPremium(i);
+        value += c * credit->NoDefaultProbability(ends[i]) * discount->DiscountFactor(pays[i]);
+        value += c * 0.5 * SimpsonPiece(*credit, *discount, t[i], t[i + 1]);
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CreditDefaultSwapContingentLeg::CreditDefaultSwapContingentLeg(
+    double notional, const Date& tradeDate, const Date& maturityDate, const Date& valuationDate, double recoveryRate,
+    const DayCounter& dayCounter, int convention, const Schedule& paymentSchedule,
+    const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule)
+    : CreditDefaultSwapGenericLeg(notional, tradeDate, maturityDate, valuationDate, convention, paymentSchedule,
+                                  accrualStartSchedule, accrualEndSchedule),
+      m_recoveryRate(recoveryRate), m_dayCounter(dayCounter) {}
+
+CreditDefaultSwapContingentLeg::CreditDefaultSwapContingentLeg(const CreditDefaultSwapContingentLeg& other)
+    : ObjectInterface(other), CreditDefaultSwapGenericLeg(other), m_recoveryRate(other.m_recoveryRate),
+      m_dayCounter(other.m_dayCounter) {}
+
+CreditDefaultSwapContingentLeg::~CreditDefaultSwapContingentLeg() = default;
+
+const std::type_info& CreditDefaultSwapContingentLeg::GetTypeInfo() const { return typeid(*this); }
+
+double CreditDefaultSwapContingentLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
+                                               boost::shared_ptr<YieldCurve> discount) const {
+    requireCurves(credit, discount, "CreditDefaultSwapContingentLeg::ExactPV");
+    const std::vector<Date> grid = Grid(*credit, *discount, false);
+    if (grid.size() < 2) return 0.0;
+    double sum = 0.0;
+    for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
+        const Date& g0 = grid[k];
+        const Date& g1 = grid[k + 1];
+        const double delta = yf365(g0, g1);
+        const double h = credit->ForwardHazardRate(g0, g1);
+        const double r = discount->ForwardRate(g0, g1, act365(), true, Continuous);
+        const double lambda = r + h;
+        const double factor = std::fabs(lambda) < kTinyRate ? delta : (1.0 - std::exp(-lambda * delta)) / lambda;
+        sum += credit->NoDefaultProbability(g0) * discount->DiscountFactor(g0) * h * factor;
+    }
+    return (1.0 - m_recoveryRate) * m_notional * sum;
+}
+
+double CreditDefaultSwapContingentLeg::SimpsonPV(boost::shared_ptr<CreditCurve> credit,
+                                                 boost::shared_ptr<YieldCurve> discount) const {
+    requireCurves(credit, discount, "CreditDefaultSwapContingentLeg::SimpsonPV");
+    const std::vector<double> t = SimpsonBreaks();
+    double sum = 0.0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        sum += SimpsonPiece(*credit, *discount, t[i], t[i + 1]);
+    return (1.0 - m_recoveryRate) * m_notional * sum;
+}
+
+} // namespace kez

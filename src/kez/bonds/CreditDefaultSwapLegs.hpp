@@ -1,0 +1,96 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "kez/core/ObjectInterface.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Schedule.hpp"
+
+namespace kez {
+
+class CreditCurve;
+class YieldCurve;
+
+// The dates and schedules both legs of a credit default swap share; period i runs from the i-th
+// accrual start to the i-th accrual end (inclusive) and pays on the i-th payment date.
+class CreditDefaultSwapGenericLeg : public virtual ObjectInterface {
+public:
+    CreditDefaultSwapGenericLeg() = default;
+    CreditDefaultSwapGenericLeg(double notional, const Date& tradeDate, const Date& maturityDate,
+                                const Date& valuationDate, int convention, const Schedule& paymentSchedule,
+                                const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule);
+    CreditDefaultSwapGenericLeg(const CreditDefaultSwapGenericLeg& other);
+    ~CreditDefaultSwapGenericLeg() override;
+
+    // Exact value with hazard and interest rates constant between the merged pillar dates.
+    virtual double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const = 0;
+    // Simpson's rule over the premium periods.
+    virtual double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const = 0;
+
+    double m_notional = 0.0;
+    Date m_tradeDate;
+    Date m_maturityDate;
+    Date m_valuationDate;
+    Schedule m_paymentSchedule;
+    Schedule m_accrualStartSchedule;
+    Schedule m_accrualEndSchedule;
+    int m_cdsConvention = 0;
+
+protected:
+    // The later of the day after the trade and the valuation date.
+    Date GridStart() const;
+    // The valuation grid: the start, every date of the lists strictly between it and the maturity
+    // (each once), and the maturity.
+    std::vector<Date> Grid(const CreditCurve& credit, const YieldCurve& discount, bool withAccrualEnds) const;
+    // The break points of the Simpson valuation, in years from the valuation date.
+    std::vector<double> SimpsonBreaks() const;
+    // The probability of default within (x, z] per year times the integral of the discount factor
+    // over it, the times counted from the valuation date.
+    double SimpsonPiece(const CreditCurve& credit, const YieldCurve& discount, double x, double z) const;
+};
+
+class CreditDefaultSwapFeeLeg : public CreditDefaultSwapGenericLeg {
+public:
+    CreditDefaultSwapFeeLeg() = default;
+    CreditDefaultSwapFeeLeg(double notional, const Date& tradeDate, const Date& maturityDate,
+                            const Date& valuationDate, double spread, const boost::shared_ptr<Calendar>& calendar,
+                            const DayCounter& dayCounter, int convention, const Schedule& paymentSchedule,
+                            const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule);
+    CreditDefaultSwapFeeLeg(const CreditDefaultSwapFeeLeg& other);
+    ~CreditDefaultSwapFeeLeg() override;
+
+    const std::type_info& GetTypeInfo() const override;
+    double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+    double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+
+    double m_spread = 0.0;
+    DayCounter m_dayCounter;
+    boost::shared_ptr<Calendar> m_calendar;
+
+private:
+    // Premium of period i on the notional, before survival and discounting.
+    double PeriodPremium(std::size_t i) const;
+};
+
+class CreditDefaultSwapContingentLeg : public CreditDefaultSwapGenericLeg {
+public:
+    CreditDefaultSwapContingentLeg() = default;
+    CreditDefaultSwapContingentLeg(double notional, const Date& tradeDate, const Date& maturityDate,
+                                   const Date& valuationDate, double recoveryRate, const DayCounter& dayCounter,
+                                   int convention, const Schedule& paymentSchedule,
+                                   const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule);
+    CreditDefaultSwapContingentLeg(const CreditDefaultSwapContingentLeg& other);
+    ~CreditDefaultSwapContingentLeg() override;
+
+    const std::type_info& GetTypeInfo() const override;
+    double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+    double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+
+    double m_recoveryRate = 0.0;
+    // Kept with the leg: protection is always counted Act365Fixed.
+    DayCounter m_dayCounter;
+};
+
+} // namespace kez

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <vector>
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+
+namespace kez_test {
+
+inline boost::shared_ptr<kez::Calendar> weekends() { return boost::make_shared<kez::Calendar>(); }
+
+// A flat continuous Act365Fixed curve on zero rates, linear, its one pillar far away.
+inline boost::shared_ptr<kez::YieldCurve> flatDiscount(const kez::Date& ref, double r,
+                                                       std::vector<kez::Date> pillars = {}) {
+    if (pillars.empty()) pillars = {ref + 10000};
+    auto curve = boost::make_shared<kez::YieldCurve>(ref, pillars, std::vector<double>(pillars.size(), r),
+                                                     kez::Continuous, 1, 2);
+    curve->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    return curve;
+}
+
+inline kez::CreditDefaultSwapPtr cds(const kez::Date& trade, const kez::Date& maturity, const kez::Date& valuation,
+                                     double spread, int convention, double recovery = 0.4, double notional = 1e7) {
+    return boost::make_shared<kez::CreditDefaultSwap>(notional, trade, maturity, valuation, spread, recovery,
+                                                      weekends(), kez::DayCounter(kez::DayCounter::Act360),
+                                                      convention, "test");
+}
+
+inline kez::CalibrationSetPtr setOf(const std::vector<kez::CreditDefaultSwapPtr>& swaps) {
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (const auto& s : swaps)
+        set->add(s);
+    return set;
+}
+
+// A credit curve dated ref with one pillar far out whose hazard rate is then set to h: a flat
+// hazard for every query.
+inline kez::CreditCurvePtr flatCredit(const kez::Date& ref, double h, const boost::shared_ptr<kez::YieldCurve>& disc) {
+    auto curve = boost::make_shared<kez::CreditCurve>(
+        ref, setOf({cds(ref, kez::Date(20, 3, 2040), ref, 0.01, 1)}), disc, 3, 2);
+    curve->m_hazardRates = {h};
+    curve->m_interpolation.Y = std::vector<double>{h};
+    return curve;
+}
+
+} // namespace kez_test
