@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "bonds/CreditFixtures.hpp"
+#include "support/Expect.hpp"
+
+using namespace kez;
+using namespace kez_test;
+
+namespace {
+
+const Date kRef(17, 1, 2025);
+
+// A discount curve on discount factors exp(-r t) at a few pillars, for survival-probability curves.
+boost::shared_ptr<YieldCurve> dfDiscount(const Date& ref, double r) {
+    std::vector<Date> dates{ref + 365, ref + 1826, ref + 3652, ref + 7305};
+    std::vector<double> dfs;
+    for (const Date& d : dates)
+        dfs.push_back(std::exp(-r * (d - ref) / 365.0));
+    return boost::make_shared<YieldCurve>(ref, dates, dfs, 2, 2);
+}
+
+TEST(CreditCurve, OneFiveYearSwapBootstrapsItsFlatHazard) {
+    // Quotes of a five-year swap on a flat 2 % and 30 % hazard (3 % continuous discounting).
+    struct Case {
+        double spreadBp, hazard, tolerance;
+    };
+    for (const Case& c : {Case{118.883, 0.02, 0.002}, Case{1783.44, 0.30, 0.003}}) {
+        const auto disc = flatDiscount(kRef, 0.03);
+        const auto swap = cds(kRef, Date(20, 3, 2030), kRef, c.spreadBp / 1e4, 1);
+        const CreditCurve curve(kRef, setOf({swap}), disc, 3, 2);
+        ASSERT_EQ(curve.m_hazardRates.size(), 1u);
+        EXPECT_NEAR(curve.m_hazardRates[0] / c.hazard, 1.0, c.tolerance) << c.spreadBp;
+    }
+}
+
+class RepricingCurve : public ::testing::TestWithParam<int> {};
+
+TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {
+    const int variable = GetParam();
+    const auto disc = variable == 3 ? flatDiscount(kRef, 0.03) : dfDiscount(kRef, 0.03);
+    const std::vector<CreditDefaultSwapPtr> swaps{
+        cds(kRef, Date(20, 3, 2026), kRef, 0.0060, 1), cds(kRef, Date(20, 3, 2028), kRef, 0.0100, 1),
+        cds(kRef, Date(20, 3, 2028), kRef, 0.0500, 1), // same maturity: no pillar
+        cds(kRef, Date(20, 3, 2030), kRef, 0.0150, 1)};
+    const auto curve = boost::make_shared<CreditCurve>(kRef, setOf(swaps), disc, variable, 2);
+    const std::size_t pillars = variable == 4 ? 4 : 3;
+    ASSERT_EQ(curve->m_dates.size(), pillars);
+    EXPECT_EQ(curve->m_recoveryRates.size(), 3u);
+    EXPECT_EQ(curve->m_cdsIndex, 4u);
+    for (std::size_t i : {0u, 1u, 3u})
+        EXPECT_LE(std::fabs(swaps[i]->Price(curve, disc) + swaps[i]->m_accruedPremium), 1e-6 * 1e7) << i;
+    for (const double t : {0.0, 0.5, 2.0, 4.9, 12.0}) {
+        EXPECT_NEAR(curve->DefaultProbability(t) + curve->NoDefaultProbability(t), 1.0, 1e-14) << t;
+        // S = exp(-H t) with H the average hazard
+        EXPECT_NEAR(curve->NoDefaultProbability(t), std::exp(-curve->HazardRate(t) * t), 1e-12) << t;
+    }
+    const Date d1(1, 6, 2026), d2(1, 6, 2027);
+    EXPECT_NEAR(curve->ForwardHazardRate(d1, d2),
+                std::log(curve->NoDefaultProbability(d1) / curve->NoDefaultProbability(d2)) /
+                    ((d2 - d1) / 365.0),
+                1e-14);
+    EXPECT_EQ(errorMessage([&] { curve->ForwardHazardRate(1.0, 1.0); }),
+              "ForwardHazardRate needs two different times");
+    // Rising spreads: survival falls.
+    EXPECT_GT(curve->NoDefaultProbability(1.0), curve->NoDefaultProbability(3.0));
+
+    // A rebuilt curve on a cloned set solves the same; bumping the clone's swaps leaves ours.
+    const BootstrappedCurvePtr rebuilt = curve->cloneRebootstrapCurve();
+    const auto& again = dynamic_cast<const CreditCurve&>(*rebuilt);
+    ASSERT_EQ(again.m_hazardRates.size(), curve->m_hazardRates.size());
+    for (std::size_t i = 0; i < again.m_hazardRates.size(); ++i)
+        EXPECT_NEAR(again.m_hazardRates[i], curve->m_hazardRates[i], 1e-12);
+    again.m_instrumentsPortfolio->CreditDefaultSwap(0)->Bump(0.0001);
+    EXPECT_EQ(swaps[0]->m_feeLeg->m_spread, 0.0060);
+
+    const auto copy = curve->Clone();
+    EXPECT_NEAR(copy->NoDefaultProbability(2.5), curve->NoDefaultProbability(2.5), 0.0);
+    const ReportTable report = curve->Report();
+    EXPECT_EQ(report.at("1 - Dates").size(), pillars);
+    EXPECT_EQ(report.at("3 - Survival probabilities ").size(), pillars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, RepricingCurve, ::testing::Values(3, 4));
+
+TEST(CreditCurve, SurvivalCurveStartsAtTheReferenceDate) {
+    const auto disc = dfDiscount(kRef, 0.03);
+    const CreditCurve curve(kRef, setOf({cds(kRef, Date(20, 3, 2030), kRef, 0.01, 1)}), disc, 4, 2);
+    EXPECT_EQ(curve.m_dates.front(), kRef);
+    EXPECT_EQ(curve.NoDefaultProbability(0.0), 1.0);
+    EXPECT_EQ(curve.HazardRate(0.0), 0.0);
+}
+
+TEST(CreditCurve, RefusesBadInput) {
+    const auto zeroDisc = flatDiscount(kRef, 0.03);
+    const auto dfDisc = dfDiscount(kRef, 0.03);
+    const auto good = setOf({cds(kRef, Date(20, 3, 2030), kRef, 0.01, 1)});
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef + 1, good, zeroDisc, 3, 2); }),
+              "Reference dates of credit curve and yield curve must be the same");
+    const std::string pairing = "Interpolation should be on hazard rates (for credit curve) and zero rates (for yield "
+                                "curve) or pnd (for credit curve)  and df (for yield curve)";
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, good, dfDisc, 3, 2); }), pairing);
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, good, zeroDisc, 4, 2); }), pairing);
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, good, zeroDisc, 2, 2); }), pairing);
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, good, zeroDisc, 3, 6); }),
+              "Interpolation methods of credit curve and yield curve must be the same");
+    EXPECT_EQ(errorMessage([&] { CreditCurve(kRef, setOf({}), zeroDisc, 3, 2); }),
+              "The calibration set is not valid for a credit curve");
+    EXPECT_EQ(bareText([&] {
+                  CreditCurve(kRef, setOf({cds(kRef - 1, Date(20, 3, 2030), kRef - 1, 0.01, 1)}), zeroDisc, 3, 2);
+              }),
+              "Reference date of the curve and valuation dates of the cds must be equal");
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, setOf({cds(kRef, Date(21, 3, 2030), kRef, 0.01, 1)}), zeroDisc, 3, 2); }),
+              "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
+              "building");
+    EXPECT_EQ(errorMessage([&] { good->CreditDefaultSwap(7); }), "Cannot find credit default swap # 7");
+    // A spread no hazard rate can reach: protection is worth at most (1 - R) per year.
+    EXPECT_EQ(bareText([&] { CreditCurve(kRef, setOf({cds(kRef, Date(20, 3, 2030), kRef, -0.5, 1)}), zeroDisc, 3, 2); }),
+              "Newton: can not calibrate");
+
+    CreditCurve curve(kRef, good, zeroDisc, 3, 2);
+    EXPECT_EQ(errorMessage([&] { curve.GlobalBootstrap(); }), "Global bootstrap not yet implemented for credit curves.");
+    EXPECT_EQ(errorMessage([&] { curve.bumpedCurves(kRef, 1e-4, kRef); }), "Bumping not implemented for Credit curves yet");
+    EXPECT_EQ(errorMessage([&] { curve.bumpedCurveFlat(1e-4, false, {}); }),
+              "Bumping flat not implemented for Credit curves yet");
+    WrittenObjectList list;
+    EXPECT_EQ(bareText([&] { curve.toMap(list, ""); }), "Function not implemented for this class");
+}
+
+TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
+    const auto set = CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {"6M", 50.0}}, 0.4,
+                                                      nullptr, 0, 1);
+    ASSERT_EQ(set->CreditDefaultSwapCount(), 2u);
+    EXPECT_EQ(set->CreditDefaultSwap(0)->m_maturityDate, Date(20, 6, 2024));
+    EXPECT_DOUBLE_EQ(set->CreditDefaultSwap(0)->m_spread, 0.005);
+    EXPECT_EQ(set->CreditDefaultSwap(1)->m_maturityDate, Date(20, 12, 2024));
+    EXPECT_DOUBLE_EQ(set->CreditDefaultSwap(1)->m_spread, 0.01);
+    EXPECT_EQ(set->CreditDefaultSwap(1)->m_notional, 1e6);
+
+    struct Case {
+        std::string tenor;
+        Date ref, maturity;
+    };
+    for (const Case& c : {Case{"3M", Date(1, 7, 2024), Date(20, 6, 2025)}, Case{"3M", Date(25, 3, 2024), Date(20, 6, 2024)},
+                          Case{"9M", Date(20, 12, 2024), Date(20, 12, 2025)}, Case{"1Y", Date(20, 12, 2024), Date(20, 12, 2025)},
+                          Case{"4Y", Date(10, 5, 2024), Date(20, 12, 2028)}}) {
+        const auto one = CreditCurve::CfetsCalibrationSet(c.ref, {{c.tenor, 100.0}}, 0.4, nullptr, 0, 1);
+        EXPECT_EQ(one->CreditDefaultSwap(0)->m_maturityDate, c.maturity) << c.tenor;
+    }
+    EXPECT_EQ(bareText([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"10Y", 100.0}}, 0.4, nullptr, 0, 1); }),
+              "No valid CFETS spreads provided for credit curve construction");
+    EXPECT_EQ(bareText([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1); }),
+              "Internal error: maturity date must be 20th of March, June, September or December");
+    EXPECT_EQ(errorMessage([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}}, 0.4, nullptr, 0, 5); }),
+              "CDS convention must be 0 or 1");
+
+    // The whole constructor, convention 0 (Simpson): it reprices its swaps too.
+    const auto disc = flatDiscount(Date(10, 5, 2024), 0.03);
+    const auto curve = boost::make_shared<CreditCurve>(Date(10, 5, 2024), std::map<std::string, double>{{"1Y", 100.0}, {"3Y", 150.0}},
+                                                       disc, 0.4, 3, 2, nullptr, 0, 0);
+    ASSERT_EQ(curve->m_hazardRates.size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const auto swap = curve->m_instrumentsPortfolio->CreditDefaultSwap(i);
+        EXPECT_LE(std::fabs(swap->Price(curve, disc) + swap->m_accruedPremium), 1e-6 * 1e6) << i;
+    }
+}
+
+TEST(CreditCurve, CalibrationSetFilesClonesAndOrdersSwaps) {
+    const auto late = cds(kRef, Date(20, 3, 2030), kRef, 0.015, 1);
+    const auto early = cds(kRef, Date(20, 3, 2026), kRef, 0.006, 1);
+    const auto set = setOf({late, early});
+    EXPECT_EQ(set->InstrumentCount(), 2u);
+    const InstrumentsByDate byDate = set->InstrumentsByMaturityCredit();
+    ASSERT_EQ(byDate.size(), 2u);
+    EXPECT_EQ(byDate.begin()->second.get(), early.get());
+    EXPECT_EQ(set->GetAllInstruments().size(), 2u);
+    const auto copy = set->clone();
+    ASSERT_EQ(copy->CreditDefaultSwapCount(), 2u);
+    EXPECT_NE(copy->CreditDefaultSwap(0).get(), late.get());
+    copy->CreditDefaultSwap(0)->Bump(0.01);
+    EXPECT_EQ(late->m_feeLeg->m_spread, 0.015);
+    EXPECT_EQ(copy->CreditDefaultSwap(0)->m_spread, 0.015);
+}
+
+} // namespace
