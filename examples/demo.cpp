@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/core/Currency.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
@@ -110,6 +114,26 @@ int main() {
                                kez::Calendar("USD"), {});
         std::printf("5y payer at 3.5%% on the swap curve: NPV %.2f, par rate %.6f\n",
                     payer.NPV(swapCurve, swapCurve, swapCurve), payer.FairValue(swapCurve, swapCurve, swapCurve, swapCurve));
+        section("Credit curve from CDS quotes");
+        {
+            // Hazard rates bootstrapped from CFETS-style spreads in basis points, then a 4-year
+            // swap priced on the curve (protection buyer; convention 1 values exactly).
+            const kez::Date cdsRef(17, 1, 2025);
+            const auto cdsDiscount = boost::make_shared<kez::YieldCurve>(
+                cdsRef, std::vector<kez::Date>{cdsRef.Advance(1, kez::Years), cdsRef.Advance(10, kez::Years)},
+                std::vector<double>{0.03, 0.035}, kez::Continuous, 1, 2);
+            const std::map<std::string, double> spreadsBp{{"6M", 40.0}, {"1Y", 55.0}, {"3Y", 90.0}, {"5Y", 120.0}};
+            const auto credit = boost::make_shared<kez::CreditCurve>(cdsRef, spreadsBp, cdsDiscount, 0.4, 3, 2,
+                                                                      nullptr, 0, 1);
+            for (std::size_t i = 0; i < credit->m_dates.size(); ++i)
+                std::printf("pillar %s  hazard %.6f  survival %.6f\n", credit->m_dates[i].ToString("-").c_str(),
+                            credit->m_hazardRates[i], credit->m_survivalProbabilities[i]);
+            const kez::CreditDefaultSwap cds(1e7, cdsRef, kez::Date(20, 3, 2029), cdsRef, 0.01, 0.4,
+                                             boost::make_shared<kez::Calendar>(), kez::DayCounter(kez::DayCounter::Act360),
+                                             1, "demo");
+            std::printf("4y CDS at 100bp: value %.2f, accrued premium %.2f\n", cds.Price(credit, cdsDiscount),
+                        cds.m_accruedPremium);
+        }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
         return 1;
