@@ -128,7 +128,10 @@ double CreditDefaultSwap::Price(const boost::shared_ptr<CreditCurve>& credit,
             "CreditDefaultSwap::Price: internal legs not initialized. Ensure TradeDate/MaturityDate/ValuationDate "
             "are valid, ValuationDate <= MaturityDate, and CDS was constructed successfully.");
     if (m_cdsConvention != 0) return m_contingentLeg->ExactPV(credit, discount) - m_feeLeg->ExactPV(credit, discount);
-    return m_contingentLeg->SimpsonPV(credit, discount) - m_feeLeg->SimpsonPV(credit, discount);
+    if (!credit || !discount) return m_contingentLeg->SimpsonPV(credit, discount); // refuses
+    // Both legs integrate the same pieces over the same periods: work them out once.
+    const std::vector<double> pieces = m_contingentLeg->SimpsonPieces(*credit, *discount);
+    return m_contingentLeg->SimpsonPV(pieces) - m_feeLeg->SimpsonPV(*credit, *discount, pieces);
 }
 
 const std::type_info& CreditDefaultSwap::GetTypeInfo() const { return typeid(*this); }

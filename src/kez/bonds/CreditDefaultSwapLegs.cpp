@@ -38,6 +38,33 @@ std::vector<Date> after(const std::vector<Date>& dates, const Date& s0) {
     return out;
 }
 
+// Survival probabilities and discount factors at every grid date, each read once.
+struct GridValues {
+    std::vector<double> q, df;
+    GridValues(const std::vector<Date>& grid, const CreditCurve& credit, const YieldCurve& discount) {
+        q.reserve(grid.size());
+        df.reserve(grid.size());
+        for (const Date& d : grid) {
+            q.push_back(credit.NoDefaultProbability(d));
+            df.push_back(discount.DiscountFactor(d));
+        }
+    }
+};
+
+// The credit curve's forward hazard rate between two grid dates, from their survival probabilities.
+double hazardBetween(const CreditCurve& credit, const Date& g0, const Date& g1, double q0, double q1) {
+    if (g0 == g1) return credit.ForwardHazardRate(g0, g1); // refuses
+    return std::log(q0 / q1) / ((g1 - g0) / 365.0);
+}
+
+// The discount curve's continuous Act365Fixed forward rate between two grid dates; a spline
+// curve answers with its own forward.
+double rateBetween(const YieldCurve& discount, const Date& g0, const Date& g1, double df0, double df1) {
+    if (discount.m_interpolationMethod == 9) return discount.ForwardRate(g0, g1, act365(), true, Continuous);
+    const double y = yf365(g0, g1);
+    return y == 0.0 ? 0.0 : std::log(df0 / df1) / y;
+}
+
 } // namespace
 
 CreditDefaultSwapGenericLeg::CreditDefaultSwapGenericLeg(double notional, const Date& tradeDate,
@@ -101,6 +128,15 @@ std::vector<double> CreditDefaultSwapGenericLeg::SimpsonBreaks() const {
     return t;
 }
 
+std::vector<double> CreditDefaultSwapGenericLeg::SimpsonPieces(const CreditCurve& credit,
+                                                               const YieldCurve& discount) const {
+    const std::vector<double> t = SimpsonBreaks();
+    std::vector<double> pieces;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        pieces.push_back(SimpsonPiece(credit, discount, t[i], t[i + 1]));
+    return pieces;
+}
+
 double CreditDefaultSwapGenericLeg::SimpsonPiece(const CreditCurve& credit, const YieldCurve& discount, double x,
                                                  double z) const {
     if (!(z != x)) return 0.0;
@@ -159,6 +195,7 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
     // weighted by survival and discounting, which the integral below supplies.
     double accrued = 0.0;
     const std::vector<Date> grid = Grid(*credit, *discount, true);
+    const GridValues values(grid, *credit, *discount);
     std::size_t p = 0;
     for (std::size_t k = 0; k + 1 < grid.size() && p < n; ++k) {
         const Date& g0 = grid[k];
@@ -166,19 +203,19 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
         const double periodYears = yf365(starts[p], ends[p]);
         if (periodYears > 0.0) {
             const double rate = PeriodPremium(p) / periodYears;
-            const double h = credit->ForwardHazardRate(g0, g1);
-            const double r = discount->ForwardRate(g0, g1, act365(), true, Continuous);
+            const double q0 = values.q[k], q1 = values.q[k + 1];
+            const double df0 = values.df[k], df1 = values.df[k + 1];
+            const double h = hazardBetween(*credit, g0, g1, q0, q1);
+            const double r = rateBetween(*discount, g0, g1, df0, df1);
             const double lambda = r + h;
             const double tau0 = yf365(starts[p], g0);
             const double tau1 = yf365(starts[p], g1);
-            const double q0 = credit->NoDefaultProbability(g0);
-            const double df0 = discount->DiscountFactor(g0);
             double integral;
             if (std::fabs(lambda) < kTinyRate) {
                 const double delta = yf365(g0, g1);
                 integral = tau0 * delta + 0.5 * delta * delta;
             } else {
-                const double ratio = discount->DiscountFactor(g1) / df0 * credit->NoDefaultProbability(g1) / q0;
+                const double ratio = df1 / df0 * q1 / q0;
                 integral = ((tau0 + 1.0 / lambda) - (tau1 + 1.0 / lambda) * ratio) / lambda;
             }
             accrued += integral * q0 * df0 * h * rate;
@@ -191,15 +228,19 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
 double CreditDefaultSwapFeeLeg::SimpsonPV(boost::shared_ptr<CreditCurve> credit,
                                           boost::shared_ptr<YieldCurve> discount) const {
     requireCurves(credit, discount, "CreditDefaultSwapFeeLeg::SimpsonPV");
+    return SimpsonPV(*credit, *discount, SimpsonPieces(*credit, *discount));
+}
+
+double CreditDefaultSwapFeeLeg::SimpsonPV(const CreditCurve& credit, const YieldCurve& discount,
+                                          const std::vector<double>& pieces) const {
     const std::vector<Date>& ends = m_accrualEndSchedule.Dates();
     const std::vector<Date>& pays = m_paymentSchedule.Dates();
-    const std::vector<double> t = SimpsonBreaks();
-    const std::size_t n = std::min({m_accrualStartSchedule.Dates().size(), ends.size(), pays.size()});
+    const std::size_t n = std::min({pieces.size(), ends.size(), pays.size()});
     double value = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double c = PeriodPremium(i);
-        value += c * credit->NoDefaultProbability(ends[i]) * discount->DiscountFactor(pays[i]);
-        value += c * 0.5 * SimpsonPiece(*credit, *discount, t[i], t[i + 1]);
+        value += c * credit.NoDefaultProbability(ends[i]) * discount.DiscountFactor(pays[i]);
+        value += c * 0.5 * pieces[i];
     }
     return value;
 }
@@ -227,16 +268,17 @@ double CreditDefaultSwapContingentLeg::ExactPV(boost::shared_ptr<CreditCurve> cr
     requireCurves(credit, discount, "CreditDefaultSwapContingentLeg::ExactPV");
     const std::vector<Date> grid = Grid(*credit, *discount, false);
     if (grid.size() < 2) return 0.0;
+    const GridValues values(grid, *credit, *discount);
     double sum = 0.0;
     for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
         const Date& g0 = grid[k];
         const Date& g1 = grid[k + 1];
         const double delta = yf365(g0, g1);
-        const double h = credit->ForwardHazardRate(g0, g1);
-        const double r = discount->ForwardRate(g0, g1, act365(), true, Continuous);
+        const double h = hazardBetween(*credit, g0, g1, values.q[k], values.q[k + 1]);
+        const double r = rateBetween(*discount, g0, g1, values.df[k], values.df[k + 1]);
         const double lambda = r + h;
         const double factor = std::fabs(lambda) < kTinyRate ? delta : (1.0 - std::exp(-lambda * delta)) / lambda;
-        sum += credit->NoDefaultProbability(g0) * discount->DiscountFactor(g0) * h * factor;
+        sum += values.q[k] * values.df[k] * h * factor;
     }
     return (1.0 - m_recoveryRate) * m_notional * sum;
 }
@@ -244,10 +286,13 @@ double CreditDefaultSwapContingentLeg::ExactPV(boost::shared_ptr<CreditCurve> cr
 double CreditDefaultSwapContingentLeg::SimpsonPV(boost::shared_ptr<CreditCurve> credit,
                                                  boost::shared_ptr<YieldCurve> discount) const {
     requireCurves(credit, discount, "CreditDefaultSwapContingentLeg::SimpsonPV");
-    const std::vector<double> t = SimpsonBreaks();
+    return SimpsonPV(SimpsonPieces(*credit, *discount));
+}
+
+double CreditDefaultSwapContingentLeg::SimpsonPV(const std::vector<double>& pieces) const {
     double sum = 0.0;
-    for (std::size_t i = 0; i + 1 < t.size(); ++i)
-        sum += SimpsonPiece(*credit, *discount, t[i], t[i + 1]);
+    for (double piece : pieces)
+        sum += piece;
     return (1.0 - m_recoveryRate) * m_notional * sum;
 }
 

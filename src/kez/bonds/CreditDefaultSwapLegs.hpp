@@ -29,6 +29,9 @@ public:
     // Simpson's rule over the premium periods.
     virtual double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const = 0;
 
+    // The Simpson pieces of the premium periods, which both legs of a swap share.
+    std::vector<double> SimpsonPieces(const CreditCurve& credit, const YieldCurve& discount) const;
+
     double m_notional = 0.0;
     Date m_tradeDate;
     Date m_maturityDate;
@@ -64,6 +67,7 @@ public:
     const std::type_info& GetTypeInfo() const override;
     double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+    double SimpsonPV(const CreditCurve& credit, const YieldCurve& discount, const std::vector<double>& pieces) const;
 
     double m_spread = 0.0;
     DayCounter m_dayCounter;
@@ -87,6 +91,7 @@ public:
     const std::type_info& GetTypeInfo() const override;
     double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
+    double SimpsonPV(const std::vector<double>& pieces) const;
 
     double m_recoveryRate = 0.0;
     // Kept with the leg: protection is always counted Act365Fixed.
