@@ -128,9 +128,9 @@ int main() {
             for (std::size_t i = 0; i < credit->m_dates.size(); ++i)
                 std::printf("pillar %s  hazard %.6f  survival %.6f\n", credit->m_dates[i].ToString("-").c_str(),
                             credit->m_hazardRates[i], credit->m_survivalProbabilities[i]);
+            const kez::DayCounter act360cds(kez::DayCounter::Act360);
             const kez::CreditDefaultSwap cds(1e7, cdsRef, kez::Date(20, 3, 2029), cdsRef, 0.01, 0.4,
-                                             boost::make_shared<kez::Calendar>(), kez::DayCounter(kez::DayCounter::Act360),
-                                             1, "demo");
+                                             boost::make_shared<kez::Calendar>(), act360cds, 1, "demo");
             std::printf("4y CDS at 100bp: value %.2f, accrued premium %.2f\n", cds.Price(credit, cdsDiscount),
                         cds.m_accruedPremium);
         }

@@ -51,7 +51,8 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     for (const auto& [tenor, spread] : spreads) {
         const Date maturity = cfetsMaturity(tenor, referenceDate);
         if (maturity == Date()) continue;
-        if (!isImmDate(maturity)) throw "Internal error: maturity date must be 20th of March, June, September or December";
+        if (!isImmDate(maturity))
+            throw "Internal error: maturity date must be 20th of March, June, September or December";
         entries.emplace_back(maturity, spread / 10000.0, tenor);
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -66,8 +67,7 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
 }
 
 CreditCurve::CreditCurve(const Date& referenceDate, const CalibrationSetPtr& instruments,
-                         const boost::shared_ptr<YieldCurve>& discountCurve, int curveVariable,
-                         int interpolationMethod)
+                         const boost::shared_ptr<YieldCurve>& discountCurve, int curveVariable, int interpolationMethod)
     : GenericCurve(referenceDate, curveVariable, interpolationMethod),
       BootstrappedCurve(instruments, referenceDate, false, curveVariable, interpolationMethod, 1),
       m_yieldCurve(discountCurve), m_newton(*this, &CreditCurve::ObjectiveFunction, 1e-9) {
@@ -191,7 +191,9 @@ BootstrappedCurvePtr CreditCurve::cloneRebootstrapCurve() {
                                                 m_interpolatedVariable, m_interpolationMethod));
 }
 
-boost::shared_ptr<CreditCurve> CreditCurve::Clone() const { return boost::shared_ptr<CreditCurve>(new CreditCurve(*this)); }
+boost::shared_ptr<CreditCurve> CreditCurve::Clone() const {
+    return boost::shared_ptr<CreditCurve>(new CreditCurve(*this));
+}
 
 double CreditCurve::HazardRate(double t) const {
     if (t <= 0.0) return 0.0;
@@ -233,7 +235,9 @@ double CreditCurve::DefaultProbability(const Date& date) const { return DefaultP
 
 const std::type_info& CreditCurve::GetTypeInfo() const { return typeid(*this); }
 
-std::string CreditCurve::className(bool shortForm) const { return shortForm ? "CreditCurve" : "class kez::CreditCurve"; }
+std::string CreditCurve::className(bool shortForm) const {
+    return shortForm ? "CreditCurve" : "class kez::CreditCurve";
+}
 
 ReportTable CreditCurve::Report() const {
     ReportTable table;

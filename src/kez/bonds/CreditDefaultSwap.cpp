@@ -86,8 +86,7 @@ CreditDefaultSwap::CreditDefaultSwap(double notional, const Date& tradeDate, con
     if (i > 0) {
         starts.assign(dates.begin() + static_cast<std::ptrdiff_t>(i - 1), dates.end() - 1);
     } else {
-        starts.push_back(convention == 0 ? tradeDate + 1
-                                         : m_calendar->Adjust(first.Advance(-3, Months), Following));
+        starts.push_back(convention == 0 ? tradeDate + 1 : m_calendar->Adjust(first.Advance(-3, Months), Following));
         starts.insert(starts.end(), dates.begin(), dates.end() - 1);
     }
     std::vector<Date> ends;

@@ -25,8 +25,7 @@ constexpr double kTinyRate = 1e-12;
 
 void requireCurves(const boost::shared_ptr<CreditCurve>& credit, const boost::shared_ptr<YieldCurve>& discount,
                    const char* where) {
-    if (!credit || !discount)
-        KEZ_FAIL_IN(where, "A credit default swap leg needs a credit curve and a discount curve");
+    if (!credit || !discount) KEZ_FAIL_IN(where, "A credit default swap leg needs a credit curve and a discount curve");
 }
 
 // The dates of a list strictly after s0, in order.
@@ -158,8 +157,7 @@ CreditDefaultSwapFeeLeg::CreditDefaultSwapFeeLeg(double notional, const Date& tr
                                                  const Date& valuationDate, double spread,
                                                  const boost::shared_ptr<Calendar>& calendar,
                                                  const DayCounter& dayCounter, int convention,
-                                                 const Schedule& paymentSchedule,
-                                                 const Schedule& accrualStartSchedule,
+                                                 const Schedule& paymentSchedule, const Schedule& accrualStartSchedule,
                                                  const Schedule& accrualEndSchedule)
     : CreditDefaultSwapGenericLeg(notional, tradeDate, maturityDate, valuationDate, convention, paymentSchedule,
                                   accrualStartSchedule, accrualEndSchedule),
@@ -247,10 +245,12 @@ double CreditDefaultSwapFeeLeg::SimpsonPV(const CreditCurve& credit, const Yield
 
 // ---------------------------------------------------------------------------------------------
 
-CreditDefaultSwapContingentLeg::CreditDefaultSwapContingentLeg(
-    double notional, const Date& tradeDate, const Date& maturityDate, const Date& valuationDate, double recoveryRate,
-    const DayCounter& dayCounter, int convention, const Schedule& paymentSchedule,
-    const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule)
+CreditDefaultSwapContingentLeg::CreditDefaultSwapContingentLeg(double notional, const Date& tradeDate,
+                                                               const Date& maturityDate, const Date& valuationDate,
+                                                               double recoveryRate, const DayCounter& dayCounter,
+                                                               int convention, const Schedule& paymentSchedule,
+                                                               const Schedule& accrualStartSchedule,
+                                                               const Schedule& accrualEndSchedule)
     : CreditDefaultSwapGenericLeg(notional, tradeDate, maturityDate, valuationDate, convention, paymentSchedule,
                                   accrualStartSchedule, accrualEndSchedule),
       m_recoveryRate(recoveryRate), m_dayCounter(dayCounter) {}

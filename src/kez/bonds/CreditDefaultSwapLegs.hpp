@@ -57,10 +57,10 @@ protected:
 class CreditDefaultSwapFeeLeg : public CreditDefaultSwapGenericLeg {
 public:
     CreditDefaultSwapFeeLeg() = default;
-    CreditDefaultSwapFeeLeg(double notional, const Date& tradeDate, const Date& maturityDate,
-                            const Date& valuationDate, double spread, const boost::shared_ptr<Calendar>& calendar,
-                            const DayCounter& dayCounter, int convention, const Schedule& paymentSchedule,
-                            const Schedule& accrualStartSchedule, const Schedule& accrualEndSchedule);
+    CreditDefaultSwapFeeLeg(double notional, const Date& tradeDate, const Date& maturityDate, const Date& valuationDate,
+                            double spread, const boost::shared_ptr<Calendar>& calendar, const DayCounter& dayCounter,
+                            int convention, const Schedule& paymentSchedule, const Schedule& accrualStartSchedule,
+                            const Schedule& accrualEndSchedule);
     CreditDefaultSwapFeeLeg(const CreditDefaultSwapFeeLeg& other);
     ~CreditDefaultSwapFeeLeg() override;
 

@@ -60,11 +60,9 @@ TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {
     }
     const Date d1(1, 6, 2026), d2(1, 6, 2027);
     EXPECT_NEAR(curve->ForwardHazardRate(d1, d2),
-                std::log(curve->NoDefaultProbability(d1) / curve->NoDefaultProbability(d2)) /
-                    ((d2 - d1) / 365.0),
+                std::log(curve->NoDefaultProbability(d1) / curve->NoDefaultProbability(d2)) / ((d2 - d1) / 365.0),
                 1e-14);
-    EXPECT_EQ(errorMessage([&] { curve->ForwardHazardRate(1.0, 1.0); }),
-              "ForwardHazardRate needs two different times");
+    EXPECT_EQ(errorMessage([&] { curve->ForwardHazardRate(1.0, 1.0); }), "ForwardHazardRate needs two different times");
     // Rising spreads: survival falls.
     EXPECT_GT(curve->NoDefaultProbability(1.0), curve->NoDefaultProbability(3.0));
 
@@ -113,17 +111,24 @@ TEST(CreditCurve, RefusesBadInput) {
                   CreditCurve(kRef, setOf({cds(kRef - 1, Date(20, 3, 2030), kRef - 1, 0.01, 1)}), zeroDisc, 3, 2);
               }),
               "Reference date of the curve and valuation dates of the cds must be equal");
-    EXPECT_EQ(bareText([&] { CreditCurve(kRef, setOf({cds(kRef, Date(21, 3, 2030), kRef, 0.01, 1)}), zeroDisc, 3, 2); }),
-              "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
-              "building");
+    EXPECT_EQ(
+        bareText([&] { CreditCurve(kRef, setOf({cds(kRef, Date(21, 3, 2030), kRef, 0.01, 1)}), zeroDisc, 3, 2); }),
+        "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
+        "building");
     EXPECT_EQ(errorMessage([&] { good->CreditDefaultSwap(7); }), "Cannot find credit default swap # 7");
-    // A spread no hazard rate can reach: protection is worth at most (1 - R) per year.
-    EXPECT_EQ(bareText([&] { CreditCurve(kRef, setOf({cds(kRef, Date(20, 3, 2030), kRef, -0.5, 1)}), zeroDisc, 3, 2); }),
-              "Newton: can not calibrate");
+    // Spreads no hazard rate reaches (a negative premium, NaN) end the solve with its failure.
+    for (const double spread : {-0.5, std::nan("")})
+        EXPECT_EQ(bareText([&] {
+                      CreditCurve(kRef, setOf({cds(kRef, Date(20, 3, 2030), kRef, spread, 1)}), zeroDisc, 3, 2);
+                  }),
+                  "Newton: can not calibrate")
+            << spread;
 
     CreditCurve curve(kRef, good, zeroDisc, 3, 2);
-    EXPECT_EQ(errorMessage([&] { curve.GlobalBootstrap(); }), "Global bootstrap not yet implemented for credit curves.");
-    EXPECT_EQ(errorMessage([&] { curve.bumpedCurves(kRef, 1e-4, kRef); }), "Bumping not implemented for Credit curves yet");
+    EXPECT_EQ(errorMessage([&] { curve.GlobalBootstrap(); }),
+              "Global bootstrap not yet implemented for credit curves.");
+    EXPECT_EQ(errorMessage([&] { curve.bumpedCurves(kRef, 1e-4, kRef); }),
+              "Bumping not implemented for Credit curves yet");
     EXPECT_EQ(errorMessage([&] { curve.bumpedCurveFlat(1e-4, false, {}); }),
               "Bumping flat not implemented for Credit curves yet");
     WrittenObjectList list;
@@ -131,8 +136,8 @@ TEST(CreditCurve, RefusesBadInput) {
 }
 
 TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
-    const auto set = CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {"6M", 50.0}}, 0.4,
-                                                      nullptr, 0, 1);
+    const auto set =
+        CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {"6M", 50.0}}, 0.4, nullptr, 0, 1);
     ASSERT_EQ(set->CreditDefaultSwapCount(), 2u);
     EXPECT_EQ(set->CreditDefaultSwap(0)->m_maturityDate, Date(20, 6, 2024));
     EXPECT_DOUBLE_EQ(set->CreditDefaultSwap(0)->m_spread, 0.005);
@@ -144,23 +149,30 @@ TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
         std::string tenor;
         Date ref, maturity;
     };
-    for (const Case& c : {Case{"3M", Date(1, 7, 2024), Date(20, 6, 2025)}, Case{"3M", Date(25, 3, 2024), Date(20, 6, 2024)},
-                          Case{"9M", Date(20, 12, 2024), Date(20, 12, 2025)}, Case{"1Y", Date(20, 12, 2024), Date(20, 12, 2025)},
-                          Case{"4Y", Date(10, 5, 2024), Date(20, 12, 2028)}}) {
+    for (const Case& c :
+         {Case{"3M", Date(1, 7, 2024), Date(20, 6, 2025)}, Case{"3M", Date(25, 3, 2024), Date(20, 6, 2024)},
+          Case{"9M", Date(20, 12, 2024), Date(20, 12, 2025)}, Case{"1Y", Date(20, 12, 2024), Date(20, 12, 2025)},
+          Case{"4Y", Date(10, 5, 2024), Date(20, 12, 2028)}}) {
         const auto one = CreditCurve::CfetsCalibrationSet(c.ref, {{c.tenor, 100.0}}, 0.4, nullptr, 0, 1);
         EXPECT_EQ(one->CreditDefaultSwap(0)->m_maturityDate, c.maturity) << c.tenor;
     }
-    EXPECT_EQ(bareText([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"10Y", 100.0}}, 0.4, nullptr, 0, 1); }),
+    EXPECT_EQ(bareText([&] {
+                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"10Y", 100.0}}, 0.4, nullptr, 0, 1);
+              }),
               "No valid CFETS spreads provided for credit curve construction");
-    EXPECT_EQ(bareText([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1); }),
+    EXPECT_EQ(bareText([&] {
+                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1);
+              }),
               "Internal error: maturity date must be 20th of March, June, September or December");
-    EXPECT_EQ(errorMessage([&] { CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}}, 0.4, nullptr, 0, 5); }),
+    EXPECT_EQ(errorMessage([&] {
+                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}}, 0.4, nullptr, 0, 5);
+              }),
               "CDS convention must be 0 or 1");
 
     // The whole constructor, convention 0 (Simpson): it reprices its swaps too.
     const auto disc = flatDiscount(Date(10, 5, 2024), 0.03);
-    const auto curve = boost::make_shared<CreditCurve>(Date(10, 5, 2024), std::map<std::string, double>{{"1Y", 100.0}, {"3Y", 150.0}},
-                                                       disc, 0.4, 3, 2, nullptr, 0, 0);
+    const auto curve = boost::make_shared<CreditCurve>(
+        Date(10, 5, 2024), std::map<std::string, double>{{"1Y", 100.0}, {"3Y", 150.0}}, disc, 0.4, 3, 2, nullptr, 0, 0);
     ASSERT_EQ(curve->m_hazardRates.size(), 2u);
     for (std::uint32_t i = 0; i < 2; ++i) {
         const auto swap = curve->m_instrumentsPortfolio->CreditDefaultSwap(i);

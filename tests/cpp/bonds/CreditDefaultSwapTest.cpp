@@ -26,16 +26,16 @@ TEST_P(FirstPremiumDate, IsTheFirstPaymentOfASwapValuedAtTrade) {
 }
 
 // t1 = trade + 1 day; convention 0 skips to the quarter after, convention 1 takes the next 20th.
-INSTANTIATE_TEST_SUITE_P(
-    Trades, FirstPremiumDate,
-    ::testing::Values(FirstPremiumCase{Date(1, 6, 2024), 0, Date(20, 9, 2024)},
-                      FirstPremiumCase{Date(1, 6, 2024), 1, Date(20, 6, 2024)},
-                      FirstPremiumCase{Date(19, 12, 2024), 1, Date(20, 3, 2025)},
-                      FirstPremiumCase{Date(25, 11, 2024), 0, Date(20, 3, 2025)},
-                      FirstPremiumCase{Date(18, 12, 2024), 1, Date(20, 12, 2024)},   // t1 the 19th
-                      FirstPremiumCase{Date(19, 5, 2024), 0, Date(20, 9, 2024)},     // t1 the 20th
-                      FirstPremiumCase{Date(18, 5, 2024), 0, Date(20, 6, 2024)},     // t1 the 19th
-                      FirstPremiumCase{Date(31, 12, 2024), 0, Date(20, 3, 2025)}));  // t1 in the next year
+INSTANTIATE_TEST_SUITE_P(Trades, FirstPremiumDate,
+                         ::testing::Values(FirstPremiumCase{Date(1, 6, 2024), 0, Date(20, 9, 2024)},
+                                           FirstPremiumCase{Date(1, 6, 2024), 1, Date(20, 6, 2024)},
+                                           FirstPremiumCase{Date(19, 12, 2024), 1, Date(20, 3, 2025)},
+                                           FirstPremiumCase{Date(25, 11, 2024), 0, Date(20, 3, 2025)},
+                                           FirstPremiumCase{Date(18, 12, 2024), 1, Date(20, 12, 2024)}, // t1 the 19th
+                                           FirstPremiumCase{Date(19, 5, 2024), 0, Date(20, 9, 2024)},   // t1 the 20th
+                                           FirstPremiumCase{Date(18, 5, 2024), 0, Date(20, 6, 2024)},   // t1 the 19th
+                                           FirstPremiumCase{Date(31, 12, 2024), 0,
+                                                            Date(20, 3, 2025)})); // t1 in the next year
 
 TEST(CreditDefaultSwap, AccruedPremiumAndSchedulesAtConstruction) {
     // Convention 1, traded and valued 2024-06-01: accrual from 2024-03-20 to 2024-06-02, 74 days.
@@ -75,8 +75,8 @@ TEST(CreditDefaultSwap, AnswersAndRefusals) {
     EXPECT_EQ(swap->RiskType(), "CS01");
     EXPECT_EQ(swap->className(true), "CreditDefaultSwap");
     EXPECT_EQ(swap->className(false), "class kez::CreditDefaultSwap");
-    for (const auto& [label, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"", ""}, {"abc", ""}, {"a!b!5Y", "5Y"}, {"x!", ""}}) {
+    for (const auto& [label, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"", ""}, {"abc", ""}, {"a!b!5Y", "5Y"}, {"x!", ""}}) {
         swap->m_label = label;
         EXPECT_EQ(swap->Label(), expected) << label;
     }

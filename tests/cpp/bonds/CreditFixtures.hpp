@@ -27,8 +27,8 @@ inline boost::shared_ptr<kez::YieldCurve> flatDiscount(const kez::Date& ref, dou
 inline kez::CreditDefaultSwapPtr cds(const kez::Date& trade, const kez::Date& maturity, const kez::Date& valuation,
                                      double spread, int convention, double recovery = 0.4, double notional = 1e7) {
     return boost::make_shared<kez::CreditDefaultSwap>(notional, trade, maturity, valuation, spread, recovery,
-                                                      weekends(), kez::DayCounter(kez::DayCounter::Act360),
-                                                      convention, "test");
+                                                      weekends(), kez::DayCounter(kez::DayCounter::Act360), convention,
+                                                      "test");
 }
 
 inline kez::CalibrationSetPtr setOf(const std::vector<kez::CreditDefaultSwapPtr>& swaps) {
@@ -41,8 +41,8 @@ inline kez::CalibrationSetPtr setOf(const std::vector<kez::CreditDefaultSwapPtr>
 // A credit curve dated ref with one pillar far out whose hazard rate is then set to h: a flat
 // hazard for every query.
 inline kez::CreditCurvePtr flatCredit(const kez::Date& ref, double h, const boost::shared_ptr<kez::YieldCurve>& disc) {
-    auto curve = boost::make_shared<kez::CreditCurve>(
-        ref, setOf({cds(ref, kez::Date(20, 3, 2040), ref, 0.01, 1)}), disc, 3, 2);
+    auto curve =
+        boost::make_shared<kez::CreditCurve>(ref, setOf({cds(ref, kez::Date(20, 3, 2040), ref, 0.01, 1)}), disc, 3, 2);
     curve->m_hazardRates = {h};
     curve->m_interpolation.Y = std::vector<double>{h};
     return curve;
