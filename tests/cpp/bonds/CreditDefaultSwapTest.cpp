@@ -135,6 +135,7 @@ TEST(CreditDefaultSwapLegs, ProtectionLegExactOnFlatCurves) {
     struct Case {
         double h, r, recovery;
         std::vector<Date> discountPillars;
+        std::vector<Date> creditPillars{Date(20, 3, 2040)};
     };
     const std::vector<Case> cases{
         {0.02, 0.03, 0.4, {}},
@@ -143,12 +144,23 @@ TEST(CreditDefaultSwapLegs, ProtectionLegExactOnFlatCurves) {
         // pillars inside the life split the grid (one shared with nothing, one repeated) and
         // leave a flat curve's value unchanged
         {0.02, 0.03, 0.4, {Date(20, 6, 2025), Date(1, 1, 2026), Date(1, 1, 2040)}},
+        // a pillar date of both curves enters the grid once (a repeated date would be refused)
+        {0.02, 0.03, 0.4, {Date(20, 6, 2025), Date(1, 1, 2040)}, {Date(20, 6, 2025), Date(20, 3, 2040)}},
     };
     for (const Case& c : cases) {
         const auto disc = flatDiscount(kVal, c.r, c.discountPillars);
-        const auto credit = flatCredit(kVal, c.h, disc);
+        const auto credit = flatCredit(kVal, c.h, disc, c.creditPillars);
         const auto swap = cds(kVal - 1, kVal + 730, kVal, 0.01, 1, c.recovery, 1e6);
         EXPECT_NEAR(swap->m_contingentLeg->ExactPV(credit, disc), closed(c.h, c.r, c.recovery), 1e-6) << c.h;
+    }
+    {
+        // Valued ten days before the day after the trade: the grid starts on that day, weighted by
+        // Q(s0) DF(s0) = exp(-(r + h) 10 / 365).
+        const auto disc = flatDiscount(kVal, 0.03);
+        const auto credit = flatCredit(kVal, 0.02, disc);
+        const auto swap = cds(kVal + 9, kVal + 740, kVal, 0.01, 1, 0.4, 1e6);
+        EXPECT_NEAR(swap->m_contingentLeg->ExactPV(credit, disc), closed(0.02, 0.03, 0.4) * std::exp(-0.05 * 10 / 365.0),
+                    1e-6);
     }
     // r + h = 0: the limit h Delta.
     const auto disc = flatDiscount(kVal, -0.02);

@@ -38,13 +38,16 @@ inline kez::CalibrationSetPtr setOf(const std::vector<kez::CreditDefaultSwapPtr>
     return set;
 }
 
-// A credit curve dated ref with one pillar far out whose hazard rate is then set to h: a flat
-// hazard for every query.
-inline kez::CreditCurvePtr flatCredit(const kez::Date& ref, double h, const boost::shared_ptr<kez::YieldCurve>& disc) {
-    auto curve =
-        boost::make_shared<kez::CreditCurve>(ref, setOf({cds(ref, kez::Date(20, 3, 2040), ref, 0.01, 1)}), disc, 3, 2);
-    curve->m_hazardRates = {h};
-    curve->m_interpolation.Y = std::vector<double>{h};
+// A credit curve dated ref with pillars at the given IMM dates (one far out by default) whose
+// hazard rates are then all set to h: a flat hazard for every query.
+inline kez::CreditCurvePtr flatCredit(const kez::Date& ref, double h, const boost::shared_ptr<kez::YieldCurve>& disc,
+                                      const std::vector<kez::Date>& pillars = {kez::Date(20, 3, 2040)}) {
+    std::vector<kez::CreditDefaultSwapPtr> swaps;
+    for (const kez::Date& d : pillars)
+        swaps.push_back(cds(ref, d, ref, 0.01, 1));
+    auto curve = boost::make_shared<kez::CreditCurve>(ref, setOf(swaps), disc, 3, 2);
+    curve->m_hazardRates.assign(pillars.size(), h);
+    curve->m_interpolation.Y = std::vector<double>(pillars.size(), h);
     return curve;
 }
 
