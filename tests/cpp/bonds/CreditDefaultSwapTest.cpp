@@ -159,8 +159,8 @@ TEST(CreditDefaultSwapLegs, ProtectionLegExactOnFlatCurves) {
         const auto disc = flatDiscount(kVal, 0.03);
         const auto credit = flatCredit(kVal, 0.02, disc);
         const auto swap = cds(kVal + 9, kVal + 740, kVal, 0.01, 1, 0.4, 1e6);
-        EXPECT_NEAR(swap->m_contingentLeg->ExactPV(credit, disc), closed(0.02, 0.03, 0.4) * std::exp(-0.05 * 10 / 365.0),
-                    1e-6);
+        EXPECT_NEAR(swap->m_contingentLeg->ExactPV(credit, disc),
+                    closed(0.02, 0.03, 0.4) * std::exp(-0.05 * 10 / 365.0), 1e-6);
     }
     // r + h = 0: the limit h Delta.
     const auto disc = flatDiscount(kVal, -0.02);
@@ -214,6 +214,19 @@ TEST(CreditDefaultSwapLegs, SimpsonAgreesWithExactWhateverTheCurveDates) {
         // The fee leg's Simpson accrual is a half-period approximation: it stays close too.
         EXPECT_NEAR(swap->m_feeLeg->SimpsonPV(credit, disc) / swap->m_feeLeg->ExactPV(credit, disc), 1.0, 5e-3) << h;
     }
+}
+
+TEST(CreditDefaultSwapLegs, SimpsonPieceOfZeroLengthAddsNothing) {
+    // Valued on a premium date: that period's break points coincide (0 / 0 unmended).
+    const Date val(20, 3, 2025);
+    const auto disc = flatDiscount(val, 0.03);
+    const auto credit = flatCredit(val, 0.02, disc);
+    const auto swap = cds(Date(1, 6, 2024), Date(20, 3, 2030), val, 0.01, 0);
+    ASSERT_EQ(swap->m_paymentSchedule.Dates().front(), val);
+    const double simpson = swap->m_contingentLeg->SimpsonPV(credit, disc);
+    ASSERT_TRUE(std::isfinite(simpson));
+    EXPECT_NEAR(simpson / swap->m_contingentLeg->ExactPV(credit, disc), 1.0, 1e-3);
+    EXPECT_TRUE(std::isfinite(swap->Price(credit, disc)));
 }
 
 TEST(CreditDefaultSwapLegs, NullCurvesAreRefused) {
