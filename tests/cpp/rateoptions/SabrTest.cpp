@@ -182,3 +182,16 @@ TEST(CalibrationSABR, ObjectiveSkipsMissingQuotesAndAppliesTheBand) {
     const double g = hagan(0.04, 0.03, 1.0, 0.04, -0.2, 0.5, 0.5);
     EXPECT_NEAR(kez::sabrCalibrationObjective(3, x, nullptr, &d), 3.0 * 2.0 * (g - 0.25) * (g - 0.25), 1e-15);
 }
+
+TEST(CalibrationSABR, AnUnreachableSmileIsAFailureNotAFit) {
+    // A negative forward has no lognormal SABR smile: every objective value is NaN, which the
+    // optimiser may report as success; the fit must not hand back parameters for it.
+    const std::vector<double> strikes{0.01, 0.02, 0.03}, vols{0.2, 0.2, 0.2};
+    double a = 0, rho = 0, nu = 0, beta = 0.5;
+    EXPECT_EQ(kez_test::thrownText([&] {
+                  kez::IROVolSurface::CalibrationSABR(a, rho, nu, beta, 3, strikes, vols, -0.01, 1.0, 1e-8, 1e-12, 200,
+                                                      {0.05, 0.0, 0.3, 0.5}, {0.0, 0.0}, 1.0, {}, {});
+              }),
+              "The optimizer failed. Please double check the inputs<-IROVolSurface::CalibrationSABR. ");
+    EXPECT_TRUE(std::isnan(kez::lognormalToNormalVol(std::nan(""), 0.03, 0.02, 1.0)));
+}
