@@ -83,11 +83,14 @@ static CapletAt capletAt(const Date& date, const Date& reference, const Period& 
 }
 
 double GenericVolStripping::ToYieldVolAtDate(double v, const Date& date) const {
+    // A yield volatility (or an unknown code) reads back as itself: no caplet is needed.
+    if (m_interpolatedVariable == YieldVol || m_interpolatedVariable < 0 || m_interpolatedVariable > 7) return v;
     const CapletAt c = capletAt(date, m_referenceDate, m_fixingLag, m_indexTenor, m_calendar, m_dayCounter, *m_forwardCurve);
     return ToYieldVol(v, c.F, c.T, c.tau);
 }
 
 double GenericVolStripping::ToPriceVolAtDate(double v, const Date& date) const {
+    if (m_interpolatedVariable == PriceVol || m_interpolatedVariable < 0 || m_interpolatedVariable > 7) return v;
     const CapletAt c = capletAt(date, m_referenceDate, m_fixingLag, m_indexTenor, m_calendar, m_dayCounter, *m_forwardCurve);
     return ToPriceVol(v, c.F, c.T, c.tau);
 }

@@ -12,18 +12,50 @@
 
 namespace kez {
 
-double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
+namespace {
+
+// (F K)^(b/2) with the common exponents exact and cheap.
+double halfPower(double x, double b) {
+    if (b == 0.0) return 1.0;
+    if (b == 1.0) return std::sqrt(x);
+    if (b == 0.5) return std::sqrt(std::sqrt(x));
+    return std::pow(x, b / 2.0);
+}
+
+// What the expansion needs of one strike that does not depend on alpha, rho or nu.
+struct StrikeParts {
+    bool atm;
+    double m;     // F^b at the money, (F K)^(b/2) otherwise
+    double L;     // ln(F / K)
+    double denom; // m (1 + b² L² / 24 + b⁴ L⁴ / 1920), or m at the money
+};
+
+StrikeParts partsOf(double K, double F, double beta) {
+    const double b = 1.0 - beta;
+    StrikeParts p;
+    p.atm = std::fabs(K - F) < 1e-7;
+    if (p.atm) {
+        p.m = b == 1.0 ? F : halfPower(F * F, b);
+        p.L = 0.0;
+        p.denom = p.m;
+    } else {
+        p.L = std::log(F / K);
+        p.m = halfPower(F * K, b);
+        const double b2L2 = b * b * p.L * p.L;
+        p.denom = p.m * (1.0 + b2L2 / 24.0 + b2L2 * b2L2 / 1920.0);
+    }
+    return p;
+}
+
+double sabrFromParts(const StrikeParts& p, double T, double alpha, double rho, double nu, double beta) {
     const double a = std::max(alpha, 1e-10);
     const double v = std::max(nu, 1e-10);
     const double b = 1.0 - beta;
     const double c = 2.0 - 3.0 * rho * rho;
-    if (std::fabs(K - F) < 1e-7) {
-        const double m = std::pow(F, b);
-        return (a / m) * (1.0 + T * (b * b * a * a / (24.0 * m * m) + rho * beta * v * a / (4.0 * m) + c * v * v / 24.0));
-    }
-    const double L = std::log(F / K);
-    const double m = std::pow(F * K, b / 2.0);
-    const double z = m * v * L / a;
+    const double m = p.m;
+    const double correction = 1.0 + T * (rho * beta * v * a / (4.0 * m) + b * b * a * a / (24.0 * m * m) + c * v * v / 24.0);
+    if (p.atm) return (a / m) * correction;
+    const double z = m * v * p.L / a;
     double zOverX;
     if (std::fabs(z) < 1e-4) {
         // Near z = 0 the logarithm below loses every digit (and reaches 0 / 0 for a vanishing
@@ -33,9 +65,13 @@ double sabrLognormalVol(double K, double F, double T, double alpha, double rho, 
         const double x = std::log((std::sqrt(1.0 - 2.0 * rho * z + z * z) + z - rho) / (1.0 - rho));
         zOverX = z / x;
     }
-    const double L2 = L * L;
-    return zOverX * a / (m * (1.0 + b * b * L2 / 24.0 + b * b * b * b * L2 * L2 / 1920.0)) *
-           (1.0 + T * (rho * beta * v * a / (4.0 * m) + b * b * a * a / (24.0 * m * m) + c * v * v / 24.0));
+    return zOverX * a / p.denom * correction;
+}
+
+} // namespace
+
+double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
+    return sabrFromParts(partsOf(K, F, beta), T, alpha, rho, nu, beta);
 }
 
 double sabrVolatility(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,
@@ -123,7 +159,11 @@ double sabrCalibrationObjective(unsigned /*dimension*/, const double* x, double*
     for (int i = 0; i < d.n; ++i) {
         const double market = d.marketVols[static_cast<std::size_t>(i)];
         if (!(market >= 1e-6)) continue;
-        const double g = sabrLognormalVol(d.strikes[static_cast<std::size_t>(i)], d.forward, d.expiry, x[0], x[1], x[2], beta);
+        const std::size_t k = static_cast<std::size_t>(i);
+        // With beta fixed the strike's parts are the same at every evaluation.
+        const StrikeParts parts = d.betaFree || !d.parts ? partsOf(d.strikes[k], d.forward, beta)
+                                                        : static_cast<const StrikeParts*>(d.parts)[k];
+        const double g = sabrFromParts(parts, d.expiry, x[0], x[1], x[2], beta);
         double h = 1.0;
         if (d.penalty > 1.0) {
             if (g < d.volLower[static_cast<std::size_t>(i)] || g > d.volUpper[static_cast<std::size_t>(i)]) h = d.penalty;
@@ -193,6 +233,11 @@ double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, co
 
     data.betaFree = beta < 0.0;
     data.beta = beta;
+    std::vector<StrikeParts> parts;
+    if (!data.betaFree) {
+        for (std::size_t i = 0; i < count; ++i) parts.push_back(partsOf(data.strikes[i], forward, beta));
+        data.parts = parts.data();
+    }
     const unsigned dimension = data.betaFree ? 4u : 3u;
     if (startValues.size() < dimension) throw std::string("Too few start values for the SABR parameters");
 

@@ -30,6 +30,8 @@ struct SabrFitData {
     double penalty = 1.0;
     std::vector<double> volLower;
     std::vector<double> volUpper;
+    // Optional per-strike constants of a fixed beta, kept by the fit; null means none.
+    const void* parts = nullptr;
 };
 
 // NLopt objective: weighted squared volatility errors; data is a SabrFitData.
