@@ -8,6 +8,7 @@
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/rateoptions/PseudoInverse.hpp"
 #include "kez/time/Frequency.hpp"
+#include "kez/time/Schedule.hpp"
 
 namespace kez {
 
@@ -139,9 +140,10 @@ const std::type_info& CapVolStripping::GetTypeInfo() const { return typeid(CapVo
 int CapVolStripping::capletCountOf(const Period& term) const {
     if (m_indexTenor != Period(7, Days))
         return static_cast<int>(term.ToMonths() / m_indexTenor.ToMonths());
-    // Weekly caplets: the whole weeks of the unadjusted term from the spot date.
-    const Date end = m_spotDate + term;
-    return (end.SerialNumber() - m_spotDate.SerialNumber()) / 7;
+    // Weekly caplets: the periods of an unadjusted weekly schedule over the term.
+    const Schedule weekly(m_spotDate, term, Weekly, Calendar(m_calendar), Actual, false, false, true, false, false,
+                          false, Date(), false);
+    return static_cast<int>(weekly.Size()) - 1;
 }
 
 CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLag, const Period& fixingLag,

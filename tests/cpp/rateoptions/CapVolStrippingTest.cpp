@@ -97,6 +97,20 @@ TEST(CapVolStripping, ScheduleFollowsTheSpotDateAndIndexTenor) {
     EXPECT_EQ(s.TermDates()[5], s.FixingDates()[39]);
 }
 
+TEST(CapVolStripping, SevenDayTenorCountsWeeklyCaplets) {
+    StripInputs weekly;
+    weekly.tenor = Period("7D");
+    weekly.terms = {Period("1M"), Period("2M"), Period("3M")};
+    weekly.quotes.assign(kStrikes.size(), std::vector<double>(3, 0.2));
+    const CapVolStripping s = weekly.build();
+    // Spot 2025-01-17 to 2025-04-17 is 90 days: 12 whole weeks and a 6-day stub.
+    EXPECT_EQ(s.CapletCount(), 13);
+    EXPECT_EQ(s.StartDates()[1], Date("2025-01-24"));
+    // "1W" is not "7D": it goes through the month conversion, which refuses weeks.
+    weekly.tenor = Period("1W");
+    EXPECT_NE(kez_test::thrownText([&] { weekly.build(); }), kez_test::nothingThrown);
+}
+
 TEST(CapVolStripping, NewtonRepricesEveryCapOfARisingTermStructure) {
     for (int variable : {0, 3, 4}) {
         StripInputs setup;
@@ -215,6 +229,10 @@ TEST(CapVolStripping, RefusesBadInputs) {
         c.edit(s);
         EXPECT_EQ(kez_test::errorMessage([&] { s.build(); }), c.expected);
     }
+    // Terms out of order: the schedule still spans the longest one.
+    StripInputs unordered;
+    unordered.terms = {Period("10Y"), Period("1Y"), Period("2Y"), Period("3Y"), Period("5Y"), Period("7Y")};
+    EXPECT_EQ(unordered.build().CapletCount(), 40);
     StripInputs wrongMethod;
     wrongMethod.stripping = 2;
     EXPECT_EQ(kez_test::bareText([&] { wrongMethod.build(); }), "Wrong stripping method");
