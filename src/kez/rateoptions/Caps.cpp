@@ -40,7 +40,7 @@ void CapletFloorlet::SetAll(const boost::shared_ptr<YieldCurve>& curve, const st
     if (end.SerialNumber() - start.SerialNumber() < 1) throw " Tenor must be positive.";
     m_inAdvance = inAdvance;
     m_strike = strike;
-    m_notional = notional;
+    m_notional = m_givenNotional = notional;
     setUpOnCurve(curve);
     m_kernelStrike = strike;
     // Also refuses a NaN strike, which would otherwise price silently to NaN.
@@ -62,6 +62,8 @@ void CapletFloorlet::setUpOnCurve(const boost::shared_ptr<YieldCurve>& curve) {
     m_forwardBondPrice = 1.0 / (1.0 + m_accrual * m_forwardRate);
     m_strikeBondPrice = 1.0 / (1.0 + m_accrual * m_strike);
     m_expiryDiscountFactor = curve->DiscountFactor(m_expiryDate);
+    // Converted from the given notional, so that moving to another curve does not compound it.
+    m_notional = m_givenNotional;
     if (m_inAdvance && m_pricingMethod == 1) m_notional *= m_strikeBondPrice;
     else if (!m_inAdvance && m_pricingMethod == 2) m_notional /= m_strikeBondPrice;
 }

@@ -98,6 +98,8 @@ private:
     std::int32_t m_isFloor = 0;
     double m_strike = 0.0;
     double m_notional = 0.0;
+    // The notional as given, before the payment-type conversion that each set-up applies to it.
+    double m_givenNotional = 0.0;
     Date m_valueDate, m_expiryDate, m_calcStartDate, m_calcEndDate, m_rateStartDate, m_rateEndDate, m_paymentDate,
         m_maturityDate;
     DayCounter m_dayCounter{DayCounter::ActActISDA};

@@ -38,13 +38,14 @@ struct StripInputs {
     kez::VolMatrix quotes;
     double rate = 0.03;
     int quotationType = 0, variable = 0, method = 2, stripping = 0;
+    unsigned etoCount = 0;
     Period tenor{"3M"};
 
     StripInputs() : quotes(kStrikes.size(), std::vector<double>(kTerms.size(), 0.2)) {}
     CapVolStripping build() const {
         return CapVolStripping(kRef, Period("2D"), Period("2D"), tenor, strikes, terms, quotes, flatCurve(rate),
                                flatCurve(rate), kez::Calendar(), kez::DayCounter(kez::DayCounter::Act365Fixed), 0,
-                               quotationType, variable, method, stripping, kez::ETOVolStripping(), 0);
+                               quotationType, variable, method, stripping, kez::ETOVolStripping(), etoCount);
     }
 };
 
@@ -223,6 +224,8 @@ TEST(CapVolStripping, RefusesBadInputs) {
         {"The bootstrap strips par volatility quotes only, not premiums",
          [](StripInputs& s) { s.quotationType = 3; s.stripping = 1; }},
         {"Cap term 1M is shorter than one caplet", [](StripInputs& s) { s.terms[0] = Period("1M"); }},
+        {"Exchange-traded option count exceeds the expiries of the exchange-traded stripping",
+         [](StripInputs& s) { s.etoCount = 1; }},
     };
     for (const Case& c : cases) {
         StripInputs s;

@@ -84,6 +84,25 @@ TEST(CapletFloorlet, ExpiryOnTheValueDateIsIntrinsic) {
     EXPECT_EQ(zero.Price(), 0.0); // a floorlet struck at 0 on a positive rate
 }
 
+TEST(CapletFloorlet, ResetToAnotherCurveRepricesWithoutCompoundingTheNotional) {
+    const kez::YieldCurve low = flatCurve(0.02), high = flatCurve(0.05);
+    const boost::shared_ptr<kez::YieldCurve> highShared(new kez::YieldCurve(high)), lowShared(new kez::YieldCurve(low));
+    for (bool inAdvance : {false, true}) {
+        for (bool priceVol : {false, true}) {
+            CapletFloorlet moved(0, low, 1, 0.03, priceVol ? 0.004 : 0.2, kStart, kEnd, inAdvance, priceVol, 1, 1e6);
+            const CapletFloorlet fresh(0, high, 1, 0.03, priceVol ? 0.004 : 0.2, kStart, kEnd, inAdvance, priceVol, 1, 1e6);
+            const double before = moved.Price();
+            moved.ResetYC(highShared, false);
+            EXPECT_DOUBLE_EQ(moved.Price(), CapletFloorlet(fresh).Price());
+            moved.ResetYC(lowShared, true);
+            EXPECT_DOUBLE_EQ(moved.Price(), before);
+        }
+    }
+    CapletFloorlet empty;
+    EXPECT_EQ(kez_test::bareText([&] { empty.ResetYC(highShared, true); }),
+              " The caplet or floorlet isn't using a yield curve or lattice, so can't re-set yield curve.");
+}
+
 TEST(CapletFloorlet, Refusals) {
     const kez::YieldCurve curve = flatCurve(0.03);
     const auto make = [&](double K, double sigma, Date start, Date end) {
