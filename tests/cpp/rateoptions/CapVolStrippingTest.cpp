@@ -198,6 +198,7 @@ TEST(CapVolStripping, QueriesReadTheStoredGrid) {
     EXPECT_NEAR(st.YieldATMVolAtT(fixing), atm, 1e-12);
     EXPECT_NEAR(st.SpreadAtTAndK(fixing, 0.05), st.CapletVols(0)[i][3] - atm, 1e-12);
     EXPECT_NEAR(st.ATMRate(fixing), F, 1e-15);
+    EXPECT_EQ(kez_test::thrownText([&] { st.YieldVolAtTandK(fixing, std::nan("")); }), "Interpolation: the point to interpolate at is not a number");
     // The price volatility of a caplet: σ F τ / (1 + F τ).
     // The query rebuilds the caplet from the date: start two calendar days on, one index tenor long.
     const Date start = fixing + 2, end = kez::Calendar().AddPeriod(start, Period("3M"), true, false);
