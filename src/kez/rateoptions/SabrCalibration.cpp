@@ -1,0 +1,291 @@
+#include "kez/rateoptions/SabrCalibration.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include <nlopt.h>
+
+#include "kez/math/ClosedForm.hpp"
+#include "kez/math/NormalDistribution.hpp"
+
+namespace kez {
+
+namespace {
+
+// (F K)^(b/2) with the common exponents exact and cheap.
+double halfPower(double x, double b) {
+    if (b == 0.0) return 1.0;
+    if (b == 1.0) return std::sqrt(x);
+    if (b == 0.5) return std::sqrt(std::sqrt(x));
+    return std::pow(x, b / 2.0);
+}
+
+// What the expansion needs of one strike that does not depend on alpha, rho or nu.
+struct StrikeParts {
+    bool atm;
+    double m;     // F^b at the money, (F K)^(b/2) otherwise
+    double L;     // ln(F / K)
+    double denom; // m (1 + b² L² / 24 + b⁴ L⁴ / 1920), or m at the money
+};
+
+StrikeParts partsOf(double K, double F, double beta) {
+    const double b = 1.0 - beta;
+    StrikeParts p;
+    p.atm = std::fabs(K - F) < 1e-7;
+    if (p.atm) {
+        p.m = b == 1.0 ? F : halfPower(F * F, b);
+        p.L = 0.0;
+        p.denom = p.m;
+    } else {
+        p.L = std::log(F / K);
+        p.m = halfPower(F * K, b);
+        const double b2L2 = b * b * p.L * p.L;
+        p.denom = p.m * (1.0 + b2L2 / 24.0 + b2L2 * b2L2 / 1920.0);
+    }
+    return p;
+}
+
+double sabrFromParts(const StrikeParts& p, double T, double alpha, double rho, double nu, double beta) {
+    const double a = std::max(alpha, 1e-10);
+    const double v = std::max(nu, 1e-10);
+    const double b = 1.0 - beta;
+    const double c = 2.0 - 3.0 * rho * rho;
+    const double m = p.m;
+    const double correction = 1.0 + T * (rho * beta * v * a / (4.0 * m) + b * b * a * a / (24.0 * m * m) + c * v * v / 24.0);
+    if (p.atm) return (a / m) * correction;
+    const double z = m * v * p.L / a;
+    double zOverX;
+    if (std::fabs(z) < 1e-4) {
+        // Near z = 0 the logarithm below loses every digit (and reaches 0 / 0 for a vanishing
+        // vol-of-vol); its series is exact to O(z^3) there.
+        zOverX = 1.0 - 0.5 * rho * z + c * z * z / 12.0;
+    } else {
+        const double x = std::log((std::sqrt(1.0 - 2.0 * rho * z + z * z) + z - rho) / (1.0 - rho));
+        zOverX = z / x;
+    }
+    return zOverX * a / p.denom * correction;
+}
+
+} // namespace
+
+double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
+    return sabrFromParts(partsOf(K, F, beta), T, alpha, rho, nu, beta);
+}
+
+double sabrVolatility(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,
+                      bool normal) {
+    const double Fs = F + shift, Ks = K + shift;
+    const double sigma = sabrLognormalVol(Ks, Fs, T, alpha, rho, nu, beta);
+    return normal ? lognormalToNormalVol(sigma, Fs, Ks, T) : sigma;
+}
+
+double lognormalToNormalVol(double sigmaB, double F, double K, double T) {
+    const double L = std::log(F / K);
+    const double s2T = sigmaB * sigmaB * T;
+    const double D = 1.0 + s2T * s2T / 5760.0;
+    double sigma;
+    if (std::fabs((F - K) / K) < 0.001)
+        sigma = std::sqrt(F * K) * sigmaB * (1.0 + L * L / 24.0) / (s2T / 24.0 + D);
+    else
+        sigma = (F - K) / L * sigmaB / ((1.0 - L * L / 120.0) * s2T / 24.0 + D);
+    if (sigma < 1e-10) sigma = 0.5;
+
+    const int w = F > K ? 1 : -1;
+    const double target = BlackFormula(F, K, sigmaB, T, w) * 1e6;
+    const auto residual = [&](double s) { return BachelierPrice(F, K, s, T, w) * 1e6 - target; };
+
+    double r = 0.0;
+    bool bracket = false;
+    for (int step = 0; step < 100; ++step) {
+        r = residual(sigma);
+        if (std::fabs(r) < 1e-10) return sigma;
+        const double v = BachelierVega(F, K, sigma, T) * 1e6;
+        const double s = v < 1e-10 ? 1.2 * sigma : r / v;
+        if (std::fabs(s) < 1e-10) return sigma;
+        if (std::fabs(s) > 0.2 * sigma) {
+            bracket = true;
+            break;
+        }
+        sigma -= s;
+    }
+    if (!bracket) return sigma;
+
+    const double q = r > 0.0 ? 1.0 : -1.0;
+    const double sigma0 = sigma;
+    bool found = false;
+    for (int k = 0; k < 100; ++k) {
+        sigma -= 0.1 * q * sigma;
+        r = residual(sigma);
+        if (q * r <= 0.0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) throw "Could not solve using bisection method!";
+    if (std::fabs(r) <= 1e-10) return sigma;
+
+    double lo = sigma0, hi = sigma;
+    double rLo = residual(lo);
+    for (int k = 0; k < 100000; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        const double rMid = residual(mid);
+        if (std::fabs(rMid) <= 1e-10) return mid;
+        if ((rMid > 0.0) == (rLo > 0.0)) {
+            lo = mid;
+            rLo = rMid;
+        } else {
+            hi = mid;
+        }
+    }
+    throw "Could not solve using bisection method!";
+}
+
+double sabrVega(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,
+                bool normal) {
+    const double sigma = sabrVolatility(K, F, T, alpha, rho, nu, beta, shift, normal);
+    const double S = F + shift, X = K + shift;
+    if (S < 1e-10) throw " Options::d1 spot cannot be zero";
+    const double sT = sigma * std::sqrt(T);
+    const double d1 = std::log(S / X) / sT + sT / 2.0;
+    return S * normalPdf(d1) * std::sqrt(T);
+}
+
+double sabrCalibrationObjective(unsigned /*dimension*/, const double* x, double* /*gradient*/, void* data) {
+    const SabrFitData& d = *static_cast<const SabrFitData*>(data);
+    const double beta = d.betaFree ? x[3] : d.beta;
+    double sum = 0.0;
+    for (int i = 0; i < d.n; ++i) {
+        const double market = d.marketVols[static_cast<std::size_t>(i)];
+        if (!(market >= 1e-6)) continue;
+        const std::size_t k = static_cast<std::size_t>(i);
+        // With beta fixed the strike's parts are the same at every evaluation.
+        const StrikeParts parts = d.betaFree || !d.parts ? partsOf(d.strikes[k], d.forward, beta)
+                                                        : static_cast<const StrikeParts*>(d.parts)[k];
+        const double g = sabrFromParts(parts, d.expiry, x[0], x[1], x[2], beta);
+        double h = 1.0;
+        if (d.penalty > 1.0) {
+            if (g < d.volLower[static_cast<std::size_t>(i)] || g > d.volUpper[static_cast<std::size_t>(i)]) h = d.penalty;
+        } else if (d.penalty < 1.0) {
+            if (d.volLower[static_cast<std::size_t>(i)] <= g && g <= d.volUpper[static_cast<std::size_t>(i)]) h = d.penalty;
+        }
+        const double e = g - market;
+        sum += h * d.weights[static_cast<std::size_t>(i)] * e * e;
+    }
+    return sum;
+}
+
+namespace IROVolSurface {
+
+namespace {
+
+const char* const kWhere = "IROVolSurface::CalibrationSABR";
+
+std::string located(const std::string& text, int line) {
+    return text + "\n(Location: Line " + std::to_string(line) + ").";
+}
+
+struct Optimiser {
+    nlopt_opt opt;
+    explicit Optimiser(unsigned dimension) : opt(nlopt_create(NLOPT_LN_BOBYQA, dimension)) {}
+    ~Optimiser() {
+        if (opt) nlopt_destroy(opt);
+    }
+    Optimiser(const Optimiser&) = delete;
+    Optimiser& operator=(const Optimiser&) = delete;
+};
+
+double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, const std::vector<double>& strikes,
+                 const std::vector<double>& marketVols, double forward, double expiry, double xTolerance,
+                 double fTolerance, int maxEvaluations, const std::vector<double>& startValues,
+                 const std::vector<double>& weighting, double penalty, const std::vector<double>& volLower,
+                 const std::vector<double>& volUpper) {
+    if (penalty <= 0.0) throw located("Penalty must be strict positive.", 353);
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (penalty != 1.0 && (count != volLower.size() || count != volUpper.size()))
+        throw located("Wrong size of VolLB or VolUB", 354);
+    // The objective reads n entries of each list, and the start values as many as it solves for.
+    if (n < 0 || strikes.size() < count || marketVols.size() < count)
+        throw std::string("Strike or volatility list shorter than the strike count");
+
+    SabrFitData data;
+    data.n = static_cast<int>(count);
+    data.strikes.assign(strikes.begin(), strikes.begin() + static_cast<std::ptrdiff_t>(count));
+    data.marketVols.assign(marketVols.begin(), marketVols.begin() + static_cast<std::ptrdiff_t>(count));
+    data.forward = forward;
+    data.expiry = expiry;
+    data.penalty = penalty;
+    data.volLower = volLower;
+    data.volUpper = volUpper;
+
+    data.weights.assign(count, 1.0);
+    const double a = weighting.empty() ? 0.0 : weighting[0];
+    const double base = std::max(1.0, weighting.size() > 1 ? weighting[1] : 1.0);
+    if (std::fabs(a) > 1e-6 && count >= 1 && forward > 1e-4)
+        for (std::size_t i = 0; i < count; ++i)
+            data.weights[i] = std::exp(-a * std::fabs(data.strikes[i] - forward) / forward) + base;
+    if (std::fabs(a) > 1e-6 && count >= 1) {
+        double total = 0.0;
+        for (double w : data.weights) total += w;
+        for (double& w : data.weights) w *= static_cast<double>(count) / total;
+    }
+
+    data.betaFree = beta < 0.0;
+    data.beta = beta;
+    std::vector<StrikeParts> parts;
+    if (!data.betaFree) {
+        for (std::size_t i = 0; i < count; ++i) parts.push_back(partsOf(data.strikes[i], forward, beta));
+        data.parts = parts.data();
+    }
+    const unsigned dimension = data.betaFree ? 4u : 3u;
+    if (startValues.size() < dimension) throw std::string("Too few start values for the SABR parameters");
+
+    const double lower[4] = {1e-5, -0.999, 1e-4, 0.0};
+    const double upper[4] = {10.0, 0.999, 20.0, 1.0};
+    double x[4] = {startValues[0], startValues[1], startValues[2], data.betaFree ? startValues[3] : 0.0};
+
+    Optimiser o(dimension);
+    if (!o.opt) throw std::string("The optimizer failed. Please double check the inputs");
+    nlopt_set_min_objective(o.opt, &sabrCalibrationObjective, &data);
+    nlopt_set_lower_bounds(o.opt, lower);
+    nlopt_set_upper_bounds(o.opt, upper);
+    nlopt_set_xtol_rel(o.opt, xTolerance);
+    nlopt_set_ftol_abs(o.opt, fTolerance);
+    nlopt_set_maxeval(o.opt, maxEvaluations);
+    double value = 0.0;
+    const nlopt_result result = nlopt_optimize(o.opt, x, &value);
+    // A NaN objective (a smile the expansion cannot reach) is no fit, whatever the code says.
+    if (result < 0 || std::isnan(value)) throw std::string("The optimizer failed. Please double check the inputs");
+
+    alpha = x[0];
+    rho = x[1];
+    nu = x[2];
+    if (data.betaFree) beta = x[3];
+    return value;
+}
+
+} // namespace
+
+double CalibrationSABR(double& alpha, double& rho, double& nu, double& beta, int n, const std::vector<double>& strikes,
+                       const std::vector<double>& marketVols, double forward, double expiry, double xTolerance,
+                       double fTolerance, int maxEvaluations, const std::vector<double>& startValues,
+                       const std::vector<double>& weighting, double penalty, const std::vector<double>& volLower,
+                       const std::vector<double>& volUpper) {
+    try {
+        return calibrate(alpha, rho, nu, beta, n, strikes, marketVols, forward, expiry, xTolerance, fTolerance,
+                         maxEvaluations, startValues, weighting, penalty, volLower, volUpper);
+    } catch (const std::string& text) {
+        throw text + "<-" + kWhere + ". ";
+    } catch (const char* text) {
+        throw std::string(text) + "<-" + kWhere + ". ";
+    } catch (const std::exception& e) {
+        throw std::string(e.what()) + "<-" + kWhere + ". ";
+    } catch (...) {
+        throw std::string("Unknown exception. Probably accessing outside an array boundary.<-") + kWhere + ". ";
+    }
+}
+
+} // namespace IROVolSurface
+
+} // namespace kez
