@@ -136,7 +136,7 @@ void SplineCache::retire(Kind kind, const Table* table) const {
 
 // Only where the owner has the object to itself (assignment, destruction).
 void SplineCache::clear() {
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         delete m_current[kind].exchange(nullptr);
         delete m_previous[kind];
         m_previous[kind] = nullptr;
@@ -426,6 +426,20 @@ template <typename XT, typename YT, typename ZT>
 std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSearch() const {
     auto table = std::make_unique<detail::SplineCache::Table>();
     table->x.assign(X.begin(), X.end());
+    table->buildIndex();
+    return table;
+}
+
+template <typename XT, typename YT, typename ZT>
+std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLinear() const {
+    auto table = std::make_unique<detail::SplineCache::Table>();
+    table->x.assign(X.begin(), X.end());
+    table->y.assign(Y.begin(), Y.end());
+    const std::size_t n = table->x.size();
+    table->slope.assign(n, 0.0);
+    // Term for term the quotient of the linear formula in Interpolate and interpolateAnywhere.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        table->slope[i] = (table->y[i + 1] - table->y[i]) / (table->x[i + 1] - table->x[i]);
     table->buildIndex();
     return table;
 }
