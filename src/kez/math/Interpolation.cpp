@@ -445,6 +445,21 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLine
 }
 
 template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::linearWithoutTable(double xd, const detail::SplineCache::Key& key) const {
+    if (m_splines.worthLinearTable(key)) {
+        const detail::SplineCache::Table& table =
+            m_splines.get(detail::SplineCache::Linear, key, [&] { return buildLinear(); });
+        const std::size_t i = table.interval(xd);
+        return table.y[i] + table.slope[i] * (xd - table.x[i]);
+    }
+    const std::size_t i = searchTable().interval(xd);
+    const XT* xs = X.data();
+    const YT* ys = Y.data();
+    const double x0 = static_cast<double>(xs[i]);
+    return ys[i] + (ys[i + 1] - ys[i]) / (static_cast<double>(xs[i + 1]) - x0) * (xd - x0);
+}
+
+template <typename XT, typename YT, typename ZT>
 YT Interpolation<XT, YT, ZT>::cubicInterpolation(XT x, bool clamped, double leftSlope, double rightSlope,
                                                  bool secantEnds) const {
     if (X.size() != Y.size()) throw "cubicInterpolation: vectors must be the same size";

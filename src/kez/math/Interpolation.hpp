@@ -79,8 +79,7 @@ public:
         // as i, which for ascending nodes is the interval [x[i], x[i+1]] that bisection finds
         // (a point on an interior node falls in the interval to its right).
         KEZ_HOT_INLINE std::size_t interval(double v) const {
-            // v >= origin, so the position is not negative and the cheaper signed conversion serves.
-            std::size_t b = static_cast<std::size_t>(static_cast<std::int64_t>((v - origin) * scale));
+            std::size_t b = static_cast<std::size_t>((v - origin) * scale);
             if (b >= buckets) b = buckets - 1;
             const double* xs = x.data();
             const std::size_t from = first[b] + 1;
@@ -220,7 +219,7 @@ public:
     void setPoints(const std::vector<XT>& x, const std::vector<YT>& y);
     void autoSetBoundaryDerivatives();
 
-    KEZ_HOT_INLINE YT Interpolate(XT x) const {
+    YT Interpolate(XT x) const {
         // The common case first, without the checks it cannot fail: an interior point, one
         // method, linear or natural cubic. Everything else, failures included, goes the long way.
         const std::size_t n = X.size();
@@ -236,12 +235,7 @@ public:
                         const std::size_t i = table->interval(xd);
                         return table->y[i] + table->slope[i] * (xd - table->x[i]);
                     }
-                    if (m_splines.worthLinearTable(key))
-                        (void)m_splines.get(detail::SplineCache::Linear, key, [&] { return buildLinear(); });
-                    const std::size_t i = searchTable().interval(xd);
-                    const YT* ys = Y.data();
-                    const double x0 = static_cast<double>(xs[i]);
-                    return ys[i] + (ys[i + 1] - ys[i]) / (static_cast<double>(xs[i + 1]) - x0) * (xd - x0);
+                    return linearWithoutTable(xd, key);
                 }
             }
         }
@@ -277,6 +271,9 @@ private:
     }
     std::unique_ptr<detail::SplineCache::Table> buildSearch() const;
     std::unique_ptr<detail::SplineCache::Table> buildLinear() const;
+    // Linear interpolation at an interior point before the slopes are kept (out of line, so that
+    // the evaluations that find them stay short).
+    YT linearWithoutTable(double xd, const detail::SplineCache::Key& key) const;
     YT interpolateAnywhere(XT x) const;
 
     detail::SplineCache m_splines;
