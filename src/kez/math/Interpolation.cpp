@@ -136,7 +136,7 @@ void SplineCache::retire(Kind kind, const Table* table) const {
 
 // Only where the owner has the object to itself (assignment, destruction).
 void SplineCache::clear() {
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         delete m_current[kind].exchange(nullptr);
         delete m_previous[kind];
         m_previous[kind] = nullptr;
@@ -428,6 +428,35 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSear
     table->x.assign(X.begin(), X.end());
     table->buildIndex();
     return table;
+}
+
+template <typename XT, typename YT, typename ZT>
+std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLinear() const {
+    auto table = std::make_unique<detail::SplineCache::Table>();
+    table->x.assign(X.begin(), X.end());
+    table->y.assign(Y.begin(), Y.end());
+    const std::size_t n = table->x.size();
+    table->slope.assign(n, 0.0);
+    // Term for term the quotient of the linear formula in Interpolate and interpolateAnywhere.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        table->slope[i] = (table->y[i + 1] - table->y[i]) / (table->x[i + 1] - table->x[i]);
+    table->buildIndex();
+    return table;
+}
+
+template <typename XT, typename YT, typename ZT>
+YT Interpolation<XT, YT, ZT>::linearWithoutTable(double xd, const detail::SplineCache::Key& key) const {
+    if (m_splines.worthLinearTable(key)) {
+        const detail::SplineCache::Table& table =
+            m_splines.get(detail::SplineCache::Linear, key, [&] { return buildLinear(); });
+        const std::size_t i = table.interval(xd);
+        return table.y[i] + table.slope[i] * (xd - table.x[i]);
+    }
+    const std::size_t i = searchTable().interval(xd);
+    const XT* xs = X.data();
+    const YT* ys = Y.data();
+    const double x0 = static_cast<double>(xs[i]);
+    return ys[i] + (ys[i + 1] - ys[i]) / (static_cast<double>(xs[i + 1]) - x0) * (xd - x0);
 }
 
 template <typename XT, typename YT, typename ZT>

@@ -20,6 +20,15 @@
 
 namespace kez {
 
+// The hot evaluation helpers below are defined in this header so that callers reach them without
+// a call; in a shared library built with default visibility the compiler would otherwise be free
+// to call them through the procedure linkage table.
+#if defined(__GNUC__)
+#define KEZ_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define KEZ_HOT_INLINE inline
+#endif
+
 namespace detail {
 
 // The bits of a double, so that a NaN compares equal to itself.
@@ -38,7 +47,8 @@ inline std::uint64_t bitsOf(double value) {
 class SplineCache {
 public:
     // Search tables hold the nodes and their index only, for the methods without a table.
-    enum Kind { Natural = 0, Clamped = 1, Search = 2 };
+    // Linear tables hold the nodes, values and slopes of one set of points, for linear evaluation.
+    enum Kind { Natural = 0, Clamped = 1, Search = 2, Linear = 3 };
     struct Key {
         std::uint64_t xVersion, yVersion, leftBits, rightBits;
         bool operator==(const Key& other) const {
@@ -54,6 +64,9 @@ public:
     struct Table {
         Key key;
         std::vector<double> x, y, y2;
+        // Linear tables: slope[i] = (y[i+1] - y[i]) / (x[i+1] - x[i]), the quotient the linear
+        // formula forms first, so that an evaluation from it has the formula's bits.
+        std::vector<double> slope;
         double origin = 0.0;
         double scale = 0.0;
         std::size_t buckets = 1;
@@ -65,7 +78,7 @@ public:
         // For x[0] <= v <= x[n-1]: the i in [0, n-2] with as many interior nodes at or below v
         // as i, which for ascending nodes is the interval [x[i], x[i+1]] that bisection finds
         // (a point on an interior node falls in the interval to its right).
-        std::size_t interval(double v) const {
+        KEZ_HOT_INLINE std::size_t interval(double v) const {
             std::size_t b = static_cast<std::size_t>((v - origin) * scale);
             if (b >= buckets) b = buckets - 1;
             const double* xs = x.data();
@@ -86,7 +99,7 @@ public:
         }
 
         // The same for x[0] <= xv <= x[n-1].
-        double evaluateInside(double xv, const char* badIntervalText) const {
+        KEZ_HOT_INLINE double evaluateInside(double xv, const char* badIntervalText) const {
             const std::size_t lo = interval(xv);
             const std::size_t hi = lo + 1;
             const double* xs = x.data();
@@ -107,8 +120,29 @@ public:
 
     // The table for the key, made by `build` (returning a new table) when the current one is
     // missing or stale.
+    // The table of the kind when it is current for the key, else null; never builds.
+    KEZ_HOT_INLINE const Table* find(Kind kind, const Key& key) const {
+        const Table* table = m_current[kind].load(std::memory_order_acquire);
+        return table != nullptr && table->key == key ? table : nullptr;
+    }
+
+    // Counts an evaluation of points without their linear table and says whether enough of them
+    // met the same points for a table to be worth building. A curve being solved changes its
+    // values between a few evaluations, and a table for each would cost more than it saves; a
+    // built curve is read many times over. The count is a hint: racing readers may lose updates.
+    bool worthLinearTable(const Key& key) const {
+        const std::uint64_t seen = key.xVersion * 0x9E3779B97F4A7C15ull ^ key.yVersion;
+        if (m_linearSeen.load(std::memory_order_relaxed) != seen) {
+            m_linearSeen.store(seen, std::memory_order_relaxed);
+            m_linearUses.store(1, std::memory_order_relaxed);
+            return false;
+        }
+        return m_linearUses.fetch_add(1, std::memory_order_relaxed) + 1 >= kLinearTableAfter;
+    }
+    static constexpr std::uint32_t kLinearTableAfter = 16;
+
     template <typename Build>
-    const Table& get(Kind kind, const Key& key, const Build& build) const {
+    KEZ_HOT_INLINE const Table& get(Kind kind, const Key& key, const Build& build) const {
         const Table* table = m_current[kind].load(std::memory_order_acquire);
         if (table != nullptr && table->key == key) return *table;
         return rebuild(kind, key, build);
@@ -116,6 +150,9 @@ public:
 
 private:
     template <typename Build>
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
     const Table& rebuild(Kind kind, const Key& key, const Build& build) const {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Table* table = m_current[kind].load(std::memory_order_acquire);
@@ -132,8 +169,10 @@ private:
     void retire(Kind kind, const Table* table) const;
     void clear();
 
-    mutable std::atomic<const Table*> m_current[3] = {nullptr, nullptr, nullptr};
-    mutable const Table* m_previous[3] = {nullptr, nullptr, nullptr};
+    mutable std::atomic<const Table*> m_current[4] = {nullptr, nullptr, nullptr, nullptr};
+    mutable const Table* m_previous[4] = {nullptr, nullptr, nullptr, nullptr};
+    mutable std::atomic<std::uint64_t> m_linearSeen{~std::uint64_t{0}};
+    mutable std::atomic<std::uint32_t> m_linearUses{0};
     mutable std::mutex m_mutex;
 };
 
@@ -191,10 +230,12 @@ public:
                 const double xd = static_cast<double>(x);
                 if (method == 6) return splineTable(false).evaluateInside(xd, "interpolate1d3Spline: Bad X array");
                 if (method == 2) {
-                    const std::size_t i = searchTable().interval(xd);
-                    const YT* ys = Y.data();
-                    const double x0 = static_cast<double>(xs[i]);
-                    return ys[i] + (ys[i + 1] - ys[i]) / (static_cast<double>(xs[i + 1]) - x0) * (xd - x0);
+                    const detail::SplineCache::Key key{X.version(), Y.version(), 0, 0};
+                    if (const detail::SplineCache::Table* table = m_splines.find(detail::SplineCache::Linear, key)) {
+                        const std::size_t i = table->interval(xd);
+                        return table->y[i] + table->slope[i] * (xd - table->x[i]);
+                    }
+                    return linearWithoutTable(xd, key);
                 }
             }
         }
@@ -216,7 +257,7 @@ private:
     YT lagrange(XT x) const;
     // The kept natural or clamped spline of the current points (defined here so that evaluations
     // reach a current table without a call).
-    const detail::SplineCache::Table& splineTable(bool clamped) const {
+    KEZ_HOT_INLINE const detail::SplineCache::Table& splineTable(bool clamped) const {
         const detail::SplineCache::Key key{X.version(), Y.version(), clamped ? detail::bitsOf(m_leftDer) : 0,
                                            clamped ? detail::bitsOf(m_rightDer) : 0};
         return m_splines.get(clamped ? detail::SplineCache::Clamped : detail::SplineCache::Natural, key,
@@ -224,11 +265,15 @@ private:
     }
     std::unique_ptr<detail::SplineCache::Table> buildSpline(bool clamped) const;
     // The kept index of the current nodes.
-    const detail::SplineCache::Table& searchTable() const {
+    KEZ_HOT_INLINE const detail::SplineCache::Table& searchTable() const {
         return m_splines.get(detail::SplineCache::Search, detail::SplineCache::Key{X.version(), 0, 0, 0},
                              [&] { return buildSearch(); });
     }
     std::unique_ptr<detail::SplineCache::Table> buildSearch() const;
+    std::unique_ptr<detail::SplineCache::Table> buildLinear() const;
+    // Linear interpolation at an interior point before the slopes are kept (out of line, so that
+    // the evaluations that find them stay short).
+    YT linearWithoutTable(double xd, const detail::SplineCache::Key& key) const;
     YT interpolateAnywhere(XT x) const;
 
     detail::SplineCache m_splines;

@@ -328,15 +328,8 @@ double DayCounter::yearFraction(const Date& date1, const Date& date2, const Date
         return ((date2 - date1) + 1) / 365.0;
     case Act365Leap:
         return act365LeapCount(date1, date2) / 365.0;
-    case ActActISDA: {
-        const Date::YearDay a = date1.YearAndDayOfYear(), b = date2.YearAndDayOfYear();
-        const double length1 = a.yearLength;
-        if (a.year == b.year) return (date2 - date1) / length1;
-        // Counted from the days of the year, so that a first date in the last valid year needs no
-        // 1 January of the year after.
-        return (a.yearLength - a.dayOfYear + 1) / length1 + (b.year - a.year - 1) +
-               (b.dayOfYear - 1) / static_cast<double>(b.yearLength);
-    }
+    case ActActISDA:
+        return actActISDAFraction(date1, date2);
     case ActActICMA:
         return ActActICMAYearFraction(date1, date2, nextCouponDate, frequency);
     case ActActICMAComplement:

@@ -55,6 +55,7 @@ public:
         // caller's loop pays no call for them.
         if (m_convention == Act360) return (date2 - date1) / 360.0;
         if (m_convention == Act365Fixed) return (date2 - date1) / 365.0;
+        if (m_convention == ActActISDA) return actActISDAFraction(date1, date2);
         return yearFraction(date1, date2, nextCouponDate, frequency);
     }
     // Element-wise fractions of two date lists of equal length.
@@ -69,6 +70,16 @@ public:
     friend bool operator!=(const DayCounter& a, const DayCounter& b) { return a.m_convention != b.m_convention; }
 
 private:
+    // Inline too: the curves' default convention, read on every dated query.
+    static double actActISDAFraction(const Date& date1, const Date& date2) {
+        const Date::YearDay a = date1.YearAndDayOfYear(), b = date2.YearAndDayOfYear();
+        const double length1 = a.yearLength;
+        if (a.year == b.year) return (date2 - date1) / length1;
+        // Counted from the days of the year, so that a first date in the last valid year needs no
+        // 1 January of the year after.
+        return (a.yearLength - a.dayOfYear + 1) / length1 + (b.year - a.year - 1) +
+               (b.dayOfYear - 1) / static_cast<double>(b.yearLength);
+    }
     double yearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate, Frequency frequency) const;
     double ActActICMAYearFraction(const Date& date1, const Date& date2, const Date& nextCouponDate,
                                   Frequency frequency) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,6 +369,63 @@ INSTANTIATE_TEST_SUITE_P(
                         i.fromPtree(source.toPtree(list), list);
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Linear interpolation as a scan finds it, for x[0] < t < x[n-1].
+template <typename XV>
+double scannedLinear(const XV& x, const Vec& y, double t) {
+    std::size_t i = 1;
+    while (!(t < static_cast<double>(x[i]))) ++i;
+    const double x0 = static_cast<double>(x[i - 1]);
+    return y[i - 1] + (y[i] - y[i - 1]) / (static_cast<double>(x[i]) - x0) * (t - x0);
+}
+
+TEST(InterpolationTables, RepeatedLinearReadsKeepTheirBitsThroughChanges) {
+    // A linear interpolator read often keeps per-interval slopes; those must give the scan's
+    // formula to the bit before they exist, once they do, and after the values or the nodes
+    // change under them. Random uneven nodes and points; each round reads every point several
+    // times, then writes one value or one node.
+    std::mt19937_64 rng(20261217);
+    std::uniform_real_distribution<double> gap(1e-3, 2.0), value(-0.05, 1.5), unit(0.0, 1.0);
+    for (int set = 0; set < 4; ++set) {
+        Vec x{gap(rng)}, y{value(rng)};
+        for (int k = 1; k < 5 + 11 * set; ++k) {
+            x.push_back(x.back() + gap(rng));
+            y.push_back(value(rng));
+        }
+        Interp interp = make(x, y, 2, 1);
+        for (int round = 0; round < 6; ++round) {
+            Vec points;
+            for (int k = 0; k < 64; ++k) points.push_back(x.front() + (x.back() - x.front()) * unit(rng));
+            points.push_back(std::nextafter(x[1], 0.0));
+            points.push_back(x[1]);
+            const Interp& view = interp;
+            for (int pass = 0; pass < 3; ++pass)
+                for (double t : points) {
+                    if (t > x.front() && t < x.back()) {
+                        ASSERT_EQ(view.Interpolate(t), scannedLinear(x, y, t)) << "set " << set << " round " << round;
+                    }
+                }
+            const std::size_t at = static_cast<std::size_t>(round) % (x.size() - 2) + 1;
+            if (round % 2 == 0) {
+                y[at] = value(rng);
+                interp.Y[at] = y[at];
+            } else {
+                x[at] = 0.5 * (x[at - 1] + x[at + 1]);
+                interp.X[at] = x[at];
+            }
+        }
+    }
+}
+
+TEST(InterpolationTables, RepeatedLinearReadsOnWholeNumberNodes) {
+    kez::Interpolation<int, double, double> interp({1, 3, 4, 9, 30}, {0.5, 0.25, 2.0, -1.0, 0.125},
+                                                   kez::INTERP_LINEAR, kez::EXTRAP_FLAT);
+    const std::vector<int> x{1, 3, 4, 9, 30};
+    const Vec y{0.5, 0.25, 2.0, -1.0, 0.125};
+    const auto& view = interp;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int t = 2; t < 30; ++t) EXPECT_EQ(view.Interpolate(t), scannedLinear(x, y, t)) << t;
+}
 
 TEST(InterpolationTables, ReadsCountNoChange) {
     Interp interp = make({0, 1, 2}, {0, 1, 4}, 6, 1);
