@@ -83,6 +83,15 @@ public:
         int (*startLag)(const kez::VanillaSwap&) = nullptr;
     };
     static void RegisterVanillaSwapRow(const VanillaSwapRow& row);
+    // The same for the basis and cross-currency swaps, which copy through their own Clone.
+    template <typename Swap>
+    struct SwapRow {
+        boost::shared_ptr<Swap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
+        CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<Swap>&) = nullptr;
+        CalibrationInstrumentPtr (*deepCopy)(const boost::shared_ptr<Swap>&) = nullptr;
+    };
+    static void RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row);
+    static void RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
 #include "kez/swaps/SwapTables.hpp"
@@ -217,6 +218,8 @@ Date lastPaymentDate(const FloatingLeg& leg, const char* which) {
 
 } // namespace
 
+int BasisSwap::TermLegFrequency() { return m_termLeg->m_frequency; }
+int BasisSwap::BaseLegFrequency() { return m_baseLeg->m_frequency; }
 Date BasisSwap::BaseLegMaturity() { return lastPaymentDate(*m_baseLeg, "base"); }
 Date BasisSwap::TermLegMaturity() { return lastPaymentDate(*m_termLeg, "term"); }
 Date BasisSwap::BaseLegLastRateEndDate() { return m_baseLeg->m_lastRateEndDate; }
@@ -268,6 +271,8 @@ double BasisSwap::Quote() {
     return m_baseLeg->m_margins[0];
 }
 
+Period BasisSwap::Tenor() { return m_tenor; }
+std::string BasisSwap::Label() { return m_tenor.text(); }
 std::string BasisSwap::RiskType() { return "BS01"; }
 
 BasisSwap* BasisSwap::Clone() const {
@@ -278,5 +283,21 @@ BasisSwap* BasisSwap::Clone() const {
     copy->m_baseLeg = base;
     return copy;
 }
+
+// ------------------------------------------------------------------------------------------------
+// The calibration set's row for this swap
+
+namespace {
+
+const bool kRowRegistered = [] {
+    CalibrationSet::SwapRow<BasisSwap> row;
+    row.cast = [](const CalibrationInstrumentPtr& i) { return boost::dynamic_pointer_cast<BasisSwap>(i); };
+    row.asInstrument = [](const boost::shared_ptr<BasisSwap>& s) { return CalibrationInstrumentPtr(s); };
+    row.deepCopy = [](const boost::shared_ptr<BasisSwap>& s) { return CalibrationInstrumentPtr(s->Clone()); };
+    CalibrationSet::RegisterBasisSwapRow(row);
+    return true;
+}();
+
+} // namespace
 
 } // namespace kez

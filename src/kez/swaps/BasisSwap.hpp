@@ -63,6 +63,8 @@ public:
     std::vector<std::string> ValuationCurveKeys() override;
 
     // --- General swap ---
+    int TermLegFrequency() override;
+    int BaseLegFrequency() override;
     Date BaseLegMaturity() override;
     Date TermLegMaturity() override;
     Date BaseLegLastRateEndDate() override;
@@ -83,6 +85,8 @@ public:
     using CalibrationInstrument::Quote;
     void Quote(double quote) override;
     double Quote() override;
+    Period Tenor() override;
+    std::string Label() override;
     std::string RiskType() override;
 
     // A swap with its own copies of both legs; calendars and curves stay shared.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/SwapTables.hpp"
 
@@ -332,6 +333,8 @@ double CrossCurrencySwap::Quote() {
     return m_termLeg->m_margins[0];
 }
 
+Period CrossCurrencySwap::Tenor() { return m_tenor; }
+std::string CrossCurrencySwap::Label() { return m_tenor.text(); }
 std::string CrossCurrencySwap::RiskType() { return "XS01"; }
 
 CrossCurrencySwap* CrossCurrencySwap::Clone() const {
@@ -342,5 +345,21 @@ CrossCurrencySwap* CrossCurrencySwap::Clone() const {
     copy->m_baseLeg = base;
     return copy;
 }
+
+// ------------------------------------------------------------------------------------------------
+// The calibration set's row for this swap
+
+namespace {
+
+const bool kRowRegistered = [] {
+    CalibrationSet::SwapRow<CrossCurrencySwap> row;
+    row.cast = [](const CalibrationInstrumentPtr& i) { return boost::dynamic_pointer_cast<CrossCurrencySwap>(i); };
+    row.asInstrument = [](const boost::shared_ptr<CrossCurrencySwap>& s) { return CalibrationInstrumentPtr(s); };
+    row.deepCopy = [](const boost::shared_ptr<CrossCurrencySwap>& s) { return CalibrationInstrumentPtr(s->Clone()); };
+    CalibrationSet::RegisterCrossCurrencySwapRow(row);
+    return true;
+}();
+
+} // namespace
 
 } // namespace kez

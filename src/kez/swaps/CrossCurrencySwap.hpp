@@ -95,6 +95,8 @@ public:
     using CalibrationInstrument::Quote;
     void Quote(double quote) override;
     double Quote() override;
+    Period Tenor() override;
+    std::string Label() override;
     std::string RiskType() override;
 
     CrossCurrencySwap* Clone() const;
