@@ -245,6 +245,23 @@ double BasisSwap::NextPayment(int leg, const Date& date) {
     KEZ_FAIL_IN("kez::BasisSwap::NextPayment", "Leg Index is invalid, must be 0 or 1.");
 }
 
+std::map<Date, double> BasisSwap::dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4,
+                                         double, int riskType) {
+    std::map<Date, double> out;
+    const auto termEstimation = [&] { AddSensitivities(out, m_termLeg->dNPVdZ(c3, c4, false, 0, false)); };
+    const auto termDiscount = [&] { AddSensitivities(out, m_termLeg->dNPVdZ(c3, c4, false, 1, false)); };
+    const auto baseEstimation = [&] { AddSensitivities(out, m_baseLeg->dNPVdZ(c1, c2, false, 0, false)); };
+    const auto baseDiscount = [&] { AddSensitivities(out, m_baseLeg->dNPVdZ(c1, c2, false, 1, false)); };
+    switch (riskType) {
+    case 0: termEstimation(); break;
+    case 4: termEstimation(), termDiscount(), baseDiscount(); break;
+    case 5: baseEstimation(), termDiscount(), baseDiscount(); break;
+    case 6: baseEstimation(); break;
+    default: KEZ_FAIL_IN("kez::BasisSwap::dNPVdZ", "Invalid risk type");
+    }
+    return out;
+}
+
 void BasisSwap::Bump(double size) { m_baseLeg->ShiftRates(size); }
 kez::DayCounter BasisSwap::DayCounter() { return m_baseLeg->m_dayCounter; }
 double BasisSwap::yield() { throw std::runtime_error("not implemented"); }

@@ -74,6 +74,8 @@ public:
     double NextPayment(int leg, const Date& date) override;
 
     // --- Calibration instrument ---
+    std::map<Date, double> dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double fx,
+                                  int riskType) override;
     void Bump(double size) override;
     kez::DayCounter DayCounter() override;
     double yield() override;

@@ -306,6 +306,65 @@ double CrossCurrencySwap::NextPayment(int leg, const Date& date) {
     KEZ_FAIL_IN("kez::CrossCurrencySwap::NextPayment", "Leg Index is invalid, must be 0 or 1.");
 }
 
+std::map<Date, double> CrossCurrencySwap::dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3,
+                                                 const Curve& c4, double fx, int riskType) {
+    if (riskType < 0 || riskType > 3) KEZ_FAIL_IN("kez::CrossCurrencySwap::dNPVdZ", "Invalid risk type");
+    std::map<Date, double> out;
+    if (riskType == 1 || riskType == 2) {
+        AddSensitivities(out, m_baseLeg->dNPVdZ(c1, c2, true, 1, true));
+        if (riskType == 2) AddSensitivities(out, IndexationdNPVdZ(true, c2, c4, fx));
+        return out;
+    }
+    if (!c2 || !c4) KEZ_FAIL_IN("kez::CrossCurrencySwap::dNPVdZ", "Term risk needs both discount curves");
+    const double K =
+        m_settlementDate.IsNull() ? fx : fx * c4->DiscountFactor(m_settlementDate) / c2->DiscountFactor(m_settlementDate);
+    AddSensitivities(out, m_termLeg->dNPVdZ(c3, c4, true, 1, true), 1.0 / K);
+    if (riskType == 3) AddSensitivities(out, IndexationdNPVdZ(false, c2, c4, fx));
+    return out;
+}
+
+std::map<Date, double> CrossCurrencySwap::IndexationdNPVdZ(bool baseLeg, const Curve& B, const Curve& T, double fx) {
+    std::map<Date, double> out;
+    const std::vector<Date>& r = m_resetSchedule.Dates();
+    if (m_resettable <= 0 || r.size() < 3) return out;
+    const Date& S = m_settlementDate;
+    if (S.IsNull()) KEZ_FAIL_IN("kez::CrossCurrencySwap::IndexationdNPVdZ", "Invalid settlement date");
+    if (!B || !T) KEZ_FAIL_IN("kez::CrossCurrencySwap::IndexationdNPVdZ", "Indexation risk needs both curves");
+    const FloatingLeg& leg = *m_termLeg;
+    const std::vector<Date>& pay = leg.m_paymentSchedule.Dates();
+    const std::vector<double>& N = leg.m_faceValues;
+    // One reset date per term payment date; a shorter schedule would read past its end.
+    if (r.size() < pay.size() || N.size() < pay.size() || pay.size() < 2)
+        KEZ_FAIL_IN("kez::CrossCurrencySwap::IndexationdNPVdZ",
+                    "The notional-reset schedule does not cover the term leg's payment dates");
+    const bool termPays = leg.m_payReceiveType == -1;
+    const double e = (termPays && !baseLeg) || (!termPays && baseLeg) ? -1.0 : 1.0;
+    const Date R0 = B->m_referenceDate;
+    const double gamma = B->DiscountFactor(R0, S);
+    const double scale = fx * 365.0;
+    const auto days = [&R0](const Date& d) {
+        return static_cast<double>(d.SerialNumber()) - static_cast<double>(R0.SerialNumber());
+    };
+    const std::size_t m = r.size();
+    if (r[m - 2] > S)
+        out[r[m - 2]] += e * N.back() * days(r[m - 2]) / scale * gamma * T->DiscountFactor(S, pay.back());
+    bool first = true;
+    double previous = 0.0;
+    for (std::size_t i = 2; i < pay.size(); ++i) {
+        const std::size_t k = i - 1;
+        if (!(r[k] > S)) continue;
+        const double q = first ? T->DiscountFactor(S, pay[k]) * gamma : previous;
+        const double p = T->DiscountFactor(S, pay[i]) * gamma;
+        const double tau = k < leg.m_calcPeriodYearFractions.size() ? leg.m_calcPeriodYearFractions[k] : 0.0;
+        const double rate = k < leg.m_computedRates.size() ? leg.m_computedRates[k] : 0.0;
+        out[r[k]] += days(r[k]) * (e * tau * p * rate * N[k] - N[k] * e * q) / scale;
+        if (i >= 3 && r[i - 2] > S) out[r[i - 2]] += e * N[i - 2] * q * days(r[i - 2]) / scale;
+        previous = p;
+        first = false;
+    }
+    return out;
+}
+
 void CrossCurrencySwap::Bump(double size) { m_baseLeg->ShiftRates(size); }
 kez::DayCounter CrossCurrencySwap::DayCounter() { return m_baseLeg->m_dayCounter; }
 double CrossCurrencySwap::yield() { throw std::runtime_error("not implemented"); }

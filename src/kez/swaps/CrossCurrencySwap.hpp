@@ -85,6 +85,11 @@ public:
     double NextPayment(int leg, const Date& date) override;
 
     // --- Calibration instrument ---
+    std::map<Date, double> dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double fx,
+                                  int riskType) override;
+    // The part of the sensitivity that comes from resetting the term notionals.
+    std::map<Date, double> IndexationdNPVdZ(bool baseLeg, const Curve& baseDiscount, const Curve& termDiscount,
+                                            double fx);
     void Bump(double size) override;
     kez::DayCounter DayCounter() override;
     double yield() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "kez/swaps/SwapLeg.hpp"
@@ -10,6 +11,9 @@ namespace kez {
 // may amortise and may be exchanged at the start and the end.
 class FixedLeg : public SwapLeg {
 public:
+    // Discount risk of the leg's own coupons (risk type 1), without principal exchanges.
+    std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
+                                  bool notionalExchange, int riskType, bool useReferenceDate);
     FixedLeg();
     FixedLeg(const FixedLeg& other);
     // Builds the dates, accrual vectors, notionals, cash-flow and payment rows and the interest

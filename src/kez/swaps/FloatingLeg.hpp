@@ -122,6 +122,10 @@ public:
     // difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;
     double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) override;
+    // Risk type 0: sensitivity to the estimation curve's zero rates at accrual starts and rate end
+    // dates; 1: to the discount curve's at payment dates.
+    std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
+                                  bool notionalExchange, int riskType, bool useReferenceDate);
     void ShiftRates(double shift) override;
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;

@@ -41,4 +41,8 @@ Date NextDateAfter(const std::vector<Date>& dates, const Date& settlement, const
     return dates.back();
 }
 
+void AddSensitivities(std::map<Date, double>& into, const std::map<Date, double>& from, double factor) {
+    for (const auto& [date, value] : from) into[date] += value * factor;
+}
+
 } // namespace kez

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,8 @@ Date SwapLastRelevantDate(GeneralSwap& swap, bool baseEstimation, bool baseDisco
 // The first of dates strictly after the settlement date, else the last; a null settlement date or
 // no dates fail in the named function.
 Date NextDateAfter(const std::vector<Date>& dates, const Date& settlement, const std::string& function);
+
+// Adds a sensitivity map into another date by date, each value times a factor.
+void AddSensitivities(std::map<Date, double>& into, const std::map<Date, double>& from, double factor = 1.0);
 
 } // namespace kez

@@ -10,6 +10,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
+#include "kez/swaps/SwapTables.hpp"
 
 namespace kez {
 
@@ -1462,6 +1463,22 @@ double VanillaSwap::Roll(const Period& h, const YieldCurve& c1, const YieldCurve
 }
 
 double VanillaSwap::Roll(const Period& h, const YieldCurve& c) { return Roll(h, c, c, c, c); }
+
+std::map<Date, double> VanillaSwap::dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4,
+                                           double, int riskType) {
+    std::map<Date, double> out;
+    const auto floating = [&](int type) { AddSensitivities(out, m_floatingLeg->dNPVdZ(c3, c4, false, type, false)); };
+    const auto fixed = [&] { AddSensitivities(out, m_fixedLeg->dNPVdZ(c1, c2, false, 1, false)); };
+    switch (riskType) {
+    case 0: floating(0); break;
+    case 1: floating(1); break;
+    case 2: fixed(); break;
+    case 3: floating(1), fixed(); break;
+    case 4: floating(0), floating(1), fixed(); break;
+    default: KEZ_FAIL_IN("kez::VanillaSwap::dNPVdZ", "Invalid risk type");
+    }
+    return out;
+}
 
 VanillaSwap* VanillaSwap::Clone() const {
     const FixedLegPtr fixed = boost::make_shared<FixedLeg>(*m_fixedLeg);

@@ -131,6 +131,8 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    std::map<Date, double> dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double fx,
+                                  int riskType) override;
 
     // --- Valuation on the swap's own curves (kept) ---
     std::vector<Date> FixedLegAccrStartDates();
