@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -1508,6 +1509,69 @@ VanillaSwap VanillaSwap::CloneWithDates(const Date& start, const Date& end) cons
         m_floatingScheduleFlags[1], m_floatingScheduleFlags[2], m_floatingScheduleFlags[3], m_floatingScheduleFlags[4],
         m_fixedPaymentLag, m_floatPaymentLag, m_fixedCompounding, m_fixedCompoundingFrequency,
         m_forwardRateCompounding, m_forwardRateCompoundingFrequency, m_fixingDayCounter);
+}
+
+VanillaSwap VanillaSwap::RebuildForRisk(const Date& r, const YieldCurve& C) const {
+    return VanillaSwap(
+        r, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, m_floatingMargin,
+        Calendar(m_calendar), YieldCurve(m_fixedDiscountYieldCurve), m_fixedPaymentFrequency,
+        m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount, m_fixedResetFrequency, m_fixedResetDateAdjuster,
+        m_fixedResetDayCount, m_floatPaymentFrequency, m_floatPaymentDateAdjuster, m_floatPaymentDayCount,
+        m_floatResetFrequency, m_floatResetDateAdjuster, m_floatResetDayCount, m_fixingFrequency, m_fixingIndexTenor,
+        m_fixingDateAdjuster, C, YieldCurve(m_floatingDiscountYieldCurve), Calendar(m_fixingCalendarCopy),
+        m_fixInAdvance, m_fixDaysBackward, m_fixingMethod, std::map<Date, double>(m_pastFixings), 3, 0.0, 0, Date(), 0,
+        3, 0.0, 0, Date(), 0, {}, {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true, true, 0,
+        0, true, Continuous, true, Continuous, kez::DayCounter(kez::DayCounter::Act360));
+}
+
+namespace {
+
+const double kGirrTimes[] = {0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0};
+const char* const kGirrTenors[] = {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "10Y", "15Y", "20Y", "30Y"};
+
+} // namespace
+
+std::vector<double> VanillaSwap::FrtbGirrDeltas(double scale) const {
+    static_assert(sizeof(kGirrTimes) / sizeof(kGirrTimes[0]) == sizeof(kGirrTenors) / sizeof(kGirrTenors[0]),
+                  "Girr Delta Size should be same!");
+    const YieldCurve source(m_floatingEstimationYieldCurve);
+    std::vector<Period> tenors;
+    std::vector<double> z;
+    for (std::size_t k = 0; k < 10; ++k) {
+        tenors.emplace_back(kGirrTenors[k]);
+        z.push_back(source.InterpolatedValue(kGirrTimes[k]));
+    }
+    const Date ref = source.m_referenceDate;
+    const auto girrCurve = [&](const std::vector<double>& rates) {
+        return YieldCurve(ref, tenors, rates, NoFrequency, 0, 2, Calendar(m_calendar),
+                          kez::DayCounter(kez::DayCounter::Act360), Date());
+    };
+    const double base = RebuildForRisk(ref, girrCurve(z)).NPV();
+    std::vector<double> deltas;
+    for (std::size_t k = 0; k < 10; ++k) {
+        std::vector<double> bumped = z;
+        bumped[k] += 0.0001;
+        deltas.push_back((RebuildForRisk(ref, girrCurve(bumped)).NPV() - base) * scale / 0.0001);
+    }
+    return deltas;
+}
+
+std::string VanillaSwap::FrtbGirrDeltasJson(double scale) const {
+    std::string text = "[";
+    const std::vector<double> deltas = FrtbGirrDeltas(scale);
+    for (std::size_t k = 0; k < deltas.size(); ++k) {
+        char cell[512];
+        std::snprintf(cell, sizeof cell, "%.17f", deltas[k]);
+        if (k) text += ",";
+        text += cell;
+    }
+    return text + "]";
+}
+
+double VanillaSwap::PNL(const Date& first, const Date& second) const {
+    const double later = RebuildForRisk(second, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
+    const double earlier = RebuildForRisk(first, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
+    return later - earlier;
 }
 
 double VanillaSwap::ValuationDayCF() const {

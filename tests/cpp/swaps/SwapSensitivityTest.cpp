@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -119,6 +120,45 @@ TEST(SwapCurveRisk, CrossCurrencyDiscountRiskAndIndexation) {
     ASSERT_FALSE(indexation.empty());
     EXPECT_GT(indexation.begin()->first, q.front());
     EXPECT_LT(indexation.rbegin()->first, q.back());
+}
+
+} // namespace
+
+namespace {
+
+// The plain swap receives the floating leg for two years. On a curve of simple Act/360 zero rates
+// r at the vertices the floating leg is close to N (1 - DF_T), DF_T = 1 / (1 + r T) with
+// T = 730 / 360, so a move of every vertex moves it by about N T DF_T^2 per unit rate. Vertices
+// from 5Y on lie beyond the swap's last date and the interpolation between 2Y and 3Y, so they
+// move nothing.
+TEST(VanillaGirrDeltas, EstimationRiskSitsOnTheShortVertices) {
+    kez::VanillaSwap swap = plainSwap(0.03);
+    const std::vector<double> deltas = swap.FrtbGirrDeltas(1.0);
+    ASSERT_EQ(deltas.size(), 10u);
+    for (std::size_t k = 5; k < 10; ++k) EXPECT_NEAR(deltas[k], 0.0, 1e-6) << k;
+    const double T = 730.0 / 360.0, df = 1.0 / (1.0 + 0.03 * T);
+    const double total = std::accumulate(deltas.begin(), deltas.end(), 0.0);
+    EXPECT_NEAR(total, 1e6 * T * df * df, 0.05 * 1e6 * T * df * df);
+    const std::vector<double> doubled = swap.FrtbGirrDeltas(2.0);
+    for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(doubled[k], 2.0 * deltas[k], 1e-6);
+
+    const std::string json = swap.FrtbGirrDeltasJson(1.0);
+    ASSERT_GE(json.size(), 2u);
+    EXPECT_EQ(json.front(), '[');
+    EXPECT_EQ(json.back(), ']');
+    EXPECT_EQ(std::count(json.begin(), json.end(), ','), 9);
+    EXPECT_EQ(json.find(' '), std::string::npos);
+    // Seventeen digits after every decimal point.
+    const std::size_t dot = json.find('.'), comma = json.find(',');
+    EXPECT_EQ(comma - dot - 1, 17u);
+}
+
+TEST(VanillaPnl, EqualDatesGiveNothingAndTheSwapIsUntouched) {
+    kez::VanillaSwap swap = plainSwap(0.03);
+    const double before = swap.NPV();
+    EXPECT_DOUBLE_EQ(swap.PNL(kStart, kStart), 0.0);
+    EXPECT_NE(swap.PNL(kStart, ymd(2025, 7, 15)), 0.0);
+    EXPECT_DOUBLE_EQ(swap.NPV(), before);
 }
 
 } // namespace
