@@ -46,6 +46,10 @@ public:
     // central difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;
     double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) override;
+    // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
+    // and roll them back to today.
+    double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    void PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice);
     void ShiftRates(double shift) override;
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;

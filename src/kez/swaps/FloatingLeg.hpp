@@ -126,6 +126,10 @@ public:
     // dates; 1: to the discount curve's at payment dates.
     std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
                                   bool notionalExchange, int riskType, bool useReferenceDate);
+    // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
+    // and roll them back to today.
+    double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    void PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice);
     void ShiftRates(double shift) override;
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;

@@ -681,10 +681,6 @@ std::string VanillaSwap::className(bool shortForm) const {
     return shortForm ? "VanillaSwap" : "class kez::VanillaSwap";
 }
 
-double VanillaSwap::LatticePrice(const boost::shared_ptr<SRLattice>&) {
-    throw std::runtime_error("Lattice pricing is not available for vanilla swaps yet");
-}
-
 // ------------------------------------------------------------------------------------------------
 // Per-leg vectors on the swap's own curves
 
