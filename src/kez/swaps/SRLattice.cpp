@@ -66,10 +66,17 @@ void SRLattice::latticeDiscountFactor(std::vector<double>& out, int r, double T,
     }
     for (int i = f - 1; i >= r; --i) {
         SRLayer& L = layers[static_cast<std::size_t>(i)];
+        const SRLayer& next = layers[static_cast<std::size_t>(i) + 1];
+        const SRNode* children = next.nodes.data();
+        const long centre = next.nodeCount / 2, size = static_cast<long>(next.nodes.size());
         const double s = shifted ? L.shift : 0.0;
         for (SRNode& n : L.nodes) {
             double expected = 0.0;
-            for (int k = 0; k < 3; ++k) expected += n.probabilities[k] * child(i, n, k).work;
+            for (int k = 0; k < 3; ++k) {
+                const long c = centre + n.offsets[k];
+                if (c < 0 || c >= size) child(i, n, k); // raises: the child lies outside the next layer
+                expected += n.probabilities[k] * children[c].work;
+            }
             n.work = std::exp(-(n.rate - s) * dt) * expected;
         }
     }
