@@ -40,6 +40,8 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Columns under numbered labels, built from the legs' own tables.
+    ReportTable Report() const override;
 
     // --- Prices ---
     double Price(const YieldCurvePtr& baseEstimation, const YieldCurvePtr& baseDiscount,

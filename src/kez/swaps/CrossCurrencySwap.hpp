@@ -46,6 +46,8 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Columns under numbered labels, built from the legs' own tables.
+    ReportTable Report() const override;
 
     // --- Prices (base currency; the spot is units of term currency per unit of base currency) ---
     using PriceableObject::Price;

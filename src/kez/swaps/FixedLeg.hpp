@@ -46,6 +46,8 @@ public:
     // central difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;
     double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) override;
+    // The leg's dates, rates and face values by label.
+    ReportTable Report() const override;
     // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
     // and roll them back to today.
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;

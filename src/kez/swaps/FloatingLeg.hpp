@@ -126,6 +126,8 @@ public:
     // dates; 1: to the discount curve's at payment dates.
     std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
                                   bool notionalExchange, int riskType, bool useReferenceDate);
+    // The leg's dates, rates and face values by label.
+    ReportTable Report() const override;
     // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
     // and roll them back to today.
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;

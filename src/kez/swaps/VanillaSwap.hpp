@@ -130,6 +130,8 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Columns under numbered labels, built from the legs' own tables.
+    ReportTable Report() const override;
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
     // FRTB GIRR deltas: the value change of a swap rebuilt on a curve of the ten GIRR vertices of
     // the floating estimation curve, per vertex bumped by 1 bp, times scale / 1 bp. The JSON form
