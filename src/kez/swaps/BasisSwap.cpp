@@ -49,20 +49,20 @@ BasisSwap::BasisSwap(const BasisSwap& other) = default;
 
 BasisSwap::~BasisSwap() = default;
 
-BasisSwap::BasisSwap(const Date& settlementDate, const Date& startDate, const Date& endDate,
-                     const boost::shared_ptr<Calendar>& paymentCalendar,
-                     const boost::shared_ptr<Calendar>& floatingCalendar, double notional, int eomRule,
-                     Frequency baseFrequency, const kez::DayCounter& baseDayCounter, double baseMargin,
-                     DateAdjusterRule baseRollRule, bool baseLastOpenday, double baseFirstFixing,
-                     double baseSecondFixing, int basePaymentType, int baseCompoundingFrequency,
-                     bool baseFixingInAdvance, int baseDaysBackward, int baseDaysForward,
-                     const boost::shared_ptr<Calendar>& baseCalendarBackward,
-                     const boost::shared_ptr<Calendar>& baseCalendarForward, Frequency termFrequency,
-                     const kez::DayCounter& termDayCounter, double termMargin, DateAdjusterRule termRollRule,
-                     bool termLastOpenday, double termFirstFixing, double termSecondFixing, int termPaymentType,
-                     bool termFixingInAdvance, int termDaysBackward, int termDaysForward,
+BasisSwap::BasisSwap(const Date& settlementDate, const Date& startDate, const Date& endDate, double baseMargin,
+                     const boost::shared_ptr<Calendar>& paymentCalendar, Frequency baseFrequency,
+                     const kez::DayCounter& baseDayCounter, Frequency termFrequency,
+                     const kez::DayCounter& termDayCounter, const boost::shared_ptr<Calendar>& floatingCalendar,
+                     int baseCompoundingFrequency, int eomRule, double notional, double baseFirstFixing,
+                     double baseSecondFixing, double termFirstFixing, double termSecondFixing,
+                     DateAdjusterRule baseRollRule, DateAdjusterRule termRollRule, bool baseLastOpenday,
+                     bool termLastOpenday, double termMargin, bool baseFixingInAdvance, int baseDaysBackward,
+                     int baseDaysForward, const boost::shared_ptr<Calendar>& baseCalendarBackward,
+                     const boost::shared_ptr<Calendar>& baseCalendarForward, bool termFixingInAdvance,
+                     int termDaysBackward, int termDaysForward,
                      const boost::shared_ptr<Calendar>& termCalendarBackward,
-                     const boost::shared_ptr<Calendar>& termCalendarForward) {
+                     const boost::shared_ptr<Calendar>& termCalendarForward, int basePaymentType,
+                     int termPaymentType) {
     m_paymentCalendar = paymentCalendar ? paymentCalendar : boost::make_shared<Calendar>();
     m_floatingCalendar = floatingCalendar ? floatingCalendar : m_paymentCalendar;
     m_eomRule = eomRule;

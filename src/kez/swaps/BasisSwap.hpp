@@ -24,19 +24,19 @@ public:
     ~BasisSwap() override;
 
     // Both legs from explicit terms on schedules rolled from start to end date. The fixing options
-    // are those of the floating leg built on a ready schedule.
-    BasisSwap(const Date& settlementDate, const Date& startDate, const Date& endDate,
-              const boost::shared_ptr<Calendar>& paymentCalendar, const boost::shared_ptr<Calendar>& floatingCalendar,
-              double notional, int eomRule, Frequency baseFrequency, const kez::DayCounter& baseDayCounter,
-              double baseMargin, DateAdjusterRule baseRollRule, bool baseLastOpenday, double baseFirstFixing,
-              double baseSecondFixing, int basePaymentType, int baseCompoundingFrequency, bool baseFixingInAdvance,
+    // (in advance, days backward and forward, their calendars) are those of the floating leg built
+    // on a ready schedule; the compounding frequency applies to the base leg only.
+    BasisSwap(const Date& settlementDate, const Date& startDate, const Date& endDate, double baseMargin,
+              const boost::shared_ptr<Calendar>& paymentCalendar, Frequency baseFrequency,
+              const kez::DayCounter& baseDayCounter, Frequency termFrequency, const kez::DayCounter& termDayCounter,
+              const boost::shared_ptr<Calendar>& floatingCalendar, int baseCompoundingFrequency, int eomRule,
+              double notional, double baseFirstFixing, double baseSecondFixing, double termFirstFixing,
+              double termSecondFixing, DateAdjusterRule baseRollRule, DateAdjusterRule termRollRule,
+              bool baseLastOpenday, bool termLastOpenday, double termMargin, bool baseFixingInAdvance,
               int baseDaysBackward, int baseDaysForward, const boost::shared_ptr<Calendar>& baseCalendarBackward,
-              const boost::shared_ptr<Calendar>& baseCalendarForward, Frequency termFrequency,
-              const kez::DayCounter& termDayCounter, double termMargin, DateAdjusterRule termRollRule,
-              bool termLastOpenday, double termFirstFixing, double termSecondFixing, int termPaymentType,
-              bool termFixingInAdvance, int termDaysBackward, int termDaysForward,
-              const boost::shared_ptr<Calendar>& termCalendarBackward,
-              const boost::shared_ptr<Calendar>& termCalendarForward);
+              const boost::shared_ptr<Calendar>& baseCalendarForward, bool termFixingInAdvance, int termDaysBackward,
+              int termDaysForward, const boost::shared_ptr<Calendar>& termCalendarBackward,
+              const boost::shared_ptr<Calendar>& termCalendarForward, int basePaymentType, int termPaymentType);
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;

@@ -23,10 +23,10 @@ struct BasisTerms {
     kez::BasisSwap build() const {
         const auto cal = boost::make_shared<kez::Calendar>();
         const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
-        return kez::BasisSwap(settlement, start, end, cal, nullptr, notional, 0, baseFrequency, dc, baseMargin,
-                              kez::ModifiedFollowing, false, -100.0, -100.0, 0, baseCompounding, true, 0, 0, cal, cal,
-                              termFrequency, dc, termMargin, kez::ModifiedFollowing, false, -100.0, -100.0, 0, true,
-                              0, 0, cal, cal);
+        return kez::BasisSwap(settlement, start, end, baseMargin, cal, baseFrequency, dc, termFrequency, dc, nullptr,
+                              baseCompounding, 0, notional, -100.0, -100.0, -100.0, -100.0, kez::ModifiedFollowing,
+                              kez::ModifiedFollowing, false, false, termMargin, true, 0, 0, cal, cal, true, 0, 0, cal,
+                              cal, 0, 0);
     }
 };
 
