@@ -85,6 +85,79 @@ BasisSwap::BasisSwap(const Date& settlementDate, const Date& startDate, const Da
                          termCalendarBackward, termCalendarForward);
 }
 
+namespace {
+
+DayCounter orFloatDayCount(const DayCounter& dc, const RateConvention& c) {
+    return dc.convention() == DayCounter::NONE ? c.floatDayCount : dc;
+}
+
+// A floating leg from a convention, as the Python basis-swap class describes it.
+FloatingLegPtr conventionLeg(const Date& reference, const Date& start, const Date& end, const RateConvention& c,
+                             int payReceive, double notional, double margin, const Calendar& paymentCalendar,
+                             const Calendar& fixingCalendar, const YieldCurvePtr& estimation,
+                             const YieldCurvePtr& discount, const std::map<Date, double>& pastFixings) {
+    if (!estimation || !discount) KEZ_FAIL_IN(kCtor, "A basis swap leg needs its estimation and discount curves");
+    const bool forwardUnset = c.forwardRateCompoundingFrequency == NoFrequency;
+    return boost::make_shared<FloatingLeg>(
+        reference, start, end, start, payReceive, notional, margin, c.floatFrequency, c.floatPaymentDateAdjuster,
+        orFloatDayCount(c.floatPaymentDayCount, c), Calendar(paymentCalendar), c.floatFrequency,
+        c.floatResetDateAdjuster, orFloatDayCount(c.floatResetDayCount, c),
+        c.fixingFrequency == NoFrequency ? c.floatFrequency : c.fixingFrequency, c.fixingIndexTenor,
+        static_cast<int>(c.fixingDateAdjuster) == 6 ? c.floatPaymentDateAdjuster : c.fixingDateAdjuster,
+        YieldCurve(*estimation), YieldCurve(*discount), Calendar(fixingCalendar), c.fixInAdvance, c.fixDaysBackward,
+        static_cast<AveragingMethod>(c.fixingMethod), pastFixings, std::vector<Date>(), std::vector<double>(),
+        std::vector<double>(), true, false, true, true, true, 3, 0.0, 0, Date(), 0,
+        forwardUnset ? c.floatCompounding : c.forwardRateCompounding,
+        forwardUnset ? c.floatCompoundingFrequency : c.forwardRateCompoundingFrequency, c.fixingDayCounter);
+}
+
+} // namespace
+
+BasisSwap::BasisSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const RateConvention& base,
+                     const RateConvention& term, const YieldCurvePtr& baseEstimation,
+                     const YieldCurvePtr& baseDiscount, const YieldCurvePtr& termEstimation,
+                     const YieldCurvePtr& termDiscount, const boost::shared_ptr<Calendar>& paymentCalendar,
+                     double notional, double baseMargin, double termMargin, int payReceive,
+                     const boost::shared_ptr<Calendar>& floatingCalendar,
+                     const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings) {
+    const boost::shared_ptr<Calendar> calendar = paymentCalendar ? paymentCalendar : boost::make_shared<Calendar>();
+    m_paymentCalendar = m_floatingCalendar = calendar;
+    m_settlementDate = startDate;
+    m_eomRule = 1;
+    m_bValueAtRefDate = false;
+    m_baseLeg = conventionLeg(referenceDate, startDate, endDate, base, payReceive, notional, baseMargin, *calendar,
+                              *calendar, baseEstimation, baseDiscount, basePastFixings);
+    const Calendar& termFixing = floatingCalendar ? *floatingCalendar : *calendar;
+    m_termLeg = conventionLeg(referenceDate, startDate, endDate, term, payReceive == -1 ? 1 : -1, notional, termMargin,
+                              *calendar, termFixing, termEstimation, termDiscount, termPastFixings);
+    m_baseEstimationCurve = baseEstimation;
+    m_baseDiscountCurve = baseDiscount;
+    m_termEstimationCurve = termEstimation;
+    m_termDiscountCurve = termDiscount;
+}
+
+namespace {
+
+Date tenorEnd(const Date& start, const Period& tenor, const boost::shared_ptr<Calendar>& calendar) {
+    const Calendar plain;
+    return (calendar ? *calendar : plain).AddPeriod(start, tenor, ModifiedFollowing, false, false);
+}
+
+} // namespace
+
+BasisSwap::BasisSwap(const Date& referenceDate, const Date& startDate, const Period& tenor, const RateConvention& base,
+                     const RateConvention& term, const YieldCurvePtr& baseEstimation,
+                     const YieldCurvePtr& baseDiscount, const YieldCurvePtr& termEstimation,
+                     const YieldCurvePtr& termDiscount, const boost::shared_ptr<Calendar>& paymentCalendar,
+                     double notional, double baseMargin, double termMargin, int payReceive,
+                     const boost::shared_ptr<Calendar>& floatingCalendar,
+                     const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings)
+    : BasisSwap(referenceDate, startDate, tenorEnd(startDate, tenor, paymentCalendar), base, term, baseEstimation,
+                baseDiscount, termEstimation, termDiscount, paymentCalendar, notional, baseMargin, termMargin,
+                payReceive, floatingCalendar, basePastFixings, termPastFixings) {
+    m_tenor = tenor;
+}
+
 const std::type_info& BasisSwap::GetTypeInfo() const { return typeid(BasisSwap); }
 
 std::string BasisSwap::className(bool shortForm) const {

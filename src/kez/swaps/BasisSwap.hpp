@@ -10,6 +10,7 @@
 #include "kez/instruments/CalibrationInstrument.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 #include "kez/swaps/GeneralSwap.hpp"
+#include "kez/swaps/RateConvention.hpp"
 
 namespace kez {
 
@@ -37,6 +38,22 @@ public:
               const boost::shared_ptr<Calendar>& baseCalendarForward, bool termFixingInAdvance, int termDaysBackward,
               int termDaysForward, const boost::shared_ptr<Calendar>& termCalendarBackward,
               const boost::shared_ptr<Calendar>& termCalendarForward, int basePaymentType, int termPaymentType);
+
+    // Both legs from rate conventions, each on its own curves; the term leg takes the opposite
+    // side of the given pay/receive sign. The swap keeps the four curves.
+    BasisSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const RateConvention& base,
+              const RateConvention& term, const YieldCurvePtr& baseEstimation, const YieldCurvePtr& baseDiscount,
+              const YieldCurvePtr& termEstimation, const YieldCurvePtr& termDiscount,
+              const boost::shared_ptr<Calendar>& paymentCalendar, double notional, double baseMargin,
+              double termMargin, int payReceive, const boost::shared_ptr<Calendar>& floatingCalendar,
+              const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings);
+    // As above, the end date the start date advanced by the tenor (modified following).
+    BasisSwap(const Date& referenceDate, const Date& startDate, const Period& tenor, const RateConvention& base,
+              const RateConvention& term, const YieldCurvePtr& baseEstimation, const YieldCurvePtr& baseDiscount,
+              const YieldCurvePtr& termEstimation, const YieldCurvePtr& termDiscount,
+              const boost::shared_ptr<Calendar>& paymentCalendar, double notional, double baseMargin,
+              double termMargin, int payReceive, const boost::shared_ptr<Calendar>& floatingCalendar,
+              const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings);
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;

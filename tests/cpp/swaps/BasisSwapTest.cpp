@@ -152,3 +152,33 @@ TEST(BasisSwapConstruction, OneDateScheduleAndCalibrationAnswers) {
 }
 
 } // namespace
+
+namespace {
+
+// Legs from conventions with simple forwards on one curve: the margin of the paying base leg
+// costs m N sum tau_i DF_i; the own-curve price reads the four kept curves.
+TEST(BasisSwapConventions, MarginCostsTheAnnuityOnOwnCurves) {
+    const double z = 0.03;
+    const YieldCurvePtr c = flatCurvePtr(kStart, z);
+    const auto cal = boost::make_shared<kez::Calendar>();
+    const kez::RateConvention conv = plainConvention();
+    BasisSwap swap(kStart, kStart, ymd(2027, 1, 15), conv, conv, c, c, c, c, cal, 1e6, 0.001, 0.0, -1, nullptr, {},
+                   {});
+    EXPECT_EQ(swap.m_baseLeg->m_payReceiveType, -1);
+    EXPECT_EQ(swap.m_termLeg->m_payReceiveType, 1);
+    EXPECT_FALSE(swap.m_bValueAtRefDate);
+    EXPECT_NEAR(swap.PriceOnOwnCurves(), -0.001 * 1e6 * flatAnnuity(z, plainQuarterEnds()), 1e-6);
+
+    BasisSwap byTenor(kStart, kStart, kez::Period("2Y"), conv, conv, c, c, c, c, cal, 1e6, 0.001, 0.0, 1, nullptr,
+                      {}, {});
+    EXPECT_EQ(byTenor.EndDate(), ymd(2027, 1, 15));
+    EXPECT_EQ(byTenor.Tenor().text(), kez::Period("2Y").text());
+    EXPECT_NEAR(byTenor.PriceOnOwnCurves(), 0.001 * 1e6 * flatAnnuity(z, plainQuarterEnds()), 1e-6);
+    EXPECT_NE(errorMessage([&] {
+                  BasisSwap(kStart, kStart, ymd(2027, 1, 15), conv, conv, c, nullptr, c, c, cal, 1e6, 0.0, 0.0, -1,
+                            nullptr, {}, {});
+              }),
+              nothingThrown);
+}
+
+} // namespace
