@@ -86,6 +86,52 @@ void feedVanilla(InstrumentsByDate& map, const std::vector<boost::shared_ptr<Van
     }
 }
 
+CalibrationSet::SwapRow<BasisSwap>& basisRow() {
+    static CalibrationSet::SwapRow<BasisSwap> row;
+    return row;
+}
+
+CalibrationSet::SwapRow<CrossCurrencySwap>& xccyRow() {
+    static CalibrationSet::SwapRow<CrossCurrencySwap> row;
+    return row;
+}
+
+template <typename Swap>
+const CalibrationSet::SwapRow<Swap>& requireRow(const CalibrationSet::SwapRow<Swap>& row, const char* what) {
+    if (!row.cast || !row.asInstrument || !row.deepCopy)
+        KEZ_FAIL_IN("CalibrationSet::add", what, " are not available to calibration sets");
+    return row;
+}
+
+const CalibrationSet::SwapRow<BasisSwap>& requireBasisRow() { return requireRow(basisRow(), "Basis swaps"); }
+const CalibrationSet::SwapRow<CrossCurrencySwap>& requireXccyRow() {
+    return requireRow(xccyRow(), "Cross-currency swaps");
+}
+
+// Files swaps the set reaches through a registered row under their maturities (kind 2: end dates).
+template <typename Swap>
+void feedRow(InstrumentsByDate& map, const std::vector<boost::shared_ptr<Swap>>& collection,
+             const CalibrationSet::SwapRow<Swap>& (*require)(), int kind, bool a, bool b, bool c, bool d) {
+    if (collection.empty()) return;
+    const CalibrationSet::SwapRow<Swap>& row = require();
+    for (const auto& typed : collection) {
+        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
+        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
+        const std::string label = instrument->Label();
+        CalibrationInstrumentPtr& slot = map[maturity];
+        slot = instrument;
+        if (slot->m_label.empty()) slot->m_label = label;
+    }
+}
+
+template <typename Swap>
+void fileRow(std::vector<boost::shared_ptr<Swap>>& collection, const CalibrationInstrumentPtr& instrument,
+             const CalibrationSet::SwapRow<Swap>& row, const char* name) {
+    boost::shared_ptr<Swap> typed = row.cast(instrument);
+    if (!typed) KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '", name, "'");
+    collection.push_back(typed);
+}
+
 template <typename T>
 void copyEach(CalibrationSet& target, const std::vector<boost::shared_ptr<T>>& collection) {
     for (const auto& instrument : collection)
@@ -144,7 +190,11 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
             KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '",
                         "class kez::VanillaSwap", "'");
         m_vanillaSwapObjects.push_back(typed);
-    } else if (name == "class kez::FXForwardPoint")
+    } else if (name == "class kez::BasisSwap" || name == "N3ruv9BasisSwapE" || name == "N3kez9BasisSwapE")
+        fileRow(m_basisSwapObjects, instrument, requireBasisRow(), "class kez::BasisSwap");
+    else if (name == "class kez::CrossCurrencySwap")
+        fileRow(m_xccySwapObjects, instrument, requireXccyRow(), "class kez::CrossCurrencySwap");
+    else if (name == "class kez::FXForwardPoint")
         fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
         KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
@@ -167,8 +217,10 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
     requireNoEntries(m_ibFutureObjects, "interbank futures");
     for (const auto& i : m_vanillaSwapObjects)
         out.push_back(requireVanillaRow().asInstrument(i));
-    requireNoEntries(m_basisSwapObjects, "basis swaps");
-    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    for (const auto& i : m_basisSwapObjects)
+        out.push_back(requireBasisRow().asInstrument(i));
+    for (const auto& i : m_xccySwapObjects)
+        out.push_back(requireXccyRow().asInstrument(i));
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
@@ -211,8 +263,10 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     requireNoEntries(m_ibFutureObjects, "interbank futures");
     for (const auto& i : m_vanillaSwapObjects)
         copy->add(requireVanillaRow().deepCopy(i));
-    requireNoEntries(m_basisSwapObjects, "basis swaps");
-    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    for (const auto& i : m_basisSwapObjects)
+        copy->add(requireBasisRow().deepCopy(i));
+    for (const auto& i : m_xccySwapObjects)
+        copy->add(requireXccyRow().deepCopy(i));
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
@@ -233,6 +287,8 @@ boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::OvernightIndexSwap(st
 
 void CalibrationSet::RegisterVanillaSwapRow(const VanillaSwapRow& row) { vanillaRow() = row; }
 void CalibrationSet::RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row) { creditRow() = row; }
+void CalibrationSet::RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row) { basisRow() = row; }
+void CalibrationSet::RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row) { xccyRow() = row; }
 
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
@@ -272,7 +328,7 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(bool, bool, bool, bool) 
     feedEnd(map, m_overnightRateObjects);
     feedEnd(map, m_diroObjects);
     feedEnd(map, m_FXForwardPointObjects);
-    requireNoEntries(m_xccySwapObjects, "cross-currency swaps");
+    feedRow(map, m_xccySwapObjects, &requireXccyRow, 2, false, false, false, false);
     return map;
 }
 
@@ -287,10 +343,10 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int, bool, bool, bool, b
     return map;
 }
 
-InstrumentsByDate CalibrationSet::InstrumentsByMaturitySpread(int kind, bool, bool, bool, bool) const {
+InstrumentsByDate CalibrationSet::InstrumentsByMaturitySpread(int kind, bool a, bool b, bool c, bool d) const {
     InstrumentsByDate map;
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
-    requireNoEntries(m_basisSwapObjects, "basis swaps");
+    feedRow(map, m_basisSwapObjects, &requireBasisRow, kind, a, b, c, d);
     feedEnd(map, m_diroFutureObjects);
     feedVanilla(map, m_vanillaSwapObjects, kind, false, false, true, false);
     feedEnd(map, m_diroObjects);

@@ -83,12 +83,17 @@ public:
         int (*startLag)(const kez::VanillaSwap&) = nullptr;
     };
     static void RegisterVanillaSwapRow(const VanillaSwapRow& row);
-    // Credit default swaps live higher up too and register the same way.
-    struct CreditDefaultSwapRow {
-        boost::shared_ptr<kez::CreditDefaultSwap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
-        CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<kez::CreditDefaultSwap>&) = nullptr;
-        CalibrationInstrumentPtr (*deepCopy)(const boost::shared_ptr<kez::CreditDefaultSwap>&) = nullptr;
+    // The same for the basis and cross-currency swaps and the credit default swaps, which copy
+    // through their own Clone (CloneWithLegs for the credit default swaps).
+    template <typename Swap>
+    struct SwapRow {
+        boost::shared_ptr<Swap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
+        CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<Swap>&) = nullptr;
+        CalibrationInstrumentPtr (*deepCopy)(const boost::shared_ptr<Swap>&) = nullptr;
     };
+    static void RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row);
+    static void RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row);
+    using CreditDefaultSwapRow = SwapRow<kez::CreditDefaultSwap>;
     static void RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "kez/swaps/SwapLeg.hpp"
@@ -10,6 +11,9 @@ namespace kez {
 // may amortise and may be exchanged at the start and the end.
 class FixedLeg : public SwapLeg {
 public:
+    // Discount risk of the leg's own coupons (risk type 1), without principal exchanges.
+    std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
+                                  bool notionalExchange, int riskType, bool useReferenceDate);
     FixedLeg();
     FixedLeg(const FixedLeg& other);
     // Builds the dates, accrual vectors, notionals, cash-flow and payment rows and the interest
@@ -42,6 +46,12 @@ public:
     // central difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;
     double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) override;
+    // The leg's dates, rates and face values by label.
+    ReportTable Report() const override;
+    // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
+    // and roll them back to today.
+    double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    void PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice);
     void ShiftRates(double shift) override;
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;

@@ -122,6 +122,16 @@ public:
     // difference of +-1 bp on legs rebuilt from the stored terms.
     double DV01() override;
     double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) override;
+    // Risk type 0: sensitivity to the estimation curve's zero rates at accrual starts and rate end
+    // dates; 1: to the discount curve's at payment dates.
+    std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
+                                  bool notionalExchange, int riskType, bool useReferenceDate);
+    // The leg's dates, rates and face values by label.
+    ReportTable Report() const override;
+    // Lattice pricing: deposit the coupons (the last with its principal) on the lattice's nodes
+    // and roll them back to today.
+    double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    void PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice);
     void ShiftRates(double shift) override;
     void SetRates(double rate) override;
     double PeriodAmount(const Date& date) override;

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     virtual double PresentValue(YieldCurvePtr discountCurve, bool notionalExchange, int roundingDigits,
                                 bool initialExchange, bool finalExchange);
     virtual double DV01();
+    // Sensitivity of the value to the discount curve's continuously compounded zero rate at each
+    // payment date (time in days / 365 from the curve's reference date); discount risk only.
+    std::map<Date, double> dNPVdZ(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
+                                  bool notionalExchange, int riskType, bool useReferenceDate, bool initialExchange,
+                                  bool finalExchange);
     virtual double PVBP(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) = 0;
     virtual void ShiftRates(double shift) = 0;
     virtual void SetRates(double rate) = 0;

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -10,6 +11,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
+#include "kez/swaps/SwapTables.hpp"
 
 namespace kez {
 
@@ -677,10 +679,6 @@ const std::type_info& VanillaSwap::GetTypeInfo() const { return typeid(VanillaSw
 
 std::string VanillaSwap::className(bool shortForm) const {
     return shortForm ? "VanillaSwap" : "class kez::VanillaSwap";
-}
-
-double VanillaSwap::LatticePrice(const boost::shared_ptr<SRLattice>&) {
-    throw std::runtime_error("Lattice pricing is not available for vanilla swaps yet");
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1463,6 +1461,22 @@ double VanillaSwap::Roll(const Period& h, const YieldCurve& c1, const YieldCurve
 
 double VanillaSwap::Roll(const Period& h, const YieldCurve& c) { return Roll(h, c, c, c, c); }
 
+std::map<Date, double> VanillaSwap::dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4,
+                                           double, int riskType) {
+    std::map<Date, double> out;
+    const auto floating = [&](int type) { AddSensitivities(out, m_floatingLeg->dNPVdZ(c3, c4, false, type, false)); };
+    const auto fixed = [&] { AddSensitivities(out, m_fixedLeg->dNPVdZ(c1, c2, false, 1, false)); };
+    switch (riskType) {
+    case 0: floating(0); break;
+    case 1: floating(1); break;
+    case 2: fixed(); break;
+    case 3: floating(1), fixed(); break;
+    case 4: floating(0), floating(1), fixed(); break;
+    default: KEZ_FAIL_IN("kez::VanillaSwap::dNPVdZ", "Invalid risk type");
+    }
+    return out;
+}
+
 VanillaSwap* VanillaSwap::Clone() const {
     const FixedLegPtr fixed = boost::make_shared<FixedLeg>(*m_fixedLeg);
     const FloatingLegPtr floating = boost::make_shared<FloatingLeg>(*m_floatingLeg);
@@ -1491,6 +1505,69 @@ VanillaSwap VanillaSwap::CloneWithDates(const Date& start, const Date& end) cons
         m_floatingScheduleFlags[1], m_floatingScheduleFlags[2], m_floatingScheduleFlags[3], m_floatingScheduleFlags[4],
         m_fixedPaymentLag, m_floatPaymentLag, m_fixedCompounding, m_fixedCompoundingFrequency,
         m_forwardRateCompounding, m_forwardRateCompoundingFrequency, m_fixingDayCounter);
+}
+
+VanillaSwap VanillaSwap::RebuildForRisk(const Date& r, const YieldCurve& C) const {
+    return VanillaSwap(
+        r, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, m_floatingMargin,
+        Calendar(m_calendar), YieldCurve(m_fixedDiscountYieldCurve), m_fixedPaymentFrequency,
+        m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount, m_fixedResetFrequency, m_fixedResetDateAdjuster,
+        m_fixedResetDayCount, m_floatPaymentFrequency, m_floatPaymentDateAdjuster, m_floatPaymentDayCount,
+        m_floatResetFrequency, m_floatResetDateAdjuster, m_floatResetDayCount, m_fixingFrequency, m_fixingIndexTenor,
+        m_fixingDateAdjuster, C, YieldCurve(m_floatingDiscountYieldCurve), Calendar(m_fixingCalendarCopy),
+        m_fixInAdvance, m_fixDaysBackward, m_fixingMethod, std::map<Date, double>(m_pastFixings), 3, 0.0, 0, Date(), 0,
+        3, 0.0, 0, Date(), 0, {}, {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true, true, 0,
+        0, true, Continuous, true, Continuous, kez::DayCounter(kez::DayCounter::Act360));
+}
+
+namespace {
+
+const double kGirrTimes[] = {0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0};
+const char* const kGirrTenors[] = {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "10Y", "15Y", "20Y", "30Y"};
+
+} // namespace
+
+std::vector<double> VanillaSwap::FrtbGirrDeltas(double scale) const {
+    static_assert(sizeof(kGirrTimes) / sizeof(kGirrTimes[0]) == sizeof(kGirrTenors) / sizeof(kGirrTenors[0]),
+                  "Girr Delta Size should be same!");
+    const YieldCurve source(m_floatingEstimationYieldCurve);
+    std::vector<Period> tenors;
+    std::vector<double> z;
+    for (std::size_t k = 0; k < 10; ++k) {
+        tenors.emplace_back(kGirrTenors[k]);
+        z.push_back(source.InterpolatedValue(kGirrTimes[k]));
+    }
+    const Date ref = source.m_referenceDate;
+    const auto girrCurve = [&](const std::vector<double>& rates) {
+        return YieldCurve(ref, tenors, rates, NoFrequency, 0, 2, Calendar(m_calendar),
+                          kez::DayCounter(kez::DayCounter::Act360), Date());
+    };
+    const double base = RebuildForRisk(ref, girrCurve(z)).NPV();
+    std::vector<double> deltas;
+    for (std::size_t k = 0; k < 10; ++k) {
+        std::vector<double> bumped = z;
+        bumped[k] += 0.0001;
+        deltas.push_back((RebuildForRisk(ref, girrCurve(bumped)).NPV() - base) * scale / 0.0001);
+    }
+    return deltas;
+}
+
+std::string VanillaSwap::FrtbGirrDeltasJson(double scale) const {
+    std::string text = "[";
+    const std::vector<double> deltas = FrtbGirrDeltas(scale);
+    for (std::size_t k = 0; k < deltas.size(); ++k) {
+        char cell[512];
+        std::snprintf(cell, sizeof cell, "%.17f", deltas[k]);
+        if (k) text += ",";
+        text += cell;
+    }
+    return text + "]";
+}
+
+double VanillaSwap::PNL(const Date& first, const Date& second) const {
+    const double later = RebuildForRisk(second, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
+    const double earlier = RebuildForRisk(first, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
+    return later - earlier;
 }
 
 double VanillaSwap::ValuationDayCF() const {

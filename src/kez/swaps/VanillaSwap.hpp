@@ -130,7 +130,18 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Columns under numbered labels, built from the legs' own tables.
+    ReportTable Report() const override;
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
+    // FRTB GIRR deltas: the value change of a swap rebuilt on a curve of the ten GIRR vertices of
+    // the floating estimation curve, per vertex bumped by 1 bp, times scale / 1 bp. The JSON form
+    // is one array text of the ten values.
+    std::vector<double> FrtbGirrDeltas(double scale = 1.0) const;
+    std::string FrtbGirrDeltasJson(double scale = 1.0) const;
+    // The value of the swap rebuilt at the second reference date less the one at the first.
+    double PNL(const Date& first, const Date& second) const;
+    std::map<Date, double> dNPVdZ(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double fx,
+                                  int riskType) override;
 
     // --- Valuation on the swap's own curves (kept) ---
     std::vector<Date> FixedLegAccrStartDates();
@@ -262,6 +273,9 @@ public:
                 const YieldCurve& c4);
     double Roll(const Period& horizon, const YieldCurve& curve);
     VanillaSwap* Clone() const;
+    // The swap rebuilt by the main constructor at a reference date on an estimation curve, with
+    // no principal exchange, amortisation or payment lags.
+    VanillaSwap RebuildForRisk(const Date& referenceDate, const YieldCurve& estimationCurve) const;
     VanillaSwap CloneWithDates(const Date& start, const Date& end) const;
     double ValuationDayCF() const;
 

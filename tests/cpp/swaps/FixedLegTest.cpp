@@ -41,7 +41,8 @@ TEST(SwapLegSchedule, NeedsTwoDatesAndDerivesThePeriods) {
     EXPECT_EQ(leg.m_calculationEndDates.Dates()[0], ymd(2026, 1, 15));
     EXPECT_DOUBLE_EQ(leg.m_calcPeriodYearFractions[0], 1.0);
     EXPECT_EQ(leg.m_frequency, -1);
-    EXPECT_EQ(errorMessage([&] { leg.LatticePrice(nullptr); }), "Lattice pricing not implemented for that kind of leg");
+    // Fixed legs price on a lattice; without one there is nothing to price on.
+    EXPECT_EQ(errorMessage([&] { leg.LatticePrice(nullptr); }), "Lattice pricing needs a lattice");
 }
 
 TEST(SwapLegRollDates, RefusesBadOrderAndJoinsTwoPiecesAtTheRollDate) {
