@@ -218,6 +218,16 @@ void CapletFloorlet::ResetYC(const boost::shared_ptr<YieldCurve>& curve, bool fl
 
 // --- CapFloor --------------------------------------------------------------------------------------
 
+namespace {
+
+// Built on first use (the holiday file is read then); a failed build is retried by the next cap.
+const Calendar& audBoundaryCalendar() {
+    static const Calendar calendar("AUD");
+    return calendar;
+}
+
+} // namespace
+
 CapFloor::CapFloor(int type, const Date&, const Date& start, const Date& maturity, int frequency, double strike,
                    int paymentType, bool priceVolatility, const YieldCurve& curve, const CapVolStripping& stripping,
                    int, const DayCounter& dayCounter, double notional, const Calendar& calendar) {
@@ -255,13 +265,16 @@ void CapFloor::build(int type, const Date& start, const Date& maturity, int freq
     const boost::shared_ptr<YieldCurve> shared(new YieldCurve(curve));
     if (n < 1) throw " Must have at least one caplet/floorlet in cap or floor.";
 
-    // Boundaries: d0 and d0 + k periods, rolled ModifiedFollowing, up to the rolled end.
+    // Boundaries: d0 and d0 + k periods, rolled ModifiedFollowing, up to the rolled end. The
+    // boundaries roll on the "AUD" holidays whatever the cap's own calendar, as the legacy
+    // per-currency date generator of the cap always did; stored caps and their users rely on it.
+    const Calendar& boundaryCalendar = audBoundaryCalendar();
     const int months = 12 / frequency;
-    const Date end = calendar.Adjust(d0 + Period(n * months, Months), ModifiedFollowing);
+    const Date end = boundaryCalendar.Adjust(d0 + Period(n * months, Months), ModifiedFollowing);
     m_dates.clear();
-    m_dates.push_back(calendar.Adjust(d0, ModifiedFollowing));
+    m_dates.push_back(boundaryCalendar.Adjust(d0, ModifiedFollowing));
     for (int k = 1;; ++k) {
-        const Date d = calendar.Adjust(d0 + Period(k * months, Months), ModifiedFollowing);
+        const Date d = boundaryCalendar.Adjust(d0 + Period(k * months, Months), ModifiedFollowing);
         if (!(d < end)) break;
         m_dates.push_back(d);
     }

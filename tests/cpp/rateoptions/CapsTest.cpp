@@ -184,6 +184,20 @@ TEST(CapFloor, IsTheSumOfItsCapletsAtTheStrippedVols) {
     EXPECT_NEAR(cap.Price(), expected, 1e-6);
 }
 
+TEST(CapFloor, BoundariesRollOnTheAustralianHolidaysWhateverTheCapCalendar) {
+    // 2025-01-27 (Monday) is Australia Day observed in the sample holiday file: on a weekend-only
+    // cap calendar the schedule starts there, but the caplet boundaries roll on the "AUD" list:
+    // 01-27 -> 01-28, 04-27 (Sunday) -> 04-28, 07-27 (Sunday) -> 07-28, 10-27 (Monday) stays,
+    // and the end 2026-01-27 (Tuesday, the day after the 2026 holiday) stays.
+    const kez::YieldCurve curve = flatCurve(0.03);
+    const kez::CapVolStripping strip = flatStripping(0.2);
+    kez::CapFloor cap(1, kRef, Date("2025-01-27"), Date("2026-01-27"), 4, 0.03, 0, false, curve, strip, 0,
+                      kez::DayCounter(kez::DayCounter::Act365Fixed), 1e6, kez::Calendar());
+    EXPECT_EQ(cap.StartDates(), (std::vector<Date>{Date("2025-01-28"), Date("2025-04-28"), Date("2025-07-28"),
+                                                   Date("2025-10-27")}));
+    EXPECT_EQ(cap.EndDates().back(), Date("2026-01-27"));
+}
+
 TEST(CapFloor, Refusals) {
     const kez::YieldCurve curve = flatCurve(0.03);
     const kez::CapVolStripping strip = flatStripping(0.2);
