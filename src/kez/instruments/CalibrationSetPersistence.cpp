@@ -82,7 +82,7 @@ bool readCollection(const FlatMap& map, const std::string& prefix, const char* n
 template <typename T>
 void readCollection(const ptree& tree, const char* name, std::vector<boost::shared_ptr<T>>& items,
                     WrittenObjectList& list) {
-    if (!tree.get_child_optional(ptree::path_type(name, '\0'))) return;
+    if (!tree.get_child_optional(exact(name))) return;
     items = readMemberCollectionFromPtree<T>(tree, name, list);
 }
 

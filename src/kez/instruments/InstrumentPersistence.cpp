@@ -442,7 +442,7 @@ ptree ForwardRateAgreement::toPtree(WrittenObjectList& list) const {
     ptree tree = saveBaseToPtree(list);
     addMemberObjectToPtree(tree, "m_paymentCalendar", m_paymentCalendar, list);
     const auto put = [&tree](const char* name, const std::string& text) {
-        tree.put(ptree::path_type(name, '\0'), text);
+        tree.put(exact(name), text);
     };
     put("m_settlementDate", m_settlementDate.ToString("-"));
     put("m_paymentDate", m_paymentDate.ToString("-"));

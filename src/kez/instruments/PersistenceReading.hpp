@@ -61,5 +61,12 @@ std::vector<Date> treeDates(const ptree& node, const std::string& name);
 // Appends a child, keeping any earlier child of the same name.
 void appendText(ptree& tree, const std::string& name, const std::string& text);
 
+// A path that is the one child `name` (a "." in it is part of the name).
+ptree::path_type exact(const std::string& name);
+// Sets the child named exactly `name`, replacing an earlier one.
+void putText(ptree& tree, const std::string& name, const std::string& text);
+// A flag as the tree writes it: "true" / "false".
+void putFlag(ptree& tree, const std::string& name, bool value);
+
 } // namespace persistence_reading
 } // namespace kez
