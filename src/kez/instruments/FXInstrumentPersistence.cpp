@@ -35,15 +35,6 @@ using namespace persistence_reading;
 
 namespace {
 
-// The instrument's own label: the last "m_label" child (the first one is the base label).
-const std::string& ownLabel(const ptree& tree) {
-    const std::string* label = nullptr;
-    for (const auto& entry : tree)
-        if (entry.first == "m_label") label = &entry.second.data();
-    if (!label) return treeText(tree, "m_label");
-    return *label;
-}
-
 // --- FXForwardOutright -----------------------------------------------------------------------
 
 struct OutrightValues {

@@ -114,15 +114,6 @@ PairList ptreeToPairs(const ptree& node, const std::string& where) {
     return pairs;
 }
 
-// The instrument's own label: the last "m_label" child (the first one is the base label).
-const std::string& ownLabel(const ptree& tree) {
-    const std::string* label = nullptr;
-    for (const auto& child : tree)
-        if (child.first == "m_label") label = &child.second.data();
-    if (!label) return treeText(tree, "m_label");
-    return *label;
-}
-
 } // namespace
 
 // --- PriceableObject -------------------------------------------------------------------------

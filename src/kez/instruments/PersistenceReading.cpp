@@ -170,6 +170,14 @@ bool treeFlag(const ptree& tree, const std::string& name) {
 
 Date treeDate(const ptree& tree, const std::string& name) { return flatDate(treeText(tree, name), name); }
 
+const std::string& ownLabel(const ptree& tree) {
+    const std::string* label = nullptr;
+    for (const auto& entry : tree)
+        if (entry.first == "m_label") label = &entry.second.data();
+    if (!label) return treeText(tree, "m_label");
+    return *label;
+}
+
 ptree textVectorNode(const std::vector<std::string>& texts) {
     ptree node;
     for (std::size_t i = 0; i < texts.size(); ++i) node.push_back(ptree::value_type(std::to_string(i), ptree(texts[i])));

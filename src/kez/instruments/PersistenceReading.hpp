@@ -51,6 +51,8 @@ const std::string& treeText(const ptree& tree, const std::string& name);
 double treeNumber(const ptree& tree, const std::string& name);
 std::int32_t treeInteger(const ptree& tree, const std::string& name);
 bool treeFlag(const ptree& tree, const std::string& name);
+// An instrument's own label: the last "m_label" child (the first one is the base label).
+const std::string& ownLabel(const ptree& tree);
 Date treeDate(const ptree& tree, const std::string& name);
 
 // A text vector node that keeps empty elements (a null date, an empty label) as children with
