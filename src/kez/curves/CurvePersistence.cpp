@@ -43,8 +43,6 @@ using namespace persistence_reading;
 
 namespace {
 
-ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
-
 // --- Generic-curve part ----------------------------------------------------------------------
 
 struct GenericState {

@@ -44,8 +44,6 @@ using namespace persistence_reading;
 
 namespace {
 
-ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
-
 struct FXState {
     double scaleFactor = 0.0;
     Date spotDate;

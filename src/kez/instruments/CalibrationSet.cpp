@@ -29,17 +29,22 @@ void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const
         KEZ_FAIL_IN("CalibrationSet::InstrumentsByMaturity", "No maturity rule for the ", what, " of the set");
 }
 
+// Files one instrument under its maturity (kind 2: its end date), the later one winning a date.
+void fileUnderMaturity(InstrumentsByDate& map, const CalibrationInstrumentPtr& instrument, int kind, bool a, bool b,
+                       bool c, bool d) {
+    const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
+    const std::string label = instrument->Label();
+    CalibrationInstrumentPtr& slot = map[maturity];
+    slot = instrument;
+    if (slot->m_label.empty()) slot->m_label = label;
+}
+
 // Files the collection's instruments under their maturities (kind 2: end dates).
 template <typename T>
 void feed(InstrumentsByDate& map, const std::vector<boost::shared_ptr<T>>& collection, int kind, bool a, bool b, bool c,
           bool d) {
     for (const auto& typed : collection) {
-        CalibrationInstrumentPtr instrument = typed;
-        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
-        const std::string label = instrument->Label();
-        CalibrationInstrumentPtr& slot = map[maturity];
-        slot = instrument;
-        if (slot->m_label.empty()) slot->m_label = label;
+        fileUnderMaturity(map, typed, kind, a, b, c, d);
     }
 }
 
@@ -77,12 +82,7 @@ void feedVanilla(InstrumentsByDate& map, const std::vector<boost::shared_ptr<Van
     if (collection.empty()) return;
     const CalibrationSet::VanillaSwapRow& row = requireVanillaRow();
     for (const auto& typed : collection) {
-        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
-        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
-        const std::string label = instrument->Label();
-        CalibrationInstrumentPtr& slot = map[maturity];
-        slot = instrument;
-        if (slot->m_label.empty()) slot->m_label = label;
+        fileUnderMaturity(map, row.asInstrument(typed), kind, a, b, c, d);
     }
 }
 
@@ -115,12 +115,7 @@ void feedRow(InstrumentsByDate& map, const std::vector<boost::shared_ptr<Swap>>&
     if (collection.empty()) return;
     const CalibrationSet::SwapRow<Swap>& row = require();
     for (const auto& typed : collection) {
-        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
-        const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
-        const std::string label = instrument->Label();
-        CalibrationInstrumentPtr& slot = map[maturity];
-        slot = instrument;
-        if (slot->m_label.empty()) slot->m_label = label;
+        fileUnderMaturity(map, row.asInstrument(typed), kind, a, b, c, d);
     }
 }
 

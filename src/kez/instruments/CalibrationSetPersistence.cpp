@@ -82,7 +82,7 @@ bool readCollection(const FlatMap& map, const std::string& prefix, const char* n
 template <typename T>
 void readCollection(const ptree& tree, const char* name, std::vector<boost::shared_ptr<T>>& items,
                     WrittenObjectList& list) {
-    if (!tree.get_child_optional(ptree::path_type(name, '\0'))) return;
+    if (!tree.get_child_optional(exact(name))) return;
     items = readMemberCollectionFromPtree<T>(tree, name, list);
 }
 
@@ -99,6 +99,32 @@ constexpr Unsupported kXccySwaps{"m_xccySwapObjects", "_xs", "class kez::CrossCu
 constexpr Unsupported kZcInflation{"m_zcInflationSwapObjects", "_iz", "class kez::ZeroCouponInflationSwap"};
 constexpr Unsupported kPpInflation{"m_ppInflationSwapObjects", "_ip", "class kez::PeriodOnPeriodInflationSwap"};
 constexpr Unsupported kBonds{"m_FixedRateBondObjects", "_fb", "class kez::FixedRateBond"};
+
+// The supported collections, read aside from the set's own so that a failed read leaves the set
+// as it was.
+struct ReadAside {
+    explicit ReadAside(const CalibrationSet& set)
+        : overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
+          fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
+
+    // Moves the collections into `set`; the number of instruments they hold.
+    std::uint32_t moveInto(CalibrationSet& set) {
+        set.m_overnightRateObjects = std::move(overnight);
+        set.m_diroObjects = std::move(diros);
+        set.m_diroFutureObjects = std::move(futures);
+        set.m_FXForwardPointObjects = std::move(fxPoints);
+        set.m_ForwardRateAgreementObjects = std::move(fras);
+        return static_cast<std::uint32_t>(set.m_overnightRateObjects.size() + set.m_diroObjects.size() +
+                                          set.m_diroFutureObjects.size() + set.m_FXForwardPointObjects.size() +
+                                          set.m_ForwardRateAgreementObjects.size());
+    }
+
+    std::vector<boost::shared_ptr<OvernightRate>> overnight;
+    std::vector<boost::shared_ptr<Diro>> diros;
+    std::vector<boost::shared_ptr<DiroFuture>> futures;
+    std::vector<boost::shared_ptr<FXForwardPoint>> fxPoints;
+    std::vector<boost::shared_ptr<ForwardRateAgreement>> fras;
+};
 
 template <typename T>
 void refuseToWrite(const Unsupported& u, const std::vector<boost::shared_ptr<T>>& items) {
@@ -142,27 +168,16 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
         refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
-    auto overnight = m_overnightRateObjects;
-    auto diros = m_diroObjects;
-    auto futures = m_diroFutureObjects;
-    auto fxPoints = m_FXForwardPointObjects;
-    auto fras = m_ForwardRateAgreementObjects;
-    readCollection(map, prefix, "m_overnightRateObjects", "_on", overnight, list);
-    readCollection(map, prefix, "m_diroObjects", "_bi", diros, list);
-    readCollection(map, prefix, "m_diroFutureObjects", "_bf", futures, list);
+    ReadAside read(*this);
+    readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
+    readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
+    readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
     for (const Unsupported* u :
          {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, map, prefix);
-    readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", fxPoints, list);
-    readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", fras, list);
-    m_overnightRateObjects = std::move(overnight);
-    m_diroObjects = std::move(diros);
-    m_diroFutureObjects = std::move(futures);
-    m_FXForwardPointObjects = std::move(fxPoints);
-    m_ForwardRateAgreementObjects = std::move(fras);
-    m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
-                                                   m_diroFutureObjects.size() + m_FXForwardPointObjects.size() +
-                                                   m_ForwardRateAgreementObjects.size());
+    readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
+    readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
+    m_instrumentCount = read.moveInto(*this);
     scope.commit();
 }
 
@@ -191,27 +206,16 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
         refuseToRead(*u, tree);
     LoadScope scope(&list);
-    auto overnight = m_overnightRateObjects;
-    auto diros = m_diroObjects;
-    auto futures = m_diroFutureObjects;
-    auto fxPoints = m_FXForwardPointObjects;
-    auto fras = m_ForwardRateAgreementObjects;
-    readCollection(tree, "m_overnightRateObjects", overnight, list);
-    readCollection(tree, "m_diroObjects", diros, list);
-    readCollection(tree, "m_diroFutureObjects", futures, list);
+    ReadAside read(*this);
+    readCollection(tree, "m_overnightRateObjects", read.overnight, list);
+    readCollection(tree, "m_diroObjects", read.diros, list);
+    readCollection(tree, "m_diroFutureObjects", read.futures, list);
     for (const Unsupported* u :
          {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, tree);
-    readCollection(tree, "m_FXForwardPointObjects", fxPoints, list);
-    readCollection(tree, "m_ForwardRateAgreementObjects", fras, list);
-    m_overnightRateObjects = std::move(overnight);
-    m_diroObjects = std::move(diros);
-    m_diroFutureObjects = std::move(futures);
-    m_FXForwardPointObjects = std::move(fxPoints);
-    m_ForwardRateAgreementObjects = std::move(fras);
-    m_instrumentCount = static_cast<std::uint32_t>(m_overnightRateObjects.size() + m_diroObjects.size() +
-                                                   m_diroFutureObjects.size() + m_FXForwardPointObjects.size() +
-                                                   m_ForwardRateAgreementObjects.size());
+    readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
+    readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);
+    m_instrumentCount = read.moveInto(*this);
     scope.commit();
 }
 

@@ -13,6 +13,13 @@ CurveData::CurveData(const CurveData& other) = default;
 CurveData& CurveData::operator=(const CurveData& other) = default;
 CurveData::~CurveData() = default;
 
+void CurveData::setQuotes(const std::vector<double>& quotes, const std::vector<double>& bumps,
+                          const std::vector<bool>& isUsed) {
+    m_quotes = quotes;
+    m_bumps = bumps;
+    m_isUsed = isUsed;
+}
+
 void CurveData::normalise(std::size_t entries, const char* function) {
     const std::size_t n = m_quotes.size();
     if (m_bumps.empty())
@@ -68,9 +75,7 @@ DiroCurveData::DiroCurveData(const kez::DayCounter& dayCounter, const Date& sett
     m_dayCounter = dayCounter;
     m_settlementDate = settlement;
     m_maturityDates = maturities;
-    m_quotes = yields;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(yields, bumps, isUsed);
     normalise(maturities.size(), "DiroCurveData::DiroCurveData");
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
         if (m_isUsed[i])
@@ -84,9 +89,7 @@ DiroCurveData::DiroCurveData(const kez::DayCounter& dayCounter, const Date& sett
     m_dayCounter = dayCounter;
     m_settlementDate = settlement;
     m_tenors = tenors;
-    m_quotes = yields;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(yields, bumps, isUsed);
     m_calendar = calendar;
     m_rollRule = rule;
     m_endOfMonth = endOfMonth;
@@ -106,9 +109,7 @@ DiroFutureCurveData::DiroFutureCurveData(const kez::DayCounter& dayCounter, cons
     : m_startDates(startDates), m_convexities(convexities) {
     m_dayCounter = dayCounter;
     m_maturityDates = endDates;
-    m_quotes = prices;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(prices, bumps, isUsed);
     normalise(endDates.size(), "DiroFutureCurveData::DiroFutureCurveData");
     if (m_startDates.size() < m_quotes.size() || m_convexities.size() < m_quotes.size())
         KEZ_FAIL_IN("DiroFutureCurveData::DiroFutureCurveData", "Data size must be equal!");
@@ -127,9 +128,7 @@ DiroFutureCurveData::DiroFutureCurveData(const kez::DayCounter& dayCounter, cons
     : m_startDates(startDates), m_convexities(convexities) {
     m_dayCounter = dayCounter;
     m_tenors = tenors;
-    m_quotes = prices;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(prices, bumps, isUsed);
     m_calendar = calendar;
     m_rollRule = rule;
     m_endOfMonth = endOfMonth;
@@ -154,9 +153,7 @@ OvernightRateCurveData::OvernightRateCurveData(const kez::DayCounter& dayCounter
     m_dayCounter = dayCounter;
     m_settlementDate = settlement;
     m_maturityDates = maturities;
-    m_quotes = rates;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(rates, bumps, isUsed);
     normalise(maturities.size(), "OvernightRateCurveData::OvernightRateCurveData");
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
         if (m_isUsed[i])
@@ -170,9 +167,7 @@ OvernightRateCurveData::OvernightRateCurveData(const kez::DayCounter& dayCounter
     m_dayCounter = dayCounter;
     m_settlementDate = settlement;
     m_tenors = tenors;
-    m_quotes = rates;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(rates, bumps, isUsed);
     m_calendar = calendar;
     normalise(tenors.size(), "OvernightRateCurveData::OvernightRateCurveData");
     for (std::size_t i = 0; i < m_quotes.size(); ++i)
@@ -190,9 +185,7 @@ FRACurveData::FRACurveData(const Date& settlement, const std::vector<std::string
     : m_labels(labels) {
     m_dayCounter = dayCounter;
     m_settlementDate = settlement;
-    m_quotes = rates;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(rates, bumps, isUsed);
     m_calendar = calendar;
     m_rollRule = rule;
     m_businessDays = businessDays;

@@ -38,6 +38,9 @@ public:
     std::vector<CalibrationInstrumentPtr> m_instruments;
 
 protected:
+    // The quotes with their bumps and use flags, as given (normalise brings them to one length).
+    void setQuotes(const std::vector<double>& quotes, const std::vector<double>& bumps,
+                   const std::vector<bool>& isUsed);
     // Bumps and use flags brought to the number of quotes; `entries` is the length of the list
     // compared with the quotes. Raises the record's errors under `function`.
     void normalise(std::size_t entries, const char* function);

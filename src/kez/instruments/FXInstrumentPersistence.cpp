@@ -35,19 +35,6 @@ using namespace persistence_reading;
 
 namespace {
 
-ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
-
-void putText(ptree& tree, const char* name, const std::string& text) { tree.put(exact(name), text); }
-
-// The instrument's own label: the last "m_label" child (the first one is the base label).
-const std::string& ownLabel(const ptree& tree) {
-    const std::string* label = nullptr;
-    for (const auto& entry : tree)
-        if (entry.first == "m_label") label = &entry.second.data();
-    if (!label) return treeText(tree, "m_label");
-    return *label;
-}
-
 // --- FXForwardOutright -----------------------------------------------------------------------
 
 struct OutrightValues {

@@ -114,15 +114,6 @@ PairList ptreeToPairs(const ptree& node, const std::string& where) {
     return pairs;
 }
 
-// The instrument's own label: the last "m_label" child (the first one is the base label).
-const std::string& ownLabel(const ptree& tree) {
-    const std::string* label = nullptr;
-    for (const auto& child : tree)
-        if (child.first == "m_label") label = &child.second.data();
-    if (!label) return treeText(tree, "m_label");
-    return *label;
-}
-
 } // namespace
 
 // --- PriceableObject -------------------------------------------------------------------------
@@ -442,7 +433,7 @@ ptree ForwardRateAgreement::toPtree(WrittenObjectList& list) const {
     ptree tree = saveBaseToPtree(list);
     addMemberObjectToPtree(tree, "m_paymentCalendar", m_paymentCalendar, list);
     const auto put = [&tree](const char* name, const std::string& text) {
-        tree.put(ptree::path_type(name, '\0'), text);
+        tree.put(exact(name), text);
     };
     put("m_settlementDate", m_settlementDate.ToString("-"));
     put("m_paymentDate", m_paymentDate.ToString("-"));

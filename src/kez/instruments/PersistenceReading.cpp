@@ -29,8 +29,6 @@ std::string describeCurrent() {
     }
 }
 
-ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
-
 template <typename F>
 auto treeValue(const ptree& tree, const std::string& name, F read) {
     const std::string& text = treeText(tree, name);
@@ -42,6 +40,8 @@ auto treeValue(const ptree& tree, const std::string& name, F read) {
 }
 
 } // namespace
+
+ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
 
 const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {
     const auto it = map.find(key);
@@ -170,6 +170,14 @@ bool treeFlag(const ptree& tree, const std::string& name) {
 
 Date treeDate(const ptree& tree, const std::string& name) { return flatDate(treeText(tree, name), name); }
 
+const std::string& ownLabel(const ptree& tree) {
+    const std::string* label = nullptr;
+    for (const auto& entry : tree)
+        if (entry.first == "m_label") label = &entry.second.data();
+    if (!label) return treeText(tree, "m_label");
+    return *label;
+}
+
 ptree textVectorNode(const std::vector<std::string>& texts) {
     ptree node;
     for (std::size_t i = 0; i < texts.size(); ++i) node.push_back(ptree::value_type(std::to_string(i), ptree(texts[i])));
@@ -183,6 +191,10 @@ std::vector<Date> treeDates(const ptree& node, const std::string& name) {
 void appendText(ptree& tree, const std::string& name, const std::string& text) {
     tree.push_back(ptree::value_type(name, ptree(text)));
 }
+
+void putText(ptree& tree, const std::string& name, const std::string& text) { tree.put(exact(name), text); }
+
+void putFlag(ptree& tree, const std::string& name, bool value) { putText(tree, name, value ? "true" : "false"); }
 
 } // namespace persistence_reading
 } // namespace kez

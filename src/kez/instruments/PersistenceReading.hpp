@@ -51,6 +51,8 @@ const std::string& treeText(const ptree& tree, const std::string& name);
 double treeNumber(const ptree& tree, const std::string& name);
 std::int32_t treeInteger(const ptree& tree, const std::string& name);
 bool treeFlag(const ptree& tree, const std::string& name);
+// An instrument's own label: the last "m_label" child (the first one is the base label).
+const std::string& ownLabel(const ptree& tree);
 Date treeDate(const ptree& tree, const std::string& name);
 
 // A text vector node that keeps empty elements (a null date, an empty label) as children with
@@ -60,6 +62,13 @@ std::vector<Date> treeDates(const ptree& node, const std::string& name);
 
 // Appends a child, keeping any earlier child of the same name.
 void appendText(ptree& tree, const std::string& name, const std::string& text);
+
+// A path that is the one child `name` (a "." in it is part of the name).
+ptree::path_type exact(const std::string& name);
+// Sets the child named exactly `name`, replacing an earlier one.
+void putText(ptree& tree, const std::string& name, const std::string& text);
+// A flag as the tree writes it: "true" / "false".
+void putFlag(ptree& tree, const std::string& name, bool value);
 
 } // namespace persistence_reading
 } // namespace kez

@@ -9,6 +9,7 @@
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
 #include "kez/swaps/SwapTables.hpp"
+#include "kez/swaps/TwoLegSwapCopies.hpp"
 
 namespace kez {
 
@@ -365,14 +366,7 @@ Period BasisSwap::Tenor() { return m_tenor; }
 std::string BasisSwap::Label() { return m_tenor.text(); }
 std::string BasisSwap::RiskType() { return "BS01"; }
 
-BasisSwap* BasisSwap::Clone() const {
-    const FloatingLegPtr term = boost::make_shared<FloatingLeg>(*m_termLeg);
-    const FloatingLegPtr base = boost::make_shared<FloatingLeg>(*m_baseLeg);
-    BasisSwap* copy = new BasisSwap(*this);
-    copy->m_termLeg = term;
-    copy->m_baseLeg = base;
-    return copy;
-}
+BasisSwap* BasisSwap::Clone() const { return two_leg_swap::CloneWithOwnLegs(*this); }
 
 // ------------------------------------------------------------------------------------------------
 // The calibration set's row for this swap
@@ -380,11 +374,7 @@ BasisSwap* BasisSwap::Clone() const {
 namespace {
 
 const bool kRowRegistered = [] {
-    CalibrationSet::SwapRow<BasisSwap> row;
-    row.cast = [](const CalibrationInstrumentPtr& i) { return boost::dynamic_pointer_cast<BasisSwap>(i); };
-    row.asInstrument = [](const boost::shared_ptr<BasisSwap>& s) { return CalibrationInstrumentPtr(s); };
-    row.deepCopy = [](const boost::shared_ptr<BasisSwap>& s) { return CalibrationInstrumentPtr(s->Clone()); };
-    CalibrationSet::RegisterBasisSwapRow(row);
+    CalibrationSet::RegisterBasisSwapRow(two_leg_swap::CalibrationRow<BasisSwap>());
     return true;
 }();
 

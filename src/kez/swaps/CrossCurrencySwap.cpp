@@ -9,6 +9,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/SwapTables.hpp"
+#include "kez/swaps/TwoLegSwapCopies.hpp"
 
 namespace kez {
 
@@ -396,14 +397,7 @@ Period CrossCurrencySwap::Tenor() { return m_tenor; }
 std::string CrossCurrencySwap::Label() { return m_tenor.text(); }
 std::string CrossCurrencySwap::RiskType() { return "XS01"; }
 
-CrossCurrencySwap* CrossCurrencySwap::Clone() const {
-    const FloatingLegPtr term = boost::make_shared<FloatingLeg>(*m_termLeg);
-    const FloatingLegPtr base = boost::make_shared<FloatingLeg>(*m_baseLeg);
-    CrossCurrencySwap* copy = new CrossCurrencySwap(*this);
-    copy->m_termLeg = term;
-    copy->m_baseLeg = base;
-    return copy;
-}
+CrossCurrencySwap* CrossCurrencySwap::Clone() const { return two_leg_swap::CloneWithOwnLegs(*this); }
 
 // ------------------------------------------------------------------------------------------------
 // The calibration set's row for this swap
@@ -411,11 +405,7 @@ CrossCurrencySwap* CrossCurrencySwap::Clone() const {
 namespace {
 
 const bool kRowRegistered = [] {
-    CalibrationSet::SwapRow<CrossCurrencySwap> row;
-    row.cast = [](const CalibrationInstrumentPtr& i) { return boost::dynamic_pointer_cast<CrossCurrencySwap>(i); };
-    row.asInstrument = [](const boost::shared_ptr<CrossCurrencySwap>& s) { return CalibrationInstrumentPtr(s); };
-    row.deepCopy = [](const boost::shared_ptr<CrossCurrencySwap>& s) { return CalibrationInstrumentPtr(s->Clone()); };
-    CalibrationSet::RegisterCrossCurrencySwapRow(row);
+    CalibrationSet::RegisterCrossCurrencySwapRow(two_leg_swap::CalibrationRow<CrossCurrencySwap>());
     return true;
 }();
 

@@ -47,12 +47,6 @@ using namespace persistence_reading;
 
 namespace {
 
-ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
-
-void putText(ptree& tree, const std::string& name, const std::string& text) { tree.put(exact(name), text); }
-
-void putFlag(ptree& tree, const std::string& name, bool value) { putText(tree, name, value ? "true" : "false"); }
-
 // The message of whatever an enumeration or frequency reader throws.
 std::string describeCurrent() {
     try {

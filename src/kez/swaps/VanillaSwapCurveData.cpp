@@ -25,9 +25,7 @@ VanillaSwapCurveData::VanillaSwapCurveData(const Date& settlement, const std::ve
     if (maturities.size() != quotes.size()) KEZ_FAIL_IN(kWhere, "coupons and maturityDates not same size!");
     m_settlementDate = settlement;
     m_maturityDates = maturities;
-    m_quotes = quotes;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(quotes, bumps, isUsed);
     m_calendar = swapCalendar(calendar, c);
     normalise(maturities.size(), kWhere);
     build(c.swapStartLag, c.fixedPaymentDateAdjuster, c.fixedResetDateAdjuster, c.fixedFrequency, c.floatFrequency,
@@ -43,9 +41,7 @@ VanillaSwapCurveData::VanillaSwapCurveData(const Date& settlement, const std::ve
     if (tenors.size() != quotes.size()) KEZ_FAIL_IN(kWhere, "Data size must be equal!");
     m_settlementDate = settlement;
     m_tenors = tenors;
-    m_quotes = quotes;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(quotes, bumps, isUsed);
     m_calendar = swapCalendar(calendar, c);
     const Date start = m_calendar.AddBusinessDays(settlement, c.swapStartLag);
     m_maturityDates = DatesFromTenors(m_calendar, start, tenors, c.fixedPaymentDateAdjuster);
@@ -67,9 +63,7 @@ VanillaSwapCurveData::VanillaSwapCurveData(
     if (maturities.size() != quotes.size()) KEZ_FAIL_IN(kWhere, "coupons and maturityDates not same size!");
     m_settlementDate = settlement;
     m_maturityDates = maturities;
-    m_quotes = quotes;
-    m_bumps = bumps;
-    m_isUsed = isUsed;
+    setQuotes(quotes, bumps, isUsed);
     m_calendar = calendar;
     normalise(maturities.size(), kWhere);
     build(swapStartLag, fixedPaymentRule, fixedResetRule, fixedFrequency, floatingFrequency, fixedDayCounter,
