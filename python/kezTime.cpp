@@ -68,19 +68,6 @@ const Date& countedFrom(const Date& start, const Date& result, const char* metho
     return result;
 }
 
-// The spot-date rules read the calendar's "USD" list and count days on "NONUSD", and the core
-// calendar adds an empty entry for either when it lacks it. Kept, a new "USD" entry raises the
-// centre count that the one-day spot lag depends on, so the same query would answer differently the
-// second time, and the calendar's codes would grow with its queries. A calendar that lacks either
-// entry is queried through a copy. (Named centres it lacks never get this far: they are refused.)
-template <class Query>
-Date withoutAddedCentres(Calendar& calendar, Query query) {
-    const Calendar::Holder& holder = calendar.HolidayMap();
-    if (holder.count("USD") != 0 && holder.count("NONUSD") != 0) return query(calendar);
-    Calendar scratch(calendar);
-    return query(scratch);
-}
-
 bool isPseudoCentre(const std::string& code) { return code == "NONUSD" || code == "Added" || code == "ADDED"; }
 
 // A centre missing from the holiday file would otherwise become a centre without holidays, and
@@ -268,7 +255,7 @@ const char* MCalendar::Adjust(const std::string& date, int rule, const std::stri
 const char* MCalendar::FXODeliveryDate(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("FXODeliveryDate", codes);
-    return dateText(withoutAddedCentres(calendar, [&](Calendar& c) { return c.FXODeliveryDate(Date(date), codes); }));
+    return dateText(calendar.FXODeliveryDate(Date(date), codes));
 }
 
 const char* MCalendar::FXODeliveryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
@@ -276,16 +263,14 @@ const char* MCalendar::FXODeliveryDateFromTenor(const std::string& referenceDate
     Lock guard(jniMutex());
     Calendar& calendar = held("FXODeliveryDateFromTenor", codes);
     const Date reference(referenceDate);
-    const Date result = withoutAddedCentres(calendar, [&](Calendar& c) {
-        return c.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).first;
-    });
+    const Date result = calendar.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).first;
     return dateText(countedFrom(reference, result, "MCalendar::FXODeliveryDateFromTenor", "reference date"));
 }
 
 const char* MCalendar::FXOExpiryDate(const std::string& date, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("FXOExpiryDate", codes);
-    return dateText(withoutAddedCentres(calendar, [&](Calendar& c) { return c.FXOExpiryDate(Date(date), codes); }));
+    return dateText(calendar.FXOExpiryDate(Date(date), codes));
 }
 
 const char* MCalendar::FXOExpiryDateFromTenor(const std::string& referenceDate, const std::string& tenor,
@@ -293,9 +278,7 @@ const char* MCalendar::FXOExpiryDateFromTenor(const std::string& referenceDate, 
     Lock guard(jniMutex());
     Calendar& calendar = held("FXOExpiryDateFromTenor", codes);
     const Date reference(referenceDate);
-    const Date result = withoutAddedCentres(calendar, [&](Calendar& c) {
-        return c.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).second;
-    });
+    const Date result = calendar.FXODeliveryExpiryDates(reference, Period(tenor), Date(spotDate), codes).second;
     return dateText(countedFrom(reference, result, "MCalendar::FXOExpiryDateFromTenor", "reference date"));
 }
 
@@ -303,15 +286,13 @@ const char* MCalendar::ValueDate(const std::string& date, const std::string& ten
                                  bool tenorEnd) {
     Lock guard(jniMutex());
     Calendar& calendar = held("ValueDate", codes);
-    return dateText(withoutAddedCentres(
-        calendar, [&](Calendar& c) { return c.ValueDate(Date(date), Period(tenor), codes, tenorEnd); }));
+    return dateText(calendar.ValueDate(Date(date), Period(tenor), codes, tenorEnd));
 }
 
 const char* MCalendar::ValueDate(const std::string& date, bool forward, const std::string& codes) {
     Lock guard(jniMutex());
     Calendar& calendar = held("ValueDate", codes);
-    return dateText(
-        withoutAddedCentres(calendar, [&](Calendar& c) { return c.ValueDate(Date(date), forward, codes); }));
+    return dateText(calendar.ValueDate(Date(date), forward, codes));
 }
 
 bool MCalendar::IsBusinessDay(const std::string& date, const std::string& codes) {
