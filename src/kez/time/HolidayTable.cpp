@@ -31,11 +31,6 @@ bool HolidayTable::holdsLocked(const std::string& canonicalPath, long long modif
     return canonicalPath == m_path && modificationTime != 0 && modificationTime == m_time && !m_table->empty();
 }
 
-bool HolidayTable::holds(const std::string& canonicalPath, long long modificationTime) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return holdsLocked(canonicalPath, modificationTime);
-}
-
 HolidayTable::Snapshot HolidayTable::snapshotIfHolds(const std::string& canonicalPath, long long modificationTime) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return holdsLocked(canonicalPath, modificationTime) ? m_table : nullptr;

@@ -29,8 +29,6 @@ public:
     bool hasCentre(const std::string& code);
     std::size_t centreCount();
 
-    // True when the table holds the file of this key (a time of 0 never matches).
-    bool holds(const std::string& canonicalPath, long long modificationTime);
     // The table when it holds the file of this key, else null; tested and taken under one lock.
     Snapshot snapshotIfHolds(const std::string& canonicalPath, long long modificationTime);
     // Installs a completely read table under its key, unless an equal key was installed meanwhile;
