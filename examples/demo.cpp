@@ -21,6 +21,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 
@@ -133,6 +134,19 @@ int main() {
                                              boost::make_shared<kez::Calendar>(), act360cds, 1, "demo");
             std::printf("4y CDS at 100bp: value %.2f, accrued premium %.2f\n", cds.Price(credit, cdsDiscount),
                         cds.m_accruedPremium);
+        }
+        section("Callable bond on a Black-Derman-Toy tree");
+        {
+            // A 5-year 5 % semiannual bond callable at par at years 1 to 4, on zero yields of
+            // 4 / 4.5 / 5 % (1y / 2y / 5y) and a 15 % short-rate volatility, 50 lattice points.
+            kez::BDTTree tree(0.05, 2, 5.0, 1, false, 100.0, std::vector<double>(4, 100.0), {1.0, 2.0, 3.0, 4.0},
+                              {1.0, 2.0, 5.0}, {0.04, 0.045, 0.05}, {0.15, 0.15, 0.15}, 0, 0, 0.04, 0.15, 0.01, 1.0,
+                              0.0, 50, {true});
+            std::printf("straight %.4f  call %.4f  callable %.4f\n", tree.OptionFreePrice(), tree.OptionPrice(),
+                        tree.Price());
+            std::printf("at 99: option-adjusted spread %.2f bp, spread duration %.4f, DV01 per 1mm %.2f\n",
+                        1e4 * tree.OptionAdjustSpread(99.0, 1e-8, 100), tree.Duration(99.0, 1e-4),
+                        tree.DV01(99.0, 1e-4, 1e6));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -17,6 +18,10 @@ namespace {
 constexpr int kMaxLatticePoints = 200;
 constexpr double kSpreadBound = 0.9;
 constexpr double kNoRoot = -1.0;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A NaN would break the ordering of the caches' keys; it answers NaN, uncached.
+bool notANumber(double a, double b = 0.0) { return std::isnan(a) || std::isnan(b); }
 
 std::vector<double> yearFractions(const DayCounter& dayCounter, const Date& from, const std::vector<Date>& dates) {
     std::vector<double> times;
@@ -153,6 +158,7 @@ double BDTTree::rootSearch(double target, RootType type, double tolerance, int m
 }
 
 double BDTTree::OptionAdjustSpread(double price, double tolerance, int maxIterations) {
+    if (notANumber(price)) return kNaN;
     const double key = std::round(price * 1e8) / 1e8;
     const auto found = m_spreads.find(key);
     if (found != m_spreads.end()) return found->second;
@@ -162,6 +168,7 @@ double BDTTree::OptionAdjustSpread(double price, double tolerance, int maxIterat
 }
 
 double BDTTree::BinaryTreeDiscountSpread(double price, double tolerance, int maxIterations) {
+    if (notANumber(price)) return kNaN;
     return rootSearch(price, NetOfOption, tolerance, maxIterations);
 }
 
@@ -192,6 +199,7 @@ BDTTree::Revaluation& BDTTree::revalue(double price, double bump, const char* op
 }
 
 double BDTTree::Duration(double price, double bump, double, int) {
+    if (notANumber(price, bump)) return kNaN;
     Revaluation& r = revalue(price, bump, "Duration");
     if (!r.hasDuration) {
         r.duration = (r.down - r.up) / (2.0 * r.base * bump);
@@ -201,6 +209,7 @@ double BDTTree::Duration(double price, double bump, double, int) {
 }
 
 double BDTTree::Convexity(double price, double bump, double, int) {
+    if (notANumber(price, bump)) return kNaN;
     Revaluation& r = revalue(price, bump, "Convexity");
     if (!r.hasConvexity) {
         r.convexity = (r.up + r.down - 2.0 * r.base) / (2.0 * r.base * bump * bump);
@@ -210,6 +219,7 @@ double BDTTree::Convexity(double price, double bump, double, int) {
 }
 
 double BDTTree::PVBP(double price, double bump, double tolerance, int maxIterations) {
+    if (notANumber(price, bump)) return kNaN;
     Revaluation& r = revalue(price, bump, "PVBP");
     if (!r.hasPVBP) {
         const double D = Duration(price, bump, tolerance, maxIterations);
@@ -221,6 +231,7 @@ double BDTTree::PVBP(double price, double bump, double tolerance, int maxIterati
 }
 
 double BDTTree::DV01(double price, double bump, double notional, double tolerance, int maxIterations) {
+    if (notANumber(price, bump)) return kNaN;
     spreadFor(price, "DV01");
     return PVBP(price, bump, tolerance, maxIterations) * (notional / 100.0);
 }

@@ -197,6 +197,19 @@ TEST(BDTTree, PriceWithoutSpreadRaisesInTheSensitivities) {
     EXPECT_EQ(errorMessage([&] { t.DV01(0.5, 1e-4, 1e6); }), text);
 }
 
+TEST(BDTTree, NaNPriceOrBumpAnswersNaN) {
+    BDTTree t = tree(0.0, 5.0, 4, {0.0}, {5.0});
+    const double nan = std::numeric_limits<double>::quiet_NaN(), price = t.OptionFreePrice();
+    EXPECT_TRUE(std::isnan(t.OptionAdjustSpread(nan)));
+    EXPECT_TRUE(std::isnan(t.BinaryTreeDiscountSpread(nan)));
+    EXPECT_TRUE(std::isnan(t.Duration(nan, 1e-4)));
+    EXPECT_TRUE(std::isnan(t.Convexity(price, nan)));
+    EXPECT_TRUE(std::isnan(t.PVBP(nan, 1e-4)));
+    EXPECT_TRUE(std::isnan(t.DV01(price, nan, 1e6)));
+    // Nothing of it was remembered.
+    EXPECT_EQ(t.OptionAdjustSpread(price), 0.0);
+}
+
 TEST(BDTTree, DatedAndCurveInputs) {
     const Date value("2025-01-15");
     const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
