@@ -169,7 +169,7 @@ void BDT::checkInputs() const {
     if (m_yields.size() != m_yieldTimes.size() ||
         (m_volatilityMethod != 0 && m_volatilities.size() != m_yieldTimes.size()))
         KEZ_FAIL_IN("kez::BDT::setTreeSpread", "yields and volatilities need one value per yield time");
-    // The original ends the process on these, after printing them; a library raises instead.
+    // Inputs the lattice cannot value raise with the text that names them.
     const double expiry = m_exerciseTimes[0];
     // Exercise may begin at expiry, so "Bond Matures before Option Begins" never comes first.
     if (expiry > m_bondMaturity) KEZ_FAIL_IN("kez::BDT::setTreeSpread", "Bond Matures before Option Expires");
@@ -395,6 +395,7 @@ void BDT::fitLattice() {
         nlopt_set_lower_bounds(optimiser.opt, lower);
         nlopt_set_upper_bounds(optimiser.opt, upper);
         double x[2] = {m_topRates[i - 1] * std::sqrt(m_ratios[i - 1]), m_ratios[i - 1]};
+        // The search refuses a start outside its bounds; the nearest point inside stands in.
         for (int d = 0; d < 2; ++d) x[d] = std::min(upper[d], std::max(lower[d], x[d]));
         double minimum = kPenalty;
         const nlopt_result result = nlopt_optimize(optimiser.opt, x, &minimum);

@@ -119,6 +119,25 @@ TEST(BDTModel, BermudanOptionsTakeTheHoldersBetterValue) {
     }
 }
 
+// Exercise times that round to one step keep the strike of the first of them.
+TEST(BDTModel, OneStepOneStrike) {
+    EXPECT_EQ(tree(0.05, 5.0, 1, {99.0, 90.0}, {2.0, 2.01}).OptionPrice(), tree(0.05, 5.0, 1, {99.0}, {2.0}).OptionPrice());
+}
+
+// The fit depends on the inputs only: a valuation at another spread keeps it, and coming back to
+// a spread gives back its values to the bit.
+TEST(BDTModel, FitIsKeptAcrossSpreads) {
+    BDT m = model(5.0, 2, 5.0, {1.0, 2.0}, 40, kSilent);
+    const std::vector<double> fitted = m.FittedYields();
+    const double free = m.OptionFreePrice(), option = m.OptionPrice();
+    m.setTreeSpread(0.01);
+    EXPECT_LT(m.OptionFreePrice(), free);
+    EXPECT_EQ(m.FittedYields(), fitted);
+    m.setTreeSpread(0.0);
+    EXPECT_EQ(m.OptionFreePrice(), free);
+    EXPECT_EQ(m.OptionPrice(), option);
+}
+
 // A coupon within half a step of time 0 is paid before the valuation: it enters neither value,
 // so embedded mode nets to 0 and a worthless option leaves the bond whole.
 TEST(BDTModel, StepZeroCashFlowStaysOutOfBothValues) {
