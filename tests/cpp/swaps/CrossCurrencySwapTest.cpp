@@ -255,3 +255,19 @@ TEST(CrossCurrencySwapCurveSet, CashFlowsFallBackToTheDiscountCurves) {
 }
 
 } // namespace
+
+namespace {
+
+// The cross-currency priceable base carries its text through copies; the swap answers for itself.
+TEST(CrossCurrencySwapConstruction, IsACrossCurrencyPriceableObject) {
+    CrossCurrencySwap swap = XccyTerms().build();
+    kez::CrossCurrencyPriceableObject& base = swap;
+    base.m_crossCurrencyText = "carried";
+    std::unique_ptr<CrossCurrencySwap> clone(swap.Clone());
+    EXPECT_EQ(clone->m_crossCurrencyText, "carried");
+    EXPECT_EQ(base.className(true), "CrossCurrencySwap");
+    EXPECT_EQ(kez::CrossCurrencyPriceableObject().className(false), "class kez::CrossCurrencyPriceableObject");
+    EXPECT_TRUE(kez::CrossCurrencyPriceableObject().GetTypeInfo() == typeid(kez::CrossCurrencyPriceableObject));
+}
+
+} // namespace
