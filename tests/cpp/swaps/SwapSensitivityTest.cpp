@@ -51,6 +51,10 @@ TEST_P(VanillaCurveRisk, MatchesHandDerivatives) {
     EXPECT_DOUBLE_EQ(fixed.at(q[0]), 0.0);
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 0)), estimation, 1e-5);
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 4)), whole, 1e-5);
+    // And a central difference of the NPV on the whole curve moved by +-1 bp (error h^2 T^3 N / 6).
+    const double h = 1e-4;
+    EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 4)), (plainSwap(z + h).NPV() - plainSwap(z - h).NPV()) / (2 * h),
+                0.05);
     // Risk type 3 is 1 and 2 together.
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 3)),
                 sum(swap.dNPVdZ(c, c, c, c, 1.0, 1)) + sum(fixed), 1e-6);
