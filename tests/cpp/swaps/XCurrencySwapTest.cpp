@@ -176,6 +176,22 @@ TEST(XCurrencySwapCollateral, TermLegDiscountedOnTheAdjustedCurve) {
     EXPECT_NEAR(baseOnly.LegAdjustmentFactors(true)[3], kX / collateral->FXForwardOutright(q[3], "MID"), 1e-12);
 }
 
+// Where the collateral forward is not above 1e-15 the discount factor is left as it is.
+TEST(XCurrencySwapCollateral, NoForwardNoAdjustment) {
+    const std::vector<kez::Period> tenors = {kez::Period("3M"), kez::Period("1Y"), kez::Period("2Y"),
+                                             kez::Period("3Y")};
+    const auto collateral = boost::make_shared<kez::FXForwardPointsCurve>(
+        kXccyRef, tenors, std::vector<double>(4, -kX), kX, 2, kez::Calendar(), 1.0);
+    const XCurrencySwap swap(kXccyRef, kXccyStart, kXccyEnd, kN, fixedTemplate(0.04, 0.03),
+                             floatingTemplate(0.0, 0.01, 0.01, collateral), 1, kX, true, true, 0.0);
+    const std::vector<kez::Date> q = xccyQuarterEnds();
+    const std::vector<double> adjustment = swap.LegAdjustmentFactors(false);
+    for (std::size_t i = 1; i < q.size(); ++i) {
+        ASSERT_LE(collateral->FXForwardOutright(q[i], "MID"), 1e-15) << i;
+        EXPECT_NEAR(adjustment[i], 1.0, 1e-12) << i;
+    }
+}
+
 // A swap that started before its reference date has past schedule dates: it is built on the
 // pillars from the reference date on.
 TEST(XCurrencySwapCollateral, StartedSwapBuilds) {
