@@ -63,6 +63,8 @@ XCurrencySwap::XCurrencySwap(const Date& referenceDate, const Date& startDate, c
     if (fxForwardPointsCurve) m_fxForwardPointsCurve = boost::make_shared<FXForwardPointsCurve>(*fxForwardPointsCurve);
     else m_finalFxRate = finalFxRate;
     if (!(m_fxRate > 0.0)) KEZ_FAIL_IN(kCtor, "FXRate cannot < 0!");
+    // The premium is per unit of this notional; the direction is given by payReceive.
+    if (!(m_notional > 0.0)) KEZ_FAIL_IN(kCtor, "Notional must great than zero!");
     // A negative last-period rate would turn the sign of every converted final flow.
     if (!fxForwardPointsCurve && finalFxRate < 0.0) KEZ_FAIL_IN(kCtor, "FXRate cannot < 0!");
     if (m_fxForwardPointsCurve) m_finalFxRate = m_fxForwardPointsCurve->FXForwardOutright(m_maturityDate, kMid);

@@ -38,6 +38,12 @@ TEST(XCurrencySwapConstruction, FxRateMustBePositive) {
                   }),
                   "FXRate cannot < 0!")
             << fx;
+    // Floating legs alone would take a notional of 0 and leave the premium a division by it.
+    EXPECT_EQ(errorMessage([] {
+                  XCurrencySwap(kXccyRef, kXccyStart, kXccyEnd, 0.0, floatingTemplate(0.0, 0.03, 0.03),
+                                floatingTemplate(0.0, 0.01, 0.01), 1, kX, true, true, 0.0);
+              }),
+              "Notional must great than zero!");
     EXPECT_NE(errorWhat([] { fixedFixed(0.04, 0.02, -1.0); }).find("kez::XCurrencySwap::XCurrencySwap"), std::string::npos);
     // A final rate of 0 means the FX rate; with a forward-points curve the curve alone decides.
     EXPECT_DOUBLE_EQ(fixedFixed().m_finalFxRate, kX);
