@@ -24,6 +24,7 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
+#include "kez/swaps/XCurrencySwap.hpp"
 
 namespace {
 
@@ -147,6 +148,34 @@ int main() {
             std::printf("at 99: option-adjusted spread %.2f bp, spread duration %.4f, DV01 per 1mm %.2f\n",
                         1e4 * tree.OptionAdjustSpread(99.0, 1e-8, 100), tree.Duration(99.0, 1e-4),
                         tree.DV01(99.0, 1e-4, 1e6));
+        }
+        section("Cross-currency swap of a fixed and a floating leg");
+        {
+            // Receive 3 % semi-annually on 10m in base currency, pay 3M floating on the notional at
+            // 7.1 in term currency, both principals exchanged; values in either currency and per
+            // period at the FX rate and the final rate.
+            const kez::Date xRef(15, 1, 2025);
+            const kez::YieldCurve baseCurve(xRef, {xRef.Advance(1, kez::Years), xRef.Advance(5, kez::Years)},
+                                            {0.028, 0.031}, kez::Continuous, 1, 2);
+            const kez::YieldCurve termCurve(xRef, {xRef.Advance(1, kez::Years), xRef.Advance(5, kez::Years)},
+                                            {0.018, 0.021}, kez::Continuous, 1, 2);
+            const kez::DayCounter a365(kez::DayCounter::Act365Fixed), a360(kez::DayCounter::Act360);
+            const kez::CurrencySwapLeg fixedBase(0.03, baseCurve, kez::Calendar(), kez::Semiannual,
+                                                 kez::ModifiedFollowing, a365, kez::Semiannual,
+                                                 kez::ModifiedFollowing, a365, false);
+            const kez::CurrencySwapLeg floatingTerm(0.0, kez::Quarterly, kez::ModifiedFollowing, a360, kez::Calendar(),
+                                                    kez::Quarterly, kez::ModifiedFollowing, a360, kez::Quarterly,
+                                                    kez::Period("3M"), kez::ModifiedFollowing, termCurve, termCurve,
+                                                    kez::Calendar(), true, 0, false, kez::AVG_COMPOUNDING, {},
+                                                    nullptr, true, 0);
+            kez::XCurrencySwap xccy(xRef, xRef.Advance(2, kez::Days), xRef.Advance(3, kez::Years), 1e7, fixedBase,
+                                    floatingTerm, 1, 7.1, true, true, 7.0);
+            std::printf("3y fixed/floating: NPV %.2f base, %.2f term; par coupon %.6f\n", xccy.NPV(false),
+                        xccy.NPV(true), xccy.ParCoupon(true, false));
+            const std::vector<kez::Date> dates = xccy.LegPaymentDates(true);
+            const std::vector<double> pvs = xccy.LegPVs(true, true);
+            for (std::size_t i = 0; i < dates.size(); ++i)
+                std::printf("base leg %s  PV in term currency %.2f\n", dates[i].ToString("-").c_str(), pvs[i]);
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
