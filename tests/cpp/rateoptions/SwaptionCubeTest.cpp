@@ -1,12 +1,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kez/rateoptions/SabrCalibration.hpp"
 #include "kez/rateoptions/SwaptionCube.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
 #include "support/Expect.hpp"
 
 using kez::Date;
@@ -234,4 +236,51 @@ TEST(SwaptionCube, RefusesBadInputs) {
     EXPECT_EQ(kez_test::errorMessage([&] { two.getVol(0.05, Date("2026-01-15"), Period("5Y")); }),
               "x or y dimension size must be greater than 2!");
     EXPECT_EQ(kez_test::errorMessage([&] { two.volCube(); }), "x or y dimension size must be greater than 2!");
+}
+
+// With a rate convention the swap starts the convention's lag after the expiry and follows it;
+// the tenor of the grids is measured from that start too.
+TEST(SwaptionCube, RateConventionSetsTheSwapAndItsStart) {
+    const CubeInputs in;
+    kez::RateConvention rc;
+    rc.swapStartLag = 3;
+    rc.fixedFrequency = kez::Annual;
+    rc.floatFrequency = kez::Quarterly;
+    rc.fixingIndexTenor = Period("3M");
+    const kez::YieldCurve estimation = flatCurve(0.03), discount = flatCurve(0.025);
+    const SwaptionCube cube(kRef, in.labels, in.spreads, in.smile, in.expiries, in.tenors, in.atm, true,
+                            SwaptionCube::LINEAR, 2, rc, kez::Calendar(), discount, estimation, discount);
+    const Date expiry("2026-01-15"); // a Thursday: three business days on is Tuesday the 20th
+    const Date start("2026-01-20"), maturity = start + Period(5, kez::Years);
+    kez::VanillaSwap swap(kRef, start, maturity, start, -1, rc, 0.02, 1.0, discount, estimation, discount,
+                          kez::Calendar(), {});
+    EXPECT_NEAR(cube.atmStrike(expiry, maturity), swap.CalculateSwapRateFromNPV(0.0), 1e-15);
+    EXPECT_NEAR(cube.atmStrike(expiry, Period("5Y")), swap.CalculateSwapRateFromNPV(0.0), 1e-15);
+    // An ATM grid rising in tenor shows where the tenor is measured from.
+    CubeInputs sloped = in;
+    sloped.atm = {{10, 20, 30}, {10, 20, 30}, {10, 20, 30}};
+    const SwaptionCube c2(kRef, sloped.labels, sloped.spreads, sloped.smile, sloped.expiries, sloped.tenors,
+                          sloped.atm, true, SwaptionCube::LINEAR, 2, rc, kez::Calendar(), discount, estimation,
+                          discount);
+    const double u = (maturity.SerialNumber() - start.SerialNumber()) / 365.0;
+    EXPECT_GT(u, 5.0); // a leap day inside
+    EXPECT_NEAR(c2.atmVol(expiry, maturity), 20 + 10 * (u - 5) / 5, 1e-12);
+}
+
+// Queries change nothing, so threads reading one cube see what one thread sees.
+TEST(SwaptionCube, ConcurrentReadersAgreeWithASequentialRead) {
+    const SwaptionCube cube = CubeInputs().build();
+    const Date expiry("2026-07-15");
+    std::vector<double> strikes;
+    for (int i = 0; i < 16; ++i) strikes.push_back(0.015 + 0.002 * i);
+    std::vector<double> expected;
+    for (double K : strikes) expected.push_back(cube.getVol(K, expiry, Period("7Y")));
+    std::vector<std::vector<double>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (double K : strikes) seen[t].push_back(cube.getVol(K, expiry, Period("7Y")));
+        });
+    for (std::thread& th : threads) th.join();
+    for (const std::vector<double>& s : seen) EXPECT_EQ(s, expected);
 }
