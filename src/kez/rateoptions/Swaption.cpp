@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -160,6 +161,9 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
         KEZ_FAIL("The swaption expires on ", m_expiryDate.ToString("-"), ", before the valuation date ",
                  today.ToString("-"));
     const double T = (m_expiryDate.SerialNumber() - today.SerialNumber()) / 365.0;
+    // At expiry, or without volatility, the option is worth its exercise value; the formula
+    // would give 0 / 0 there at the money.
+    if (sigma * std::sqrt(T) == 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
     return BlackFormula(F, m_strike, sigma, T, w) * Annuity(c2);
 }
 

@@ -135,6 +135,14 @@ TEST(Black76Swaption, PriceIsBlackOnTheForwardTimesTheAnnuityOfTheCurvesGiven) {
     // Parity, and any indicator but -1 prices the receiver.
     EXPECT_NEAR(payer.Price() - receiver.Price(), h.A * (h.F - 0.03), 1e-12);
     EXPECT_EQ(other.Price(), receiver.Price());
+    // No volatility, or expiry on the valuation date: the exercise value, also at the money.
+    EXPECT_NEAR(f.make(-1, 0.03, 0.0).Price(), h.A * std::max(h.F - 0.03, 0.0), 1e-15);
+    EXPECT_EQ(f.make(1, h.F, 0.0).Price(), 0.0);
+    const YieldCurvePtr atExpiry = boost::make_shared<kez::YieldCurve>(
+        kExpiry, std::vector<Date>{kExpiry + 400, kExpiry + 4000}, std::vector<double>{0.03, 0.03}, kez::Continuous, 1, 2);
+    const Forward e = byHand(*atExpiry);
+    EXPECT_NEAR(f.make(1, e.F).Price(atExpiry, atExpiry, atExpiry, atExpiry), 0.0, 1e-15);
+    EXPECT_NEAR(f.make(-1, 0.02).Price(atExpiry, atExpiry, atExpiry, atExpiry), e.A * (e.F - 0.02), 1e-14);
     // A NaN strike takes the swap's fixed rate.
     EXPECT_EQ(f.make(-1, std::nan("")).Strike(), 0.02);
 
