@@ -46,8 +46,8 @@ public:
     virtual Schedule PaymentDates();
     virtual std::vector<double> Payments();
     virtual std::vector<double> DiscountFactors();
+    // Hides the priceable forms, so that a pointer to any kind of yield curve picks this one.
     virtual double Price(const YieldCurvePtr& curve);
-    using PriceableObject::Price;
     virtual double Duration(const YieldCurvePtr& curve);
     virtual double MDuration(const YieldCurvePtr& curve);
     virtual Date MaturityDate();

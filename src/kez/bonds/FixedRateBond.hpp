@@ -99,7 +99,6 @@ public:
     double Price(const YieldCurvePtr& curve) override;
     // On a private copy of the curve.
     double Price(const YieldCurve& curve);
-    using PriceableObject::Price;
     Date MaturityDate() override;
     Date SettlementDate() override;
     double FaceValue() override;

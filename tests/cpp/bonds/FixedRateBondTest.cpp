@@ -113,6 +113,22 @@ TEST(FixedRateBond, SimpleYieldAndTheSimpleForm) {
     EXPECT_NEAR(bond->dirtyPriceFromYield(0.04, false, 0, true), 105.0 / 1.04, 1e-10);
 }
 
+TEST(FixedRateBond, ChnLastPeriodForms) {
+    // Four months to run (123 of 184 days left under Act365Fixed, 15/02 to 15/06 is 120 days):
+    // semiannual coupons still discount (C + F) / (1 + y/2)^w; annual ones take (C + F) / (1 + w y).
+    const Date settle(15, 2, 2030);
+    const double y = 0.05;
+    auto semi = chn(settle, kMaturity, 0.04);
+    const double wSemi = 120.0 / 182.0; // 15/12/2029 to 15/06/2030
+    EXPECT_NEAR(semi->dirtyPriceFromYieldCHN(y, true, 0, true), 102.0 / std::pow(1.0 + y / 2.0, wSemi), 1e-10);
+    FixedRateBond annual(settle, kMaturity, Annual, 0.04, INTEREST, Date(), 100.0, DayCounter(DayCounter::Act365Fixed));
+    const double wAnnual = 120.0 / 365.0; // 15/06/2029 to 15/06/2030
+    EXPECT_NEAR(annual.dirtyPriceFromYieldCHN(y, true, 0, true), 104.0 / (1.0 + wAnnual * y), 1e-10);
+    EXPECT_GT(annual.PVBPCHN(y), 0.0);
+    // On a coupon date the CHN accrued interest is the whole period's coupon.
+    EXPECT_DOUBLE_EQ(chn(Date(15, 12, 2029))->AccruedInterestCHN(), 2.0);
+}
+
 struct DiscountCase {
     int days;
     double expected;
@@ -244,6 +260,7 @@ TEST(FixedRateBond, CashFlowsShowTheCurvesAndTermsOfEachCall) {
     EXPECT_EQ(row1[0].second, Date(15, 6, 2025).SerialNumber());
     EXPECT_EQ(row1[1].second, kSettle.SerialNumber());
     EXPECT_EQ(row1[3].second, 92.0);
+    EXPECT_NEAR(row1[4].second, 92.0 / 182.0 / 2.0, 1e-15); // against the regular period to 2025-06-15
     EXPECT_EQ(row1[6].first, "Payment");
     EXPECT_DOUBLE_EQ(row1[6].second, 2.0);
     EXPECT_NEAR(row1[7].second, std::exp(-0.03 * 92.0 / 365.0), 1e-14);
