@@ -227,7 +227,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
         out.push_back(requireXccyRow().asInstrument(i));
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    for (const auto& i : m_FixedRateBondObjects)
+        out.push_back(requireBondRow().asInstrument(i));
     for (const auto& i : m_FXForwardPointObjects)
         out.push_back(i);
     for (const auto& i : m_ForwardRateAgreementObjects)
@@ -310,7 +311,7 @@ int CalibrationSet::FirstSwapStartLag() const {
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
     InstrumentsByDate map;
     feedEnd(map, m_diroObjects);
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    feedRow(map, m_FixedRateBondObjects, &requireBondRow, 0, false, false, false, false);
     return map;
 }
 

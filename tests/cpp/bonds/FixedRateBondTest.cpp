@@ -12,6 +12,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
 using namespace kez;
@@ -218,16 +219,18 @@ TEST(FixedRateBond, ConcurrentPricesOnOneCurveDoNotRace) {
         expected.push_back(bonds.back()->Price(curve));
     }
     EXPECT_NEAR(expected[1], 100.78763228, 1e-8);
-    std::vector<int> mismatches(bonds.size(), 0);
+    // Two threads per bond, all on the one curve.
+    std::vector<int> mismatches(2 * bonds.size(), 0);
     std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < bonds.size(); ++k)
+    for (std::size_t k = 0; k < mismatches.size(); ++k)
         threads.emplace_back([&, k] {
+            const std::size_t b = k % bonds.size();
             for (int i = 0; i < 2000; ++i)
-                if (bonds[k]->Price(curve) != expected[k]) ++mismatches[k];
+                if (bonds[b]->Price(curve) != expected[b]) ++mismatches[k];
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(mismatches, std::vector<int>(bonds.size(), 0));
+    EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
     EXPECT_DOUBLE_EQ(curve->GetZeroRateSpread(), 0.0);
 }
 
@@ -478,6 +481,16 @@ TEST(FixedRateBond, CalibrationSetFilesAndClonesBonds) {
     copy->m_FixedRateBondObjects[0]->Bump(0.01);
     EXPECT_DOUBLE_EQ(bond->m_coupon, 0.04);
     EXPECT_DOUBLE_EQ(copy->m_FixedRateBondObjects[0]->m_coupon, 0.05);
+    // A bond curve's pillars: a bond maturing on a bill's date wins over the bill.
+    set->add(CalibrationInstrumentPtr(new Diro(DayCounter(DayCounter::Act360), kSettle, kMaturity, 0.02)));
+    set->add(CalibrationInstrumentPtr(new Diro(DayCounter(DayCounter::Act360), kSettle, kSettle + 91, 0.02)));
+    const InstrumentsByDate pillars = set->InstrumentsByMaturity();
+    ASSERT_EQ(pillars.size(), 2u);
+    EXPECT_EQ(pillars.at(kMaturity), bond);
+    EXPECT_EQ(bond->m_label, "2030-06-15");
+    const std::vector<CalibrationInstrumentPtr> all = set->GetAllInstruments();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.back(), bond);
 }
 
 TEST(FixedRateBond, YieldToWorstOverACallSchedule) {
