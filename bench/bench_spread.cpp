@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "kez/curves/InflationCurve.hpp"
+#include "kez/curves/SingleCurrencySpreadCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/swaps/BasisSwap.hpp"
 #include "kez/swaps/PeriodOnPeriodInflationSwap.hpp"
 
 namespace {
@@ -40,5 +43,31 @@ void BM_PeriodOnPeriodInflationNPV(benchmark::State& state) {
         benchmark::DoNotOptimize(swap.InflationNPV(index, discount));
 }
 BENCHMARK(BM_PeriodOnPeriodInflationNPV)->Unit(benchmark::kMicrosecond);
+
+// A single-currency spread curve solving the base-leg projection curve from fifteen yearly basis
+// swaps quarterly against quarterly, all at once; the other three roles are a flat curve.
+void BM_SingleCurrencySpreadCurveGlobal(benchmark::State& state) {
+    const kez::Date ref(15, 1, 2025);
+    const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
+    const auto cal = boost::make_shared<kez::Calendar>();
+    const kez::YieldCurvePtr market = flatDiscount(ref, 0.03);
+    const kez::YieldCurvePtr target = flatDiscount(ref, 0.034);
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (int y = 1; y <= 15; ++y) {
+        auto swap = boost::make_shared<kez::BasisSwap>(
+            ref, ref, kez::Date(15, 1, 2025 + y), 0.0, cal, kez::Quarterly, dc, kez::Quarterly, dc, nullptr, 0, 0,
+            1e6, -100.0, -100.0, -100.0, -100.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, 0.0,
+            true, 0, 0, cal, cal, true, 0, 0, cal, cal, 0, 0);
+        swap->m_tenor = kez::Period(y, kez::Years);
+        swap->Quote(swap->FairValue(target, market, market, market, 1.0));
+        set->add(swap);
+    }
+    for (auto _ : state) {
+        kez::SingleCurrencySpreadCurve curve(ref, set, kez::YieldCurvePtr(), 1, 2, true, 0, kez::YieldCurvePtr(),
+                                             market, market, market, 0);
+        benchmark::DoNotOptimize(curve.DiscountFactor(kez::Date(15, 1, 2035)));
+    }
+}
+BENCHMARK(BM_SingleCurrencySpreadCurveGlobal)->Unit(benchmark::kMillisecond);
 
 } // namespace
