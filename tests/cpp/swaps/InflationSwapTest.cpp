@@ -322,3 +322,27 @@ TEST(InflationSwaps, CalibrationSetHoldsAndClonesThem) {
     EXPECT_EQ(copy->m_ppInflationSwapObjects[0]->MarketRate(), 0.03);
     EXPECT_EQ(copy->m_ppInflationSwapObjects[0]->m_inflationSchedule.Dates().size(), 2u);
 }
+
+namespace {
+
+// The base alone answers its own two-curve forms.
+class BareInflationSwap : public kez::InflationSwap {
+public:
+    using kez::InflationSwap::InflationFairRate;
+    using kez::InflationSwap::InflationNPV;
+    double InflationNPV(InflationCurvePtr, kez::YieldCurvePtr, kez::YieldCurvePtr) override { return 0.0; }
+    double InflationFairRate(InflationCurvePtr, kez::YieldCurvePtr, kez::YieldCurvePtr) override { return 0.0; }
+};
+
+} // namespace
+
+TEST(InflationSwaps, BaseFormsRaiseTheirTexts) {
+    BareInflationSwap swap;
+    const kez::YieldCurvePtr curve = flatCurvePtr(ymd(2025, 1, 15), 0.0);
+    EXPECT_EQ(bareText([&] { swap.InflationNPV(flatIndexCurve(110.0), curve); }), "Not working here");
+    EXPECT_EQ(bareText([&] { swap.InflationFairRate(flatIndexCurve(110.0), curve); }), "Not working here");
+    EXPECT_EQ(bareText([&] { swap.FixingDate(); }), "Not implementing there");
+    EXPECT_EQ(swap.className(false), "class kez::InflationSwap");
+    EXPECT_EQ(swap.m_swapRate, 0.0);
+    EXPECT_EQ(swap.m_baseIndex, 0.0);
+}

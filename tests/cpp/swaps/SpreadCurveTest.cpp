@@ -352,3 +352,27 @@ TEST(CrossCurrencySpreadCurve, ForwardPointsAloneAndBadSetUps) {
                                                        1.0, true, "1W"));
     EXPECT_EQ(errorMessage([&] { build(today, 1.25, {}); }), "Reference date is after the first instrument's pillar date.");
 }
+
+// The analytic rows come from the swaps' own sensitivities mapped onto the pillars; they are the
+// slopes of the objective to within the swaps' first-order approximation (about 1 % here), while
+// a wrong role selector or pillar mapping would miss by far more or in sign.
+TEST(SingleCurrencySpreadCurve, AnalyticSlopesMatchTheObjective) {
+    const BasisMarket market;
+    const auto curve = market.curve(market.set(), 1, true);
+    std::vector<double> z;
+    for (std::size_t i = 1; i < curve->m_variables.size(); ++i)
+        z.push_back(curve->m_variables[i]);
+    const auto rows = curve->ObjectiveFunctionDerivative(z);
+    ASSERT_EQ(rows.size(), z.size());
+    const std::vector<double> base = curve->ObjectiveFunction(z);
+    for (std::size_t j = 0; j < z.size(); ++j) {
+        std::vector<double> up = z, down = z;
+        up[j] += 1e-6;
+        down[j] -= 1e-6;
+        const std::vector<double> fu = curve->ObjectiveFunction(up), fd = curve->ObjectiveFunction(down);
+        for (std::size_t i = 0; i < z.size(); ++i)
+            EXPECT_NEAR(rows[i][j], (fu[i] - fd[i]) / 2e-6, 0.02 * std::fabs(rows[i][j]) + 1.0)
+                << i << "," << j;
+    }
+    curve->ObjectiveFunction(z);
+}
