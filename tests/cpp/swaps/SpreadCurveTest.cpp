@@ -376,3 +376,26 @@ TEST(SingleCurrencySpreadCurve, AnalyticSlopesMatchTheObjective) {
     }
     curve->ObjectiveFunction(z);
 }
+
+TEST(SingleCurrencySpreadCurve, ShortRateAndShortEndPillars) {
+    BasisMarket market;
+    market.count = 1;
+    const auto oneSwap = market.set();
+    // One pillar alone, on spreads: the first pillar is a basis swap, so the short rate is its
+    // quote plus the zero rate of the term projection curve (slot 2, the base one being solved).
+    const auto single = market.curve(oneSwap, 5, false, 1);
+    EXPECT_TRUE(single->haveFirstShortRateAlready);
+    EXPECT_NEAR(single->m_shortRate, oneSwap->m_basisSwapObjects[0]->Quote() + market.market, 1e-15);
+    EXPECT_NEAR(market.price(*oneSwap->m_basisSwapObjects[0], single), 0.0, 1e-8 * 1e6);
+
+    // A bill in front: priced on the curve alone, and its quote is the short rate.
+    auto withBill = market.set();
+    withBill->add(kez::CalibrationInstrumentPtr(new kez::Diro(kAct365, kRef, ymd(2025, 4, 15), 0.0345)));
+    const auto curve = market.curve(withBill, 1, false);
+    EXPECT_FALSE(curve->haveFirstShortRateAlready);
+    EXPECT_EQ(curve->m_shortRate, 0.0345);
+    ASSERT_EQ(curve->PillarInstruments().size(), 2u);
+    const YieldCurvePtr solved = curve;
+    EXPECT_NEAR(withBill->m_diroObjects[0]->NPV(solved, solved, solved, solved, 1.0), 0.0, 1e-10);
+    EXPECT_NEAR(market.price(*withBill->m_basisSwapObjects[0], solved), 0.0, 1e-8 * 1e6);
+}
