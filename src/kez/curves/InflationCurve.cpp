@@ -184,7 +184,11 @@ double InflationCurve::levelFromFixings(const Date& date) const {
 
 double InflationCurve::IndexLevel(const Date& date) const {
     if (date <= m_baseDate) return date > m_previousFixingDate ? m_baseIndexLevel : m_previousFixingIndex;
-    if (m_useFixings) return levelFromFixings(date);
+    if (m_useFixings) {
+        if (m_indexFixingDates.size() < 2) KEZ_FAIL("InflationCurve: the fixing table needs two index fixings at least");
+        return levelFromFixings(date);
+    }
+    if (m_variables.empty()) KEZ_FAIL("InflationCurve: the curve has no values");
     const double t = m_timeDayCount.YearFraction(m_baseDate, date);
     const double v = m_variables.size() == 1 ? m_variables.front() : m_interpolation.Interpolate(t);
     const double growthTime = m_growthDayCount.YearFraction(m_baseDate, date);

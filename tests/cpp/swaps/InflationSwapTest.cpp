@@ -174,6 +174,9 @@ TEST(InflationCurve, BadSettingsRaise) {
         c.spoil(terms);
         EXPECT_EQ(errorMessage([&] { terms.build(); }), c.message);
     }
+    // A curve made for a reader to fill answers with an error until it is filled.
+    EXPECT_EQ(errorMessage([] { InflationCurve().IndexLevel(ymd(2025, 1, 1)); }),
+              "InflationCurve: the curve has no values");
 }
 
 namespace {
