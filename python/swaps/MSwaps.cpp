@@ -212,6 +212,15 @@ MVanillaSwapCurveData::MVanillaSwapCurveData(int /*unused*/, const std::string& 
         const Date spot = held.AddBusinessDays(start, swapStartLag);
         dates = CurveData::DatesFromTenors(held, spot, arguments::tenors(maturities, "maturities"), paymentRule);
     }
+    if (dates.empty() && rates.empty()) {
+        // An empty strip is a record without instruments, not a record the quote checks refuse.
+        std::unique_ptr<CurveData> empty(new CurveData());
+        empty->m_dayCounter = DayCounter(static_cast<std::int32_t>(floatDayCount));
+        empty->m_settlementDate = start;
+        empty->m_calendar = held;
+        m_data.reset(empty.release());
+        return;
+    }
     m_data.reset(new VanillaSwapCurveData(
         start, swapStartLag, dates, held, paymentRule, static_cast<DateAdjusterRule>(fixedResetDateAdjuster), rates,
         static_cast<Frequency>(fixedFrequency), static_cast<Frequency>(floatFrequency),
