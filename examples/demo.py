@@ -3,6 +3,7 @@
 Run from a build:  PYTHONPATH=build/python python3 examples/demo.py
 """
 import json
+import math
 import os
 
 import kez
@@ -76,6 +77,43 @@ def main():
             print(f"{label:<22}{type(error).__name__}: {str(error)[:70]}")
 
     calendar.Dispose()
+
+    # A US dollar swap curve built from deposits and par swap quotes, then asked for discount factors,
+    # par swap rates and the carry and roll-down of par swaps.
+    section("Swap curve from deposits and par swaps")
+    usd = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    trade, spot = "2025-01-15", "2025-01-17"
+    act360, act365, annual = 0, 1, 1
+    deposits = kez.MDiroCurveData(2, act360, trade, '["1M","3M","6M"]', "[0.0430,0.0432,0.0428]", "", "",
+                                  usd.getHandler())
+    swap_ends = ["2027-01-19", "2028-01-18", "2030-01-17", "2032-01-20", "2035-01-17"]
+    swap_quotes = [0.0405, 0.0398, 0.0395, 0.0399, 0.0408]
+    swaps = kez.MVanillaSwapCurveData(1, trade, spot, json.dumps(swap_ends), json.dumps([annual] * len(swap_ends)),
+                                      json.dumps(swap_quotes), act365, act360, "", "", usd.getHandler(),
+                                      ROLL_RULES["ModifiedFollowing"], False, 0)
+    quotes = kez.MCalibrationSet()
+    quotes.addData(deposits)
+    quotes.addData(swaps)
+    quotes.addEnd()
+    print(f"instruments         {quotes.InstrumentCount()} (3 deposits, {len(swap_ends)} swaps)")
+    curve = kez.MSwapCurve(trade, quotes, 1, 2, act365)
+    print(f"reference date      {curve.GetRefDate()}")
+    print(f"{'date':<12}{'discount':>10}{'zero (cc)':>11}")
+    for date in ("2025-07-15", "2026-01-15", "2027-01-15", "2030-01-15", "2035-01-15"):
+        print(f"{date:<12}{curve.DiscountFactor(date):>10.6f}{curve.ZeroRate(date):>11.4%}")
+    # The quotes of these swaps compound continuously over each annual period (coupon exp(q t) - 1);
+    # the curve's par swap rate is the simple annual rate, so each swap reprices at exp(q) - 1.
+    print(f"{'swap':<18}{'quote':>9}{'exp(q)-1':>10}{'par rate':>10}")
+    for end, quote in zip(swap_ends, swap_quotes):
+        par = curve.ParSwapRate(annual, spot, end, act365)
+        print(f"{spot[:4]}-01-17 -> {end[:4]}  {quote:>8.4%}{math.expm1(quote):>10.4%}{par:>10.4%}")
+    print(f"{'tenor':<12}{'par':>10}{'carry 1Y':>11}{'roll 1Y':>11}")
+    for tenor in ("2Y", "5Y", "10Y"):
+        par = curve.ParSwapRate(spot, tenor)
+        carry = curve.Carry(act365, annual, "1Y", tenor)
+        roll = curve.Roll(act365, annual, "1Y", tenor)
+        print(f"{tenor:<12}{par:>10.4%}{carry * 1e4:>9.2f}bp{roll * 1e4:>9.2f}bp")
+    usd.Dispose()
 
 
 if __name__ == "__main__":
