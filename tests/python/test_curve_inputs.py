@@ -184,3 +184,16 @@ def test_record_errors_pass_through(usd):
     with pytest.raises(RuntimeError, match="Data size must be equal!"):
         kez.MVanillaSwapCurveData(1, REF, "2025/01/17", '["2027/01/17"]', "[4,4]", "[0.03]", 1, 1, "", "",
                                   usd.getHandler(), 2)
+
+
+def test_a_calibration_set_handle_goes_with_its_object():
+    calibration = kez.MCalibrationSet()
+    calibration.addData(diro())
+    calibration.addEnd()
+    handle = calibration.getHandler()
+    assert hooks.issuedAddress(handle) == hooks.issuedAddress(calibration.getHandler())
+    assert kez.MSwapCurve(REF, handle, 0, 2, 0).DiscountFactor("2025/04/15") > 0.99
+    del calibration
+    gc.collect()
+    with pytest.raises(RuntimeError, match="Invalid handler in MSwapCurve::MSwapCurve \\(calibrationSet\\)"):
+        kez.MSwapCurve(REF, handle, 0, 2, 0)
