@@ -20,6 +20,7 @@ class Calendar;
 class CalibrationSet;
 class CurveData;
 class FXForwardPointsCurve;
+class ParametricCurve;
 class RateConvention;
 class SwapCurve;
 class YieldCurve;
@@ -37,6 +38,12 @@ void* handOutCurve(const boost::shared_ptr<YieldCurve>& keeper);
 boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, bool nullAllowed);
 // A curve that belongs to nobody (BumpCurve, CloneCurve): kept for the rest of the process.
 void* handOutOrphan(YieldCurve* curve);
+
+// The same for FX forward-points curves, recorded as FXForwardPointsCurve.
+boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve);
+boost::shared_ptr<FXForwardPointsCurve> keepPoints(const boost::shared_ptr<FXForwardPointsCurve>& curve);
+void* handOutPoints(const boost::shared_ptr<FXForwardPointsCurve>& keeper);
+boost::shared_ptr<FXForwardPointsCurve> pointsFromHandle(void* handle, const char* where, bool nullAllowed);
 
 // The shared-pointer object of the curve shared-pointer functions. It may be empty.
 class YieldCurveSharedPtr {
@@ -58,6 +65,24 @@ private:
     boost::shared_ptr<YieldCurve> m_curve;
 };
 
+// The shared-pointer object of an FX forward-points curve. It may be empty.
+class FXForwardPointsCurveSharedPtr {
+public:
+    FXForwardPointsCurveSharedPtr() = default;
+    explicit FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>& curve)
+        : m_curve(keepPoints(curve)) {}
+
+    bool empty() const { return !m_curve; }
+    long use_count() const { return m_curve.use_count(); }
+
+#ifndef SWIG
+    const boost::shared_ptr<FXForwardPointsCurve>& get() const { return m_curve; }
+#endif
+
+private:
+    boost::shared_ptr<FXForwardPointsCurve> m_curve;
+};
+
 } // namespace kez
 
 #ifndef SWIG
@@ -66,4 +91,5 @@ KEZ_TYPE_NAME(kez::CalibrationSet, "class kez::CalibrationSet")
 KEZ_TYPE_NAME(kez::CurveData, "class kez::CurveData")
 KEZ_TYPE_NAME(kez::RateConvention, "class kez::RateConvention")
 KEZ_TYPE_NAME(kez::FXForwardPointsCurve, "class kez::FXForwardPointsCurve")
+KEZ_TYPE_NAME(kez::ParametricCurve, "class kez::ParametricCurve")
 #endif

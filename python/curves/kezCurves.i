@@ -21,3 +21,21 @@ def getInstance(self):
 
 %include "CurveHandles.hpp"
 %include "MCurves.hpp"
+
+// FX forward-points and parametric curves.
+%{
+#include "MFXCurves.hpp"
+%}
+%ignore kez::keepPoints;
+%ignore kez::handOutPoints;
+%ignore kez::pointsFromHandle;
+%ignore kez::FXForwardPointsCurveSharedPtr::FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>&);
+%feature("shadow") kez::MFXForwardPointsCurve::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MParametricCurve::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MFXCurves.hpp"
