@@ -10,6 +10,7 @@
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
 
 namespace kez {
 
@@ -130,6 +131,14 @@ void* handOutPoints(const boost::shared_ptr<FXForwardPointsCurve>& keeper) { ret
 
 boost::shared_ptr<FXForwardPointsCurve> pointsFromHandle(void* handle, const char* where, bool nullAllowed) {
     return keptFromHandle<FXForwardPointsCurve>(handle, where, nullAllowed, "FXForwardPointsCurve*");
+}
+
+boost::shared_ptr<VanillaSwap> keepSwap(VanillaSwap* swap) { return keepOwned(swap); }
+
+void* handOutSwap(const boost::shared_ptr<VanillaSwap>& keeper) { return handOutKept(keeper); }
+
+boost::shared_ptr<VanillaSwap> swapFromHandle(void* handle, const char* where) {
+    return keptFromHandle<VanillaSwap>(handle, where, false, "VanillaSwap*");
 }
 
 } // namespace kez

@@ -21,6 +21,7 @@ class CalibrationSet;
 class CurveData;
 class FXForwardPointsCurve;
 class ParametricCurve;
+class VanillaSwap;
 class RateConvention;
 class SwapCurve;
 class YieldCurve;
@@ -44,6 +45,11 @@ boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve);
 boost::shared_ptr<FXForwardPointsCurve> keepPoints(const boost::shared_ptr<FXForwardPointsCurve>& curve);
 void* handOutPoints(const boost::shared_ptr<FXForwardPointsCurve>& keeper);
 boost::shared_ptr<FXForwardPointsCurve> pointsFromHandle(void* handle, const char* where, bool nullAllowed);
+
+// The same for vanilla swaps, recorded as VanillaSwap.
+boost::shared_ptr<VanillaSwap> keepSwap(VanillaSwap* swap);
+void* handOutSwap(const boost::shared_ptr<VanillaSwap>& keeper);
+boost::shared_ptr<VanillaSwap> swapFromHandle(void* handle, const char* where);
 
 // The shared-pointer object of the curve shared-pointer functions. It may be empty.
 class YieldCurveSharedPtr {
@@ -92,4 +98,5 @@ KEZ_TYPE_NAME(kez::CurveData, "class kez::CurveData")
 KEZ_TYPE_NAME(kez::RateConvention, "class kez::RateConvention")
 KEZ_TYPE_NAME(kez::FXForwardPointsCurve, "class kez::FXForwardPointsCurve")
 KEZ_TYPE_NAME(kez::ParametricCurve, "class kez::ParametricCurve")
+KEZ_TYPE_NAME(kez::VanillaSwap, "class kez::VanillaSwap")
 #endif

@@ -6,6 +6,9 @@
 %}
 
 %ignore kez::keepCurve;
+%ignore kez::keepSwap;
+%ignore kez::handOutSwap;
+%ignore kez::swapFromHandle;
 %ignore kez::handOutCurve;
 %ignore kez::curveFromHandle;
 %ignore kez::handOutOrphan;

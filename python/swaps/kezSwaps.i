@@ -5,3 +5,13 @@
 %}
 
 %include "MSwaps.hpp"
+
+// The vanilla swap.
+%{
+#include "MVanillaSwap.hpp"
+%}
+%feature("shadow") kez::MVanillaSwap::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MVanillaSwap.hpp"

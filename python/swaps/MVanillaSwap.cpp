@@ -1,0 +1,480 @@
+#include "MVanillaSwap.hpp"
+
+#include <boost/make_shared.hpp>
+#include <cjson/cJSON.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "Arguments.hpp"
+#include "CalendarOwners.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandleTypes.hpp"
+#include "MCurves.hpp"
+#include "MSwaps.hpp"
+#include "StaticParse.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/swaps/RateConvention.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+#include "kezTime.hpp"
+
+namespace kez {
+
+namespace {
+
+const char* const kConstructor = "MVanillaSwap::MVanillaSwap";
+
+bool recordedAs(void* handle, const std::type_info& type) {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    return handle != nullptr &&
+           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
+           *entry.type == type;
+}
+
+void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& text) {
+    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, text);
+}
+
+std::string typeError(const char* owner, const char* argument, const char* expected) {
+    return std::string(owner) + ": " + argument + " type error! Expected " + expected;
+}
+
+// The curve behind a checked handle, copied.
+YieldCurve curveCopy(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
+
+Calendar calendarCopy(void* handle) {
+    return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
+}
+
+// Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
+std::map<Date, double> pastFixings(const char* datesText, const char* ratesText) {
+    const std::vector<double> rates = arguments::numbers(ratesText);
+    std::vector<Date> dates;
+    if (datesText != nullptr && datesText[0] != '\0') {
+        // Any other text would read as no fixings at all.
+        try {
+            cJSON_Delete(StaticParse::validateAndParseJsonArray(datesText, "pastFixingDates"));
+        } catch (const std::exception&) {
+            throw std::invalid_argument("MVanillaSwap::MVanillaSwap: pastFixingDates is not a JSON array: " +
+                                        StaticParse::quoted(datesText));
+        }
+        StaticParse::parseVecExcelDate(dates, datesText);
+    }
+    if (rates.size() < dates.size())
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: pastFixingRates holds " +
+                                    std::to_string(rates.size()) + " rates for " + std::to_string(dates.size()) +
+                                    " pastFixingDates");
+    std::map<Date, double> table;
+    for (std::size_t i = 0; i < dates.size(); ++i) table[dates[i]] = rates[i];
+    return table;
+}
+
+// The values of a convention form once its handles have passed their checks.
+struct ConventionInputs {
+    RateConvention convention;
+    Calendar calendar;
+    YieldCurve fixedDiscount;
+    YieldCurve floatEstimation;
+    YieldCurve floatDiscount;
+    std::map<Date, double> fixings;
+};
+
+ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fixedDiscountCurve,
+                                  void* floatEstimationCurve, void* floatDiscountCurve, int fixedFrequency,
+                                  int floatFrequency, const char* pastFixingDates, const char* pastFixingRates) {
+    requireRecorded(rateConvention, typeid(RateConvention), kConstructor,
+                    typeError("MVanillaSwap", "rateConvention", "RateConvention*"));
+    requireRecorded(calendar, typeid(Calendar), kConstructor, typeError("MVanillaSwap", "calendar", "Calendar*"));
+    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
+    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
+    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
+    std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
+    ConventionInputs in{*checkedCast<RateConvention>(rateConvention, TypeSource::Registry, NullHandle::Reject,
+                                                     "MVanillaSwap::MVanillaSwap (rateConvention)"),
+                        calendarCopy(calendar),
+                        curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
+                        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
+                        curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
+                        std::move(fixings)};
+    if (fixedFrequency != -1) in.convention.fixedFrequency = static_cast<Frequency>(fixedFrequency);
+    if (floatFrequency != -1) in.convention.floatFrequency = static_cast<Frequency>(floatFrequency);
+    return in;
+}
+
+struct TypedHandles {
+    void* convention;
+    void* calendar;
+    void* fixedDiscount;
+    void* floatEstimation;
+    void* floatDiscount;
+};
+
+TypedHandles typedHandles(MRateConvention* rateConvention, MCalendar* calendar, MSwapCurve* fixedDiscountCurve,
+                          MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve) {
+    if (rateConvention == nullptr || calendar == nullptr || fixedDiscountCurve == nullptr ||
+        floatEstimationCurve == nullptr || floatDiscountCurve == nullptr)
+        throw std::invalid_argument("M type pointer is null");
+    return TypedHandles{rateConvention->getHandler(), calendar->getHandler(), fixedDiscountCurve->getHandler(),
+                        floatEstimationCurve->getHandler(), floatDiscountCurve->getHandler()};
+}
+
+const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
+
+} // namespace
+
+// ---------------------------------------------------------------- convention forms
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, const std::string& rollDate, int direction,
+                           void* rateConvention, void* calendar, double coupon, double notional, int fixedFrequency,
+                           int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                           void* floatDiscountCurve, const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), Date(rollDate),
+                                      direction, in.convention, coupon, notional, in.fixedDiscount,
+                                      in.floatEstimation, in.floatDiscount, in.calendar, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, const std::string& rollDate, int direction,
+                           MRateConvention* rateConvention, MCalendar* calendar, double coupon, double notional,
+                           MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                           MSwapCurve* floatDiscountCurve) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, maturityDate, rollDate, direction, h.convention, h.calendar, coupon,
+                       notional, -1, -1, h.fixedDiscount, h.floatEstimation, h.floatDiscount, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, int direction, void* rateConvention, void* calendar,
+                           double coupon, double notional, int fixedFrequency, int floatFrequency,
+                           void* fixedDiscountCurve, void* floatEstimationCurve, void* floatDiscountCurve,
+                           const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), direction,
+                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
+                                      in.floatDiscount, in.calendar, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, int direction, MRateConvention* rateConvention,
+                           MCalendar* calendar, double coupon, double notional, MSwapCurve* fixedDiscountCurve,
+                           MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, maturityDate, direction, h.convention, h.calendar, coupon, notional,
+                       -1, -1, h.fixedDiscount, h.floatEstimation, h.floatDiscount, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           const std::string& rollDate, int direction, void* rateConvention, double coupon,
+                           double notional, int fixedFrequency, int floatFrequency, void* fixedDiscountCurve,
+                           void* floatEstimationCurve, void* floatDiscountCurve, void* calendar, bool spotStart,
+                           const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), Date(rollDate), direction,
+                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
+                                      in.floatDiscount, in.calendar, spotStart, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           const std::string& rollDate, int direction, MRateConvention* rateConvention,
+                           double coupon, double notional, MSwapCurve* fixedDiscountCurve,
+                           MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve, MCalendar* calendar,
+                           bool spotStart) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, tenor, rollDate, direction, h.convention, coupon, notional, -1, -1,
+                       h.fixedDiscount, h.floatEstimation, h.floatDiscount, h.calendar, spotStart, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           int direction, void* rateConvention, double coupon, double notional, int fixedFrequency,
+                           int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                           void* floatDiscountCurve, void* calendar, bool spotStart, const char* pastFixingDates,
+                           const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), direction, in.convention,
+                                      coupon, notional, in.fixedDiscount, in.floatEstimation, in.floatDiscount,
+                                      in.calendar, spotStart, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           int direction, MRateConvention* rateConvention, double coupon, double notional,
+                           MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                           MSwapCurve* floatDiscountCurve, MCalendar* calendar, bool spotStart) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, tenor, direction, h.convention, coupon, notional, -1, -1,
+                       h.fixedDiscount, h.floatEstimation, h.floatDiscount, h.calendar, spotStart, "", "");
+    m_swap = built.m_swap;
+}
+
+// ---------------------------------------------------------------- schedule forms
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                           double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                           bool indexEstimation, int floatFrequency, int floatDayCounter,
+                           void* fixedLegEstimationdCurve, void* fixedLegDiscountCurve,
+                           void* floatingLegEstimationdCurve, void* floatingLegDiscountCurve, void* floatingCalendar,
+                           double firstFixing, double secondFixing, int eomRule, int compoundingFrequency,
+                           double notional, const std::string& csa, int lag, double margin, int fixedRule,
+                           int floatingRule, bool fixedLastOpenday, bool floatingLastOpenday, int direction,
+                           bool fixingInAdvance, int daysBackward, int daysForward, bool forwardGeneration,
+                           int fixedPaymentType, int floatingPaymentType) {
+    if (paymentCalendar == nullptr) throw std::invalid_argument("MVanillaSwap::MVanillaSwap: paymentCalendar is null");
+    if (floatingCalendar == nullptr)
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: floatingCalendar is null");
+    if (fixedLegEstimationdCurve == nullptr)
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: fixedLegEstimationdCurve is null");
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    requireRecorded(floatingCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "floatingCalendar", "Calendar*"));
+    const char* const curveNames[] = {"fixedLegEstimationdCurve", "fixedLegDiscountCurve",
+                                      "floatingLegEstimationdCurve", "floatingLegDiscountCurve"};
+    void* const curves[] = {fixedLegEstimationdCurve, fixedLegDiscountCurve, floatingLegEstimationdCurve,
+                            floatingLegDiscountCurve};
+    for (int i = 0; i < 4; ++i)
+        requireRecorded(curves[i], typeid(YieldCurve), kConstructor,
+                        typeError("MVanillaSwap", curveNames[i], "YieldCurve*"));
+    const Date reference(referenceDate), start(startDate), end(endDate);
+    const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
+    const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(calendarCopy(floatingCalendar));
+    const YieldCurve c1 = curveCopy(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
+    const YieldCurve c2 = curveCopy(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
+    const YieldCurve c3 = curveCopy(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
+    const YieldCurve c4 = curveCopy(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
+        indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, c1, c2, c3, c4, floating, firstFixing,
+        secondFixing, eomRule, static_cast<Frequency>(compoundingFrequency), notional, csa, lag, margin,
+        static_cast<DateAdjusterRule>(fixedRule), static_cast<DateAdjusterRule>(floatingRule), fixedLastOpenday,
+        floatingLastOpenday, direction, fixingInAdvance, daysBackward, daysForward, Calendar(), Calendar(),
+        forwardGeneration, fixedPaymentType, floatingPaymentType, false, false, false, std::vector<double>(), 1.0));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                           double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                           bool indexEstimation, int floatFrequency, int floatDayCounter) {
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    const Date reference(referenceDate), start(startDate), end(endDate);
+    const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
+    const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const YieldCurve none;
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
+        indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, none, none, none, none,
+        boost::make_shared<Calendar>(), -99.9, -99.9, 1, static_cast<Frequency>(0), 1000000.0, "", 0, 0.0,
+        ModifiedFollowing, ModifiedFollowing, false, false, -1, true, 0, 0, Calendar(), Calendar(), false, 0, 0,
+        false, false, false, std::vector<double>(), 1.0));
+}
+
+// ---------------------------------------------------------------- shared forms
+
+MVanillaSwap::MVanillaSwap(void* swap) : m_swap(swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)")) {}
+
+MVanillaSwap::MVanillaSwap(MVanillaSwap* other) {
+    if (other == nullptr) throw std::invalid_argument("MVanillaSwap pointer is null");
+    m_swap = other->m_swap;
+}
+
+VanillaSwap& MVanillaSwap::held(const char* method) const {
+    if (!m_swap) throw std::runtime_error(std::string("MVanillaSwap::") + method + ": m_instance is null");
+    return *m_swap;
+}
+
+// ---------------------------------------------------------------- valuation
+
+double MVanillaSwap::NPV() { return held("NPV").NPV(); }
+
+double MVanillaSwap::MarketValue() {
+    VanillaSwap& swap = held("MarketValue");
+    swap.NPV();
+    return swap.m_fixedLeg->MarketValue() + swap.m_floatingLeg->MarketValue();
+}
+
+double MVanillaSwap::Premium() {
+    VanillaSwap& swap = held("Premium");
+    swap.NPV();
+    return swap.Premium();
+}
+
+double MVanillaSwap::Accrued() {
+    VanillaSwap& swap = held("Accrued");
+    return swap.m_fixedLeg->m_accruedInterest + swap.m_floatingLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::Annuity() {
+    VanillaSwap& swap = held("Annuity");
+    return swap.FixedLegAnnuity() + swap.FloatingLegAnnuity();
+}
+
+double MVanillaSwap::PVBP() {
+    VanillaSwap& swap = held("PVBP");
+    return swap.FixedLegPVBP() + swap.FloatingLegPVBP();
+}
+
+double MVanillaSwap::PV01() { return held("PV01").PV01(); }
+double MVanillaSwap::DV01() { return held("DV01").DV01(); }
+double MVanillaSwap::Duration() { return held("Duration").Duration(); }
+double MVanillaSwap::MDuration() { return held("MDuration").MDuration(); }
+double MVanillaSwap::MarketParRate() { return held("MarketParRate").MarketParRate(); }
+
+double MVanillaSwap::CalculateSwapRateFromNPV(double target) {
+    return held("CalculateSwapRateFromNPV").CalculateSwapRateFromNPV(target);
+}
+
+double MVanillaSwap::CalculateFloatingMarginFromNPV(double target) {
+    return held("CalculateFloatingMarginFromNPV").CalculateFloatingMarginFromNPV(target);
+}
+
+double MVanillaSwap::PNL(const std::string& firstDate, const std::string& secondDate) {
+    VanillaSwap& swap = held("PNL");
+    const Date second(secondDate);
+    const Date first(firstDate);
+    return swap.PNL(first, second);
+}
+
+double MVanillaSwap::CF() {
+    VanillaSwap& swap = held("CF");
+    double sum = 0.0;
+    for (double amount : swap.FixedLegPayments()) sum += amount;
+    for (double amount : swap.FloatingLegPayments()) sum += amount;
+    return sum;
+}
+
+double MVanillaSwap::ValuationDayCF() {
+    VanillaSwap& swap = held("ValuationDayCF");
+    double sum = 0.0;
+    const auto add = [&sum, &swap](const std::vector<Date>& dates, const std::vector<double>& amounts) {
+        for (std::size_t i = 0; i < dates.size() && i < amounts.size(); ++i)
+            if (dates[i] == swap.m_referenceDate) sum += amounts[i];
+    };
+    add(swap.FixedLegPaymentDates(), swap.FixedLegPayments());
+    add(swap.FloatingLegPaymentDates(), swap.FloatingLegPayments());
+    return sum;
+}
+
+const char* MVanillaSwap::FrtbGirrDeltas(double scale) {
+    return StaticParse::vecDoubleToText(held("FrtbGirrDeltas").FrtbGirrDeltas(scale));
+}
+
+const char* MVanillaSwap::GetStartDate() { return m_swap ? slashed(m_swap->StartDate()) : nullptr; }
+const char* MVanillaSwap::GetEndDate() { return m_swap ? slashed(m_swap->EndDate()) : nullptr; }
+const char* MVanillaSwap::GetReferenceDate() { return m_swap ? slashed(m_swap->m_referenceDate) : nullptr; }
+
+// ---------------------------------------------------------------- carry and roll
+
+namespace {
+
+// The checked copies of the curves of one call.
+struct Curves4 {
+    YieldCurve c1, c2, c3, c4;
+};
+
+YieldCurve oneCurve(void* handle, const char* method) {
+    if (handle == nullptr) throw std::invalid_argument(std::string(method) + ": yieldCurve is null");
+    requireRecorded(handle, typeid(YieldCurve), method, std::string(method) + ": yieldCurve type error! Expected YieldCurve*");
+    return curveCopy(handle, method);
+}
+
+void* wrapperHandle(MYieldCurve* curve) {
+    if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    void* handle = curve->getHandler();
+    if (handle == nullptr) throw std::invalid_argument("MYieldCurve getHandler() returned null");
+    return handle;
+}
+
+Curves4 fourCurves(void* e1, void* d1, void* e2, void* d2, const char* method) {
+    if (e1 == nullptr || d1 == nullptr || e2 == nullptr || d2 == nullptr)
+        throw std::invalid_argument(std::string(method) + ": one or more curves are null");
+    const char* const names[] = {"estimationCurveBaseLeg", "discountingCurveBaseLeg", "estimationCurveTermLeg",
+                                 "discountingCurveTermLeg"};
+    void* const handles[] = {e1, d1, e2, d2};
+    for (int i = 0; i < 4; ++i)
+        requireRecorded(handles[i], typeid(YieldCurve), method, typeError(method, names[i], "YieldCurve*"));
+    return Curves4{curveCopy(e1, method), curveCopy(d1, method), curveCopy(e2, method), curveCopy(d2, method)};
+}
+
+template <class Horizon>
+double carryOrRoll(VanillaSwap& swap, bool carry, const Horizon& horizon, const YieldCurve& curve) {
+    return carry ? swap.Carry(horizon, curve) : swap.Roll(horizon, curve);
+}
+
+template <class Horizon>
+double carryOrRoll(VanillaSwap& swap, bool carry, const Horizon& horizon, const Curves4& c) {
+    return carry ? swap.Carry(horizon, c.c1, c.c2, c.c3, c.c4) : swap.Roll(horizon, c.c1, c.c2, c.c3, c.c4);
+}
+
+} // namespace
+
+#define KEZ_CARRY_ROLL(Name, isCarry)                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, void* yieldCurve) {                                         \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const YieldCurve curve = oneCurve(yieldCurve, "MVanillaSwap::" #Name);                                     \
+        return carryOrRoll(swap, isCarry, Period(tenor), curve);                                                    \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, MYieldCurve* yieldCurve) {                                  \
+        return Name(tenor, wrapperHandle(yieldCurve));                                                              \
+    }                                                                                                               \
+    double MVanillaSwap::Name(void* yieldCurve, const std::string& date) {                                          \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const YieldCurve curve = oneCurve(yieldCurve, "MVanillaSwap::" #Name);                                     \
+        return carryOrRoll(swap, isCarry, Date(date), curve);                                                       \
+    }                                                                                                               \
+    double MVanillaSwap::Name(MYieldCurve* yieldCurve, const std::string& date) {                                   \
+        return Name(wrapperHandle(yieldCurve), date);                                                               \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, void* e1, void* d1, void* e2, void* d2) {                   \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const Curves4 curves = fourCurves(e1, d1, e2, d2, "MVanillaSwap::" #Name);                                 \
+        return carryOrRoll(swap, isCarry, Period(tenor), curves);                                                   \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, MYieldCurve* e1, MYieldCurve* d1, MYieldCurve* e2,          \
+                              MYieldCurve* d2) {                                                                    \
+        return Name(tenor, wrapperHandle(e1), wrapperHandle(d1), wrapperHandle(e2), wrapperHandle(d2));             \
+    }                                                                                                               \
+    double MVanillaSwap::Name(void* e1, void* d1, void* e2, void* d2, const std::string& date) {                    \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const Curves4 curves = fourCurves(e1, d1, e2, d2, "MVanillaSwap::" #Name);                                 \
+        return carryOrRoll(swap, isCarry, Date(date), curves);                                                      \
+    }                                                                                                               \
+    double MVanillaSwap::Name(MYieldCurve* e1, MYieldCurve* d1, MYieldCurve* e2, MYieldCurve* d2,                   \
+                              const std::string& date) {                                                            \
+        return Name(wrapperHandle(e1), wrapperHandle(d1), wrapperHandle(e2), wrapperHandle(d2), date);              \
+    }
+
+KEZ_CARRY_ROLL(Carry, true)
+KEZ_CARRY_ROLL(Roll, false)
+
+#undef KEZ_CARRY_ROLL
+
+void* MVanillaSwap::getHandler() { return handOutSwap(m_swap); }
+
+MVanillaSwap* MVanillaSwap::getInstance() { return this; }
+
+} // namespace kez

@@ -1,0 +1,145 @@
+#pragma once
+
+// The Python-facing vanilla swap. Its swap is shared: a wrapper made from another wrapper or from
+// a live handle (recorded as VanillaSwap) holds the same swap, which goes with its last holder,
+// its handle with it. Curves, calendars and conventions given by handle are checked against the
+// registry and copied; past fixings come as a JSON array of dates (texts or spreadsheet serial
+// numbers) and one of rates, paired in order. Methods of a wrapper without a swap raise, except
+// the date getters, which return None.
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+namespace kez {
+
+class MCalendar;
+class MRateConvention;
+class MSwapCurve;
+class MYieldCurve;
+class VanillaSwap;
+
+class MVanillaSwap {
+public:
+    // Dated, from a rate convention, with a roll date.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+                 const std::string& rollDate, int direction, MRateConvention* rateConvention, MCalendar* calendar,
+                 double coupon, double notional, MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                 MSwapCurve* floatDiscountCurve);
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+                 const std::string& rollDate, int direction, void* rateConvention, void* calendar, double coupon,
+                 double notional, int fixedFrequency, int floatFrequency, void* fixedDiscountCurve,
+                 void* floatEstimationCurve, void* floatDiscountCurve, const char* pastFixingDates = "",
+                 const char* pastFixingRates = "");
+    // Dated, rolled from the start date.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+                 int direction, MRateConvention* rateConvention, MCalendar* calendar, double coupon, double notional,
+                 MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve);
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+                 int direction, void* rateConvention, void* calendar, double coupon, double notional,
+                 int fixedFrequency, int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                 void* floatDiscountCurve, const char* pastFixingDates = "", const char* pastFixingRates = "");
+    // From a start date and a tenor, with a roll date; spotStart moves the start by the
+    // convention's start lag first.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                 const std::string& rollDate, int direction, MRateConvention* rateConvention, double coupon,
+                 double notional, MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                 MSwapCurve* floatDiscountCurve, MCalendar* calendar, bool spotStart = false);
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                 const std::string& rollDate, int direction, void* rateConvention, double coupon, double notional,
+                 int fixedFrequency, int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                 void* floatDiscountCurve, void* calendar, bool spotStart = false, const char* pastFixingDates = "",
+                 const char* pastFixingRates = "");
+    // From a start date and a tenor, rolled from the (spot) start.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                 int direction, MRateConvention* rateConvention, double coupon, double notional,
+                 MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve,
+                 MCalendar* calendar, bool spotStart = false);
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                 int direction, void* rateConvention, double coupon, double notional, int fixedFrequency,
+                 int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve, void* floatDiscountCurve,
+                 void* calendar, bool spotStart = false, const char* pastFixingDates = "",
+                 const char* pastFixingRates = "");
+    // Both schedules from the start and end dates, per-leg frequencies and day counts.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                 double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                 bool indexEstimation, int floatFrequency, int floatDayCounter, void* fixedLegEstimationdCurve,
+                 void* fixedLegDiscountCurve, void* floatingLegEstimationdCurve, void* floatingLegDiscountCurve,
+                 void* floatingCalendar, double firstFixing, double secondFixing, int eomRule,
+                 int compoundingFrequency, double notional, const std::string& csa, int lag, double margin,
+                 int fixedRule, int floatingRule, bool fixedLastOpenday, bool floatingLastOpenday, int direction,
+                 bool fixingInAdvance, int daysBackward, int daysForward, bool forwardGeneration,
+                 int fixedPaymentType, int floatingPaymentType);
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                 double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                 bool indexEstimation, int floatFrequency, int floatDayCounter);
+    // The swap behind a live handle, shared.
+    explicit MVanillaSwap(void* swap);
+    explicit MVanillaSwap(MVanillaSwap* other);
+
+    MVanillaSwap(const MVanillaSwap&) = delete;
+    MVanillaSwap& operator=(const MVanillaSwap&) = delete;
+
+    double NPV();
+    double MarketValue();
+    double Premium();
+    double Accrued();
+    double Annuity();
+    double PVBP();
+    double PV01();
+    double DV01();
+    double Duration();
+    double MDuration();
+    double MarketParRate();
+    double CalculateSwapRateFromNPV(double target);
+    double CalculateFloatingMarginFromNPV(double target);
+    double PNL(const std::string& firstDate, const std::string& secondDate);
+    // The sum of both legs' cash flows.
+    double CF();
+    // The sum of both legs' cash flows paid on the reference date.
+    double ValuationDayCF();
+    // Ten FRTB GIRR deltas (3M to 30Y) as a JSON array.
+    const char* FrtbGirrDeltas(double scale = 1.0);
+    const char* GetStartDate();
+    const char* GetEndDate();
+    const char* GetReferenceDate();
+
+    // Basis points of the fair rate over a horizon tenor (text before the curves) or to a horizon
+    // date (text after the curves), on one curve or four (estimation and discounting, base then
+    // term leg).
+    double Carry(const std::string& tenor, void* yieldCurve);
+    double Carry(const std::string& tenor, MYieldCurve* yieldCurve);
+    double Carry(void* yieldCurve, const std::string& date);
+    double Carry(MYieldCurve* yieldCurve, const std::string& date);
+    double Carry(const std::string& tenor, void* estimationCurveBaseLeg, void* discountingCurveBaseLeg,
+                 void* estimationCurveTermLeg, void* discountingCurveTermLeg);
+    double Carry(const std::string& tenor, MYieldCurve* estimationCurveBaseLeg, MYieldCurve* discountingCurveBaseLeg,
+                 MYieldCurve* estimationCurveTermLeg, MYieldCurve* discountingCurveTermLeg);
+    double Carry(void* estimationCurveBaseLeg, void* discountingCurveBaseLeg, void* estimationCurveTermLeg,
+                 void* discountingCurveTermLeg, const std::string& date);
+    double Carry(MYieldCurve* estimationCurveBaseLeg, MYieldCurve* discountingCurveBaseLeg,
+                 MYieldCurve* estimationCurveTermLeg, MYieldCurve* discountingCurveTermLeg, const std::string& date);
+    double Roll(const std::string& tenor, void* yieldCurve);
+    double Roll(const std::string& tenor, MYieldCurve* yieldCurve);
+    double Roll(void* yieldCurve, const std::string& date);
+    double Roll(MYieldCurve* yieldCurve, const std::string& date);
+    double Roll(const std::string& tenor, void* estimationCurveBaseLeg, void* discountingCurveBaseLeg,
+                void* estimationCurveTermLeg, void* discountingCurveTermLeg);
+    double Roll(const std::string& tenor, MYieldCurve* estimationCurveBaseLeg, MYieldCurve* discountingCurveBaseLeg,
+                MYieldCurve* estimationCurveTermLeg, MYieldCurve* discountingCurveTermLeg);
+    double Roll(void* estimationCurveBaseLeg, void* discountingCurveBaseLeg, void* estimationCurveTermLeg,
+                void* discountingCurveTermLeg, const std::string& date);
+    double Roll(MYieldCurve* estimationCurveBaseLeg, MYieldCurve* discountingCurveBaseLeg,
+                MYieldCurve* estimationCurveTermLeg, MYieldCurve* discountingCurveTermLeg, const std::string& date);
+
+    // The swap's handle, recorded as VanillaSwap; None without a swap.
+    void* getHandler();
+    MVanillaSwap* getInstance();
+
+private:
+    VanillaSwap& held(const char* method) const;
+
+    boost::shared_ptr<VanillaSwap> m_swap;
+};
+
+} // namespace kez

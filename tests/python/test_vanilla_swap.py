@@ -1,0 +1,178 @@
+"""The Python vanilla swap: convention, tenor and schedule forms on a flat curve, shared holding,
+par rate, direction, carry and roll, and the refusals of its handle checks."""
+import gc
+import json
+
+import pytest
+
+import kez
+from conftest import strip_location
+
+REF, START = "2025-01-02", "2025-01-03"
+ENDS = ["2026-01-03", "2027-01-03", "2030-01-03", "2035-01-03"]
+
+
+@pytest.fixture(scope="module")
+def market():
+    calendar = kez.MCalendar("", "CNY", '["2025/01/01","2025/10/01"]')
+    curve = kez.MSwapCurve(REF, 0, 2, 1, 1, 1, calendar, 0, json.dumps([START] * 4), json.dumps(ENDS),
+                           "[0.02,0.02,0.02,0.02]", "[4,4,4,4]", "[4,4,4,4]", "", "")
+    yield {"calendar": calendar, "curve": curve, "convention": kez.MRateConvention("SHIBOR3M")}
+    calendar.Dispose()
+
+
+def tenor_swap(m, coupon=0.025, direction=1, fixed=-1, floating=-1, fixings=("", "")):
+    h = m["curve"].getHandler()
+    return kez.MVanillaSwap(REF, START, "5Y", direction, m["convention"].getHandler(), coupon, 1e6, fixed, floating,
+                            h, h, h, m["calendar"].getHandler(), False, *fixings)
+
+
+def test_par_coupon_prices_to_zero_and_direction_flips_the_value(market):
+    swap = tenor_swap(market)
+    par = swap.MarketParRate()
+    assert tenor_swap(market, par).NPV() == pytest.approx(0.0, abs=1e-8 * 1e6)
+    assert tenor_swap(market, 0.025, -1).NPV() == pytest.approx(-swap.NPV(), rel=1e-12)
+    # Above par the receiver of the fixed leg gains about (coupon - par) x annuity.
+    assert swap.NPV() > 0
+    assert swap.CalculateSwapRateFromNPV(0.0) == pytest.approx(par, abs=1e-10)
+
+
+def test_forms_agree(market):
+    m = market
+    h = m["curve"].getHandler()
+    by_tenor = tenor_swap(m)
+    end = by_tenor.GetEndDate().replace("/", "-")
+    typed = kez.MVanillaSwap(REF, START, "5Y", 1, m["convention"], 0.025, 1e6, m["curve"], m["curve"], m["curve"],
+                             m["calendar"])
+    dated = kez.MVanillaSwap(REF, START, end, 1, m["convention"].getHandler(), m["calendar"].getHandler(), 0.025,
+                             1e6, -1, -1, h, h, h)
+    dated_rolled = kez.MVanillaSwap(REF, START, end, START, 1, m["convention"], m["calendar"], 0.025, 1e6,
+                                    m["curve"], m["curve"], m["curve"])
+    for other in (typed, dated, dated_rolled):
+        assert other.NPV() == pytest.approx(by_tenor.NPV(), rel=1e-12)
+    assert by_tenor.GetStartDate() == "2025/01/03" and by_tenor.GetReferenceDate() == "2025/01/02"
+
+
+def test_frequency_overrides_change_the_swap_not_the_convention(market):
+    before = market["convention"].floatTenor(), market["convention"].fixedDayCounter()
+    plain = tenor_swap(market)
+    overridden = tenor_swap(market, fixed=1, floating=2)
+    assert overridden.NPV() != pytest.approx(plain.NPV(), rel=1e-9)
+    assert tenor_swap(market, fixed=-1, floating=-1).NPV() == plain.NPV()
+    assert (market["convention"].floatTenor(), market["convention"].fixedDayCounter()) == before
+
+
+def test_copies_share_the_swap_and_handles_go_with_it(market):
+    swap = tenor_swap(market)
+    value = swap.NPV()
+    copy = kez.MVanillaSwap(swap)
+    adopted = kez.MVanillaSwap(swap.getHandler())
+    handle = swap.getHandler()
+    del swap
+    gc.collect()
+    assert copy.NPV() == value and adopted.NPV() == value
+    assert copy.getInstance() is copy
+    del copy, adopted
+    gc.collect()
+    with pytest.raises(RuntimeError, match="Invalid handler in MVanillaSwap::MVanillaSwap \\(swap\\)"):
+        kez.MVanillaSwap(handle)
+    with pytest.raises(ValueError, match="MVanillaSwap pointer is null"):
+        kez.MVanillaSwap(None)
+    with pytest.raises(RuntimeError, match="expected VanillaSwap\\*, registered as class kez::YieldCurve"):
+        kez.MVanillaSwap(market["curve"].getHandler())
+
+
+def test_figures(market):
+    swap = tenor_swap(market)
+    assert swap.PNL(REF, REF) == 0.0
+    deltas = json.loads(swap.FrtbGirrDeltas())
+    assert len(deltas) == 10 and swap.FrtbGirrDeltas() == swap.FrtbGirrDeltas(1.0)
+    assert json.loads(swap.FrtbGirrDeltas(2.0)) == pytest.approx([2 * d for d in deltas], rel=1e-12, abs=1e-9)
+    assert swap.ValuationDayCF() == 0.0
+    # Receiving fixed: the fixed leg's payments are positive, the floating leg's negative, netting
+    # to roughly (coupon - forward) x notional x 5 years.
+    assert 0 < swap.CF() < 0.01 * 1e6 * 5
+    assert swap.Annuity() != 0 and swap.PVBP() != 0 and swap.DV01() != 0
+
+
+def test_past_fixings(market):
+    fixed = tenor_swap(market, fixings=('["2024-12-31", 45658]', "[0.019,0.021]"))
+    assert fixed.NPV() == pytest.approx(tenor_swap(market).NPV(), rel=1e-3)
+    with pytest.raises(ValueError, match="pastFixingRates holds 1 rates for 2 pastFixingDates"):
+        tenor_swap(market, fixings=('["2024-12-31","2025-01-02"]', "[0.019]"))
+    with pytest.raises(ValueError, match="pastFixingDates is not a JSON array"):
+        tenor_swap(market, fixings=("2024-12-31", "[0.019]"))
+
+
+def test_carry_and_roll_forms_agree(market):
+    swap = tenor_swap(market)
+    h = market["curve"].getHandler()
+    curve = kez.MYieldCurve(h)
+    one = swap.Carry("3M", h)
+    assert swap.Carry("3M", curve) == one
+    assert swap.Carry("3M", h, h, h, h) == pytest.approx(one, rel=1e-12)
+    assert swap.Carry("3M", curve, curve, curve, curve) == pytest.approx(one, rel=1e-12)
+    assert swap.Roll(h, "2025-04-02") == swap.Roll(curve, "2025-04-02")
+    assert swap.Roll(h, h, h, h, "2025-04-02") == pytest.approx(swap.Roll(h, "2025-04-02"), rel=1e-12)
+
+
+def test_carry_refusals(market):
+    swap = tenor_swap(market)
+    h = market["curve"].getHandler()
+    cal = market["calendar"].getHandler()
+    empty = kez.MYieldCurve(h)
+    empty.Dispose()
+    cases = [
+        (lambda: swap.Carry("3M", None, h, h, h), ValueError, "MVanillaSwap::Carry: one or more curves are null"),
+        (lambda: swap.Roll("3M", h, cal, h, h), RuntimeError,
+         "MVanillaSwap::Roll: discountingCurveBaseLeg type error! Expected YieldCurve*"),
+        (lambda: swap.Carry("3M", cal), RuntimeError, "MVanillaSwap::Carry: yieldCurve type error! Expected YieldCurve*"),
+        (lambda: swap.Carry("3M", empty), ValueError, "MYieldCurve getHandler() returned null"),
+        (lambda: swap.Carry("", h), RuntimeError, ""),
+    ]
+    for call, kind, text in cases:
+        with pytest.raises(kind) as error:
+            call()
+        assert strip_location(error.value).startswith(text)
+
+
+def test_constructor_handle_checks_in_order(market):
+    h = market["curve"].getHandler()
+    conv = market["convention"].getHandler()
+    cal = market["calendar"].getHandler()
+    cases = [
+        ((REF, START, "5Y", 1, cal, 0.02, 1e6, -1, -1, h, h, h, cal), "rateConvention type error"),
+        ((REF, START, "5Y", 1, conv, 0.02, 1e6, -1, -1, h, h, h, h), "calendar type error"),
+        ((REF, START, "5Y", 1, conv, 0.02, 1e6, -1, -1, cal, h, h, h), "calendar type error"),
+        ((REF, START, "5Y", 1, conv, 0.02, 1e6, -1, -1, cal, h, h, cal), "fixedDiscountCurve type error"),
+        ((REF, START, "5Y", 1, conv, 0.02, 1e6, -1, -1, h, conv, h, cal), "floatEstimationCurve type error"),
+        ((REF, START, "5Y", 1, conv, 0.02, 1e6, -1, -1, h, h, None, cal), "floatDiscountCurve type error"),
+    ]
+    for args, text in cases:
+        with pytest.raises(RuntimeError) as error:
+            kez.MVanillaSwap(*args)
+        assert strip_location(error.value).startswith("MVanillaSwap: " + text)
+    with pytest.raises(ValueError, match="^M type pointer is null$"):
+        kez.MVanillaSwap(REF, START, "5Y", 1, market["convention"], 0.02, 1e6, market["curve"], market["curve"],
+                         market["curve"], None)
+    with pytest.raises(RuntimeError, match="Notional must great than zero!"):
+        kez.MVanillaSwap(REF, START, "5Y", 1, conv, 0.02, 0.0, -1, -1, h, h, h, cal)
+
+
+def test_schedule_forms(market):
+    cal = market["calendar"].getHandler()
+    h = market["curve"].getHandler()
+    short = kez.MVanillaSwap(REF, START, "2030-01-03", 0.025, cal, 4, 1, False, 4, 1)
+    long = kez.MVanillaSwap(REF, START, "2030-01-03", 0.025, cal, 4, 1, False, 4, 1, h, h, h, h, cal, -99.9, -99.9,
+                            1, 0, 1000000.0, "", 0, 0.0, 2, 2, False, False, -1, True, 0, 0, False, 0, 0)
+    assert short.GetEndDate() == long.GetEndDate() == "2030/01/03"
+    # The fixed leg is paid (direction -1): its 2.5% outweighs the floating leg's 2% forwards.
+    assert long.CF() < 0
+    for position, name in ((4, "paymentCalendar"), (14, "floatingCalendar"), (10, "fixedLegEstimationdCurve")):
+        args = [REF, START, "2030-01-03", 0.025, cal, 4, 1, False, 4, 1, h, h, h, h, cal, -99.9, -99.9, 1, 0,
+                1000000.0, "", 0, 0.0, 2, 2, False, False, -1, True, 0, 0, False, 0, 0]
+        args[position] = None
+        with pytest.raises(ValueError, match=f"MVanillaSwap::MVanillaSwap: {name} is null"):
+            kez.MVanillaSwap(*args)
+    with pytest.raises(RuntimeError, match="MVanillaSwap: paymentCalendar type error! Expected Calendar\\*"):
+        kez.MVanillaSwap(REF, START, "2030-01-03", 0.025, h, 4, 1, False, 4, 1)
