@@ -359,13 +359,7 @@ double MVanillaSwap::PNL(const std::string& firstDate, const std::string& second
     return swap.PNL(first, second);
 }
 
-double MVanillaSwap::CF() {
-    VanillaSwap& swap = held("CF");
-    double sum = 0.0;
-    for (double amount : swap.FixedLegPayments()) sum += amount;
-    for (double amount : swap.FloatingLegPayments()) sum += amount;
-    return sum;
-}
+double MVanillaSwap::CF() { return FixedLegCumCF() + FloatingLegCumCF(); }
 
 double MVanillaSwap::ValuationDayCF() {
     VanillaSwap& swap = held("ValuationDayCF");
@@ -472,6 +466,396 @@ KEZ_CARRY_ROLL(Carry, true)
 KEZ_CARRY_ROLL(Roll, false)
 
 #undef KEZ_CARRY_ROLL
+
+// ---------------------------------------------------------------- leg views
+
+namespace {
+
+const char* columnInt(const std::vector<std::int32_t>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
+}
+const char* columnDouble(const std::vector<double>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
+}
+const char* columnDate(const std::vector<Date>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));
+}
+const char* columnString(const std::vector<std::string>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecStringToJson(values));
+}
+const char* columnChar(const std::vector<char>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecCharToJson(values));
+}
+
+double sumOf(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double value : values) sum += value;
+    return sum;
+}
+
+// The leg's market value, once the swap has valued its legs.
+double legMarketValue(VanillaSwap& swap, const SwapLeg& leg) {
+    swap.NPV();
+    return leg.MarketValue();
+}
+
+// The leg's premium (its period present values) in percent of the swap's notional.
+double legPremium(VanillaSwap& swap, const SwapLeg& leg) {
+    swap.NPV();
+    return leg.Premium() * 100.0 / swap.m_notional;
+}
+
+} // namespace
+
+const char* MVanillaSwap::FixedLegAccrDays() {
+    VanillaSwap& swap = held("FixedLegAccrDays");
+    return columnInt(swap.FixedLegAccrDays());
+}
+
+const char* MVanillaSwap::FixedLegAccrEndDates() {
+    VanillaSwap& swap = held("FixedLegAccrEndDates");
+    return columnDate(swap.FixedLegAccrEndDates());
+}
+
+const char* MVanillaSwap::FixedLegAccrRates() {
+    VanillaSwap& swap = held("FixedLegAccrRates");
+    return columnDouble(swap.FixedLegAccrRates());
+}
+
+const char* MVanillaSwap::FixedLegAccrStartDates() {
+    VanillaSwap& swap = held("FixedLegAccrStartDates");
+    return columnDate(swap.FixedLegAccrStartDates());
+}
+
+const char* MVanillaSwap::FixedLegAccrYearFrac() {
+    VanillaSwap& swap = held("FixedLegAccrYearFrac");
+    return columnDouble(swap.FixedLegAccrYearFrac());
+}
+
+const char* MVanillaSwap::FixedLegCFDates() {
+    VanillaSwap& swap = held("FixedLegCFDates");
+    return columnDate(swap.FixedLegCFDates());
+}
+
+const char* MVanillaSwap::FixedLegCFTypes() {
+    VanillaSwap& swap = held("FixedLegCFTypes");
+    return columnString(swap.FixedLegCFTypes());
+}
+
+const char* MVanillaSwap::FixedLegCFs() {
+    VanillaSwap& swap = held("FixedLegCFs");
+    return columnDouble(swap.FixedLegCFs());
+}
+
+const char* MVanillaSwap::FixedLegCumPVs() {
+    VanillaSwap& swap = held("FixedLegCumPVs");
+    return columnDouble(swap.FixedLegCumPVs());
+}
+
+const char* MVanillaSwap::FixedLegDiscountFactors() {
+    VanillaSwap& swap = held("FixedLegDiscountFactors");
+    return columnDouble(swap.FixedLegDiscountFactors());
+}
+
+const char* MVanillaSwap::FixedLegPVs() {
+    VanillaSwap& swap = held("FixedLegPVs");
+    return columnDouble(swap.FixedLegPVs());
+}
+
+const char* MVanillaSwap::FixedLegPaymentDateYearFracs() {
+    VanillaSwap& swap = held("FixedLegPaymentDateYearFracs");
+    return columnDouble(swap.FixedLegPaymentDateYearFracs());
+}
+
+const char* MVanillaSwap::FixedLegPaymentDates() {
+    VanillaSwap& swap = held("FixedLegPaymentDates");
+    return columnDate(swap.FixedLegPaymentDates());
+}
+
+const char* MVanillaSwap::FixedLegPayments() {
+    VanillaSwap& swap = held("FixedLegPayments");
+    return columnDouble(swap.FixedLegPayments());
+}
+
+const char* MVanillaSwap::FixedLegResetDates() {
+    VanillaSwap& swap = held("FixedLegResetDates");
+    return columnDate(swap.m_fixedResetDates);
+}
+
+const char* MVanillaSwap::FixedLegResetDays() {
+    VanillaSwap& swap = held("FixedLegResetDays");
+    return columnInt(swap.m_fixedResetDays);
+}
+
+const char* MVanillaSwap::FixedLegResetEndDates() {
+    VanillaSwap& swap = held("FixedLegResetEndDates");
+    return columnDate(swap.m_fixedResetEndDates);
+}
+
+const char* MVanillaSwap::FixedLegResetRates() {
+    VanillaSwap& swap = held("FixedLegResetRates");
+    return columnDouble(swap.m_fixedResetRates);
+}
+
+const char* MVanillaSwap::FixedLegResetStartDates() {
+    VanillaSwap& swap = held("FixedLegResetStartDates");
+    return columnDate(swap.m_fixedResetStartDates);
+}
+
+const char* MVanillaSwap::FixedLegResetYearFrac() {
+    VanillaSwap& swap = held("FixedLegResetYearFrac");
+    return columnDouble(swap.m_fixedResetYearFracs);
+}
+
+double MVanillaSwap::FixedLegAccrued() {
+    VanillaSwap& swap = held("FixedLegAccrued");
+    return swap.m_fixedLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::FixedLegAnnuity() {
+    VanillaSwap& swap = held("FixedLegAnnuity");
+    return swap.FixedLegAnnuity();
+}
+
+double MVanillaSwap::FixedLegCumCF() {
+    VanillaSwap& swap = held("FixedLegCumCF");
+    return sumOf(swap.FixedLegPayments());
+}
+
+double MVanillaSwap::FixedLegCumPV() {
+    VanillaSwap& swap = held("FixedLegCumPV");
+    return swap.FixedLegNPV();
+}
+
+double MVanillaSwap::FixedLegDV01() {
+    VanillaSwap& swap = held("FixedLegDV01");
+    return swap.FixedLegDV01();
+}
+
+double MVanillaSwap::FixedLegDuration() {
+    VanillaSwap& swap = held("FixedLegDuration");
+    return swap.FixedLegDuration();
+}
+
+double MVanillaSwap::FixedLegMDuration() {
+    VanillaSwap& swap = held("FixedLegMDuration");
+    return swap.FixedLegMDuration();
+}
+
+double MVanillaSwap::FixedLegMarketValue() {
+    VanillaSwap& swap = held("FixedLegMarketValue");
+    return legMarketValue(swap, *swap.m_fixedLeg);
+}
+
+double MVanillaSwap::FixedLegNPV() {
+    VanillaSwap& swap = held("FixedLegNPV");
+    return swap.FixedLegNPV();
+}
+
+double MVanillaSwap::FixedLegPV01() {
+    VanillaSwap& swap = held("FixedLegPV01");
+    return swap.m_fixedLeg->DV01();
+}
+
+double MVanillaSwap::FixedLegPVBP() {
+    VanillaSwap& swap = held("FixedLegPVBP");
+    return swap.FixedLegPVBP();
+}
+
+double MVanillaSwap::FixedLegPremium() {
+    VanillaSwap& swap = held("FixedLegPremium");
+    return legPremium(swap, *swap.m_fixedLeg);
+}
+
+bool MVanillaSwap::FixedLegHasInitialExchange() {
+    return held("FixedLegHasInitialExchange").m_fixedLeg->m_hasInitialExchange;
+}
+
+const char* MVanillaSwap::FloatingLegAccrDays() {
+    VanillaSwap& swap = held("FloatingLegAccrDays");
+    return columnInt(swap.FloatingLegAccrDays());
+}
+
+const char* MVanillaSwap::FloatingLegAccrEndDates() {
+    VanillaSwap& swap = held("FloatingLegAccrEndDates");
+    return columnDate(swap.FloatingLegAccrEndDates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrRates() {
+    VanillaSwap& swap = held("FloatingLegAccrRates");
+    return columnDouble(swap.FloatingLegAccrRates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrStartDates() {
+    VanillaSwap& swap = held("FloatingLegAccrStartDates");
+    return columnDate(swap.FloatingLegAccrStartDates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrYearFrac() {
+    VanillaSwap& swap = held("FloatingLegAccrYearFrac");
+    return columnDouble(swap.FloatingLegAccrYearFrac());
+}
+
+const char* MVanillaSwap::FloatingLegCFDates() {
+    VanillaSwap& swap = held("FloatingLegCFDates");
+    return columnDate(swap.FloatingLegCFDates());
+}
+
+const char* MVanillaSwap::FloatingLegCFTypes() {
+    VanillaSwap& swap = held("FloatingLegCFTypes");
+    return columnString(swap.FloatingLegCFTypes());
+}
+
+const char* MVanillaSwap::FloatingLegCFs() {
+    VanillaSwap& swap = held("FloatingLegCFs");
+    return columnDouble(swap.FloatingLegCFs());
+}
+
+const char* MVanillaSwap::FloatingLegCumPVs() {
+    VanillaSwap& swap = held("FloatingLegCumPVs");
+    return columnDouble(swap.FloatingLegCumPVs());
+}
+
+const char* MVanillaSwap::FloatingLegDiscountFactors() {
+    VanillaSwap& swap = held("FloatingLegDiscountFactors");
+    return columnDouble(swap.FloatingLegDiscountFactors());
+}
+
+const char* MVanillaSwap::FloatingLegPVs() {
+    VanillaSwap& swap = held("FloatingLegPVs");
+    return columnDouble(swap.FloatingLegPVs());
+}
+
+const char* MVanillaSwap::FloatingLegPaymentDateYearFracs() {
+    VanillaSwap& swap = held("FloatingLegPaymentDateYearFracs");
+    return columnDouble(swap.FloatingLegPaymentDateYearFracs());
+}
+
+const char* MVanillaSwap::FloatingLegPaymentDates() {
+    VanillaSwap& swap = held("FloatingLegPaymentDates");
+    return columnDate(swap.FloatingLegPaymentDates());
+}
+
+const char* MVanillaSwap::FloatingLegPayments() {
+    VanillaSwap& swap = held("FloatingLegPayments");
+    return columnDouble(swap.FloatingLegPayments());
+}
+
+const char* MVanillaSwap::FloatingLegResetDates() {
+    VanillaSwap& swap = held("FloatingLegResetDates");
+    return columnDate(swap.m_floatingResetDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetDays() {
+    VanillaSwap& swap = held("FloatingLegResetDays");
+    return columnInt(swap.m_floatingResetDays);
+}
+
+const char* MVanillaSwap::FloatingLegResetEndDates() {
+    VanillaSwap& swap = held("FloatingLegResetEndDates");
+    return columnDate(swap.m_floatingResetEndDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetRates() {
+    VanillaSwap& swap = held("FloatingLegResetRates");
+    return columnDouble(swap.m_floatingResetRates);
+}
+
+const char* MVanillaSwap::FloatingLegResetStartDates() {
+    VanillaSwap& swap = held("FloatingLegResetStartDates");
+    return columnDate(swap.m_floatingResetStartDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetYearFrac() {
+    VanillaSwap& swap = held("FloatingLegResetYearFrac");
+    return columnDouble(swap.m_floatingResetYearFracs);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteDates() {
+    VanillaSwap& swap = held("FloatingLegQuoteDates");
+    return columnDate(swap.m_floatingQuoteDates);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteRates() {
+    VanillaSwap& swap = held("FloatingLegQuoteRates");
+    return columnDouble(swap.m_floatingQuoteRates);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteTypes() {
+    VanillaSwap& swap = held("FloatingLegQuoteTypes");
+    return columnChar(swap.m_floatingQuoteTypes);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteValueDates() {
+    VanillaSwap& swap = held("FloatingLegQuoteValueDates");
+    return columnDate(swap.m_floatingQuoteValueDates);
+}
+
+double MVanillaSwap::FloatingLegAccrued() {
+    VanillaSwap& swap = held("FloatingLegAccrued");
+    return swap.m_floatingLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::FloatingLegAnnuity() {
+    VanillaSwap& swap = held("FloatingLegAnnuity");
+    return swap.FloatingLegAnnuity();
+}
+
+double MVanillaSwap::FloatingLegCumCF() {
+    VanillaSwap& swap = held("FloatingLegCumCF");
+    return sumOf(swap.FloatingLegPayments());
+}
+
+double MVanillaSwap::FloatingLegCumPV() {
+    VanillaSwap& swap = held("FloatingLegCumPV");
+    return swap.FloatingLegNPV();
+}
+
+double MVanillaSwap::FloatingLegDV01() {
+    VanillaSwap& swap = held("FloatingLegDV01");
+    return swap.FloatingLegDV01();
+}
+
+double MVanillaSwap::FloatingLegDuration() {
+    VanillaSwap& swap = held("FloatingLegDuration");
+    return swap.FloatingLegDuration();
+}
+
+double MVanillaSwap::FloatingLegMDuration() {
+    VanillaSwap& swap = held("FloatingLegMDuration");
+    return swap.FloatingLegMDuration();
+}
+
+double MVanillaSwap::FloatingLegMarketValue() {
+    VanillaSwap& swap = held("FloatingLegMarketValue");
+    return legMarketValue(swap, *swap.m_floatingLeg);
+}
+
+double MVanillaSwap::FloatingLegNPV() {
+    VanillaSwap& swap = held("FloatingLegNPV");
+    return swap.FloatingLegNPV();
+}
+
+double MVanillaSwap::FloatingLegPV01() {
+    VanillaSwap& swap = held("FloatingLegPV01");
+    return swap.m_floatingLeg->DV01();
+}
+
+double MVanillaSwap::FloatingLegPVBP() {
+    VanillaSwap& swap = held("FloatingLegPVBP");
+    return swap.FloatingLegPVBP();
+}
+
+double MVanillaSwap::FloatingLegPremium() {
+    VanillaSwap& swap = held("FloatingLegPremium");
+    return legPremium(swap, *swap.m_floatingLeg);
+}
+
+bool MVanillaSwap::FloatingLegHasInitialExchange() {
+    return held("FloatingLegHasInitialExchange").m_floatingLeg->m_hasInitialExchange;
+}
+
+bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
 
 void* MVanillaSwap::getHandler() { return handOutSwap(m_swap); }
 

@@ -176,3 +176,40 @@ def test_schedule_forms(market):
             kez.MVanillaSwap(*args)
     with pytest.raises(RuntimeError, match="MVanillaSwap: paymentCalendar type error! Expected Calendar\\*"):
         kez.MVanillaSwap(REF, START, "2030-01-03", 0.025, h, 4, 1, False, 4, 1)
+
+
+def test_leg_columns_by_hand(market):
+    swap = tenor_swap(market, fixed=1, floating=2)
+    # Annual fixed and semiannual floating payments over five years.
+    assert len(json.loads(swap.FixedLegPaymentDates())) == 5
+    assert len(json.loads(swap.FloatingLegPaymentDates())) == 10
+    days = json.loads(swap.FixedLegAccrDays())
+    discount = json.loads(swap.FixedLegDiscountFactors())
+    act365 = kez.MDayCounter(1)
+    starts, ends = json.loads(swap.FixedLegAccrStartDates()), json.loads(swap.FixedLegAccrEndDates())
+    expected = [0.025 * act365.YearFraction(a, b) * 1e6 * df for a, b, df in zip(starts, ends, discount)]
+    assert json.loads(swap.FixedLegPVs()) == pytest.approx(expected, rel=1e-12)
+    assert days == [kez.MDateFuntion().Date2Long(b) - kez.MDateFuntion().Date2Long(a) for a, b in zip(starts, ends)]
+    assert [curve_df(market, d) for d in json.loads(swap.FixedLegPaymentDates())] == pytest.approx(discount,
+                                                                                                   rel=1e-12)
+    # Numbers in fixed notation with seventeen decimals; an empty column is "[]".
+    assert swap.FixedLegAccrRates().startswith("[0.02500000000000000,")
+    assert swap.FixedLegResetDates() == "[]"
+
+
+def curve_df(market, date):
+    return market["curve"].DiscountFactor(date)
+
+
+def test_leg_figures_add_up_to_the_swap(market):
+    swap = tenor_swap(market)
+    assert swap.FixedLegNPV() == swap.FixedLegCumPV()
+    assert swap.FixedLegNPV() + swap.FloatingLegNPV() == pytest.approx(swap.NPV(), rel=1e-12)
+    assert swap.FixedLegMarketValue() + swap.FloatingLegMarketValue() == pytest.approx(swap.MarketValue(), rel=1e-12)
+    assert swap.FixedLegPremium() + swap.FloatingLegPremium() == pytest.approx(swap.Premium(), rel=1e-12)
+    assert swap.FixedLegPV01() + swap.FloatingLegPV01() == pytest.approx(swap.PV01(), rel=1e-12)
+    assert swap.FixedLegCumCF() == pytest.approx(sum(json.loads(swap.FixedLegPayments())), rel=1e-12)
+    assert swap.CF() == pytest.approx(swap.FixedLegCumCF() + swap.FloatingLegCumCF(), rel=1e-12)
+    assert swap.FixedLegCumCF() > 0 > swap.FloatingLegCumCF()
+    assert swap.FloatingLegFixInAdvance() in (True, False)
+    assert len(json.loads(swap.FloatingLegQuoteTypes())) == len(json.loads(swap.FloatingLegQuoteDates()))
