@@ -115,6 +115,37 @@ def main():
         print(f"{tenor:<12}{par:>10.4%}{carry * 1e4:>9.2f}bp{roll * 1e4:>9.2f}bp")
     usd.Dispose()
 
+    # A five-year swap on the SHIBOR 3M convention priced on a swap curve, and FX forward outrights
+    # from forward points.
+    section("Vanilla swap on its swap curve")
+    cny = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    spots = json.dumps(["2025-01-03"] * 4)
+    cny_curve = kez.MSwapCurve("2025-01-02", 0, 2, 1, 1, 1, cny, 0, spots,
+                               '["2026-01-05","2027-01-04","2030-01-03","2035-01-03"]',
+                               "[0.0180,0.0185,0.0195,0.0210]", "[4,4,4,4]", "[4,4,4,4]", "", "")
+    shibor = kez.MRateConvention("SHIBOR3M")
+    swap = kez.MVanillaSwap("2025-01-02", "2025-01-03", "5Y", 1, shibor, 0.0200, 10_000_000, cny_curve, cny_curve,
+                            cny_curve, cny)
+    print(f"receive 2.00% fixed on 10m, {swap.GetStartDate()} to {swap.GetEndDate()}")
+    print(f"NPV                 {swap.NPV():,.2f}")
+    print(f"par rate            {swap.MarketParRate():.4%}")
+    print(f"DV01                {swap.DV01():,.2f}")
+    print(f"{'fixed payment':<14}{'amount':>14}{'discount':>11}")
+    rows = list(zip(json.loads(swap.FixedLegPaymentDates()), json.loads(swap.FixedLegPayments()),
+                    json.loads(swap.FixedLegDiscountFactors())))
+    for date, amount, df in rows[:4] + rows[-1:]:
+        print(f"{date:<14}{amount:>14,.2f}{df:>11.6f}")
+
+    section("FX forward outrights from forward points")
+    points = kez.MFXForwardPointsCurve("2025-01-02", '["1M","3M","6M","1Y"]', "[-90,-260,-520,-1010]", 7.30, 2,
+                                       cny.getHandler(), "USD/CNY")
+    print(f"USD/CNY spot {points.GetSpot():.4f} on {points.GetSpotDate()}")
+    for date in ("2025-02-06", "2025-04-07", "2025-07-07", "2026-01-06"):
+        print(f"{date:<14}points {points.FXForwardPoints(date):>9.2f}   outright {points.FXForwardOutright(date):.4f}")
+    implied = kez.MFXForwardPointsCurve.ImpliedForward("USD/CNY", 0.045, 0.018, 7.30, "2025-01-06", "2026-01-06")
+    print(f"1Y outright implied by 4.5% USD and 1.8% CNY: {implied:.4f}")
+    cny.Dispose()
+
 
 if __name__ == "__main__":
     main()
