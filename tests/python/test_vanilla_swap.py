@@ -213,3 +213,32 @@ def test_leg_figures_add_up_to_the_swap(market):
     assert swap.FixedLegCumCF() > 0 > swap.FloatingLegCumCF()
     assert swap.FloatingLegFixInAdvance() in (True, False)
     assert len(json.loads(swap.FloatingLegQuoteTypes())) == len(json.loads(swap.FloatingLegQuoteDates()))
+
+
+def full_form(market, coupon=0.02, direction=1, payment=None, fixing=None, **kw):
+    h = market["curve"].getHandler()
+    cal = market["calendar"].getHandler()
+    args = [REF, START, "2030-01-03", START, direction, 1e6, coupon, 0.0, cal if payment is None else payment, h,
+            4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, "3M", 0, h, h, cal if fixing is None else fixing, True, 1, 1]
+    return kez.MVanillaSwap(*args, **kw)
+
+
+def test_full_form(market):
+    swap = full_form(market)
+    par = swap.MarketParRate()
+    assert full_form(market, par).NPV() == pytest.approx(0.0, abs=1e-8 * 1e6)
+    assert full_form(market, 0.02, -1).NPV() == pytest.approx(-swap.NPV(), rel=1e-12)
+    assert len(json.loads(swap.FixedLegPaymentDates())) == 20
+    # Leaving out the defaulted arguments is passing their defaults.
+    h = market["curve"].getHandler()
+    cal = market["calendar"].getHandler()
+    explicit = kez.MVanillaSwap(REF, START, "2030-01-03", START, 1, 1e6, 0.02, 0.0, cal, h, 4, 2, 1, 4, 2, 1, 4, 2,
+                                1, 4, 2, 1, 4, "3M", 0, h, h, cal, True, 1, 1, "", "", 3, 0.9, 0, "", 0, 3, 0.0, 0,
+                                "", 0, "", "", "", "", "", "", True, False, True, True, True, True, False, True, True,
+                                True, 0, 0, True, 366, True, 366, 0)
+    assert explicit.NPV() == swap.NPV()
+    assert explicit.FixedLegPayments() == swap.FixedLegPayments()
+    with pytest.raises(RuntimeError, match="MVanillaSwap: paymentCalendar type error! Expected Calendar\\*"):
+        full_form(market, payment=h)
+    with pytest.raises(RuntimeError, match="MVanillaSwap: fixingCalendar type error! Expected Calendar\\*"):
+        full_form(market, fixing=h)
