@@ -242,3 +242,30 @@ def test_full_form(market):
         full_form(market, payment=h)
     with pytest.raises(RuntimeError, match="MVanillaSwap: fixingCalendar type error! Expected Calendar\\*"):
         full_form(market, fixing=h)
+
+
+# SHIBOR3M as the convention table defines it: start lag 1; ModifiedFollowing everywhere; quarterly
+# legs; Act365Fixed fixed leg, Act360 floating leg and fixing; no compounding (frequency 4);
+# simple-average fixings in advance, one day back, quarterly, ModifiedFollowing; no payment lags.
+def shibor3m_full_form(market, coupon, end):
+    h = market["curve"].getHandler()
+    cal = market["calendar"].getHandler()
+    return kez.MVanillaSwap(REF, START, end, START, 1, 1e6, coupon, 0.0, cal, h, 4, 2, 1, 4, 2, 1, 4, 2, 0, 4, 2,
+                            0, 4, "3M", 2, h, h, cal, True, 1, 2, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "",
+                            "", "", "", "", "", True, False, True, True, True, True, False, True, True, True, 0, 0,
+                            False, 4, False, 4, 0)
+
+
+COLUMNS = ["AccrDays", "AccrStartDates", "AccrEndDates", "AccrYearFrac", "AccrRates", "PaymentDates", "Payments",
+           "DiscountFactors", "PVs", "CumPVs", "ResetDates", "ResetRates"]
+
+
+def test_full_form_with_the_convention_values_is_the_convention_swap(market):
+    h = market["curve"].getHandler()
+    by_convention = kez.MVanillaSwap(REF, START, "2030-01-03", START, 1, market["convention"].getHandler(),
+                                     market["calendar"].getHandler(), 0.025, 1e6, -1, -1, h, h, h)
+    full = shibor3m_full_form(market, 0.025, "2030-01-03")
+    assert full.NPV() == pytest.approx(by_convention.NPV(), rel=1e-12)
+    for leg in ("FixedLeg", "FloatingLeg"):
+        for column in COLUMNS:
+            assert getattr(full, leg + column)() == getattr(by_convention, leg + column)(), leg + column
