@@ -2,7 +2,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -22,7 +21,6 @@
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
-#include "kez/time/HolidayTable.hpp"
 
 namespace kez {
 
