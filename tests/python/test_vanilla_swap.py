@@ -269,3 +269,19 @@ def test_full_form_with_the_convention_values_is_the_convention_swap(market):
     for leg in ("FixedLeg", "FloatingLeg"):
         for column in COLUMNS:
             assert getattr(full, leg + column)() == getattr(by_convention, leg + column)(), leg + column
+
+
+def test_notional_columns_and_reset_rates(market):
+    swap = tenor_swap(market, fixed=1, floating=2)
+    # The leg's face values run from the start through each period end; the residuals are per period.
+    assert json.loads(swap.FixedLegNotionals()) == [1e6] * 6
+    assert json.loads(swap.FloatingLegResidualAmounts()) == [1e6] * 10
+    assert json.loads(swap.FixedLegAmortAmounts()) == [0.0] * 5
+    assert json.loads(swap.FixedLegInterestPayments()) == pytest.approx(json.loads(swap.FixedLegPayments()))
+    dates = '["2025-01-03","2025-02-03",45719]'
+    # Simple average (method 2) of the three fixings.
+    assert swap.FloatingLegCalResetRate(START, dates, "[0.02,0.03,0.04]", 2) == pytest.approx(0.03, abs=1e-15)
+    with pytest.raises(ValueError, match="fixingDates is not a JSON array"):
+        swap.FloatingLegCalResetRate(START, "2025-01-03", "[0.02]", 2)
+    with pytest.raises(RuntimeError, match="must be a JSON array"):
+        swap.FloatingLegCalResetRate(START, dates, "0.02", 2)
