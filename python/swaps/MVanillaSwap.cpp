@@ -383,7 +383,14 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
 
 // ---------------------------------------------------------------- shared forms
 
-MVanillaSwap::MVanillaSwap(void* swap) : m_swap(swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)")) {}
+MVanillaSwap::MVanillaSwap(void* swap) {
+    // Only a swap some holder still keeps can be shared; anything else is a bad argument.
+    try {
+        m_swap = swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)");
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument(e.what());
+    }
+}
 
 MVanillaSwap::MVanillaSwap(MVanillaSwap* other) {
     if (other == nullptr) throw std::invalid_argument("MVanillaSwap pointer is null");

@@ -74,11 +74,11 @@ def test_copies_share_the_swap_and_handles_go_with_it(market):
     assert copy.getInstance() is copy
     del copy, adopted
     gc.collect()
-    with pytest.raises(RuntimeError, match="Invalid handler in MVanillaSwap::MVanillaSwap \\(swap\\)"):
+    with pytest.raises(ValueError, match="Invalid handler in MVanillaSwap::MVanillaSwap \\(swap\\)"):
         kez.MVanillaSwap(handle)
     with pytest.raises(ValueError, match="MVanillaSwap pointer is null"):
         kez.MVanillaSwap(None)
-    with pytest.raises(RuntimeError, match="expected VanillaSwap\\*, registered as class kez::YieldCurve"):
+    with pytest.raises(ValueError, match="expected VanillaSwap\\*, registered as class kez::YieldCurve"):
         kez.MVanillaSwap(market["curve"].getHandler())
 
 
