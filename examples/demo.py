@@ -3,6 +3,7 @@
 Run from a build:  PYTHONPATH=build/python python3 examples/demo.py
 """
 import json
+import math
 import os
 
 import kez
@@ -76,6 +77,74 @@ def main():
             print(f"{label:<22}{type(error).__name__}: {str(error)[:70]}")
 
     calendar.Dispose()
+
+    # A US dollar swap curve built from deposits and par swap quotes, then asked for discount factors,
+    # par swap rates and the carry and roll-down of par swaps.
+    section("Swap curve from deposits and par swaps")
+    usd = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    trade, spot = "2025-01-15", "2025-01-17"
+    act360, act365, annual = 0, 1, 1
+    deposits = kez.MDiroCurveData(2, act360, trade, '["1M","3M","6M"]', "[0.0430,0.0432,0.0428]", "", "",
+                                  usd.getHandler())
+    swap_ends = ["2027-01-19", "2028-01-18", "2030-01-17", "2032-01-20", "2035-01-17"]
+    swap_quotes = [0.0405, 0.0398, 0.0395, 0.0399, 0.0408]
+    swaps = kez.MVanillaSwapCurveData(1, trade, spot, json.dumps(swap_ends), json.dumps([annual] * len(swap_ends)),
+                                      json.dumps(swap_quotes), act365, act360, "", "", usd.getHandler(),
+                                      ROLL_RULES["ModifiedFollowing"], False, 0)
+    quotes = kez.MCalibrationSet()
+    quotes.addData(deposits)
+    quotes.addData(swaps)
+    quotes.addEnd()
+    print(f"instruments         {quotes.InstrumentCount()} (3 deposits, {len(swap_ends)} swaps)")
+    curve = kez.MSwapCurve(trade, quotes, 1, 2, act365)
+    print(f"reference date      {curve.GetRefDate()}")
+    print(f"{'date':<12}{'discount':>10}{'zero (cc)':>11}")
+    for date in ("2025-07-15", "2026-01-15", "2027-01-15", "2030-01-15", "2035-01-15"):
+        print(f"{date:<12}{curve.DiscountFactor(date):>10.6f}{curve.ZeroRate(date):>11.4%}")
+    # The quotes of these swaps compound continuously over each annual period (coupon exp(q t) - 1);
+    # the curve's par swap rate is the simple annual rate, so each swap reprices at exp(q) - 1.
+    print(f"{'swap':<18}{'quote':>9}{'exp(q)-1':>10}{'par rate':>10}")
+    for end, quote in zip(swap_ends, swap_quotes):
+        par = curve.ParSwapRate(annual, spot, end, act365)
+        print(f"{spot[:4]}-01-17 -> {end[:4]}  {quote:>8.4%}{math.expm1(quote):>10.4%}{par:>10.4%}")
+    print(f"{'tenor':<12}{'par':>10}{'carry 1Y':>11}{'roll 1Y':>11}")
+    for tenor in ("2Y", "5Y", "10Y"):
+        par = curve.ParSwapRate(spot, tenor)
+        carry = curve.Carry(act365, annual, "1Y", tenor)
+        roll = curve.Roll(act365, annual, "1Y", tenor)
+        print(f"{tenor:<12}{par:>10.4%}{carry * 1e4:>9.2f}bp{roll * 1e4:>9.2f}bp")
+    usd.Dispose()
+
+    # A five-year swap on the SHIBOR 3M convention priced on a swap curve, and FX forward outrights
+    # from forward points.
+    section("Vanilla swap on its swap curve")
+    cny = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    spots = json.dumps(["2025-01-03"] * 4)
+    cny_curve = kez.MSwapCurve("2025-01-02", 0, 2, 1, 1, 1, cny, 0, spots,
+                               '["2026-01-05","2027-01-04","2030-01-03","2035-01-03"]',
+                               "[0.0180,0.0185,0.0195,0.0210]", "[4,4,4,4]", "[4,4,4,4]", "", "")
+    shibor = kez.MRateConvention("SHIBOR3M")
+    swap = kez.MVanillaSwap("2025-01-02", "2025-01-03", "5Y", 1, shibor, 0.0200, 10_000_000, cny_curve, cny_curve,
+                            cny_curve, cny)
+    print(f"receive 2.00% fixed on 10m, {swap.GetStartDate()} to {swap.GetEndDate()}")
+    print(f"NPV                 {swap.NPV():,.2f}")
+    print(f"par rate            {swap.MarketParRate():.4%}")
+    print(f"DV01                {swap.DV01():,.2f}")
+    print(f"{'fixed payment':<14}{'amount':>14}{'discount':>11}")
+    rows = list(zip(json.loads(swap.FixedLegPaymentDates()), json.loads(swap.FixedLegPayments()),
+                    json.loads(swap.FixedLegDiscountFactors())))
+    for date, amount, df in rows[:4] + rows[-1:]:
+        print(f"{date:<14}{amount:>14,.2f}{df:>11.6f}")
+
+    section("FX forward outrights from forward points")
+    points = kez.MFXForwardPointsCurve("2025-01-02", '["1M","3M","6M","1Y"]', "[-90,-260,-520,-1010]", 7.30, 2,
+                                       cny.getHandler(), "USD/CNY")
+    print(f"USD/CNY spot {points.GetSpot():.4f} on {points.GetSpotDate()}")
+    for date in ("2025-02-06", "2025-04-07", "2025-07-07", "2026-01-06"):
+        print(f"{date:<14}points {points.FXForwardPoints(date):>9.2f}   outright {points.FXForwardOutright(date):.4f}")
+    implied = kez.MFXForwardPointsCurve.ImpliedForward("USD/CNY", 0.045, 0.018, 7.30, "2025-01-06", "2026-01-06")
+    print(f"1Y outright implied by 4.5% USD and 1.8% CNY: {implied:.4f}")
+    cny.Dispose()
 
 
 if __name__ == "__main__":

@@ -19,4 +19,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %}
 %native(_instance_method) PyObject* kez_instance_method(PyObject*, PyObject*);
 
-%include "kezTime.i"
+%include "time/kezTime.i"
+%include "instruments/kezInstruments.i"
+%include "swaps/kezSwaps.i"
+%include "curves/kezCurves.i"

@@ -1,5 +1,6 @@
 #include "TestHooks.hpp"
 
+#include <boost/make_shared.hpp>
 #include <cjson/cJSON.h>
 
 #include <condition_variable>
@@ -10,9 +11,13 @@
 #include <thread>
 
 #include "CalendarOwners.hpp"
+#include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/curves/SwapCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
@@ -270,6 +275,62 @@ std::uint64_t issuedAddress(void* handle) {
     const void* address =
         kez::TypeRegistry::instance().issuedAddress(reinterpret_cast<kez::TypeRegistry::Handle>(handle));
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+} // namespace kezhooks
+
+namespace kezhooks {
+
+namespace {
+
+const kez::SwapCurve& swapCurveBehind(void* handle) {
+    const kez::YieldCurve* curve = kez::checkedCast<kez::YieldCurve>(handle, kez::TypeSource::Registry,
+                                                                     kez::NullHandle::Reject, "kezhooks (curve)");
+    const auto* swap = dynamic_cast<const kez::SwapCurve*>(curve);
+    if (swap == nullptr) throw std::invalid_argument("kezhooks: not a swap curve");
+    return *swap;
+}
+
+} // namespace
+
+std::vector<double> calibrationSwapFairRates(void* curveHandle) {
+    const boost::shared_ptr<kez::YieldCurve> keeper = kez::curveFromHandle(curveHandle, "kezhooks (curve)", false);
+    const kez::SwapCurve& curve = swapCurveBehind(curveHandle);
+    std::vector<double> rates;
+    for (const auto& swap : curve.m_instrumentsPortfolio->m_vanillaSwapObjects)
+        rates.push_back(swap->FairValue(keeper, keeper, keeper, keeper));
+    return rates;
+}
+
+int calibrationInstrumentCount(void* curveHandle) {
+    return static_cast<int>(swapCurveBehind(curveHandle).m_instrumentsPortfolio->InstrumentCount());
+}
+
+std::vector<double> cppSwapCurveDiscountFactors(const std::string& referenceDate,
+                                                const std::vector<std::string>& startDates,
+                                                const std::vector<std::string>& endDates,
+                                                const std::vector<double>& rates, int frequency, int fixedDayCounter,
+                                                int floatDayCounter, int dayCounter, int interpolatedVariable,
+                                                int interpolationMethod, void* calendarHandle,
+                                                const std::vector<std::string>& queryDates) {
+    const boost::shared_ptr<kez::Calendar> calendar = kez::cloneCalendarFromHandle(calendarHandle, "kezhooks");
+    const kez::Date reference(referenceDate);
+    const kez::YieldCurve none;
+    kez::CalibrationSet set;
+    for (std::size_t i = 0; i < startDates.size(); ++i)
+        set.add(kez::CalibrationInstrumentPtr(new kez::VanillaSwap(
+            reference, kez::Date(startDates[i]), kez::Date(endDates[i]), rates[i], *calendar,
+            static_cast<kez::Frequency>(frequency), kez::DayCounter(fixedDayCounter), false,
+            static_cast<kez::Frequency>(frequency), kez::DayCounter(floatDayCounter), none, none, none, none,
+            boost::make_shared<kez::Calendar>(), -99.9, -99.9, 1, static_cast<kez::Frequency>(0), 1000000.0, "", 0,
+            0.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 0, kez::Calendar(),
+            kez::Calendar(), false, 0, 0, false, false, false, std::vector<double>(), 1.0)));
+    const kez::SwapCurve curve(reference, set, interpolatedVariable, interpolationMethod,
+                               kez::DayCounter(dayCounter), true, kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+                               kez::YieldCurvePtr(), 1);
+    std::vector<double> out;
+    for (const std::string& date : queryDates) out.push_back(curve.DiscountFactor(kez::Date(date)));
+    return out;
 }
 
 } // namespace kezhooks

@@ -81,3 +81,23 @@ bool jniMutexIsRecursive();
 std::uint64_t issuedAddress(void* handle);
 
 } // namespace kezhooks
+
+namespace kezhooks {
+
+// The fair fixed rate of every vanilla swap a swap curve was bootstrapped on, priced on that
+// curve; the curve is given by its handle (as MSwapCurve.getHandler returns it).
+std::vector<double> calibrationSwapFairRates(void* curveHandle);
+// The number of instruments a swap curve was bootstrapped on.
+int calibrationInstrumentCount(void* curveHandle);
+// Discount factors at the query dates of a swap curve built here, in C++, from par swaps: one swap
+// per start date with both legs at the given frequency, on the calendar behind the handle, as the
+// quote-taking MSwapCurve constructor describes them.
+std::vector<double> cppSwapCurveDiscountFactors(const std::string& referenceDate,
+                                                const std::vector<std::string>& startDates,
+                                                const std::vector<std::string>& endDates,
+                                                const std::vector<double>& rates, int frequency, int fixedDayCounter,
+                                                int floatDayCounter, int dayCounter, int interpolatedVariable,
+                                                int interpolationMethod, void* calendarHandle,
+                                                const std::vector<std::string>& queryDates);
+
+} // namespace kezhooks

@@ -1,0 +1,102 @@
+#pragma once
+
+// How the Python-facing curve classes hold their curves and hand them out.
+//
+// Every curve that reaches Python is held through a "keeper": a boost::shared_ptr whose deleter
+// takes the curve's handle out of the type registry before the curve goes, so that a handle never
+// outlives its curve nor names a later curve at the same address. Wrappers, shared-pointer objects
+// and the curves built from handles all share keepers, so a curve lives as long as any of them
+// holds it and nothing Python holds can dangle.
+
+#include <boost/shared_ptr.hpp>
+
+#include <utility>
+
+#include "kez/core/TypeRegistry.hpp"
+
+namespace kez {
+
+class Calendar;
+class CalibrationSet;
+class CurveData;
+class FXForwardPointsCurve;
+class ParametricCurve;
+class VanillaSwap;
+class RateConvention;
+class SwapCurve;
+class YieldCurve;
+
+// A keeper that owns a newly built curve (deleting it when the last holder goes).
+boost::shared_ptr<YieldCurve> keepCurve(YieldCurve* curve);
+// A keeper over a curve shared with the library: a keeper is returned as it is; any other shared
+// pointer is wrapped in a keeper that holds it.
+boost::shared_ptr<YieldCurve> keepCurve(const boost::shared_ptr<YieldCurve>& curve);
+// Records the keeper's curve under YieldCurve and returns its handle (null for an empty keeper).
+void* handOutCurve(const boost::shared_ptr<YieldCurve>& keeper);
+// The keeper of the curve behind a live handle recorded as YieldCurve. A null handle gives an empty
+// keeper when nullAllowed, else std::invalid_argument; a stale, foreign or mistyped handle raises
+// the registry's error naming `where`.
+boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, bool nullAllowed);
+// A curve that belongs to nobody (BumpCurve, CloneCurve): kept for the rest of the process.
+void* handOutOrphan(YieldCurve* curve);
+
+// The same for FX forward-points curves, recorded as FXForwardPointsCurve.
+boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve);
+boost::shared_ptr<FXForwardPointsCurve> keepPoints(const boost::shared_ptr<FXForwardPointsCurve>& curve);
+void* handOutPoints(const boost::shared_ptr<FXForwardPointsCurve>& keeper);
+boost::shared_ptr<FXForwardPointsCurve> pointsFromHandle(void* handle, const char* where, bool nullAllowed);
+
+// The same for vanilla swaps, recorded as VanillaSwap.
+boost::shared_ptr<VanillaSwap> keepSwap(VanillaSwap* swap);
+void* handOutSwap(const boost::shared_ptr<VanillaSwap>& keeper);
+boost::shared_ptr<VanillaSwap> swapFromHandle(void* handle, const char* where);
+
+// The shared-pointer object of the curve shared-pointer functions. It may be empty.
+class YieldCurveSharedPtr {
+public:
+    YieldCurveSharedPtr() = default;
+    // Always holds a keeper, so that every handle taken from it stays valid while it lives.
+    explicit YieldCurveSharedPtr(const boost::shared_ptr<YieldCurve>& curve) : m_curve(keepCurve(curve)) {}
+
+    // True when the pointer holds no curve.
+    bool empty() const { return !m_curve; }
+    // The number of holders of the curve (0 when empty).
+    long use_count() const { return m_curve.use_count(); }
+
+#ifndef SWIG
+    const boost::shared_ptr<YieldCurve>& get() const { return m_curve; }
+#endif
+
+private:
+    boost::shared_ptr<YieldCurve> m_curve;
+};
+
+// The shared-pointer object of an FX forward-points curve. It may be empty.
+class FXForwardPointsCurveSharedPtr {
+public:
+    FXForwardPointsCurveSharedPtr() = default;
+    explicit FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>& curve)
+        : m_curve(keepPoints(curve)) {}
+
+    bool empty() const { return !m_curve; }
+    long use_count() const { return m_curve.use_count(); }
+
+#ifndef SWIG
+    const boost::shared_ptr<FXForwardPointsCurve>& get() const { return m_curve; }
+#endif
+
+private:
+    boost::shared_ptr<FXForwardPointsCurve> m_curve;
+};
+
+} // namespace kez
+
+#ifndef SWIG
+KEZ_TYPE_NAME(kez::YieldCurve, "class kez::YieldCurve")
+KEZ_TYPE_NAME(kez::CalibrationSet, "class kez::CalibrationSet")
+KEZ_TYPE_NAME(kez::CurveData, "class kez::CurveData")
+KEZ_TYPE_NAME(kez::RateConvention, "class kez::RateConvention")
+KEZ_TYPE_NAME(kez::FXForwardPointsCurve, "class kez::FXForwardPointsCurve")
+KEZ_TYPE_NAME(kez::ParametricCurve, "class kez::ParametricCurve")
+KEZ_TYPE_NAME(kez::VanillaSwap, "class kez::VanillaSwap")
+#endif

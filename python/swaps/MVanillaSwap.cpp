@@ -1,0 +1,999 @@
+#include "MVanillaSwap.hpp"
+
+#include <boost/make_shared.hpp>
+#include <cjson/cJSON.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "Arguments.hpp"
+#include "CalendarOwners.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandleTypes.hpp"
+#include "MCurves.hpp"
+#include "MSwaps.hpp"
+#include "StaticParse.hpp"
+#include "kez/core/Enumerations.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/swaps/RateConvention.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+#include "kezTime.hpp"
+
+namespace kez {
+
+namespace {
+
+const char* const kConstructor = "MVanillaSwap::MVanillaSwap";
+
+bool recordedAs(void* handle, const std::type_info& type) {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    return handle != nullptr &&
+           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
+           *entry.type == type;
+}
+
+void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& text) {
+    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, text);
+}
+
+std::string typeError(const char* owner, const char* argument, const char* expected) {
+    return std::string(owner) + ": " + argument + " type error! Expected " + expected;
+}
+
+// The curve behind a checked handle, copied.
+YieldCurve curveCopy(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
+
+Calendar calendarCopy(void* handle) {
+    return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
+}
+
+// A fixing-date list must be a JSON array: any other text would read as no fixings at all.
+void requireJsonArray(const char* text, const char* what) {
+    try {
+        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, what));
+    } catch (const std::exception&) {
+        throw std::invalid_argument(std::string(what) + " is not a JSON array: " + StaticParse::quoted(text));
+    }
+}
+
+// Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
+std::map<Date, double> pastFixings(const char* datesText, const char* ratesText) {
+    const std::vector<double> rates = arguments::numbers(ratesText);
+    std::vector<Date> dates;
+    if (datesText != nullptr && datesText[0] != '\0') {
+        requireJsonArray(datesText, "MVanillaSwap::MVanillaSwap: pastFixingDates");
+        StaticParse::parseVecExcelDate(dates, datesText);
+    }
+    if (rates.size() < dates.size())
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: pastFixingRates holds " +
+                                    std::to_string(rates.size()) + " rates for " + std::to_string(dates.size()) +
+                                    " pastFixingDates");
+    std::map<Date, double> table;
+    for (std::size_t i = 0; i < dates.size(); ++i) table[dates[i]] = rates[i];
+    return table;
+}
+
+// The values of a convention form once its handles have passed their checks.
+struct ConventionInputs {
+    RateConvention convention;
+    Calendar calendar;
+    YieldCurve fixedDiscount;
+    YieldCurve floatEstimation;
+    YieldCurve floatDiscount;
+    std::map<Date, double> fixings;
+};
+
+ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fixedDiscountCurve,
+                                  void* floatEstimationCurve, void* floatDiscountCurve, int fixedFrequency,
+                                  int floatFrequency, const char* pastFixingDates, const char* pastFixingRates) {
+    requireRecorded(rateConvention, typeid(RateConvention), kConstructor,
+                    typeError("MVanillaSwap", "rateConvention", "RateConvention*"));
+    requireRecorded(calendar, typeid(Calendar), kConstructor, typeError("MVanillaSwap", "calendar", "Calendar*"));
+    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
+    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
+    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
+    std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
+    ConventionInputs in{*checkedCast<RateConvention>(rateConvention, TypeSource::Registry, NullHandle::Reject,
+                                                     "MVanillaSwap::MVanillaSwap (rateConvention)"),
+                        calendarCopy(calendar),
+                        curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
+                        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
+                        curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
+                        std::move(fixings)};
+    if (fixedFrequency != -1) in.convention.fixedFrequency = static_cast<Frequency>(fixedFrequency);
+    if (floatFrequency != -1) in.convention.floatFrequency = static_cast<Frequency>(floatFrequency);
+    return in;
+}
+
+struct TypedHandles {
+    void* convention;
+    void* calendar;
+    void* fixedDiscount;
+    void* floatEstimation;
+    void* floatDiscount;
+};
+
+TypedHandles typedHandles(MRateConvention* rateConvention, MCalendar* calendar, MSwapCurve* fixedDiscountCurve,
+                          MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve) {
+    if (rateConvention == nullptr || calendar == nullptr || fixedDiscountCurve == nullptr ||
+        floatEstimationCurve == nullptr || floatDiscountCurve == nullptr)
+        throw std::invalid_argument("M type pointer is null");
+    return TypedHandles{rateConvention->getHandler(), calendar->getHandler(), fixedDiscountCurve->getHandler(),
+                        floatEstimationCurve->getHandler(), floatDiscountCurve->getHandler()};
+}
+
+const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
+
+} // namespace
+
+// ---------------------------------------------------------------- convention forms
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, const std::string& rollDate, int direction,
+                           void* rateConvention, void* calendar, double coupon, double notional, int fixedFrequency,
+                           int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                           void* floatDiscountCurve, const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), Date(rollDate),
+                                      direction, in.convention, coupon, notional, in.fixedDiscount,
+                                      in.floatEstimation, in.floatDiscount, in.calendar, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, const std::string& rollDate, int direction,
+                           MRateConvention* rateConvention, MCalendar* calendar, double coupon, double notional,
+                           MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                           MSwapCurve* floatDiscountCurve) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, maturityDate, rollDate, direction, h.convention, h.calendar, coupon,
+                       notional, -1, -1, h.fixedDiscount, h.floatEstimation, h.floatDiscount, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, int direction, void* rateConvention, void* calendar,
+                           double coupon, double notional, int fixedFrequency, int floatFrequency,
+                           void* fixedDiscountCurve, void* floatEstimationCurve, void* floatDiscountCurve,
+                           const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), direction,
+                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
+                                      in.floatDiscount, in.calendar, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
+                           const std::string& maturityDate, int direction, MRateConvention* rateConvention,
+                           MCalendar* calendar, double coupon, double notional, MSwapCurve* fixedDiscountCurve,
+                           MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, maturityDate, direction, h.convention, h.calendar, coupon, notional,
+                       -1, -1, h.fixedDiscount, h.floatEstimation, h.floatDiscount, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           const std::string& rollDate, int direction, void* rateConvention, double coupon,
+                           double notional, int fixedFrequency, int floatFrequency, void* fixedDiscountCurve,
+                           void* floatEstimationCurve, void* floatDiscountCurve, void* calendar, bool spotStart,
+                           const char* pastFixingDates, const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), Date(rollDate), direction,
+                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
+                                      in.floatDiscount, in.calendar, spotStart, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           const std::string& rollDate, int direction, MRateConvention* rateConvention,
+                           double coupon, double notional, MSwapCurve* fixedDiscountCurve,
+                           MSwapCurve* floatEstimationCurve, MSwapCurve* floatDiscountCurve, MCalendar* calendar,
+                           bool spotStart) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, tenor, rollDate, direction, h.convention, coupon, notional, -1, -1,
+                       h.fixedDiscount, h.floatEstimation, h.floatDiscount, h.calendar, spotStart, "", "");
+    m_swap = built.m_swap;
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           int direction, void* rateConvention, double coupon, double notional, int fixedFrequency,
+                           int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve,
+                           void* floatDiscountCurve, void* calendar, bool spotStart, const char* pastFixingDates,
+                           const char* pastFixingRates) {
+    ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
+                                           floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
+                                           pastFixingRates);
+    m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), direction, in.convention,
+                                      coupon, notional, in.fixedDiscount, in.floatEstimation, in.floatDiscount,
+                                      in.calendar, spotStart, in.fixings));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
+                           int direction, MRateConvention* rateConvention, double coupon, double notional,
+                           MSwapCurve* fixedDiscountCurve, MSwapCurve* floatEstimationCurve,
+                           MSwapCurve* floatDiscountCurve, MCalendar* calendar, bool spotStart) {
+    const TypedHandles h =
+        typedHandles(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve);
+    MVanillaSwap built(referenceDate, startDate, tenor, direction, h.convention, coupon, notional, -1, -1,
+                       h.fixedDiscount, h.floatEstimation, h.floatDiscount, h.calendar, spotStart, "", "");
+    m_swap = built.m_swap;
+}
+
+// ---------------------------------------------------------------- full form
+
+namespace {
+
+std::vector<Date> legDates(const char* text) {
+    std::vector<Date> dates;
+    if (text != nullptr && text[0] != '\0') StaticParse::parseVecExcelDate(dates, text);
+    return dates;
+}
+
+// n dates bound n - 1 periods: with principal exchanged (kinds below 2) a rate list as long as the
+// date list carries one rate too many at its front.
+void trimRates(int exchangeKind, const std::vector<Date>& dates, std::vector<double>& rates) {
+    if (exchangeKind < 2 && !dates.empty() && rates.size() == dates.size()) rates.erase(rates.begin());
+}
+
+} // namespace
+
+MVanillaSwap::MVanillaSwap(
+    const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+    const std::string& rollDate, int direction, double notional, double coupon, double margin, void* paymentCalendar,
+    void* fixedDiscountCurve, int fixedPaymentFrequency, int fixedPaymentDateAdjuster, int fixedPaymentDayCount,
+    int fixedResetFrequency, int fixedResetDateAdjuster, int fixedResetDayCount, int floatPaymentFrequency,
+    int floatPaymentDateAdjuster, int floatPaymentDayCount, int floatResetFrequency, int floatResetDateAdjuster,
+    int floatResetDayCount, int fixingFrequency, const std::string& fixingIndexTenor, int fixingDateAdjuster,
+    void* floatEstimationCurve, void* floatDiscountCurve, void* fixingCalendar, bool fixInAdvance,
+    int fixDaysBackward, int fixingMethod, const char* pastFixingDates, const char* pastFixingRates,
+    int fixedExchangeType, double fixedBalloon, int fixedBalloonIsRatio, const std::string& fixedFirstAmortisationDate,
+    int fixedAmortisationType, int floatingExchangeType, double floatingBalloon, int floatingBalloonIsRatio,
+    const std::string& floatingFirstAmortisationDate, int floatingAmortisationType,
+    const char* fixedCustomPaymentDates, const char* fixedInputResetRates, const char* fixedAmortisationAmounts,
+    const char* floatingCustomPaymentDates, const char* floatingInputResetRates,
+    const char* floatingAmortisationAmounts, bool fixedEndOfMonth, bool fixedLongStub, bool fixedForward,
+    bool fixedAdjustFirst, bool fixedAdjustLast, bool floatingEndOfMonth, bool floatingLongStub, bool floatingForward,
+    bool floatingAdjustFirst, bool floatingAdjustLast, int fixedPaymentLag, int floatPaymentLag,
+    bool fixedCompounding, int fixedCompoundingFrequency, bool forwardRateCompounding,
+    int forwardRateCompoundingFrequency, int fixingDayCounter) {
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
+    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
+    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
+    requireRecorded(fixingCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "fixingCalendar", "Calendar*"));
+    const std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
+    const std::vector<Date> fixedDates = legDates(fixedCustomPaymentDates);
+    std::vector<double> fixedRates = arguments::numbers(fixedInputResetRates);
+    const std::vector<double> fixedAmounts = arguments::numbers(fixedAmortisationAmounts);
+    const std::vector<Date> floatingDates = legDates(floatingCustomPaymentDates);
+    std::vector<double> floatingRates = arguments::numbers(floatingInputResetRates);
+    const std::vector<double> floatingAmounts = arguments::numbers(floatingAmortisationAmounts);
+    trimRates(fixedExchangeType, fixedDates, fixedRates);
+    trimRates(floatingExchangeType, floatingDates, floatingRates);
+    const auto counter = [](int code) { return DayCounter(static_cast<std::int32_t>(code)); };
+    const auto rule = [](int code) { return static_cast<DateAdjusterRule>(code); };
+    const auto frequency = [](int code) { return static_cast<Frequency>(code); };
+    const Date reference(referenceDate), start(startDate), maturity(maturityDate), roll(rollDate);
+    const Date fixedAmortisation(fixedFirstAmortisationDate), floatingAmortisation(floatingFirstAmortisationDate);
+    const Period indexTenor(fixingIndexTenor);
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const Calendar fixing = calendarCopy(fixingCalendar);
+    const YieldCurve fixedDiscount = curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
+    const YieldCurve floatEstimation =
+        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
+    const YieldCurve floatDiscount = curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, maturity, roll, direction, notional, coupon, margin, payment, fixedDiscount,
+        frequency(fixedPaymentFrequency), rule(fixedPaymentDateAdjuster), counter(fixedPaymentDayCount),
+        frequency(fixedResetFrequency), rule(fixedResetDateAdjuster), counter(fixedResetDayCount),
+        frequency(floatPaymentFrequency), rule(floatPaymentDateAdjuster), counter(floatPaymentDayCount),
+        frequency(floatResetFrequency), rule(floatResetDateAdjuster), counter(floatResetDayCount),
+        frequency(fixingFrequency), indexTenor, rule(fixingDateAdjuster), floatEstimation, floatDiscount, fixing,
+        fixInAdvance, fixDaysBackward, fixingMethod, fixings, fixedExchangeType, fixedBalloon, fixedBalloonIsRatio,
+        fixedAmortisation, fixedAmortisationType, floatingExchangeType, floatingBalloon, floatingBalloonIsRatio,
+        floatingAmortisation, floatingAmortisationType, fixedDates, fixedRates, fixedAmounts, floatingDates,
+        floatingRates, floatingAmounts, fixedEndOfMonth, fixedLongStub, fixedForward, fixedAdjustFirst, fixedAdjustLast,
+        floatingEndOfMonth, floatingLongStub, floatingForward, floatingAdjustFirst, floatingAdjustLast, fixedPaymentLag,
+        floatPaymentLag, fixedCompounding, frequency(fixedCompoundingFrequency), forwardRateCompounding,
+        frequency(forwardRateCompoundingFrequency), counter(fixingDayCounter)));
+}
+
+// ---------------------------------------------------------------- schedule forms
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                           double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                           bool indexEstimation, int floatFrequency, int floatDayCounter,
+                           void* fixedLegEstimationdCurve, void* fixedLegDiscountCurve,
+                           void* floatingLegEstimationdCurve, void* floatingLegDiscountCurve, void* floatingCalendar,
+                           double firstFixing, double secondFixing, int eomRule, int compoundingFrequency,
+                           double notional, const std::string& csa, int lag, double margin, int fixedRule,
+                           int floatingRule, bool fixedLastOpenday, bool floatingLastOpenday, int direction,
+                           bool fixingInAdvance, int daysBackward, int daysForward, bool forwardGeneration,
+                           int fixedPaymentType, int floatingPaymentType) {
+    if (paymentCalendar == nullptr) throw std::invalid_argument("MVanillaSwap::MVanillaSwap: paymentCalendar is null");
+    if (floatingCalendar == nullptr)
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: floatingCalendar is null");
+    if (fixedLegEstimationdCurve == nullptr)
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: fixedLegEstimationdCurve is null");
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    requireRecorded(floatingCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "floatingCalendar", "Calendar*"));
+    const char* const curveNames[] = {"fixedLegEstimationdCurve", "fixedLegDiscountCurve",
+                                      "floatingLegEstimationdCurve", "floatingLegDiscountCurve"};
+    void* const curves[] = {fixedLegEstimationdCurve, fixedLegDiscountCurve, floatingLegEstimationdCurve,
+                            floatingLegDiscountCurve};
+    for (int i = 0; i < 4; ++i)
+        requireRecorded(curves[i], typeid(YieldCurve), kConstructor,
+                        typeError("MVanillaSwap", curveNames[i], "YieldCurve*"));
+    const Date reference(referenceDate), start(startDate), end(endDate);
+    const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
+    const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(calendarCopy(floatingCalendar));
+    const YieldCurve c1 = curveCopy(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
+    const YieldCurve c2 = curveCopy(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
+    const YieldCurve c3 = curveCopy(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
+    const YieldCurve c4 = curveCopy(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
+        indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, c1, c2, c3, c4, floating, firstFixing,
+        secondFixing, eomRule, static_cast<Frequency>(compoundingFrequency), notional, csa, lag, margin,
+        static_cast<DateAdjusterRule>(fixedRule), static_cast<DateAdjusterRule>(floatingRule), fixedLastOpenday,
+        floatingLastOpenday, direction, fixingInAdvance, daysBackward, daysForward, Calendar(), Calendar(),
+        forwardGeneration, fixedPaymentType, floatingPaymentType, false, false, false, std::vector<double>(), 1.0));
+}
+
+MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
+                           double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
+                           bool indexEstimation, int floatFrequency, int floatDayCounter) {
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    const Date reference(referenceDate), start(startDate), end(endDate);
+    const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
+    const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const YieldCurve none;
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
+        indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, none, none, none, none,
+        boost::make_shared<Calendar>(), -99.9, -99.9, 1, static_cast<Frequency>(0), 1000000.0, "", 0, 0.0,
+        ModifiedFollowing, ModifiedFollowing, false, false, -1, true, 0, 0, Calendar(), Calendar(), false, 0, 0,
+        false, false, false, std::vector<double>(), 1.0));
+}
+
+// ---------------------------------------------------------------- shared forms
+
+MVanillaSwap::MVanillaSwap(void* swap) {
+    // Only a swap some holder still keeps can be shared; anything else is a bad argument.
+    try {
+        m_swap = swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)");
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument(e.what());
+    }
+}
+
+MVanillaSwap::MVanillaSwap(MVanillaSwap* other) {
+    if (other == nullptr) throw std::invalid_argument("MVanillaSwap pointer is null");
+    m_swap = other->m_swap;
+}
+
+VanillaSwap& MVanillaSwap::held(const char* method) const {
+    if (!m_swap) throw std::runtime_error(std::string("MVanillaSwap::") + method + ": m_instance is null");
+    return *m_swap;
+}
+
+// ---------------------------------------------------------------- valuation
+
+double MVanillaSwap::NPV() { return held("NPV").NPV(); }
+
+double MVanillaSwap::MarketValue() {
+    VanillaSwap& swap = held("MarketValue");
+    swap.NPV();
+    return swap.m_fixedLeg->MarketValue() + swap.m_floatingLeg->MarketValue();
+}
+
+double MVanillaSwap::Premium() {
+    VanillaSwap& swap = held("Premium");
+    swap.NPV();
+    return swap.Premium();
+}
+
+double MVanillaSwap::Accrued() {
+    VanillaSwap& swap = held("Accrued");
+    return swap.m_fixedLeg->m_accruedInterest + swap.m_floatingLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::Annuity() {
+    VanillaSwap& swap = held("Annuity");
+    return swap.FixedLegAnnuity() + swap.FloatingLegAnnuity();
+}
+
+double MVanillaSwap::PVBP() {
+    VanillaSwap& swap = held("PVBP");
+    return swap.FixedLegPVBP() + swap.FloatingLegPVBP();
+}
+
+double MVanillaSwap::PV01() { return held("PV01").PV01(); }
+double MVanillaSwap::DV01() { return held("DV01").DV01(); }
+double MVanillaSwap::Duration() { return held("Duration").Duration(); }
+double MVanillaSwap::MDuration() { return held("MDuration").MDuration(); }
+double MVanillaSwap::MarketParRate() { return held("MarketParRate").MarketParRate(); }
+
+double MVanillaSwap::CalculateSwapRateFromNPV(double target) {
+    return held("CalculateSwapRateFromNPV").CalculateSwapRateFromNPV(target);
+}
+
+double MVanillaSwap::CalculateFloatingMarginFromNPV(double target) {
+    return held("CalculateFloatingMarginFromNPV").CalculateFloatingMarginFromNPV(target);
+}
+
+double MVanillaSwap::PNL(const std::string& firstDate, const std::string& secondDate) {
+    VanillaSwap& swap = held("PNL");
+    const Date second(secondDate);
+    const Date first(firstDate);
+    return swap.PNL(first, second);
+}
+
+double MVanillaSwap::CF() { return FixedLegCumCF() + FloatingLegCumCF(); }
+
+double MVanillaSwap::ValuationDayCF() {
+    VanillaSwap& swap = held("ValuationDayCF");
+    double sum = 0.0;
+    const auto add = [&sum, &swap](const std::vector<Date>& dates, const std::vector<double>& amounts) {
+        for (std::size_t i = 0; i < dates.size() && i < amounts.size(); ++i)
+            if (dates[i] == swap.m_referenceDate) sum += amounts[i];
+    };
+    add(swap.FixedLegPaymentDates(), swap.FixedLegPayments());
+    add(swap.FloatingLegPaymentDates(), swap.FloatingLegPayments());
+    return sum;
+}
+
+const char* MVanillaSwap::FrtbGirrDeltas(double scale) {
+    return StaticParse::vecDoubleToText(held("FrtbGirrDeltas").FrtbGirrDeltas(scale));
+}
+
+const char* MVanillaSwap::GetStartDate() { return m_swap ? slashed(m_swap->StartDate()) : nullptr; }
+const char* MVanillaSwap::GetEndDate() { return m_swap ? slashed(m_swap->EndDate()) : nullptr; }
+const char* MVanillaSwap::GetReferenceDate() { return m_swap ? slashed(m_swap->m_referenceDate) : nullptr; }
+
+// ---------------------------------------------------------------- carry and roll
+
+namespace {
+
+// The checked copies of the curves of one call.
+struct Curves4 {
+    YieldCurve c1, c2, c3, c4;
+};
+
+YieldCurve oneCurve(void* handle, const char* method) {
+    if (handle == nullptr) throw std::invalid_argument(std::string(method) + ": yieldCurve is null");
+    requireRecorded(handle, typeid(YieldCurve), method, std::string(method) + ": yieldCurve type error! Expected YieldCurve*");
+    return curveCopy(handle, method);
+}
+
+void* wrapperHandle(MYieldCurve* curve) {
+    if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    void* handle = curve->getHandler();
+    if (handle == nullptr) throw std::invalid_argument("MYieldCurve getHandler() returned null");
+    return handle;
+}
+
+Curves4 fourCurves(void* e1, void* d1, void* e2, void* d2, const char* method) {
+    if (e1 == nullptr || d1 == nullptr || e2 == nullptr || d2 == nullptr)
+        throw std::invalid_argument(std::string(method) + ": one or more curves are null");
+    const char* const names[] = {"estimationCurveBaseLeg", "discountingCurveBaseLeg", "estimationCurveTermLeg",
+                                 "discountingCurveTermLeg"};
+    void* const handles[] = {e1, d1, e2, d2};
+    for (int i = 0; i < 4; ++i)
+        requireRecorded(handles[i], typeid(YieldCurve), method, typeError(method, names[i], "YieldCurve*"));
+    return Curves4{curveCopy(e1, method), curveCopy(d1, method), curveCopy(e2, method), curveCopy(d2, method)};
+}
+
+template <class Horizon>
+double carryOrRoll(VanillaSwap& swap, bool carry, const Horizon& horizon, const YieldCurve& curve) {
+    return carry ? swap.Carry(horizon, curve) : swap.Roll(horizon, curve);
+}
+
+template <class Horizon>
+double carryOrRoll(VanillaSwap& swap, bool carry, const Horizon& horizon, const Curves4& c) {
+    return carry ? swap.Carry(horizon, c.c1, c.c2, c.c3, c.c4) : swap.Roll(horizon, c.c1, c.c2, c.c3, c.c4);
+}
+
+} // namespace
+
+#define KEZ_CARRY_ROLL(Name, isCarry)                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, void* yieldCurve) {                                         \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const YieldCurve curve = oneCurve(yieldCurve, "MVanillaSwap::" #Name);                                     \
+        return carryOrRoll(swap, isCarry, Period(tenor), curve);                                                    \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, MYieldCurve* yieldCurve) {                                  \
+        return Name(tenor, wrapperHandle(yieldCurve));                                                              \
+    }                                                                                                               \
+    double MVanillaSwap::Name(void* yieldCurve, const std::string& date) {                                          \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const YieldCurve curve = oneCurve(yieldCurve, "MVanillaSwap::" #Name);                                     \
+        return carryOrRoll(swap, isCarry, Date(date), curve);                                                       \
+    }                                                                                                               \
+    double MVanillaSwap::Name(MYieldCurve* yieldCurve, const std::string& date) {                                   \
+        return Name(wrapperHandle(yieldCurve), date);                                                               \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, void* e1, void* d1, void* e2, void* d2) {                   \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const Curves4 curves = fourCurves(e1, d1, e2, d2, "MVanillaSwap::" #Name);                                 \
+        return carryOrRoll(swap, isCarry, Period(tenor), curves);                                                   \
+    }                                                                                                               \
+    double MVanillaSwap::Name(const std::string& tenor, MYieldCurve* e1, MYieldCurve* d1, MYieldCurve* e2,          \
+                              MYieldCurve* d2) {                                                                    \
+        return Name(tenor, wrapperHandle(e1), wrapperHandle(d1), wrapperHandle(e2), wrapperHandle(d2));             \
+    }                                                                                                               \
+    double MVanillaSwap::Name(void* e1, void* d1, void* e2, void* d2, const std::string& date) {                    \
+        VanillaSwap& swap = held(#Name);                                                                            \
+        const Curves4 curves = fourCurves(e1, d1, e2, d2, "MVanillaSwap::" #Name);                                 \
+        return carryOrRoll(swap, isCarry, Date(date), curves);                                                      \
+    }                                                                                                               \
+    double MVanillaSwap::Name(MYieldCurve* e1, MYieldCurve* d1, MYieldCurve* e2, MYieldCurve* d2,                   \
+                              const std::string& date) {                                                            \
+        return Name(wrapperHandle(e1), wrapperHandle(d1), wrapperHandle(e2), wrapperHandle(d2), date);              \
+    }
+
+KEZ_CARRY_ROLL(Carry, true)
+KEZ_CARRY_ROLL(Roll, false)
+
+#undef KEZ_CARRY_ROLL
+
+// ---------------------------------------------------------------- leg views
+
+namespace {
+
+const char* columnInt(const std::vector<std::int32_t>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
+}
+const char* columnDouble(const std::vector<double>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
+}
+const char* columnDate(const std::vector<Date>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));
+}
+const char* columnString(const std::vector<std::string>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecStringToJson(values));
+}
+const char* columnChar(const std::vector<char>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecCharToJson(values));
+}
+
+double sumOf(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double value : values) sum += value;
+    return sum;
+}
+
+// The leg's market value, once the swap has valued its legs.
+double legMarketValue(VanillaSwap& swap, const SwapLeg& leg) {
+    swap.NPV();
+    return leg.MarketValue();
+}
+
+// The leg's premium (its period present values) in percent of the swap's notional.
+double legPremium(VanillaSwap& swap, const SwapLeg& leg) {
+    swap.NPV();
+    return leg.Premium() * 100.0 / swap.m_notional;
+}
+
+} // namespace
+
+const char* MVanillaSwap::FixedLegAccrDays() {
+    VanillaSwap& swap = held("FixedLegAccrDays");
+    return columnInt(swap.FixedLegAccrDays());
+}
+
+const char* MVanillaSwap::FixedLegAccrEndDates() {
+    VanillaSwap& swap = held("FixedLegAccrEndDates");
+    return columnDate(swap.FixedLegAccrEndDates());
+}
+
+const char* MVanillaSwap::FixedLegAccrRates() {
+    VanillaSwap& swap = held("FixedLegAccrRates");
+    return columnDouble(swap.FixedLegAccrRates());
+}
+
+const char* MVanillaSwap::FixedLegAccrStartDates() {
+    VanillaSwap& swap = held("FixedLegAccrStartDates");
+    return columnDate(swap.FixedLegAccrStartDates());
+}
+
+const char* MVanillaSwap::FixedLegAccrYearFrac() {
+    VanillaSwap& swap = held("FixedLegAccrYearFrac");
+    return columnDouble(swap.FixedLegAccrYearFrac());
+}
+
+const char* MVanillaSwap::FixedLegCFDates() {
+    VanillaSwap& swap = held("FixedLegCFDates");
+    return columnDate(swap.FixedLegCFDates());
+}
+
+const char* MVanillaSwap::FixedLegCFTypes() {
+    VanillaSwap& swap = held("FixedLegCFTypes");
+    return columnString(swap.FixedLegCFTypes());
+}
+
+const char* MVanillaSwap::FixedLegCFs() {
+    VanillaSwap& swap = held("FixedLegCFs");
+    return columnDouble(swap.FixedLegCFs());
+}
+
+const char* MVanillaSwap::FixedLegCumPVs() {
+    VanillaSwap& swap = held("FixedLegCumPVs");
+    return columnDouble(swap.FixedLegCumPVs());
+}
+
+const char* MVanillaSwap::FixedLegDiscountFactors() {
+    VanillaSwap& swap = held("FixedLegDiscountFactors");
+    return columnDouble(swap.FixedLegDiscountFactors());
+}
+
+const char* MVanillaSwap::FixedLegPVs() {
+    VanillaSwap& swap = held("FixedLegPVs");
+    return columnDouble(swap.FixedLegPVs());
+}
+
+const char* MVanillaSwap::FixedLegPaymentDateYearFracs() {
+    VanillaSwap& swap = held("FixedLegPaymentDateYearFracs");
+    return columnDouble(swap.FixedLegPaymentDateYearFracs());
+}
+
+const char* MVanillaSwap::FixedLegPaymentDates() {
+    VanillaSwap& swap = held("FixedLegPaymentDates");
+    return columnDate(swap.FixedLegPaymentDates());
+}
+
+const char* MVanillaSwap::FixedLegPayments() {
+    VanillaSwap& swap = held("FixedLegPayments");
+    return columnDouble(swap.FixedLegPayments());
+}
+
+const char* MVanillaSwap::FixedLegResetDates() {
+    VanillaSwap& swap = held("FixedLegResetDates");
+    return columnDate(swap.m_fixedResetDates);
+}
+
+const char* MVanillaSwap::FixedLegResetDays() {
+    VanillaSwap& swap = held("FixedLegResetDays");
+    return columnInt(swap.m_fixedResetDays);
+}
+
+const char* MVanillaSwap::FixedLegResetEndDates() {
+    VanillaSwap& swap = held("FixedLegResetEndDates");
+    return columnDate(swap.m_fixedResetEndDates);
+}
+
+const char* MVanillaSwap::FixedLegResetRates() {
+    VanillaSwap& swap = held("FixedLegResetRates");
+    return columnDouble(swap.m_fixedResetRates);
+}
+
+const char* MVanillaSwap::FixedLegResetStartDates() {
+    VanillaSwap& swap = held("FixedLegResetStartDates");
+    return columnDate(swap.m_fixedResetStartDates);
+}
+
+const char* MVanillaSwap::FixedLegResetYearFrac() {
+    VanillaSwap& swap = held("FixedLegResetYearFrac");
+    return columnDouble(swap.m_fixedResetYearFracs);
+}
+
+double MVanillaSwap::FixedLegAccrued() {
+    VanillaSwap& swap = held("FixedLegAccrued");
+    return swap.m_fixedLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::FixedLegAnnuity() {
+    VanillaSwap& swap = held("FixedLegAnnuity");
+    return swap.FixedLegAnnuity();
+}
+
+double MVanillaSwap::FixedLegCumCF() {
+    VanillaSwap& swap = held("FixedLegCumCF");
+    return sumOf(swap.FixedLegPayments());
+}
+
+double MVanillaSwap::FixedLegCumPV() {
+    VanillaSwap& swap = held("FixedLegCumPV");
+    return swap.FixedLegNPV();
+}
+
+double MVanillaSwap::FixedLegDV01() {
+    VanillaSwap& swap = held("FixedLegDV01");
+    return swap.FixedLegDV01();
+}
+
+double MVanillaSwap::FixedLegDuration() {
+    VanillaSwap& swap = held("FixedLegDuration");
+    return swap.FixedLegDuration();
+}
+
+double MVanillaSwap::FixedLegMDuration() {
+    VanillaSwap& swap = held("FixedLegMDuration");
+    return swap.FixedLegMDuration();
+}
+
+double MVanillaSwap::FixedLegMarketValue() {
+    VanillaSwap& swap = held("FixedLegMarketValue");
+    return legMarketValue(swap, *swap.m_fixedLeg);
+}
+
+double MVanillaSwap::FixedLegNPV() {
+    VanillaSwap& swap = held("FixedLegNPV");
+    return swap.FixedLegNPV();
+}
+
+double MVanillaSwap::FixedLegPV01() {
+    VanillaSwap& swap = held("FixedLegPV01");
+    return swap.m_fixedLeg->DV01();
+}
+
+double MVanillaSwap::FixedLegPVBP() {
+    VanillaSwap& swap = held("FixedLegPVBP");
+    return swap.FixedLegPVBP();
+}
+
+double MVanillaSwap::FixedLegPremium() {
+    VanillaSwap& swap = held("FixedLegPremium");
+    return legPremium(swap, *swap.m_fixedLeg);
+}
+
+bool MVanillaSwap::FixedLegHasInitialExchange() {
+    return held("FixedLegHasInitialExchange").m_fixedLeg->m_hasInitialExchange;
+}
+
+const char* MVanillaSwap::FloatingLegAccrDays() {
+    VanillaSwap& swap = held("FloatingLegAccrDays");
+    return columnInt(swap.FloatingLegAccrDays());
+}
+
+const char* MVanillaSwap::FloatingLegAccrEndDates() {
+    VanillaSwap& swap = held("FloatingLegAccrEndDates");
+    return columnDate(swap.FloatingLegAccrEndDates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrRates() {
+    VanillaSwap& swap = held("FloatingLegAccrRates");
+    return columnDouble(swap.FloatingLegAccrRates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrStartDates() {
+    VanillaSwap& swap = held("FloatingLegAccrStartDates");
+    return columnDate(swap.FloatingLegAccrStartDates());
+}
+
+const char* MVanillaSwap::FloatingLegAccrYearFrac() {
+    VanillaSwap& swap = held("FloatingLegAccrYearFrac");
+    return columnDouble(swap.FloatingLegAccrYearFrac());
+}
+
+const char* MVanillaSwap::FloatingLegCFDates() {
+    VanillaSwap& swap = held("FloatingLegCFDates");
+    return columnDate(swap.FloatingLegCFDates());
+}
+
+const char* MVanillaSwap::FloatingLegCFTypes() {
+    VanillaSwap& swap = held("FloatingLegCFTypes");
+    return columnString(swap.FloatingLegCFTypes());
+}
+
+const char* MVanillaSwap::FloatingLegCFs() {
+    VanillaSwap& swap = held("FloatingLegCFs");
+    return columnDouble(swap.FloatingLegCFs());
+}
+
+const char* MVanillaSwap::FloatingLegCumPVs() {
+    VanillaSwap& swap = held("FloatingLegCumPVs");
+    return columnDouble(swap.FloatingLegCumPVs());
+}
+
+const char* MVanillaSwap::FloatingLegDiscountFactors() {
+    VanillaSwap& swap = held("FloatingLegDiscountFactors");
+    return columnDouble(swap.FloatingLegDiscountFactors());
+}
+
+const char* MVanillaSwap::FloatingLegPVs() {
+    VanillaSwap& swap = held("FloatingLegPVs");
+    return columnDouble(swap.FloatingLegPVs());
+}
+
+const char* MVanillaSwap::FloatingLegPaymentDateYearFracs() {
+    VanillaSwap& swap = held("FloatingLegPaymentDateYearFracs");
+    return columnDouble(swap.FloatingLegPaymentDateYearFracs());
+}
+
+const char* MVanillaSwap::FloatingLegPaymentDates() {
+    VanillaSwap& swap = held("FloatingLegPaymentDates");
+    return columnDate(swap.FloatingLegPaymentDates());
+}
+
+const char* MVanillaSwap::FloatingLegPayments() {
+    VanillaSwap& swap = held("FloatingLegPayments");
+    return columnDouble(swap.FloatingLegPayments());
+}
+
+const char* MVanillaSwap::FloatingLegResetDates() {
+    VanillaSwap& swap = held("FloatingLegResetDates");
+    return columnDate(swap.m_floatingResetDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetDays() {
+    VanillaSwap& swap = held("FloatingLegResetDays");
+    return columnInt(swap.m_floatingResetDays);
+}
+
+const char* MVanillaSwap::FloatingLegResetEndDates() {
+    VanillaSwap& swap = held("FloatingLegResetEndDates");
+    return columnDate(swap.m_floatingResetEndDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetRates() {
+    VanillaSwap& swap = held("FloatingLegResetRates");
+    return columnDouble(swap.m_floatingResetRates);
+}
+
+const char* MVanillaSwap::FloatingLegResetStartDates() {
+    VanillaSwap& swap = held("FloatingLegResetStartDates");
+    return columnDate(swap.m_floatingResetStartDates);
+}
+
+const char* MVanillaSwap::FloatingLegResetYearFrac() {
+    VanillaSwap& swap = held("FloatingLegResetYearFrac");
+    return columnDouble(swap.m_floatingResetYearFracs);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteDates() {
+    VanillaSwap& swap = held("FloatingLegQuoteDates");
+    return columnDate(swap.m_floatingQuoteDates);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteRates() {
+    VanillaSwap& swap = held("FloatingLegQuoteRates");
+    return columnDouble(swap.m_floatingQuoteRates);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteTypes() {
+    VanillaSwap& swap = held("FloatingLegQuoteTypes");
+    return columnChar(swap.m_floatingQuoteTypes);
+}
+
+const char* MVanillaSwap::FloatingLegQuoteValueDates() {
+    VanillaSwap& swap = held("FloatingLegQuoteValueDates");
+    return columnDate(swap.m_floatingQuoteValueDates);
+}
+
+double MVanillaSwap::FloatingLegAccrued() {
+    VanillaSwap& swap = held("FloatingLegAccrued");
+    return swap.m_floatingLeg->m_accruedInterest;
+}
+
+double MVanillaSwap::FloatingLegAnnuity() {
+    VanillaSwap& swap = held("FloatingLegAnnuity");
+    return swap.FloatingLegAnnuity();
+}
+
+double MVanillaSwap::FloatingLegCumCF() {
+    VanillaSwap& swap = held("FloatingLegCumCF");
+    return sumOf(swap.FloatingLegPayments());
+}
+
+double MVanillaSwap::FloatingLegCumPV() {
+    VanillaSwap& swap = held("FloatingLegCumPV");
+    return swap.FloatingLegNPV();
+}
+
+double MVanillaSwap::FloatingLegDV01() {
+    VanillaSwap& swap = held("FloatingLegDV01");
+    return swap.FloatingLegDV01();
+}
+
+double MVanillaSwap::FloatingLegDuration() {
+    VanillaSwap& swap = held("FloatingLegDuration");
+    return swap.FloatingLegDuration();
+}
+
+double MVanillaSwap::FloatingLegMDuration() {
+    VanillaSwap& swap = held("FloatingLegMDuration");
+    return swap.FloatingLegMDuration();
+}
+
+double MVanillaSwap::FloatingLegMarketValue() {
+    VanillaSwap& swap = held("FloatingLegMarketValue");
+    return legMarketValue(swap, *swap.m_floatingLeg);
+}
+
+double MVanillaSwap::FloatingLegNPV() {
+    VanillaSwap& swap = held("FloatingLegNPV");
+    return swap.FloatingLegNPV();
+}
+
+double MVanillaSwap::FloatingLegPV01() {
+    VanillaSwap& swap = held("FloatingLegPV01");
+    return swap.m_floatingLeg->DV01();
+}
+
+double MVanillaSwap::FloatingLegPVBP() {
+    VanillaSwap& swap = held("FloatingLegPVBP");
+    return swap.FloatingLegPVBP();
+}
+
+double MVanillaSwap::FloatingLegPremium() {
+    VanillaSwap& swap = held("FloatingLegPremium");
+    return legPremium(swap, *swap.m_floatingLeg);
+}
+
+bool MVanillaSwap::FloatingLegHasInitialExchange() {
+    return held("FloatingLegHasInitialExchange").m_floatingLeg->m_hasInitialExchange;
+}
+
+bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
+
+const char* MVanillaSwap::FixedLegNotionals() { return columnDouble(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
+const char* MVanillaSwap::FloatingLegNotionals() {
+    return columnDouble(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
+}
+const char* MVanillaSwap::FixedLegAmortAmounts() {
+    return columnDouble(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FloatingLegAmortAmounts() {
+    return columnDouble(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FixedLegResidualAmounts() {
+    return columnDouble(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FloatingLegResidualAmounts() {
+    return columnDouble(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FixedLegInterestPayments() {
+    VanillaSwap& swap = held("FixedLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_fixedLeg->InterestPayments());
+}
+const char* MVanillaSwap::FloatingLegInterestPayments() {
+    VanillaSwap& swap = held("FloatingLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_floatingLeg->InterestPayments());
+}
+
+double MVanillaSwap::FloatingLegCalResetRate(const std::string& date, const char* fixingDates,
+                                             const char* fixingRates, int fixingMethod) {
+    VanillaSwap& swap = held("FloatingLegCalResetRate");
+    const Date start(date);
+    std::vector<Date> dates;
+    if (fixingDates != nullptr && fixingDates[0] != '\0') {
+        requireJsonArray(fixingDates, "MVanillaSwap::FloatingLegCalResetRate: fixingDates");
+        StaticParse::parseVecExcelDate(dates, fixingDates);
+    }
+    const std::vector<double> rates = arguments::numbers(fixingRates);
+    return swap.m_floatingLeg->CalResetRate(start, dates, rates, static_cast<AveragingMethod>(fixingMethod));
+}
+
+void* MVanillaSwap::getHandler() { return handOutSwap(m_swap); }
+
+MVanillaSwap* MVanillaSwap::getInstance() { return this; }
+
+} // namespace kez
