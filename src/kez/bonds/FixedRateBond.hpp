@@ -72,6 +72,11 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     ReportTable Report() const override;
+    // Both stored forms; a read changes the bond only when it succeeded as a whole.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     // The dirty price on the first curve (the others are not read).
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     // One row per payment after settlement, on the curves given (the second discounts when set).
@@ -233,6 +238,8 @@ protected:
     void buildCouponFlows();
     // Forgets every per-payment cache, so that the next query computes from the current terms.
     void dropCaches();
+    // Takes the stored members of a bond read aside, and derives what the stored forms leave out.
+    void adoptStored(FixedRateBond& read);
     bool hasMatured() const { return m_maturity < m_settlement; }
 
 private:
