@@ -8,10 +8,10 @@
 // Property tree: all levels share one node; the priceable-object children come first, then the
 // common leg part, then the derived leg's own children.
 //
-// The floating leg holds its fixing calendar by value, so the calendar is written from a copy that
-// the object store never holds: inline in both forms. Its reader takes a calendar written inline
-// (in the flat key map that is the calendar's entries alone, without a marker) as well as one
-// named by reference, whose stored holidays the leg copies.
+// The floating leg shares its fixing calendar (with its swap, and through it with the curve the
+// swap calibrates), so the calendar is a member object like any other: a calendar that the object
+// store holds is written in full once and by reference after that, and read back shared; one the
+// store does not hold is written inline (in the flat key map its entries alone, without a marker).
 //
 // Reading: each level reads all of its own values aside, then lets its base read (which changes
 // the base only when its own read succeeded), and only then sets its own members, so a failed
@@ -354,7 +354,7 @@ void FixedLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
 namespace {
 
 struct FloatValues {
-    Calendar fixingCalendar;
+    boost::shared_ptr<Calendar> fixingCalendar;
     Schedule fixingDates, rateEndDates;
     bool useFirstFixing = false, useSecondFixing = false, notionalExchange = false, rateFixings = false,
          useIndexEstimation = false, lastOpenday = false, hasInitialExchange = false, hasFinalExchange = false;
@@ -491,8 +491,7 @@ FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     map[prefix + ":m_compoundingMethod"] = {CompoundingTypeToString(m_compoundingMethod)};
     map[prefix + ":m_stubType"] = {RateStubToString(m_stubType)};
     map[prefix + ":m_stubMethod"] = {RateStubMethodToString(m_stubMethod)};
-    // A copy that the store does not hold: the calendar's own entries, without a marker.
-    mergeFlatMap(map, saveMemberObjectToMap(boost::make_shared<Calendar>(m_fixingCalendar), list, prefix + "_c1"));
+    mergeFlatMap(map, saveMemberObjectToMap(m_fixingCalendar, list, prefix + "_c1"));
     mergeFlatMap(map, m_fixingDates.toMap(list, prefix + "_s4"));
     mergeFlatMap(map, m_rateEndDates.toMap(list, prefix + "_s5"));
     map[prefix + ":m_margins"] = numberTexts(m_margins);
@@ -521,8 +520,7 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
     if (readFlatText(map, prefix + ":m_stubType", text)) v.stubType = readStub(text, prefix + ":m_stubType");
     if (readFlatText(map, prefix + ":m_stubMethod", text))
         v.stubMethod = readStubMethod(text, prefix + ":m_stubMethod");
-    boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
-    if (loadMemberObjectFromMap(calendar, map, list, prefix + "_c1")) v.fixingCalendar = *calendar;
+    loadMemberObjectFromMap(v.fixingCalendar, map, list, prefix + "_c1");
     v.fixingDates = flatScheduleOr(map, list, prefix + "_s4", v.fixingDates);
     v.rateEndDates = flatScheduleOr(map, list, prefix + "_s5", v.rateEndDates);
     v.margins = flatNumbersOr(map, prefix + ":m_margins", v.margins);
@@ -538,7 +536,7 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
 
 ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     ptree tree = SwapLeg::toPtree(list);
-    addMemberObjectToPtree(tree, "m_fixingCalendar", boost::make_shared<Calendar>(m_fixingCalendar), list);
+    addMemberObjectToPtree(tree, "m_fixingCalendar", m_fixingCalendar, list);
     tree.push_back(ptree::value_type("m_fixingDates", m_fixingDates.toPtree(list)));
     tree.push_back(ptree::value_type("m_rateEndDates", m_rateEndDates.toPtree(list)));
     const FloatValues v = currentValues(*this);
@@ -567,11 +565,8 @@ void FloatingLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     LoadScope scope(&list);
     FloatValues v = currentValues(*this);
     // The one optional child: a leg written without a fixing calendar keeps its own.
-    if (const auto node = tree.get_child_optional(exact("m_fixingCalendar"))) {
-        boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
-        loadMemberObjectFromPtree(calendar, *node, list, "m_fixingCalendar");
-        v.fixingCalendar = *calendar;
-    }
+    if (const auto node = tree.get_child_optional(exact("m_fixingCalendar")))
+        loadMemberObjectFromPtree(v.fixingCalendar, *node, list, "m_fixingCalendar");
     v.fixingDates = treeSchedule(tree, list, "m_fixingDates");
     v.rateEndDates = treeSchedule(tree, list, "m_rateEndDates");
     for (const auto& flag : kFlags) v.*flag.value = treeFlag(tree, flag.name);
