@@ -41,6 +41,18 @@ auto treeValue(const ptree& tree, const std::string& name, F read) {
 
 } // namespace
 
+std::string currentFailureText() {
+    try {
+        return describeCurrent();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+void failUnreadable(const std::string& key, const std::string& text) {
+    KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", currentFailureText());
+}
+
 ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
 
 const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {

@@ -35,6 +35,7 @@
 #include "kez/swaps/FixedLeg.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 #include "kez/swaps/SwapLeg.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
 
 KEZ_REGISTER_PERSISTENT_CLASS("kez::SwapLeg", kez::SwapLeg)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::FixedLeg", kez::FixedLeg)
@@ -47,32 +48,6 @@ using namespace persistence_reading;
 
 namespace {
 
-// The message of whatever an enumeration or frequency reader throws.
-std::string describeCurrent() {
-    try {
-        throw;
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const char* text) {
-        return text ? text : "";
-    } catch (const std::string& text) {
-        return text;
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-template <typename Parse>
-auto readNamed(const std::string& text, const std::string& key, Parse parse) {
-    try {
-        return parse(text);
-    } catch (...) {
-        KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", describeCurrent());
-    }
-}
-
 PayReceiveType readPayReceive(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToPayReceiveType(t); });
 }
@@ -84,6 +59,9 @@ Frequency readFrequency(const std::string& text, const std::string& key) {
 }
 CompoundingType readCompounding(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToCompoundingType(t); });
+}
+DateAdjusterRule readRule(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return Calendar::stringToDateAdjusterRule(t); });
 }
 RateStub readStub(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToRateStub(t); });
@@ -367,6 +345,12 @@ struct FloatValues {
     std::vector<double> margins, leverages;
     std::vector<Period> tenorSchedule;
     std::map<Date, double> pastFixings;
+    // Read by the leg's rate projection but outside the layout's members: written after them and
+    // optional on reading, so that a restored leg projects the rates the saved one did.
+    bool indexCompounded = true, useAverageRate = false;
+    Frequency indexCompoundingFrequency = Continuous;
+    DateAdjusterRule stubAdjusterRule = Following;
+    std::map<Date, double> knownFixings;
 };
 
 FloatValues currentValues(const FloatingLeg& leg) {
@@ -396,6 +380,11 @@ FloatValues currentValues(const FloatingLeg& leg) {
     v.leverages = leg.m_leverages;
     v.tenorSchedule = leg.m_tenorSchedule;
     v.pastFixings = leg.m_pastFixings;
+    v.indexCompounded = leg.m_indexCompounded;
+    v.useAverageRate = leg.m_useAverageRate;
+    v.indexCompoundingFrequency = leg.m_indexCompoundingFrequency;
+    v.stubAdjusterRule = leg.m_stubAdjusterRule;
+    v.knownFixings = leg.m_knownFixings;
     return v;
 }
 
@@ -425,6 +414,11 @@ void setValues(FloatingLeg& leg, FloatValues&& v) {
     leg.m_leverages = std::move(v.leverages);
     leg.m_tenorSchedule = std::move(v.tenorSchedule);
     leg.m_pastFixings = std::move(v.pastFixings);
+    leg.m_indexCompounded = v.indexCompounded;
+    leg.m_useAverageRate = v.useAverageRate;
+    leg.m_indexCompoundingFrequency = v.indexCompoundingFrequency;
+    leg.m_stubAdjusterRule = v.stubAdjusterRule;
+    leg.m_knownFixings = std::move(v.knownFixings);
 }
 
 // The flags of a floating leg in the order of both forms.
@@ -498,6 +492,11 @@ FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     map[prefix + ":m_leverages"] = numberTexts(m_leverages);
     map[prefix + ":m_tenorSchedule"] = periodsToStrings(m_tenorSchedule);
     map[prefix + ":m_pastFixings"] = pastFixingTexts(m_pastFixings);
+    map[prefix + ":m_indexCompounded"] = {BooleanToFlatText(m_indexCompounded)};
+    map[prefix + ":m_indexCompoundingFrequency"] = {FrequencyToString(m_indexCompoundingFrequency)};
+    map[prefix + ":m_useAverageRate"] = {BooleanToFlatText(m_useAverageRate)};
+    map[prefix + ":m_stubAdjusterRule"] = {DateAdjusterRuleToString(m_stubAdjusterRule)};
+    map[prefix + ":m_knownFixings"] = pastFixingTexts(m_knownFixings);
     return map;
 }
 
@@ -529,6 +528,14 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
         v.tenorSchedule = flatPeriods(*texts, prefix + ":m_tenorSchedule");
     if (const auto* texts = findEntry(map, prefix + ":m_pastFixings"))
         v.pastFixings = flatPastFixings(*texts, prefix + ":m_pastFixings");
+    readFlatFlag(map, prefix + ":m_indexCompounded", v.indexCompounded);
+    if (readFlatText(map, prefix + ":m_indexCompoundingFrequency", text))
+        v.indexCompoundingFrequency = readFrequency(text, prefix + ":m_indexCompoundingFrequency");
+    readFlatFlag(map, prefix + ":m_useAverageRate", v.useAverageRate);
+    if (readFlatText(map, prefix + ":m_stubAdjusterRule", text))
+        v.stubAdjusterRule = readRule(text, prefix + ":m_stubAdjusterRule");
+    if (const auto* texts = findEntry(map, prefix + ":m_knownFixings"))
+        v.knownFixings = flatPastFixings(*texts, prefix + ":m_knownFixings");
     SwapLeg::fromMap(map, list, prefix + "_sl");
     setValues(*this, std::move(v));
     scope.commit();
@@ -558,6 +565,13 @@ ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     ptree fixings;
     for (const auto& [date, rate] : m_pastFixings) appendText(fixings, date.ToISOString(), NumberToText(rate));
     tree.push_back(ptree::value_type("m_pastFixings", std::move(fixings)));
+    putFlag(tree, "m_indexCompounded", m_indexCompounded);
+    putText(tree, "m_indexCompoundingFrequency", FrequencyToString(m_indexCompoundingFrequency));
+    putFlag(tree, "m_useAverageRate", m_useAverageRate);
+    putText(tree, "m_stubAdjusterRule", DateAdjusterRuleToString(m_stubAdjusterRule));
+    ptree known;
+    for (const auto& [date, rate] : m_knownFixings) appendText(known, date.ToISOString(), NumberToText(rate));
+    tree.push_back(ptree::value_type("m_knownFixings", std::move(known)));
     return tree;
 }
 
@@ -584,6 +598,16 @@ void FloatingLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     v.leverages = treeNumbers(tree, "m_leverages");
     v.tenorSchedule = treePeriods(tree, "m_tenorSchedule");
     v.pastFixings = treePastFixings(tree, "m_pastFixings");
+    // Documents written without the projection members keep the leg's own.
+    const auto present = [&tree](const char* name) { return tree.get_child_optional(exact(name)).has_value(); };
+    if (present("m_indexCompounded")) v.indexCompounded = treeFlag(tree, "m_indexCompounded");
+    if (present("m_indexCompoundingFrequency"))
+        v.indexCompoundingFrequency =
+            readFrequency(treeText(tree, "m_indexCompoundingFrequency"), "m_indexCompoundingFrequency");
+    if (present("m_useAverageRate")) v.useAverageRate = treeFlag(tree, "m_useAverageRate");
+    if (present("m_stubAdjusterRule"))
+        v.stubAdjusterRule = readRule(treeText(tree, "m_stubAdjusterRule"), "m_stubAdjusterRule");
+    if (present("m_knownFixings")) v.knownFixings = treePastFixings(tree, "m_knownFixings");
     SwapLeg::fromPtree(tree, list);
     setValues(*this, std::move(v));
     scope.commit();

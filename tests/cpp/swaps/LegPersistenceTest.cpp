@@ -109,6 +109,10 @@ FloatingLeg sampleFloatingLeg() {
     leg.m_fixingSpread = 0.1;
     leg.m_fixingWeight = 1.5;
     leg.m_rateFixings = true;
+    leg.m_indexCompounded = false;
+    leg.m_indexCompoundingFrequency = Annual;
+    leg.m_stubAdjusterRule = Preceding;
+    leg.m_knownFixings = {{ymd(2024, 12, 13), 0.031}};
     return leg;
 }
 
@@ -127,6 +131,9 @@ const Texts kFloatingKeys{"m_useFirstFixing",     "m_useSecondFixing", "m_notion
                           "m_fixingSpread",       "m_fixingWeight",    "m_lastRateEndDate",   "m_compoundingMethod",
                           "m_stubType",           "m_stubMethod",      "m_margins",           "m_leverages",
                           "m_tenorSchedule",      "m_pastFixings"};
+// The members the rate projection reads beyond the layout's, written after them.
+const Texts kProjectionKeys{"m_indexCompounded", "m_indexCompoundingFrequency", "m_useAverageRate",
+                            "m_stubAdjusterRule", "m_knownFixings"};
 
 void addKeys(KeySet& keys, const std::string& prefix, const Texts& names) {
     for (const auto& name : names) keys.insert(prefix + ":" + name);
@@ -156,6 +163,7 @@ KeySet fixedKeys(const std::string& p) {
 KeySet floatingKeys(const std::string& p) {
     KeySet keys = legPartKeys(p + "_sl");
     addKeys(keys, p, kFloatingKeys);
+    addKeys(keys, p, kProjectionKeys);
     keys.insert(p + "_c1:m_calendarHolder");
     for (const char* s : {"_s4", "_s5"}) addKeys(keys, p + s, kScheduleKeys);
     return keys;
@@ -201,6 +209,7 @@ TEST(LegTree, ChildrenStandInTheLayoutsOrder) {
                              "m_stubType", "m_stubMethod", "m_margins", "m_leverages", "m_tenorSchedule",
                              "m_pastFixings"})
         floating.push_back(name);
+    floating.insert(floating.end(), kProjectionKeys.begin(), kProjectionKeys.end());
     const ptree tree = sampleFloatingLeg().toPtree(list);
     EXPECT_EQ(namesOf(tree), floating);
     EXPECT_EQ(namesOf(tree.get_child("m_fixingCalendar")), (Texts{"class", "members"}));
@@ -351,6 +360,10 @@ TEST_P(LegRoundTrip, AFloatingLegKeepsItsFixingsCalendarAndPrice) {
 
     EXPECT_EQ(back.m_compoundingFrequency, 4);
     EXPECT_EQ(back.m_eomRule, 1);
+    EXPECT_EQ(back.m_indexCompounded, leg.m_indexCompounded);
+    EXPECT_EQ(back.m_indexCompoundingFrequency, leg.m_indexCompoundingFrequency);
+    EXPECT_EQ(back.m_knownFixings, leg.m_knownFixings);
+    EXPECT_EQ(back.m_stubAdjusterRule, Preceding);
 
     FloatingLeg plain = plainFloatingLeg();
     FloatingLeg plainBack;
