@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/ForwardRateAgreement.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 #include "kez/swaps/CrossCurrencySwap.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
@@ -596,5 +600,127 @@ TEST(SwapCollections, ACountBeyondTheElementsFailsNamingTheElement) {
     EXPECT_EQ(target.m_basisSwapObjects.size(), 0u);
     EXPECT_EQ(target.InstrumentCount(), 1u);
 }
+
+// --- A swap curve sharing one calendar with its instruments --------------------------------------------
+
+// Four bills, a FRA and fifteen annual swaps; the curve, the FRA, every swap and every floating
+// leg hold one calendar, which the object store holds.
+struct SharedCalendarCurve {
+    boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
+    boost::shared_ptr<SwapCurve> curve;
+
+    SharedCalendarCurve() {
+        calendar->AddHolidays({ymd(2025, 12, 25), ymd(2026, 12, 25)});
+        const DayCounter act360(DayCounter::Act360);
+        auto set = boost::make_shared<CalibrationSet>();
+        for (int m : {1, 3, 6, 9})
+            set->add(boost::make_shared<Diro>(act360, kStart, kStart + static_cast<std::int64_t>(30 * m), 0.03 + 0.0004 * m));
+        set->add(boost::make_shared<ForwardRateAgreement>(kStart, "9M-12M", 0.0335, act360, calendar, 0u, false,
+                                                          ModifiedFollowing, false, false, 1.0));
+        RateConvention convention = kez_test::plainConvention();
+        convention.fixedFrequency = Annual;
+        std::vector<Date> maturities;
+        std::vector<double> quotes;
+        for (int y = 2; y <= 16; ++y) {
+            maturities.push_back(ymd(2025 + y, 1, 15));
+            quotes.push_back(0.034 + 0.0005 * y);
+        }
+        const VanillaSwapCurveData record(kStart, maturities, quotes, convention, {}, {}, Calendar());
+        for (const auto& instrument : record.m_instruments) {
+            const auto swap = boost::dynamic_pointer_cast<VanillaSwap>(instrument);
+            swap->m_paymentCalendar = calendar;
+            swap->m_floatingCalendar = calendar;
+            swap->m_floatingLeg->m_fixingCalendar = calendar;
+            set->add(swap);
+        }
+        curve = boost::make_shared<SwapCurve>(kStart, set, 0, 2, DayCounter(DayCounter::Act365Fixed), false);
+        curve->m_swapCalendar = calendar;
+        curve->m_label = "EUR";
+    }
+};
+
+// Nodes and entries that name the calendar: those written in full and those by reference.
+void countTreeMentions(const ptree& node, const std::string& catalogue, int& full, int& byReference) {
+    if (node.get_optional<std::string>("catalogue") == catalogue && node.get_optional<std::string>("handle") == std::string("cal")) {
+        (node.count("members") ? full : byReference) += 1;
+        if (node.count("members")) countTreeMentions(node.get_child("members"), catalogue, full, byReference);
+        return;
+    }
+    for (const auto& child : node) countTreeMentions(child.second, catalogue, full, byReference);
+}
+
+std::vector<boost::shared_ptr<Calendar>> calendarsHeld(const SwapCurve& curve) {
+    std::vector<boost::shared_ptr<Calendar>> held{curve.m_swapCalendar};
+    const CalibrationSet& set = *curve.m_instrumentsPortfolio;
+    for (const auto& fra : set.m_ForwardRateAgreementObjects) held.push_back(fra->m_paymentCalendar);
+    for (const auto& swap : set.m_vanillaSwapObjects)
+        for (const auto& c : {swap->m_paymentCalendar, swap->m_floatingCalendar, swap->m_floatingLeg->m_fixingCalendar})
+            held.push_back(c);
+    return held;
+}
+
+class SharedCalendarCurveRoundTrip : public ::testing::TestWithParam<Form> {};
+
+TEST_P(SharedCalendarCurveRoundTrip, WritesTheCalendarOnceAndRestoresItShared) {
+    const SharedCalendarCurve f;
+    const std::string catalogue = uniqueCatalogue(GetParam().name);
+    GlobalObjectStore->StoreObject("cal", f.calendar, catalogue);
+    const std::size_t holders = calendarsHeld(*f.curve).size();
+    ASSERT_EQ(holders, 1u + 1u + 3u * 15u);
+
+    SwapCurve restored;
+    if (GetParam().tree) {
+        const ptree tree = saveToPtree(*f.curve);
+        int full = 0, byReference = 0;
+        countTreeMentions(tree, catalogue, full, byReference);
+        EXPECT_EQ(full, 1);
+        EXPECT_EQ(byReference, static_cast<int>(holders) - 1);
+        loadFromPtree(restored, viaJson(tree));
+    } else {
+        const FlatMap map = saveToMap(*f.curve);
+        std::size_t full = 0, byReference = 0, calendarEntries = 0;
+        for (const auto& [key, value] : map) {
+            const bool marker = value == Texts{catalogue, "cal"};
+            full += marker && key.size() > 13 && key.compare(key.size() - 13, 13, ":objinterface") == 0;
+            byReference += marker && key.size() > 12 && key.compare(key.size() - 12, 12, ":byreference") == 0;
+            calendarEntries += key.find(":m_calendarHolder") != std::string::npos;
+        }
+        EXPECT_EQ(full, 1u);
+        EXPECT_EQ(byReference, holders - 1);
+        EXPECT_EQ(calendarEntries, 1u);
+        loadFromMap(restored, map);
+    }
+
+    const auto held = calendarsHeld(restored);
+    ASSERT_EQ(held.size(), holders);
+    for (const auto& calendar : held) EXPECT_EQ(calendar, held.front());
+    EXPECT_FALSE(held.front()->IsBusinessDay(ymd(2026, 12, 25)));
+
+    for (int days = 0; days <= 16 * 366; days += 97)
+        EXPECT_EQ(restored.DiscountFactor(kStart + days), f.curve->DiscountFactor(kStart + days)) << days;
+    // Every instrument values on the restored curve as the saved one does on the saved curve, and
+    // at par: each pillar was solved to price its instrument to zero.
+    const YieldCurvePtr saved(f.curve.get(), [](YieldCurve*) {});
+    const YieldCurvePtr self(&restored, [](YieldCurve*) {});
+    const auto before = f.curve->m_instrumentsPortfolio->GetAllInstruments();
+    const auto after = restored.m_instrumentsPortfolio->GetAllInstruments();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        // A bill's price is its discount factor; its value against the quote is its NPV.
+        const bool bill = dynamic_cast<const Diro*>(after[i].get()) != nullptr;
+        const auto value = [bill](const CalibrationInstrumentPtr& instrument, const YieldCurvePtr& c) {
+            return bill ? instrument->NPV(c, c, c, c, 1.0) : instrument->Price(c, c, c, c, 1.0);
+        };
+        const double restoredValue = value(after[i], self);
+        EXPECT_NEAR(restoredValue, value(before[i], saved), 1e-6) << i;
+        EXPECT_NEAR(restoredValue, 0.0, 1e-4) << i;
+    }
+    EXPECT_EQ(restored.m_fixedLegFrequency, f.curve->m_fixedLegFrequency);
+    EXPECT_EQ(restored.PillarInstruments().size(), f.curve->PillarInstruments().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SharedCalendarCurveRoundTrip,
+                         ::testing::Values(Form{"FlatKeyMap", false}, Form{"PropertyTree", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
