@@ -113,14 +113,14 @@ ptree genericTree(const GenericCurve& c, WrittenObjectList& list) {
     tree.put(exact("m_referenceDate"), c.m_referenceDate.ToString("-"));
     tree.put(exact("m_interpolatedVariable"), variableName(c.m_interpolatedVariable));
     tree.put(exact("m_interpolationMethod"), methodName(c.m_interpolationMethod));
-    tree.push_back(ptree::value_type("m_dates", textVectorNode(datesToStrings(c.m_dates))));
-    tree.push_back(ptree::value_type("m_times", VectorToPtree(c.m_times)));
-    tree.push_back(ptree::value_type("m_variables", VectorToPtree(c.m_variables)));
-    tree.push_back(ptree::value_type("m_bids", VectorToPtree(c.m_bids)));
-    tree.push_back(ptree::value_type("m_offers", VectorToPtree(c.m_offers)));
-    tree.push_back(ptree::value_type("m_spline_lower_nodes", VectorToPtree(c.m_spline_lower_nodes)));
-    tree.push_back(ptree::value_type("m_spline_table", MatrixToPtree(c.m_spline_table)));
-    tree.push_back(ptree::value_type("m_interpolation", c.m_interpolation.toPtree(list)));
+    AppendTree(tree, "m_dates", textVectorNode(datesToStrings(c.m_dates)));
+    AppendTree(tree, "m_times", VectorToPtree(c.m_times));
+    AppendTree(tree, "m_variables", VectorToPtree(c.m_variables));
+    AppendTree(tree, "m_bids", VectorToPtree(c.m_bids));
+    AppendTree(tree, "m_offers", VectorToPtree(c.m_offers));
+    AppendTree(tree, "m_spline_lower_nodes", VectorToPtree(c.m_spline_lower_nodes));
+    AppendTree(tree, "m_spline_table", MatrixToPtree(c.m_spline_table));
+    AppendTree(tree, "m_interpolation", c.m_interpolation.toPtree(list));
     return tree;
 }
 
@@ -312,9 +312,9 @@ ptree bootTree(const BootstrappedCurve& c, WrittenObjectList& list) {
     tree.put(exact("m_pillarEndDate"), IntegerToText(c.m_pillarEndDate));
     PutNumber(tree, "m_shortRate", c.m_shortRate);
     tree.put(exact("m_interpolationOffset"), IntegerToText(c.m_interpolationOffset));
-    tree.push_back(ptree::value_type("m_isCurveBootstrapped", VectorToPtree(c.m_isCurveBootstrapped)));
-    tree.push_back(ptree::value_type("m_firstGuesses", VectorToPtree(c.m_firstGuesses)));
-    tree.push_back(ptree::value_type("m_dZdR", MatrixToPtree(c.m_dZdR)));
+    AppendTree(tree, "m_isCurveBootstrapped", VectorToPtree(c.m_isCurveBootstrapped));
+    AppendTree(tree, "m_firstGuesses", VectorToPtree(c.m_firstGuesses));
+    AppendTree(tree, "m_dZdR", MatrixToPtree(c.m_dZdR));
     ptree curves;
     for (std::size_t i = 0; i < c.m_yieldCurvesForSwapPricing.size(); ++i) {
         const YieldCurvePtr& curve = c.m_yieldCurvesForSwapPricing[i];
@@ -323,7 +323,7 @@ ptree bootTree(const BootstrappedCurve& c, WrittenObjectList& list) {
         curves.push_back(
             ptree::value_type(key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key)));
     }
-    if (!curves.empty()) tree.push_back(ptree::value_type("m_yieldCurvesForSwapPricing", std::move(curves)));
+    if (!curves.empty()) AppendTree(tree, "m_yieldCurvesForSwapPricing", std::move(curves));
     return tree;
 }
 
@@ -426,8 +426,8 @@ BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const F
     return s;
 }
 
-void appendChildren(ptree& into, const ptree& from) {
-    for (const auto& child : from) into.push_back(child);
+void appendChildren(ptree& into, ptree&& from) {
+    for (auto& child : from) AppendTree(into, child.first, std::move(child.second));
 }
 
 // --- Swap curve ------------------------------------------------------------------------------
@@ -572,8 +572,8 @@ ptree SwapCurve::toPtree(WrittenObjectList& list) const {
     addMemberObjectToPtree(tree, "m_calendar", m_swapCalendar, list);
     tree.put(exact("m_isBase"), m_isBase ? "true" : "false");
     tree.put(exact("m_dayCounter"), m_dayCounter.ToString());
-    tree.push_back(ptree::value_type("m_pillarLabels", textVectorNode(m_pillarLabels)));
-    tree.push_back(ptree::value_type("m_pillarDates", textVectorNode(datesToStrings(m_pillarDates))));
+    AppendTree(tree, "m_pillarLabels", textVectorNode(m_pillarLabels));
+    AppendTree(tree, "m_pillarDates", textVectorNode(datesToStrings(m_pillarDates)));
     return tree;
 }
 

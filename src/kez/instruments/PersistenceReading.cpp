@@ -192,7 +192,7 @@ const std::string& ownLabel(const ptree& tree) {
 
 ptree textVectorNode(const std::vector<std::string>& texts) {
     ptree node;
-    for (std::size_t i = 0; i < texts.size(); ++i) node.push_back(ptree::value_type(std::to_string(i), ptree(texts[i])));
+    for (std::size_t i = 0; i < texts.size(); ++i) AppendElement(node, i, texts[i]);
     return node;
 }
 
@@ -201,7 +201,7 @@ std::vector<Date> treeDates(const ptree& node, const std::string& name) {
 }
 
 void appendText(ptree& tree, const std::string& name, const std::string& text) {
-    tree.push_back(ptree::value_type(name, ptree(text)));
+    tree.push_back(ptree::value_type(name, ptree()))->second.data() = text;
 }
 
 void putText(ptree& tree, const std::string& name, const std::string& text) { tree.put(exact(name), text); }

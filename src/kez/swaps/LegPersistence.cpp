@@ -82,7 +82,11 @@ std::vector<std::string> numberTexts(const std::vector<double>& values) {
     return texts;
 }
 
-ptree numberVectorNode(const std::vector<double>& values) { return textVectorNode(numberTexts(values)); }
+ptree numberVectorNode(const std::vector<double>& values) {
+    ptree node;
+    for (std::size_t i = 0; i < values.size(); ++i) AppendElement(node, i, NumberToText(values[i]));
+    return node;
+}
 
 // The position an element child names. Positions are bounded by the children present, so that no
 // document makes the reader allocate more than it holds.
@@ -243,19 +247,19 @@ void SwapLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::string p
 
 ptree SwapLeg::toPtree(WrittenObjectList& list) const {
     ptree tree = PriceableObject::toPtree(list);
-    tree.push_back(ptree::value_type("m_calculationStartDates", m_calculationStartDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_calculationEndDates", m_calculationEndDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_paymentSchedule", m_paymentSchedule.toPtree(list)));
+    AppendTree(tree, "m_calculationStartDates", m_calculationStartDates.toPtree(list));
+    AppendTree(tree, "m_calculationEndDates", m_calculationEndDates.toPtree(list));
+    AppendTree(tree, "m_paymentSchedule", m_paymentSchedule.toPtree(list));
     putText(tree, "m_settlementDate", m_settlementDate.ToString("-"));
     putText(tree, "m_maturityDate", m_maturityDate.ToString("-"));
     putText(tree, "m_dayCounter", m_dayCounter.ToString());
     putText(tree, "m_payReceiveType", PayReceiveTypeToString(static_cast<PayReceiveType>(m_payReceiveType)));
     putText(tree, "m_paymentType", PaymentTypeToString(static_cast<PaymentType>(m_paymentType)));
     putText(tree, "m_frequency", FrequencyToString(static_cast<Frequency>(m_frequency)));
-    tree.push_back(ptree::value_type("m_faceValues", numberVectorNode(m_faceValues)));
-    tree.push_back(ptree::value_type("m_computedRates", numberVectorNode(m_computedRates)));
-    tree.push_back(ptree::value_type("m_multiCurveSpreadAdjFlows", numberVectorNode(m_multiCurveSpreadAdjFlows)));
-    tree.push_back(ptree::value_type("m_calcPeriodYearFractions", numberVectorNode(m_calcPeriodYearFractions)));
+    AppendTree(tree, "m_faceValues", numberVectorNode(m_faceValues));
+    AppendTree(tree, "m_computedRates", numberVectorNode(m_computedRates));
+    AppendTree(tree, "m_multiCurveSpreadAdjFlows", numberVectorNode(m_multiCurveSpreadAdjFlows));
+    AppendTree(tree, "m_calcPeriodYearFractions", numberVectorNode(m_calcPeriodYearFractions));
     return tree;
 }
 
@@ -311,7 +315,7 @@ ptree FixedLeg::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_notionalExchange", m_notionalExchange);
     putFlag(tree, "m_hasInitialExchange", m_hasInitialExchange);
     putFlag(tree, "m_hasFinalExchange", m_hasFinalExchange);
-    tree.push_back(ptree::value_type("m_rates", numberVectorNode(m_rates)));
+    AppendTree(tree, "m_rates", numberVectorNode(m_rates));
     return tree;
 }
 
@@ -425,15 +429,17 @@ void setValues(FloatingLeg& leg, FloatValues&& v) {
 struct FlagField {
     const char* name;
     bool FloatValues::*value;
+    bool FloatingLeg::*member;
 };
-const FlagField kFlags[] = {{"m_useFirstFixing", &FloatValues::useFirstFixing},
-                            {"m_useSecondFixing", &FloatValues::useSecondFixing},
-                            {"m_notionalExchange", &FloatValues::notionalExchange},
-                            {"m_rateFixings", &FloatValues::rateFixings},
-                            {"m_useIndexEstimation", &FloatValues::useIndexEstimation},
-                            {"m_lastOpenday", &FloatValues::lastOpenday},
-                            {"m_hasInitialExchange", &FloatValues::hasInitialExchange},
-                            {"m_hasFinalExchange", &FloatValues::hasFinalExchange}};
+const FlagField kFlags[] = {
+    {"m_useFirstFixing", &FloatValues::useFirstFixing, &FloatingLeg::m_useFirstFixing},
+    {"m_useSecondFixing", &FloatValues::useSecondFixing, &FloatingLeg::m_useSecondFixing},
+    {"m_notionalExchange", &FloatValues::notionalExchange, &FloatingLeg::m_notionalExchange},
+    {"m_rateFixings", &FloatValues::rateFixings, &FloatingLeg::m_rateFixings},
+    {"m_useIndexEstimation", &FloatValues::useIndexEstimation, &FloatingLeg::m_useIndexEstimation},
+    {"m_lastOpenday", &FloatValues::lastOpenday, &FloatingLeg::m_lastOpenday},
+    {"m_hasInitialExchange", &FloatValues::hasInitialExchange, &FloatingLeg::m_hasInitialExchange},
+    {"m_hasFinalExchange", &FloatValues::hasFinalExchange, &FloatingLeg::m_hasFinalExchange}};
 
 std::vector<std::string> pastFixingTexts(const std::map<Date, double>& fixings) {
     std::vector<std::string> texts;
@@ -473,8 +479,7 @@ std::vector<Period> flatPeriods(const std::vector<std::string>& texts, const std
 FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "vi");
     FlatMap map = SwapLeg::toMap(list, prefix + "_sl");
-    const FloatValues v = currentValues(*this);
-    for (const auto& flag : kFlags) map[prefix + ":" + flag.name] = {BooleanToFlatText(v.*flag.value)};
+    for (const auto& flag : kFlags) map[prefix + ":" + flag.name] = {BooleanToFlatText(this->*flag.member)};
     map[prefix + ":m_firstFixing"] = {NumberToText(m_firstFixing)};
     map[prefix + ":m_secondFixing"] = {NumberToText(m_secondFixing)};
     map[prefix + ":m_compoundingFrequency"] = {IntegerToText(m_compoundingFrequency)};
@@ -544,10 +549,9 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
 ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     ptree tree = SwapLeg::toPtree(list);
     addMemberObjectToPtree(tree, "m_fixingCalendar", m_fixingCalendar, list);
-    tree.push_back(ptree::value_type("m_fixingDates", m_fixingDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_rateEndDates", m_rateEndDates.toPtree(list)));
-    const FloatValues v = currentValues(*this);
-    for (const auto& flag : kFlags) putFlag(tree, flag.name, v.*flag.value);
+    AppendTree(tree, "m_fixingDates", m_fixingDates.toPtree(list));
+    AppendTree(tree, "m_rateEndDates", m_rateEndDates.toPtree(list));
+    for (const auto& flag : kFlags) putFlag(tree, flag.name, this->*flag.member);
     PutNumber(tree, "m_firstFixing", m_firstFixing);
     PutNumber(tree, "m_secondFixing", m_secondFixing);
     PutNumber(tree, "m_fixingSpread", m_fixingSpread);
@@ -558,20 +562,20 @@ ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     putText(tree, "m_compoundingMethod", CompoundingTypeToString(m_compoundingMethod));
     putText(tree, "m_stubType", RateStubToString(m_stubType));
     putText(tree, "m_stubMethod", RateStubMethodToString(m_stubMethod));
-    tree.push_back(ptree::value_type("m_margins", numberVectorNode(m_margins)));
-    tree.push_back(ptree::value_type("m_leverages", numberVectorNode(m_leverages)));
+    AppendTree(tree, "m_margins", numberVectorNode(m_margins));
+    AppendTree(tree, "m_leverages", numberVectorNode(m_leverages));
     // Every period gets its child, a default period's empty text included.
-    tree.push_back(ptree::value_type("m_tenorSchedule", textVectorNode(periodsToStrings(m_tenorSchedule))));
+    AppendTree(tree, "m_tenorSchedule", textVectorNode(periodsToStrings(m_tenorSchedule)));
     ptree fixings;
     for (const auto& [date, rate] : m_pastFixings) appendText(fixings, date.ToISOString(), NumberToText(rate));
-    tree.push_back(ptree::value_type("m_pastFixings", std::move(fixings)));
+    AppendTree(tree, "m_pastFixings", std::move(fixings));
     putFlag(tree, "m_indexCompounded", m_indexCompounded);
     putText(tree, "m_indexCompoundingFrequency", FrequencyToString(m_indexCompoundingFrequency));
     putFlag(tree, "m_useAverageRate", m_useAverageRate);
     putText(tree, "m_stubAdjusterRule", DateAdjusterRuleToString(m_stubAdjusterRule));
     ptree known;
     for (const auto& [date, rate] : m_knownFixings) appendText(known, date.ToISOString(), NumberToText(rate));
-    tree.push_back(ptree::value_type("m_knownFixings", std::move(known)));
+    AppendTree(tree, "m_knownFixings", std::move(known));
     return tree;
 }
 

@@ -333,12 +333,13 @@ ReadState schemeFromMap(const Scheme& scheme, const FlatMap& map, WrittenObjectL
 
 ptree schemeToPtree(const CalibrationInstrument& swap, const Scheme& scheme, WrittenObjectList& list) {
     ptree tree = dynamic_cast<const GeneralSwap&>(swap).GeneralSwap::toPtree(list);
-    for (const auto& child : swap.saveBaseToPtree(list)) tree.push_back(child);
+    ptree base = swap.saveBaseToPtree(list);
+    for (auto& child : base) AppendTree(tree, child.first, std::move(child.second));
     for (const Leg& leg : scheme.legs) {
         const SwapLeg* held = leg.fixed ? static_cast<const SwapLeg*>(leg.fixed->get())
                                         : static_cast<const SwapLeg*>(leg.floating->get());
         if (!held) KEZ_FAIL("Swap leg ", leg.key, " is empty and can not be written");
-        tree.push_back(ptree::value_type(leg.key, held->toPtree(list)));
+        AppendTree(tree, leg.key, held->toPtree(list));
     }
     for (const CalendarSlot& calendar : scheme.calendars)
         addMemberObjectToPtree(tree, calendar.key, *calendar.member, list);
@@ -546,7 +547,7 @@ void CrossCurrencySwap::fromMap(const FlatMap& map, WrittenObjectList& list, std
 
 ptree CrossCurrencySwap::toPtree(WrittenObjectList& list) const {
     ptree tree = swapToPtree(*this, list);
-    tree.push_back(ptree::value_type("m_resetSchedule", m_resetSchedule.toPtree(list)));
+    AppendTree(tree, "m_resetSchedule", m_resetSchedule.toPtree(list));
     return tree;
 }
 

@@ -72,7 +72,7 @@ boost::property_tree::ptree Schedule::toPtree(WrittenObjectList&) const {
     boost::property_tree::ptree tree;
     tree.put("m_frontStubCreated", m_frontStubCreated ? "true" : "false");
     tree.put("m_backStubCreated", m_backStubCreated ? "true" : "false");
-    tree.add_child("m_dates", VectorToPtree(datesToStrings(m_dates)));
+    AppendTree(tree, "m_dates", VectorToPtree(datesToStrings(m_dates)));
     return tree;
 }
 
