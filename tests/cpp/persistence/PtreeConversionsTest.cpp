@@ -62,7 +62,9 @@ TEST(NumberTexts, QuickPathsReadAsTheStreamAndTheCastRead) {
         if (!subnormal) {
             EXPECT_EQ(treeReads, streamReads) << "tree: " << text;
         }
-        if (treeReads && streamReads) EXPECT_EQ(tree, streamed) << "tree: " << text;
+        if (treeReads && streamReads) {
+            EXPECT_EQ(tree, streamed) << "tree: " << text;
+        }
 
         std::istringstream integerIn(text);
         integerIn.imbue(std::locale::classic());
@@ -95,7 +97,9 @@ TEST(NumberTexts, QuickPathsReadAsTheStreamAndTheCastRead) {
         if (!subnormal) {
             EXPECT_EQ(flatReads, castReads) << "flat: " << text;
         }
-        if (flatReads && castReads) EXPECT_EQ(flatValue, castValue) << "flat: " << text;
+        if (flatReads && castReads) {
+            EXPECT_EQ(flatValue, castValue) << "flat: " << text;
+        }
         std::int32_t castInteger = 0, flatInteger = 0;
         const bool castIntegerReads = cast([&] { castInteger = boost::lexical_cast<std::int32_t>(text); });
         const bool flatIntegerReads = cast([&] { flatInteger = kez::TextToInteger(text); });
