@@ -23,6 +23,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
@@ -248,6 +249,106 @@ void applyYield(YieldCurve& c, YieldState&& s) {
     c.m_bIsBOD = s.isBOD;
 }
 
+// --- A plain yield curve's own members beyond the yield part ----------------------------------
+//
+// A plain yield curve counts time from dates by its day counter, and a curve implied from another
+// currency's curve and FX forward points answers from those two: neither the yield part nor the
+// generic part carries them, so a restored curve would give other discount factors. The plain
+// curve's own operations write them after the yield part; documents without them keep what the
+// curve holds (flat key map) or read as a curve that is not implied (tree).
+//   flat key map  "<P>:m_dayCounter"; for an implied curve also "<P>:m_isImpliedCurve",
+//                 "<P>:m_isCCY2", "<P>:m_impliedBaseCurve" = [class] with the source curve under
+//                 "<P>_ib" and the points curve under "<P>_fx"
+//   tree          "m_dayCounter"; for an implied curve also "m_isImpliedCurve", "m_isCCY2" and the
+//                 member nodes "m_impliedBaseCurve", "m_impliedFxPointsCurve"
+
+struct ImpliedState {
+    DayCounter dayCounter;
+    bool implied = false, isCCY2 = false;
+    YieldCurvePtr base;
+    boost::shared_ptr<FXForwardPointsCurve> points;
+};
+
+ImpliedState captureImplied(const YieldCurve& c) {
+    return ImpliedState{c.m_dayCounter, c.m_isImpliedCurve, c.m_isCCY2, c.m_impliedBaseCurve, c.m_impliedFxPointsCurve};
+}
+
+void applyImplied(YieldCurve& c, ImpliedState&& s) {
+    c.m_dayCounter = s.dayCounter;
+    c.m_isImpliedCurve = s.implied;
+    c.m_isCCY2 = s.isCCY2;
+    c.m_impliedBaseCurve = std::move(s.base);
+    c.m_impliedFxPointsCurve = std::move(s.points);
+}
+
+// Only a plain yield curve: a class built on it that calls these operations as its yield part
+// writes and reads its own members (its own day counter among them).
+bool plainYieldCurve(const YieldCurve& c) { return typeid(c) == typeid(YieldCurve); }
+
+bool writesImplied(const YieldCurve& c) {
+    return c.m_isImpliedCurve && c.m_impliedBaseCurve && c.m_impliedFxPointsCurve;
+}
+
+void impliedTree(ptree& tree, const YieldCurve& c, WrittenObjectList& list) {
+    if (!plainYieldCurve(c)) return;
+    tree.put(exact("m_dayCounter"), c.m_dayCounter.ToString());
+    if (!writesImplied(c)) return;
+    putFlag(tree, "m_isImpliedCurve", true);
+    putFlag(tree, "m_isCCY2", c.m_isCCY2);
+    addMemberObjectToPtree(tree, "m_impliedBaseCurve", c.m_impliedBaseCurve, list);
+    addMemberObjectToPtree(tree, "m_impliedFxPointsCurve", c.m_impliedFxPointsCurve, list);
+}
+
+ImpliedState readImpliedTree(const YieldCurve& c, const ptree& tree, WrittenObjectList& list) {
+    ImpliedState s;
+    if (!plainYieldCurve(c)) return captureImplied(c);
+    s.dayCounter = tree.get_child_optional(exact("m_dayCounter"))
+                       ? readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter")
+                       : c.m_dayCounter;
+    if (!tree.get_child_optional(exact("m_isImpliedCurve")) || !treeFlag(tree, "m_isImpliedCurve")) return s;
+    s.implied = true;
+    s.isCCY2 = treeFlag(tree, "m_isCCY2");
+    loadPolymorphicMemberFromPtree(s.base, child(tree, "m_impliedBaseCurve"), list, "m_impliedBaseCurve");
+    s.points = boost::make_shared<FXForwardPointsCurve>();
+    readMemberObjectFromPtree(s.points, tree, "m_impliedFxPointsCurve", list);
+    return s;
+}
+
+void impliedMap(FlatMap& map, const YieldCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    if (!plainYieldCurve(c)) return;
+    map[prefix + ":m_dayCounter"] = {c.m_dayCounter.ToString()};
+    if (!writesImplied(c)) return;
+    map[prefix + ":m_isImpliedCurve"] = {BooleanToFlatText(true)};
+    map[prefix + ":m_isCCY2"] = {BooleanToFlatText(c.m_isCCY2)};
+    map[prefix + ":m_impliedBaseCurve"] = {classNameText(*c.m_impliedBaseCurve)};
+    mergeFlatMap(map, saveMemberObjectToMap(c.m_impliedBaseCurve, list, prefix + "_ib"));
+    mergeFlatMap(map, saveMemberObjectToMap(c.m_impliedFxPointsCurve, list, prefix + "_fx"));
+}
+
+ImpliedState readImpliedMap(const YieldCurve& c, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
+    ImpliedState s = captureImplied(c);
+    if (!plainYieldCurve(c)) return s;
+    std::string text;
+    if (readFlatText(map, prefix + ":m_dayCounter", text)) s.dayCounter = readDayCounter(text, prefix + ":m_dayCounter");
+    readFlatFlag(map, prefix + ":m_isImpliedCurve", s.implied);
+    readFlatFlag(map, prefix + ":m_isCCY2", s.isCCY2);
+    if (readFlatText(map, prefix + ":m_impliedBaseCurve", text)) {
+        YieldCurvePtr base = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(text));
+        if (!base) KEZ_FAIL("Implied curve ", prefix, ":m_impliedBaseCurve: ", text, " is not a yield curve");
+        if (!loadMemberObjectFromMap(base, map, list, prefix + "_ib"))
+            KEZ_FAIL("Implied curve ", prefix, "_ib of ", text, " has no entries in the map");
+        s.base = std::move(base);
+    }
+    if (hasMemberEntries(map, prefix + "_fx")) {
+        boost::shared_ptr<FXForwardPointsCurve> points = boost::make_shared<FXForwardPointsCurve>();
+        loadMemberObjectFromMap(points, map, list, prefix + "_fx");
+        s.points = std::move(points);
+    }
+    if (s.implied && (!s.base || !s.points))
+        KEZ_FAIL("Implied curve ", prefix, ": the source curve or the forward-point curve is missing");
+    return s;
+}
+
 // --- Bootstrapped part -----------------------------------------------------------------------
 
 struct BootState {
@@ -461,22 +562,38 @@ void GenericCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
 
 FlatMap YieldCurve::toMap(WrittenObjectList& list, std::string prefix) const {
     refuseParametric(*this);
-    return yieldMap(*this, list, effectivePrefix(prefix, "yc"));
+    prefix = effectivePrefix(prefix, "yc");
+    FlatMap map = yieldMap(*this, list, prefix);
+    impliedMap(map, *this, list, prefix);
+    return map;
 }
 
 void YieldCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     refuseParametric(*this);
-    applyYield(*this, readYieldMap(*this, map, list, effectivePrefix(prefix, "yc")));
+    prefix = effectivePrefix(prefix, "yc");
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix);
+    ImpliedState implied = readImpliedMap(*this, map, list, prefix);
+    applyYield(*this, std::move(yield));
+    applyImplied(*this, std::move(implied));
+    scope.commit();
 }
 
 ptree YieldCurve::toPtree(WrittenObjectList& list) const {
     refuseParametric(*this);
-    return yieldTree(*this, list);
+    ptree tree = yieldTree(*this, list);
+    impliedTree(tree, *this, list);
+    return tree;
 }
 
 void YieldCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     refuseParametric(*this);
-    applyYield(*this, readYieldTree(*this, tree, list));
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    ImpliedState implied = readImpliedTree(*this, tree, list);
+    applyYield(*this, std::move(yield));
+    applyImplied(*this, std::move(implied));
+    scope.commit();
 }
 
 // --- BootstrappedCurve -----------------------------------------------------------------------
