@@ -21,6 +21,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 
@@ -133,6 +134,22 @@ int main() {
                                              boost::make_shared<kez::Calendar>(), act360cds, 1, "demo");
             std::printf("4y CDS at 100bp: value %.2f, accrued premium %.2f\n", cds.Price(credit, cdsDiscount),
                         cds.m_accruedPremium);
+        }
+        section("Saving and restoring the swap curve with its swaps (flat key map and property tree)");
+        {
+            const kez::FlatMap map = kez::saveToMap(*swapCurve);
+            const boost::property_tree::ptree tree = kez::saveToPtree(*swapCurve);
+            kez::SwapCurve fromMap, fromTree;
+            kez::loadFromMap(fromMap, map);
+            kez::loadFromPtree(fromTree, tree);
+            std::printf("%zu flat keys; DF(5y) saved %.12f, from map %.12f, from tree %.12f\n", map.size(),
+                        swapCurve->DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromMap.DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromTree.DiscountFactor(ref.Advance(5, kez::Years)));
+            const kez::YieldCurvePtr restored(&fromTree, [](kez::YieldCurve*) {});
+            for (const auto& swap : fromTree.m_instrumentsPortfolio->m_vanillaSwapObjects)
+                std::printf("restored swap to %s  NPV on the restored curve %.2e\n",
+                            swap->EndDate().ToString("-").c_str(), swap->Price(nullptr, restored, restored, restored, 1.0));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
