@@ -421,8 +421,7 @@ ptree bootTree(const BootstrappedCurve& c, WrittenObjectList& list) {
         const YieldCurvePtr& curve = c.m_yieldCurvesForSwapPricing[i];
         if (!curve || playsRole(c, i)) continue;
         const std::string key = std::to_string(i);
-        curves.push_back(
-            ptree::value_type(key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key)));
+        AppendTree(curves, key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key));
     }
     if (!curves.empty()) AppendTree(tree, "m_yieldCurvesForSwapPricing", std::move(curves));
     return tree;
