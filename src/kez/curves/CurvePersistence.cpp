@@ -100,6 +100,24 @@ void applyGeneric(GenericCurve& c, GenericState&& s) {
     c.m_interpolation = std::move(s.interpolation);
 }
 
+// A child read by `read` whose conversion errors name the child.
+template <typename Read>
+auto namingChild(const std::string& name, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const boost::property_tree::ptree_bad_data& e) {
+        throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + name + ")", std::string());
+    }
+}
+
+int curveVariable(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return static_cast<int>(stringToCurveVariable(t)); });
+}
+
+int interpolationMethod(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return static_cast<int>(stringToInterpolationMethod(t)); });
+}
+
 std::string variableName(int value) { return CurveVariableToString(static_cast<CurveVariable>(value)); }
 std::string methodName(int value) { return InterpolationMethodToString(static_cast<InterpolationMethod>(value)); }
 
@@ -134,17 +152,20 @@ GenericState readGenericTree(const GenericCurve& c, const ptree& tree, WrittenOb
     s.rateAtFirst = treeNumber(tree, "m_rate_value_at_first_time");
     s.rateAtLast = treeNumber(tree, "m_rate_value_at_last_time");
     s.referenceDate = treeDate(tree, "m_referenceDate");
-    s.interpolatedVariable = stringToCurveVariable(treeText(tree, "m_interpolatedVariable"));
-    s.interpolationMethod = stringToInterpolationMethod(treeText(tree, "m_interpolationMethod"));
+    s.interpolatedVariable = curveVariable(treeText(tree, "m_interpolatedVariable"), "m_interpolatedVariable");
+    s.interpolationMethod = interpolationMethod(treeText(tree, "m_interpolationMethod"), "m_interpolationMethod");
     s.dates = treeDates(child(tree, "m_dates"), "m_dates");
-    s.times = PtreeToVector<double>(child(tree, "m_times"));
-    s.variables = PtreeToVector<double>(child(tree, "m_variables"));
-    s.bids = PtreeToVector<double>(child(tree, "m_bids"));
-    s.offers = PtreeToVector<double>(child(tree, "m_offers"));
-    s.splineLowerNodes = PtreeToVector<double>(child(tree, "m_spline_lower_nodes"));
-    s.splineTable = PtreeToMatrix(child(tree, "m_spline_table"));
+    const auto numbers = [&tree](const char* name) {
+        return namingChild(name, [&] { return PtreeToVector<double>(child(tree, name)); });
+    };
+    s.times = numbers("m_times");
+    s.variables = numbers("m_variables");
+    s.bids = numbers("m_bids");
+    s.offers = numbers("m_offers");
+    s.splineLowerNodes = numbers("m_spline_lower_nodes");
+    s.splineTable = namingChild("m_spline_table", [&] { return PtreeToMatrix(child(tree, "m_spline_table")); });
     s.interpolation = c.m_interpolation;
-    s.interpolation.fromPtree(child(tree, "m_interpolation"), list);
+    namingChild("m_interpolation", [&] { s.interpolation.fromPtree(child(tree, "m_interpolation"), list); });
     return s;
 }
 
@@ -180,9 +201,10 @@ void readGenericMap(GenericState& s, const FlatMap& map, WrittenObjectList& list
     readFlatNumber(map, prefix + ":m_rate_value_at_last_time", s.rateAtLast);
     readFlatDate(map, prefix + ":m_referenceDate", s.referenceDate);
     std::string text;
-    if (readFlatText(map, prefix + ":m_interpolatedVariable", text)) s.interpolatedVariable = stringToCurveVariable(text);
+    if (readFlatText(map, prefix + ":m_interpolatedVariable", text))
+        s.interpolatedVariable = curveVariable(text, prefix + ":m_interpolatedVariable");
     if (readFlatText(map, prefix + ":m_interpolationMethod", text))
-        s.interpolationMethod = stringToInterpolationMethod(text);
+        s.interpolationMethod = interpolationMethod(text, prefix + ":m_interpolationMethod");
     if (const auto* texts = findEntry(map, prefix + ":m_dates")) s.dates = flatDates(*texts, prefix + ":m_dates");
     const auto numbers = [&](const char* name, std::vector<double>& member) {
         if (const auto* texts = findEntry(map, prefix + name)) member = flatNumbers(*texts, prefix + name);
@@ -438,9 +460,9 @@ BootState readBootTree(const BootstrappedCurve& c, const ptree& tree, WrittenObj
     s.pillarEndDate = treeInteger(tree, "m_pillarEndDate");
     s.shortRate = treeNumber(tree, "m_shortRate");
     s.interpolationOffset = treeInteger(tree, "m_interpolationOffset");
-    s.flags = PtreeToVector<bool>(child(tree, "m_isCurveBootstrapped"));
-    s.firstGuesses = PtreeToVector<double>(child(tree, "m_firstGuesses"));
-    s.dZdR = PtreeToMatrix(child(tree, "m_dZdR"));
+    s.flags = namingChild("m_isCurveBootstrapped", [&] { return PtreeToVector<bool>(child(tree, "m_isCurveBootstrapped")); });
+    s.firstGuesses = namingChild("m_firstGuesses", [&] { return PtreeToVector<double>(child(tree, "m_firstGuesses")); });
+    s.dZdR = namingChild("m_dZdR", [&] { return PtreeToMatrix(child(tree, "m_dZdR")); });
     // Roles are as many as the flags (the curve's own roles stay empty: the flag stands for the
     // curve); a curve with no swap-pricing curve has no node.
     s.pricingCurves.assign(s.flags.size() < kRoles ? s.flags.size() : kRoles, YieldCurvePtr());
@@ -703,7 +725,8 @@ void SwapCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     readMemberObjectFromPtree(own.calendar, tree, "m_calendar", list, false);
     own.isBase = treeFlag(tree, "m_isBase");
     own.dayCounter = readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter");
-    own.pillarLabels = PtreeToVector<std::string>(child(tree, "m_pillarLabels"));
+    own.pillarLabels =
+        namingChild("m_pillarLabels", [&] { return PtreeToVector<std::string>(child(tree, "m_pillarLabels")); });
     own.pillarDates = treeDates(child(tree, "m_pillarDates"), "m_pillarDates");
     const InstrumentsByDate pillars = boot.set->InstrumentsByMaturity(
         boot.pillarEndDate, roleFlag(boot.flags, 1), roleFlag(boot.flags, 2), roleFlag(boot.flags, 3));
