@@ -107,6 +107,13 @@ auto namingChild(const std::string& name, Read read) -> decltype(read()) {
         return read();
     } catch (const boost::property_tree::ptree_bad_data& e) {
         throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + name + ")", std::string());
+    } catch (const boost::property_tree::ptree_bad_path&) {
+        throw;
+    } catch (const Error&) {
+        throw;
+    } catch (...) {
+        // The enumeration readers throw bare texts.
+        KEZ_FAIL("Child ", name, ": ", currentFailureText());
     }
 }
 
@@ -536,7 +543,12 @@ BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const F
                 curves.emplace_back();
                 continue;
             }
-            YieldCurvePtr curve = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(className));
+            YieldCurvePtr curve;
+            try {
+                curve = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(className));
+            } catch (const Error& e) {
+                KEZ_FAIL("Swap-pricing curve ", key, " (", prefix, ":m_yieldCurvesForSwapPricing): ", e.message());
+            }
             if (!curve) KEZ_FAIL("Swap-pricing curve ", key, ": ", className, " is not a yield curve");
             if (!loadMemberObjectFromMap(curve, map, list, key))
                 KEZ_FAIL("Swap-pricing curve ", key, " of ", className, " has no entries in the map");

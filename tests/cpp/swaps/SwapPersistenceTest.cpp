@@ -490,6 +490,8 @@ std::vector<BadSwapInput> badInputs() {
         {"FlatDate", [](FlatMap& m, ptree&) { m["vs:m_SettlementDate"] = {"2025-13-45"}; }, "vs:m_SettlementDate"},
         {"FlatLegRate", [](FlatMap& m, ptree&) { m["vs_fi:m_rates"] = {"0.04", "x"}; }, "vs_fi:m_rates"},
         {"FlatTenor", [](FlatMap& m, ptree&) { m["vs_ci:m_tenor"] = {"2Q"}; }, "vs_ci:m_tenor"},
+        {"FlatScheduleDate", [](FlatMap& m, ptree&) { m["vs_fi_sl_s3:m_dates"] = {"2025-01-15", "someday"}; },
+         "vs_fi_sl_s3:m_dates"},
         {"FlatUnknownCalendar", [](FlatMap& m, ptree&) { m["vs_c3:byreference"] = {"SWP_nowhere", "nothing"}; },
          "nothing"},
         {"TreeStartLag", [](FlatMap&, ptree& t) { t.erase("m_SwapStartLag"); }, "No such node (m_SwapStartLag)"},
@@ -502,6 +504,10 @@ std::vector<BadSwapInput> badInputs() {
         {"TreeDamagedCalendar", [](FlatMap&, ptree& t) { t.put_child("m_floatingCalendar.members", ptree()); },
          "m_calendarHolder"},
         {"TreeLabel", [](FlatMap&, ptree& t) { t.erase("m_label"); }, "No such node (m_label)"},
+        {"TreeScheduleDate", [](FlatMap&, ptree& t) { t.put("m_fixedLeg.m_paymentSchedule.m_dates.1", "someday"); },
+         "Entry m_dates: \"someday\" is not a date"},
+        {"TreeScheduleFlag", [](FlatMap&, ptree& t) { t.put("m_floatingLeg.m_fixingDates.m_backStubCreated", "perhaps"); },
+         "(m_backStubCreated)"},
     };
 }
 
