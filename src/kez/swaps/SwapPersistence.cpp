@@ -22,6 +22,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -487,12 +488,23 @@ FlatMap VanillaSwap::toMap(WrittenObjectList& list, std::string prefix) const {
     return swapToMap(*this, list, prefix, "vs");
 }
 
+namespace {
+
 // The legs read are the swap now: it prices them rather than legs rebuilt from the terms it was
-// built from, and nothing valued on the legs it held before is kept.
+// built from, and answers its quote and notional from its fixed leg (the forms do not carry those
+// terms; a quote moves every fixed rate alike, so the first is the quote).
+void takeTermsFromLegs(VanillaSwap& swap) {
+    swap.m_rebuildLegsOnCurves = false;
+    if (!swap.m_fixedLeg->m_rates.empty()) swap.m_fixedRate = swap.m_fixedLeg->m_rates.front();
+    if (!swap.m_fixedLeg->m_faceValues.empty()) swap.m_notional = std::fabs(swap.m_fixedLeg->m_faceValues.front());
+    swap.ResetCaches();
+}
+
+} // namespace
+
 void VanillaSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     swapFromMap(*this, map, list, std::move(prefix), "vs", [](const std::string&) { return nothingMore(); });
-    m_rebuildLegsOnCurves = false;
-    ResetCaches();
+    takeTermsFromLegs(*this);
     dropFixedRateCaches();
 }
 
@@ -500,8 +512,7 @@ ptree VanillaSwap::toPtree(WrittenObjectList& list) const { return swapToPtree(*
 
 void VanillaSwap::fromPtree(const ptree& tree, WrittenObjectList& list) {
     swapFromPtree(*this, tree, list, [] { return nothingMore(); });
-    m_rebuildLegsOnCurves = false;
-    ResetCaches();
+    takeTermsFromLegs(*this);
     dropFixedRateCaches();
 }
 

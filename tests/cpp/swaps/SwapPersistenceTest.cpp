@@ -292,6 +292,13 @@ TEST_P(SwapRoundTrip, VanillaSwapKeepsItsMembersAndPrice) {
     EXPECT_TRUE(back.m_FloatLastOpenday);
     EXPECT_EQ(back.m_SettlementDate, swap.m_SettlementDate);
     EXPECT_EQ(back.m_fixedLeg->m_rates, swap.m_fixedLeg->m_rates);
+    // The quote and notional come back with the legs, and a bump moves the restored swap's rate.
+    EXPECT_EQ(back.Quote(), 0.04);
+    EXPECT_EQ(back.Notional(), 1e6);
+    back.Bump(0.001);
+    EXPECT_DOUBLE_EQ(back.Quote(), 0.041);
+    EXPECT_DOUBLE_EQ(back.m_fixedLeg->m_rates.back(), 0.041);
+    restore(swap, back);
 
     const auto curve = flatCurvePtr(kStart, 0.03);
     const double value = swap.NPV(curve, curve, curve);
@@ -722,7 +729,14 @@ TEST_P(SharedCalendarCurveRoundTrip, WritesTheCalendarOnceAndRestoresItShared) {
         EXPECT_NEAR(restoredValue, 0.0, 1e-4) << i;
     }
     EXPECT_EQ(restored.m_fixedLegFrequency, f.curve->m_fixedLegFrequency);
-    EXPECT_EQ(restored.PillarInstruments().size(), f.curve->PillarInstruments().size());
+    // The pillars are the same instruments by maturity, quoted as they were.
+    const auto& savedPillars = f.curve->PillarInstruments();
+    const auto& restoredPillars = restored.PillarInstruments();
+    ASSERT_EQ(restoredPillars.size(), savedPillars.size());
+    for (std::size_t i = 0; i < savedPillars.size(); ++i) {
+        EXPECT_EQ(restoredPillars[i].first, savedPillars[i].first) << i;
+        EXPECT_EQ(restoredPillars[i].second->Quote(), savedPillars[i].second->Quote()) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SharedCalendarCurveRoundTrip,
