@@ -729,6 +729,10 @@ TEST_P(SharedCalendarCurveRoundTrip, WritesTheCalendarOnceAndRestoresItShared) {
         EXPECT_NEAR(restoredValue, 0.0, 1e-4) << i;
     }
     EXPECT_EQ(restored.m_fixedLegFrequency, f.curve->m_fixedLegFrequency);
+    // The restored instruments build the same curve again.
+    const SwapCurve rebuilt(kStart, restored.m_instrumentsPortfolio, 0, 2, DayCounter(DayCounter::Act365Fixed), false);
+    for (int days = 30; days <= 16 * 366; days += 211)
+        EXPECT_NEAR(rebuilt.DiscountFactor(kStart + days), f.curve->DiscountFactor(kStart + days), 1e-12) << days;
     // The pillars are the same instruments by maturity, quoted as they were.
     const auto& savedPillars = f.curve->PillarInstruments();
     const auto& restoredPillars = restored.PillarInstruments();
