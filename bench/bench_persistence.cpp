@@ -94,4 +94,22 @@ void BM_SwapCurveRoundTripTree(benchmark::State& state) {
 }
 BENCHMARK(BM_SwapCurveRoundTripTree)->Unit(benchmark::kMillisecond);
 
+// The two halves of the tree round trip, to see where its time goes.
+void BM_SwapCurveSaveTree(benchmark::State& state) {
+    const auto curve = twentyInstrumentCurve();
+    for (auto _ : state) benchmark::DoNotOptimize(saveToPtree(*curve).size());
+}
+BENCHMARK(BM_SwapCurveSaveTree)->Unit(benchmark::kMillisecond);
+
+void BM_SwapCurveLoadTree(benchmark::State& state) {
+    const auto curve = twentyInstrumentCurve();
+    const boost::property_tree::ptree tree = saveToPtree(*curve);
+    for (auto _ : state) {
+        SwapCurve restored;
+        loadFromPtree(restored, tree);
+        benchmark::DoNotOptimize(restored.DiscountFactor(kRef + 400));
+    }
+}
+BENCHMARK(BM_SwapCurveLoadTree)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -204,7 +204,14 @@ void appendText(ptree& tree, const std::string& name, const std::string& text) {
     tree.push_back(ptree::value_type(name, ptree()))->second.data() = text;
 }
 
-void putText(ptree& tree, const std::string& name, const std::string& text) { tree.put(exact(name), text); }
+void putText(ptree& tree, const std::string& name, const std::string& text) {
+    // As put on a one-name path: the first child of that name takes the text, else one is added.
+    const auto found = tree.find(name);
+    if (found != tree.not_found())
+        found->second.data() = text;
+    else
+        tree.push_back(ptree::value_type(name, ptree()))->second.data() = text;
+}
 
 void putFlag(ptree& tree, const std::string& name, bool value) { putText(tree, name, value ? "true" : "false"); }
 
