@@ -25,7 +25,6 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/BasisSwap.hpp"
-        }
 #include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
