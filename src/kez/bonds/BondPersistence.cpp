@@ -31,8 +31,11 @@
 #include <vector>
 
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/CalibrationSetCollections.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "kez/persistence/RounderPersistence.hpp"
@@ -178,6 +181,43 @@ int exInterestDaysFrom(double value, const std::string& name) {
         KEZ_FAIL("Entry ", name, ": ", NumberToText(value), " is not a number of days");
     return static_cast<int>(value); // truncated towards zero, as stored integers are
 }
+
+// --- the bond and credit rows of a calibration set ---------------------------------------------
+
+// The set writes each element through the element's own operations: bonds have their forms, and a
+// credit default swap, which has none, refuses with the default text of its class.
+template <typename T>
+CalibrationSet::CollectionPersistence<T> collectionPersistence() {
+    CalibrationSet::CollectionPersistence<T> io;
+    io.toMap = &calibration_set_collections::writeCollection<T>;
+    io.fromMap = &calibration_set_collections::readCollection<T>;
+    io.toPtree = &calibration_set_collections::writeCollectionTree<T>;
+    io.fromPtree = &calibration_set_collections::readCollectionTree<T>;
+    return io;
+}
+
+// A credit default swap has no stored form: the set hands each one to its own operations, which
+// refuse, before it writes anything of it.
+CalibrationSet::CollectionPersistence<CreditDefaultSwap> creditDefaultSwapPersistence() {
+    auto io = collectionPersistence<CreditDefaultSwap>();
+    io.toMap = [](FlatMap&, const std::string& prefix, const char*, const char* suffix,
+                  const std::vector<boost::shared_ptr<CreditDefaultSwap>>& items, WrittenObjectList& list) {
+        for (std::size_t k = 1; k <= items.size(); ++k)
+            if (items[k - 1]) items[k - 1]->toMap(list, prefix + suffix + std::to_string(k));
+    };
+    io.toPtree = [](ptree&, const char*, const std::vector<boost::shared_ptr<CreditDefaultSwap>>& items,
+                    WrittenObjectList& list) {
+        for (const auto& item : items)
+            if (item) item->toPtree(list);
+    };
+    return io;
+}
+
+const bool kCollectionsRegistered = [] {
+    CalibrationSet::RegisterCollectionPersistence(collectionPersistence<FixedRateBond>());
+    CalibrationSet::RegisterCollectionPersistence(creditDefaultSwapPersistence());
+    return true;
+}();
 
 } // namespace
 

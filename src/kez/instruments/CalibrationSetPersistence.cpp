@@ -107,24 +107,28 @@ struct Registered {
 const Registered<VanillaSwap> kVanilla{kVanillaSwaps};
 const Registered<BasisSwap> kBasis{kBasisSwaps};
 const Registered<CrossCurrencySwap> kXccy{kXccySwaps};
+const Registered<CreditDefaultSwap> kCds{kCreditDefaultSwaps};
+const Registered<FixedRateBond> kFixedRateBonds{kBonds};
 
 // The persisted collections, read aside from the set's own so that a failed read leaves the set
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
-        : overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
+        : cds(set.m_creditDefaultSwaps), overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
           vanilla(set.m_vanillaSwapObjects), basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
-          fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
+          bonds(set.m_FixedRateBondObjects), fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
 
     // Moves the collections into `set`; the number of instruments the set then holds, in all of
     // its collections.
     std::uint32_t moveInto(CalibrationSet& set) {
+        set.m_creditDefaultSwaps = std::move(cds);
         set.m_overnightRateObjects = std::move(overnight);
         set.m_diroObjects = std::move(diros);
         set.m_diroFutureObjects = std::move(futures);
         set.m_vanillaSwapObjects = std::move(vanilla);
         set.m_basisSwapObjects = std::move(basis);
         set.m_xccySwapObjects = std::move(xccy);
+        set.m_FixedRateBondObjects = std::move(bonds);
         set.m_FXForwardPointObjects = std::move(fxPoints);
         set.m_ForwardRateAgreementObjects = std::move(fras);
         const std::size_t count =
@@ -138,12 +142,14 @@ struct ReadAside {
         return static_cast<std::uint32_t>(count);
     }
 
+    std::vector<boost::shared_ptr<CreditDefaultSwap>> cds;
     std::vector<boost::shared_ptr<OvernightRate>> overnight;
     std::vector<boost::shared_ptr<Diro>> diros;
     std::vector<boost::shared_ptr<DiroFuture>> futures;
     std::vector<boost::shared_ptr<VanillaSwap>> vanilla;
     std::vector<boost::shared_ptr<BasisSwap>> basis;
     std::vector<boost::shared_ptr<CrossCurrencySwap>> xccy;
+    std::vector<boost::shared_ptr<FixedRateBond>> bonds;
     std::vector<boost::shared_ptr<FXForwardPoint>> fxPoints;
     std::vector<boost::shared_ptr<ForwardRateAgreement>> fras;
 };
@@ -172,6 +178,9 @@ template void CalibrationSet::RegisterCollectionPersistence<VanillaSwap>(const C
 template void CalibrationSet::RegisterCollectionPersistence<BasisSwap>(const CollectionPersistence<BasisSwap>&);
 template void CalibrationSet::RegisterCollectionPersistence<CrossCurrencySwap>(
     const CollectionPersistence<CrossCurrencySwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<kez::CreditDefaultSwap>(
+    const CollectionPersistence<kez::CreditDefaultSwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<FixedRateBond>(const CollectionPersistence<FixedRateBond>&);
 
 FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "cs");
@@ -179,7 +188,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
     refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
     refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
-    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    kCds.write(map, prefix, m_creditDefaultSwaps, list);
     writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
     writeCollection(map, prefix, "m_diroFutureObjects", "_bf", m_diroFutureObjects, list);
@@ -189,7 +198,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     kXccy.write(map, prefix, m_xccySwapObjects, list);
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
-    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    kFixedRateBonds.write(map, prefix, m_FixedRateBondObjects, list);
     writeCollection(map, prefix, "m_FXForwardPointObjects", "_fp", m_FXForwardPointObjects, list);
     writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
     return map;
@@ -197,17 +206,19 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
-                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
+    for (const Unsupported* u :
+         {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kIBFutures, &kZcInflation, &kPpInflation})
         refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
+    kCds.read(map, prefix, read.cds, list);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
     kVanilla.read(map, prefix, read.vanilla, list);
     kBasis.read(map, prefix, read.basis, list);
     kXccy.read(map, prefix, read.xccy, list);
+    kFixedRateBonds.read(map, prefix, read.bonds, list);
     readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
     m_instrumentCount = read.moveInto(*this);
@@ -219,7 +230,7 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
     refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
     refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
-    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    kCds.write(tree, m_creditDefaultSwaps, list);
     addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
     addMemberCollectionToPtree(tree, "m_diroFutureObjects", m_diroFutureObjects, list);
@@ -229,24 +240,26 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     kXccy.write(tree, m_xccySwapObjects, list);
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
-    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    kFixedRateBonds.write(tree, m_FixedRateBondObjects, list);
     addMemberCollectionToPtree(tree, "m_FXForwardPointObjects", m_FXForwardPointObjects, list);
     addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
     return tree;
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
-                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
+    for (const Unsupported* u :
+         {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kIBFutures, &kZcInflation, &kPpInflation})
         refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
+    kCds.read(tree, read.cds, list);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
     readCollection(tree, "m_diroFutureObjects", read.futures, list);
     kVanilla.read(tree, read.vanilla, list);
     kBasis.read(tree, read.basis, list);
     kXccy.read(tree, read.xccy, list);
+    kFixedRateBonds.read(tree, read.bonds, list);
     readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);
     m_instrumentCount = read.moveInto(*this);

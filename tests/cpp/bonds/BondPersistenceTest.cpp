@@ -16,8 +16,10 @@
 
 #include "CreditFixtures.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
@@ -461,4 +463,87 @@ TEST(CashFlowStripPersistence, BadDocumentsLeaveTheStripAsItWas) {
     ASSERT_EQ(target.Size(), 1u);
     EXPECT_EQ(target[0].GetAmount(), 2.0);
     EXPECT_EQ(target.m_discBaseCurveKey, "K");
+}
+
+// --- calibration sets of bonds ----------------------------------------------------------------
+
+namespace {
+
+// The sample bonds of the bond curves: annual, 1, 2, 3 and 5 years, coupons 2.5 % to 4 %, each
+// carrying the dirty price at its quoted yield (2.8 % to 4.2 %).
+boost::shared_ptr<CalibrationSet> sampleBondSet(const Date& reference) {
+    auto set = boost::make_shared<CalibrationSet>();
+    const struct {
+        int years;
+        double coupon, yield;
+    } rows[] = {{1, 0.025, 0.028}, {2, 0.03, 0.032}, {3, 0.035, 0.036}, {5, 0.04, 0.042}};
+    const auto calendar = boost::make_shared<Calendar>();
+    for (const auto& row : rows) {
+        auto bond = boost::make_shared<FixedRateBond>(calendar, reference, reference.Advance(row.years, Years), Annual,
+                                                      row.coupon, DayCounter(DayCounter::ActActXTR));
+        bond->m_dirtyPriceForNewton = bond->DirtyPrice(row.yield);
+        set->add(bond);
+    }
+    return set;
+}
+
+} // namespace
+
+class BondSetRoundTrip : public ::testing::TestWithParam<Form> {};
+
+TEST_P(BondSetRoundTrip, SampleBondsComeBackInOrder) {
+    const auto set = sampleBondSet(Date(2, 6, 2025));
+    const auto restored = roundTrip(*set, GetParam());
+    ASSERT_EQ(restored->m_FixedRateBondObjects.size(), 4u);
+    EXPECT_EQ(restored->InstrumentCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto& before = *set->m_FixedRateBondObjects[i];
+        auto& after = *restored->m_FixedRateBondObjects[i];
+        EXPECT_EQ(after.m_maturity, before.m_maturity);
+        EXPECT_EQ(after.m_dirtyPriceForNewton, before.m_dirtyPriceForNewton);
+        expectSameAnswers(before, after);
+    }
+    const auto pillarsBefore = set->InstrumentsByMaturity();
+    const auto pillarsAfter = restored->InstrumentsByMaturity();
+    ASSERT_EQ(pillarsAfter.size(), pillarsBefore.size());
+    for (auto b = pillarsBefore.begin(), a = pillarsAfter.begin(); b != pillarsBefore.end(); ++a, ++b)
+        EXPECT_EQ(a->first, b->first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BondSetRoundTrip, ::testing::Values(Form::Map, Form::Tree),
+                         [](const auto& info) { return formName(info.param); });
+
+TEST(BondSetPersistence, KeysOfTheBondCollection) {
+    const FlatMap map = saveToMap(*sampleBondSet(Date(2, 6, 2025)));
+    EXPECT_EQ(map.at("cs:m_FixedRateBondObjects"), Texts{"4"});
+    EXPECT_EQ(map.count("cs_fb1:m_settlement"), 1u);
+    EXPECT_EQ(map.count("cs_fb4_s1:m_dates"), 1u);
+    EXPECT_EQ(map.count("cs_fb5:m_settlement"), 0u);
+    const ptree tree = saveToPtree(*sampleBondSet(Date(2, 6, 2025)));
+    EXPECT_EQ(namesOf(tree.get_child("m_FixedRateBondObjects")), (Texts{"0", "1", "2", "3"}));
+    EXPECT_EQ(tree.get<std::string>("m_FixedRateBondObjects.0.class"), "kez::FixedRateBond");
+}
+
+TEST(BondSetPersistence, CountBeyondTheElementsPresentFailsAndKeepsTheSet) {
+    FlatMap map = saveToMap(*sampleBondSet(Date(2, 6, 2025)));
+    map["cs:m_FixedRateBondObjects"] = {"2147483647"};
+    auto target = sampleBondSet(Date(3, 6, 2024));
+    const std::string text = thrownText([&] { loadFromMap(*target, map); });
+    EXPECT_NE(text.find("cs_fb5"), std::string::npos) << text;
+    ASSERT_EQ(target->m_FixedRateBondObjects.size(), 4u);
+    EXPECT_EQ(target->m_FixedRateBondObjects[0]->m_settlement, Date(3, 6, 2024));
+}
+
+TEST(BondSetPersistence, SetHoldingACreditDefaultSwapIsRefused) {
+    auto set = sampleBondSet(Date(2, 6, 2025));
+    set->m_creditDefaultSwaps.push_back(boost::make_shared<CreditDefaultSwap>());
+    EXPECT_EQ(thrownText([&] { saveToMap(*set); }), "Function not implemented for this class");
+    EXPECT_EQ(thrownText([&] { saveToPtree(*set); }), "Function not implemented for this class");
+    FlatMap map = saveToMap(*sampleBondSet(Date(2, 6, 2025)));
+    map["cs:m_creditDefaultSwaps"] = {"1"};
+    map["cs_cd1:m_label"] = {"CDS 5Y"};
+    auto target = sampleBondSet(Date(3, 6, 2024));
+    EXPECT_EQ(thrownText([&] { loadFromMap(*target, map); }), "Function not implemented for this class");
+    EXPECT_EQ(target->m_FixedRateBondObjects[0]->m_settlement, Date(3, 6, 2024));
+    EXPECT_TRUE(target->m_creditDefaultSwaps.empty());
 }
