@@ -95,6 +95,9 @@ public:
     static void RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row);
     using CreditDefaultSwapRow = SwapRow<kez::CreditDefaultSwap>;
     static void RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row);
+    // The overnight index swaps and interbank futures copy through their copy constructors.
+    static void RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row);
+    static void RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;
