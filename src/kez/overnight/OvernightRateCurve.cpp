@@ -274,6 +274,10 @@ OvernightRateCurve::OvernightRateCurve(const OvernightRateCurve& other)
       m_doNotSolve(other.m_doNotSolve), m_extraOffset(other.m_extraOffset),
       m_activeInstruments(other.m_activeInstruments), m_dfExact(other.m_dfExact), m_dfByStart(other.m_dfByStart),
       m_compounding(other.m_compounding), m_oneDayFraction(other.m_oneDayFraction) {
+    // The ordered index points into this curve's own structures.
+    for (const auto& [key, structure] : m_compounding)
+        m_compoundingByStart[static_cast<std::int32_t>(key >> 32)][static_cast<std::int32_t>(key & 0xffffffffu)] =
+            &structure;
     pointAtSelf();
 }
 
@@ -460,21 +464,24 @@ const OvernightRateCurve::Structure& OvernightRateCurve::compoundingStructure(co
     const std::uint64_t key = dayKey(a.SerialNumber(), b.SerialNumber());
     const auto found = m_compounding.find(key);
     if (found != m_compounding.end()) return found->second;
-    if (m_compounding.size() >= kCacheLimit) m_compounding.clear();
-
+    if (m_compounding.size() >= kCacheLimit) {
+        m_compounding.clear();
+        m_compoundingByStart.clear();
+    }
     Structure structure;
-    structure.emplace_back();
-    std::size_t pillar = static_cast<std::size_t>(std::upper_bound(m_dates.begin(), m_dates.end(), a) - m_dates.begin());
+    structure.segments.emplace_back();
+    std::size_t pillar =
+        static_cast<std::size_t>(std::upper_bound(m_dates.begin(), m_dates.end(), a) - m_dates.begin());
     const auto addStep = [&](const Date& from, const Date& to) {
         // A step belongs to the segment in which it ends.
         while (pillar < m_dates.size() && to > m_dates[pillar]) {
             Segment next;
             next.pillar = static_cast<int>(pillar);
-            structure.push_back(std::move(next));
+            structure.segments.push_back(std::move(next));
             ++pillar;
         }
         const std::size_t k = static_cast<std::size_t>(to - from);
-        std::vector<std::int32_t>& count = structure.back().count;
+        std::vector<std::int32_t>& count = structure.segments.back().count;
         if (count.size() <= k) count.resize(k + 1, 0);
         ++count[k];
     };
@@ -487,13 +494,15 @@ const OvernightRateCurve::Structure& OvernightRateCurve::compoundingStructure(co
         n = calendar.AddBusinessDays(d, 1);
     }
     if (d < b) addStep(d, b);
-    return m_compounding.emplace(key, std::move(structure)).first->second;
+    structure.endsOnBusinessDay = n == b;
+    const Structure& kept = m_compounding.emplace(key, std::move(structure)).first->second;
+    m_compoundingByStart[a.SerialNumber()][b.SerialNumber()] = &kept;
+    return kept;
 }
 
-double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
-    const Structure& structure = compoundingStructure(a, b);
+double OvernightRateCurve::growthOf(const Structure& structure, const Date& a) const {
     double G = 1.0;
-    for (const Segment& segment : structure) {
+    for (const Segment& segment : structure.segments) {
         bool any = false;
         for (const std::int32_t c : segment.count) any = any || c > 0;
         if (!any) continue;
@@ -506,6 +515,34 @@ double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
         }
     }
     return G;
+}
+
+double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
+    // Intervals whose structure is known chain up: a growth factor from a to b is the product of
+    // those from a to u and from u to b when u is a business day (flat rates between pillars give
+    // the day at u the rate of its segment either way). Only the rest is walked day by day.
+    double G = 1.0;
+    Date from = a;
+    for (;;) {
+        const auto exact = m_compounding.find(dayKey(from.SerialNumber(), b.SerialNumber()));
+        if (exact != m_compounding.end()) return G * growthOf(exact->second, from);
+        const Structure* shorter = nullptr;
+        std::int32_t end = 0;
+        const auto row = m_compoundingByStart.find(from.SerialNumber());
+        if (row != m_compoundingByStart.end()) {
+            for (auto it = row->second.lower_bound(b.SerialNumber()); it != row->second.begin();) {
+                --it;
+                if (it->second->endsOnBusinessDay) {
+                    shorter = it->second;
+                    end = it->first;
+                    break;
+                }
+            }
+        }
+        if (!shorter) return G * growthOf(compoundingStructure(from, b), from);
+        G *= growthOf(*shorter, from);
+        from = Date(end);
+    }
 }
 
 // --- Objective -------------------------------------------------------------------------------

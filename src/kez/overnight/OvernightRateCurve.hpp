@@ -159,7 +159,11 @@ private:
         int pillar = -1;
         std::vector<std::int32_t> count;
     };
-    using Structure = std::vector<Segment>;
+    struct Structure {
+        std::vector<Segment> segments;
+        // Whether the interval ends on a business day, so that a longer one may continue from it.
+        bool endsOnBusinessDay = false;
+    };
 
     void build();
     void checkQuotes(const std::vector<CalibrationInstrumentPtr>& instruments) const;
@@ -178,6 +182,7 @@ private:
     double slowGrowth(const Date& a, const Date& b) const;
     double fastGrowth(const Date& a, const Date& b) const;
     const Structure& compoundingStructure(const Date& a, const Date& b) const;
+    double growthOf(const Structure& structure, const Date& a) const;
     void cacheDiscountFactor(std::int32_t start, std::int32_t end, double value) const;
 
     boost::shared_ptr<OvernightRateCurve> rebuild(const CalibrationSetPtr& set, const YieldCurvePtr& e1,
@@ -199,6 +204,7 @@ private:
     mutable std::map<std::int32_t, std::map<std::int32_t, double>> m_dfByStart;
     // The compounding structure of each interval depends only on dates and survives refits.
     mutable std::unordered_map<std::uint64_t, Structure> m_compounding;
+    mutable std::map<std::int32_t, std::map<std::int32_t, const Structure*>> m_compoundingByStart;
     double m_oneDayFraction = 0.0;
 };
 

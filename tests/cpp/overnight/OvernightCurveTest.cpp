@@ -157,6 +157,14 @@ TEST_P(FastMethod, EqualsTheDailyProductOverRandomIntervalsOnAHolidayCalendar) {
         const double expected = dayByDayDiscount(*curve, *calendar, dc, a, b);
         EXPECT_NEAR(curve->DiscountFactor(a, b) / expected, 1.0, 1e-13) << a.ToISOString() << " " << b.ToISOString();
     }
+    // A clone keeps the day structures of the fit but no discount factor: factors from the
+    // reference date chain the structures the fit left.
+    const auto clone = boost::dynamic_pointer_cast<OvernightRateCurve>(curve->cloneCurve());
+    for (int k = 1; k <= 40; ++k) {
+        const Date b = referenceDate() + static_cast<std::int64_t>(29 * k);
+        EXPECT_NEAR(clone->DiscountFactor(b) / dayByDayDiscount(*curve, *calendar, dc, referenceDate(), b), 1.0, 1e-13)
+            << b.ToISOString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DayCounts, FastMethod,
