@@ -439,3 +439,43 @@ TEST(OvernightRateCurve, AudMeetingsAreTheFirstTuesdayOfEveryMonthButJanuary) {
     EXPECT_EQ(CentralBankMeetingDate("XTS", Date(11, 2, 2025)), Date(10, 3, 2025));
     EXPECT_TRUE(CentralBankMeetingDate("XTS", Date(11, 3, 2025)).IsNull());
 }
+
+TEST(OvernightRateCurve, StartingValuesWithoutSolvingAndRollRulesThatKeepTheDailyWalk) {
+    const auto calendar = weekendOnly();
+    CurveSettings settings;
+    settings.doNotSolve = true;
+    const auto unsolved = makeCurve(referenceDate(), oisLadder(*calendar, {"1M", "1Y"}, 0.03), calendar, settings);
+    EXPECT_EQ(unsolved->m_variables, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(unsolved->m_dates.size(), 2u);
+    settings.variable = 2;
+    settings.interpolation = {2};
+    const auto factors = makeCurve(referenceDate(), oisLadder(*calendar, {"1M", "1Y"}, 0.03), calendar, settings);
+    EXPECT_EQ(factors->m_variables, (std::vector<double>{1.0, 1.0, 1.0}));
+
+    // A swap on unadjusted dates may end on a day off: the curve compounds day by day.
+    CalibrationSetPtr set = oisLadder(*calendar, {"1M", "1Y"}, 0.03);
+    set->m_overnightIndexSwaps[0]->m_adjusterRule = Actual;
+    EXPECT_FALSE(makeCurve(referenceDate(), set, calendar)->m_useFastMethodForDFs);
+}
+
+TEST(OvernightRateCurve, SmoothedSectionOfMoreThanAThousandPillarsIsRefused) {
+    const auto calendar = weekendOnly();
+    auto set = boost::make_shared<CalibrationSet>();
+    set->add(boost::make_shared<kez::OvernightRate>(DayCounter(DayCounter::Act360), referenceDate(), Date(3, 1, 2025),
+                                                    0.03));
+    for (const auto& [end, tenor] : std::vector<std::pair<Date, std::string>>{{Date(9, 1, 2025), "1W"},
+                                                                              {Date(2, 1, 2030), "5Y"}}) {
+        OisTerms terms;
+        terms.start = referenceDate();
+        terms.end = end;
+        terms.tenor = tenor;
+        set->add(makeOis(terms, *calendar));
+    }
+    CurveSettings settings;
+    settings.method = 5;
+    for (int k = 1; k <= 1500; ++k) settings.meetings.push_back(referenceDate() + k);
+    settings.switchDates = {Date(4, 1, 2025)};
+    EXPECT_EQ(errorMessage([&] { makeCurve(referenceDate(), set, calendar, settings); }),
+              "The smoothed section of the overnight-rate curve would need more than 1000 pillars; choose a later "
+              "switch date or an earlier switch-back date");
+}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kez/instruments/MarketCurveSet.hpp"
+#include "kez/persistence/FlatMapMembers.hpp"
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
@@ -330,4 +332,59 @@ TEST(OvernightCalibrationSet, FilesClonesAndOrdersOvernightInstruments) {
     EXPECT_EQ(future->m_yield, 0.0435);
     EXPECT_EQ(copy->OvernightIndexSwap(0)->m_baseDates.Dates(), swap->m_baseDates.Dates());
     EXPECT_EQ(copy->InstrumentCount(), 2u);
+}
+
+namespace {
+
+struct OneCurveMarket : MarketCurveSet {
+    std::map<std::string, YieldCurvePtr> curves;
+    std::vector<std::pair<std::string, std::string>> GetEntries(const std::string&) override { return {{"", ""}}; }
+    YieldCurvePtr GetCurve(const std::string& key) override { return curves.at(key); }
+};
+
+} // namespace
+
+TEST(OvernightIndexSwap, PricesOnTheMarketCurvesItsKeysNameAndRoundsThePeriodRate) {
+    const auto flat4 = flatCurve(0.04, weekendOnly());
+    const auto flat5 = flatCurve(0.05, weekendOnly());
+    OisTerms terms;
+    terms.start = referenceDate();
+    terms.end = Date(2, 1, 2026);
+    terms.periodMonths = 0;
+    auto swap = makeOis(terms, Calendar());
+    auto market = boost::make_shared<OneCurveMarket>();
+    market->curves = {{"disc", flat4->m_selfPtr}, {"est", flat5->m_selfPtr}};
+    EXPECT_EQ(bareText([&] { swap->Price(MarketCurveSetPtr(market)); }),
+              "Error: Not all required valuation curves have been set for overnight swap object");
+    swap->SetAttribute("yc_basedisc", "disc");
+    swap->SetAttribute("yc_termest", "est");
+    swap->SetAttribute("yc_termdisc", "disc");
+    EXPECT_EQ(swap->ValuationCurveKeys(), (std::vector<std::string>{"", "disc", "est", "disc", "", ""}));
+    const double expected = swap->FixedLegPrice(*flat4) - swap->FloatLegPrice(*flat5, *flat4);
+    EXPECT_EQ(swap->Price(MarketCurveSetPtr(market)), expected);
+    EXPECT_EQ(swap->Price(flat5->m_selfPtr, flat4->m_selfPtr, flat4->m_selfPtr, flat4->m_selfPtr, 1.0), expected);
+
+    // The period rate rounded to four decimals before it is paid.
+    const double tau = 365.0 / 360.0;
+    const double rate = (1.0 / flat5->DiscountFactor(terms.start, terms.end) - 1.0) / tau;
+    swap->m_roundingRuleFinalRate = {1, 4};
+    const double rounded = std::floor(rate * 1e4 + 0.5) / 1e4;
+    EXPECT_NE(rounded, rate);
+    EXPECT_NEAR(swap->FloatLegPrice(*flat5, *flat4), tau * 1e6 * rounded * flat4->DiscountFactor(terms.end), 1e-8);
+}
+
+TEST(OvernightIndexSwap, FlatKeyMapCarriesTheCalendarsHolidays) {
+    auto calendar = Calendar();
+    calendar.AddHolidays({Date(20, 1, 2025)});
+    OisTerms terms;
+    terms.start = referenceDate();
+    terms.end = Date(2, 1, 2026);
+    const auto swap = makeOis(terms, calendar);
+    WrittenObjectList list;
+    const FlatMap map = swap->toMap(list, "");
+    EXPECT_TRUE(hasMemberEntries(map, "oi_ca"));
+    OvernightIndexSwap back;
+    back.fromMap(map, list, "");
+    EXPECT_FALSE(back.m_businessDayCalendar->IsBusinessDay(Date(20, 1, 2025)));
+    EXPECT_TRUE(back.m_businessDayCalendar->IsBusinessDay(Date(21, 1, 2025)));
 }
