@@ -310,6 +310,19 @@ void CalibrationSet::RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurren
 void CalibrationSet::RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row) { oisRow() = row; }
 void CalibrationSet::RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row) { ibFutureRow() = row; }
 
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap) {
+    return requireOisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::IBFuture>& future) {
+    return requireIBFutureRow().asInstrument(future);
+}
+boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::AsOvernightIndexSwap(const CalibrationInstrumentPtr& i) {
+    return requireOisRow().cast(i);
+}
+boost::shared_ptr<kez::IBFuture> CalibrationSet::AsIBFuture(const CalibrationInstrumentPtr& i) {
+    return requireIBFutureRow().cast(i);
+}
+
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
     return requireVanillaRow().fixedSetting(*m_vanillaSwapObjects.front());

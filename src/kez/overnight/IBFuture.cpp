@@ -29,7 +29,7 @@ IBFuture::IBFuture(const IBFuture& other)
       m_yield(other.m_yield), m_price(other.m_price), m_cashRateAtStartOfMonth(other.m_cashRateAtStartOfMonth),
       m_changeInCashRateAtMeetingDate(other.m_changeInCashRateAtMeetingDate),
       m_meetingDateInMaturityMonth(other.m_meetingDateInMaturityMonth), m_notional(other.m_notional),
-      m_currency(other.m_currency), m_yearFracFor30Days(other.m_yearFracFor30Days),
+      m_yearFracFor30Days(other.m_yearFracFor30Days),
       m_firstBusinessDayOfNextMonth(other.m_firstBusinessDayOfNextMonth), m_lastTradingDate(other.m_lastTradingDate),
       m_lagLastTradingToFinalSettlement(other.m_lagLastTradingToFinalSettlement),
       m_finalSettlementDate(other.m_finalSettlementDate) {}

@@ -18,15 +18,13 @@ class IBFuture : public CalibrationInstrument {
 public:
     IBFuture();
     IBFuture(const IBFuture& other);
-    IBFuture& operator=(const IBFuture&) = delete;
+    IBFuture& operator=(const IBFuture&) = default;
     ~IBFuture() override;
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
-    // The tree form is not written yet: both refuse with the library's default text rather than
-    // store the base part alone.
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
     void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
@@ -60,7 +58,7 @@ public:
     double m_changeInCashRateAtMeetingDate = 0.0;
     Date m_meetingDateInMaturityMonth;
     double m_notional = 0.0;
-    std::string m_currency;
+    // The currency is the priceable base's m_currency.
     double m_yearFracFor30Days = 0.0;
     Date m_firstBusinessDayOfNextMonth;
     Date m_lastTradingDate;

@@ -34,7 +34,7 @@ public:
 
     OvernightIndexSwap();
     OvernightIndexSwap(const OvernightIndexSwap& other);
-    OvernightIndexSwap& operator=(const OvernightIndexSwap&) = delete;
+    OvernightIndexSwap& operator=(const OvernightIndexSwap&) = default;
     ~OvernightIndexSwap() override;
 
     const std::type_info& GetTypeInfo() const override;
@@ -42,8 +42,6 @@ public:
     ReportTable Report() const override;
     FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
-    // The tree form is not written yet: both refuse with the library's default text rather than
-    // store the base part alone.
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
     void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 

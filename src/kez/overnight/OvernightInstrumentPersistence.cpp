@@ -17,11 +17,24 @@
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/persistence/Persistence.hpp"
 
+KEZ_REGISTER_PERSISTENT_CLASS("kez::OvernightIndexSwap", kez::OvernightIndexSwap)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::IBFuture", kez::IBFuture)
+
 namespace kez {
 
 using namespace persistence_reading;
 
 namespace {
+
+using boost::property_tree::ptree;
+
+double childNumber(const std::string& text, const std::string& key) {
+    try {
+        return ReadTreeNumber(text);
+    } catch (const boost::property_tree::ptree_bad_data& e) {
+        throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + key + ")", text);
+    }
+}
 
 std::vector<std::string> dateMapToList(const std::map<Date, double>& map) {
     std::vector<std::string> texts;
@@ -51,15 +64,38 @@ std::vector<std::string> roundingRuleToList(const OvernightRoundingRule& rule) {
             std::string(1, static_cast<char>(rule.precision))};
 }
 
+OvernightRoundingRule roundingRuleFromTexts(const std::vector<std::string>& texts, const std::string& key);
+
 void readRoundingRule(const FlatMap& map, const std::string& key, OvernightRoundingRule& rule) {
-    const auto* texts = findEntry(map, key);
-    if (!texts) return;
-    if (texts->size() < 2)
+    if (const auto* texts = findEntry(map, key)) rule = roundingRuleFromTexts(*texts, key);
+}
+
+// A date map as a node: one child per date ("YYYY-MM-DD") holding its number.
+ptree dateMapToPtree(const std::map<Date, double>& map) {
+    ptree node;
+    for (const auto& [date, value] : map) node.push_back(ptree::value_type(date.ToISOString(), ptree(NumberToText(value))));
+    return node;
+}
+
+// The map of an optional child: no child gives an empty map; a child that does not read raises.
+std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name) {
+    std::map<Date, double> map;
+    const auto node = tree.get_child_optional(exact(name));
+    if (!node) return map;
+    for (const auto& entry : *node) {
+        const std::string key = name + "." + entry.first;
+        map[flatDate(entry.first, key)] = childNumber(entry.second.data(), key);
+    }
+    return map;
+}
+
+OvernightRoundingRule roundingRuleFromTexts(const std::vector<std::string>& texts, const std::string& key) {
+    if (texts.size() < 2)
         throw std::out_of_range("invalid vector subscript (" + key + ": a rounding rule needs a type and a precision)");
-    const std::int32_t type = static_cast<std::int32_t>(stringToRoundingType((*texts)[0]));
-    const std::string& precision = (*texts)[1];
-    rule.type = type;
-    rule.precision = static_cast<std::uint8_t>(precision.empty() ? '0' : precision[0]);
+    OvernightRoundingRule rule;
+    rule.type = static_cast<std::int32_t>(stringToRoundingType(texts[0]));
+    rule.precision = static_cast<std::uint8_t>(texts[1].empty() ? '0' : texts[1][0]);
+    return rule;
 }
 
 // The keys of the two-leg swap part and its priceable part.
@@ -161,19 +197,6 @@ void OvernightIndexSwap::fromMap(const FlatMap& map, WrittenObjectList& list, st
     readDateMap(map, k + "m_pastFixings", m_pastFixings);
 }
 
-boost::property_tree::ptree OvernightIndexSwap::toPtree(WrittenObjectList&) const {
-    throw "Function not implemented for this class";
-}
-void OvernightIndexSwap::fromPtree(const boost::property_tree::ptree&, WrittenObjectList&) {
-    throw "Function not implemented for this class";
-}
-boost::property_tree::ptree IBFuture::toPtree(WrittenObjectList&) const {
-    throw "Function not implemented for this class";
-}
-void IBFuture::fromPtree(const boost::property_tree::ptree&, WrittenObjectList&) {
-    throw "Function not implemented for this class";
-}
-
 // --- IBFuture --------------------------------------------------------------------------------
 
 FlatMap IBFuture::toMap(WrittenObjectList& list, std::string prefix) const {
@@ -214,6 +237,131 @@ void IBFuture::fromMap(const FlatMap& map, WrittenObjectList& list, std::string 
     int lag = m_lagLastTradingToFinalSettlement;
     if (readFlatInteger(map, k + "m_lagLastTradingToFinalSettlement", lag)) m_lagLastTradingToFinalSettlement = lag;
     readFlatText(map, k + "m_currency", m_currency);
+}
+
+} // namespace kez
+
+namespace kez {
+
+// --- Property trees --------------------------------------------------------------------------
+//
+// Both instruments write their calibration-instrument base (with its priceable part) on their own
+// node; the swap puts its two-leg keys first. Readers read every value aside and change the
+// instrument only when the whole node was read; an absent optional child (the calendar, a date
+// map) is the only thing they pass over.
+
+ptree OvernightIndexSwap::toPtree(WrittenObjectList& list) const {
+    ptree tree;
+    putText(tree, "m_discBaseCurveKey", m_discBaseCurveKey);
+    putText(tree, "m_discTermCurveKey", m_discTermCurveKey);
+    putText(tree, "m_estBaseCurveKey", m_estBaseCurveKey);
+    putText(tree, "m_estTermCurveKey", m_estTermCurveKey);
+    putText(tree, "m_fxBaseCurveKey", m_fxBaseCurveKey);
+    putText(tree, "m_fxTermCurveKey", m_fxTermCurveKey);
+    putFlag(tree, "m_bValueAtRefDate", m_bValueAtRefDate);
+    for (const auto& child : saveBaseToPtree(list)) tree.push_back(child);
+    if (m_businessDayCalendar) addMemberObjectToPtree(tree, "m_businessDayCalendar", m_businessDayCalendar, list);
+    tree.push_back(ptree::value_type("m_baseDates", m_baseDates.toPtree(list)));
+    tree.push_back(ptree::value_type("m_paymentDates", m_paymentDates.toPtree(list)));
+    putText(tree, "m_settlementDate", m_settlementDate.ToString("-"));
+    putText(tree, "m_valueDate", m_valueDate.ToString("-"));
+    putText(tree, "m_dayCount", m_dayCount.ToString());
+    putText(tree, "m_tenor", m_tenor.ToString());
+    PutNumber(tree, "m_notional", m_notional);
+    PutNumber(tree, "m_fixedRate", m_fixedRate);
+    putText(tree, "m_currency", m_currency);
+    putFlag(tree, "m_priceWithHistoricalFixings", m_priceWithHistoricalFixings);
+    putFlag(tree, "m_keepOvernightRates", m_keepOvernightRates);
+    putFlag(tree, "m_bValueAtRefDate", m_bValueAtRefDate);
+    putText(tree, "m_adjusterRule", DateAdjusterRuleToString(m_adjusterRule));
+    putText(tree, "m_pastFixingsInterpMethod", InterpolationTypeToString(m_pastFixingsInterpMethod));
+    tree.push_back(ptree::value_type("m_computedRates", VectorToPtree(m_computedRates)));
+    tree.push_back(ptree::value_type("m_roundingRule", textVectorNode(roundingRuleToList(m_roundingRule))));
+    tree.push_back(
+        ptree::value_type("m_roundingRuleFinalRate", textVectorNode(roundingRuleToList(m_roundingRuleFinalRate))));
+    tree.push_back(ptree::value_type("m_historicalFixings", dateMapToPtree(m_historicalFixings)));
+    tree.push_back(ptree::value_type("m_overnightRates", dateMapToPtree(m_overnightRates)));
+    tree.push_back(ptree::value_type("m_pastFixings", dateMapToPtree(m_pastFixings)));
+    return tree;
+}
+
+void OvernightIndexSwap::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    OvernightIndexSwap read(*this);
+    read.m_discBaseCurveKey = treeText(tree, "m_discBaseCurveKey");
+    read.m_discTermCurveKey = treeText(tree, "m_discTermCurveKey");
+    read.m_estBaseCurveKey = treeText(tree, "m_estBaseCurveKey");
+    read.m_estTermCurveKey = treeText(tree, "m_estTermCurveKey");
+    read.m_fxBaseCurveKey = treeText(tree, "m_fxBaseCurveKey");
+    read.m_fxTermCurveKey = treeText(tree, "m_fxTermCurveKey");
+    read.loadBaseFromPtree(tree, list);
+    // A calendar that is written must read; one that is not leaves the swap's own.
+    read.m_businessDayCalendar = m_businessDayCalendar ? m_businessDayCalendar : boost::make_shared<Calendar>();
+    readMemberObjectFromPtree(read.m_businessDayCalendar, tree, "m_businessDayCalendar", list, false);
+    Schedule baseDates, paymentDates;
+    baseDates.fromPtree(child(tree, "m_baseDates"), list);
+    paymentDates.fromPtree(child(tree, "m_paymentDates"), list);
+    read.m_baseDates = std::move(baseDates);
+    read.m_paymentDates = std::move(paymentDates);
+    read.m_settlementDate = treeDate(tree, "m_settlementDate");
+    read.m_valueDate = treeDate(tree, "m_valueDate");
+    read.m_dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
+    read.m_tenor = readPeriod(treeText(tree, "m_tenor"), "m_tenor");
+    read.m_notional = treeNumber(tree, "m_notional");
+    read.m_fixedRate = treeNumber(tree, "m_fixedRate");
+    read.m_currency = treeText(tree, "m_currency");
+    read.m_priceWithHistoricalFixings = treeFlag(tree, "m_priceWithHistoricalFixings");
+    read.m_keepOvernightRates = treeFlag(tree, "m_keepOvernightRates");
+    read.m_bValueAtRefDate = treeFlag(tree, "m_bValueAtRefDate");
+    read.m_adjusterRule = Calendar::stringToDateAdjusterRule(treeText(tree, "m_adjusterRule"));
+    read.m_pastFixingsInterpMethod = stringToInterpolationType(treeText(tree, "m_pastFixingsInterpMethod"));
+    read.m_computedRates = PtreeToVector<double>(child(tree, "m_computedRates"));
+    read.m_roundingRule = roundingRuleFromTexts(PtreeToVector<std::string>(child(tree, "m_roundingRule")),
+                                                "m_roundingRule");
+    read.m_roundingRuleFinalRate = roundingRuleFromTexts(
+        PtreeToVector<std::string>(child(tree, "m_roundingRuleFinalRate")), "m_roundingRuleFinalRate");
+    read.m_historicalFixings = ptreeToDateMap(tree, "m_historicalFixings");
+    read.m_overnightRates = ptreeToDateMap(tree, "m_overnightRates");
+    read.m_pastFixings = ptreeToDateMap(tree, "m_pastFixings");
+    *this = read;
+    scope.commit();
+}
+
+ptree IBFuture::toPtree(WrittenObjectList& list) const {
+    ptree tree = saveBaseToPtree(list);
+    putText(tree, "m_startDate", m_startDate.ToString("-"));
+    putText(tree, "m_meetingDateInMaturityMonth", m_meetingDateInMaturityMonth.ToString("-"));
+    putText(tree, "m_firstBusinessDayOfNextMonth", m_firstBusinessDayOfNextMonth.ToString("-"));
+    putText(tree, "m_lastTradingDate", m_lastTradingDate.ToString("-"));
+    putText(tree, "m_finalSettlementDate", m_finalSettlementDate.ToString("-"));
+    PutNumber(tree, "m_yield", m_yield);
+    PutNumber(tree, "m_price", m_price);
+    PutNumber(tree, "m_cashRateAtStartOfMonth", m_cashRateAtStartOfMonth);
+    PutNumber(tree, "m_changeInCashRateAtMeetingDate", m_changeInCashRateAtMeetingDate);
+    PutNumber(tree, "m_notional", m_notional);
+    PutNumber(tree, "m_yearFracFor30Days", m_yearFracFor30Days);
+    putText(tree, "m_lagLastTradingToFinalSettlement", IntegerToText(m_lagLastTradingToFinalSettlement));
+    putText(tree, "m_currency", m_currency);
+    return tree;
+}
+
+void IBFuture::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    IBFuture read(*this);
+    read.loadBaseFromPtree(tree, list);
+    read.m_startDate = treeDate(tree, "m_startDate");
+    read.m_meetingDateInMaturityMonth = treeDate(tree, "m_meetingDateInMaturityMonth");
+    read.m_firstBusinessDayOfNextMonth = treeDate(tree, "m_firstBusinessDayOfNextMonth");
+    read.m_lastTradingDate = treeDate(tree, "m_lastTradingDate");
+    read.m_finalSettlementDate = treeDate(tree, "m_finalSettlementDate");
+    read.m_yield = treeNumber(tree, "m_yield");
+    read.m_price = treeNumber(tree, "m_price");
+    read.m_cashRateAtStartOfMonth = treeNumber(tree, "m_cashRateAtStartOfMonth");
+    read.m_changeInCashRateAtMeetingDate = treeNumber(tree, "m_changeInCashRateAtMeetingDate");
+    read.m_notional = treeNumber(tree, "m_notional");
+    read.m_yearFracFor30Days = treeNumber(tree, "m_yearFracFor30Days");
+    read.m_lagLastTradingToFinalSettlement = treeInteger(tree, "m_lagLastTradingToFinalSettlement");
+    read.m_currency = treeText(tree, "m_currency");
+    *this = read;
 }
 
 } // namespace kez

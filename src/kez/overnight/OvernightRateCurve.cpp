@@ -1,7 +1,6 @@
 #include "kez/overnight/OvernightRateCurve.hpp"
 
 #include <boost/make_shared.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include <algorithm>
@@ -88,6 +87,8 @@ OvernightRateCurve::OvernightRateCurve()
     : m_estimationCurve1(new YieldCurve()), m_discountingCurve1(new YieldCurve()),
       m_estimationCurve2(new YieldCurve()), m_discountingCurve2(new YieldCurve()),
       m_businessDayCalendarPtr(new Calendar()) {
+    setSelf();
+    m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
     m_objective.curve = this;
 }
 
@@ -307,19 +308,6 @@ ReportTable OvernightRateCurve::Report() const {
     table["2 - Smoothing Weight"] = {Any(m_weight)};
     table["3 - Tolerance"] = {Any(m_tolerance)};
     return table;
-}
-
-FlatMap OvernightRateCurve::toMap(WrittenObjectList&, std::string) const {
-    throw "Function not implemented for this class";
-}
-void OvernightRateCurve::fromMap(const FlatMap&, WrittenObjectList&, std::string) {
-    throw "Function not implemented for this class";
-}
-boost::property_tree::ptree OvernightRateCurve::toPtree(WrittenObjectList&) const {
-    throw "Function not implemented for this class";
-}
-void OvernightRateCurve::fromPtree(const boost::property_tree::ptree&, WrittenObjectList&) {
-    throw "Function not implemented for this class";
 }
 
 // --- Discount factors and overnight rates ----------------------------------------------------

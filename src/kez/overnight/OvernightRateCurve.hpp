@@ -147,6 +147,17 @@ public:
     // The instruments each objective evaluation prices, in maturity order (the section being solved).
     std::vector<CalibrationInstrumentPtr> m_activeInstruments;
 
+    // The two caches in their stored shapes, keyed by times from the reference date: discount
+    // factors by start and end; per interval, [index of the first pillar after its start, or -1],
+    // then the step counts (by step length in days) of each part between pillars. The setters
+    // merge, replacing entries of the same interval.
+    using DiscountFactorTable = std::map<double, std::map<double, double>>;
+    using CompoundingTable = std::map<double, std::map<double, std::vector<std::vector<double>>>>;
+    DiscountFactorTable DiscountFactorMap() const;
+    CompoundingTable DiscountFactorCompoundingMap() const;
+    void MergeDiscountFactorMap(const DiscountFactorTable& table);
+    void MergeDiscountFactorCompoundingMap(const CompoundingTable& table);
+
     // Cache sizes, for tests and benchmarks.
     std::size_t DiscountFactorCacheSize() const { return m_dfExact.size(); }
     std::size_t CompoundingCacheSize() const { return m_compounding.size(); }
@@ -190,6 +201,8 @@ private:
                                                   const YieldCurvePtr& d2) const;
     YieldCurvePtr positionCurve(std::size_t position) const;
     void pointAtSelf();
+    // What a restored curve derives from the members it read.
+    void afterRead();
     friend double SmoothedFitObjective(OvernightRateCurve&, const double*);
     friend double DefaultSmoothingWeight(OvernightRateCurve&, const double*);
 
