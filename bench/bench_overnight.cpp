@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <boost/make_shared.hpp>
 
 #include <string>
@@ -11,7 +13,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
-#include "kez/persistence/ValueEncoding.hpp"
+#include "kez/persistence/Persistence.hpp"
 
 namespace {
 
@@ -128,5 +130,83 @@ void BM_BumpedCurvesOver20Ois(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(curve->bumpedCurves(Date(1, 1, 2100), 1e-4, kReference));
 }
 BENCHMARK(BM_BumpedCurvesOver20Ois)->Unit(benchmark::kMillisecond);
+
+// A 10-year quarterly swap with 250 past fixings, written and read back.
+OvernightIndexSwapPtr fixingsSwap() {
+    const Setup& s = setup();
+    auto swap = makeSwap(*s.calendar, "10Y", 0.031);
+    std::vector<Date> dates{kReference};
+    for (int k = 1; k <= 40; ++k) dates.push_back(s.calendar->Adjust(kReference.Advance(3 * k, Months), Following));
+    swap->m_baseDates = Schedule(dates);
+    swap->m_paymentDates = Schedule(dates);
+    for (Date d = kReference - 1; swap->m_historicalFixings.size() < 250; --d)
+        if (s.calendar->IsBusinessDay(d)) swap->m_historicalFixings[d] = 0.03 + 1e-6 * static_cast<double>(d.SerialNumber() % 97);
+    return swap;
+}
+
+void BM_OisRoundTripFlat(benchmark::State& state) {
+    const auto swap = fixingsSwap();
+    for (auto _ : state) {
+        WrittenObjectList written, read;
+        OvernightIndexSwap back;
+        back.fromMap(swap->toMap(written, ""), read, "");
+        benchmark::DoNotOptimize(back.m_historicalFixings.size());
+    }
+}
+BENCHMARK(BM_OisRoundTripFlat)->Unit(benchmark::kMicrosecond);
+
+void BM_OisRoundTripTree(benchmark::State& state) {
+    const auto swap = fixingsSwap();
+    for (auto _ : state) {
+        WrittenObjectList written, read;
+        OvernightIndexSwap back;
+        back.fromPtree(swap->toPtree(written), read);
+        benchmark::DoNotOptimize(back.m_historicalFixings.size());
+    }
+}
+BENCHMARK(BM_OisRoundTripTree)->Unit(benchmark::kMicrosecond);
+
+// The 20-swap curve with ten past fixings in front (30 pillars), with the caches a few hundred
+// queries leave.
+OvernightRateCurvePtr thirtyPillarCurve() {
+    const Setup& s = setup();
+    std::vector<Date> fixingDates;
+    std::vector<double> fixings;
+    for (Date d = kReference - 1; fixingDates.size() < 10; --d)
+        if (s.calendar->IsBusinessDay(d)) {
+            fixingDates.push_back(d);
+            fixings.push_back(0.0295);
+        }
+    auto curve = boost::make_shared<OvernightRateCurve>(
+        kReference, s.set, 2, std::vector<int>{0}, 10, std::vector<Date>(), fixingDates, fixings,
+        std::vector<Date>(), YieldCurvePtr(), YieldCurvePtr(), YieldCurvePtr(), YieldCurvePtr(), 1.0,
+        OvernightRateCurve::OverrideMap(), std::vector<Date>(), s.calendar, DayCounter(DayCounter::Act360), true, 0.0,
+        5e-6, false);
+    for (int k = 1; k <= 300; ++k) curve->DiscountFactor(kReference + 11 * k);
+    return curve;
+}
+
+void BM_CurveRoundTripFlat(benchmark::State& state) {
+    const auto curve = thirtyPillarCurve();
+    state.counters["pillars"] = static_cast<double>(curve->m_dates.size());
+    for (auto _ : state) {
+        WrittenObjectList written, read;
+        OvernightRateCurve back;
+        back.fromMap(curve->toMap(written, ""), read, "");
+        benchmark::DoNotOptimize(back.m_variables.size());
+    }
+}
+BENCHMARK(BM_CurveRoundTripFlat)->Unit(benchmark::kMillisecond);
+
+void BM_CurveRoundTripTree(benchmark::State& state) {
+    const auto curve = thirtyPillarCurve();
+    for (auto _ : state) {
+        WrittenObjectList written, read;
+        OvernightRateCurve back;
+        back.fromPtree(curve->toPtree(written), read);
+        benchmark::DoNotOptimize(back.m_variables.size());
+    }
+}
+BENCHMARK(BM_CurveRoundTripTree)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,7 +30,39 @@ namespace {
 
 using boost::property_tree::ptree;
 
+// Fixings come by the hundred: the plain forms ("2024-12-31", "0.050000000000000003") are read
+// directly; anything else goes through the general readers, which know every form and name the
+// key on failure.
+double fastNumber(const std::string& text, const std::string& key) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end && std::isfinite(value) && !text.empty() && text[0] != '+') return value;
+    return flatNumber(text, key);
+}
+
+Date fastDate(const std::string& text, const std::string& key) {
+    const auto digits = [&](std::size_t from, std::size_t count, int& out) {
+        out = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int y, m, d;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(0, 4, y) && digits(5, 2, m) &&
+        digits(8, 2, d) && m >= 1 && m <= 12 && d >= 1 && d <= Date::monthLength(m, Date::isLeapYear(y)) &&
+        y >= 1901 && y <= 2199)
+        return Date(d, m, y);
+    return flatDate(text, key);
+}
+
 double childNumber(const std::string& text, const std::string& key) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end && std::isfinite(value) && !text.empty() && text[0] != '+') return value;
     try {
         return ReadTreeNumber(text);
     } catch (const boost::property_tree::ptree_bad_data& e) {
@@ -55,7 +89,7 @@ void readDateMap(const FlatMap& map, const std::string& key, std::map<Date, doub
         if (i + 1 >= texts->size())
             throw std::out_of_range("invalid vector subscript (" + key + ": the date " + (*texts)[i] +
                                     " has no number)");
-        target[flatDate((*texts)[i], key)] = flatNumber((*texts)[i + 1], key);
+        target.insert_or_assign(target.end(), fastDate((*texts)[i], key), fastNumber((*texts)[i + 1], key));
     }
 }
 
@@ -70,11 +104,18 @@ void readRoundingRule(const FlatMap& map, const std::string& key, OvernightRound
     if (const auto* texts = findEntry(map, key)) rule = roundingRuleFromTexts(*texts, key);
 }
 
+// Appends a child named `name` and hands it the node, without copying it (this property tree has
+// no move construction: push_back of a built node copies it twice).
+ptree& adopt(ptree& tree, const std::string& name, ptree& node) {
+    ptree& child = tree.push_back(ptree::value_type(name, ptree()))->second;
+    child.swap(node);
+    return child;
+}
+
 // A date map as a node: one child per date ("YYYY-MM-DD") holding its number.
-ptree dateMapToPtree(const std::map<Date, double>& map) {
-    ptree node;
+void addDateMap(ptree& tree, const std::string& name, const std::map<Date, double>& map) {
+    ptree& node = tree.push_back(ptree::value_type(name, ptree()))->second;
     for (const auto& [date, value] : map) node.push_back(ptree::value_type(date.ToISOString(), ptree(NumberToText(value))));
-    return node;
 }
 
 // The map of an optional child: no child gives an empty map; a child that does not read raises.
@@ -84,7 +125,7 @@ std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name
     if (!node) return map;
     for (const auto& entry : *node) {
         const std::string key = name + "." + entry.first;
-        map[flatDate(entry.first, key)] = childNumber(entry.second.data(), key);
+        map.insert_or_assign(map.end(), fastDate(entry.first, name), childNumber(entry.second.data(), key));
     }
     return map;
 }
@@ -259,10 +300,12 @@ ptree OvernightIndexSwap::toPtree(WrittenObjectList& list) const {
     putText(tree, "m_fxBaseCurveKey", m_fxBaseCurveKey);
     putText(tree, "m_fxTermCurveKey", m_fxTermCurveKey);
     putFlag(tree, "m_bValueAtRefDate", m_bValueAtRefDate);
-    for (const auto& child : saveBaseToPtree(list)) tree.push_back(child);
+    ptree base = saveBaseToPtree(list);
+    for (auto& child : base) adopt(tree, child.first, child.second);
     if (m_businessDayCalendar) addMemberObjectToPtree(tree, "m_businessDayCalendar", m_businessDayCalendar, list);
-    tree.push_back(ptree::value_type("m_baseDates", m_baseDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_paymentDates", m_paymentDates.toPtree(list)));
+    ptree baseDates = m_baseDates.toPtree(list), paymentDates = m_paymentDates.toPtree(list);
+    adopt(tree, "m_baseDates", baseDates);
+    adopt(tree, "m_paymentDates", paymentDates);
     putText(tree, "m_settlementDate", m_settlementDate.ToString("-"));
     putText(tree, "m_valueDate", m_valueDate.ToString("-"));
     putText(tree, "m_dayCount", m_dayCount.ToString());
@@ -275,13 +318,15 @@ ptree OvernightIndexSwap::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_bValueAtRefDate", m_bValueAtRefDate);
     putText(tree, "m_adjusterRule", DateAdjusterRuleToString(m_adjusterRule));
     putText(tree, "m_pastFixingsInterpMethod", InterpolationTypeToString(m_pastFixingsInterpMethod));
-    tree.push_back(ptree::value_type("m_computedRates", VectorToPtree(m_computedRates)));
-    tree.push_back(ptree::value_type("m_roundingRule", textVectorNode(roundingRuleToList(m_roundingRule))));
-    tree.push_back(
-        ptree::value_type("m_roundingRuleFinalRate", textVectorNode(roundingRuleToList(m_roundingRuleFinalRate))));
-    tree.push_back(ptree::value_type("m_historicalFixings", dateMapToPtree(m_historicalFixings)));
-    tree.push_back(ptree::value_type("m_overnightRates", dateMapToPtree(m_overnightRates)));
-    tree.push_back(ptree::value_type("m_pastFixings", dateMapToPtree(m_pastFixings)));
+    ptree computed = VectorToPtree(m_computedRates);
+    adopt(tree, "m_computedRates", computed);
+    ptree rounding = textVectorNode(roundingRuleToList(m_roundingRule));
+    adopt(tree, "m_roundingRule", rounding);
+    ptree finalRounding = textVectorNode(roundingRuleToList(m_roundingRuleFinalRate));
+    adopt(tree, "m_roundingRuleFinalRate", finalRounding);
+    addDateMap(tree, "m_historicalFixings", m_historicalFixings);
+    addDateMap(tree, "m_overnightRates", m_overnightRates);
+    addDateMap(tree, "m_pastFixings", m_pastFixings);
     return tree;
 }
 

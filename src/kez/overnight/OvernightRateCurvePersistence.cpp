@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -254,10 +255,52 @@ std::vector<int> textsToMethods(const std::vector<std::string>& texts) {
 
 double nameAsNumber(const std::string& name) { return boost::lexical_cast<double>(name); }
 
-ptree overridesToPtree(const OvernightRateCurve::OverrideMap& map) {
-    ptree node;
-    for (const auto& [key, values] : map) node.push_back(ptree::value_type(NumberToText(key), VectorToPtree(values)));
-    return node;
+// Appends a child and hands it the node without copying it (the property tree of this Boost has
+// no move construction, and a pushed node is copied twice).
+ptree& adopt(ptree& tree, const std::string& name, ptree& node) {
+    ptree& child = tree.push_back(ptree::value_type(name, ptree()))->second;
+    child.swap(node);
+    return child;
+}
+
+ptree& addChild(ptree& tree, const std::string& name) {
+    return tree.push_back(ptree::value_type(name, ptree()))->second;
+}
+
+// The array form of a vector (children "0", "1", ... holding number texts), built in place.
+void fillNumberArray(ptree& node, const std::vector<double>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        node.push_back(ptree::value_type(std::to_string(i), ptree(NumberToText(values[i]))));
+}
+
+// Caches hold thousands of numbers: plain number texts are read directly, anything else by the
+// tree's own conversion.
+double treeValue(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end && std::isfinite(value) && !text.empty() && text[0] != '+') return value;
+    return ReadTreeNumber(text);
+}
+
+// Children named "0", "1", ... in order are read directly; any other naming is placed by the
+// general array reader.
+std::vector<double> readNumberArray(const ptree& node) {
+    std::vector<double> values;
+    values.reserve(node.size());
+    for (const auto& child : node) {
+        if (child.first != std::to_string(values.size())) return PtreeToVector<double>(node);
+        values.push_back(treeValue(child.second.data()));
+    }
+    return values;
+}
+
+void addOverrides(ptree& tree, const std::string& name, const OvernightRateCurve::OverrideMap& map) {
+    ptree& node = addChild(tree, name);
+    for (const auto& [key, values] : map) {
+        ptree vector = VectorToPtree(values);
+        adopt(node, NumberToText(key), vector);
+    }
 }
 
 OvernightRateCurve::OverrideMap ptreeToOverrides(const ptree& node) {
@@ -266,34 +309,34 @@ OvernightRateCurve::OverrideMap ptreeToOverrides(const ptree& node) {
     return map;
 }
 
-ptree dfTableToPtree(const OvernightRateCurve::DiscountFactorTable& table) {
-    ptree node;
+void addDfTable(ptree& tree, const std::string& name, const OvernightRateCurve::DiscountFactorTable& table) {
+    ptree& node = addChild(tree, name);
     for (const auto& [t1, row] : table) {
-        ptree inner;
+        ptree& inner = addChild(node, NumberToText(t1));
         for (const auto& [t2, value] : row) inner.push_back(ptree::value_type(NumberToText(t2), ptree(NumberToText(value))));
-        node.push_back(ptree::value_type(NumberToText(t1), std::move(inner)));
     }
-    return node;
 }
 
 OvernightRateCurve::DiscountFactorTable ptreeToDfTable(const ptree& node) {
     OvernightRateCurve::DiscountFactorTable table;
     for (const auto& child : node) {
         std::map<double, double> row;
-        for (const auto& grandchild : child.second) row[nameAsNumber(grandchild.first)] = ReadTreeNumber(grandchild.second.data());
+        for (const auto& grandchild : child.second) row[nameAsNumber(grandchild.first)] = treeValue(grandchild.second.data());
         table[nameAsNumber(child.first)] = std::move(row);
     }
     return table;
 }
 
-ptree compoundingToPtree(const OvernightRateCurve::CompoundingTable& table) {
-    ptree node;
+void addCompounding(ptree& tree, const std::string& name, const OvernightRateCurve::CompoundingTable& table) {
+    ptree& node = addChild(tree, name);
     for (const auto& [t1, row] : table) {
-        ptree inner;
-        for (const auto& [t2, vectors] : row) inner.push_back(ptree::value_type(NumberToText(t2), MatrixToPtree(vectors)));
-        node.push_back(ptree::value_type(NumberToText(t1), std::move(inner)));
+        ptree& inner = addChild(node, NumberToText(t1));
+        for (const auto& [t2, vectors] : row) {
+            // The matrix form: one unnamed child per vector, each an array.
+            ptree& matrix = addChild(inner, NumberToText(t2));
+            for (const auto& vector : vectors) fillNumberArray(addChild(matrix, ""), vector);
+        }
     }
-    return node;
 }
 
 OvernightRateCurve::CompoundingTable ptreeToCompounding(const ptree& node) {
@@ -302,7 +345,7 @@ OvernightRateCurve::CompoundingTable ptreeToCompounding(const ptree& node) {
         std::map<double, std::vector<std::vector<double>>> row;
         for (const auto& grandchild : child.second) {
             std::vector<std::vector<double>> vectors;
-            for (const auto& vector : grandchild.second) vectors.push_back(PtreeToVector<double>(vector.second));
+            for (const auto& vector : grandchild.second) vectors.push_back(readNumberArray(vector.second));
             row[nameAsNumber(grandchild.first)] = std::move(vectors);
         }
         table[nameAsNumber(child.first)] = std::move(row);
@@ -460,7 +503,8 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
 
 ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
     ptree tree = YieldCurve::toPtree(list);
-    for (const auto& child : BootstrappedCurve::toPtree(list)) tree.push_back(child);
+    ptree boot = BootstrappedCurve::toPtree(list);
+    for (auto& child : boot) adopt(tree, child.first, child.second);
     for (const std::size_t i : kTreeOrder) {
         const Role& role = kRoles[i];
         const YieldCurvePtr& curve = this->*role.member;
@@ -483,16 +527,21 @@ ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_curveFromFixings", m_curveFromFixings);
     putFlag(tree, "m_useDefaultWeight", m_useDefaultWeight);
     putFlag(tree, "m_doNotSolve", m_doNotSolve);
-    tree.push_back(ptree::value_type("m_fixingValues", VectorToPtree(m_fixingValues)));
-    tree.push_back(ptree::value_type("m_overrides", overridesToPtree(m_overrides)));
-    tree.push_back(ptree::value_type("m_discountFactorMap", dfTableToPtree(DiscountFactorMap())));
-    tree.push_back(ptree::value_type("m_discountFactorCompoundingMap", compoundingToPtree(DiscountFactorCompoundingMap())));
-    tree.push_back(ptree::value_type("m_inputMeetingDates", textVectorNode(datesToStrings(m_inputMeetingDates))));
-    tree.push_back(ptree::value_type("m_fixingDates", textVectorNode(datesToStrings(m_fixingDates))));
-    tree.push_back(ptree::value_type("m_meetingDates", textVectorNode(datesToStrings(m_meetingDates))));
-    tree.push_back(ptree::value_type("m_interpolationMethodSwitchDates",
-                                     textVectorNode(datesToStrings(m_interpolationMethodSwitchDates))));
-    tree.push_back(ptree::value_type("m_interpolationMethods", textVectorNode(methodsToTexts(m_interpolationMethods))));
+    ptree fixingValues = VectorToPtree(m_fixingValues);
+    adopt(tree, "m_fixingValues", fixingValues);
+    addOverrides(tree, "m_overrides", m_overrides);
+    addDfTable(tree, "m_discountFactorMap", DiscountFactorMap());
+    addCompounding(tree, "m_discountFactorCompoundingMap", DiscountFactorCompoundingMap());
+    const std::pair<const char*, std::vector<std::string>> texts[] = {
+        {"m_inputMeetingDates", datesToStrings(m_inputMeetingDates)},
+        {"m_fixingDates", datesToStrings(m_fixingDates)},
+        {"m_meetingDates", datesToStrings(m_meetingDates)},
+        {"m_interpolationMethodSwitchDates", datesToStrings(m_interpolationMethodSwitchDates)},
+        {"m_interpolationMethods", methodsToTexts(m_interpolationMethods)}};
+    for (const auto& [name, values] : texts) {
+        ptree node = textVectorNode(values);
+        adopt(tree, name, node);
+    }
     return tree;
 }
 
