@@ -5,6 +5,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <cmath>
+#include <limits>
 
 #include "kez/persistence/Persistence.hpp"
 #include "overnight/OvernightFixtures.hpp"
@@ -240,4 +241,35 @@ TEST(OvernightInstrumentTrees, IBFutureFromFlatKeysPricesOnTheRestoredCurve) {
     const YieldCurvePtr c = curve->m_selfPtr;
     EXPECT_NEAR(future.NPV(c, c, c, c, 1.0), 287.671232876712, 1e-4);
     EXPECT_NEAR(future.Price(c, c, c, c, 1.0), 96.0, 1e-12);
+}
+
+TEST(OvernightInstrumentTrees, FixingsOfEveryFormComeBackInBothForms) {
+    OisTerms terms;
+    terms.start = referenceDate();
+    terms.end = Date(2, 1, 2026);
+    auto swap = makeOis(terms, Calendar());
+    const double missing = OvernightIndexSwap::kMissingFixing;
+    swap->m_historicalFixings = {{Date(1, 1, 1901), -0.005},
+                                 {Date(30, 12, 2024), std::nan("")},
+                                 {Date(31, 12, 2024), missing},
+                                 {Date(31, 12, 2199), -std::numeric_limits<double>::infinity()}};
+    for (Form form : {Form::Flat, Form::Tree}) {
+        WrittenObjectList written, read;
+        OvernightIndexSwap back;
+        if (form == Form::Flat)
+            back.fromMap(swap->toMap(written, ""), read, "");
+        else
+            back.fromPtree(swap->toPtree(written), read);
+        ASSERT_EQ(back.m_historicalFixings.size(), 4u);
+        EXPECT_EQ(back.m_historicalFixings.at(Date(1, 1, 1901)), -0.005);
+        EXPECT_TRUE(std::isnan(back.m_historicalFixings.at(Date(30, 12, 2024))));
+        EXPECT_EQ(back.m_historicalFixings.at(Date(31, 12, 2024)), missing);
+        EXPECT_EQ(back.m_historicalFixings.at(Date(31, 12, 2199)), -std::numeric_limits<double>::infinity());
+    }
+    // A date the reader cannot place names its entry.
+    WrittenObjectList list;
+    FlatMap map = swap->toMap(list, "");
+    map["oi:m_historicalFixings"] = {"2024-02-30", "0.01"};
+    EXPECT_NE(errorMessage([&] { OvernightIndexSwap().fromMap(map, list, ""); }).find("oi:m_historicalFixings"),
+              std::string::npos);
 }
