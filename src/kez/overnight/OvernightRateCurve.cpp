@@ -114,7 +114,8 @@ OvernightRateCurve::OvernightRateCurve(
 
     // Switch dates.
     if (switchDates.empty()) {
-        m_switchDate = referenceDate.Advance(1, Years);
+        // A year on; for a curve in the last year of the date range, the range's last day.
+        m_switchDate = referenceDate.Year() < 2199 ? referenceDate.Advance(1, Years) : Date(31, 12, 2199);
     } else {
         m_switchDate = switchDates[0];
         if (switchDates.size() >= 2) m_switchBackDate = switchDates[1];

@@ -479,3 +479,27 @@ TEST(OvernightRateCurve, SmoothedSectionOfMoreThanAThousandPillarsIsRefused) {
               "The smoothed section of the overnight-rate curve would need more than 1000 pillars; choose a later "
               "switch date or an earlier switch-back date");
 }
+
+TEST(OvernightRateCurve, NegativeRatesAndTheLastDatesOfTheCalendarRange) {
+    const auto calendar = weekendOnly();
+    for (const Date& reference : {referenceDate(), calendar->Adjust(Date(2, 1, 2199), Following)}) {
+        auto set = boost::make_shared<CalibrationSet>();
+        const std::pair<Date, double> swaps[] = {{reference + 91, -0.0050}, {Date(31, 12, reference.Year()), -0.0065}};
+        for (const auto& [end, rate] : swaps) {
+            OisTerms terms;
+            terms.start = reference;
+            terms.end = calendar->Adjust(end, Preceding);
+            terms.rate = rate;
+            terms.periodMonths = 0;
+            set->add(makeOis(terms, *calendar));
+        }
+        const auto curve = makeCurve(reference, set, calendar);
+        const YieldCurvePtr c = curve->m_selfPtr;
+        for (const auto& swap : set->m_overnightIndexSwaps) {
+            EXPECT_NEAR(swap->NPV(c, c, c, c, 1.0), 0.0, 1e-6) << reference.ToISOString();
+            EXPECT_NEAR(swap->FairValue(c, c, c, c, 1.0), swap->m_fixedRate, 1e-12);
+        }
+        EXPECT_GT(curve->DiscountFactor(Date(31, 12, reference.Year())), 1.0);
+        EXPECT_LT(curve->OvernightRate(reference + 200), 0.0);
+    }
+}
