@@ -209,4 +209,16 @@ void BM_CurveRoundTripTree(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveRoundTripTree)->Unit(benchmark::kMillisecond);
 
+// The calibration set of those curves alone: the share of the curve's tree form that its 20 swaps take.
+void BM_SetOf20OisRoundTripTree(benchmark::State& state) {
+    const Setup& s = setup();
+    for (auto _ : state) {
+        WrittenObjectList written, read;
+        CalibrationSet back;
+        back.fromPtree(s.set->toPtree(written), read);
+        benchmark::DoNotOptimize(back.OvernightIndexSwapCount());
+    }
+}
+BENCHMARK(BM_SetOf20OisRoundTripTree)->Unit(benchmark::kMillisecond);
+
 } // namespace
