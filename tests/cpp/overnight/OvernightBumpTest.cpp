@@ -53,9 +53,8 @@ TEST(OvernightCurveBumps, BumpedCurvesRestoreEveryQuoteBitForBit) {
 
     // Each curve is solved to its bumped quote: its swap's fair rate moved by the bump.
     const auto& swap = set->m_overnightIndexSwaps[2];
-    const std::string key = "PV01-OvernightIndexSwap-1Y-" +
-                            std::to_string(curve->InstrumentsByMaturity().rbegin()->first.SerialNumber() * 0 +
-                                           swap->LastRelevantDate(true, true, true, true).SerialNumber());
+    const std::string key =
+        "PV01-OvernightIndexSwap-1Y-" + std::to_string(swap->LastRelevantDate(true, true, true, true).SerialNumber());
     ASSERT_EQ(bumped.count(key), 1u);
     const auto one = boost::dynamic_pointer_cast<OvernightRateCurve>(bumped.at(key));
     ASSERT_TRUE(one);
@@ -76,15 +75,21 @@ TEST(OvernightCurveBumps, BumpedCurvesCoverTheWindowBetweenStartAndEnd) {
     const auto curve = makeCurve(referenceDate(), set, calendar);
     std::vector<Date> maturities;
     for (const auto& entry : curve->InstrumentsByMaturity()) maturities.push_back(entry.first);
+    // The instrument labels of the keys ("PV01-OvernightIndexSwap-<label>-<serial>"), in key order.
     const auto labels = [](const CurveMap& map) {
         std::vector<std::string> out;
-        for (const auto& entry : map) out.push_back(entry.first.substr(std::strlen("PV01-OvernightIndexSwap-"), 2));
+        for (const auto& entry : map) {
+            const std::size_t from = std::strlen("PV01-OvernightIndexSwap-");
+            out.push_back(entry.first.substr(from, entry.first.rfind('-') - from));
+        }
         return out;
     };
     // Start on a maturity: that instrument is left out; end on a maturity: it is the last one.
     EXPECT_EQ(curve->bumpedCurves(maturities[3], kBump, maturities[1]).size(), 2u);
     EXPECT_EQ(curve->bumpedCurves(maturities[0], kBump, referenceDate()).size(), 1u);
-    EXPECT_EQ(labels(curve->bumpedCurves(maturities[2], kBump, Date(1, 1, 2000))).size(), 3u);
+    EXPECT_EQ(labels(curve->bumpedCurves(maturities[2], kBump, Date(1, 1, 2000))),
+              (std::vector<std::string>{"1Y", "3M", "6M"}));
+    EXPECT_EQ(labels(curve->bumpedCurves(maturities[3], kBump, maturities[1])), (std::vector<std::string>{"1Y", "2Y"}));
     // A start after the end gives no curve.
     EXPECT_TRUE(curve->bumpedCurves(maturities[1], kBump, maturities[3]).empty());
     EXPECT_TRUE(curve->bumpedCurves(maturities[4], kBump, maturities[4]).empty());
