@@ -124,10 +124,10 @@ public:
     std::vector<double> m_fixingValues;
     std::vector<int> m_interpolationMethods;
     std::vector<Date> m_interpolationMethodSwitchDates;
-    int m_breakPointSelectionMethod = 0;
+    std::int32_t m_breakPointSelectionMethod = 0;
     std::string m_currency;
     boost::shared_ptr<Calendar> m_businessDayCalendarPtr;
-    int m_lagToEffectiveDate = 0;
+    std::int32_t m_lagToEffectiveDate = 0;
     kez::DayCounter m_dayCount;
     OverrideMap m_overrides;
     bool m_overridesExist = false;
@@ -136,13 +136,13 @@ public:
     bool m_useFastMethodForDFs = false;
     bool m_curveFromFixings = false;
     SolverObjective m_objective;
-    int m_n = 0;
+    std::int32_t m_n = 0;
     Date m_switchBackDate;
     double m_weight = 0.0;
     bool m_useDefaultWeight = false;
     double m_tolerance = 0.0;
     bool m_doNotSolve = false;
-    int m_extraOffset = 0;
+    std::int32_t m_extraOffset = 0;
 
     // The instruments each objective evaluation prices, in maturity order (the section being solved).
     std::vector<CalibrationInstrumentPtr> m_activeInstruments;
