@@ -189,6 +189,8 @@ OvernightRateCurvePtr thirtyPillarCurve() {
 void BM_CurveRoundTripFlat(benchmark::State& state) {
     const auto curve = thirtyPillarCurve();
     state.counters["pillars"] = static_cast<double>(curve->m_dates.size());
+    state.counters["factors"] = static_cast<double>(curve->DiscountFactorCacheSize());
+    state.counters["structures"] = static_cast<double>(curve->CompoundingCacheSize());
     for (auto _ : state) {
         WrittenObjectList written, read;
         OvernightRateCurve back;

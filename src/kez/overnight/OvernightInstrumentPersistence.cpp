@@ -115,7 +115,8 @@ ptree& adopt(ptree& tree, const std::string& name, ptree& node) {
 // A date map as a node: one child per date ("YYYY-MM-DD") holding its number.
 void addDateMap(ptree& tree, const std::string& name, const std::map<Date, double>& map) {
     ptree& node = tree.push_back(ptree::value_type(name, ptree()))->second;
-    for (const auto& [date, value] : map) node.push_back(ptree::value_type(date.ToISOString(), ptree(NumberToText(value))));
+    for (const auto& [date, value] : map)
+        node.push_back(ptree::value_type(date.ToISOString(), ptree()))->second.data() = NumberToText(value);
 }
 
 // The map of an optional child: no child gives an empty map; a child that does not read raises.
@@ -332,43 +333,65 @@ ptree OvernightIndexSwap::toPtree(WrittenObjectList& list) const {
 
 void OvernightIndexSwap::fromPtree(const ptree& tree, WrittenObjectList& list) {
     LoadScope scope(&list);
-    OvernightIndexSwap read(*this);
-    read.m_discBaseCurveKey = treeText(tree, "m_discBaseCurveKey");
-    read.m_discTermCurveKey = treeText(tree, "m_discTermCurveKey");
-    read.m_estBaseCurveKey = treeText(tree, "m_estBaseCurveKey");
-    read.m_estTermCurveKey = treeText(tree, "m_estTermCurveKey");
-    read.m_fxBaseCurveKey = treeText(tree, "m_fxBaseCurveKey");
-    read.m_fxTermCurveKey = treeText(tree, "m_fxTermCurveKey");
-    read.loadBaseFromPtree(tree, list);
+    const std::string keys[6] = {treeText(tree, "m_discBaseCurveKey"), treeText(tree, "m_discTermCurveKey"),
+                                 treeText(tree, "m_estBaseCurveKey"),  treeText(tree, "m_estTermCurveKey"),
+                                 treeText(tree, "m_fxBaseCurveKey"),   treeText(tree, "m_fxTermCurveKey")};
     // A calendar that is written must read; one that is not leaves the swap's own.
-    read.m_businessDayCalendar = m_businessDayCalendar ? m_businessDayCalendar : boost::make_shared<Calendar>();
-    readMemberObjectFromPtree(read.m_businessDayCalendar, tree, "m_businessDayCalendar", list, false);
+    boost::shared_ptr<Calendar> calendar = m_businessDayCalendar ? m_businessDayCalendar : boost::make_shared<Calendar>();
+    readMemberObjectFromPtree(calendar, tree, "m_businessDayCalendar", list, false);
     Schedule baseDates, paymentDates;
     baseDates.fromPtree(child(tree, "m_baseDates"), list);
     paymentDates.fromPtree(child(tree, "m_paymentDates"), list);
-    read.m_baseDates = std::move(baseDates);
-    read.m_paymentDates = std::move(paymentDates);
-    read.m_settlementDate = treeDate(tree, "m_settlementDate");
-    read.m_valueDate = treeDate(tree, "m_valueDate");
-    read.m_dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
-    read.m_tenor = readPeriod(treeText(tree, "m_tenor"), "m_tenor");
-    read.m_notional = treeNumber(tree, "m_notional");
-    read.m_fixedRate = treeNumber(tree, "m_fixedRate");
-    read.m_currency = treeText(tree, "m_currency");
-    read.m_priceWithHistoricalFixings = treeFlag(tree, "m_priceWithHistoricalFixings");
-    read.m_keepOvernightRates = treeFlag(tree, "m_keepOvernightRates");
-    read.m_bValueAtRefDate = treeFlag(tree, "m_bValueAtRefDate");
-    read.m_adjusterRule = Calendar::stringToDateAdjusterRule(treeText(tree, "m_adjusterRule"));
-    read.m_pastFixingsInterpMethod = stringToInterpolationType(treeText(tree, "m_pastFixingsInterpMethod"));
-    read.m_computedRates = PtreeToVector<double>(child(tree, "m_computedRates"));
-    read.m_roundingRule = roundingRuleFromTexts(PtreeToVector<std::string>(child(tree, "m_roundingRule")),
-                                                "m_roundingRule");
-    read.m_roundingRuleFinalRate = roundingRuleFromTexts(
+    const Date settlementDate = treeDate(tree, "m_settlementDate");
+    const Date valueDate = treeDate(tree, "m_valueDate");
+    const kez::DayCounter dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
+    const Period tenor = readPeriod(treeText(tree, "m_tenor"), "m_tenor");
+    const double notional = treeNumber(tree, "m_notional");
+    const double fixedRate = treeNumber(tree, "m_fixedRate");
+    const std::string currency = treeText(tree, "m_currency");
+    const bool historical = treeFlag(tree, "m_priceWithHistoricalFixings");
+    const bool keepRates = treeFlag(tree, "m_keepOvernightRates");
+    const bool valueAtReference = treeFlag(tree, "m_bValueAtRefDate");
+    const DateAdjusterRule adjusterRule = Calendar::stringToDateAdjusterRule(treeText(tree, "m_adjusterRule"));
+    const InterpolationType fillMethod = stringToInterpolationType(treeText(tree, "m_pastFixingsInterpMethod"));
+    std::vector<double> computedRates = PtreeToVector<double>(child(tree, "m_computedRates"));
+    const OvernightRoundingRule rounding =
+        roundingRuleFromTexts(PtreeToVector<std::string>(child(tree, "m_roundingRule")), "m_roundingRule");
+    const OvernightRoundingRule finalRounding = roundingRuleFromTexts(
         PtreeToVector<std::string>(child(tree, "m_roundingRuleFinalRate")), "m_roundingRuleFinalRate");
-    read.m_historicalFixings = ptreeToDateMap(tree, "m_historicalFixings");
-    read.m_overnightRates = ptreeToDateMap(tree, "m_overnightRates");
-    read.m_pastFixings = ptreeToDateMap(tree, "m_pastFixings");
-    *this = read;
+    std::map<Date, double> historicalFixings = ptreeToDateMap(tree, "m_historicalFixings");
+    std::map<Date, double> overnightRates = ptreeToDateMap(tree, "m_overnightRates");
+    std::map<Date, double> pastFixings = ptreeToDateMap(tree, "m_pastFixings");
+    // The base reader changes the base only when its whole part read.
+    loadBaseFromPtree(tree, list);
+
+    m_discBaseCurveKey = keys[0];
+    m_discTermCurveKey = keys[1];
+    m_estBaseCurveKey = keys[2];
+    m_estTermCurveKey = keys[3];
+    m_fxBaseCurveKey = keys[4];
+    m_fxTermCurveKey = keys[5];
+    m_businessDayCalendar = std::move(calendar);
+    m_baseDates = std::move(baseDates);
+    m_paymentDates = std::move(paymentDates);
+    m_settlementDate = settlementDate;
+    m_valueDate = valueDate;
+    m_dayCount = dayCount;
+    m_tenor = tenor;
+    m_notional = notional;
+    m_fixedRate = fixedRate;
+    m_currency = currency;
+    m_priceWithHistoricalFixings = historical;
+    m_keepOvernightRates = keepRates;
+    m_bValueAtRefDate = valueAtReference;
+    m_adjusterRule = adjusterRule;
+    m_pastFixingsInterpMethod = fillMethod;
+    m_computedRates = std::move(computedRates);
+    m_roundingRule = rounding;
+    m_roundingRuleFinalRate = finalRounding;
+    m_historicalFixings = std::move(historicalFixings);
+    m_overnightRates = std::move(overnightRates);
+    m_pastFixings = std::move(pastFixings);
     scope.commit();
 }
 

@@ -270,7 +270,7 @@ ptree& addChild(ptree& tree, const std::string& name) {
 // The array form of a vector (children "0", "1", ... holding number texts), built in place.
 void fillNumberArray(ptree& node, const std::vector<double>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)
-        node.push_back(ptree::value_type(std::to_string(i), ptree(NumberToText(values[i]))));
+        node.push_back(ptree::value_type(std::to_string(i), ptree()))->second.data() = NumberToText(values[i]);
 }
 
 // Caches hold thousands of numbers: plain number texts are read directly, anything else by the
@@ -313,7 +313,8 @@ void addDfTable(ptree& tree, const std::string& name, const OvernightRateCurve::
     ptree& node = addChild(tree, name);
     for (const auto& [t1, row] : table) {
         ptree& inner = addChild(node, NumberToText(t1));
-        for (const auto& [t2, value] : row) inner.push_back(ptree::value_type(NumberToText(t2), ptree(NumberToText(value))));
+        for (const auto& [t2, value] : row)
+            inner.push_back(ptree::value_type(NumberToText(t2), ptree()))->second.data() = NumberToText(value);
     }
 }
 
