@@ -16,9 +16,10 @@ namespace {
 
 constexpr double kNonZero = 1e-14;
 
+// NaN counts as given, so that it reaches the answers instead of silently dropping its array.
 bool anyNonZero(const std::vector<double>& values) {
     for (double v : values)
-        if (std::fabs(v) > kNonZero) return true;
+        if (!(std::fabs(v) <= kNonZero)) return true;
     return false;
 }
 

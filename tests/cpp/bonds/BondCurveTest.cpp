@@ -136,6 +136,26 @@ TEST(BondCurve, OneAnnualBondAtItsYieldGivesTheHandDiscountFactorAndParRate) {
               "Function not implemented for this class");
 }
 
+TEST(BondCurve, ABumpedYieldQuoteFitsACurveThatMuchHigher) {
+    // Coupon and yield both 3.01 %: the bond is worth 100 and pays 103.01 in a year.
+    const FixedRateBondCurveData record(kSettle, {Date(15, 1, 2026)}, {Annual}, {0.03}, {0.03}, kAct365, true,
+                                        {0.0001}, {}, Calendar());
+    const BondCurvePtr curve = curveOf(CalibrationSet({record}));
+    EXPECT_NEAR(curve->DiscountFactor(Date(15, 1, 2026)), 100.0 / 103.01, 1e-10);
+    EXPECT_NEAR(curve->ParRate(1.0), 0.0301, 1e-10);
+}
+
+TEST(BondCurve, PillarsAreBillsAndBondsOnlyAndABondWinsItsDate) {
+    CalibrationSet set({fiveBonds()});
+    set.add(CalibrationInstrumentPtr(new Diro(kAct365, kSettle, Date(15, 1, 2026), 0.5)));
+    set.add(CalibrationInstrumentPtr(new OvernightRate(kAct365, kSettle, Date(16, 1, 2025), 0.5)));
+    const BondCurvePtr curve = curveOf(set);
+    ASSERT_EQ(curve->PillarInstruments().size(), 5u);
+    for (const auto& pillar : curve->PillarInstruments())
+        EXPECT_EQ(pillar.second->className(false), "class kez::FixedRateBond");
+    EXPECT_EQ(curve->PillarInstruments().front().second->Label(), "2026-01-15");
+}
+
 struct Setting {
     int variable, method;
     bool global;
@@ -251,6 +271,12 @@ TEST(BondCurve, ArrayConstructorTexts) {
     EXPECT_EQ(errorMessage([&] { build({}, {0.01}, {}, {}); }), "BondCurve ctor: timeToMaturities must not be empty");
     // An all-zero array of the wrong length is dropped, not refused.
     EXPECT_EQ(errorMessage([&] { build(times, {0.01, 0.02, 0.03, 0.03}, {0.0}, {}); }), nothingThrown);
+    // NaN is a value given, not a zero: it is sized like one and reaches the answers.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(thrownAs<std::invalid_argument>([&] { build(times, {0.01, 0.02, 0.03, 0.03}, {nan}, {}); }),
+              "BondCurve ctor: size of discountFactors (1) must match timeToMaturities size (4)");
+    const BondCurve withNan(kSettle, times, 1, 2, Calendar(), kAct365, {0.01, nan, 0.03, 0.03}, {}, {});
+    EXPECT_TRUE(std::isnan(withNan.DiscountFactor(1.5)));
     EXPECT_EQ(errorMessage([&] { BondCurve::buildCalibrationSetFromParYields(kSettle, {Date(15, 1, 2026)}, {}, kAct365,
                                                                              Calendar()); }),
               "Time to maturities and par yields must have the same size");
