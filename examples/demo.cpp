@@ -19,6 +19,9 @@
 #include "kez/core/Rounding.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/curves/SingleCurrencySpreadCurve.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/FixedRateBondCurveData.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
@@ -359,6 +362,23 @@ int main() {
                             swap->Label().c_str(), 100.0 * swap->m_fixedRate,
                             100.0 * swap->FairValue(on, on, on, on, 1.0),
                             100.0 * overnight->OvernightRate(swap->EndDate() - 1));
+        }
+        section("Bond curve from bond yields and its spread over the swap curve");
+        {
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            std::vector<kez::Date> maturities;
+            for (int y : {1, 2, 3, 5, 7, 10})
+                maturities.push_back(ref.Advance(y, kez::Years));
+            const kez::FixedRateBondCurveData bonds(ref, maturities, std::vector<int>(6, kez::Annual),
+                                                    {0.03, 0.032, 0.034, 0.036, 0.038, 0.04},
+                                                    {0.031, 0.033, 0.0345, 0.037, 0.039, 0.0405}, act365, true, {}, {},
+                                                    kez::Calendar());
+            const kez::BondCurve bondCurve(ref, kez::CalibrationSet({bonds}), 1, 2, act365, false);
+            const kez::BondSpreadCurve spreads(*swapCurve, ref, bondCurve);
+            for (const kez::Date& d : maturities)
+                std::printf("%s: DF %.6f  par %.4f%%  par spread %7.2f bp  zero spread %7.2f bp\n",
+                            d.ToString("-").c_str(), bondCurve.DiscountFactor(d), 100.0 * bondCurve.ParRate(d),
+                            spreads.yieldSpread(d), spreads.zeroSpread(d));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
