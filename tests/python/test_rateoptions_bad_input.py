@@ -1,6 +1,6 @@
-"""Bad input to the cap volatility stripping, caps, floors and caplets: stale, foreign and null
-handles, None objects, wrong Python types and malformed texts each raise the stated exception, and
-the interpreter carries on answering."""
+"""Bad input to the cap volatility stripping, caps, floors, caplets, the swaption cube and the
+Black-76 swaption: stale, foreign and null handles, None objects, wrong Python types, malformed and
+oversized texts each raise the stated exception, and the interpreter carries on answering."""
 import gc
 import json
 
@@ -15,6 +15,12 @@ KEPT["stripping"] = stripping(KEPT["curve"], KEPT["calendar"])
 KEPT["cap"] = kez.MCapFloor(1, REF, REF, "2Y", 4, 0.03, 0, False, KEPT["curve"], KEPT["stripping"].getHandler(),
                             0, 1, 1e6, KEPT["calendar"])
 KEPT["caplet"] = kez.MCapletFloorlet(KEPT["cap"].GetCaplet(1))
+KEPT["convention"] = kez.MRateConvention("SHIBOR3M")
+LABELS = json.dumps([f"{e} X {m}" for e in ("1Y", "2Y", "5Y") for m in ("2Y", "5Y", "10Y")])
+GRID = ('["1Y","2Y","5Y"]', '["2Y","5Y","10Y"]', json.dumps([[18] * 3] * 3))
+SMILE = json.dumps([[22, 21, 20, 20.5, 21.5]] * 9)
+KEPT["cube"] = kez.MSwaptionCube(REF, LABELS, "[-100,-50,0,50,100]", SMILE, *GRID, True, 0, 2, 1,
+                                 KEPT["calendar"].getHandler(), 1, 4, 4, KEPT["curve"].getHandler())
 
 
 def stale_curve():
@@ -44,6 +50,37 @@ def disposed_curve():
     curve = flat_curve()
     curve.Dispose()
     return curve
+
+
+def stale_convention():
+    convention = kez.MRateConvention("SHIBOR3M")
+    handle = convention.getHandler()
+    del convention
+    gc.collect()
+    return handle
+
+
+def cube_with(cal=None, curve=None, labels=LABELS, smile=SMILE):
+    return kez.MSwaptionCube(REF, labels, "[-100,-50,0,50,100]", smile, *GRID, True, 0, 2, 1,
+                             cal or KEPT["calendar"].getHandler(), 1, 4, 4, curve or KEPT["curve"].getHandler())
+
+
+def cube_null(argument):
+    args = {"calendar": KEPT["calendar"].getHandler(), "yieldCurve": KEPT["curve"].getHandler()}
+    args[argument] = None
+    return kez.MSwaptionCube(REF, LABELS, "[-100,-50,0,50,100]", SMILE, *GRID, True, 0, 2, 1, args["calendar"], 1,
+                             4, 4, args["yieldCurve"])
+
+
+def convention_cube(convention=None, a=None):
+    h = KEPT["curve"].getHandler()
+    return kez.MSwaptionCube(REF, LABELS, "[-100,-50,0,50,100]", SMILE, *GRID, True, 0, 2,
+                             convention or KEPT["convention"].getHandler(), KEPT["calendar"].getHandler(), a or h, h,
+                             h)
+
+
+def short_swaption(swap):
+    return kez.MBlack76Swaption(swap, "2026-01-02", 0.2, True, -1, "2025-01-03", 0)
 
 
 def strip_with(forward=None, discount=None, cal=None, strikes=json.dumps(STRIKES), terms=json.dumps(TERMS),
@@ -153,6 +190,43 @@ CASES = [
     ("caplet: bad first date", lambda: kez.MCapletFloorlet("someday", KEPT["curve"].getHandler(), 1, 0.03, 0.2,
                                                            "2025-04-15", "2025-07-15", False, False, 1, 1e6),
      RuntimeError, ""),
+    # The swaption cube's handles and texts.
+    ("cube: null calendar", lambda: cube_null("calendar"), ValueError, "MSwaptionCube: calendar is null"),
+    ("cube: null curve", lambda: cube_null("yieldCurve"), ValueError, "MSwaptionCube: yieldCurve is null"),
+    ("cube: curve as calendar", lambda: cube_with(cal=KEPT["curve"].getHandler()), ValueError,
+     "MSwaptionCube: calendar type error! Expected Calendar*"),
+    ("cube: stale curve", lambda: cube_with(curve=stale_curve()), ValueError,
+     "MSwaptionCube: yieldCurve type error! Expected YieldCurve*"),
+    ("cube: stripping as curve", lambda: cube_with(curve=KEPT["stripping"].getHandler()), ValueError,
+     "MSwaptionCube: yieldCurve type error! Expected YieldCurve*"),
+    ("cube: null convention", lambda: kez.MSwaptionCube(
+        REF, LABELS, "[-100,-50,0,50,100]", SMILE, *GRID, True, 0, 2, None, KEPT["calendar"].getHandler(),
+        KEPT["curve"].getHandler(), KEPT["curve"].getHandler(), KEPT["curve"].getHandler()), ValueError,
+     "MSwaptionCube: convention is null"),
+    ("cube: stale convention", lambda: convention_cube(convention=stale_convention()), ValueError,
+     "MSwaptionCube: convention type error! Expected RateConvention*"),
+    ("cube: curve as convention", lambda: convention_cube(convention=KEPT["curve"].getHandler()), ValueError,
+     "MSwaptionCube: convention type error! Expected RateConvention*"),
+    ("cube: convention as curve A", lambda: convention_cube(a=KEPT["convention"].getHandler()), ValueError,
+     "MSwaptionCube: yieldCurveA type error! Expected YieldCurve*"),
+    ("cube: smile not a matrix", lambda: cube_with(smile="[[22,21"), ValueError, "smileVols is not a JSON array"),
+    ("cube: labels not JSON", lambda: cube_with(labels="1Y X 5Y"), RuntimeError, "must be a JSON array"),
+    ("cube: label without separator", lambda: cube_with(labels=json.dumps(["1Y5Y"] * 9)), RuntimeError,
+     "has no separator between expiry and tenor"),
+    ("cube: text past the returned-text ceiling",
+     lambda: KEPT["cube"].volCube('["1Y"]', '["5Y"]', json.dumps(list(range(450000)))), RuntimeError,
+     "GlobHandler::fillStr10k: buffer overflow, need 4500006 bytes, capacity 4194304"),
+    ("cube: bad tenor", lambda: KEPT["cube"].atmStrike("2027-01-15", "5Q", True), RuntimeError, ""),
+    ("cube: None expiry", lambda: KEPT["cube"].atmVol(None, "5Y", True), ValueError, "invalid null reference"),
+    ("cube: text for a strike", lambda: KEPT["cube"].getVol("0.03", "2027-01-15", "5Y", True), TypeError, ""),
+    ("cube: list for a JSON text", lambda: KEPT["cube"].volCube(["1Y"], '["5Y"]', "[0]"), TypeError, ""),
+    # The swaption's swap handle.
+    ("swaption: stale swap", lambda: short_swaption(stale_curve()), RuntimeError,
+     "MBlack76Swaption: underlyingSwap type error! Expected VanillaSwap*"),
+    ("swaption: cube as swap", lambda: short_swaption(KEPT["cube"].getHandler()), RuntimeError,
+     "MBlack76Swaption: underlyingSwap type error! Expected VanillaSwap*"),
+    ("swaption: text for the volatility", lambda: kez.MBlack76Swaption(None, "2026-01-02", "0.2", True, -1,
+                                                                       "2025-01-03", 0), TypeError, ""),
     ("caplet: forged address", lambda: kez.MCapletFloorlet(KEPT["caplet"].this), ValueError, "names no unowned"),
 ]
 
@@ -166,3 +240,4 @@ def test_bad_input_raises(name, call, kind, text):
     assert KEPT["stripping"].YieldVolAtTandK("2027-01-15", 0.03) == pytest.approx(0.2, abs=1e-12)
     assert KEPT["cap"].GetNumCaplets() == 8
     assert KEPT["caplet"].CalcStartDate() == json.loads(KEPT["cap"].ExpiryDates())[1].replace("/", "-")
+    assert KEPT["cube"].volCube('["1Y"]', '["5Y"]', "[50]") == "[[[18.500000]]]"
