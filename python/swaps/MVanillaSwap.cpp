@@ -16,6 +16,7 @@
 #include "MCurves.hpp"
 #include "MSwaps.hpp"
 #include "StaticParse.hpp"
+#include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
@@ -50,18 +51,21 @@ Calendar calendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
 }
 
+// A fixing-date list must be a JSON array: any other text would read as no fixings at all.
+void requireJsonArray(const char* text, const char* what) {
+    try {
+        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, what));
+    } catch (const std::exception&) {
+        throw std::invalid_argument(std::string(what) + " is not a JSON array: " + StaticParse::quoted(text));
+    }
+}
+
 // Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
 std::map<Date, double> pastFixings(const char* datesText, const char* ratesText) {
     const std::vector<double> rates = arguments::numbers(ratesText);
     std::vector<Date> dates;
     if (datesText != nullptr && datesText[0] != '\0') {
-        // Any other text would read as no fixings at all.
-        try {
-            cJSON_Delete(StaticParse::validateAndParseJsonArray(datesText, "pastFixingDates"));
-        } catch (const std::exception&) {
-            throw std::invalid_argument("MVanillaSwap::MVanillaSwap: pastFixingDates is not a JSON array: " +
-                                        StaticParse::quoted(datesText));
-        }
+        requireJsonArray(datesText, "MVanillaSwap::MVanillaSwap: pastFixingDates");
         StaticParse::parseVecExcelDate(dates, datesText);
     }
     if (rates.size() < dates.size())
@@ -229,6 +233,90 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     m_swap = built.m_swap;
 }
 
+// ---------------------------------------------------------------- full form
+
+namespace {
+
+std::vector<Date> legDates(const char* text) {
+    std::vector<Date> dates;
+    if (text != nullptr && text[0] != '\0') StaticParse::parseVecExcelDate(dates, text);
+    return dates;
+}
+
+// n dates bound n - 1 periods: with principal exchanged (kinds below 2) a rate list as long as the
+// date list carries one rate too many at its front.
+void trimRates(int exchangeKind, const std::vector<Date>& dates, std::vector<double>& rates) {
+    if (exchangeKind < 2 && !dates.empty() && rates.size() == dates.size()) rates.erase(rates.begin());
+}
+
+} // namespace
+
+MVanillaSwap::MVanillaSwap(
+    const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+    const std::string& rollDate, int direction, double notional, double coupon, double margin, void* paymentCalendar,
+    void* fixedDiscountCurve, int fixedPaymentFrequency, int fixedPaymentDateAdjuster, int fixedPaymentDayCount,
+    int fixedResetFrequency, int fixedResetDateAdjuster, int fixedResetDayCount, int floatPaymentFrequency,
+    int floatPaymentDateAdjuster, int floatPaymentDayCount, int floatResetFrequency, int floatResetDateAdjuster,
+    int floatResetDayCount, int fixingFrequency, const std::string& fixingIndexTenor, int fixingDateAdjuster,
+    void* floatEstimationCurve, void* floatDiscountCurve, void* fixingCalendar, bool fixInAdvance,
+    int fixDaysBackward, int fixingMethod, const char* pastFixingDates, const char* pastFixingRates,
+    int fixedExchangeType, double fixedBalloon, int fixedBalloonIsRatio, const std::string& fixedFirstAmortisationDate,
+    int fixedAmortisationType, int floatingExchangeType, double floatingBalloon, int floatingBalloonIsRatio,
+    const std::string& floatingFirstAmortisationDate, int floatingAmortisationType,
+    const char* fixedCustomPaymentDates, const char* fixedInputResetRates, const char* fixedAmortisationAmounts,
+    const char* floatingCustomPaymentDates, const char* floatingInputResetRates,
+    const char* floatingAmortisationAmounts, bool fixedEndOfMonth, bool fixedLongStub, bool fixedForward,
+    bool fixedAdjustFirst, bool fixedAdjustLast, bool floatingEndOfMonth, bool floatingLongStub, bool floatingForward,
+    bool floatingAdjustFirst, bool floatingAdjustLast, int fixedPaymentLag, int floatPaymentLag,
+    bool fixedCompounding, int fixedCompoundingFrequency, bool forwardRateCompounding,
+    int forwardRateCompoundingFrequency, int fixingDayCounter) {
+    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
+    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
+    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
+    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
+                    typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
+    requireRecorded(fixingCalendar, typeid(Calendar), kConstructor,
+                    typeError("MVanillaSwap", "fixingCalendar", "Calendar*"));
+    const std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
+    const std::vector<Date> fixedDates = legDates(fixedCustomPaymentDates);
+    std::vector<double> fixedRates = arguments::numbers(fixedInputResetRates);
+    const std::vector<double> fixedAmounts = arguments::numbers(fixedAmortisationAmounts);
+    const std::vector<Date> floatingDates = legDates(floatingCustomPaymentDates);
+    std::vector<double> floatingRates = arguments::numbers(floatingInputResetRates);
+    const std::vector<double> floatingAmounts = arguments::numbers(floatingAmortisationAmounts);
+    trimRates(fixedExchangeType, fixedDates, fixedRates);
+    trimRates(floatingExchangeType, floatingDates, floatingRates);
+    const auto counter = [](int code) { return DayCounter(static_cast<std::int32_t>(code)); };
+    const auto rule = [](int code) { return static_cast<DateAdjusterRule>(code); };
+    const auto frequency = [](int code) { return static_cast<Frequency>(code); };
+    const Date reference(referenceDate), start(startDate), maturity(maturityDate), roll(rollDate);
+    const Date fixedAmortisation(fixedFirstAmortisationDate), floatingAmortisation(floatingFirstAmortisationDate);
+    const Period indexTenor(fixingIndexTenor);
+    const Calendar payment = calendarCopy(paymentCalendar);
+    const Calendar fixing = calendarCopy(fixingCalendar);
+    const YieldCurve fixedDiscount = curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
+    const YieldCurve floatEstimation =
+        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
+    const YieldCurve floatDiscount = curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
+    m_swap = keepSwap(new VanillaSwap(
+        reference, start, maturity, roll, direction, notional, coupon, margin, payment, fixedDiscount,
+        frequency(fixedPaymentFrequency), rule(fixedPaymentDateAdjuster), counter(fixedPaymentDayCount),
+        frequency(fixedResetFrequency), rule(fixedResetDateAdjuster), counter(fixedResetDayCount),
+        frequency(floatPaymentFrequency), rule(floatPaymentDateAdjuster), counter(floatPaymentDayCount),
+        frequency(floatResetFrequency), rule(floatResetDateAdjuster), counter(floatResetDayCount),
+        frequency(fixingFrequency), indexTenor, rule(fixingDateAdjuster), floatEstimation, floatDiscount, fixing,
+        fixInAdvance, fixDaysBackward, fixingMethod, fixings, fixedExchangeType, fixedBalloon, fixedBalloonIsRatio,
+        fixedAmortisation, fixedAmortisationType, floatingExchangeType, floatingBalloon, floatingBalloonIsRatio,
+        floatingAmortisation, floatingAmortisationType, fixedDates, fixedRates, fixedAmounts, floatingDates,
+        floatingRates, floatingAmounts, fixedEndOfMonth, fixedLongStub, fixedForward, fixedAdjustFirst, fixedAdjustLast,
+        floatingEndOfMonth, floatingLongStub, floatingForward, floatingAdjustFirst, floatingAdjustLast, fixedPaymentLag,
+        floatPaymentLag, fixedCompounding, frequency(fixedCompoundingFrequency), forwardRateCompounding,
+        frequency(forwardRateCompoundingFrequency), counter(fixingDayCounter)));
+}
+
 // ---------------------------------------------------------------- schedule forms
 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
@@ -295,7 +383,14 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
 
 // ---------------------------------------------------------------- shared forms
 
-MVanillaSwap::MVanillaSwap(void* swap) : m_swap(swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)")) {}
+MVanillaSwap::MVanillaSwap(void* swap) {
+    // Only a swap some holder still keeps can be shared; anything else is a bad argument.
+    try {
+        m_swap = swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)");
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument(e.what());
+    }
+}
 
 MVanillaSwap::MVanillaSwap(MVanillaSwap* other) {
     if (other == nullptr) throw std::invalid_argument("MVanillaSwap pointer is null");
@@ -856,6 +951,46 @@ bool MVanillaSwap::FloatingLegHasInitialExchange() {
 }
 
 bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
+
+const char* MVanillaSwap::FixedLegNotionals() { return columnDouble(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
+const char* MVanillaSwap::FloatingLegNotionals() {
+    return columnDouble(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
+}
+const char* MVanillaSwap::FixedLegAmortAmounts() {
+    return columnDouble(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FloatingLegAmortAmounts() {
+    return columnDouble(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FixedLegResidualAmounts() {
+    return columnDouble(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FloatingLegResidualAmounts() {
+    return columnDouble(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FixedLegInterestPayments() {
+    VanillaSwap& swap = held("FixedLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_fixedLeg->InterestPayments());
+}
+const char* MVanillaSwap::FloatingLegInterestPayments() {
+    VanillaSwap& swap = held("FloatingLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_floatingLeg->InterestPayments());
+}
+
+double MVanillaSwap::FloatingLegCalResetRate(const std::string& date, const char* fixingDates,
+                                             const char* fixingRates, int fixingMethod) {
+    VanillaSwap& swap = held("FloatingLegCalResetRate");
+    const Date start(date);
+    std::vector<Date> dates;
+    if (fixingDates != nullptr && fixingDates[0] != '\0') {
+        requireJsonArray(fixingDates, "MVanillaSwap::FloatingLegCalResetRate: fixingDates");
+        StaticParse::parseVecExcelDate(dates, fixingDates);
+    }
+    const std::vector<double> rates = arguments::numbers(fixingRates);
+    return swap.m_floatingLeg->CalResetRate(start, dates, rates, static_cast<AveragingMethod>(fixingMethod));
+}
 
 void* MVanillaSwap::getHandler() { return handOutSwap(m_swap); }
 

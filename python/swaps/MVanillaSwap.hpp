@@ -60,6 +60,31 @@ public:
                  int floatFrequency, void* fixedDiscountCurve, void* floatEstimationCurve, void* floatDiscountCurve,
                  void* calendar, bool spotStart = false, const char* pastFixingDates = "",
                  const char* pastFixingRates = "");
+    // Every term of both legs; the first 31 arguments are required.
+    MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& maturityDate,
+                 const std::string& rollDate, int direction, double notional, double coupon, double margin,
+                 void* paymentCalendar, void* fixedDiscountCurve, int fixedPaymentFrequency,
+                 int fixedPaymentDateAdjuster, int fixedPaymentDayCount, int fixedResetFrequency,
+                 int fixedResetDateAdjuster, int fixedResetDayCount, int floatPaymentFrequency,
+                 int floatPaymentDateAdjuster, int floatPaymentDayCount, int floatResetFrequency,
+                 int floatResetDateAdjuster, int floatResetDayCount, int fixingFrequency,
+                 const std::string& fixingIndexTenor, int fixingDateAdjuster, void* floatEstimationCurve,
+                 void* floatDiscountCurve, void* fixingCalendar, bool fixInAdvance, int fixDaysBackward,
+                 int fixingMethod, const char* pastFixingDates = "", const char* pastFixingRates = "",
+                 int fixedExchangeType = 3, double fixedBalloon = 0.9, int fixedBalloonIsRatio = 0,
+                 const std::string& fixedFirstAmortisationDate = "", int fixedAmortisationType = 0,
+                 int floatingExchangeType = 3, double floatingBalloon = 0.0, int floatingBalloonIsRatio = 0,
+                 const std::string& floatingFirstAmortisationDate = "", int floatingAmortisationType = 0,
+                 const char* fixedCustomPaymentDates = "", const char* fixedInputResetRates = "",
+                 const char* fixedAmortisationAmounts = "", const char* floatingCustomPaymentDates = "",
+                 const char* floatingInputResetRates = "", const char* floatingAmortisationAmounts = "",
+                 bool fixedEndOfMonth = true, bool fixedLongStub = false, bool fixedForward = true,
+                 bool fixedAdjustFirst = true, bool fixedAdjustLast = true, bool floatingEndOfMonth = true,
+                 bool floatingLongStub = false, bool floatingForward = true, bool floatingAdjustFirst = true,
+                 bool floatingAdjustLast = true, int fixedPaymentLag = 0, int floatPaymentLag = 0,
+                 bool fixedCompounding = true, int fixedCompoundingFrequency = 366,
+                 bool forwardRateCompounding = true, int forwardRateCompoundingFrequency = 366,
+                 int fixingDayCounter = 0);
     // Both schedules from the start and end dates, per-leg frequencies and day counts.
     MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
                  double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
@@ -205,6 +230,18 @@ public:
     double FloatingLegPremium();
     bool FloatingLegHasInitialExchange();
     bool FloatingLegFixInAdvance();
+    const char* FixedLegNotionals();
+    const char* FloatingLegNotionals();
+    const char* FixedLegAmortAmounts();
+    const char* FloatingLegAmortAmounts();
+    const char* FixedLegResidualAmounts();
+    const char* FloatingLegResidualAmounts();
+    const char* FixedLegInterestPayments();
+    const char* FloatingLegInterestPayments();
+    // The floating reset rate from past fixings (dates as texts or serial numbers, rates as numbers)
+    // combined by the fixing-method code, the period starting at the date.
+    double FloatingLegCalResetRate(const std::string& date, const char* fixingDates, const char* fixingRates,
+                                   int fixingMethod);
 
     // The swap's handle, recorded as VanillaSwap; None without a swap.
     void* getHandler();

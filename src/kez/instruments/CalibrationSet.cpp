@@ -103,10 +103,34 @@ const CalibrationSet::SwapRow<Swap>& requireRow(const CalibrationSet::SwapRow<Sw
     return row;
 }
 
+CalibrationSet::SwapRow<ZeroCouponInflationSwap>& zcInflationRow() {
+    static CalibrationSet::SwapRow<ZeroCouponInflationSwap> row;
+    return row;
+}
+
+CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap>& ppInflationRow() {
+    static CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap> row;
+    return row;
+}
+
+const CalibrationSet::SwapRow<ZeroCouponInflationSwap>& requireZcInflationRow() {
+    return requireRow(zcInflationRow(), "Zero-coupon inflation swaps");
+}
+const CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap>& requirePpInflationRow() {
+    return requireRow(ppInflationRow(), "Period-on-period inflation swaps");
+}
+
 const CalibrationSet::SwapRow<BasisSwap>& requireBasisRow() { return requireRow(basisRow(), "Basis swaps"); }
 const CalibrationSet::SwapRow<CrossCurrencySwap>& requireXccyRow() {
     return requireRow(xccyRow(), "Cross-currency swaps");
 }
+
+CalibrationSet::FixedRateBondRow& bondRow() {
+    static CalibrationSet::FixedRateBondRow row;
+    return row;
+}
+
+const CalibrationSet::FixedRateBondRow& requireBondRow() { return requireRow(bondRow(), "Fixed-rate bonds"); }
 
 // Files swaps the set reaches through a registered row under their maturities (kind 2: end dates).
 template <typename Swap>
@@ -189,6 +213,13 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
         fileRow(m_basisSwapObjects, instrument, requireBasisRow(), "class kez::BasisSwap");
     else if (name == "class kez::CrossCurrencySwap")
         fileRow(m_xccySwapObjects, instrument, requireXccyRow(), "class kez::CrossCurrencySwap");
+    else if (name == "class kez::FixedRateBond")
+        fileRow(m_FixedRateBondObjects, instrument, requireBondRow(), "class kez::FixedRateBond");
+    else if (name == "class kez::ZeroCouponInflationSwap")
+        fileRow(m_zcInflationSwapObjects, instrument, requireZcInflationRow(), "class kez::ZeroCouponInflationSwap");
+    else if (name == "class kez::PeriodOnPeriodInflationSwap")
+        fileRow(m_ppInflationSwapObjects, instrument, requirePpInflationRow(),
+                "class kez::PeriodOnPeriodInflationSwap");
     else if (name == "class kez::FXForwardPoint")
         fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
@@ -216,9 +247,12 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
         out.push_back(requireBasisRow().asInstrument(i));
     for (const auto& i : m_xccySwapObjects)
         out.push_back(requireXccyRow().asInstrument(i));
-    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    for (const auto& i : m_FixedRateBondObjects)
+        out.push_back(requireBondRow().asInstrument(i));
+    for (const auto& i : m_zcInflationSwapObjects)
+        out.push_back(requireZcInflationRow().asInstrument(i));
+    for (const auto& i : m_ppInflationSwapObjects)
+        out.push_back(requirePpInflationRow().asInstrument(i));
     for (const auto& i : m_FXForwardPointObjects)
         out.push_back(i);
     for (const auto& i : m_ForwardRateAgreementObjects)
@@ -262,9 +296,12 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
         copy->add(requireBasisRow().deepCopy(i));
     for (const auto& i : m_xccySwapObjects)
         copy->add(requireXccyRow().deepCopy(i));
-    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    for (const auto& i : m_FixedRateBondObjects)
+        copy->add(requireBondRow().deepCopy(i));
+    for (const auto& i : m_zcInflationSwapObjects)
+        copy->add(requireZcInflationRow().deepCopy(i));
+    for (const auto& i : m_ppInflationSwapObjects)
+        copy->add(requirePpInflationRow().deepCopy(i));
     copyEach(*copy, m_FXForwardPointObjects);
     copyEach(*copy, m_ForwardRateAgreementObjects);
     return copy;
@@ -284,6 +321,13 @@ void CalibrationSet::RegisterVanillaSwapRow(const VanillaSwapRow& row) { vanilla
 void CalibrationSet::RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row) { creditRow() = row; }
 void CalibrationSet::RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row) { basisRow() = row; }
 void CalibrationSet::RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row) { xccyRow() = row; }
+void CalibrationSet::RegisterFixedRateBondRow(const FixedRateBondRow& row) { bondRow() = row; }
+void CalibrationSet::RegisterZeroCouponInflationSwapRow(const SwapRow<kez::ZeroCouponInflationSwap>& row) {
+    zcInflationRow() = row;
+}
+void CalibrationSet::RegisterPeriodOnPeriodInflationSwapRow(const SwapRow<kez::PeriodOnPeriodInflationSwap>& row) {
+    ppInflationRow() = row;
+}
 
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
@@ -299,7 +343,7 @@ int CalibrationSet::FirstSwapStartLag() const {
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
     InstrumentsByDate map;
     feedEnd(map, m_diroObjects);
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    feedRow(map, m_FixedRateBondObjects, &requireBondRow, 0, false, false, false, false);
     return map;
 }
 
