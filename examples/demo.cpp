@@ -25,6 +25,7 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/BasisSwap.hpp"
+#include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
 #include "kez/rateoptions/Caps.hpp"
@@ -296,6 +297,22 @@ int main() {
             for (int y : {1, 5, 10})
                 std::printf("spread curve zero rate at %2dy: %.6f\n", y,
                             spreadCurve.ZeroRate(kez::Date(15, 1, 2025 + y), act365, true, kez::Continuous));
+        }
+        section("Saving and restoring the swap curve with its swaps (flat key map and property tree)");
+        {
+            const kez::FlatMap map = kez::saveToMap(*swapCurve);
+            const boost::property_tree::ptree tree = kez::saveToPtree(*swapCurve);
+            kez::SwapCurve fromMap, fromTree;
+            kez::loadFromMap(fromMap, map);
+            kez::loadFromPtree(fromTree, tree);
+            std::printf("%zu flat keys; DF(5y) saved %.12f, from map %.12f, from tree %.12f\n", map.size(),
+                        swapCurve->DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromMap.DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromTree.DiscountFactor(ref.Advance(5, kez::Years)));
+            const kez::YieldCurvePtr restored(&fromTree, [](kez::YieldCurve*) {});
+            for (const auto& swap : fromTree.m_instrumentsPortfolio->m_vanillaSwapObjects)
+                std::printf("restored swap to %s  NPV on the restored curve %.2e\n",
+                            swap->EndDate().ToString("-").c_str(), swap->Price(nullptr, restored, restored, restored, 1.0));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
