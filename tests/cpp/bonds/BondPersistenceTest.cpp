@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "CreditFixtures.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
@@ -546,4 +548,50 @@ TEST(BondSetPersistence, SetHoldingACreditDefaultSwapIsRefused) {
     EXPECT_EQ(thrownText([&] { loadFromMap(*target, map); }), "Function not implemented for this class");
     EXPECT_EQ(target->m_FixedRateBondObjects[0]->m_settlement, Date(3, 6, 2024));
     EXPECT_TRUE(target->m_creditDefaultSwaps.empty());
+}
+
+TEST_P(BondSetRoundTrip, BondCurveRebuiltFromTheRestoredSetGivesTheSameDiscountFactors) {
+    const Date reference(2, 6, 2025);
+    const auto set = sampleBondSet(reference);
+    const auto restored = roundTrip(*set, GetParam());
+    const DayCounter xtr(DayCounter::ActActXTR);
+    const BondCurve before(reference, *set, -1, 2, xtr, false);
+    const BondCurve after(reference, *restored, -1, 2, xtr, false);
+    for (double t : {0.1, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0}) {
+        EXPECT_EQ(after.DiscountFactor(t), before.DiscountFactor(t)) << t;
+        // The curve reprices: a discount factor strictly between 0 and 1 that falls with time.
+        EXPECT_GT(before.DiscountFactor(t), 0.0);
+        EXPECT_LT(before.DiscountFactor(t), 1.0);
+    }
+    EXPECT_GT(before.DiscountFactor(2.0), before.DiscountFactor(3.0));
+}
+
+// --- callable bond: its calibration-instrument part only ----------------------------------------
+
+TEST(CallableBondPersistence, WritesAndReadsItsCalibrationInstrumentPartOnly) {
+    const Date value(15, 1, 2025);
+    const FixedRateBond underlying(boost::make_shared<Calendar>(), value, Date(15, 1, 2030), Annual, 0.04,
+                                   DayCounter(DayCounter::Act365Fixed));
+    const auto curve = flatDiscount(value, 0.03);
+    auto make = [&] {
+        return CallableBond(value, underlying, 1, {Date(15, 1, 2027), Date(15, 1, 2028)}, {100.0, 100.0}, 0, *curve,
+                            {Date(15, 1, 2026), Date(15, 1, 2030)}, {0.15, 0.15});
+    };
+    CallableBond bond = make();
+    bond.m_label = "CB 5Y";
+    bond.m_risktype = "PV01";
+    WrittenObjectList list;
+    const FlatMap map = bond.toMap(list, "");
+    Texts keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (Texts{"ci:m_label", "ci:m_risktype", "ci:m_tenor", "ci_po:m_additionalFlows", "ci_po:m_currency",
+                           "ci_po:m_referenceData", "ci_po:m_valuationData"}));
+    EXPECT_EQ(namesOf(bond.toPtree(list)), (Texts{"m_currency", "m_additionalFlows", "m_referenceData",
+                                                  "m_valuationData", "m_label", "m_risktype", "m_tenor"}));
+    CallableBond target = make();
+    const double price = target.Price(curve);
+    WrittenObjectList readList;
+    target.fromPtree(bond.toPtree(list), readList);
+    EXPECT_EQ(target.m_label, "CB 5Y");
+    EXPECT_EQ(target.Price(curve), price);
 }

@@ -443,9 +443,11 @@ std::vector<SetBadInput> setBadInputs() {
     return {
         {"HugeCount", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2147483647"}; }, "cs_bi3"},
         {"CountNotANumber", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2x"}; }, "cs:m_diroObjects"},
-        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_ibFutureObjects"] = {"1"}; }, "class kez::IBFuture"},
-        {"TreeUnbuiltClass", [](FlatMap&, ptree& t) { t.put("m_ibFutureObjects.0.class", "kez::IBFuture"); },
-         "class kez::IBFuture"},
+        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_overnightRateLiborBasisSwaps"] = {"1"}; },
+         "class kez::OvernightRateLiborBasisSwap"},
+        {"TreeUnbuiltClass",
+         [](FlatMap&, ptree& t) { t.put("m_overnightRateLiborBasisSwaps.0.class", "kez::OvernightRateLiborBasisSwap"); },
+         "class kez::OvernightRateLiborBasisSwap"},
         {"TreeBadElement", [](FlatMap&, ptree& t) { t.put("m_diroObjects.1.members.m_yield", "z"); }, "m_yield"},
     };
 }
