@@ -380,6 +380,31 @@ int main() {
                             d.ToString("-").c_str(), bondCurve.DiscountFactor(d), 100.0 * bondCurve.ParRate(d),
                             spreads.yieldSpread(d), spreads.zeroSpread(d));
         }
+        section("Saving and restoring a bond set, and the bond curve rebuilt from it");
+        {
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            const kez::FixedRateBondCurveData bonds(
+                ref, {ref.Advance(1, kez::Years), ref.Advance(3, kez::Years), ref.Advance(5, kez::Years)},
+                std::vector<int>(3, kez::Annual), {0.025, 0.035, 0.04}, {0.028, 0.036, 0.042}, act365, true, {}, {},
+                kez::Calendar());
+            const kez::CalibrationSet set({bonds});
+            const kez::FlatMap map = kez::saveToMap(set);
+            const boost::property_tree::ptree tree = kez::saveToPtree(set);
+            kez::CalibrationSet fromMap, fromTree;
+            kez::loadFromMap(fromMap, map);
+            kez::loadFromPtree(fromTree, tree);
+            std::printf("%zu flat keys, %zu bonds in the tree; settlement of the first: %s\n", map.size(),
+                        tree.get_child("m_FixedRateBondObjects").size(),
+                        map.at("cs_fb1:m_settlement").front().c_str());
+            const kez::BondCurve saved(ref, set, -1, 2, act365, false);
+            const kez::BondCurve restoredMap(ref, fromMap, -1, 2, act365, false);
+            const kez::BondCurve restoredTree(ref, fromTree, -1, 2, act365, false);
+            for (int y : {1, 3, 5}) {
+                const kez::Date d = ref.Advance(y, kez::Years);
+                std::printf("%s: DF saved %.8f  from map %.8f  from tree %.8f\n", d.ToString("-").c_str(),
+                            saved.DiscountFactor(d), restoredMap.DiscountFactor(d), restoredTree.DiscountFactor(d));
+            }
+        }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";
         return 1;
