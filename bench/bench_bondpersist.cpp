@@ -103,3 +103,32 @@ void BM_TwentyBondSetRoundTripTree(benchmark::State& state) {
 BENCHMARK(BM_TwentyBondSetRoundTripTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The halves of the tree round trip and the object a restore starts from, to see where the time goes.
+void BM_BondSaveTree(benchmark::State& state) {
+    const auto bond = tenYearBond(0.035);
+    for (auto _ : state) benchmark::DoNotOptimize(saveTree(*bond).size());
+}
+BENCHMARK(BM_BondSaveTree)->Unit(benchmark::kMicrosecond);
+
+void BM_BondLoadTree(benchmark::State& state) {
+    const auto tree = saveTree(*tenYearBond(0.035));
+    for (auto _ : state) {
+        FixedRateBond restored;
+        loadFromPtree(restored, tree);
+        benchmark::DoNotOptimize(restored.m_coupon);
+    }
+}
+BENCHMARK(BM_BondLoadTree)->Unit(benchmark::kMicrosecond);
+
+void BM_BondDefaultConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        FixedRateBond bond;
+        benchmark::DoNotOptimize(bond.m_coupon);
+    }
+}
+BENCHMARK(BM_BondDefaultConstruction)->Unit(benchmark::kMicrosecond);
+
+} // namespace

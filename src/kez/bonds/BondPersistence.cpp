@@ -247,7 +247,7 @@ ptree CashFlowStrip::toPtree(WrittenObjectList& list) const {
     ptree tree = PriceableObject::toPtree(list);
     ptree flows;
     for (const auto& flow : m_strip) appendText(flows, dateText(flow.GetDate()), NumberToText(flow.GetAmount()));
-    tree.push_back(ptree::value_type("m_strip", std::move(flows)));
+    AppendTree(tree, "m_strip", std::move(flows));
     putText(tree, "m_discBaseCurveKey", m_discBaseCurveKey);
     return tree;
 }
@@ -396,12 +396,11 @@ void FixedRateBond::fromMap(const FlatMap& map, WrittenObjectList& list, std::st
 ptree FixedRateBond::toPtree(WrittenObjectList& list) const {
     ptree tree = saveBaseToPtree(list);
     for (const auto& slot : kSchedules)
-        tree.push_back(ptree::value_type(slot.child, (this->*slot.member).toPtree(list)));
-    tree.push_back(ptree::value_type("m_interestCashFlows", m_interestCashFlows.toPtree(list)));
+        AppendTree(tree, slot.child, (this->*slot.member).toPtree(list));
+    AppendTree(tree, "m_interestCashFlows", m_interestCashFlows.toPtree(list));
     addMemberObjectToPtree(tree, "m_calendar", m_calendar, list);
-    tree.push_back(ptree::value_type(
-        "m_redemptionCashFlow", textVectorNode({dateText(m_redemptionCashFlow.GetDate()),
-                                                NumberToText(m_redemptionCashFlow.GetAmount())})));
+    AppendTree(tree, "m_redemptionCashFlow",
+               textVectorNode({dateText(m_redemptionCashFlow.GetDate()), NumberToText(m_redemptionCashFlow.GetAmount())}));
     putText(tree, "m_issuer", m_issuer);
     PutNumber(tree, "m_coupon", m_coupon);
     PutNumber(tree, "m_faceValue", m_faceValue);
@@ -423,7 +422,7 @@ ptree FixedRateBond::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_ApplyDayCount", m_ApplyDayCount);
     putFlag(tree, "m_indexationToObjectReport", m_indexationToObjectReport);
     for (const auto& slot : kRounders)
-        tree.push_back(ptree::value_type(slot.child, RounderToPtree(rounderOf(this->*slot.member))));
+        AppendTree(tree, slot.child, RounderToPtree(rounderOf(this->*slot.member)));
     putText(tree, "m_couponType", IntegerToText(static_cast<std::int32_t>(m_couponType)));
     PutNumber(tree, "m_issuePrice", m_issuePrice);
     putText(tree, "m_valueDate", dateText(m_valueDate));
