@@ -87,6 +87,20 @@ double childAmount(const ptree::value_type& child, const std::string& where) {
 
 std::string dateText(const Date& date) { return date.ToString("-"); }
 
+// Reads a member object, naming the member in a failure that does not name it yet (the store's
+// "Handle ... not found", a missing child inside the member's own tree).
+template <typename Read>
+void readMember(const std::string& key, Read read) {
+    try {
+        read();
+    } catch (const Error& e) {
+        if (e.message().find(key) != std::string::npos) throw;
+        KEZ_FAIL("Member ", key, ": ", e.message());
+    } catch (const boost::property_tree::ptree_error& e) {
+        KEZ_FAIL("Member ", key, ": ", e.what());
+    }
+}
+
 // --- strip ------------------------------------------------------------------------------------
 
 std::vector<std::string> stripTexts(const std::vector<DatedAmount>& strip) {
@@ -343,7 +357,7 @@ FlatMap FixedRateBond::toMap(WrittenObjectList& list, std::string prefix) const 
 void FixedRateBond::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "fb");
     FixedRateBond read(*this);
-    loadMemberObjectFromMap(read.m_calendar, map, list, prefix + "_ca");
+    readMember(prefix + "_ca", [&] { loadMemberObjectFromMap(read.m_calendar, map, list, prefix + "_ca"); });
     for (const auto& slot : kSchedules) {
         if (!hasMemberEntries(map, prefix + slot.suffix)) continue;
         Schedule schedule;
@@ -444,7 +458,7 @@ void FixedRateBond::fromPtree(const ptree& tree, WrittenObjectList& list) {
     }
     // The calendar is the one optional child; a node that is there must read.
     if (const auto node = tree.get_child_optional(exact("m_calendar")))
-        loadMemberObjectFromPtree(read.m_calendar, *node, list, "m_calendar");
+        readMember("m_calendar", [&] { loadMemberObjectFromPtree(read.m_calendar, *node, list, "m_calendar"); });
 
     const std::vector<std::string> redemption = PtreeToVector<std::string>(child(tree, "m_redemptionCashFlow"));
     if (redemption.size() != 2) failOutOfRange("m_redemptionCashFlow");

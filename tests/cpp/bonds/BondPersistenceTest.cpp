@@ -420,7 +420,7 @@ const BadBond kBadBonds[] = {
          for (auto it = m.begin(); it != m.end();) it = it->first.rfind("fb_ca", 0) == 0 ? m.erase(it) : std::next(it);
          m["fb_ca:byreference"] = {"no such catalogue", "nohandle"};
      },
-     "nohandle"},
+     "Member fb_ca: Handle 'nohandle' not found"},
     {"TreeMissingCoupon", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_coupon"); }, "m_coupon"},
     {"TreeMissingStrip", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_interestCashFlows"); }, "m_interestCashFlows"},
     {"TreeBadNumber", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_faceValue", "lots"); }, "m_faceValue"},
@@ -445,7 +445,7 @@ const BadBond kBadBonds[] = {
      },
      "nohandle"},
     {"TreeBadCalendarMembers", Form::Tree,
-     [](FlatMap&, ptree& t) { t.erase("m_calendar"); t.put_child("m_calendar.members", ptree("x")); }, "m_calendarHolder"},
+     [](FlatMap&, ptree& t) { t.erase("m_calendar"); t.put_child("m_calendar.members", ptree("x")); }, "Member m_calendar: No such node (m_calendarHolder)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BondBadInput, ::testing::ValuesIn(kBadBonds),
