@@ -21,8 +21,14 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "kez/rateoptions/CapVolStripping.hpp"
+#include "kez/rateoptions/Caps.hpp"
+#include "kez/rateoptions/Swaption.hpp"
+#include "kez/rateoptions/SwaptionCube.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
+#include "kez/swaps/XCurrencySwap.hpp"
 
 namespace {
 
@@ -133,6 +139,108 @@ int main() {
                                              boost::make_shared<kez::Calendar>(), act360cds, 1, "demo");
             std::printf("4y CDS at 100bp: value %.2f, accrued premium %.2f\n", cds.Price(credit, cdsDiscount),
                         cds.m_accruedPremium);
+        }
+        section("Callable bond on a Black-Derman-Toy tree");
+        {
+            // A 5-year 5 % semiannual bond callable at par at years 1 to 4, on zero yields of
+            // 4 / 4.5 / 5 % (1y / 2y / 5y) and a 15 % short-rate volatility, 50 lattice points.
+            kez::BDTTree tree(0.05, 2, 5.0, 1, false, 100.0, std::vector<double>(4, 100.0), {1.0, 2.0, 3.0, 4.0},
+                              {1.0, 2.0, 5.0}, {0.04, 0.045, 0.05}, {0.15, 0.15, 0.15}, 0, 0, 0.04, 0.15, 0.01, 1.0,
+                              0.0, 50, {true});
+            std::printf("straight %.4f  call %.4f  callable %.4f\n", tree.OptionFreePrice(), tree.OptionPrice(),
+                        tree.Price());
+            std::printf("at 99: option-adjusted spread %.2f bp, spread duration %.4f, DV01 per 1mm %.2f\n",
+                        1e4 * tree.OptionAdjustSpread(99.0, 1e-8, 100), tree.Duration(99.0, 1e-4),
+                        tree.DV01(99.0, 1e-4, 1e6));
+        }
+        section("Cross-currency swap of a fixed and a floating leg");
+        {
+            // Receive 3 % semi-annually on 10m in base currency, pay 3M floating on the notional at
+            // 7.1 in term currency, both principals exchanged; values in either currency and per
+            // period at the FX rate and the final rate.
+            const kez::Date xRef(15, 1, 2025);
+            const kez::YieldCurve baseCurve(xRef, {xRef.Advance(1, kez::Years), xRef.Advance(5, kez::Years)},
+                                            {0.028, 0.031}, kez::Continuous, 1, 2);
+            const kez::YieldCurve termCurve(xRef, {xRef.Advance(1, kez::Years), xRef.Advance(5, kez::Years)},
+                                            {0.018, 0.021}, kez::Continuous, 1, 2);
+            const kez::DayCounter a365(kez::DayCounter::Act365Fixed), a360(kez::DayCounter::Act360);
+            const kez::CurrencySwapLeg fixedBase(0.03, baseCurve, kez::Calendar(), kez::Semiannual,
+                                                 kez::ModifiedFollowing, a365, kez::Semiannual,
+                                                 kez::ModifiedFollowing, a365, false);
+            const kez::CurrencySwapLeg floatingTerm(0.0, kez::Quarterly, kez::ModifiedFollowing, a360, kez::Calendar(),
+                                                    kez::Quarterly, kez::ModifiedFollowing, a360, kez::Quarterly,
+                                                    kez::Period("3M"), kez::ModifiedFollowing, termCurve, termCurve,
+                                                    kez::Calendar(), true, 0, false, kez::AVG_COMPOUNDING, {},
+                                                    nullptr, true, 0);
+            kez::XCurrencySwap xccy(xRef, xRef.Advance(2, kez::Days), xRef.Advance(3, kez::Years), 1e7, fixedBase,
+                                    floatingTerm, 1, 7.1, true, true, 7.0);
+            std::printf("3y fixed/floating: NPV %.2f base, %.2f term; par coupon %.6f\n", xccy.NPV(false),
+                        xccy.NPV(true), xccy.ParCoupon(true, false));
+            const std::vector<kez::Date> dates = xccy.LegPaymentDates(true);
+            const std::vector<double> pvs = xccy.LegPVs(true, true);
+            for (std::size_t i = 0; i < dates.size(); ++i)
+                std::printf("base leg %s  PV in term currency %.2f\n", dates[i].ToString("-").c_str(), pvs[i]);
+        }
+        section("Caplet volatilities stripped from cap quotes, and a cap priced on them");
+        {
+            // Par volatilities by strike (rows) and cap term (columns) on a 3M index.
+            const kez::Date capRef(15, 1, 2025);
+            const kez::YieldCurve capCurve(capRef, {capRef.Advance(1, kez::Years), capRef.Advance(15, kez::Years)},
+                                           {0.028, 0.034}, kez::Continuous, 1, 2);
+            const std::vector<double> strikes{0.02, 0.03, 0.04};
+            const std::vector<kez::Period> terms{kez::Period("1Y"), kez::Period("2Y"), kez::Period("3Y"),
+                                                 kez::Period("5Y")};
+            const kez::VolMatrix quotes{{0.24, 0.23, 0.22, 0.21}, {0.21, 0.205, 0.20, 0.195}, {0.22, 0.215, 0.21, 0.20}};
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            const kez::CapVolStripping strip(capRef, kez::Period("2D"), kez::Period("2D"), kez::Period("3M"), strikes,
+                                             terms, quotes, capCurve, capCurve, kez::Calendar(), act365, 0, 0, 0, 2, 0,
+                                             kez::ETOVolStripping(), 0);
+            const kez::Date fixing = strip.FixingDates()[6];
+            std::printf("%d caplets; at %s: vol %.4f at 3%%, ATM vol %.4f\n", strip.CapletCount(),
+                        fixing.ToString("-").c_str(), strip.YieldVolAtTandK(fixing, 0.03), strip.YieldATMVolAtT(fixing));
+            kez::CapFloor cap(1, capRef, kez::Date(17, 4, 2025), kez::Date(17, 4, 2028), 4, 0.03, 0, false, capCurve,
+                              strip, 0, act365, 1e6, kez::Calendar());
+            std::printf("3y quarterly cap at 3%% on 1e6: %.2f over %d caplets\n", cap.Price(), cap.NumCaplets());
+        }
+        section("Swaption priced off a volatility cube");
+        {
+            // Smiles in percent on 1Y/2Y/5Y expiries by 2Y/5Y/10Y tenors at -100..100 bp, an ATM grid,
+            // and a 1Y x 5Y payer struck 50 bp out of the money, its volatility read from the cube.
+            const kez::Date cubeRef(15, 1, 2025);
+            const kez::YieldCurve cubeCurve(cubeRef, {cubeRef.Advance(1, kez::Years), cubeRef.Advance(30, kez::Years)},
+                                            {0.028, 0.034}, kez::Continuous, 1, 2);
+            std::vector<std::string> labels;
+            kez::SwaptionCube::Grid smile;
+            for (const char* e : {"1Y", "2Y", "5Y"})
+                for (const char* u : {"2Y", "5Y", "10Y"}) {
+                    labels.push_back(std::string(e) + "x" + u);
+                    smile.push_back({23.0, 21.4, 20.0, 19.6, 20.1});
+                }
+            const kez::SwaptionCube::Grid atm{{21.0, 20.0, 19.0}, {20.0, 19.2, 18.5}, {18.6, 18.0, 17.4}};
+            const auto cube = boost::make_shared<kez::SwaptionCube>(
+                cubeRef, labels, std::vector<double>{-100, -50, 0, 50, 100}, smile,
+                std::vector<std::string>{"1Y", "2Y", "5Y"}, std::vector<std::string>{"2Y", "5Y", "10Y"}, atm, true,
+                kez::SwaptionCube::LINEAR, 2, kez::DayCounter(kez::DayCounter::Act365Fixed), kez::Calendar(),
+                kez::Annual, kez::Quarterly, kez::Quarterly, cubeCurve);
+            const kez::Date expiry(15, 1, 2026);
+            const double F = cube->atmStrike(expiry, kez::Period("5Y"));
+            std::printf("1Y x 5Y: forward %.6f, ATM vol %.3f%%, vol at F + 50bp %.3f%%\n", F,
+                        cube->atmVol(expiry, kez::Period("5Y")), cube->getVol(F + 0.005, expiry, kez::Period("5Y")));
+            const kez::Calendar plain;
+            const kez::Date start = plain.ValueDate(expiry, true);
+            const kez::VanillaSwap underlying(
+                cubeRef, start, plain.AddPeriod(start, kez::Period("5Y"), kez::Actual, false, false), F + 0.005, plain,
+                kez::Annual, kez::DayCounter(kez::DayCounter::Act365Fixed), false, kez::Quarterly,
+                kez::DayCounter(kez::DayCounter::Act365Fixed), cubeCurve, cubeCurve, cubeCurve, cubeCurve,
+                boost::make_shared<kez::Calendar>(plain), -99.9, -99.9, 1, kez::Once, 100.0, "", 2, 0.0,
+                kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 4, plain, plain, false, 0, 0,
+                false, false, false, std::vector<double>(), 1.0);
+            kez::Black76Swaption payer(underlying, expiry, 0.0, false, -1, cubeRef, 0);
+            const auto surface = boost::make_shared<kez::SwaptionCubeVolSurface>("DEMO", cube);
+            const auto c = boost::make_shared<kez::YieldCurve>(cubeCurve);
+            std::printf("payer 1Y x 5Y at %.4f%%: price %.6f per unit notional at vol %.4f, vega %.6f\n",
+                        100.0 * payer.Strike(), payer.Price(c, c, c, c, surface, "DEMO", ""),
+                        payer.SurfaceVolatility(), payer.Vega(c, c, c, c, surface, "DEMO", ""));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

@@ -1,5 +1,7 @@
 #include "kez/rateoptions/CapVolStripping.hpp"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,6 +9,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/rateoptions/PseudoInverse.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
 #include "kez/time/Frequency.hpp"
 #include "kez/time/Schedule.hpp"
 
@@ -500,21 +503,18 @@ void CapVolStripping::ComputeATMVols() {
 
 double CapVolStripping::ATMRate(const Date& date) const { return m_forwardInterpolator.Interpolate(timeTo(date)); }
 
-double CapVolStripping::FairSwapRate(const Date& /*valueDate*/, const Date& startDate, const Date& endDate) const {
-    // Fixed and floating periods share the index frequency on an unadjusted schedule, so the par
-    // rate is the annuity-weighted mean of the period forwards.
-    double floating = 0.0, annuity = 0.0;
-    Date periodStart = startDate;
-    for (std::int32_t k = 1; periodStart < endDate; ++k) {
-        Date periodEnd = startDate + Period(k * m_indexTenor.length(), m_indexTenor.units());
-        if (periodEnd > endDate) periodEnd = endDate;
-        const double tau = m_dayCounter.YearFraction(periodStart, periodEnd);
-        const double df = m_discountCurve->DiscountFactor(periodEnd);
-        floating += tau * df * m_forwardCurve->ForwardRate(periodStart, periodEnd, m_dayCounter, false, NoFrequency);
-        annuity += tau * df;
-        periodStart = periodEnd;
-    }
-    return floating / annuity;
+double CapVolStripping::FairSwapRate(const Date& valueDate, const Date& startDate, const Date& endDate) const {
+    // The swap pays at the index frequency, so a tenor that does not divide the year rounds the
+    // payments to the next coarser standard frequency; the floating leg still fixes on the index.
+    const Frequency frequency =
+        m_indexTenor == Period("7D") ? Weekly
+                                     : longToFrequency(static_cast<std::int32_t>(12.0 / m_indexTenor.ToMonths()));
+    const Schedule schedule(startDate, endDate, frequency, Calendar(), Actual, false, false, false, false, true, true,
+                            Date(), false);
+    const boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>(m_calendar);
+    VanillaSwap swap(valueDate, schedule, 0.05, calendar, m_dayCounter, true, frequency, m_dayCounter, 0, Once,
+                     1000000.0, "", 0, 0.0, false, -1, true, 0, 0, calendar, calendar, 0, 0);
+    return swap.FairValue(m_discountCurve, m_discountCurve, m_forwardCurve, m_discountCurve);
 }
 
 } // namespace kez

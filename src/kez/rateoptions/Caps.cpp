@@ -58,7 +58,8 @@ void CapletFloorlet::setUpOnCurve(const boost::shared_ptr<YieldCurve>& curve) {
     m_timeToExpiry = m_daysToExpiry / 365.0;
     if (m_daysToExpiry < 0) throw " Expiry must be non-negative.";
     m_accrual = m_dayCounter.YearFraction(m_calcStartDate, m_calcEndDate);
-    m_forwardRate = curve->ForwardRate(m_rateStartDate, m_rateEndDate, DayCounter(), false, NoFrequency);
+    // On the caplet's own day count, as its accrual is: F τ must be the curve's growth over the period.
+    m_forwardRate = curve->ForwardRate(m_rateStartDate, m_rateEndDate, m_dayCounter, false, NoFrequency);
     m_forwardBondPrice = 1.0 / (1.0 + m_accrual * m_forwardRate);
     m_strikeBondPrice = 1.0 / (1.0 + m_accrual * m_strike);
     m_expiryDiscountFactor = curve->DiscountFactor(m_expiryDate);

@@ -25,9 +25,9 @@ double halfPower(double x, double b) {
 // What the expansion needs of one strike that does not depend on alpha, rho or nu.
 struct StrikeParts {
     bool atm;
-    double m;     // F^b at the money, (F K)^(b/2) otherwise
-    double L;     // ln(F / K)
-    double denom; // m (1 + b² L² / 24 + b⁴ L⁴ / 1920), or m at the money
+    double invM;     // 1 / F^b at the money, 1 / (F K)^(b/2) otherwise
+    double mL;       // m ln(F / K)
+    double invDenom; // 1 / (m (1 + b² L² / 24 + b⁴ L⁴ / 1920)), or 1 / m at the money
 };
 
 StrikeParts partsOf(double K, double F, double beta) {
@@ -35,43 +35,64 @@ StrikeParts partsOf(double K, double F, double beta) {
     StrikeParts p;
     p.atm = std::fabs(K - F) < 1e-7;
     if (p.atm) {
-        p.m = b == 1.0 ? F : halfPower(F * F, b);
-        p.L = 0.0;
-        p.denom = p.m;
+        const double m = b == 1.0 ? F : halfPower(F * F, b);
+        p.invM = 1.0 / m;
+        p.mL = 0.0;
+        p.invDenom = p.invM;
     } else {
-        p.L = std::log(F / K);
-        p.m = halfPower(F * K, b);
-        const double b2L2 = b * b * p.L * p.L;
-        p.denom = p.m * (1.0 + b2L2 / 24.0 + b2L2 * b2L2 / 1920.0);
+        const double L = std::log(F / K);
+        const double m = halfPower(F * K, b);
+        const double b2L2 = b * b * L * L;
+        p.invM = 1.0 / m;
+        p.mL = m * L;
+        p.invDenom = 1.0 / (m * (1.0 + b2L2 / 24.0 + b2L2 * b2L2 / 1920.0));
     }
     return p;
 }
 
-double sabrFromParts(const StrikeParts& p, double T, double alpha, double rho, double nu, double beta) {
-    const double a = std::max(alpha, 1e-10);
-    const double v = std::max(nu, 1e-10);
+// What the expansion needs of alpha, rho, nu and beta, the same for every strike.
+struct ParameterParts {
+    double a, v, rho, c;
+    double vOverA;       // z per unit of m L
+    double invOneMinusRho;
+    double c0, c1, c2;   // the time correction is c0 + c1 / m + c2 / m²
+};
+
+ParameterParts parametersOf(double T, double alpha, double rho, double nu, double beta) {
+    ParameterParts q;
+    q.a = std::max(alpha, 1e-10);
+    q.v = std::max(nu, 1e-10);
+    q.rho = rho;
+    q.c = 2.0 - 3.0 * rho * rho;
     const double b = 1.0 - beta;
-    const double c = 2.0 - 3.0 * rho * rho;
-    const double m = p.m;
-    const double correction = 1.0 + T * (rho * beta * v * a / (4.0 * m) + b * b * a * a / (24.0 * m * m) + c * v * v / 24.0);
-    if (p.atm) return (a / m) * correction;
-    const double z = m * v * p.L / a;
+    q.vOverA = q.v / q.a;
+    q.invOneMinusRho = 1.0 / (1.0 - rho);
+    q.c0 = 1.0 + T * (q.c * q.v * q.v / 24.0);
+    q.c1 = T * (rho * beta * q.v * q.a / 4.0);
+    q.c2 = T * (b * b * q.a * q.a / 24.0);
+    return q;
+}
+
+inline double sabrFromParts(const StrikeParts& p, const ParameterParts& q) {
+    const double correction = q.c0 + (q.c1 + q.c2 * p.invM) * p.invM;
+    if (p.atm) return q.a * p.invM * correction;
+    const double z = p.mL * q.vOverA;
     double zOverX;
     if (std::fabs(z) < 1e-4) {
         // Near z = 0 the logarithm below loses every digit (and reaches 0 / 0 for a vanishing
         // vol-of-vol); its series is exact to O(z^3) there.
-        zOverX = 1.0 - 0.5 * rho * z + c * z * z / 12.0;
+        zOverX = 1.0 - 0.5 * q.rho * z + q.c * z * z / 12.0;
     } else {
-        const double x = std::log((std::sqrt(1.0 - 2.0 * rho * z + z * z) + z - rho) / (1.0 - rho));
+        const double x = std::log((std::sqrt(1.0 - 2.0 * q.rho * z + z * z) + z - q.rho) * q.invOneMinusRho);
         zOverX = z / x;
     }
-    return zOverX * a / p.denom * correction;
+    return zOverX * q.a * p.invDenom * correction;
 }
 
 } // namespace
 
 double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
-    return sabrFromParts(partsOf(K, F, beta), T, alpha, rho, nu, beta);
+    return sabrFromParts(partsOf(K, F, beta), parametersOf(T, alpha, rho, nu, beta));
 }
 
 double sabrVolatility(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,
@@ -155,23 +176,23 @@ double sabrVega(double K, double F, double T, double alpha, double rho, double n
 double sabrCalibrationObjective(unsigned /*dimension*/, const double* x, double* /*gradient*/, void* data) {
     const SabrFitData& d = *static_cast<const SabrFitData*>(data);
     const double beta = d.betaFree ? x[3] : d.beta;
+    const ParameterParts q = parametersOf(d.expiry, x[0], x[1], x[2], beta);
+    // With beta fixed the strikes' parts are the same at every evaluation.
+    const StrikeParts* kept = d.betaFree ? nullptr : static_cast<const StrikeParts*>(d.parts);
+    const double* market = d.marketVols.data();
+    const double* weights = d.weights.data();
     double sum = 0.0;
-    for (int i = 0; i < d.n; ++i) {
-        const double market = d.marketVols[static_cast<std::size_t>(i)];
-        if (!(market >= 1e-6)) continue;
-        const std::size_t k = static_cast<std::size_t>(i);
-        // With beta fixed the strike's parts are the same at every evaluation.
-        const StrikeParts parts = d.betaFree || !d.parts ? partsOf(d.strikes[k], d.forward, beta)
-                                                        : static_cast<const StrikeParts*>(d.parts)[k];
-        const double g = sabrFromParts(parts, d.expiry, x[0], x[1], x[2], beta);
+    for (std::size_t i = 0, n = d.n > 0 ? static_cast<std::size_t>(d.n) : 0; i < n; ++i) {
+        if (!(market[i] >= 1e-6)) continue;
+        const double g = sabrFromParts(kept ? kept[i] : partsOf(d.strikes[i], d.forward, beta), q);
         double h = 1.0;
         if (d.penalty > 1.0) {
-            if (g < d.volLower[static_cast<std::size_t>(i)] || g > d.volUpper[static_cast<std::size_t>(i)]) h = d.penalty;
+            if (g < d.volLower[i] || g > d.volUpper[i]) h = d.penalty;
         } else if (d.penalty < 1.0) {
-            if (d.volLower[static_cast<std::size_t>(i)] <= g && g <= d.volUpper[static_cast<std::size_t>(i)]) h = d.penalty;
+            if (d.volLower[i] <= g && g <= d.volUpper[i]) h = d.penalty;
         }
-        const double e = g - market;
-        sum += h * d.weights[static_cast<std::size_t>(i)] * e * e;
+        const double e = g - market[i];
+        sum += h * weights[i] * e * e;
     }
     return sum;
 }
@@ -234,6 +255,7 @@ double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, co
     data.betaFree = beta < 0.0;
     data.beta = beta;
     std::vector<StrikeParts> parts;
+    parts.reserve(count);
     if (!data.betaFree) {
         for (std::size_t i = 0; i < count; ++i) parts.push_back(partsOf(data.strikes[i], forward, beta));
         data.parts = parts.data();

@@ -262,8 +262,15 @@ CashFlowTable CrossCurrencySwap::CashFlows(const CurveSet& curveSet) {
     if (!curveSet) KEZ_FAIL("No curve set to resolve the valuation curves");
     const Curve base = curveSet->GetCurve(baseKey);
     const Curve term = curveSet->GetCurve(termKey);
-    const Curve baseFx = curveSet->GetCurve(GetAttribute("yc_basefx"));
-    const Curve termFx = curveSet->GetCurve(GetAttribute("yc_termfx"));
+    // An empty key would resolve to whatever the set looked up last: fall back to the discount
+    // curves as Price does, and to no curve at all when those are not named either.
+    const auto fxCurve = [&](const char* fxKey, const char* discountKey) {
+        std::string key = GetAttribute(fxKey);
+        if (key.empty()) key = GetAttribute(discountKey);
+        return key.empty() ? Curve() : curveSet->GetCurve(key);
+    };
+    const Curve baseFx = fxCurve("yc_basefx", "yc_basedisc");
+    const Curve termFx = fxCurve("yc_termfx", "yc_termdisc");
     return CashFlows(base, term, baseFx, termFx);
 }
 

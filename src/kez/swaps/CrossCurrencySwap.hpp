@@ -8,6 +8,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationInstrument.hpp"
+#include "kez/instruments/CrossCurrencyPriceableObject.hpp"
 #include "kez/swaps/CurrencyPairQuotes.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 #include "kez/swaps/GeneralSwap.hpp"
@@ -20,7 +21,9 @@ namespace kez {
 // A calibration instrument of cross-currency basis curves ("XS01").
 //
 // Pricing writes rates and reset notionals into the legs: one swap, one thread.
-class CrossCurrencySwap : public virtual GeneralSwap, public CalibrationInstrument {
+class CrossCurrencySwap : public virtual GeneralSwap,
+                          public virtual CrossCurrencyPriceableObject,
+                          public CalibrationInstrument {
 public:
     CrossCurrencySwap();
     CrossCurrencySwap(const CrossCurrencySwap& other);

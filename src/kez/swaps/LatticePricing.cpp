@@ -42,9 +42,10 @@ void FixedLeg::PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice
                                                    dateAt(m_calculationEndDates, c, "accrual ends"));
         const double rate = at(m_rates, c, "rates");
         const double face = at(m_faceValues, c, "face values");
-        const double amount = c + 2 == N ? (rate + 1.0) * face : face * rate;
+        // The principal is repaid whole, not accrued over the last period like a coupon.
+        const double amount = face * rate * y + (c + 2 == N ? face : 0.0);
         std::vector<SRNode>& nodes = L.layers[static_cast<std::size_t>(r)].nodes;
-        for (std::size_t i = 0; i < df.size(); ++i) nodes[i].value += amount * m_payReceiveType * y * df[i];
+        for (std::size_t i = 0; i < df.size(); ++i) nodes[i].value += amount * m_payReceiveType * df[i];
     }
 }
 
@@ -82,11 +83,12 @@ void FloatingLeg::PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& latt
         L.latticeDiscountFactor(dfPay, r, L.timeFromLayer(r, L.timeOf(d[a + 1])), false);
         const double w = m_dayCounter.YearFraction(start, end);
         const double face = at(m_faceValues, a, "face values");
-        const double principal = a + 2 == N ? 1.0 : 0.0;
+        // The principal is repaid whole, not accrued over the last period like a coupon.
+        const double principal = a + 2 == N ? face : 0.0;
         std::vector<SRNode>& nodes = L.layers[static_cast<std::size_t>(r)].nodes;
         for (std::size_t i = 0; i < dfPay.size(); ++i) {
             const double forward = (dfStart[i] / dfEnd[i] - 1.0) / l;
-            nodes[i].value += (forward + principal) * face * m_payReceiveType * w * dfPay[i];
+            nodes[i].value += (forward * face * w + principal) * m_payReceiveType * dfPay[i];
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -1508,47 +1509,99 @@ VanillaSwap VanillaSwap::CloneWithDates(const Date& start, const Date& end) cons
 }
 
 VanillaSwap VanillaSwap::RebuildForRisk(const Date& r, const YieldCurve& C) const {
+    // Every term the swap was built with, so that the rebuilt swap on the swap's own curve and
+    // reference date is worth the swap's NPV.
     return VanillaSwap(
-        r, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, m_floatingMargin,
-        Calendar(m_calendar), YieldCurve(m_fixedDiscountYieldCurve), m_fixedPaymentFrequency,
-        m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount, m_fixedResetFrequency, m_fixedResetDateAdjuster,
-        m_fixedResetDayCount, m_floatPaymentFrequency, m_floatPaymentDateAdjuster, m_floatPaymentDayCount,
-        m_floatResetFrequency, m_floatResetDateAdjuster, m_floatResetDayCount, m_fixingFrequency, m_fixingIndexTenor,
-        m_fixingDateAdjuster, C, YieldCurve(m_floatingDiscountYieldCurve), Calendar(m_fixingCalendarCopy),
-        m_fixInAdvance, m_fixDaysBackward, m_fixingMethod, std::map<Date, double>(m_pastFixings), 3, 0.0, 0, Date(), 0,
-        3, 0.0, 0, Date(), 0, {}, {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true, true, 0,
-        0, true, Continuous, true, Continuous, kez::DayCounter(kez::DayCounter::Act360));
+        r, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, m_floatingMargin, m_calendar,
+        m_fixedDiscountYieldCurve, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
+        m_fixedResetFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, m_floatPaymentFrequency,
+        m_floatPaymentDateAdjuster, m_floatPaymentDayCount, m_floatResetFrequency, m_floatResetDateAdjuster,
+        m_floatResetDayCount, m_fixingFrequency, m_fixingIndexTenor, m_fixingDateAdjuster, C,
+        m_floatingDiscountYieldCurve, m_fixingCalendarCopy, m_fixInAdvance, m_fixDaysBackward, m_fixingMethod,
+        m_pastFixings, m_fixedExchangeType, m_fixedBalloon, m_fixedBalloonIsRatio, m_fixedFirstAmortisationDate,
+        m_fixedAmortisationType, m_floatingExchangeType, m_floatingBalloon, m_floatingBalloonIsRatio,
+        m_floatingFirstAmortisationDate, m_floatingAmortisationType, m_fixedCustomPaymentDates,
+        m_fixedInputResetRates, m_fixedAmortisationAmounts, m_floatingCustomPaymentDates, m_floatingInputResetRates,
+        m_floatingAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1], m_fixedScheduleFlags[2],
+        m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_floatingScheduleFlags[0], m_floatingScheduleFlags[1],
+        m_floatingScheduleFlags[2], m_floatingScheduleFlags[3], m_floatingScheduleFlags[4], m_fixedPaymentLag,
+        m_floatPaymentLag, m_fixedCompounding, m_fixedCompoundingFrequency, m_forwardRateCompounding,
+        m_forwardRateCompoundingFrequency, m_fixingDayCounter);
 }
 
 namespace {
 
 const double kGirrTimes[] = {0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0};
 const char* const kGirrTenors[] = {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "10Y", "15Y", "20Y", "30Y"};
+constexpr std::size_t kGirrCount = sizeof(kGirrTimes) / sizeof(kGirrTimes[0]);
+
+// Reaches the curve's own rebuild from continuous zero rates, which keeps its variable, method,
+// day counter and calendar.
+struct GirrCurveBuilder : YieldCurve {
+    using YieldCurve::fromContinuousRates;
+};
+
+// The estimation curve resampled on its own pillars and the GIRR vertex dates, in its own
+// variable and day count, with vertex k's continuous zero rate raised by a bump that is 1 at the
+// vertex and falls linearly to 0 at its neighbours (flat beyond the first and last): the bumps of
+// all vertices add up to a parallel shift. No bump (k = kGirrCount) gives the curve itself.
+class GirrCurves {
+public:
+    explicit GirrCurves(const YieldCurve& source) : m_source(source) {
+        const Date& ref = source.m_referenceDate;
+        const DayCounter& dc = source.m_dayCounter;
+        const Calendar calendar;
+        for (std::size_t k = 0; k < kGirrCount; ++k) {
+            const Date d = calendar.AddPeriod(ref, Period(kGirrTenors[k]), Actual, false, false, "");
+            m_vertexTimes[k] = dc.YearFraction(ref, d);
+            m_dates.push_back(d);
+        }
+        for (const Date& d : source.m_dates)
+            if (ref < d) m_dates.push_back(d);
+        std::sort(m_dates.begin(), m_dates.end());
+        m_dates.erase(std::unique(m_dates.begin(), m_dates.end()), m_dates.end());
+        for (const Date& d : m_dates) {
+            m_times.push_back(dc.YearFraction(ref, d));
+            m_rates.push_back(source.ZeroRate(d, kez::DayCounter(kez::DayCounter::NONE), true, Continuous));
+        }
+    }
+
+    YieldCurve operator()(std::size_t k) const {
+        std::vector<double> rates = m_rates;
+        if (k < kGirrCount)
+            for (std::size_t i = 0; i < rates.size(); ++i) rates[i] += 0.0001 * weight(k, m_times[i]);
+        return GirrCurveBuilder::fromContinuousRates(m_source, m_dates, rates);
+    }
+
+private:
+    double weight(std::size_t k, double t) const {
+        const double* T = m_vertexTimes;
+        if (t <= T[k]) {
+            if (k == 0) return 1.0;
+            return t <= T[k - 1] ? 0.0 : (t - T[k - 1]) / (T[k] - T[k - 1]);
+        }
+        if (k + 1 == kGirrCount) return 1.0;
+        return t >= T[k + 1] ? 0.0 : (T[k + 1] - t) / (T[k + 1] - T[k]);
+    }
+
+    const YieldCurve& m_source;
+    double m_vertexTimes[kGirrCount] = {};
+    std::vector<Date> m_dates;
+    std::vector<double> m_times;
+    std::vector<double> m_rates;
+};
 
 } // namespace
 
 std::vector<double> VanillaSwap::FrtbGirrDeltas(double scale) const {
     static_assert(sizeof(kGirrTimes) / sizeof(kGirrTimes[0]) == sizeof(kGirrTenors) / sizeof(kGirrTenors[0]),
                   "Girr Delta Size should be same!");
-    const YieldCurve source(m_floatingEstimationYieldCurve);
-    std::vector<Period> tenors;
-    std::vector<double> z;
-    for (std::size_t k = 0; k < 10; ++k) {
-        tenors.emplace_back(kGirrTenors[k]);
-        z.push_back(source.InterpolatedValue(kGirrTimes[k]));
-    }
-    const Date ref = source.m_referenceDate;
-    const auto girrCurve = [&](const std::vector<double>& rates) {
-        return YieldCurve(ref, tenors, rates, NoFrequency, 0, 2, Calendar(m_calendar),
-                          kez::DayCounter(kez::DayCounter::Act360), Date());
-    };
-    const double base = RebuildForRisk(ref, girrCurve(z)).NPV();
+    const GirrCurves curves(m_floatingEstimationYieldCurve);
+    const double base = RebuildForRisk(m_referenceDate, curves(kGirrCount)).NPV();
     std::vector<double> deltas;
-    for (std::size_t k = 0; k < 10; ++k) {
-        std::vector<double> bumped = z;
-        bumped[k] += 0.0001;
-        deltas.push_back((RebuildForRisk(ref, girrCurve(bumped)).NPV() - base) * scale / 0.0001);
-    }
+    deltas.reserve(kGirrCount);
+    for (std::size_t k = 0; k < kGirrCount; ++k)
+        deltas.push_back((RebuildForRisk(m_referenceDate, curves(k)).NPV() - base) * scale / 0.0001);
     return deltas;
 }
 
@@ -1565,8 +1618,8 @@ std::string VanillaSwap::FrtbGirrDeltasJson(double scale) const {
 }
 
 double VanillaSwap::PNL(const Date& first, const Date& second) const {
-    const double later = RebuildForRisk(second, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
-    const double earlier = RebuildForRisk(first, YieldCurve(m_floatingEstimationYieldCurve)).NPV();
+    const double later = RebuildForRisk(second, m_floatingEstimationYieldCurve).NPV();
+    const double earlier = RebuildForRisk(first, m_floatingEstimationYieldCurve).NPV();
     return later - earlier;
 }
 

@@ -133,9 +133,9 @@ public:
     // Columns under numbered labels, built from the legs' own tables.
     ReportTable Report() const override;
     double LatticePrice(const boost::shared_ptr<SRLattice>& lattice) override;
-    // FRTB GIRR deltas: the value change of a swap rebuilt on a curve of the ten GIRR vertices of
-    // the floating estimation curve, per vertex bumped by 1 bp, times scale / 1 bp. The JSON form
-    // is one array text of the ten values.
+    // FRTB GIRR deltas: the value change of the swap rebuilt on its floating estimation curve with
+    // the zero rates around one GIRR vertex raised by up to 1 bp, times scale / 1 bp. The JSON
+    // form is one array text of the ten values.
     std::vector<double> FrtbGirrDeltas(double scale = 1.0) const;
     std::string FrtbGirrDeltasJson(double scale = 1.0) const;
     // The value of the swap rebuilt at the second reference date less the one at the first.
@@ -273,8 +273,8 @@ public:
                 const YieldCurve& c4);
     double Roll(const Period& horizon, const YieldCurve& curve);
     VanillaSwap* Clone() const;
-    // The swap rebuilt by the main constructor at a reference date on an estimation curve, with
-    // no principal exchange, amortisation or payment lags.
+    // The swap rebuilt from its own terms by the main constructor at a reference date on an
+    // estimation curve.
     VanillaSwap RebuildForRisk(const Date& referenceDate, const YieldCurve& estimationCurve) const;
     VanillaSwap CloneWithDates(const Date& start, const Date& end) const;
     double ValuationDayCF() const;

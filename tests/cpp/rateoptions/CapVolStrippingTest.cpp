@@ -205,8 +205,52 @@ TEST(CapVolStripping, QueriesReadTheStoredGrid) {
     const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
     const double Fq = st.ForwardCurve().ForwardRate(start, end, dc, false, kez::NoFrequency), tq = dc.YearFraction(start, end);
     EXPECT_NEAR(st.PriceVolAtTandK(fixing, 0.03), st.CapletVols(0)[i][1] * Fq * tq / (1 + Fq * tq), 1e-15);
-    // The fair rate of a single-period swap is that period's forward.
-    EXPECT_NEAR(st.FairSwapRate(kRef, st.StartDates()[i], st.EndDates()[i]), F, 1e-14);
+}
+
+// The fair swap rate is that of a swap paying at the index frequency, whose floating leg
+// projects continuously compounded index rates: Σ τ_k P(e_k) f_k / Σ τ_k P(e_k), P on the discount
+// curve and f_k the continuous forward of the forward curve over the index period. A 5M index pays semiannually (12 / 5
+// truncated), so the periods are six months long, not five.
+namespace {
+bool isWeekend(const Date& d) { return d.Weekday() == 1 || d.Weekday() == 7; }
+} // namespace
+
+TEST(CapVolStripping, FairSwapRateIsTheParRateOfTheSwapAtTheIndexFrequency) {
+    std::vector<Date> dates;
+    std::vector<double> rising, lower;
+    for (int y = 1; y <= 16; ++y) {
+        dates.push_back(kRef + 365 * y);
+        rising.push_back(0.01 + 0.004 * y);
+        lower.push_back(0.008 + 0.003 * y);
+    }
+    const kez::YieldCurve forward(kRef, dates, rising, kez::Continuous, 1, 2);
+    const kez::YieldCurve discount(kRef, dates, lower, kez::Continuous, 1, 2);
+    const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
+    struct Case {
+        const char* tenor;
+        int months;
+    };
+    for (const Case& c : {Case{"3M", 3}, Case{"5M", 6}, Case{"6M", 6}, Case{"1M", 1}}) {
+        SCOPED_TRACE(c.tenor);
+        const CapVolStripping st(kRef, Period("2D"), Period("2D"), Period(c.tenor), kStrikes, kTerms,
+                                 kez::VolMatrix(kStrikes.size(), std::vector<double>(kTerms.size(), 0.2)), forward,
+                                 discount, kez::Calendar(), dc, 0, 0, 0, 2, 0, kez::ETOVolStripping(), 0);
+        const Date start("2025-03-17"), end("2027-03-17");
+        double floating = 0.0, annuity = 0.0;
+        for (int m = 0; m < 24; m += c.months) {
+            const Date s = start + Period(m, kez::Months), e = start + Period(m + c.months, kez::Months);
+            // Accrual and payment stay unadjusted; the index fixes on the last weekday not after the
+            // accrual start and runs one tenor to the next weekday.
+            Date fixing = s;
+            while (isWeekend(fixing)) fixing = fixing - 1;
+            Date indexEnd = fixing + Period(c.months, kez::Months);
+            while (isWeekend(indexEnd)) indexEnd = indexEnd + 1;
+            floating += discount.DiscountFactor(e) * dc.YearFraction(s, e) / dc.YearFraction(fixing, indexEnd) *
+                        std::log(forward.DiscountFactor(fixing) / forward.DiscountFactor(indexEnd));
+            annuity += dc.YearFraction(s, e) * discount.DiscountFactor(e);
+        }
+        EXPECT_NEAR(st.FairSwapRate(kRef, start, end), floating / annuity, 1e-13);
+    }
 }
 
 TEST(CapVolStripping, RefusesBadInputs) {

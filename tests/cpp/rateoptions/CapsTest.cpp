@@ -173,10 +173,9 @@ TEST(CapFloor, IsTheSumOfItsCapletsAtTheStrippedVols) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_NEAR(cap.CapletVols()[static_cast<std::size_t>(i)], 0.2, 1e-12);
         const Date s = starts[static_cast<std::size_t>(i)], e = ends[static_cast<std::size_t>(i)];
-        // The caplet forward uses ActActISDA, its accrual Act/365.
-        const double tauF = kez::DayCounter(kez::DayCounter::ActActISDA).YearFraction(s, e);
-        const double F = (curve.DiscountFactor(s) / curve.DiscountFactor(e) - 1) / tauF;
+        // Forward and accrual both on the cap's Act/365.
         const double tau = (e.SerialNumber() - s.SerialNumber()) / 365.0;
+        const double F = (curve.DiscountFactor(s) / curve.DiscountFactor(e) - 1) / tau;
         expected += 1e6 * tau * black(F, 0.03, 0.2, (s.SerialNumber() - kRef.SerialNumber()) / 365.0, 1);
     }
     EXPECT_EQ(starts.front(), Date("2025-04-15"));

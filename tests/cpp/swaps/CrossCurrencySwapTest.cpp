@@ -219,3 +219,55 @@ TEST(CrossCurrencySwapCashFlows, LegsInTheirOwnCurrenciesWithResetNotionals) {
 }
 
 } // namespace
+
+namespace {
+
+// Unset FX keys fall back to the discount curves, as for the price, instead of resolving an empty
+// key to the curve the set looked up last; unnamed altogether, no FX curve is resolved.
+TEST(CrossCurrencySwapCurveSet, CashFlowsFallBackToTheDiscountCurves) {
+    auto market = boost::make_shared<FakeMarket>();
+    market->curves["B"] = flatCurvePtr(kStart, 0.03);
+    market->curves["T"] = flatCurvePtr(kStart, 0.02);
+    market->curves["BD"] = flatCurvePtr(kStart, 0.025);
+    market->curves["TD"] = flatCurvePtr(kStart, 0.005);
+    XccyTerms terms;
+    terms.resettable = 1;
+    CrossCurrencySwap swap = terms.build();
+    swap.SetAttribute("yc_baseest", "B");
+    swap.SetAttribute("yc_termest", "T");
+    swap.SetAttribute("yc_basedisc", "BD");
+    swap.SetAttribute("yc_termdisc", "TD");
+    const kez::CashFlowTable viaSet = swap.CashFlows(market);
+    EXPECT_EQ(market->asked, (std::vector<std::string>{"B", "T", "BD", "TD"}));
+    const kez::CashFlowTable direct =
+        terms.build().CashFlows(market->curves["B"], market->curves["T"], market->curves["BD"], market->curves["TD"]);
+    ASSERT_EQ(viaSet.rows.size(), direct.rows.size());
+    for (std::size_t r = 1; r < direct.rows.size(); ++r)
+        for (std::size_t c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(viaSet.rows[r][c].second, direct.rows[r][c].second);
+
+    XccyTerms plain;
+    CrossCurrencySwap unreset = plain.build();
+    unreset.SetAttribute("yc_baseest", "B");
+    unreset.SetAttribute("yc_termest", "T");
+    market->asked.clear();
+    EXPECT_EQ(unreset.CashFlows(market).rows.size(), 10u);
+    EXPECT_EQ(market->asked, (std::vector<std::string>{"B", "T"}));
+}
+
+} // namespace
+
+namespace {
+
+// The cross-currency priceable base carries its text through copies; the swap answers for itself.
+TEST(CrossCurrencySwapConstruction, IsACrossCurrencyPriceableObject) {
+    CrossCurrencySwap swap = XccyTerms().build();
+    kez::CrossCurrencyPriceableObject& base = swap;
+    base.m_crossCurrencyText = "carried";
+    std::unique_ptr<CrossCurrencySwap> clone(swap.Clone());
+    EXPECT_EQ(clone->m_crossCurrencyText, "carried");
+    EXPECT_EQ(base.className(true), "CrossCurrencySwap");
+    EXPECT_EQ(kez::CrossCurrencyPriceableObject().className(false), "class kez::CrossCurrencyPriceableObject");
+    EXPECT_TRUE(kez::CrossCurrencyPriceableObject().GetTypeInfo() == typeid(kez::CrossCurrencyPriceableObject));
+}
+
+} // namespace

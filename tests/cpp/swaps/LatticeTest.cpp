@@ -103,24 +103,23 @@ TEST(LatticeQueries, BackwardInductionOverATree) {
 
 // On a flat lattice a flow deposited at its period start with the discount factor to its
 // payment date and rolled back is worth exp(-rho t_pay). The fixed leg: sum c N tau_i DF_i plus
-// the principal scaled by the last year fraction. The floating forwards telescope:
-// N (1 - DF_T) plus the same scaled principal, so in the swap the principals cancel.
+// the whole principal repaid at the end, N DF_T. The floating forwards telescope: N (1 - DF_T)
+// plus the same principal, so the floating leg is worth N and in the swap the principals cancel.
 TEST(LatticePricing, LegsAndSwapOnAFlatLattice) {
     const double rho = 0.03, N = 1e6, c = 0.04;
     const kez::SRLatticePtr L = flatLattice(kRef, rho, 0.1, 25);
     const std::vector<kez::Date> q = plainQuarterEnds();
-    const double T = act365(kRef, q.back()), tauLast = act365(q[q.size() - 2], q.back());
+    const double T = act365(kRef, q.back());
     double annuity = 0.0;
     for (std::size_t i = 1; i < q.size(); ++i) annuity += act365(q[i - 1], q[i]) * std::exp(-rho * act365(kRef, q[i]));
 
     kez::FixedLeg fixed = FixedTerms().build();
-    const double fixedValue = c * N * annuity + N * tauLast * std::exp(-rho * T);
+    const double fixedValue = c * N * annuity + N * std::exp(-rho * T);
     EXPECT_NEAR(fixed.LatticePrice(L), fixedValue, 1e-6);
     EXPECT_NEAR(fixed.LatticePrice(L), fixedValue, 1e-6); // the accumulators start afresh
 
     kez::VanillaSwap swap = plainSwap(rho);
-    EXPECT_NEAR(swap.m_floatingLeg->LatticePrice(L), N * (1.0 - std::exp(-rho * T)) + N * tauLast * std::exp(-rho * T),
-                1e-6);
+    EXPECT_NEAR(swap.m_floatingLeg->LatticePrice(L), N, 1e-6);
     EXPECT_NEAR(swap.LatticePrice(L), N * (1.0 - std::exp(-rho * T)) - c * N * annuity, 1e-6);
 
     // A payment beyond the lattice fails with the lattice's text.

@@ -51,6 +51,10 @@ TEST_P(VanillaCurveRisk, MatchesHandDerivatives) {
     EXPECT_DOUBLE_EQ(fixed.at(q[0]), 0.0);
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 0)), estimation, 1e-5);
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 4)), whole, 1e-5);
+    // And a central difference of the NPV on the whole curve moved by +-1 bp (error h^2 T^3 N / 6).
+    const double h = 1e-4;
+    EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 4)), (plainSwap(z + h).NPV() - plainSwap(z - h).NPV()) / (2 * h),
+                0.05);
     // Risk type 3 is 1 and 2 together.
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.0, 3)),
                 sum(swap.dNPVdZ(c, c, c, c, 1.0, 1)) + sum(fixed), 1e-6);
@@ -126,19 +130,28 @@ TEST(SwapCurveRisk, CrossCurrencyDiscountRiskAndIndexation) {
 
 namespace {
 
-// The plain swap receives the floating leg for two years. On a curve of simple Act/360 zero rates
-// r at the vertices the floating leg is close to N (1 - DF_T), DF_T = 1 / (1 + r T) with
-// T = 730 / 360, so a move of every vertex moves it by about N T DF_T^2 per unit rate. Vertices
-// from 5Y on lie beyond the swap's last date and the interpolation between 2Y and 3Y, so they
-// move nothing.
+// The plain swap receives floating and pays 4 % for two years on one flat curve of continuous
+// rate z (Act/365F): its floating coupons are N (exp(z d_i) - 1), d_i the period's days / 365.
+// The GIRR bumps add up to a parallel 1 bp move of the estimation rate, which moves the swap by
+// sum N (exp((z + h) d_i) - exp(z d_i)) exp(-z t_i) / h, the discount curve staying where it is.
+// Vertices from 3Y on lie beyond the swap's last date (2Y) and move nothing.
 TEST(VanillaGirrDeltas, EstimationRiskSitsOnTheShortVertices) {
-    kez::VanillaSwap swap = plainSwap(0.03);
+    const double z = 0.03, N = 1e6, c = 0.04, h = 0.0001;
+    kez::VanillaSwap swap = plainSwap(z);
+    const std::vector<kez::Date> q = plainQuarterEnds();
+    double npv = 0.0, parallel = 0.0;
+    for (std::size_t i = 1; i < q.size(); ++i) {
+        const double d = act365(q[i - 1], q[i]), df = flatDf(z, q.front(), q[i]);
+        npv += N * (std::exp(z * d) - 1.0) * df - N * c * d * df;
+        parallel += N * (std::exp((z + h) * d) - std::exp(z * d)) * df / h;
+    }
+    ASSERT_NEAR(swap.NPV(), npv, 1e-6);
     const std::vector<double> deltas = swap.FrtbGirrDeltas(1.0);
     ASSERT_EQ(deltas.size(), 10u);
-    for (std::size_t k = 5; k < 10; ++k) EXPECT_NEAR(deltas[k], 0.0, 1e-6) << k;
-    const double T = 730.0 / 360.0, df = 1.0 / (1.0 + 0.03 * T);
+    for (std::size_t k = 4; k < 10; ++k) EXPECT_NEAR(deltas[k], 0.0, 1e-6) << k;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_GT(deltas[k], 0.0) << k;
     const double total = std::accumulate(deltas.begin(), deltas.end(), 0.0);
-    EXPECT_NEAR(total, 1e6 * T * df * df, 0.05 * 1e6 * T * df * df);
+    EXPECT_NEAR(total, parallel, 1e-4 * parallel);
     const std::vector<double> doubled = swap.FrtbGirrDeltas(2.0);
     for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(doubled[k], 2.0 * deltas[k], 1e-6);
 
@@ -151,6 +164,22 @@ TEST(VanillaGirrDeltas, EstimationRiskSitsOnTheShortVertices) {
     // Seventeen digits after every decimal point.
     const std::size_t dot = json.find('.'), comma = json.find(',');
     EXPECT_EQ(comma - dot - 1, 17u);
+}
+
+// The rebuild keeps every term of the swap (here payment lags), so on the swap's own curve and
+// reference date it is worth the swap's NPV, and the P&L starts from that value.
+TEST(VanillaPnl, RebuildKeepsTheSwapsTerms) {
+    kez::RateConvention c = plainConvention();
+    c.fixedPaymentLag = 2;
+    c.floatPaymentLag = 2;
+    kez::VanillaSwap lagged = plainSwap(0.03, 0.04, -1, ymd(2027, 1, 15), c);
+    const kez::Date ref = lagged.m_referenceDate;
+    const double npv = lagged.NPV();
+    ASSERT_GT(std::fabs(npv - plainSwap(0.03).NPV()), 1.0);
+    EXPECT_NEAR(lagged.RebuildForRisk(ref, lagged.m_floatingEstimationYieldCurve).NPV(), npv, 1e-9);
+    const kez::Date later = ymd(2025, 7, 15);
+    EXPECT_NEAR(lagged.PNL(ref, later), lagged.RebuildForRisk(later, lagged.m_floatingEstimationYieldCurve).NPV() - npv,
+                1e-9);
 }
 
 TEST(VanillaPnl, EqualDatesGiveNothingAndTheSwapIsUntouched) {

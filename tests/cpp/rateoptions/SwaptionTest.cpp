@@ -1,0 +1,276 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "kez/curves/PV01Set.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/ShortEndInstrument.hpp"
+#include "kez/math/ClosedForm.hpp"
+#include "kez/rateoptions/Swaption.hpp"
+#include "kez/rateoptions/SwaptionCube.hpp"
+#include "support/Expect.hpp"
+
+using kez::Black76Swaption;
+using kez::Date;
+using kez::Period;
+using kez::YieldCurvePtr;
+
+namespace {
+
+const Date kRef("2025-01-15");
+const Date kExpiry("2026-01-15");
+const kez::DayCounter kAct365(kez::DayCounter::Act365Fixed);
+
+double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+double black(double F, double K, double s, double T, int w) {
+    const double sT = s * std::sqrt(T), d1 = std::log(F / K) / sT + 0.5 * sT;
+    return w * (F * Phi(w * d1) - K * Phi(w * (d1 - sT)));
+}
+
+// Twenty deposits every six months out to ten years, rates rising from 2.5 %.
+kez::SwapCurve depositCurve() {
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (int i = 1; i <= 20; ++i)
+        set->add(boost::make_shared<kez::Diro>(kAct365, kRef, kRef + static_cast<std::int64_t>(182 * i),
+                                               0.025 + 0.0004 * i));
+    return kez::SwapCurve(kRef, set, 1, 2, kAct365, false);
+}
+
+bool isWeekend(const Date& d) { return d.Weekday() == 1 || d.Weekday() == 7; }
+
+Date modifiedFollowing(const Date& d) {
+    Date a = d;
+    while (isWeekend(a)) a = a + 1;
+    if (a.Month() == d.Month()) return a;
+    a = d;
+    while (isWeekend(a)) a = a - 1;
+    return a;
+}
+
+// Five years from 2026-01-19: annual Act/365F fixed against quarterly floating.
+const Date kStart("2026-01-19");
+
+kez::VanillaSwap swapOn(const kez::YieldCurve& c) {
+    const kez::Calendar cal;
+    return kez::VanillaSwap(kRef, kStart, kStart + Period(5, kez::Years), 0.02, cal, kez::Annual, kAct365, false,
+                            kez::Quarterly, kAct365, c, c, c, c, boost::make_shared<kez::Calendar>(cal), -99.9, -99.9,
+                            1, kez::Once, 100.0, "", 2, 0.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false,
+                            false, -1, true, 0, 4, cal, cal, false, 0, 0, false, false, false, std::vector<double>(),
+                            1.0);
+}
+
+// By hand on one curve: the annuity Σ τ DF over the adjusted annual dates, and the forward rate
+// of a floating leg projecting continuously compounded quarterly rates over that annuity.
+struct Forward {
+    double F, A;
+};
+
+Forward byHand(const kez::YieldCurve& c) {
+    double floating = 0.0, A = 0.0;
+    Date previous = kStart, yearStart = kStart;
+    for (int m = 3; m <= 60; m += 3) {
+        const Date end = modifiedFollowing(kStart + Period(m, kez::Months));
+        floating += c.DiscountFactor(end) * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
+        if (m % 12 == 0) {
+            A += kAct365.YearFraction(yearStart, end) * c.DiscountFactor(end);
+            yearStart = end;
+        }
+        previous = end;
+    }
+    return {floating / A, A};
+}
+
+// A surface of one volatility that remembers what it was asked.
+class FlatSurface : public kez::SwaptionVolSurface {
+public:
+    explicit FlatSurface(double vol, bool fail = false) : m_vol(vol), m_fail(fail) {}
+    double GetSmileVolatility(const std::string& name, const std::string& tenor, const std::string& expiry,
+                              std::vector<double>&, double strike, int relative, const std::string&,
+                              const std::string& type, const std::string& side, int, int, int,
+                              const std::string&) const override {
+        if (m_fail) KEZ_FAIL("Error: vol surface not found in current collecton");
+        asked = name + "|" + tenor + "|" + expiry + "|" + std::to_string(relative) + "|" + type + "|" + side;
+        spread = strike;
+        return m_vol;
+    }
+    mutable std::string asked;
+    mutable double spread = 0.0;
+
+private:
+    double m_vol;
+    bool m_fail;
+};
+
+struct Fixture {
+    kez::SwapCurve curve = depositCurve();
+    YieldCurvePtr c = boost::make_shared<kez::SwapCurve>(curve);
+    Black76Swaption make(int payReceive, double strike = 0.03, double vol = 0.2) const {
+        return Black76Swaption(swapOn(curve), kExpiry, vol, kRef, 0, payReceive, strike, 0, 1e6, curve, curve);
+    }
+};
+
+} // namespace
+
+// F 3 %, A 4.5, K 3.2 %, σ 25 %, one year, on the kernel the swaption prices with.
+TEST(Black76Swaption, KernelFigures) {
+    EXPECT_NEAR(kez::BlackFormula(0.03, 0.032, 0.25, 1.0, 1) * 4.5, 0.009834230328617768, 1e-15);
+    EXPECT_NEAR(kez::BlackFormula(0.03, 0.032, 0.25, 1.0, -1) * 4.5, 0.01883423032861777, 1e-15);
+    const double vega =
+        (kez::BlackFormula(0.03, 0.032, 0.26, 1.0, 1) - kez::BlackFormula(0.03, 0.032, 0.24, 1.0, 1)) * 4.5 * 0.5;
+    EXPECT_NEAR(vega, 0.0005337883782867863, 1e-15);
+}
+
+TEST(Black76Swaption, PriceIsBlackOnTheForwardTimesTheAnnuityOfTheCurvesGiven) {
+    const Fixture f;
+    const Forward h = byHand(f.curve);
+    const double T = 365.0 / 365.0;
+    Black76Swaption payer = f.make(-1), receiver = f.make(1), other = f.make(0);
+    EXPECT_NEAR(payer.Price(f.c, f.c, f.c, f.c), h.A * black(h.F, 0.03, 0.2, T, 1), 1e-12);
+    EXPECT_NEAR(receiver.Price(f.c, f.c, f.c, f.c), h.A * black(h.F, 0.03, 0.2, T, -1), 1e-12);
+    // Parity, and any indicator but -1 prices the receiver.
+    EXPECT_NEAR(payer.Price() - receiver.Price(), h.A * (h.F - 0.03), 1e-12);
+    EXPECT_EQ(other.Price(), receiver.Price());
+    // No volatility, or expiry on the valuation date: the exercise value, also at the money.
+    EXPECT_NEAR(f.make(-1, 0.03, 0.0).Price(), h.A * std::max(h.F - 0.03, 0.0), 1e-15);
+    EXPECT_EQ(f.make(1, h.F, 0.0).Price(), 0.0);
+    const YieldCurvePtr atExpiry = boost::make_shared<kez::YieldCurve>(
+        kExpiry, std::vector<Date>{kExpiry + 400, kExpiry + 4000}, std::vector<double>{0.03, 0.03}, kez::Continuous, 1, 2);
+    const Forward e = byHand(*atExpiry);
+    EXPECT_NEAR(f.make(1, e.F).Price(atExpiry, atExpiry, atExpiry, atExpiry), 0.0, 1e-15);
+    EXPECT_NEAR(f.make(-1, 0.02).Price(atExpiry, atExpiry, atExpiry, atExpiry), e.A * (e.F - 0.02), 1e-14);
+    // A NaN strike takes the swap's fixed rate.
+    EXPECT_EQ(f.make(-1, std::nan("")).Strike(), 0.02);
+
+    // Another curve moves the forward and the annuity: they are read from the curves given.
+    const YieldCurvePtr higher = boost::make_shared<kez::YieldCurve>(f.curve.BumpCurve(0.01));
+    const Forward hh = byHand(*higher);
+    EXPECT_NEAR(payer.Price(higher, higher, higher, higher), hh.A * black(hh.F, 0.03, 0.2, T, 1), 1e-12);
+    EXPECT_GT(hh.F, h.F + 0.009);
+}
+
+TEST(Black76Swaption, PositionFiguresScaleLikeTheNpv) {
+    const Fixture f;
+    const double N = 1e6;
+    for (int s : {-1, 1}) {
+        Black76Swaption o = f.make(s);
+        const int w = s == -1 ? 1 : -1;
+        EXPECT_NEAR(o.NPV(), -s * N * o.Price(), 1e-9);
+        // DV01 by hand: the curve moved down and up one basis point in all four roles.
+        const Forward up = byHand(f.curve.BumpCurve(0.0001)), down = byHand(f.curve.BumpCurve(-0.0001));
+        const double dv01 = (down.A * black(down.F, 0.03, 0.2, 1.0, w) - up.A * black(up.F, 0.03, 0.2, 1.0, w)) *
+                            0.5 * N * -s;
+        EXPECT_NEAR(o.DV01(), dv01, 1e-6) << s;
+        EXPECT_GT(std::fabs(o.DV01()), 10.0);
+        // A payer gains when rates rise, whichever the sign convention of DV01.
+        EXPECT_GT(o.Delta() * -s * w, 0.0);
+        const Forward h = byHand(f.curve);
+        const double vega = (black(h.F, 0.03, 0.21, 1.0, w) - black(h.F, 0.03, 0.19, 1.0, w)) * h.A * 0.5;
+        EXPECT_NEAR(o.Vega(), vega * N * -s, 1e-6);
+        EXPECT_EQ(o.Volatility(), 0.2);
+        EXPECT_GT(o.Vomma() * -s, -1e-9);
+        EXPECT_EQ(o.Theta(), o.ThetaPerDay());
+        // Per instrument: twenty deposits, whose figures add to the total.
+        const kez::PV01_Set set(boost::make_shared<kez::SwapCurve>(f.curve), {0.0, 0.0001}, false);
+        const std::vector<double> each = o.PV01(set);
+        ASSERT_EQ(each.size(), 20u);
+        double sum = 0.0;
+        for (double v : each) sum += v;
+        EXPECT_NEAR(o.PV01(), sum * N * -s, 1e-9);
+        EXPECT_NE(o.PV01(), 0.0);
+    }
+    Black76Swaption none = f.make(0);
+    for (auto figure : {&Black76Swaption::NPV, &Black76Swaption::DV01, &Black76Swaption::Delta,
+                        &Black76Swaption::Gamma, &Black76Swaption::Vega, &Black76Swaption::PV01})
+        EXPECT_EQ(kez_test::errorMessage([&] { (none.*figure)(); }),
+                  "The pay/receive indicator must be -1 (payer) or 1 (receiver), not 0");
+    Black76Swaption payer = f.make(-1);
+    EXPECT_EQ(kez_test::errorMessage([&] { payer.Vanna(); }),
+              "Vanna needs a volatility surface and a curve set: use the per-instrument form");
+}
+
+TEST(Black76Swaption, SurfaceVolatilityForTheSpreadFromTheForward) {
+    const Fixture f;
+    Black76Swaption o = f.make(-1, 0.035);
+    const auto surface = boost::make_shared<FlatSurface>(0.25);
+    const Forward h = byHand(f.curve);
+    EXPECT_NEAR(o.Price(f.c, f.c, f.c, f.c, surface, "EUR", ""), h.A * black(h.F, 0.035, 0.25, 1.0, 1), 1e-12);
+    EXPECT_EQ(surface->asked, "EUR|5Y|2026-01-15|1|put|mid");
+    EXPECT_NEAR(surface->spread, 0.035 - h.F, 1e-14);
+    EXPECT_FALSE(o.UsesSurfaceVolatility());
+    EXPECT_EQ(o.SurfaceVolatility(), 0.25);
+    EXPECT_NEAR(o.Vega(f.c, f.c, f.c, f.c, surface, "EUR", ""),
+                h.A * (black(h.F, 0.035, 0.26, 1.0, 1) - black(h.F, 0.035, 0.24, 1.0, 1)) * 0.5, 1e-12);
+    EXPECT_EQ(o.SurfaceVolatility(), 0.25);
+    // The flag is cleared when the look-up fails too.
+    const auto failing = boost::make_shared<FlatSurface>(0.25, true);
+    EXPECT_EQ(kez_test::errorMessage([&] { o.Price(f.c, f.c, f.c, f.c, failing, "EUR", ""); }),
+              "Error: vol surface not found in current collecton");
+    EXPECT_FALSE(o.UsesSurfaceVolatility());
+
+    // A cube as the surface: its volatility in percent, scaled to a number.
+    std::vector<std::string> labels;
+    kez::SwaptionCube::Grid smile;
+    for (const char* e : {"1Y", "2Y", "5Y"})
+        for (const char* u : {"2Y", "5Y", "10Y"}) {
+            labels.push_back(std::string(e) + "x" + u);
+            smile.push_back({22, 21, 20, 20.5, 21.5});
+        }
+    const auto cube = boost::make_shared<kez::SwaptionCube>(
+        kRef, labels, std::vector<double>{-100, -50, 0, 50, 100}, smile, std::vector<std::string>{"1Y", "2Y", "5Y"},
+        std::vector<std::string>{"2Y", "5Y", "10Y"}, kez::SwaptionCube::Grid(3, std::vector<double>(3, 18.0)), true,
+        kez::SwaptionCube::LINEAR, 2, kAct365, kez::Calendar(), kez::Annual, kez::Quarterly, kez::Quarterly, f.curve);
+    const auto cubeSurface = boost::make_shared<kez::SwaptionCubeVolSurface>("EUR", cube);
+    std::vector<double> out;
+    EXPECT_NEAR(cubeSurface->GetSmileVolatility("EUR", "5Y", "2026-01-15", out, 0.005, 1, "", "put", "mid", 1, 0, 0, ""),
+                0.185, 1e-12);
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  cubeSurface->GetSmileVolatility("USD", "5Y", "2026-01-15", out, 0.0, 1, "", "put", "mid", 1, 0, 0, "");
+              }),
+              "Error: vol surface not found in current collecton");
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  cubeSurface->GetSmileVolatility("EUR", "5Q", "2026-01-15", out, 0.0, 1, "", "put", "mid", 1, 0, 0, "");
+              }),
+              "Error: swap tenor and/or option expiry not valid");
+    const double priced = o.Price(f.c, f.c, f.c, f.c, cubeSurface, "EUR", "");
+    EXPECT_GT(priced, 0.0);
+}
+
+TEST(Black76Swaption, RefusalsAndEmptyCurves) {
+    const Fixture f;
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  Black76Swaption(swapOn(f.curve), kExpiry, 0.2, kExpiry, 0, -1, 0.03, 0, 1.0, f.curve, f.curve);
+              }),
+              "Settlement date must before expiry date!");
+    // Without a volatility, the Black price and its volatility figures refuse with the bare text.
+    Black76Swaption bare(swapOn(f.curve), kExpiry, 0.0, false, -1, kRef, 0);
+    EXPECT_EQ(kez_test::bareText([&] { bare.Price(f.c, f.c, f.c, f.c); }), "no volatility provided");
+    EXPECT_EQ(kez_test::bareText([&] { bare.Vega(f.c, f.c, f.c, f.c); }), "no volatility provided");
+    // ... and keeping no curves, the figures on kept curves name what is missing.
+    Black76Swaption noCurves(swapOn(f.curve), kExpiry, 0.2, true, -1, kRef, 0);
+    EXPECT_EQ(kez_test::errorMessage([&] { noCurves.Price(); }),
+              "The swaption keeps no curves to value it on: give it curves, or use the forms that take them");
+    // An expiry before the valuation date.
+    const YieldCurvePtr later = boost::make_shared<kez::YieldCurve>(Date("2026-01-17"), std::vector<Date>{Date("2027-01-17")},
+                                                                    std::vector<double>{0.03}, kez::Continuous, 1, 2);
+    EXPECT_EQ(kez_test::errorMessage([&] { f.make(-1).Price(later, later, later, later); }),
+              "The swaption expires on 2026-01-15, before the valuation date 2026-01-17");
+    // Empty curves take the swap's own, which are no swap curves.
+    Black76Swaption own(swapOn(f.curve), kExpiry, 0.2, kRef, 0, -1, 0.03, 0, 1.0, kez::SwapCurve(), kez::SwapCurve());
+    EXPECT_NEAR(own.Price(), f.make(-1).Price(), 1e-12);
+    EXPECT_EQ(kez_test::errorMessage([&] { own.PV01(); }), "Estimate Floating Curve is not a SwapCurve");
+    EXPECT_EQ(kez_test::errorMessage([&] { own.ThetaPerDay(); }), "Estimate Floating Curve is not a SwapCurve");
+}
+
+TEST(Black76Swaption, RolledCurveKeepsLaterPillarsRelativeToTheNewDay) {
+    const kez::YieldCurve c(kRef, {kRef + 1, kRef + 100, kRef + 400}, {0.02, 0.025, 0.03}, kez::Continuous, 1, 2);
+    const YieldCurvePtr r = Black76Swaption::RollCurveOneDay(c);
+    EXPECT_EQ(r->m_referenceDate, kRef + 1);
+    ASSERT_EQ(r->m_dates.size(), 3u); // the pillar on the new day is dropped
+    EXPECT_EQ(r->m_dates[1], kRef + 100);
+    EXPECT_NEAR(r->DiscountFactor(kRef + 400), c.DiscountFactor(kRef + 400) / c.DiscountFactor(kRef + 1), 1e-14);
+}
