@@ -2,12 +2,13 @@
 
 #include <cjson/cJSON.h>
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
-#include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/swaps/RateConvention.hpp"
 
@@ -22,9 +23,8 @@ bool recordedAs(void* handle, const std::type_info& type) {
            *entry.type == type;
 }
 
-RateConvention conventionOf(void* handle, const char* function, const std::string& text) {
-    if (!recordedAs(handle, typeid(RateConvention))) KEZ_FAIL_IN(function, text);
-    return *checkedCast<RateConvention>(handle, TypeSource::Registry, NullHandle::Reject, function);
+RateConvention conventionOf(void* handle, const char* where) {
+    return *checkedCast<RateConvention>(handle, TypeSource::Registry, NullHandle::Reject, where);
 }
 
 YieldCurve curveOf(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
@@ -47,7 +47,8 @@ std::map<Date, double> pairedFixings(const char* datesText, const char* ratesTex
     std::vector<Date> dates;
     StaticParse::parseVecExcelDate(dates, datesText);
     const std::size_t n = dates.size() < rates.size() ? dates.size() : rates.size();
-    for (std::size_t i = 0; i < n; ++i) table[dates[i]] = rates[i];
+    for (std::size_t i = 0; i < n; ++i)
+        table[dates[i]] = rates[i];
     return table;
 }
 
@@ -67,16 +68,33 @@ std::map<Date, double> fixingMap(const char* text, const char* where) {
         cJSON_Delete(json);
     }
     if (!read)
-        throw std::invalid_argument(std::string(where) + ": not a JSON object of date-rate pairs: " +
-                                    StaticParse::quoted(text));
+        throw std::invalid_argument(std::string(where) +
+                                    ": not a JSON object of date-rate pairs: " + StaticParse::quoted(text));
     return table;
 }
 
 const char* column(const std::vector<std::int32_t>& values) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
 }
+// The text of StaticParse::vecDoubleToJson (fixed notation, 17 decimals, null for what is not
+// finite), written without a stream: the stream's conversion was most of a column view's cost.
 const char* column(const std::vector<double>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
+    std::string out;
+    out.reserve(2 + values.size() * 28);
+    out += '[';
+    char buffer[400];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!std::isfinite(values[i])) {
+            out += "null";
+            continue;
+        }
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof buffer, values[i], std::chars_format::fixed, 17);
+        out.append(buffer, written.ptr);
+    }
+    out += ']';
+    return GlobHandler::instance().fillStr2k(out);
 }
 const char* column(const std::vector<Date>& values) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));

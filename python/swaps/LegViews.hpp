@@ -24,9 +24,8 @@ namespace legviews {
 // True when the live handle is recorded exactly as `type`.
 bool recordedAs(void* handle, const std::type_info& type);
 
-// The convention behind a handle recorded as RateConvention, copied; a located error with `text`
-// (raised in `function`) for a null, stale or foreign handle.
-RateConvention conventionOf(void* handle, const char* function, const std::string& text);
+// The convention behind a handle that recordedAs confirmed, copied.
+RateConvention conventionOf(void* handle, const char* where);
 
 // A copy of the curve behind a live handle recorded as YieldCurve; `where` names the method and
 // argument in the refusal.

@@ -3,8 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "LegViews.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 
 namespace kez {
@@ -30,15 +30,16 @@ YieldCurvePtr resolveCurve(void* handle, const char* name, const char* where) {
 
 bool isTenor(const char* text) { return std::strpbrk(text, "YMWD") != nullptr; }
 
-// The shortest of 15 to 17 significant digits that reads back as the same double.
-std::string exactNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-        if (std::strtod(buffer, nullptr) == value) break;
+// The fewest digits that read back as the same double, in fixed notation (amounts are never far
+// from 1 in scale, so no exponent is needed to keep them short).
+void appendExact(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
     }
-    return buffer;
+    char buffer[400];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out.append(buffer, written.ptr);
 }
 
 } // namespace
@@ -49,14 +50,17 @@ MBasisSwap::MBasisSwap(const char* settlementDate, const char* startDate, const 
                        int payReceive, void* secondCalendar, const char* basePastFixingDates,
                        const char* basePastFixingRates, const char* termPastFixingDates,
                        const char* termPastFixingRates) {
-    const RateConvention base =
-        legviews::conventionOf(baseConv, kConstructor, "MBasisSwap: baseConv type error! Expected RateConvention*");
-    const RateConvention term =
-        legviews::conventionOf(termConv, kConstructor, "MBasisSwap: termConv type error! Expected RateConvention*");
+    if (!legviews::recordedAs(baseConv, typeid(RateConvention)))
+        KEZ_FAIL_IN(kConstructor, "MBasisSwap: baseConv type error! Expected RateConvention*");
+    if (!legviews::recordedAs(termConv, typeid(RateConvention)))
+        KEZ_FAIL_IN(kConstructor, "MBasisSwap: termConv type error! Expected RateConvention*");
+    const RateConvention base = legviews::conventionOf(baseConv, "MBasisSwap::MBasisSwap (baseConv)");
+    const RateConvention term = legviews::conventionOf(termConv, "MBasisSwap::MBasisSwap (termConv)");
     // Left out, the side used to be 0, which the legs refuse only when they are written out.
     if (payReceive != -1 && payReceive != 1)
-        throw std::invalid_argument("MBasisSwap::MBasisSwap: payReceive must be -1 (base leg pays) or 1 (receives), not " +
-                                    std::to_string(payReceive));
+        throw std::invalid_argument(
+            "MBasisSwap::MBasisSwap: payReceive must be -1 (base leg pays) or 1 (receives), not " +
+            std::to_string(payReceive));
     const YieldCurvePtr be =
         resolveCurve(baseEstimationCurve, "baseEstimationCurve", "MBasisSwap::MBasisSwap (baseEstimationCurve)");
     const YieldCurvePtr bd =
@@ -71,17 +75,17 @@ MBasisSwap::MBasisSwap(const char* settlementDate, const char* startDate, const 
     if (secondCalendar != nullptr)
         floatingCalendar = boost::make_shared<Calendar>(
             arguments::calendarOf(secondCalendar, "MBasisSwap::MBasisSwap (secondCalendar)"));
-    const std::map<Date, double> baseFixings =
-        legviews::pairedFixings(basePastFixingDates, basePastFixingRates, "MBasisSwap::MBasisSwap: basePastFixingDates");
-    const std::map<Date, double> termFixings =
-        legviews::pairedFixings(termPastFixingDates, termPastFixingRates, "MBasisSwap::MBasisSwap: termPastFixingDates");
+    const std::map<Date, double> baseFixings = legviews::pairedFixings(basePastFixingDates, basePastFixingRates,
+                                                                       "MBasisSwap::MBasisSwap: basePastFixingDates");
+    const std::map<Date, double> termFixings = legviews::pairedFixings(termPastFixingDates, termPastFixingRates,
+                                                                       "MBasisSwap::MBasisSwap: termPastFixingDates");
     const Date settlement(legviews::required(settlementDate, "MBasisSwap::MBasisSwap: settlementDate"));
     const Date start(legviews::required(startDate, "MBasisSwap::MBasisSwap: startDate"));
     const char* end = legviews::required(endDateOrTenor, "MBasisSwap::MBasisSwap: endDateOrTenor");
     if (isTenor(end))
         m_instance.reset(new BasisSwap(settlement, start, Period(std::string(end)), base, term, be, bd, te, td,
-                                       paymentCalendar, notional, baseMargin, termMargin, payReceive,
-                                       floatingCalendar, baseFixings, termFixings));
+                                       paymentCalendar, notional, baseMargin, termMargin, payReceive, floatingCalendar,
+                                       baseFixings, termFixings));
     else
         m_instance.reset(new BasisSwap(settlement, start, Date(end), base, term, be, bd, te, td, paymentCalendar,
                                        notional, baseMargin, termMargin, payReceive, floatingCalendar, baseFixings,
@@ -116,7 +120,7 @@ const char* MBasisSwap::Cashflows() {
             } else if (c == 0) {
                 out += '"' + Date(static_cast<std::int32_t>(row[c].second)).ToString("-") + '"';
             } else {
-                out += exactNumber(row[c].second);
+                appendExact(out, row[c].second);
             }
         }
         out += ']';
@@ -126,8 +130,7 @@ const char* MBasisSwap::Cashflows() {
 }
 
 void MBasisSwap::SetBaseLegEstimationCurve(void* curve) {
-    m_instance->m_baseEstimationCurve =
-        resolveCurve(curve, "curve", "MBasisSwap::SetBaseLegEstimationCurve (curve)");
+    m_instance->m_baseEstimationCurve = resolveCurve(curve, "curve", "MBasisSwap::SetBaseLegEstimationCurve (curve)");
 }
 
 void MBasisSwap::SetBaseLegDiscountCurve(void* curve) {
@@ -135,8 +138,7 @@ void MBasisSwap::SetBaseLegDiscountCurve(void* curve) {
 }
 
 void MBasisSwap::SetTermLegEstimationCurve(void* curve) {
-    m_instance->m_termEstimationCurve =
-        resolveCurve(curve, "curve", "MBasisSwap::SetTermLegEstimationCurve (curve)");
+    m_instance->m_termEstimationCurve = resolveCurve(curve, "curve", "MBasisSwap::SetTermLegEstimationCurve (curve)");
 }
 
 void MBasisSwap::SetTermLegDiscountCurve(void* curve) {

@@ -8,6 +8,7 @@
 #include "HandOut.hpp"
 #include "LegViews.hpp"
 #include "MFXCurves.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/swaps/CurrencySwapLeg.hpp"
 
 namespace kez {
@@ -20,17 +21,16 @@ std::string where(const char* argument) { return std::string(kConstructor) + " (
 
 YieldCurve curve(void* handle, const char* argument) { return legviews::curveOf(handle, where(argument).c_str()); }
 
-Calendar calendar(void* handle, const char* argument) {
-    return arguments::calendarOf(handle, where(argument).c_str());
-}
+Calendar calendar(void* handle, const char* argument) { return arguments::calendarOf(handle, where(argument).c_str()); }
 
 Calendar calendarOrDefault(void* handle, const char* argument) {
     return arguments::calendarOrEmpty(handle, where(argument).c_str());
 }
 
 RateConvention convention(void* handle) {
-    return legviews::conventionOf(handle, kConstructor,
-                                  "MCurrencySwapLeg: convention type error! Expected RateConvention*");
+    if (!legviews::recordedAs(handle, typeid(RateConvention)))
+        KEZ_FAIL_IN(kConstructor, "MCurrencySwapLeg: convention type error! Expected RateConvention*");
+    return legviews::conventionOf(handle, "MCurrencySwapLeg::MCurrencySwapLeg (convention)");
 }
 
 std::string name(const char* text) { return text == nullptr ? std::string() : std::string(text); }
@@ -78,7 +78,8 @@ MCurrencySwapLeg::MCurrencySwapLeg(double coupon, const char* conventionName, vo
                                    int frequency, bool principalExchange) {
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendarOrDefault(calendar, "calendar");
-    m_instance.reset(new CurrencySwapLeg(coupon, name(conventionName), discount, payment, frequency, principalExchange));
+    m_instance.reset(
+        new CurrencySwapLeg(coupon, name(conventionName), discount, payment, frequency, principalExchange));
 }
 
 MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* rateConvention, void* discountCurve, void* calendar,
@@ -95,16 +96,15 @@ MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* discountCurve, void* pay
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
     m_instance.reset(new CurrencySwapLeg(coupon, discount, payment, frequencyOf(paymentFrequency),
-                                         rule(paymentDateRule), counter(paymentDayCount),
-                                         frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
-                                         principalExchange));
+                                         rule(paymentDateRule), counter(paymentDayCount), frequencyOf(resetFrequency),
+                                         rule(resetDateRule), counter(resetDayCount), principalExchange));
 }
 
 MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startDate, const char* maturityDate,
                                    const char* rollDate, int direction, double notional, double coupon,
                                    void* estimationCurve, void* discountCurve, void* paymentCalendar,
-                                   int paymentFrequency, int paymentDateRule, int paymentDayCount,
-                                   int resetFrequency, int resetDateRule, int resetDayCount, bool principalExchange) {
+                                   int paymentFrequency, int paymentDateRule, int paymentDayCount, int resetFrequency,
+                                   int resetDateRule, int resetDayCount, bool principalExchange) {
     const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
@@ -120,8 +120,8 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
 MCurrencySwapLeg::MCurrencySwapLeg(double margin, int paymentFrequency, int paymentDateRule, int paymentDayCount,
                                    void* paymentCalendar, int resetFrequency, int resetDateRule, int resetDayCount,
                                    int fixingFrequency, const char* indexTenor, int fixingDateRule,
-                                   void* estimationCurve, void* discountCurve, void* fixingCalendar,
-                                   bool fixInAdvance, int fixDaysBackward, int fixingMethod, const char* fixingDates,
+                                   void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
+                                   int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
     const std::map<Date, double> fixings = termFixings(fixingDates, fixingRates);
     const Calendar payment = calendar(paymentCalendar, "paymentCalendar");
@@ -141,8 +141,8 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
                                    int paymentFrequency, int paymentDateRule, int paymentDayCount,
                                    void* paymentCalendar, int resetFrequency, int resetDateRule, int resetDayCount,
                                    int fixingFrequency, const char* indexTenor, int fixingDateRule,
-                                   void* estimationCurve, void* discountCurve, void* fixingCalendar,
-                                   bool fixInAdvance, int fixDaysBackward, int fixingMethod, const char* fixingDates,
+                                   void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
+                                   int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
     const std::map<Date, double> fixings = termFixings(fixingDates, fixingRates);
     const Calendar payment = calendar(paymentCalendar, "paymentCalendar");
@@ -151,11 +151,11 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     m_instance.reset(new CurrencySwapLeg(
         date(referenceDate, "referenceDate"), date(startDate, "startDate"), date(maturityDate, "maturityDate"),
-        date(rollDate, "rollDate"), direction, notional, margin, frequencyOf(paymentFrequency),
-        rule(paymentDateRule), counter(paymentDayCount), payment, frequencyOf(resetFrequency), rule(resetDateRule),
-        counter(resetDayCount), frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), estimation,
-        discount, fixing, fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), fixings,
-        principalExchange, principalExchange));
+        date(rollDate, "rollDate"), direction, notional, margin, frequencyOf(paymentFrequency), rule(paymentDateRule),
+        counter(paymentDayCount), payment, frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
+        frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), estimation, discount, fixing,
+        fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), fixings, principalExchange,
+        principalExchange));
 }
 
 namespace {
@@ -263,9 +263,7 @@ double MCurrencySwapLeg::MDuration() { return m_instance->MDuration(); }
 bool MCurrencySwapLeg::isFloatingLeg() { return m_instance->IsFloatingLeg(); }
 bool MCurrencySwapLeg::isFullLeg() { return m_instance->IsFullLeg(); }
 
-void* MCurrencySwapLeg::getHandler() {
-    return handOutTracked<CurrencySwapLeg>(m_registration, m_instance.get());
-}
+void* MCurrencySwapLeg::getHandler() { return handOutTracked<CurrencySwapLeg>(m_registration, m_instance.get()); }
 
 MCurrencySwapLeg* MCurrencySwapLeg::getInstance() { return this; }
 

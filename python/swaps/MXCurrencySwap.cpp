@@ -19,9 +19,8 @@ namespace {
 const char* const kLegsOnly =
     "MXCurrencySwap void* constructor is disabled to prevent crash. Please use MCurrencySwapLeg* overload "
     "(type-safe) instead.";
-const char* const kLegsAndCurveOnly =
-    "MXCurrencySwap void* constructor is disabled to prevent crash. Please use "
-    "MCurrencySwapLeg*/MFXForwardPointsCurve* overloads (type-safe) instead.";
+const char* const kLegsAndCurveOnly = "MXCurrencySwap void* constructor is disabled to prevent crash. Please use "
+                                      "MCurrencySwapLeg*/MFXForwardPointsCurve* overloads (type-safe) instead.";
 
 Date date(const char* text, const char* argument) {
     return Date(legviews::required(text, (std::string("MXCurrencySwap::MXCurrencySwap: ") + argument).c_str()));
@@ -31,7 +30,8 @@ Date date(const char* text, const char* argument) {
 int direction(int value) {
     if (value != -1 && value != 1)
         throw std::invalid_argument("MXCurrencySwap::MXCurrencySwap: direction must be -1 (base leg pays) or 1 "
-                                    "(receives), not " + std::to_string(value));
+                                    "(receives), not " +
+                                    std::to_string(value));
     return value;
 }
 
@@ -74,8 +74,7 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
     m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
                                        date(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
-                                       direction(direction_), fxRate, initialExchange, finalExchange,
-                                       maturityFxRate));
+                                       direction(direction_), fxRate, initialExchange, finalExchange, maturityFxRate));
 }
 
 MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate, const char* maturityDate,
@@ -85,8 +84,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
     m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
                                        date(maturityDate, "maturityDate"), date(rollDate, "rollDate"), notional,
-                                       baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate,
-                                       initialExchange, finalExchange, maturityFxRate));
+                                       baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate, initialExchange,
+                                       finalExchange, maturityFxRate));
 }
 
 MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate, const char* maturityDate,
@@ -97,8 +96,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
         throw std::invalid_argument("M type pointer is null");
     m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
                                        date(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
-                                       direction(direction_), fxRate, pointsOf(fxForwardPointsCurve),
-                                       initialExchange, finalExchange));
+                                       direction(direction_), fxRate, pointsOf(fxForwardPointsCurve), initialExchange,
+                                       finalExchange));
 }
 
 MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate, const char* maturityDate,
@@ -140,7 +139,9 @@ double MXCurrencySwap::Annuity() { return swapLeg(*m_instance, true).Annuity(); 
 double MXCurrencySwap::AnnuityBp(bool termLeg, bool inTermCurrency) {
     return m_instance->AnnuityBp(termLeg, inTermCurrency);
 }
-double MXCurrencySwap::PVBP(bool termLeg, bool inTermCurrency) { return m_instance->AnnuityBp(termLeg, inTermCurrency); }
+double MXCurrencySwap::PVBP(bool termLeg, bool inTermCurrency) {
+    return m_instance->AnnuityBp(termLeg, inTermCurrency);
+}
 double MXCurrencySwap::DV01(bool inTermCurrency) { return m_instance->DV01(inTermCurrency); }
 double MXCurrencySwap::DV01Bp(bool inTermCurrency) { return m_instance->LegPV01(inTermCurrency); }
 double MXCurrencySwap::Duration() { return m_instance->Duration(); }
@@ -148,8 +149,12 @@ double MXCurrencySwap::MDuration() { return m_instance->MDuration(); }
 double MXCurrencySwap::MarketValue(bool inTermCurrency) { return m_instance->MarketValue(inTermCurrency); }
 double MXCurrencySwap::NPV(bool inTermCurrency) { return m_instance->NPV(inTermCurrency); }
 double MXCurrencySwap::PV01() { return m_instance->PV01(); }
-double MXCurrencySwap::ParCoupon(bool baseLeg, bool zeroOtherLeg) { return m_instance->ParCoupon(baseLeg, zeroOtherLeg); }
-double MXCurrencySwap::ParSpread(bool baseLeg, bool zeroOtherLeg) { return m_instance->ParSpread(baseLeg, zeroOtherLeg); }
+double MXCurrencySwap::ParCoupon(bool baseLeg, bool zeroOtherLeg) {
+    return m_instance->ParCoupon(baseLeg, zeroOtherLeg);
+}
+double MXCurrencySwap::ParSpread(bool baseLeg, bool zeroOtherLeg) {
+    return m_instance->ParSpread(baseLeg, zeroOtherLeg);
+}
 double MXCurrencySwap::Premium(bool inTermCurrency) { return m_instance->Premium(inTermCurrency); }
 double MXCurrencySwap::PNL(const char*, const char*) { return 0.0; }
 double MXCurrencySwap::SumDelta() { return 0.0; }
@@ -161,38 +166,68 @@ const char* MXCurrencySwap::BaseLegAccrStartDates() { return legviews::column(m_
 const char* MXCurrencySwap::BaseLegAccrYearFrac() { return legviews::column(m_instance->LegAccrYearFrac(true)); }
 double MXCurrencySwap::BaseLegAccrued(bool inTermCurrency) { return legAccrued(*m_instance, true, inTermCurrency); }
 double MXCurrencySwap::BaseLegAnnuity(bool inTermCurrency) { return m_instance->LegAnnuity(true, inTermCurrency); }
-const char* MXCurrencySwap::BaseLegCFs(bool inTermCurrency) { return legviews::column(m_instance->LegCFs(true, inTermCurrency)); }
+const char* MXCurrencySwap::BaseLegCFs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegCFs(true, inTermCurrency));
+}
 double MXCurrencySwap::BaseLegCumCF(bool inTermCurrency) { return m_instance->LegCumCF(true, inTermCurrency); }
 double MXCurrencySwap::BaseLegCumPV(bool inTermCurrency) { return m_instance->LegMarketValue(true, inTermCurrency); }
-const char* MXCurrencySwap::BaseLegCumPVs(bool inTermCurrency) { return legviews::column(m_instance->LegCumPVs(true, inTermCurrency)); }
-const char* MXCurrencySwap::BaseLegDiscountAdjustmentFactors() { return legviews::column(m_instance->LegAdjustmentFactors(true)); }
-const char* MXCurrencySwap::BaseLegDiscountFactors() { return legviews::column(m_instance->LegDiscountFactorVector(true)); }
-const char* MXCurrencySwap::BaseLegDiscountFactorsUnadjusted() { return legviews::column(m_instance->LegDiscountFactorsUnadjusted(true)); }
+const char* MXCurrencySwap::BaseLegCumPVs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegCumPVs(true, inTermCurrency));
+}
+const char* MXCurrencySwap::BaseLegDiscountAdjustmentFactors() {
+    return legviews::column(m_instance->LegAdjustmentFactors(true));
+}
+const char* MXCurrencySwap::BaseLegDiscountFactors() {
+    return legviews::column(m_instance->LegDiscountFactorVector(true));
+}
+const char* MXCurrencySwap::BaseLegDiscountFactorsUnadjusted() {
+    return legviews::column(m_instance->LegDiscountFactorsUnadjusted(true));
+}
 double MXCurrencySwap::BaseLegDuration() { return legDuration(*m_instance, true); }
-const char* MXCurrencySwap::BaseLegFxRates(bool inTermCurrency) { return legviews::column(m_instance->LegFxRates(true, inTermCurrency)); }
-const char* MXCurrencySwap::BaseLegInterestPayments(bool inTermCurrency) { return legviews::column(m_instance->LegInterestPayments(true, inTermCurrency)); }
+const char* MXCurrencySwap::BaseLegFxRates(bool inTermCurrency) {
+    return legviews::column(m_instance->LegFxRates(true, inTermCurrency));
+}
+const char* MXCurrencySwap::BaseLegInterestPayments(bool inTermCurrency) {
+    return legviews::column(m_instance->LegInterestPayments(true, inTermCurrency));
+}
 bool MXCurrencySwap::BaseLegIsFloatingLeg() { return legIsFloatingLeg(*m_instance, true); }
 bool MXCurrencySwap::BaseLegIsFullLeg() { return legIsFullLeg(*m_instance, true); }
 double MXCurrencySwap::BaseLegMDuration() { return legMDuration(*m_instance, true); }
-double MXCurrencySwap::BaseLegMarketValue(bool inTermCurrency) { return m_instance->LegMarketValue(true, inTermCurrency); }
+double MXCurrencySwap::BaseLegMarketValue(bool inTermCurrency) {
+    return m_instance->LegMarketValue(true, inTermCurrency);
+}
 double MXCurrencySwap::BaseLegNPV(bool inTermCurrency) { return m_instance->LegNPV(true, inTermCurrency); }
 const char* MXCurrencySwap::BaseLegNotionals() { return legviews::column(m_instance->LegNotionals(true)); }
 double MXCurrencySwap::BaseLegPV01() { return legPV01(*m_instance, true); }
-const char* MXCurrencySwap::BaseLegPVs(bool inTermCurrency) { return legviews::column(m_instance->LegPVs(true, inTermCurrency)); }
-const char* MXCurrencySwap::BaseLegPaymentDateYearFracs() { return legviews::column(m_instance->LegPaymentDateYearFracs(true)); }
+const char* MXCurrencySwap::BaseLegPVs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegPVs(true, inTermCurrency));
+}
+const char* MXCurrencySwap::BaseLegPaymentDateYearFracs() {
+    return legviews::column(m_instance->LegPaymentDateYearFracs(true));
+}
 const char* MXCurrencySwap::BaseLegPaymentDates() { return legviews::column(m_instance->LegPaymentDates(true)); }
-const char* MXCurrencySwap::BaseLegPayments(bool inTermCurrency) { return legviews::column(m_instance->LegPayments(true, inTermCurrency)); }
+const char* MXCurrencySwap::BaseLegPayments(bool inTermCurrency) {
+    return legviews::column(m_instance->LegPayments(true, inTermCurrency));
+}
 double MXCurrencySwap::BaseLegPremium(bool inTermCurrency) { return m_instance->LegPremium(true, inTermCurrency); }
 const char* MXCurrencySwap::BaseLegQuoteDates() { return legviews::column(swapLeg(*m_instance, true).QuoteDates()); }
 const char* MXCurrencySwap::BaseLegQuoteRates() { return legviews::column(swapLeg(*m_instance, true).QuoteRates()); }
 const char* MXCurrencySwap::BaseLegQuoteTypes() { return legviews::column(swapLeg(*m_instance, true).QuoteTypes()); }
-const char* MXCurrencySwap::BaseLegQuoteValueDates() { return legviews::column(swapLeg(*m_instance, true).QuoteValueDates()); }
+const char* MXCurrencySwap::BaseLegQuoteValueDates() {
+    return legviews::column(swapLeg(*m_instance, true).QuoteValueDates());
+}
 const char* MXCurrencySwap::BaseLegResetDates() { return legviews::column(swapLeg(*m_instance, true).ResetDates()); }
 const char* MXCurrencySwap::BaseLegResetDays() { return legviews::column(swapLeg(*m_instance, true).ResetDays()); }
-const char* MXCurrencySwap::BaseLegResetEndDates() { return legviews::column(swapLeg(*m_instance, true).ResetEndDates()); }
+const char* MXCurrencySwap::BaseLegResetEndDates() {
+    return legviews::column(swapLeg(*m_instance, true).ResetEndDates());
+}
 const char* MXCurrencySwap::BaseLegResetRates() { return legviews::column(swapLeg(*m_instance, true).ResetRates()); }
-const char* MXCurrencySwap::BaseLegResetStartDates() { return legviews::column(swapLeg(*m_instance, true).ResetStartDates()); }
-const char* MXCurrencySwap::BaseLegResetYearFrac() { return legviews::column(swapLeg(*m_instance, true).ResetYearFrac()); }
+const char* MXCurrencySwap::BaseLegResetStartDates() {
+    return legviews::column(swapLeg(*m_instance, true).ResetStartDates());
+}
+const char* MXCurrencySwap::BaseLegResetYearFrac() {
+    return legviews::column(swapLeg(*m_instance, true).ResetYearFrac());
+}
 const char* MXCurrencySwap::TermLegAccrDays() { return legviews::column(m_instance->LegAccrDays(false)); }
 const char* MXCurrencySwap::TermLegAccrEndDates() { return legviews::column(m_instance->LegAccrEndDates(false)); }
 const char* MXCurrencySwap::TermLegAccrRates() { return legviews::column(m_instance->LegAccrRates(false)); }
@@ -200,38 +235,68 @@ const char* MXCurrencySwap::TermLegAccrStartDates() { return legviews::column(m_
 const char* MXCurrencySwap::TermLegAccrYearFrac() { return legviews::column(m_instance->LegAccrYearFrac(false)); }
 double MXCurrencySwap::TermLegAccrued(bool inTermCurrency) { return legAccrued(*m_instance, false, inTermCurrency); }
 double MXCurrencySwap::TermLegAnnuity(bool inTermCurrency) { return m_instance->LegAnnuity(false, inTermCurrency); }
-const char* MXCurrencySwap::TermLegCFs(bool inTermCurrency) { return legviews::column(m_instance->LegCFs(false, inTermCurrency)); }
+const char* MXCurrencySwap::TermLegCFs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegCFs(false, inTermCurrency));
+}
 double MXCurrencySwap::TermLegCumCF(bool inTermCurrency) { return m_instance->LegCumCF(false, inTermCurrency); }
 double MXCurrencySwap::TermLegCumPV(bool inTermCurrency) { return m_instance->LegMarketValue(false, inTermCurrency); }
-const char* MXCurrencySwap::TermLegCumPVs(bool inTermCurrency) { return legviews::column(m_instance->LegCumPVs(false, inTermCurrency)); }
-const char* MXCurrencySwap::TermLegDiscountAdjustmentFactors() { return legviews::column(m_instance->LegAdjustmentFactors(false)); }
-const char* MXCurrencySwap::TermLegDiscountFactors() { return legviews::column(m_instance->LegDiscountFactorVector(false)); }
-const char* MXCurrencySwap::TermLegDiscountFactorsUnadjusted() { return legviews::column(m_instance->LegDiscountFactorsUnadjusted(false)); }
+const char* MXCurrencySwap::TermLegCumPVs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegCumPVs(false, inTermCurrency));
+}
+const char* MXCurrencySwap::TermLegDiscountAdjustmentFactors() {
+    return legviews::column(m_instance->LegAdjustmentFactors(false));
+}
+const char* MXCurrencySwap::TermLegDiscountFactors() {
+    return legviews::column(m_instance->LegDiscountFactorVector(false));
+}
+const char* MXCurrencySwap::TermLegDiscountFactorsUnadjusted() {
+    return legviews::column(m_instance->LegDiscountFactorsUnadjusted(false));
+}
 double MXCurrencySwap::TermLegDuration() { return legDuration(*m_instance, false); }
-const char* MXCurrencySwap::TermLegFxRates(bool inTermCurrency) { return legviews::column(m_instance->LegFxRates(false, inTermCurrency)); }
-const char* MXCurrencySwap::TermLegInterestPayments(bool inTermCurrency) { return legviews::column(m_instance->LegInterestPayments(false, inTermCurrency)); }
+const char* MXCurrencySwap::TermLegFxRates(bool inTermCurrency) {
+    return legviews::column(m_instance->LegFxRates(false, inTermCurrency));
+}
+const char* MXCurrencySwap::TermLegInterestPayments(bool inTermCurrency) {
+    return legviews::column(m_instance->LegInterestPayments(false, inTermCurrency));
+}
 bool MXCurrencySwap::TermLegIsFloatingLeg() { return legIsFloatingLeg(*m_instance, false); }
 bool MXCurrencySwap::TermLegIsFullLeg() { return legIsFullLeg(*m_instance, false); }
 double MXCurrencySwap::TermLegMDuration() { return legMDuration(*m_instance, false); }
-double MXCurrencySwap::TermLegMarketValue(bool inTermCurrency) { return m_instance->LegMarketValue(false, inTermCurrency); }
+double MXCurrencySwap::TermLegMarketValue(bool inTermCurrency) {
+    return m_instance->LegMarketValue(false, inTermCurrency);
+}
 double MXCurrencySwap::TermLegNPV(bool inTermCurrency) { return m_instance->LegNPV(false, inTermCurrency); }
 const char* MXCurrencySwap::TermLegNotionals() { return legviews::column(m_instance->LegNotionals(false)); }
 double MXCurrencySwap::TermLegPV01() { return legPV01(*m_instance, false); }
-const char* MXCurrencySwap::TermLegPVs(bool inTermCurrency) { return legviews::column(m_instance->LegPVs(false, inTermCurrency)); }
-const char* MXCurrencySwap::TermLegPaymentDateYearFracs() { return legviews::column(m_instance->LegPaymentDateYearFracs(false)); }
+const char* MXCurrencySwap::TermLegPVs(bool inTermCurrency) {
+    return legviews::column(m_instance->LegPVs(false, inTermCurrency));
+}
+const char* MXCurrencySwap::TermLegPaymentDateYearFracs() {
+    return legviews::column(m_instance->LegPaymentDateYearFracs(false));
+}
 const char* MXCurrencySwap::TermLegPaymentDates() { return legviews::column(m_instance->LegPaymentDates(false)); }
-const char* MXCurrencySwap::TermLegPayments(bool inTermCurrency) { return legviews::column(m_instance->LegPayments(false, inTermCurrency)); }
+const char* MXCurrencySwap::TermLegPayments(bool inTermCurrency) {
+    return legviews::column(m_instance->LegPayments(false, inTermCurrency));
+}
 double MXCurrencySwap::TermLegPremium(bool inTermCurrency) { return m_instance->LegPremium(false, inTermCurrency); }
 const char* MXCurrencySwap::TermLegQuoteDates() { return legviews::column(swapLeg(*m_instance, false).QuoteDates()); }
 const char* MXCurrencySwap::TermLegQuoteRates() { return legviews::column(swapLeg(*m_instance, false).QuoteRates()); }
 const char* MXCurrencySwap::TermLegQuoteTypes() { return legviews::column(swapLeg(*m_instance, false).QuoteTypes()); }
-const char* MXCurrencySwap::TermLegQuoteValueDates() { return legviews::column(swapLeg(*m_instance, false).QuoteValueDates()); }
+const char* MXCurrencySwap::TermLegQuoteValueDates() {
+    return legviews::column(swapLeg(*m_instance, false).QuoteValueDates());
+}
 const char* MXCurrencySwap::TermLegResetDates() { return legviews::column(swapLeg(*m_instance, false).ResetDates()); }
 const char* MXCurrencySwap::TermLegResetDays() { return legviews::column(swapLeg(*m_instance, false).ResetDays()); }
-const char* MXCurrencySwap::TermLegResetEndDates() { return legviews::column(swapLeg(*m_instance, false).ResetEndDates()); }
+const char* MXCurrencySwap::TermLegResetEndDates() {
+    return legviews::column(swapLeg(*m_instance, false).ResetEndDates());
+}
 const char* MXCurrencySwap::TermLegResetRates() { return legviews::column(swapLeg(*m_instance, false).ResetRates()); }
-const char* MXCurrencySwap::TermLegResetStartDates() { return legviews::column(swapLeg(*m_instance, false).ResetStartDates()); }
-const char* MXCurrencySwap::TermLegResetYearFrac() { return legviews::column(swapLeg(*m_instance, false).ResetYearFrac()); }
+const char* MXCurrencySwap::TermLegResetStartDates() {
+    return legviews::column(swapLeg(*m_instance, false).ResetStartDates());
+}
+const char* MXCurrencySwap::TermLegResetYearFrac() {
+    return legviews::column(swapLeg(*m_instance, false).ResetYearFrac());
+}
 
 namespace {
 
@@ -246,7 +311,8 @@ void setPastFixings(XCurrencySwap& swap, bool isBase, const char* text, int lag,
     CurrencySwapLeg& terms = isBase ? swap.m_baseLegTemplate : swap.m_termLegTemplate;
     std::map<Date, double> merged = terms.floatingTerms.pastFixings;
     if (lag == 0) {
-        for (const auto& fixing : fixings) merged[fixing.first] = fixing.second;
+        for (const auto& fixing : fixings)
+            merged[fixing.first] = fixing.second;
     } else {
         const Calendar& shift = moved ? *moved : built.floatingTerms.fixingCalendar;
         for (const Date& f : built.floatingLeg->m_resetFixingDates) {

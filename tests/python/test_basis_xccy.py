@@ -355,6 +355,9 @@ def test_xccy_npv_in_both_currencies_is_the_legs_converted(m):
     # By hand: the base leg's present values in term currency are its own, times the FX rates applied.
     pvs, rates = json.loads(swap.BaseLegPVs(False)), json.loads(swap.BaseLegFxRates(True))
     assert json.loads(swap.BaseLegPVs(True)) == pytest.approx([p * r for p, r in zip(pvs, rates)], rel=1e-12)
+    # Number columns: fixed notation with 17 decimals, whatever the size.
+    for text in (swap.BaseLegPVs(True), swap.TermLegDiscountFactors(), swap.BaseLegAccrYearFrac()):
+        assert text == "[" + ",".join("%.17f" % v for v in json.loads(text)) + "]"
 
 
 def test_xccy_at_its_par_coupon_is_worth_nothing(m):
