@@ -292,6 +292,7 @@ LEG_BAD = [
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, "NOPE", h, c), ValueError, "Unknown RateConvention: NOPE"),
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, "SHIBOR3M", None, c), ValueError, "Null handler"),
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, "SHIBOR3M", c, c), RuntimeError, "expected YieldCurve"),
+    (lambda m, h, c: kez.MCurrencySwapLeg("SOFR", h, stale_handle(m), c), RuntimeError, "discountCurve"),
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, h, h, c), RuntimeError, "convention type error"),
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, c, c, 4, 2, 1, 4, 2, 1, True), RuntimeError, "expected YieldCurve"),
     (lambda m, h, c: kez.MCurrencySwapLeg(0.03, h, h, 4, 2, 1, 4, 2, 1, True), RuntimeError, "calendar"),
