@@ -11,6 +11,7 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/Currency.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
@@ -241,6 +242,23 @@ int main() {
             std::printf("payer 1Y x 5Y at %.4f%%: price %.6f per unit notional at vol %.4f, vega %.6f\n",
                         100.0 * payer.Strike(), payer.Price(c, c, c, c, surface, "DEMO", ""),
                         payer.SurfaceVolatility(), payer.Vega(c, c, c, c, surface, "DEMO", ""));
+        }
+        section("Fixed-rate bond from a yield and on the swap curve (5y semiannual 3.5%, ActActICMA)");
+        {
+            kez::FixedRateBond bond(boost::make_shared<kez::Calendar>(), ref, ref.Advance(5, kez::Years),
+                                    kez::Semiannual, 0.035, kez::DayCounter(kez::DayCounter::ActActICMA));
+            std::printf("at 4%%: dirty %.6f  clean %.6f  accrued %.6f\n", bond.DirtyPrice(0.04), bond.CleanPrice(0.04),
+                        bond.AccruedInterest());
+            const double onCurve = bond.Price(swapCurve);
+            std::printf("on the swap curve: dirty %.6f, yield %.6f\n", onCurve, bond.Yield(onCurve));
+            bond.ZeroRateSpread(0.005);
+            std::printf("50bp over the swap curve: dirty %.6f (curve spread stays %.4f)\n", bond.Price(swapCurve),
+                        swapCurve->GetZeroRateSpread());
+            kez::FixedRateBond chnBond(ref, ref.Advance(5, kez::Years), kez::Semiannual, 0.035, kez::INTEREST, kez::Date(),
+                                       100.0, kez::DayCounter(kez::DayCounter::Act365Fixed));
+            std::printf("CHN conventions at 4%%: dirty %.6f, duration %.6f, convexity %.4f\n",
+                        chnBond.dirtyPriceFromYieldCHN(0.04, true, 0, true), chnBond.DurationCHN(0.04),
+                        chnBond.ConvexityCHN(0.04));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

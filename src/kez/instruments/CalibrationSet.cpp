@@ -108,6 +108,13 @@ const CalibrationSet::SwapRow<CrossCurrencySwap>& requireXccyRow() {
     return requireRow(xccyRow(), "Cross-currency swaps");
 }
 
+CalibrationSet::FixedRateBondRow& bondRow() {
+    static CalibrationSet::FixedRateBondRow row;
+    return row;
+}
+
+const CalibrationSet::FixedRateBondRow& requireBondRow() { return requireRow(bondRow(), "Fixed-rate bonds"); }
+
 // Files swaps the set reaches through a registered row under their maturities (kind 2: end dates).
 template <typename Swap>
 void feedRow(InstrumentsByDate& map, const std::vector<boost::shared_ptr<Swap>>& collection,
@@ -189,6 +196,8 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
         fileRow(m_basisSwapObjects, instrument, requireBasisRow(), "class kez::BasisSwap");
     else if (name == "class kez::CrossCurrencySwap")
         fileRow(m_xccySwapObjects, instrument, requireXccyRow(), "class kez::CrossCurrencySwap");
+    else if (name == "class kez::FixedRateBond")
+        fileRow(m_FixedRateBondObjects, instrument, requireBondRow(), "class kez::FixedRateBond");
     else if (name == "class kez::FXForwardPoint")
         fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
@@ -218,7 +227,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
         out.push_back(requireXccyRow().asInstrument(i));
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    for (const auto& i : m_FixedRateBondObjects)
+        out.push_back(requireBondRow().asInstrument(i));
     for (const auto& i : m_FXForwardPointObjects)
         out.push_back(i);
     for (const auto& i : m_ForwardRateAgreementObjects)
@@ -264,7 +274,8 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
         copy->add(requireXccyRow().deepCopy(i));
     requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
     requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    for (const auto& i : m_FixedRateBondObjects)
+        copy->add(requireBondRow().deepCopy(i));
     copyEach(*copy, m_FXForwardPointObjects);
     copyEach(*copy, m_ForwardRateAgreementObjects);
     return copy;
@@ -284,6 +295,7 @@ void CalibrationSet::RegisterVanillaSwapRow(const VanillaSwapRow& row) { vanilla
 void CalibrationSet::RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row) { creditRow() = row; }
 void CalibrationSet::RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row) { basisRow() = row; }
 void CalibrationSet::RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row) { xccyRow() = row; }
+void CalibrationSet::RegisterFixedRateBondRow(const FixedRateBondRow& row) { bondRow() = row; }
 
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
@@ -299,7 +311,7 @@ int CalibrationSet::FirstSwapStartLag() const {
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
     InstrumentsByDate map;
     feedEnd(map, m_diroObjects);
-    requireNoEntries(m_FixedRateBondObjects, "fixed-rate bonds");
+    feedRow(map, m_FixedRateBondObjects, &requireBondRow, 0, false, false, false, false);
     return map;
 }
 

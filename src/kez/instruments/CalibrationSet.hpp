@@ -95,6 +95,9 @@ public:
     static void RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row);
     using CreditDefaultSwapRow = SwapRow<kez::CreditDefaultSwap>;
     static void RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& row);
+    // Fixed-rate bonds the same way; their copy is the bond's own clone.
+    using FixedRateBondRow = SwapRow<kez::FixedRateBond>;
+    static void RegisterFixedRateBondRow(const FixedRateBondRow& row);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

@@ -2,7 +2,24 @@
 
 #include <stdexcept>
 
+#include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+
 namespace kez {
+
+namespace {
+
+// Products of lower areas reach the curves a table names through these.
+const bool kStripLookupsRegistered = [] {
+    CashFlowStrip::MarketTableCurves lookups;
+    lookups.yieldCurve = [](MXMarketTable& table, const std::string& key) { return table.GetCurve(key); };
+    lookups.fxCurve = [](MXMarketTable& table, const std::string& key) { return table.GetFXForwardPointsCurve(key); };
+    CashFlowStrip::RegisterMarketTableCurves(lookups);
+    return true;
+}();
+
+} // namespace
 
 int MXMarketTable::ColumnIndex(const std::string& column) const {
     for (std::size_t i = 0; i < columnNames.size(); ++i)
@@ -30,6 +47,31 @@ std::string MXMarketTable::GetValue(const std::string& column, const std::string
     if (p < 0 || static_cast<std::size_t>(p) >= columnNames.size()) return "n/a";
     if (static_cast<std::size_t>(p) >= row->second.size()) throw std::out_of_range("invalid vector subscript");
     return row->second[static_cast<std::size_t>(p)];
+}
+
+std::vector<std::pair<std::string, std::string>> MXMarketTable::GetEntries(const std::string& key) const {
+    const auto it = entries.find(key);
+    if (it == entries.end() || it->second.empty()) return {{key, ""}};
+    return it->second;
+}
+
+template <typename T>
+boost::shared_ptr<T> MXMarketTable::curveFor(const std::string& key) {
+    // Any failure of the lookup (no curve set, no handle, no object, another kind) means no curve.
+    try {
+        const std::string curveSet = GetEntries("e.CurveSet").front().first;
+        const std::string handle = GetValue("Curve Object", curveSet, key);
+        if (handle.empty() || handle == "n/a") return boost::shared_ptr<T>();
+        return GlobalObjectStore->get<T>(handle, catalogue);
+    } catch (...) {
+        return boost::shared_ptr<T>();
+    }
+}
+
+boost::shared_ptr<YieldCurve> MXMarketTable::GetCurve(const std::string& key) { return curveFor<YieldCurve>(key); }
+
+boost::shared_ptr<FXForwardPointsCurve> MXMarketTable::GetFXForwardPointsCurve(const std::string& key) {
+    return curveFor<FXForwardPointsCurve>(key);
 }
 
 } // namespace kez

@@ -4,11 +4,15 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kez/persistence/ObjectStore.hpp"
 
 namespace kez {
+
+class FXForwardPointsCurve;
+class YieldCurve;
 
 // The vendor table that names the market objects used in pricing: sections, rows keyed by text,
 // one cell per column name. The host fills it; lookups remember the section and row they found,
@@ -19,6 +23,11 @@ public:
     std::map<std::string, std::map<std::string, std::vector<std::string>>> sections;
     // The object-store catalogue holding the objects whose handles the cells name.
     std::string catalogue;
+    // Named entries registered under a key, such as the curve sets under "e.CurveSet".
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> entries;
+
+    // The (name, value) pairs registered under the key; one pair (key, "") when there are none.
+    std::vector<std::pair<std::string, std::string>> GetEntries(const std::string& key) const;
 
     // First position of the name among the columns; -1 when absent.
     int ColumnIndex(const std::string& column) const;
@@ -33,7 +42,15 @@ public:
         return GlobalObjectStore->get<T>(GetValue("Curve Object", section, key), catalogue);
     }
 
+    // The curve the first curve set names for the key ("Curve Object" handle in the catalogue);
+    // null when any step of the lookup fails.
+    boost::shared_ptr<YieldCurve> GetCurve(const std::string& key);
+    boost::shared_ptr<FXForwardPointsCurve> GetFXForwardPointsCurve(const std::string& key);
+
 private:
+    template <typename T>
+    boost::shared_ptr<T> curveFor(const std::string& key);
+
     bool m_hasSection = false;
     std::string m_section;
     bool m_hasRow = false;

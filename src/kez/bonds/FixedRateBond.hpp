@@ -1,0 +1,281 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kez/bonds/Bond.hpp"
+#include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/core/Rounder.hpp"
+#include "kez/instruments/CalibrationInstrument.hpp"
+#include "kez/swaps/DatedAmount.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+
+namespace kez {
+
+class CreditCurve;
+class Indexation;
+class IndexationArguments;
+
+// 1 bullet (principal and all interest at maturity), 2 discount (no coupon, issued below par),
+// 3 and any other value coupon-bearing.
+enum BondCouponType : int { BULLET = 1, DISCOUNT = 2, INTEREST = 3 };
+
+// What YieldToWorst found: the lowest yield over the usable work-out dates.
+struct YieldToWorstResult {
+    bool found = false;
+    double yield = 0.0;
+    double macaulayDuration = 0.0;
+    double modifiedDuration = 0.0;
+    double yearsToWorkout = 0.0;
+    double redemptionPrice = 100.0;
+    Date workoutDate;
+    bool workoutIsMaturity = true;
+};
+
+// A fixed-coupon bond (also a bullet bond and a discount bond) from settlement to maturity: its
+// coupon schedules cut at the settlement date, its coupon and redemption flows, prices and yields
+// under the general and the CHN conventions, and its value on discount (and credit) curves. A bond
+// is used by one thread at a time; pricing on a curve only reads the bond and the curve.
+class FixedRateBond : public CalibrationInstrument, public virtual Bond {
+public:
+    using RounderPtr = boost::shared_ptr<Rounder>;
+    using CalendarPtr = boost::shared_ptr<Calendar>;
+
+    // Null dates, zeros, empty flows; the target of reading a stored bond.
+    FixedRateBond();
+    // The general bond; empty rounders mean no rounding. Refuses a maturity before settlement.
+    FixedRateBond(const CalendarPtr& calendar, const Date& settlement, const Date& maturity, Frequency frequency,
+                  double coupon, const kez::DayCounter& dayCounter, int exInterestDays, double faceValue,
+                  const Date& prevCpnDate, const Date& lastCpnDate, const std::string& issuer,
+                  const RounderPtr& dirtyPriceRounder, const RounderPtr& cleanPriceRounder,
+                  const RounderPtr& accruedInterestRounder, const RounderPtr& cashFlowsRounder,
+                  const RounderPtr& redemptionRounder, const Date& issueDate, const Date& firstCouponDate,
+                  const Date& nextCallDate, bool endToEnd, bool scheduleFlag1, bool scheduleFlag2,
+                  bool applyDayCount, DateAdjusterRule rollRule);
+    // The short form: face 100, no ex-coupon days, rounders, issue or call dates, end-to-end, rule Actual.
+    FixedRateBond(const CalendarPtr& calendar, const Date& settlement, const Date& maturity, Frequency frequency,
+                  double coupon, const kez::DayCounter& dayCounter);
+    // A bond under the CHN conventions, on the shared "CNY" calendar; a maturity on or before
+    // the settlement date gives a matured bond.
+    FixedRateBond(const Date& settlement, const Date& maturity, Frequency frequency, double coupon,
+                  BondCouponType couponType, const Date& valueDate, double issuePrice,
+                  const kez::DayCounter& dayCounter);
+    FixedRateBond(const FixedRateBond& other);
+    FixedRateBond& operator=(const FixedRateBond&) = delete;
+    ~FixedRateBond() override;
+
+    // ObjectInterface and PriceableObject faces.
+    const std::type_info& GetTypeInfo() const override;
+    std::string className(bool shortForm) const override;
+    ReportTable Report() const override;
+    // The dirty price on the first curve (the others are not read).
+    double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
+    // One row per payment after settlement, on the curves given (the second discounts when set).
+    CashFlowTable CashFlows(const Curve& curve, const Curve& secondCurve) override;
+    using PriceableObject::CashFlows;
+    std::vector<std::string> ValuationCurveKeys() override;
+    std::vector<std::string> CurveKeys() { return ValuationCurveKeys(); }
+
+    // Bond face.
+    double AccruedInterest() override;
+    Date NextCouponDate(int index) override;
+    Date PreviousCouponDate() override;
+    Frequency CouponFrequency() override;
+    double forwardDirtyPriceFromYield(double yield, const Date& forwardDate, double rate,
+                                      const kez::DayCounter& dayCounter, bool closedForm) override;
+    double forwardDirtyPriceFromDirtyPrice(double dirtyPrice, const Date& forwardDate, double rate,
+                                           const kez::DayCounter& dayCounter, const Date& startDate) override;
+    double SimpleYield(double price, bool solve) override;
+    FixedRateBond* clone() const override;
+    void ZeroRateSpread(double spread) override;
+    Schedule PaymentSchedule() override;
+    Schedule PaymentDates() override;
+    std::vector<double> Payments() override;
+    std::vector<double> DiscountFactors() override;
+    double Price(const YieldCurvePtr& curve) override;
+    // On a private copy of the curve.
+    double Price(const YieldCurve& curve);
+    Date MaturityDate() override;
+    Date SettlementDate() override;
+    double FaceValue() override;
+    std::string Currency() override;
+    double DirtyPrice(double yield) override;
+    double CleanPrice(double yield) override;
+    double Yield(double dirtyPrice) override;
+    double DiscountedPV(const YieldCurvePtr& curve) override;
+
+    // Calibration-instrument face.
+    double NPV(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double scale) override;
+    using CalibrationInstrument::NPV;
+    // The CHN dirty price at the yield less the solve target.
+    virtual double NPV(double yield);
+    void Bump(double shift) override;
+    double yield() override;
+    Date EndDate() override;
+    Date LastRelevantDate(bool baseEstimation, bool baseDiscount, bool termEstimation, bool termDiscount) override;
+    Period Tenor() override;
+    std::string Label() override;
+    void Quote(double value) override;
+    using CalibrationInstrument::Quote;
+
+    virtual double dirtyPriceFromYield(double yield, bool periodic, int lagDays, bool simpleLastPeriod);
+    virtual double cleanPriceFromYield(double yield, bool periodic, int lagDays);
+    virtual void SetFaceValue(double value);
+    virtual double DurationCHN(double yield);
+    virtual double MDurationCHN(double yield);
+    virtual double PVBPCHN(double yield);
+    virtual double PriceCHN(double yield);
+    virtual double ConvexityCHN(double yield);
+    virtual double AccruedInterestCHN();
+    virtual double dirtyPriceFromYieldCHN(double yield, bool periodic, int lagDays, bool simpleLastPeriod);
+    virtual double CleanPriceFromYieldCHN(double yield, bool periodic, int lagDays);
+    virtual double YieldFromDirtyPriceCHN(double dirtyPrice, bool flag);
+    virtual double YieldFromCleanPriceCHN(double cleanPrice, bool flag);
+
+    // Accruals and dates.
+    double AccruedDays();
+    double AccruedDaysCHN();
+    double ActualPaidInterest(const Date& from, const Date& to);
+    std::vector<Date> AccrualStartDates();
+    std::vector<Date> AccrualEndDates();
+    std::vector<int> AccrDays();
+    std::vector<double> AccrYearFrac();
+    std::vector<double> PeriodRates();
+    std::vector<double> FlowPresentValues();
+    bool IsExCouponWithTwoPeriods() const;
+    BondCouponType CouponType() const { return m_couponType; }
+
+    // The dirty value at settlement on the discount curve (its zero rates shifted by the bond's
+    // spread) and, when given, the credit curve, with recovery. Neither curve is changed.
+    double CurveValue(const boost::shared_ptr<CreditCurve>& creditCurve, const YieldCurvePtr& discountCurve,
+                      const boost::shared_ptr<IndexationArguments>& indexArguments);
+    // The value of the 40 % recovery paid on default in each period.
+    double RecoveryValue(const YieldCurvePtr& discountCurve, const boost::shared_ptr<CreditCurve>& creditCurve);
+
+    // The bond as a CHN bond settled on another date.
+    FixedRateBond ToFixedRateBond(const Date& settlement) const;
+    YieldToWorstResult YieldToWorst(double dirtyPrice, const std::vector<Date>& callDates,
+                                    const std::vector<double>& callPrices);
+
+    // Members (the m_ names are also the stored keys).
+    Schedule m_paymentSchedule;
+    Schedule m_calculationStartSchedule;
+    Schedule m_calculationEndSchedule;
+    Schedule m_unadjustedStartSchedule;
+    Schedule m_unadjustedEndSchedule;
+    CalendarPtr m_calendar;
+    Date m_settlement;
+    Date m_maturity;
+    Date m_unadjustedMaturity;
+    Date m_unadjustedPrevCpnDate;
+    Date m_prevCpnDate;
+    Date m_lastCpnDate;
+    Frequency m_frequency = Once;
+    double m_coupon = 0.0;
+    kez::DayCounter m_dayCounter;
+    CashFlowStrip m_interestCashFlows;
+    DatedAmount m_redemptionCashFlow;
+    double m_faceValue = 0.0;
+    double m_dirtyPriceForNewton = 0.0;
+    YieldCurvePtr m_curve;
+    int m_exInterestDays = 0;
+    bool m_isExInterestDays = false;
+    std::string m_issuer;
+    Date m_issueDate;
+    Date m_firstCouponDate;
+    Date m_nextCallDate;
+    double m_ZeroRateSpread = 0.0;
+    bool m_EndToEnd = false;
+    bool m_ApplyDayCount = false;
+    BondCouponType m_couponType = INTEREST;
+    double m_issuePrice = 0.0;
+    Date m_valueDate;
+    bool m_indexationToObjectReport = false;
+    std::vector<boost::shared_ptr<Indexation>> m_indexations;
+    std::vector<double> m_indexationResults;
+    std::vector<double> m_indexPrevCpi;
+    std::vector<double> m_indexNextCpi;
+    std::vector<Date> m_indexPrevFixingDates;
+    std::vector<Date> m_indexNextFixingDates;
+    std::vector<double> m_indexedFlows;
+    std::vector<double> m_indexedCapital;
+    RounderPtr m_dirtyPriceRounder;
+    RounderPtr m_cleanPriceRounder;
+    RounderPtr m_accruedInterestRounder;
+    RounderPtr m_cashFlowsRounder;
+    RounderPtr m_redemptionRounder;
+    double m_spreadTargetPrice = 0.0;
+    boost::shared_ptr<YieldCurve> m_spreadCurve;
+    std::vector<double> m_flowTimes;
+    std::vector<Date> m_paymentDates;
+    std::vector<Date> m_accrualStartDates;
+    std::vector<Date> m_accrualEndDates;
+    std::vector<int> m_accrualDays;
+    std::vector<double> m_accrualYearFractions;
+    std::vector<double> m_periodRates;
+    std::vector<double> m_flowAmounts;
+    std::vector<double> m_discountFactors;
+    std::vector<double> m_flowPresentValues;
+    std::vector<double> m_flowCache;
+    std::array<double, 4> m_indexState{{0.0, 0.0, 0.0, 0.0}};
+    std::vector<double> m_indexFlows;
+    YieldCurvePtr m_cashFlowCurve;
+    YieldCurvePtr m_discountCurve;
+    bool m_matured = false;
+
+protected:
+    // Builds the coupon flows from the accrual schedules (both constructors, and every coupon or
+    // face change).
+    void buildCouponFlows();
+    // Forgets every per-payment cache, so that the next query computes from the current terms.
+    void dropCaches();
+    bool hasMatured() const { return m_maturity < m_settlement; }
+
+private:
+    // Steps 2 to 15 of construction: dates checked, schedules generated and cut, flows built.
+    void buildSchedules(const Date& issueDate, bool scheduleFlag1, bool scheduleFlag2, DateAdjusterRule rollRule,
+                        bool chn);
+    Date advanceUnadjusted(const Date& date, int periods) const;
+    bool icmaFamily() const;
+    // The year fraction of a coupon period (or of its part from `from`) against the regular
+    // period that ends at `end`.
+    double periodFraction(const Date& from, const Date& end) const;
+    // Time to the end of a period under the general conventions, from the value date.
+    double timeToPeriodEnd(const Date& start, const Date& end, const Date& valueDate) const;
+    double accruedGeneral() const;
+    double accruedForCleanPrice() const;
+    // What a bullet (or single-payment) bond pays at maturity, as its paid interest counts it.
+    double chnAmountAtMaturity() const;
+    double priceOn(const YieldCurve& curve) const;
+    double curveValue(const CreditCurve* creditCurve, const YieldCurve& discountCurve) const;
+    double recoveryValue(const class ShiftedDiscounting& discount, const CreditCurve& creditCurve) const;
+    // The price functions the yield solves search, and their objectives (target in the bond).
+    double dirtyPriceCHN(double yield) const;
+    double dirtyPriceGeneral(double yield, bool periodic, int lagDays, bool simpleLastPeriod) const;
+    static double objectiveCHN(const FixedRateBond& bond, double yield);
+    static double objectiveGeneral(const FixedRateBond& bond, double yield);
+};
+
+using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;
+
+// The root finder of the bond's yield solves: Newton steps with a central difference of 10 % of
+// the current point, stopping when a step is below the tolerance or the last four steps stall.
+class BondNewtonSolver {
+public:
+    using Objective = double (*)(const FixedRateBond& bond, double x);
+    BondNewtonSolver(const FixedRateBond& bond, Objective objective, double tolerance);
+    // The x where objective(x) equals the target; throws "Newton: can not calibrate" after 1000 steps.
+    double Solve(double start, double target) const;
+
+private:
+    const FixedRateBond& m_bond;
+    Objective m_objective;
+    double m_spare = 0.0;
+    double m_tolerance;
+};
+
+} // namespace kez
