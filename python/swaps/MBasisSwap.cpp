@@ -42,6 +42,13 @@ void appendExact(std::string& out, double value) {
     out.append(buffer, written.ptr);
 }
 
+// The date of a row's serial number, cut toward zero; a number no date has is refused before the cut.
+Date dateOf(double serial) {
+    if (!(serial > -2147483648.0 && serial < 2147483648.0))
+        throw std::runtime_error("MBasisSwap::Cashflows: no date has the serial number " + std::to_string(serial));
+    return Date(static_cast<std::int32_t>(serial));
+}
+
 } // namespace
 
 MBasisSwap::MBasisSwap(const char* settlementDate, const char* startDate, const char* endDateOrTenor, void* baseConv,
@@ -118,7 +125,7 @@ const char* MBasisSwap::Cashflows() {
             if (r == 0) {
                 out += '"' + row[c].first + '"';
             } else if (c == 0) {
-                out += '"' + Date(static_cast<std::int32_t>(row[c].second)).ToString("-") + '"';
+                out += '"' + dateOf(row[c].second).ToString("-") + '"';
             } else {
                 appendExact(out, row[c].second);
             }
