@@ -182,6 +182,8 @@ BASIS_BAD = [
     ({"settlement": None}, ValueError, "settlementDate is None"),
     ({"end": None}, ValueError, "endDateOrTenor is None"),
     ({"end": "5y"}, RuntimeError, None),
+    ({"end": ""}, RuntimeError, "Maturity Date > Roll Date"),
+    ({"end": "2024-01-01"}, RuntimeError, "Maturity Date > Roll Date"),
     ({"bd_": '{"a":1}'}, ValueError, "basePastFixingDates is not a JSON array"),
     ({"td_": "[45000]", "tr": "[oops]"}, RuntimeError, "parseVecDouble"),
     ({"notional": "1e6"}, TypeError, "Wrong number or type of arguments"),
