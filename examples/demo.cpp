@@ -18,11 +18,14 @@
 #include "kez/core/Rounder.hpp"
 #include "kez/core/Rounding.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/curves/SingleCurrencySpreadCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/rateoptions/BDTTree.hpp"
+#include "kez/swaps/BasisSwap.hpp"
+#include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
 #include "kez/rateoptions/Caps.hpp"
@@ -259,6 +262,57 @@ int main() {
             std::printf("CHN conventions at 4%%: dirty %.6f, duration %.6f, convexity %.4f\n",
                         chnBond.dirtyPriceFromYieldCHN(0.04, true, 0, true), chnBond.DurationCHN(0.04),
                         chnBond.ConvexityCHN(0.04));
+        }
+        section("Basis swap margin and a single-currency spread curve");
+        {
+            // Quarterly 3m against quarterly 3m basis swaps from 2025-01-15; the term leg projects
+            // and both legs discount at a flat 3 %, the base leg at a flat 3.4 %. The fair base
+            // margin of each swap is its quote; the spread curve solves the base projection curve
+            // back from those quotes as continuous spreads over the 3 % curve.
+            const kez::Date ref(15, 1, 2025);
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            const auto cal = boost::make_shared<kez::Calendar>();
+            const auto flat = [&](double z) {
+                auto curve = boost::make_shared<kez::YieldCurve>(ref, std::vector<kez::Date>{kez::Date(15, 1, 2026)},
+                                                                 std::vector<double>{z}, kez::Continuous, 1, 2);
+                curve->m_dayCounter = act365;
+                return curve;
+            };
+            const kez::YieldCurvePtr market = flat(0.03), base = flat(0.034);
+            auto basisSet = boost::make_shared<kez::CalibrationSet>();
+            for (int y : {1, 2, 3, 5, 7, 10}) {
+                auto swap = boost::make_shared<kez::BasisSwap>(
+                    ref, ref, kez::Date(15, 1, 2025 + y), 0.0, cal, kez::Quarterly, act365, kez::Quarterly, act365,
+                    nullptr, 0, 0, 1e6, -100.0, -100.0, -100.0, -100.0, kez::ModifiedFollowing,
+                    kez::ModifiedFollowing, false, false, 0.0, true, 0, 0, cal, cal, true, 0, 0, cal, cal, 0, 0);
+                swap->m_tenor = kez::Period(y, kez::Years);
+                const double margin = swap->FairValue(base, market, market, market, 1.0);
+                swap->Quote(margin);
+                std::printf("%2dy basis swap: fair base margin %8.3f bp, value there %.2e\n", y, 1e4 * margin,
+                            swap->Price(base, market, market, market));
+                basisSet->add(swap);
+            }
+            const kez::SingleCurrencySpreadCurve spreadCurve(ref, basisSet, market, 5, 2, true, 1, nullptr, market,
+                                                             market, market, 0);
+            for (int y : {1, 5, 10})
+                std::printf("spread curve zero rate at %2dy: %.6f\n", y,
+                            spreadCurve.ZeroRate(kez::Date(15, 1, 2025 + y), act365, true, kez::Continuous));
+        }
+        section("Saving and restoring the swap curve with its swaps (flat key map and property tree)");
+        {
+            const kez::FlatMap map = kez::saveToMap(*swapCurve);
+            const boost::property_tree::ptree tree = kez::saveToPtree(*swapCurve);
+            kez::SwapCurve fromMap, fromTree;
+            kez::loadFromMap(fromMap, map);
+            kez::loadFromPtree(fromTree, tree);
+            std::printf("%zu flat keys; DF(5y) saved %.12f, from map %.12f, from tree %.12f\n", map.size(),
+                        swapCurve->DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromMap.DiscountFactor(ref.Advance(5, kez::Years)),
+                        fromTree.DiscountFactor(ref.Advance(5, kez::Years)));
+            const kez::YieldCurvePtr restored(&fromTree, [](kez::YieldCurve*) {});
+            for (const auto& swap : fromTree.m_instrumentsPortfolio->m_vanillaSwapObjects)
+                std::printf("restored swap to %s  NPV on the restored curve %.2e\n",
+                            swap->EndDate().ToString("-").c_str(), swap->Price(nullptr, restored, restored, restored, 1.0));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

@@ -1,5 +1,7 @@
 #include "StaticParse.hpp"
 
+#include <charconv>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -532,10 +534,24 @@ bool tryParseTextMap(std::map<std::string, std::string>& out, const char* text) 
 }
 
 std::string vecDoubleToJson(const std::vector<double>& values) {
-    auto out = numberStream();
-    out << std::fixed << std::setprecision(17);
-    writeRow(out, values);
-    return out.str();
+    // The text of a stream in fixed notation with 17 decimals, written without one: columns of
+    // numbers are returned in bulk, and the stream cost most of a column's time.
+    std::string out;
+    out.reserve(2 + values.size() * 24);
+    out += '[';
+    char digits[400];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        if (!std::isfinite(values[i])) {
+            out += "null";
+            continue;
+        }
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof digits, values[i], std::chars_format::fixed, 17);
+        out.append(digits, written.ptr);
+    }
+    out += ']';
+    return out;
 }
 
 const char* vecDoubleToText(const std::vector<double>& values) {

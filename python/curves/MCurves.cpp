@@ -2,7 +2,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -22,7 +21,6 @@
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
-#include "kez/time/HolidayTable.hpp"
 
 namespace kez {
 
@@ -116,9 +114,9 @@ MYieldCurve::MYieldCurve(void* fxForwardPointsCurve, void* yieldCurve, bool isCC
         KEZ_FAIL_IN("MYieldCurve::MYieldCurve", "MYieldCurve implied: yieldCurve type error");
     if (!recordedAs(calendar, typeid(Calendar)))
         KEZ_FAIL_IN("MYieldCurve::MYieldCurve", "MYieldCurve implied: calendar type error");
-    // The forward points are copied at once; whatever holds them must keep them alive over this call.
-    const FXForwardPointsCurve* points = checkedCast<FXForwardPointsCurve>(
-        fxForwardPointsCurve, TypeSource::Registry, NullHandle::Reject, "MYieldCurve::MYieldCurve (fxForwardPointsCurve)");
+    // Held for the call, so that neither curve can go while the implied curve copies them.
+    const boost::shared_ptr<FXForwardPointsCurve> points =
+        pointsFromHandle(fxForwardPointsCurve, "MYieldCurve::MYieldCurve (fxForwardPointsCurve)", false);
     const boost::shared_ptr<YieldCurve> source = curveFromHandle(yieldCurve, "MYieldCurve::MYieldCurve (yieldCurve)", false);
     const Calendar held = arguments::calendarOf(calendar, "MYieldCurve::MYieldCurve (calendar)");
     m_curve = keepCurve(new YieldCurve(*points, *source, isCCY2, held));

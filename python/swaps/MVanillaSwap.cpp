@@ -16,6 +16,7 @@
 #include "MCurves.hpp"
 #include "MSwaps.hpp"
 #include "StaticParse.hpp"
+#include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
@@ -50,18 +51,21 @@ Calendar calendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
 }
 
+// A fixing-date list must be a JSON array: any other text would read as no fixings at all.
+void requireJsonArray(const char* text, const char* what) {
+    try {
+        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, what));
+    } catch (const std::exception&) {
+        throw std::invalid_argument(std::string(what) + " is not a JSON array: " + StaticParse::quoted(text));
+    }
+}
+
 // Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
 std::map<Date, double> pastFixings(const char* datesText, const char* ratesText) {
     const std::vector<double> rates = arguments::numbers(ratesText);
     std::vector<Date> dates;
     if (datesText != nullptr && datesText[0] != '\0') {
-        // Any other text would read as no fixings at all.
-        try {
-            cJSON_Delete(StaticParse::validateAndParseJsonArray(datesText, "pastFixingDates"));
-        } catch (const std::exception&) {
-            throw std::invalid_argument("MVanillaSwap::MVanillaSwap: pastFixingDates is not a JSON array: " +
-                                        StaticParse::quoted(datesText));
-        }
+        requireJsonArray(datesText, "MVanillaSwap::MVanillaSwap: pastFixingDates");
         StaticParse::parseVecExcelDate(dates, datesText);
     }
     if (rates.size() < dates.size())
@@ -379,7 +383,14 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
 
 // ---------------------------------------------------------------- shared forms
 
-MVanillaSwap::MVanillaSwap(void* swap) : m_swap(swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)")) {}
+MVanillaSwap::MVanillaSwap(void* swap) {
+    // Only a swap some holder still keeps can be shared; anything else is a bad argument.
+    try {
+        m_swap = swapFromHandle(swap, "MVanillaSwap::MVanillaSwap (swap)");
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument(e.what());
+    }
+}
 
 MVanillaSwap::MVanillaSwap(MVanillaSwap* other) {
     if (other == nullptr) throw std::invalid_argument("MVanillaSwap pointer is null");
@@ -940,6 +951,46 @@ bool MVanillaSwap::FloatingLegHasInitialExchange() {
 }
 
 bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
+
+const char* MVanillaSwap::FixedLegNotionals() { return columnDouble(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
+const char* MVanillaSwap::FloatingLegNotionals() {
+    return columnDouble(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
+}
+const char* MVanillaSwap::FixedLegAmortAmounts() {
+    return columnDouble(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FloatingLegAmortAmounts() {
+    return columnDouble(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
+}
+const char* MVanillaSwap::FixedLegResidualAmounts() {
+    return columnDouble(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FloatingLegResidualAmounts() {
+    return columnDouble(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
+}
+const char* MVanillaSwap::FixedLegInterestPayments() {
+    VanillaSwap& swap = held("FixedLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_fixedLeg->InterestPayments());
+}
+const char* MVanillaSwap::FloatingLegInterestPayments() {
+    VanillaSwap& swap = held("FloatingLegInterestPayments");
+    swap.NPV();
+    return columnDouble(swap.m_floatingLeg->InterestPayments());
+}
+
+double MVanillaSwap::FloatingLegCalResetRate(const std::string& date, const char* fixingDates,
+                                             const char* fixingRates, int fixingMethod) {
+    VanillaSwap& swap = held("FloatingLegCalResetRate");
+    const Date start(date);
+    std::vector<Date> dates;
+    if (fixingDates != nullptr && fixingDates[0] != '\0') {
+        requireJsonArray(fixingDates, "MVanillaSwap::FloatingLegCalResetRate: fixingDates");
+        StaticParse::parseVecExcelDate(dates, fixingDates);
+    }
+    const std::vector<double> rates = arguments::numbers(fixingRates);
+    return swap.m_floatingLeg->CalResetRate(start, dates, rates, static_cast<AveragingMethod>(fixingMethod));
+}
 
 void* MVanillaSwap::getHandler() { return handOutSwap(m_swap); }
 

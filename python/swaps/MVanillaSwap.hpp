@@ -230,6 +230,18 @@ public:
     double FloatingLegPremium();
     bool FloatingLegHasInitialExchange();
     bool FloatingLegFixInAdvance();
+    const char* FixedLegNotionals();
+    const char* FloatingLegNotionals();
+    const char* FixedLegAmortAmounts();
+    const char* FloatingLegAmortAmounts();
+    const char* FixedLegResidualAmounts();
+    const char* FloatingLegResidualAmounts();
+    const char* FixedLegInterestPayments();
+    const char* FloatingLegInterestPayments();
+    // The floating reset rate from past fixings (dates as texts or serial numbers, rates as numbers)
+    // combined by the fixing-method code, the period starting at the date.
+    double FloatingLegCalResetRate(const std::string& date, const char* fixingDates, const char* fixingRates,
+                                   int fixingMethod);
 
     // The swap's handle, recorded as VanillaSwap; None without a swap.
     void* getHandler();

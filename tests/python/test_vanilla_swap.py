@@ -74,11 +74,11 @@ def test_copies_share_the_swap_and_handles_go_with_it(market):
     assert copy.getInstance() is copy
     del copy, adopted
     gc.collect()
-    with pytest.raises(RuntimeError, match="Invalid handler in MVanillaSwap::MVanillaSwap \\(swap\\)"):
+    with pytest.raises(ValueError, match="Invalid handler in MVanillaSwap::MVanillaSwap \\(swap\\)"):
         kez.MVanillaSwap(handle)
     with pytest.raises(ValueError, match="MVanillaSwap pointer is null"):
         kez.MVanillaSwap(None)
-    with pytest.raises(RuntimeError, match="expected VanillaSwap\\*, registered as class kez::YieldCurve"):
+    with pytest.raises(ValueError, match="expected VanillaSwap\\*, registered as class kez::YieldCurve"):
         kez.MVanillaSwap(market["curve"].getHandler())
 
 
@@ -242,3 +242,46 @@ def test_full_form(market):
         full_form(market, payment=h)
     with pytest.raises(RuntimeError, match="MVanillaSwap: fixingCalendar type error! Expected Calendar\\*"):
         full_form(market, fixing=h)
+
+
+# SHIBOR3M as the convention table defines it: start lag 1; ModifiedFollowing everywhere; quarterly
+# legs; Act365Fixed fixed leg, Act360 floating leg and fixing; no compounding (frequency 4);
+# simple-average fixings in advance, one day back, quarterly, ModifiedFollowing; no payment lags.
+def shibor3m_full_form(market, coupon, end):
+    h = market["curve"].getHandler()
+    cal = market["calendar"].getHandler()
+    return kez.MVanillaSwap(REF, START, end, START, 1, 1e6, coupon, 0.0, cal, h, 4, 2, 1, 4, 2, 1, 4, 2, 0, 4, 2,
+                            0, 4, "3M", 2, h, h, cal, True, 1, 2, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "",
+                            "", "", "", "", "", True, False, True, True, True, True, False, True, True, True, 0, 0,
+                            False, 4, False, 4, 0)
+
+
+COLUMNS = ["AccrDays", "AccrStartDates", "AccrEndDates", "AccrYearFrac", "AccrRates", "PaymentDates", "Payments",
+           "DiscountFactors", "PVs", "CumPVs", "ResetDates", "ResetRates"]
+
+
+def test_full_form_with_the_convention_values_is_the_convention_swap(market):
+    h = market["curve"].getHandler()
+    by_convention = kez.MVanillaSwap(REF, START, "2030-01-03", START, 1, market["convention"].getHandler(),
+                                     market["calendar"].getHandler(), 0.025, 1e6, -1, -1, h, h, h)
+    full = shibor3m_full_form(market, 0.025, "2030-01-03")
+    assert full.NPV() == pytest.approx(by_convention.NPV(), rel=1e-12)
+    for leg in ("FixedLeg", "FloatingLeg"):
+        for column in COLUMNS:
+            assert getattr(full, leg + column)() == getattr(by_convention, leg + column)(), leg + column
+
+
+def test_notional_columns_and_reset_rates(market):
+    swap = tenor_swap(market, fixed=1, floating=2)
+    # The leg's face values run from the start through each period end; the residuals are per period.
+    assert json.loads(swap.FixedLegNotionals()) == [1e6] * 6
+    assert json.loads(swap.FloatingLegResidualAmounts()) == [1e6] * 10
+    assert json.loads(swap.FixedLegAmortAmounts()) == [0.0] * 5
+    assert json.loads(swap.FixedLegInterestPayments()) == pytest.approx(json.loads(swap.FixedLegPayments()))
+    dates = '["2025-01-03","2025-02-03",45719]'
+    # Simple average (method 2) of the three fixings.
+    assert swap.FloatingLegCalResetRate(START, dates, "[0.02,0.03,0.04]", 2) == pytest.approx(0.03, abs=1e-15)
+    with pytest.raises(ValueError, match="fixingDates is not a JSON array"):
+        swap.FloatingLegCalResetRate(START, "2025-01-03", "[0.02]", 2)
+    with pytest.raises(RuntimeError, match="must be a JSON array"):
+        swap.FloatingLegCalResetRate(START, dates, "0.02", 2)

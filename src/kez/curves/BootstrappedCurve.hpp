@@ -79,7 +79,7 @@ public:
 
 protected:
     // The pillar value that a solved rate x stands for at time t.
-    double storedValue(double x, double t) const;
+    virtual double storedValue(double x, double t) const;
 
     std::vector<std::pair<Date, CalibrationInstrumentPtr>> m_pillarList;
 };

@@ -23,6 +23,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
@@ -99,6 +100,31 @@ void applyGeneric(GenericCurve& c, GenericState&& s) {
     c.m_interpolation = std::move(s.interpolation);
 }
 
+// A child read by `read` whose conversion errors name the child.
+template <typename Read>
+auto namingChild(const std::string& name, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const boost::property_tree::ptree_bad_data& e) {
+        throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + name + ")", std::string());
+    } catch (const boost::property_tree::ptree_bad_path&) {
+        throw;
+    } catch (const Error&) {
+        throw;
+    } catch (...) {
+        // The enumeration readers throw bare texts.
+        KEZ_FAIL("Child ", name, ": ", currentFailureText());
+    }
+}
+
+int curveVariable(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return static_cast<int>(stringToCurveVariable(t)); });
+}
+
+int interpolationMethod(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return static_cast<int>(stringToInterpolationMethod(t)); });
+}
+
 std::string variableName(int value) { return CurveVariableToString(static_cast<CurveVariable>(value)); }
 std::string methodName(int value) { return InterpolationMethodToString(static_cast<InterpolationMethod>(value)); }
 
@@ -113,14 +139,14 @@ ptree genericTree(const GenericCurve& c, WrittenObjectList& list) {
     tree.put(exact("m_referenceDate"), c.m_referenceDate.ToString("-"));
     tree.put(exact("m_interpolatedVariable"), variableName(c.m_interpolatedVariable));
     tree.put(exact("m_interpolationMethod"), methodName(c.m_interpolationMethod));
-    tree.push_back(ptree::value_type("m_dates", textVectorNode(datesToStrings(c.m_dates))));
-    tree.push_back(ptree::value_type("m_times", VectorToPtree(c.m_times)));
-    tree.push_back(ptree::value_type("m_variables", VectorToPtree(c.m_variables)));
-    tree.push_back(ptree::value_type("m_bids", VectorToPtree(c.m_bids)));
-    tree.push_back(ptree::value_type("m_offers", VectorToPtree(c.m_offers)));
-    tree.push_back(ptree::value_type("m_spline_lower_nodes", VectorToPtree(c.m_spline_lower_nodes)));
-    tree.push_back(ptree::value_type("m_spline_table", MatrixToPtree(c.m_spline_table)));
-    tree.push_back(ptree::value_type("m_interpolation", c.m_interpolation.toPtree(list)));
+    AppendTree(tree, "m_dates", textVectorNode(datesToStrings(c.m_dates)));
+    AppendTree(tree, "m_times", VectorToPtree(c.m_times));
+    AppendTree(tree, "m_variables", VectorToPtree(c.m_variables));
+    AppendTree(tree, "m_bids", VectorToPtree(c.m_bids));
+    AppendTree(tree, "m_offers", VectorToPtree(c.m_offers));
+    AppendTree(tree, "m_spline_lower_nodes", VectorToPtree(c.m_spline_lower_nodes));
+    AppendTree(tree, "m_spline_table", MatrixToPtree(c.m_spline_table));
+    AppendTree(tree, "m_interpolation", c.m_interpolation.toPtree(list));
     return tree;
 }
 
@@ -133,17 +159,20 @@ GenericState readGenericTree(const GenericCurve& c, const ptree& tree, WrittenOb
     s.rateAtFirst = treeNumber(tree, "m_rate_value_at_first_time");
     s.rateAtLast = treeNumber(tree, "m_rate_value_at_last_time");
     s.referenceDate = treeDate(tree, "m_referenceDate");
-    s.interpolatedVariable = stringToCurveVariable(treeText(tree, "m_interpolatedVariable"));
-    s.interpolationMethod = stringToInterpolationMethod(treeText(tree, "m_interpolationMethod"));
+    s.interpolatedVariable = curveVariable(treeText(tree, "m_interpolatedVariable"), "m_interpolatedVariable");
+    s.interpolationMethod = interpolationMethod(treeText(tree, "m_interpolationMethod"), "m_interpolationMethod");
     s.dates = treeDates(child(tree, "m_dates"), "m_dates");
-    s.times = PtreeToVector<double>(child(tree, "m_times"));
-    s.variables = PtreeToVector<double>(child(tree, "m_variables"));
-    s.bids = PtreeToVector<double>(child(tree, "m_bids"));
-    s.offers = PtreeToVector<double>(child(tree, "m_offers"));
-    s.splineLowerNodes = PtreeToVector<double>(child(tree, "m_spline_lower_nodes"));
-    s.splineTable = PtreeToMatrix(child(tree, "m_spline_table"));
+    const auto numbers = [&tree](const char* name) {
+        return namingChild(name, [&] { return PtreeToVector<double>(child(tree, name)); });
+    };
+    s.times = numbers("m_times");
+    s.variables = numbers("m_variables");
+    s.bids = numbers("m_bids");
+    s.offers = numbers("m_offers");
+    s.splineLowerNodes = numbers("m_spline_lower_nodes");
+    s.splineTable = namingChild("m_spline_table", [&] { return PtreeToMatrix(child(tree, "m_spline_table")); });
     s.interpolation = c.m_interpolation;
-    s.interpolation.fromPtree(child(tree, "m_interpolation"), list);
+    namingChild("m_interpolation", [&] { s.interpolation.fromPtree(child(tree, "m_interpolation"), list); });
     return s;
 }
 
@@ -179,9 +208,10 @@ void readGenericMap(GenericState& s, const FlatMap& map, WrittenObjectList& list
     readFlatNumber(map, prefix + ":m_rate_value_at_last_time", s.rateAtLast);
     readFlatDate(map, prefix + ":m_referenceDate", s.referenceDate);
     std::string text;
-    if (readFlatText(map, prefix + ":m_interpolatedVariable", text)) s.interpolatedVariable = stringToCurveVariable(text);
+    if (readFlatText(map, prefix + ":m_interpolatedVariable", text))
+        s.interpolatedVariable = curveVariable(text, prefix + ":m_interpolatedVariable");
     if (readFlatText(map, prefix + ":m_interpolationMethod", text))
-        s.interpolationMethod = stringToInterpolationMethod(text);
+        s.interpolationMethod = interpolationMethod(text, prefix + ":m_interpolationMethod");
     if (const auto* texts = findEntry(map, prefix + ":m_dates")) s.dates = flatDates(*texts, prefix + ":m_dates");
     const auto numbers = [&](const char* name, std::vector<double>& member) {
         if (const auto* texts = findEntry(map, prefix + name)) member = flatNumbers(*texts, prefix + name);
@@ -248,6 +278,106 @@ void applyYield(YieldCurve& c, YieldState&& s) {
     c.m_bIsBOD = s.isBOD;
 }
 
+// --- A plain yield curve's own members beyond the yield part ----------------------------------
+//
+// A plain yield curve counts time from dates by its day counter, and a curve implied from another
+// currency's curve and FX forward points answers from those two: neither the yield part nor the
+// generic part carries them, so a restored curve would give other discount factors. The plain
+// curve's own operations write them after the yield part; documents without them keep what the
+// curve holds (flat key map) or read as a curve that is not implied (tree).
+//   flat key map  "<P>:m_dayCounter"; for an implied curve also "<P>:m_isImpliedCurve",
+//                 "<P>:m_isCCY2", "<P>:m_impliedBaseCurve" = [class] with the source curve under
+//                 "<P>_ib" and the points curve under "<P>_fx"
+//   tree          "m_dayCounter"; for an implied curve also "m_isImpliedCurve", "m_isCCY2" and the
+//                 member nodes "m_impliedBaseCurve", "m_impliedFxPointsCurve"
+
+struct ImpliedState {
+    DayCounter dayCounter;
+    bool implied = false, isCCY2 = false;
+    YieldCurvePtr base;
+    boost::shared_ptr<FXForwardPointsCurve> points;
+};
+
+ImpliedState captureImplied(const YieldCurve& c) {
+    return ImpliedState{c.m_dayCounter, c.m_isImpliedCurve, c.m_isCCY2, c.m_impliedBaseCurve, c.m_impliedFxPointsCurve};
+}
+
+void applyImplied(YieldCurve& c, ImpliedState&& s) {
+    c.m_dayCounter = s.dayCounter;
+    c.m_isImpliedCurve = s.implied;
+    c.m_isCCY2 = s.isCCY2;
+    c.m_impliedBaseCurve = std::move(s.base);
+    c.m_impliedFxPointsCurve = std::move(s.points);
+}
+
+// Only a plain yield curve: a class built on it that calls these operations as its yield part
+// writes and reads its own members (its own day counter among them).
+bool plainYieldCurve(const YieldCurve& c) { return typeid(c) == typeid(YieldCurve); }
+
+bool writesImplied(const YieldCurve& c) {
+    return c.m_isImpliedCurve && c.m_impliedBaseCurve && c.m_impliedFxPointsCurve;
+}
+
+void impliedTree(ptree& tree, const YieldCurve& c, WrittenObjectList& list) {
+    if (!plainYieldCurve(c)) return;
+    tree.put(exact("m_dayCounter"), c.m_dayCounter.ToString());
+    if (!writesImplied(c)) return;
+    putFlag(tree, "m_isImpliedCurve", true);
+    putFlag(tree, "m_isCCY2", c.m_isCCY2);
+    addMemberObjectToPtree(tree, "m_impliedBaseCurve", c.m_impliedBaseCurve, list);
+    addMemberObjectToPtree(tree, "m_impliedFxPointsCurve", c.m_impliedFxPointsCurve, list);
+}
+
+ImpliedState readImpliedTree(const YieldCurve& c, const ptree& tree, WrittenObjectList& list) {
+    ImpliedState s;
+    if (!plainYieldCurve(c)) return captureImplied(c);
+    s.dayCounter = tree.get_child_optional(exact("m_dayCounter"))
+                       ? readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter")
+                       : c.m_dayCounter;
+    if (!tree.get_child_optional(exact("m_isImpliedCurve")) || !treeFlag(tree, "m_isImpliedCurve")) return s;
+    s.implied = true;
+    s.isCCY2 = treeFlag(tree, "m_isCCY2");
+    loadPolymorphicMemberFromPtree(s.base, child(tree, "m_impliedBaseCurve"), list, "m_impliedBaseCurve");
+    s.points = boost::make_shared<FXForwardPointsCurve>();
+    readMemberObjectFromPtree(s.points, tree, "m_impliedFxPointsCurve", list);
+    return s;
+}
+
+void impliedMap(FlatMap& map, const YieldCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    if (!plainYieldCurve(c)) return;
+    map[prefix + ":m_dayCounter"] = {c.m_dayCounter.ToString()};
+    if (!writesImplied(c)) return;
+    map[prefix + ":m_isImpliedCurve"] = {BooleanToFlatText(true)};
+    map[prefix + ":m_isCCY2"] = {BooleanToFlatText(c.m_isCCY2)};
+    map[prefix + ":m_impliedBaseCurve"] = {classNameText(*c.m_impliedBaseCurve)};
+    mergeFlatMap(map, saveMemberObjectToMap(c.m_impliedBaseCurve, list, prefix + "_ib"));
+    mergeFlatMap(map, saveMemberObjectToMap(c.m_impliedFxPointsCurve, list, prefix + "_fx"));
+}
+
+ImpliedState readImpliedMap(const YieldCurve& c, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
+    ImpliedState s = captureImplied(c);
+    if (!plainYieldCurve(c)) return s;
+    std::string text;
+    if (readFlatText(map, prefix + ":m_dayCounter", text)) s.dayCounter = readDayCounter(text, prefix + ":m_dayCounter");
+    readFlatFlag(map, prefix + ":m_isImpliedCurve", s.implied);
+    readFlatFlag(map, prefix + ":m_isCCY2", s.isCCY2);
+    if (readFlatText(map, prefix + ":m_impliedBaseCurve", text)) {
+        YieldCurvePtr base = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(text));
+        if (!base) KEZ_FAIL("Implied curve ", prefix, ":m_impliedBaseCurve: ", text, " is not a yield curve");
+        if (!loadMemberObjectFromMap(base, map, list, prefix + "_ib"))
+            KEZ_FAIL("Implied curve ", prefix, "_ib of ", text, " has no entries in the map");
+        s.base = std::move(base);
+    }
+    if (hasMemberEntries(map, prefix + "_fx")) {
+        boost::shared_ptr<FXForwardPointsCurve> points = boost::make_shared<FXForwardPointsCurve>();
+        loadMemberObjectFromMap(points, map, list, prefix + "_fx");
+        s.points = std::move(points);
+    }
+    if (s.implied && (!s.base || !s.points))
+        KEZ_FAIL("Implied curve ", prefix, ": the source curve or the forward-point curve is missing");
+    return s;
+}
+
 // --- Bootstrapped part -----------------------------------------------------------------------
 
 struct BootState {
@@ -312,18 +442,17 @@ ptree bootTree(const BootstrappedCurve& c, WrittenObjectList& list) {
     tree.put(exact("m_pillarEndDate"), IntegerToText(c.m_pillarEndDate));
     PutNumber(tree, "m_shortRate", c.m_shortRate);
     tree.put(exact("m_interpolationOffset"), IntegerToText(c.m_interpolationOffset));
-    tree.push_back(ptree::value_type("m_isCurveBootstrapped", VectorToPtree(c.m_isCurveBootstrapped)));
-    tree.push_back(ptree::value_type("m_firstGuesses", VectorToPtree(c.m_firstGuesses)));
-    tree.push_back(ptree::value_type("m_dZdR", MatrixToPtree(c.m_dZdR)));
+    AppendTree(tree, "m_isCurveBootstrapped", VectorToPtree(c.m_isCurveBootstrapped));
+    AppendTree(tree, "m_firstGuesses", VectorToPtree(c.m_firstGuesses));
+    AppendTree(tree, "m_dZdR", MatrixToPtree(c.m_dZdR));
     ptree curves;
     for (std::size_t i = 0; i < c.m_yieldCurvesForSwapPricing.size(); ++i) {
         const YieldCurvePtr& curve = c.m_yieldCurvesForSwapPricing[i];
         if (!curve || playsRole(c, i)) continue;
         const std::string key = std::to_string(i);
-        curves.push_back(
-            ptree::value_type(key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key)));
+        AppendTree(curves, key, saveMemberObjectToPtree(curve, list, "m_yieldCurvesForSwapPricing." + key));
     }
-    if (!curves.empty()) tree.push_back(ptree::value_type("m_yieldCurvesForSwapPricing", std::move(curves)));
+    if (!curves.empty()) AppendTree(tree, "m_yieldCurvesForSwapPricing", std::move(curves));
     return tree;
 }
 
@@ -338,9 +467,9 @@ BootState readBootTree(const BootstrappedCurve& c, const ptree& tree, WrittenObj
     s.pillarEndDate = treeInteger(tree, "m_pillarEndDate");
     s.shortRate = treeNumber(tree, "m_shortRate");
     s.interpolationOffset = treeInteger(tree, "m_interpolationOffset");
-    s.flags = PtreeToVector<bool>(child(tree, "m_isCurveBootstrapped"));
-    s.firstGuesses = PtreeToVector<double>(child(tree, "m_firstGuesses"));
-    s.dZdR = PtreeToMatrix(child(tree, "m_dZdR"));
+    s.flags = namingChild("m_isCurveBootstrapped", [&] { return PtreeToVector<bool>(child(tree, "m_isCurveBootstrapped")); });
+    s.firstGuesses = namingChild("m_firstGuesses", [&] { return PtreeToVector<double>(child(tree, "m_firstGuesses")); });
+    s.dZdR = namingChild("m_dZdR", [&] { return PtreeToMatrix(child(tree, "m_dZdR")); });
     // Roles are as many as the flags (the curve's own roles stay empty: the flag stands for the
     // curve); a curve with no swap-pricing curve has no node.
     s.pricingCurves.assign(s.flags.size() < kRoles ? s.flags.size() : kRoles, YieldCurvePtr());
@@ -414,7 +543,12 @@ BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const F
                 curves.emplace_back();
                 continue;
             }
-            YieldCurvePtr curve = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(className));
+            YieldCurvePtr curve;
+            try {
+                curve = boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(className));
+            } catch (const Error& e) {
+                KEZ_FAIL("Swap-pricing curve ", key, " (", prefix, ":m_yieldCurvesForSwapPricing): ", e.message());
+            }
             if (!curve) KEZ_FAIL("Swap-pricing curve ", key, ": ", className, " is not a yield curve");
             if (!loadMemberObjectFromMap(curve, map, list, key))
                 KEZ_FAIL("Swap-pricing curve ", key, " of ", className, " has no entries in the map");
@@ -426,8 +560,8 @@ BootState readBootMap(const BootstrappedCurve& c, GenericState& generic, const F
     return s;
 }
 
-void appendChildren(ptree& into, const ptree& from) {
-    for (const auto& child : from) into.push_back(child);
+void appendChildren(ptree& into, ptree&& from) {
+    for (auto& child : from) AppendTree(into, child.first, std::move(child.second));
 }
 
 // --- Swap curve ------------------------------------------------------------------------------
@@ -461,22 +595,38 @@ void GenericCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
 
 FlatMap YieldCurve::toMap(WrittenObjectList& list, std::string prefix) const {
     refuseParametric(*this);
-    return yieldMap(*this, list, effectivePrefix(prefix, "yc"));
+    prefix = effectivePrefix(prefix, "yc");
+    FlatMap map = yieldMap(*this, list, prefix);
+    impliedMap(map, *this, list, prefix);
+    return map;
 }
 
 void YieldCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     refuseParametric(*this);
-    applyYield(*this, readYieldMap(*this, map, list, effectivePrefix(prefix, "yc")));
+    prefix = effectivePrefix(prefix, "yc");
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix);
+    ImpliedState implied = readImpliedMap(*this, map, list, prefix);
+    applyYield(*this, std::move(yield));
+    applyImplied(*this, std::move(implied));
+    scope.commit();
 }
 
 ptree YieldCurve::toPtree(WrittenObjectList& list) const {
     refuseParametric(*this);
-    return yieldTree(*this, list);
+    ptree tree = yieldTree(*this, list);
+    impliedTree(tree, *this, list);
+    return tree;
 }
 
 void YieldCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     refuseParametric(*this);
-    applyYield(*this, readYieldTree(*this, tree, list));
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    ImpliedState implied = readImpliedTree(*this, tree, list);
+    applyYield(*this, std::move(yield));
+    applyImplied(*this, std::move(implied));
+    scope.commit();
 }
 
 // --- BootstrappedCurve -----------------------------------------------------------------------
@@ -572,8 +722,8 @@ ptree SwapCurve::toPtree(WrittenObjectList& list) const {
     addMemberObjectToPtree(tree, "m_calendar", m_swapCalendar, list);
     tree.put(exact("m_isBase"), m_isBase ? "true" : "false");
     tree.put(exact("m_dayCounter"), m_dayCounter.ToString());
-    tree.push_back(ptree::value_type("m_pillarLabels", textVectorNode(m_pillarLabels)));
-    tree.push_back(ptree::value_type("m_pillarDates", textVectorNode(datesToStrings(m_pillarDates))));
+    AppendTree(tree, "m_pillarLabels", textVectorNode(m_pillarLabels));
+    AppendTree(tree, "m_pillarDates", textVectorNode(datesToStrings(m_pillarDates)));
     return tree;
 }
 
@@ -587,7 +737,8 @@ void SwapCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     readMemberObjectFromPtree(own.calendar, tree, "m_calendar", list, false);
     own.isBase = treeFlag(tree, "m_isBase");
     own.dayCounter = readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter");
-    own.pillarLabels = PtreeToVector<std::string>(child(tree, "m_pillarLabels"));
+    own.pillarLabels =
+        namingChild("m_pillarLabels", [&] { return PtreeToVector<std::string>(child(tree, "m_pillarLabels")); });
     own.pillarDates = treeDates(child(tree, "m_pillarDates"), "m_pillarDates");
     const InstrumentsByDate pillars = boot.set->InstrumentsByMaturity(
         boot.pillarEndDate, roleFlag(boot.flags, 1), roleFlag(boot.flags, 2), roleFlag(boot.flags, 3));

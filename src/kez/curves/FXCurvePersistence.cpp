@@ -222,9 +222,9 @@ ptree FXForwardPointsCurve::toPtree(WrittenObjectList& list) const {
     tree.put(exact("m_spotDate"), m_spotDate.ToString("-"));
     tree.put(exact("m_baseCurrency"), m_baseCurrency.ToString());
     tree.put(exact("m_termCurrency"), m_termCurrency.ToString());
-    tree.push_back(ptree::value_type("m_labels", textVectorNode(m_labels)));
-    tree.push_back(ptree::value_type("m_FXSpotRates", MapToPtree(m_FXSpotRates)));
-    tree.push_back(ptree::value_type("m_tenors", VectorToPtree(tenorTexts(m_tenors))));
+    AppendTree(tree, "m_labels", textVectorNode(m_labels));
+    AppendTree(tree, "m_FXSpotRates", MapToPtree(m_FXSpotRates));
+    AppendTree(tree, "m_tenors", VectorToPtree(tenorTexts(m_tenors)));
     tree.put(exact("m_constructionKind"), IntegerToText(m_constructionKind));
     tree.put(exact("m_pair"), m_pair);
     tree.put(exact("m_isImplied"), m_isImplied ? "true" : "false");

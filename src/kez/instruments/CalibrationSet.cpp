@@ -103,6 +103,23 @@ const CalibrationSet::SwapRow<Swap>& requireRow(const CalibrationSet::SwapRow<Sw
     return row;
 }
 
+CalibrationSet::SwapRow<ZeroCouponInflationSwap>& zcInflationRow() {
+    static CalibrationSet::SwapRow<ZeroCouponInflationSwap> row;
+    return row;
+}
+
+CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap>& ppInflationRow() {
+    static CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap> row;
+    return row;
+}
+
+const CalibrationSet::SwapRow<ZeroCouponInflationSwap>& requireZcInflationRow() {
+    return requireRow(zcInflationRow(), "Zero-coupon inflation swaps");
+}
+const CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap>& requirePpInflationRow() {
+    return requireRow(ppInflationRow(), "Period-on-period inflation swaps");
+}
+
 const CalibrationSet::SwapRow<BasisSwap>& requireBasisRow() { return requireRow(basisRow(), "Basis swaps"); }
 const CalibrationSet::SwapRow<CrossCurrencySwap>& requireXccyRow() {
     return requireRow(xccyRow(), "Cross-currency swaps");
@@ -198,6 +215,11 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
         fileRow(m_xccySwapObjects, instrument, requireXccyRow(), "class kez::CrossCurrencySwap");
     else if (name == "class kez::FixedRateBond")
         fileRow(m_FixedRateBondObjects, instrument, requireBondRow(), "class kez::FixedRateBond");
+    else if (name == "class kez::ZeroCouponInflationSwap")
+        fileRow(m_zcInflationSwapObjects, instrument, requireZcInflationRow(), "class kez::ZeroCouponInflationSwap");
+    else if (name == "class kez::PeriodOnPeriodInflationSwap")
+        fileRow(m_ppInflationSwapObjects, instrument, requirePpInflationRow(),
+                "class kez::PeriodOnPeriodInflationSwap");
     else if (name == "class kez::FXForwardPoint")
         fileInto(m_FXForwardPointObjects, instrument, "class kez::FXForwardPoint");
     else
@@ -225,10 +247,12 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
         out.push_back(requireBasisRow().asInstrument(i));
     for (const auto& i : m_xccySwapObjects)
         out.push_back(requireXccyRow().asInstrument(i));
-    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     for (const auto& i : m_FixedRateBondObjects)
         out.push_back(requireBondRow().asInstrument(i));
+    for (const auto& i : m_zcInflationSwapObjects)
+        out.push_back(requireZcInflationRow().asInstrument(i));
+    for (const auto& i : m_ppInflationSwapObjects)
+        out.push_back(requirePpInflationRow().asInstrument(i));
     for (const auto& i : m_FXForwardPointObjects)
         out.push_back(i);
     for (const auto& i : m_ForwardRateAgreementObjects)
@@ -272,10 +296,12 @@ boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
         copy->add(requireBasisRow().deepCopy(i));
     for (const auto& i : m_xccySwapObjects)
         copy->add(requireXccyRow().deepCopy(i));
-    requireNoEntries(m_zcInflationSwapObjects, "inflation swaps");
-    requireNoEntries(m_ppInflationSwapObjects, "inflation swaps");
     for (const auto& i : m_FixedRateBondObjects)
         copy->add(requireBondRow().deepCopy(i));
+    for (const auto& i : m_zcInflationSwapObjects)
+        copy->add(requireZcInflationRow().deepCopy(i));
+    for (const auto& i : m_ppInflationSwapObjects)
+        copy->add(requirePpInflationRow().deepCopy(i));
     copyEach(*copy, m_FXForwardPointObjects);
     copyEach(*copy, m_ForwardRateAgreementObjects);
     return copy;
@@ -296,6 +322,12 @@ void CalibrationSet::RegisterCreditDefaultSwapRow(const CreditDefaultSwapRow& ro
 void CalibrationSet::RegisterBasisSwapRow(const SwapRow<kez::BasisSwap>& row) { basisRow() = row; }
 void CalibrationSet::RegisterCrossCurrencySwapRow(const SwapRow<kez::CrossCurrencySwap>& row) { xccyRow() = row; }
 void CalibrationSet::RegisterFixedRateBondRow(const FixedRateBondRow& row) { bondRow() = row; }
+void CalibrationSet::RegisterZeroCouponInflationSwapRow(const SwapRow<kez::ZeroCouponInflationSwap>& row) {
+    zcInflationRow() = row;
+}
+void CalibrationSet::RegisterPeriodOnPeriodInflationSwapRow(const SwapRow<kez::PeriodOnPeriodInflationSwap>& row) {
+    ppInflationRow() = row;
+}
 
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;

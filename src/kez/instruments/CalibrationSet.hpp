@@ -98,6 +98,29 @@ public:
     // Fixed-rate bonds the same way; their copy is the bond's own clone.
     using FixedRateBondRow = SwapRow<kez::FixedRateBond>;
     static void RegisterFixedRateBondRow(const FixedRateBondRow& row);
+    // The inflation swaps, which copy by copy construction.
+    static void RegisterZeroCouponInflationSwapRow(const SwapRow<kez::ZeroCouponInflationSwap>& row);
+    static void RegisterPeriodOnPeriodInflationSwapRow(const SwapRow<kez::PeriodOnPeriodInflationSwap>& row);
+
+    // How the set saves and restores a collection of a class above this area (the swaps):
+    // registered by that class's persistence; until then the set refuses such instruments by
+    // name in both forms. Elements are written under "<prefix><suffix><k>" (flat key map) and
+    // "<name>.<i>" (property tree); the readers return the collection they read aside.
+    template <typename T>
+    struct CollectionPersistence {
+        using Items = std::vector<boost::shared_ptr<T>>;
+        void (*toMap)(FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
+                      const Items& items, WrittenObjectList& list) = nullptr;
+        bool (*fromMap)(const FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
+                        Items& items, WrittenObjectList& list) = nullptr;
+        void (*toPtree)(boost::property_tree::ptree& tree, const char* name, const Items& items,
+                        WrittenObjectList& list) = nullptr;
+        void (*fromPtree)(const boost::property_tree::ptree& tree, const char* name, Items& items,
+                          WrittenObjectList& list) = nullptr;
+    };
+    // Defined for kez::VanillaSwap, kez::BasisSwap and kez::CrossCurrencySwap.
+    template <typename T>
+    static void RegisterCollectionPersistence(const CollectionPersistence<T>& persistence);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

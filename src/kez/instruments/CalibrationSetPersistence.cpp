@@ -1,14 +1,11 @@
 // The two persistence forms of a calibration set: its typed instrument collections, in a fixed
-// order, each element a member object of its collection's class.
-//
-//   flat key map  "<prefix>:<collection>" = [count], elements under "<prefix><suffix><k>", k from 1
-//   tree          <collection>.<i> = member node of element i, i from 0
+// order, each element a member object of its collection's class (CalibrationSetCollections.hpp).
 //
 // A read builds every collection it finds aside and changes the set only when all were read: a
 // collection the document does not name keeps its instruments, one it names is replaced. The
-// instrument count follows the collections read. Collections of instrument classes whose
+// instrument count follows the collections held. Collections of instrument classes whose
 // persistence this library does not have yet are refused by name, in both directions, rather
-// than skipped.
+// than skipped; the swaps, which sit above this area, register theirs when the library loads.
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -18,6 +15,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
+#include "kez/instruments/CalibrationSetCollections.hpp"
 #include "kez/instruments/FXForwardPoint.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
@@ -39,51 +37,19 @@ struct Unsupported {
     const char* className;
 };
 
-// The collections whose classes have no persistence here, in the set's order of collections
-// (the supported ones sit between them: see the visit below).
+// The collections whose classes have no persistence yet, by name.
 [[noreturn]] void refuse(const Unsupported& u, const char* doing) {
     KEZ_FAIL("Calibration set collection ", u.collection, ": instruments of class ", u.className, " can not be ",
              doing, " yet");
 }
 
-template <typename T>
-void writeCollection(FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
-                     const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
-    if (items.empty()) return;
-    map[prefix + ":" + name] = {IntegerToText(static_cast<std::int32_t>(items.size()))};
-    for (std::size_t k = 1; k <= items.size(); ++k) {
-        if (!items[k - 1]) KEZ_FAIL("Calibration set collection ", name, " holds an empty element at ", k - 1);
-        mergeFlatMap(map, saveMemberObjectToMap(items[k - 1], list, prefix + suffix + std::to_string(k)));
-    }
-}
-
-// The elements named by the count entry; each must be present in the map, so a count larger
-// than the document makes the read fail at the first missing element instead of allocating.
-template <typename T>
-bool readCollection(const FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
-                    std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
-    const std::string key = prefix + ":" + name;
-    const auto* texts = findEntry(map, key);
-    if (!texts) return false;
-    const std::int32_t count = flatInteger(firstText(*texts, key), key);
-    std::vector<boost::shared_ptr<T>> read;
-    for (std::int32_t k = 1; k <= count; ++k) {
-        const std::string element = prefix + suffix + std::to_string(k);
-        boost::shared_ptr<T> item;
-        if (!loadMemberObjectFromMap(item, map, list, element))
-            KEZ_FAIL("Calibration set collection ", key, " counts ", count, " elements but the map holds no element ",
-                     element);
-        read.push_back(std::move(item));
-    }
-    items = std::move(read);
-    return true;
-}
+using calibration_set_collections::readCollection;
+using calibration_set_collections::writeCollection;
 
 template <typename T>
 void readCollection(const ptree& tree, const char* name, std::vector<boost::shared_ptr<T>>& items,
                     WrittenObjectList& list) {
-    if (!tree.get_child_optional(exact(name))) return;
-    items = readMemberCollectionFromPtree<T>(tree, name, list);
+    calibration_set_collections::readCollectionTree(tree, name, items, list);
 }
 
 constexpr Unsupported kOvernightIndexSwaps{"m_overnightIndexSwaps", "_oi", "class kez::OvernightIndexSwap"};
@@ -100,28 +66,84 @@ constexpr Unsupported kZcInflation{"m_zcInflationSwapObjects", "_iz", "class kez
 constexpr Unsupported kPpInflation{"m_ppInflationSwapObjects", "_ip", "class kez::PeriodOnPeriodInflationSwap"};
 constexpr Unsupported kBonds{"m_FixedRateBondObjects", "_fb", "class kez::FixedRateBond"};
 
-// The supported collections, read aside from the set's own so that a failed read leaves the set
+template <typename T>
+CalibrationSet::CollectionPersistence<T>& registered() {
+    static CalibrationSet::CollectionPersistence<T> persistence;
+    return persistence;
+}
+
+// A collection whose class registers its persistence; refused by name until it has.
+template <typename T>
+struct Registered {
+    const Unsupported& names;
+
+    const CalibrationSet::CollectionPersistence<T>& io() const { return registered<T>(); }
+    bool available() const { return io().toMap && io().fromMap && io().toPtree && io().fromPtree; }
+
+    void write(FlatMap& map, const std::string& prefix, const std::vector<boost::shared_ptr<T>>& items,
+               WrittenObjectList& list) const {
+        if (items.empty()) return;
+        if (!available()) refuse(names, "saved");
+        io().toMap(map, prefix, names.collection, names.suffix, items, list);
+    }
+    void write(ptree& tree, const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) const {
+        if (items.empty()) return;
+        if (!available()) refuse(names, "saved");
+        io().toPtree(tree, names.collection, items, list);
+    }
+    void read(const FlatMap& map, const std::string& prefix, std::vector<boost::shared_ptr<T>>& items,
+              WrittenObjectList& list) const {
+        if (!findEntry(map, prefix + ":" + names.collection)) return;
+        if (!available()) refuse(names, "restored");
+        io().fromMap(map, prefix, names.collection, names.suffix, items, list);
+    }
+    void read(const ptree& tree, std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) const {
+        if (!tree.get_child_optional(exact(names.collection))) return;
+        if (!available()) refuse(names, "restored");
+        io().fromPtree(tree, names.collection, items, list);
+    }
+};
+
+const Registered<VanillaSwap> kVanilla{kVanillaSwaps};
+const Registered<BasisSwap> kBasis{kBasisSwaps};
+const Registered<CrossCurrencySwap> kXccy{kXccySwaps};
+
+// The persisted collections, read aside from the set's own so that a failed read leaves the set
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
         : overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
+          vanilla(set.m_vanillaSwapObjects), basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
           fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
 
-    // Moves the collections into `set`; the number of instruments they hold.
+    // Moves the collections into `set`; the number of instruments the set then holds, in all of
+    // its collections.
     std::uint32_t moveInto(CalibrationSet& set) {
         set.m_overnightRateObjects = std::move(overnight);
         set.m_diroObjects = std::move(diros);
         set.m_diroFutureObjects = std::move(futures);
+        set.m_vanillaSwapObjects = std::move(vanilla);
+        set.m_basisSwapObjects = std::move(basis);
+        set.m_xccySwapObjects = std::move(xccy);
         set.m_FXForwardPointObjects = std::move(fxPoints);
         set.m_ForwardRateAgreementObjects = std::move(fras);
-        return static_cast<std::uint32_t>(set.m_overnightRateObjects.size() + set.m_diroObjects.size() +
-                                          set.m_diroFutureObjects.size() + set.m_FXForwardPointObjects.size() +
-                                          set.m_ForwardRateAgreementObjects.size());
+        const std::size_t count =
+            set.m_overnightIndexSwaps.size() + set.m_overnightRateLiborBasisSwaps.size() +
+            set.m_crossCurrencyOvernightRateBasisSwaps.size() + set.m_creditDefaultSwaps.size() +
+            set.m_overnightRateObjects.size() + set.m_diroObjects.size() + set.m_diroFutureObjects.size() +
+            set.m_ibFutureObjects.size() + set.m_vanillaSwapObjects.size() + set.m_basisSwapObjects.size() +
+            set.m_xccySwapObjects.size() + set.m_zcInflationSwapObjects.size() + set.m_ppInflationSwapObjects.size() +
+            set.m_FixedRateBondObjects.size() + set.m_FXForwardPointObjects.size() +
+            set.m_ForwardRateAgreementObjects.size();
+        return static_cast<std::uint32_t>(count);
     }
 
     std::vector<boost::shared_ptr<OvernightRate>> overnight;
     std::vector<boost::shared_ptr<Diro>> diros;
     std::vector<boost::shared_ptr<DiroFuture>> futures;
+    std::vector<boost::shared_ptr<VanillaSwap>> vanilla;
+    std::vector<boost::shared_ptr<BasisSwap>> basis;
+    std::vector<boost::shared_ptr<CrossCurrencySwap>> xccy;
     std::vector<boost::shared_ptr<FXForwardPoint>> fxPoints;
     std::vector<boost::shared_ptr<ForwardRateAgreement>> fras;
 };
@@ -141,6 +163,16 @@ void refuseToRead(const Unsupported& u, const ptree& tree) {
 
 } // namespace
 
+template <typename T>
+void CalibrationSet::RegisterCollectionPersistence(const CollectionPersistence<T>& persistence) {
+    registered<T>() = persistence;
+}
+
+template void CalibrationSet::RegisterCollectionPersistence<VanillaSwap>(const CollectionPersistence<VanillaSwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<BasisSwap>(const CollectionPersistence<BasisSwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<CrossCurrencySwap>(
+    const CollectionPersistence<CrossCurrencySwap>&);
+
 FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "cs");
     FlatMap map;
@@ -152,9 +184,9 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
     writeCollection(map, prefix, "m_diroFutureObjects", "_bf", m_diroFutureObjects, list);
     refuseToWrite(kIBFutures, m_ibFutureObjects);
-    refuseToWrite(kVanillaSwaps, m_vanillaSwapObjects);
-    refuseToWrite(kBasisSwaps, m_basisSwapObjects);
-    refuseToWrite(kXccySwaps, m_xccySwapObjects);
+    kVanilla.write(map, prefix, m_vanillaSwapObjects, list);
+    kBasis.write(map, prefix, m_basisSwapObjects, list);
+    kXccy.write(map, prefix, m_xccySwapObjects, list);
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
@@ -165,16 +197,17 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
+    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
+                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
-    for (const Unsupported* u :
-         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
-        refuseToRead(*u, map, prefix);
+    kVanilla.read(map, prefix, read.vanilla, list);
+    kBasis.read(map, prefix, read.basis, list);
+    kXccy.read(map, prefix, read.xccy, list);
     readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
     m_instrumentCount = read.moveInto(*this);
@@ -191,9 +224,9 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
     addMemberCollectionToPtree(tree, "m_diroFutureObjects", m_diroFutureObjects, list);
     refuseToWrite(kIBFutures, m_ibFutureObjects);
-    refuseToWrite(kVanillaSwaps, m_vanillaSwapObjects);
-    refuseToWrite(kBasisSwaps, m_basisSwapObjects);
-    refuseToWrite(kXccySwaps, m_xccySwapObjects);
+    kVanilla.write(tree, m_vanillaSwapObjects, list);
+    kBasis.write(tree, m_basisSwapObjects, list);
+    kXccy.write(tree, m_xccySwapObjects, list);
     refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
     refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
@@ -203,16 +236,17 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps})
+    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
+                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
         refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
     readCollection(tree, "m_diroFutureObjects", read.futures, list);
-    for (const Unsupported* u :
-         {&kIBFutures, &kVanillaSwaps, &kBasisSwaps, &kXccySwaps, &kZcInflation, &kPpInflation, &kBonds})
-        refuseToRead(*u, tree);
+    kVanilla.read(tree, read.vanilla, list);
+    kBasis.read(tree, read.basis, list);
+    kXccy.read(tree, read.xccy, list);
     readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);
     m_instrumentCount = read.moveInto(*this);

@@ -18,6 +18,13 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
 
+    // Nothing of this base is stored on its own: the products write their own forms, and a bare
+    // object refuses as any class without one does.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     std::string m_crossCurrencyText;
 };
 

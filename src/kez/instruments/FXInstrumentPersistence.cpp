@@ -22,11 +22,16 @@
 #include "kez/core/Error.hpp"
 #include "kez/instruments/FXForwardOutright.hpp"
 #include "kez/instruments/FXForwardPoint.hpp"
+#include "kez/instruments/FXNDF.hpp"
+#include "kez/instruments/FXSwap.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
 #include "kez/persistence/Persistence.hpp"
 
 KEZ_REGISTER_PERSISTENT_CLASS("kez::FXForwardPoint", kez::FXForwardPoint)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::FXForwardOutright", kez::FXForwardOutright)
+// Persisted as calibration instruments; named so that the object store and member nodes can hold them.
+KEZ_REGISTER_PERSISTENT_CLASS("kez::FXSwap", kez::FXSwap)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::FXNDF", kez::FXNDF)
 
 namespace kez {
 

@@ -20,6 +20,7 @@ public:
     FXNDF(const Date& referenceDate, const Date& secondDate, const Date& settlementDate, double strike,
           double notional, bool buy, const std::string& currencyPair, const std::string& settlementCurrency);
     FXNDF(const FXNDF& other);
+    FXNDF& operator=(const FXNDF&) = default;
     ~FXNDF() override;
 
     const std::type_info& GetTypeInfo() const override;

@@ -13,6 +13,7 @@ public:
     FXSwap(double nearForward, double farForward, double notional, const Date& referenceDate, const Date& spotDate,
            const Date& nearDate, const Date& farDate, const std::string& currencyPair, bool buy);
     FXSwap(const FXSwap& other);
+    FXSwap& operator=(const FXSwap&) = default;
     ~FXSwap() override;
 
     const std::type_info& GetTypeInfo() const override;

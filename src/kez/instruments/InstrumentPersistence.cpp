@@ -153,18 +153,17 @@ void PriceableObject::fromMap(const FlatMap& map, WrittenObjectList&, std::strin
 ptree PriceableObject::toPtree(WrittenObjectList&) const {
     ptree tree;
     tree.put(ptree::path_type("m_currency", '\0'), m_currency);
-    tree.push_back(ptree::value_type(
-        "m_additionalFlows", pairsToPtree(m_additionalFlows, [](const Date& d) { return d.ToString("-"); })));
-    tree.push_back(ptree::value_type("m_referenceData", MapToPtree(m_referenceData)));
+    AppendTree(tree, "m_additionalFlows", pairsToPtree(m_additionalFlows, [](const Date& d) { return d.ToString("-"); }));
+    AppendTree(tree, "m_referenceData", MapToPtree(m_referenceData));
     ptree valuation;
     for (const auto& [outer, inner] : m_valuationData) {
         ptree innerNode;
         for (const auto& [name, pairs] : inner)
             innerNode.push_back(
                 ptree::value_type(name, pairsToPtree(pairs, [](const std::string& s) { return s; })));
-        valuation.push_back(ptree::value_type(outer, std::move(innerNode)));
+        AppendTree(valuation, outer, std::move(innerNode));
     }
-    tree.push_back(ptree::value_type("m_valuationData", std::move(valuation)));
+    AppendTree(tree, "m_valuationData", std::move(valuation));
     return tree;
 }
 
@@ -278,7 +277,7 @@ void ShortEndInstrument::fromMap(const FlatMap& map, WrittenObjectList& list, st
 
 ptree ShortEndInstrument::toPtree(WrittenObjectList& list) const {
     ptree tree = saveBaseToPtree(list);
-    tree.push_back(ptree::value_type("m_schedule", m_schedule.toPtree(list)));
+    AppendTree(tree, "m_schedule", m_schedule.toPtree(list));
     PutNumber(tree, "m_yield", m_yield);
     PutNumber(tree, "m_notional", m_notional);
     appendText(tree, "m_label", m_label);

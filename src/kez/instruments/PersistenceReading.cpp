@@ -41,6 +41,18 @@ auto treeValue(const ptree& tree, const std::string& name, F read) {
 
 } // namespace
 
+std::string currentFailureText() {
+    try {
+        return describeCurrent();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+void failUnreadable(const std::string& key, const std::string& text) {
+    KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", currentFailureText());
+}
+
 ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
 
 const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {
@@ -180,7 +192,7 @@ const std::string& ownLabel(const ptree& tree) {
 
 ptree textVectorNode(const std::vector<std::string>& texts) {
     ptree node;
-    for (std::size_t i = 0; i < texts.size(); ++i) node.push_back(ptree::value_type(std::to_string(i), ptree(texts[i])));
+    for (std::size_t i = 0; i < texts.size(); ++i) AppendElement(node, i, texts[i]);
     return node;
 }
 
@@ -189,10 +201,17 @@ std::vector<Date> treeDates(const ptree& node, const std::string& name) {
 }
 
 void appendText(ptree& tree, const std::string& name, const std::string& text) {
-    tree.push_back(ptree::value_type(name, ptree(text)));
+    tree.push_back(ptree::value_type(name, ptree()))->second.data() = text;
 }
 
-void putText(ptree& tree, const std::string& name, const std::string& text) { tree.put(exact(name), text); }
+void putText(ptree& tree, const std::string& name, const std::string& text) {
+    // As put on a one-name path: the first child of that name takes the text, else one is added.
+    const auto found = tree.find(name);
+    if (found != tree.not_found())
+        found->second.data() = text;
+    else
+        tree.push_back(ptree::value_type(name, ptree()))->second.data() = text;
+}
 
 void putFlag(ptree& tree, const std::string& name, bool value) { putText(tree, name, value ? "true" : "false"); }
 

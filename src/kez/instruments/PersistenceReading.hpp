@@ -25,6 +25,14 @@ namespace persistence_reading {
 
 using boost::property_tree::ptree;
 
+// The message of the failure being handled; called inside a catch block.
+std::string currentFailureText();
+
+// A named value (an enumeration, a frequency, a roll rule) read by `parse`; any failure becomes
+// Error naming the key and the text, with the parser's own message.
+template <typename Parse>
+auto readNamed(const std::string& text, const std::string& key, Parse parse) -> decltype(parse(text));
+
 // The list under `key`, or null when the map has none.
 const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key);
 const std::string& firstText(const std::vector<std::string>& list, const std::string& key);
@@ -69,6 +77,17 @@ ptree::path_type exact(const std::string& name);
 void putText(ptree& tree, const std::string& name, const std::string& text);
 // A flag as the tree writes it: "true" / "false".
 void putFlag(ptree& tree, const std::string& name, bool value);
+
+[[noreturn]] void failUnreadable(const std::string& key, const std::string& text);
+
+template <typename Parse>
+auto readNamed(const std::string& text, const std::string& key, Parse parse) -> decltype(parse(text)) {
+    try {
+        return parse(text);
+    } catch (...) {
+        failUnreadable(key, text);
+    }
+}
 
 } // namespace persistence_reading
 } // namespace kez

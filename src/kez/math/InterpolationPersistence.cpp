@@ -31,6 +31,24 @@ double number(const std::string& text, const std::string& key) {
     }
 }
 
+// A method or extrapolation name; the parsers throw bare texts, which become an Error naming the key.
+template <typename Parse>
+auto named(const std::string& text, const std::string& key, Parse parse) -> decltype(parse(text)) {
+    try {
+        return parse(text);
+    } catch (const std::exception& e) {
+        KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", e.what());
+    } catch (const std::string& message) {
+        KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", message);
+    } catch (const char* message) {
+        KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", message ? message : "");
+    }
+}
+
+InterpolationMethod methodNamed(const std::string& text, const std::string& key) {
+    return named(text, key, [](const std::string& t) { return stringToInterpolationMethod(t); });
+}
+
 const std::string& first(const std::vector<std::string>& list, const std::string& key) {
     if (list.empty()) throw std::out_of_range("invalid vector subscript (" + key + ")");
     return list.front();
@@ -101,9 +119,10 @@ void Interpolation<XT, YT, ZT>::fromFlatMap(const FlatMap& map, WrittenObjectLis
     if (!read.X.empty() && !read.Y.empty()) {
         std::string text;
         if (const auto* list = entry(map, prefix + ":m_method"))
-            read.m_method = stringToInterpolationMethod(first(*list, prefix + ":m_method"));
+            read.m_method = methodNamed(first(*list, prefix + ":m_method"), prefix + ":m_method");
         if (const auto* list = entry(map, prefix + ":m_extrapolation"))
-            read.m_extrapolation = stringToExtrapolationMethod(first(*list, prefix + ":m_extrapolation"));
+            read.m_extrapolation = named(first(*list, prefix + ":m_extrapolation"), prefix + ":m_extrapolation",
+                                         [](const std::string& t) { return stringToExtrapolationMethod(t); });
         const std::string key = prefix + ":m_interpolationMethods";
         if (const auto* list = entry(map, key)) {
             if (list->size() % 2 != 0) KEZ_FAIL("Entry ", key, ": a range start without its method");
@@ -114,7 +133,7 @@ void Interpolation<XT, YT, ZT>::fromFlatMap(const FlatMap& map, WrittenObjectLis
                 } catch (const std::exception&) {
                     KEZ_FAIL("Entry ", key, ": \"", (*list)[i], "\" is not a range start");
                 }
-                read.m_interpolationMethods[static_cast<XT>(from)] = stringToInterpolationMethod((*list)[i + 1]);
+                read.m_interpolationMethods[static_cast<XT>(from)] = methodNamed((*list)[i + 1], key);
             }
         }
     }

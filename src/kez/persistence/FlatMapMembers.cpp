@@ -10,6 +10,14 @@ void mergeFlatMap(FlatMap& into, const FlatMap& from) {
     for (const auto& entry : from) into.insert(entry);
 }
 
+void mergeFlatMap(FlatMap& into, FlatMap&& from) {
+    if (into.empty()) {
+        into.swap(from);
+        return;
+    }
+    into.merge(from);
+}
+
 bool hasMemberEntries(const FlatMap& map, const std::string& key) {
     for (const char separator : {':', '_'}) {
         const std::string prefix = key + separator;

@@ -43,6 +43,9 @@ inline std::string effectivePrefix(const std::string& prefix, const char* defaul
 
 // Inserts the entries of `from` whose keys `into` does not hold yet (the first writer wins).
 void mergeFlatMap(FlatMap& into, const FlatMap& from);
+// The same for a map that is not needed afterwards: its entries are moved, not copied (the entries
+// whose keys `into` holds stay behind in `from`).
+void mergeFlatMap(FlatMap& into, FlatMap&& from);
 
 // Whether the map holds entries of the object written under `key`: keys "<key>:..." or
 // "<key>_..." (the entries of its base parts and members).

@@ -2,6 +2,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <charconv>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kez {
 
@@ -36,6 +38,31 @@ bool extract(const std::string& text, T& value, bool alpha = false) {
     if (in.fail()) return false;
     in >> std::ws;
     return in.eof();
+}
+
+// The common texts read without a stream: a plain decimal number (digits, a point, an exponent,
+// signs) converted whole by from_chars, which rounds as the stream does. Anything else, and any
+// text from_chars refuses, goes to the stream extraction, which stays the authority on what reads.
+template <typename T>
+bool extractPlain(const std::string& text, T& value) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    const bool plus = begin < end && text[begin] == '+';
+    if (plus) ++begin;
+    if (begin == end || text[begin] == '+' || (plus && text[begin] == '-')) return false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        const bool allowed = std::is_floating_point_v<T>
+                                 ? (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
+                                    c == '-' || c == '+')
+                                 : (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && i == begin));
+        if (!allowed) return false;
+    }
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
 }
 
 [[noreturn]] void badData(const char* type, const std::string& text) {
@@ -99,12 +126,34 @@ std::vector<T> readVector(const ptree& node, const char* subscriptError, Read re
 }
 
 void appendChild(ptree& node, const std::string& name, const std::string& text) {
-    node.push_back(ptree::value_type(name, ptree(text)));
+    node.push_back(ptree::value_type(name, ptree()))->second.data() = text;
 }
 
-void appendChild(ptree& node, const std::string& name, ptree child) {
-    node.push_back(ptree::value_type(name, std::move(child)));
+} // namespace
+
+ptree& AppendTree(ptree& tree, const std::string& name, ptree&& child) {
+    ptree& slot = tree.push_back(ptree::value_type(name, ptree()))->second;
+    slot.swap(child);
+    return slot;
 }
+
+void AppendElement(ptree& node, std::size_t index, const std::string& text) {
+    // Element children are the bulk of a document: their names are made once, and each child is
+    // copied from a ready pair instead of a pair built (and copied again) per element.
+    static const std::vector<ptree::value_type> ready = [] {
+        std::vector<ptree::value_type> names;
+        names.reserve(256);
+        for (std::size_t i = 0; i < 256; ++i) names.emplace_back(std::to_string(i), ptree());
+        return names;
+    }();
+    ptree& slot = index < ready.size() ? node.push_back(ready[index])->second
+                                       : node.push_back(ptree::value_type(std::to_string(index), ptree()))->second;
+    slot.data() = text;
+}
+
+namespace {
+
+void appendChild(ptree& node, const std::string& name, ptree child) { AppendTree(node, name, std::move(child)); }
 
 // Replace-or-add one directly named child (no path splitting).
 void setChild(ptree& node, const std::string& name, const std::string& text) {
@@ -120,23 +169,27 @@ void setChild(ptree& node, const std::string& name, const std::string& text) {
 // --- Scalars ---------------------------------------------------------------------------------
 
 double ReadTreeNumber(const std::string& text) {
+    double value = 0;
+    if (extractPlain(text, value)) return value;
     const std::string t = trimmed(text);
     if (t == "nan") return std::numeric_limits<double>::quiet_NaN();
     if (t == "-nan") return -std::numeric_limits<double>::quiet_NaN();
     if (t == "inf" || t == "+inf") return std::numeric_limits<double>::infinity();
     if (t == "-inf") return -std::numeric_limits<double>::infinity();
-    double value = 0;
     if (!extract(t, value)) badData("double", text);
     return value;
 }
 
 std::int32_t ReadTreeInteger(const std::string& text) {
     std::int32_t value = 0;
+    if (extractPlain(text, value)) return value;
     if (!extract(text, value)) badData("int", text);
     return value;
 }
 
 bool ReadTreeBoolean(const std::string& text) {
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
     bool value = false;
     if (extract(text, value) || extract(text, value, true)) return value;
     badData("bool", text);
@@ -173,26 +226,26 @@ const ptree& ChildOrEmpty(const ptree& tree, const std::string& path) {
 
 ptree VectorToPtree(const std::vector<double>& values) {
     ptree node;
-    for (std::size_t i = 0; i < values.size(); ++i) appendChild(node, std::to_string(i), NumberToText(values[i]));
+    for (std::size_t i = 0; i < values.size(); ++i) AppendElement(node, i, NumberToText(values[i]));
     return node;
 }
 
 ptree VectorToPtree(const std::vector<std::string>& values) {
     ptree node;
     for (std::size_t i = 0; i < values.size(); ++i)
-        if (!values[i].empty()) appendChild(node, std::to_string(i), values[i]);
+        if (!values[i].empty()) AppendElement(node, i, values[i]);
     return node;
 }
 
 ptree VectorToPtree(const std::vector<bool>& values) {
     ptree node;
-    for (std::size_t i = 0; i < values.size(); ++i) appendChild(node, std::to_string(i), values[i] ? "1" : "0");
+    for (std::size_t i = 0; i < values.size(); ++i) AppendElement(node, i, values[i] ? "1" : "0");
     return node;
 }
 
 ptree VectorToPtree(const std::vector<std::uint64_t>& values) {
     ptree node;
-    for (std::size_t i = 0; i < values.size(); ++i) appendChild(node, std::to_string(i), SizeToText(values[i]));
+    for (std::size_t i = 0; i < values.size(); ++i) AppendElement(node, i, SizeToText(values[i]));
     return node;
 }
 

@@ -32,6 +32,15 @@ std::uint64_t ReadTreeSize(const std::string& text);
 // Replace-or-add the text of the child at `path`; numbers as NumberToText prints them.
 void PutNumber(boost::property_tree::ptree& tree, const std::string& path, double value);
 double GetNumber(const boost::property_tree::ptree& tree, const std::string& path);
+// Appends `child` under the child name `name` (no path splitting) and returns the node appended.
+// The subtree is swapped in, not copied: a property tree has no move operations, so building the
+// pair and inserting it would copy every level of a nested document again at each level above.
+boost::property_tree::ptree& AppendTree(boost::property_tree::ptree& tree, const std::string& name,
+                                        boost::property_tree::ptree&& child);
+
+// Appends the element child "<index>" holding `text` (the children of a vector node).
+void AppendElement(boost::property_tree::ptree& node, std::size_t index, const std::string& text);
+
 std::int32_t GetInteger(const boost::property_tree::ptree& tree, const std::string& path);
 bool GetBoolean(const boost::property_tree::ptree& tree, const std::string& path);
 std::uint64_t GetSize(const boost::property_tree::ptree& tree, const std::string& path);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "kez/persistence/FlatMapMembers.hpp"
+#include "kez/persistence/PtreeConversions.hpp"
 
 namespace kez {
 
@@ -164,7 +165,7 @@ boost::property_tree::ptree saveMemberObjectToPtree(const boost::shared_ptr<T>& 
         const ObjectInterface& base = *object;
         if (node.find("handle") == node.not_found() && detail::isBeingWritten(&base)) detail::failUnstoredCycle(key);
         const detail::WritingObject guard(&base);
-        node.add_child("members", base.toPtree(list));
+        AppendTree(node, "members", base.toPtree(list));
     }
     return node;
 }
@@ -174,7 +175,16 @@ template <typename T>
 void addMemberObjectToPtree(boost::property_tree::ptree& tree, const std::string& path,
                             const boost::shared_ptr<T>& object, WrittenObjectList& list) {
     if (!object) return;
-    tree.add_child(path, saveMemberObjectToPtree(object, list, path));
+    // As add_child: the last name is appended under the first node of the path before it.
+    const std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        AppendTree(tree, path, saveMemberObjectToPtree(object, list, path));
+        return;
+    }
+    const std::string parentPath = path.substr(0, dot);
+    auto parent = tree.get_child_optional(parentPath);
+    boost::property_tree::ptree& node = parent ? *parent : tree.put_child(parentPath, boost::property_tree::ptree());
+    AppendTree(node, path.substr(dot + 1), saveMemberObjectToPtree(object, list, path));
 }
 
 // Appends element i under "<field>.<i>"; an empty collection writes nothing. A null element can
@@ -182,10 +192,14 @@ void addMemberObjectToPtree(boost::property_tree::ptree& tree, const std::string
 template <typename T>
 void addMemberCollectionToPtree(boost::property_tree::ptree& tree, const std::string& field,
                                 const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) {
+    if (items.empty()) return;
+    auto existing = tree.get_child_optional(field);
+    boost::property_tree::ptree& collection =
+        existing ? *existing : tree.put_child(field, boost::property_tree::ptree());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) detail::failEmptyCollectionElement(field, i);
-        const std::string path = field + "." + std::to_string(i);
-        tree.add_child(path, saveMemberObjectToPtree(items[i], list, path));
+        const std::string position = std::to_string(i);
+        AppendTree(collection, position, saveMemberObjectToPtree(items[i], list, field + "." + position));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kez {
 
@@ -108,7 +109,36 @@ std::string NumberToText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-double TextToNumber(const std::string& text) { return boost::lexical_cast<double>(text); }
+namespace {
+
+// The common texts converted without a stream: a plain decimal number (no blanks, no names such
+// as "nan"), converted whole by from_chars, which rounds as the stream does. Anything else goes to
+// lexical_cast, which stays the authority on what reads.
+template <typename T>
+bool fromPlainText(const std::string& text, T& value) {
+    std::size_t begin = 0;
+    const std::size_t end = text.size();
+    const bool plus = begin < end && text[begin] == '+';
+    if (plus) ++begin;
+    if (begin == end || text[begin] == '+' || (plus && text[begin] == '-')) return false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool allowed = std::is_floating_point_v<T> ? (digit || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')
+                                                         : (digit || (c == '-' && i == begin));
+        if (!allowed) return false;
+    }
+    const auto result = std::from_chars(text.data() + begin, text.data() + end, value);
+    return result.ec == std::errc() && result.ptr == text.data() + end;
+}
+
+} // namespace
+
+double TextToNumber(const std::string& text) {
+    double value = 0.0;
+    if (fromPlainText(text, value)) return value;
+    return boost::lexical_cast<double>(text);
+}
 
 double NumberKey(const std::string& text) {
     const double key = TextToNumber(text);
@@ -125,7 +155,11 @@ double TextToNumberLenient(const std::string& text) {
 
 std::string IntegerToText(std::int32_t value) { return std::to_string(value); }
 
-std::int32_t TextToInteger(const std::string& text) { return boost::lexical_cast<std::int32_t>(text); }
+std::int32_t TextToInteger(const std::string& text) {
+    std::int32_t value = 0;
+    if (fromPlainText(text, value)) return value;
+    return boost::lexical_cast<std::int32_t>(text);
+}
 
 std::string SizeToText(std::uint64_t value) { return std::to_string(value); }
 

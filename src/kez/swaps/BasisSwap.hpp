@@ -22,6 +22,7 @@ class BasisSwap : public virtual GeneralSwap, public CalibrationInstrument {
 public:
     BasisSwap();
     BasisSwap(const BasisSwap& other);
+    BasisSwap& operator=(const BasisSwap&) = default;
     ~BasisSwap() override;
 
     // Both legs from explicit terms on schedules rolled from start to end date. The fixing options
@@ -56,6 +57,11 @@ public:
               const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings);
 
     const std::type_info& GetTypeInfo() const override;
+    // Persistence (SwapPersistence.cpp); default flat prefix "bs".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     std::string className(bool shortForm) const override;
     // Columns under numbered labels, built from the legs' own tables.
     ReportTable Report() const override;

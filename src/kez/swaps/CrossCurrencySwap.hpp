@@ -27,6 +27,7 @@ class CrossCurrencySwap : public virtual GeneralSwap,
 public:
     CrossCurrencySwap();
     CrossCurrencySwap(const CrossCurrencySwap& other);
+    CrossCurrencySwap& operator=(const CrossCurrencySwap&) = default;
     ~CrossCurrencySwap() override;
 
     CrossCurrencySwap(const Date& settlementDate, const Date& startDate, const Date& endDate,
@@ -48,6 +49,11 @@ public:
                       const boost::shared_ptr<Calendar>& termCalendarForward, const kez::DayCounter& termDayCounter);
 
     const std::type_info& GetTypeInfo() const override;
+    // Persistence (SwapPersistence.cpp); default flat prefix "xs".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     std::string className(bool shortForm) const override;
     // Columns under numbered labels, built from the legs' own tables.
     ReportTable Report() const override;

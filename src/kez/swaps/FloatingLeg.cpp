@@ -74,7 +74,7 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     m_resetFrequency = resetFrequency;
     m_indexTenor = indexTenor;
     m_fixingAdjusterRule = fixingAdjusterRule;
-    m_fixingCalendar = fixingCalendar;
+    m_fixingCalendar = boost::make_shared<Calendar>(fixingCalendar);
     m_fixingInAdvance = fixingInAdvance;
     m_fixingLag = fixingLag;
     m_averagingMethod = averagingMethod;
@@ -192,8 +192,8 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
     m_resetDates.clear();
     m_resetRates.clear();
     m_resetRateSources.clear();
-    const Date V = m_fixingCalendar.Adjust(m_referenceDate, R);
-    const auto fix = [&](const Date& x) { return m_fixingCalendar.Adjust(m_fixingCalendar.AddBusinessDays(x, -m_fixingLag), R); };
+    const Date V = m_fixingCalendar->Adjust(m_referenceDate, R);
+    const auto fix = [&](const Date& x) { return m_fixingCalendar->Adjust(m_fixingCalendar->AddBusinessDays(x, -m_fixingLag), R); };
 
     if (m_resetFrequency == m_accrualFrequency) {
         detail::ForwardChain chain(m_estimationCurve, m_indexCompounded, m_indexCompoundingFrequency);
@@ -255,7 +255,7 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
                 for (const Date& x : resetDates) fixingDates.push_back(fix(x));
             }
             const auto projected = ProjectResetRates(m_referenceDate, fixingDates, m_indexTenor, m_fixingLag,
-                                                     m_fixingCalendar, m_estimationCurve, m_accrualDayCounter, R,
+                                                     *m_fixingCalendar, m_estimationCurve, m_accrualDayCounter, R,
                                                      m_knownFixings);
             std::vector<double> rates;
             rates.reserve(projected.size());
@@ -278,7 +278,7 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
                   m_adjustFirstDate, m_adjustLastDate);
     std::vector<Date> f;
     for (std::size_t j = 0; j + 1 < q.size(); ++j) f.push_back(fix(q[j]));
-    const auto projected = ProjectResetRates(m_referenceDate, f, m_indexTenor, m_fixingLag, m_fixingCalendar,
+    const auto projected = ProjectResetRates(m_referenceDate, f, m_indexTenor, m_fixingLag, *m_fixingCalendar,
                                              m_estimationCurve, m_indexDayCounter, R, m_knownFixings);
     m_resetDates = q;
     m_resetFixingDates = f;
@@ -354,7 +354,7 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Schedule& paymentSched
                          bool indexCompounded, Frequency indexCompoundingFrequency, const DayCounter& indexDayCounter)
     : SwapLeg(referenceDate, paymentSchedule, payReceiveType, notionals, dayCounter, paymentType, frequency) {
     m_margins = margins;
-    if (fixingCalendar) m_fixingCalendar = *fixingCalendar;
+    if (fixingCalendar) m_fixingCalendar = fixingCalendar;
     m_useIndexEstimation = useIndexEstimation;
     m_tenorSchedule = tenorSchedule;
     m_compoundingFrequency = compoundingFrequency;
@@ -411,14 +411,14 @@ void FloatingLeg::ComputeFixingDates(bool inAdvance, int daysBackward, int daysF
             if (calendarForward) {
                 const Date y = daysForward != 0 ? calendarForward->AddBusinessDays(x, daysForward)
                                                 : calendarForward->Adjust(x, Following);
-                d = m_fixingCalendar.Adjust(y, Following);
+                d = m_fixingCalendar->Adjust(y, Following);
             } else {
-                d = m_fixingCalendar.Adjust(x, Preceding);
+                d = m_fixingCalendar->Adjust(x, Preceding);
             }
         } else if (calendarForward) {
             const Date y = daysForward != 0 ? calendarForward->AddBusinessDays(d, daysForward)
                                             : calendarForward->Adjust(d, Following);
-            d = m_fixingCalendar.Adjust(y, Following);
+            d = m_fixingCalendar->Adjust(y, Following);
         }
     }
     m_fixingDates = Schedule(dates);
@@ -431,7 +431,7 @@ void FloatingLeg::ComputeRateEndDates() {
     std::vector<Date> r(n);
     if (m_useIndexEstimation) {
         for (std::size_t i = 0; i < n; ++i) {
-            r[i] = m_fixingCalendar.AddPeriod(f[i], m_tenorSchedule.at(i), m_eomRule != 0, m_lastOpenday);
+            r[i] = m_fixingCalendar->AddPeriod(f[i], m_tenorSchedule.at(i), m_eomRule != 0, m_lastOpenday);
             if (m_eomRule != 0 && i + 1 < P.size()) {
                 if (stubAtFront(m_stubType) && i == 0 && r[0] < P[1]) r[0] = P[1];
                 else if (stubAtBack(m_stubType) && i + 1 == n && r[i] < P[i + 1]) r[i] = P[i + 1];

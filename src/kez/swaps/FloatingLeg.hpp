@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -137,7 +138,9 @@ public:
     double PeriodAmount(const Date& date) override;
 
     std::vector<double> m_margins;
-    Calendar m_fixingCalendar;
+    // Shared, never null: a leg built on a swap's or a curve's calendar holds that very calendar,
+    // so that persistence writes it once and restores it shared.
+    boost::shared_ptr<Calendar> m_fixingCalendar = boost::make_shared<Calendar>();
     Date m_lastRateEndDate;
     bool m_useFirstFixing = false;
     double m_firstFixing = 0.0;

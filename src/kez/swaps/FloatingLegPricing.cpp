@@ -105,7 +105,7 @@ double FloatingLeg::PriceWithVariableEquals0(const YieldCurvePtr& E, const Yield
     const std::vector<Date>& fixings = m_fixingDates.Dates();
     for (std::size_t i = 0; i < n; ++i) {
         if (m_useIndexEstimation) {
-            const Date e = addPeriod(m_fixingCalendar, fixings[i], m_tenorSchedule.at(i), m_eomRule != 0, false);
+            const Date e = addPeriod(*m_fixingCalendar, fixings[i], m_tenorSchedule.at(i), m_eomRule != 0, false);
             m_computedRates[i] = forward(*P, fixings[i], e, m_dayCounter) * m_leverages.at(i);
             m_multiCurveSpreadAdjFlows[i] = flow(*this, E, D, starts.at(i), ends.at(i), fixings[i], e);
         } else {
@@ -131,10 +131,10 @@ void FloatingLeg::InterpolateStubRate(const YieldCurvePtr& curve, std::size_t s,
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     if (s + 1 >= pay.size()) return;
     const Date d0 = pay[s], d3 = pay[s + 1];
-    const Date d1 = m_fixingCalendar.Adjust(
-        m_fixingCalendar.AddPeriod(d0, T1, m_eomRule != 0, m_lastOpenday), m_stubAdjusterRule);
-    const Date d2 = m_fixingCalendar.Adjust(
-        m_fixingCalendar.AddPeriod(d0, T2, m_eomRule != 0, m_lastOpenday), m_stubAdjusterRule);
+    const Date d1 = m_fixingCalendar->Adjust(
+        m_fixingCalendar->AddPeriod(d0, T1, m_eomRule != 0, m_lastOpenday), m_stubAdjusterRule);
+    const Date d2 = m_fixingCalendar->Adjust(
+        m_fixingCalendar->AddPeriod(d0, T2, m_eomRule != 0, m_lastOpenday), m_stubAdjusterRule);
     const double r1 = forward(*curve, d0, d1, m_dayCounter);
     const double r2 = forward(*curve, d0, d2, m_dayCounter);
     const double span = static_cast<double>(d1 - d2);
@@ -177,7 +177,7 @@ double FloatingLeg::DV01() {
                         static_cast<Frequency>(m_paymentFrequency), static_cast<DateAdjusterRule>(m_paymentAdjusterRule),
                         m_inputDayCounter, m_calendar, static_cast<Frequency>(m_accrualFrequency),
                         static_cast<DateAdjusterRule>(m_accrualAdjusterRule), m_accrualDayCounter, m_resetFrequency,
-                        m_indexTenor, m_fixingAdjusterRule, estimation, discount, m_fixingCalendar, m_fixingInAdvance,
+                        m_indexTenor, m_fixingAdjusterRule, estimation, discount, *m_fixingCalendar, m_fixingInAdvance,
                         m_fixingLag, m_averagingMethod, m_knownFixings, m_inputPaymentDates, m_inputResetRates,
                         m_inputAmortizationAmounts, m_endOfMonth, m_longStub, m_forwardGeneration, m_adjustFirstDate,
                         m_adjustLastDate, m_exchangePrincipalType, m_balloonAmount, m_balloonIsRatio,
@@ -200,7 +200,7 @@ double FloatingLeg::PVBP(const YieldCurvePtr& E, const YieldCurvePtr& D) {
         const std::vector<Date>& ends = m_calculationEndDates.Dates();
         for (std::size_t i = 0; i < n; ++i) {
             if (m_useIndexEstimation) {
-                const Date e = addPeriod(m_fixingCalendar, fixings[i], m_tenorSchedule.at(i), true, false);
+                const Date e = addPeriod(*m_fixingCalendar, fixings[i], m_tenorSchedule.at(i), true, false);
                 m_computedRates[i] = forward(*E, fixings[i], e, m_dayCounter);
             } else {
                 m_computedRates[i] = forward(*E, starts.at(i), ends.at(i), m_dayCounter);

@@ -160,7 +160,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
         if (i >= L)
             KEZ_FAIL("CalcAvgRate: Maximum iterations reached - possible infinite loop. startDate: ", a,
                      ", endDate: ", b, ", finalFixingDate: ", x.SerialNumber(), ", iterations: ", i);
-        Date next = m_fixingCalendar.AddBusinessDays(x, 1);
+        Date next = m_fixingCalendar->AddBusinessDays(x, 1);
         if (next > x) {
             stalled = 0;
         } else {
@@ -205,7 +205,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
 void FloatingLeg::SetPastFixings(const std::map<Date, double>& fixings, int lag,
                                  const boost::shared_ptr<Calendar>& calendar) {
     boost::shared_ptr<Calendar> cal = calendar;
-    if (!cal && lag != 0) cal.reset(new Calendar(m_fixingCalendar));
+    if (!cal && lag != 0) cal = m_fixingCalendar;
     for (const Date& f : m_fixingDates.Dates()) {
         const Date key = lag == 0 ? f : cal->AddBusinessDays(f, lag);
         const auto it = fixings.find(key);

@@ -40,6 +40,11 @@ public:
     virtual Date NextPaymentDate(int leg);
     virtual double NextPayment(int leg, const Date& date);
     virtual void SetDefaultCurveKeys();
+    // Persistence (SwapPersistence.cpp); default flat prefix "gs".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     const std::string& DiscountCurveKey() const;
     const std::string& EstimationCurveKey() const;

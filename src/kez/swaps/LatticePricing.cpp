@@ -71,7 +71,7 @@ void FloatingLeg::PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& latt
         if (m_useIndexEstimation) {
             const Date& fixing = dateAt(m_fixingDates, a, "fixing dates");
             if (a >= m_tenorSchedule.size()) KEZ_FAIL("The leg's index tenors do not cover period ", a);
-            rateEnd = m_fixingCalendar.AddPeriod(fixing, m_tenorSchedule[a], true, false);
+            rateEnd = m_fixingCalendar->AddPeriod(fixing, m_tenorSchedule[a], true, false);
             l = m_dayCounter.YearFraction(fixing, rateEnd);
         } else {
             rateEnd = end;

@@ -8,10 +8,10 @@
 // Property tree: all levels share one node; the priceable-object children come first, then the
 // common leg part, then the derived leg's own children.
 //
-// The floating leg holds its fixing calendar by value, so the calendar is written from a copy that
-// the object store never holds: inline in both forms. Its reader takes a calendar written inline
-// (in the flat key map that is the calendar's entries alone, without a marker) as well as one
-// named by reference, whose stored holidays the leg copies.
+// The floating leg shares its fixing calendar (with its swap, and through it with the curve the
+// swap calibrates), so the calendar is a member object like any other: a calendar that the object
+// store holds is written in full once and by reference after that, and read back shared; one the
+// store does not hold is written inline (in the flat key map its entries alone, without a marker).
 //
 // Reading: each level reads all of its own values aside, then lets its base read (which changes
 // the base only when its own read succeeded), and only then sets its own members, so a failed
@@ -35,6 +35,7 @@
 #include "kez/swaps/FixedLeg.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 #include "kez/swaps/SwapLeg.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
 
 KEZ_REGISTER_PERSISTENT_CLASS("kez::SwapLeg", kez::SwapLeg)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::FixedLeg", kez::FixedLeg)
@@ -47,32 +48,6 @@ using namespace persistence_reading;
 
 namespace {
 
-// The message of whatever an enumeration or frequency reader throws.
-std::string describeCurrent() {
-    try {
-        throw;
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const char* text) {
-        return text ? text : "";
-    } catch (const std::string& text) {
-        return text;
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-template <typename Parse>
-auto readNamed(const std::string& text, const std::string& key, Parse parse) {
-    try {
-        return parse(text);
-    } catch (...) {
-        KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", describeCurrent());
-    }
-}
-
 PayReceiveType readPayReceive(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToPayReceiveType(t); });
 }
@@ -84,6 +59,9 @@ Frequency readFrequency(const std::string& text, const std::string& key) {
 }
 CompoundingType readCompounding(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToCompoundingType(t); });
+}
+DateAdjusterRule readRule(const std::string& text, const std::string& key) {
+    return readNamed(text, key, [](const std::string& t) { return Calendar::stringToDateAdjusterRule(t); });
 }
 RateStub readStub(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToRateStub(t); });
@@ -104,7 +82,11 @@ std::vector<std::string> numberTexts(const std::vector<double>& values) {
     return texts;
 }
 
-ptree numberVectorNode(const std::vector<double>& values) { return textVectorNode(numberTexts(values)); }
+ptree numberVectorNode(const std::vector<double>& values) {
+    ptree node;
+    for (std::size_t i = 0; i < values.size(); ++i) AppendElement(node, i, NumberToText(values[i]));
+    return node;
+}
 
 // The position an element child names. Positions are bounded by the children present, so that no
 // document makes the reader allocate more than it holds.
@@ -265,19 +247,19 @@ void SwapLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::string p
 
 ptree SwapLeg::toPtree(WrittenObjectList& list) const {
     ptree tree = PriceableObject::toPtree(list);
-    tree.push_back(ptree::value_type("m_calculationStartDates", m_calculationStartDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_calculationEndDates", m_calculationEndDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_paymentSchedule", m_paymentSchedule.toPtree(list)));
+    AppendTree(tree, "m_calculationStartDates", m_calculationStartDates.toPtree(list));
+    AppendTree(tree, "m_calculationEndDates", m_calculationEndDates.toPtree(list));
+    AppendTree(tree, "m_paymentSchedule", m_paymentSchedule.toPtree(list));
     putText(tree, "m_settlementDate", m_settlementDate.ToString("-"));
     putText(tree, "m_maturityDate", m_maturityDate.ToString("-"));
     putText(tree, "m_dayCounter", m_dayCounter.ToString());
     putText(tree, "m_payReceiveType", PayReceiveTypeToString(static_cast<PayReceiveType>(m_payReceiveType)));
     putText(tree, "m_paymentType", PaymentTypeToString(static_cast<PaymentType>(m_paymentType)));
     putText(tree, "m_frequency", FrequencyToString(static_cast<Frequency>(m_frequency)));
-    tree.push_back(ptree::value_type("m_faceValues", numberVectorNode(m_faceValues)));
-    tree.push_back(ptree::value_type("m_computedRates", numberVectorNode(m_computedRates)));
-    tree.push_back(ptree::value_type("m_multiCurveSpreadAdjFlows", numberVectorNode(m_multiCurveSpreadAdjFlows)));
-    tree.push_back(ptree::value_type("m_calcPeriodYearFractions", numberVectorNode(m_calcPeriodYearFractions)));
+    AppendTree(tree, "m_faceValues", numberVectorNode(m_faceValues));
+    AppendTree(tree, "m_computedRates", numberVectorNode(m_computedRates));
+    AppendTree(tree, "m_multiCurveSpreadAdjFlows", numberVectorNode(m_multiCurveSpreadAdjFlows));
+    AppendTree(tree, "m_calcPeriodYearFractions", numberVectorNode(m_calcPeriodYearFractions));
     return tree;
 }
 
@@ -333,7 +315,7 @@ ptree FixedLeg::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_notionalExchange", m_notionalExchange);
     putFlag(tree, "m_hasInitialExchange", m_hasInitialExchange);
     putFlag(tree, "m_hasFinalExchange", m_hasFinalExchange);
-    tree.push_back(ptree::value_type("m_rates", numberVectorNode(m_rates)));
+    AppendTree(tree, "m_rates", numberVectorNode(m_rates));
     return tree;
 }
 
@@ -354,7 +336,7 @@ void FixedLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
 namespace {
 
 struct FloatValues {
-    Calendar fixingCalendar;
+    boost::shared_ptr<Calendar> fixingCalendar;
     Schedule fixingDates, rateEndDates;
     bool useFirstFixing = false, useSecondFixing = false, notionalExchange = false, rateFixings = false,
          useIndexEstimation = false, lastOpenday = false, hasInitialExchange = false, hasFinalExchange = false;
@@ -367,6 +349,12 @@ struct FloatValues {
     std::vector<double> margins, leverages;
     std::vector<Period> tenorSchedule;
     std::map<Date, double> pastFixings;
+    // Read by the leg's rate projection but outside the layout's members: written after them and
+    // optional on reading, so that a restored leg projects the rates the saved one did.
+    bool indexCompounded = true, useAverageRate = false;
+    Frequency indexCompoundingFrequency = Continuous;
+    DateAdjusterRule stubAdjusterRule = Following;
+    std::map<Date, double> knownFixings;
 };
 
 FloatValues currentValues(const FloatingLeg& leg) {
@@ -396,6 +384,11 @@ FloatValues currentValues(const FloatingLeg& leg) {
     v.leverages = leg.m_leverages;
     v.tenorSchedule = leg.m_tenorSchedule;
     v.pastFixings = leg.m_pastFixings;
+    v.indexCompounded = leg.m_indexCompounded;
+    v.useAverageRate = leg.m_useAverageRate;
+    v.indexCompoundingFrequency = leg.m_indexCompoundingFrequency;
+    v.stubAdjusterRule = leg.m_stubAdjusterRule;
+    v.knownFixings = leg.m_knownFixings;
     return v;
 }
 
@@ -425,21 +418,28 @@ void setValues(FloatingLeg& leg, FloatValues&& v) {
     leg.m_leverages = std::move(v.leverages);
     leg.m_tenorSchedule = std::move(v.tenorSchedule);
     leg.m_pastFixings = std::move(v.pastFixings);
+    leg.m_indexCompounded = v.indexCompounded;
+    leg.m_useAverageRate = v.useAverageRate;
+    leg.m_indexCompoundingFrequency = v.indexCompoundingFrequency;
+    leg.m_stubAdjusterRule = v.stubAdjusterRule;
+    leg.m_knownFixings = std::move(v.knownFixings);
 }
 
 // The flags of a floating leg in the order of both forms.
 struct FlagField {
     const char* name;
     bool FloatValues::*value;
+    bool FloatingLeg::*member;
 };
-const FlagField kFlags[] = {{"m_useFirstFixing", &FloatValues::useFirstFixing},
-                            {"m_useSecondFixing", &FloatValues::useSecondFixing},
-                            {"m_notionalExchange", &FloatValues::notionalExchange},
-                            {"m_rateFixings", &FloatValues::rateFixings},
-                            {"m_useIndexEstimation", &FloatValues::useIndexEstimation},
-                            {"m_lastOpenday", &FloatValues::lastOpenday},
-                            {"m_hasInitialExchange", &FloatValues::hasInitialExchange},
-                            {"m_hasFinalExchange", &FloatValues::hasFinalExchange}};
+const FlagField kFlags[] = {
+    {"m_useFirstFixing", &FloatValues::useFirstFixing, &FloatingLeg::m_useFirstFixing},
+    {"m_useSecondFixing", &FloatValues::useSecondFixing, &FloatingLeg::m_useSecondFixing},
+    {"m_notionalExchange", &FloatValues::notionalExchange, &FloatingLeg::m_notionalExchange},
+    {"m_rateFixings", &FloatValues::rateFixings, &FloatingLeg::m_rateFixings},
+    {"m_useIndexEstimation", &FloatValues::useIndexEstimation, &FloatingLeg::m_useIndexEstimation},
+    {"m_lastOpenday", &FloatValues::lastOpenday, &FloatingLeg::m_lastOpenday},
+    {"m_hasInitialExchange", &FloatValues::hasInitialExchange, &FloatingLeg::m_hasInitialExchange},
+    {"m_hasFinalExchange", &FloatValues::hasFinalExchange, &FloatingLeg::m_hasFinalExchange}};
 
 std::vector<std::string> pastFixingTexts(const std::map<Date, double>& fixings) {
     std::vector<std::string> texts;
@@ -479,8 +479,7 @@ std::vector<Period> flatPeriods(const std::vector<std::string>& texts, const std
 FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "vi");
     FlatMap map = SwapLeg::toMap(list, prefix + "_sl");
-    const FloatValues v = currentValues(*this);
-    for (const auto& flag : kFlags) map[prefix + ":" + flag.name] = {BooleanToFlatText(v.*flag.value)};
+    for (const auto& flag : kFlags) map[prefix + ":" + flag.name] = {BooleanToFlatText(this->*flag.member)};
     map[prefix + ":m_firstFixing"] = {NumberToText(m_firstFixing)};
     map[prefix + ":m_secondFixing"] = {NumberToText(m_secondFixing)};
     map[prefix + ":m_compoundingFrequency"] = {IntegerToText(m_compoundingFrequency)};
@@ -491,14 +490,18 @@ FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     map[prefix + ":m_compoundingMethod"] = {CompoundingTypeToString(m_compoundingMethod)};
     map[prefix + ":m_stubType"] = {RateStubToString(m_stubType)};
     map[prefix + ":m_stubMethod"] = {RateStubMethodToString(m_stubMethod)};
-    // A copy that the store does not hold: the calendar's own entries, without a marker.
-    mergeFlatMap(map, saveMemberObjectToMap(boost::make_shared<Calendar>(m_fixingCalendar), list, prefix + "_c1"));
+    mergeFlatMap(map, saveMemberObjectToMap(m_fixingCalendar, list, prefix + "_c1"));
     mergeFlatMap(map, m_fixingDates.toMap(list, prefix + "_s4"));
     mergeFlatMap(map, m_rateEndDates.toMap(list, prefix + "_s5"));
     map[prefix + ":m_margins"] = numberTexts(m_margins);
     map[prefix + ":m_leverages"] = numberTexts(m_leverages);
     map[prefix + ":m_tenorSchedule"] = periodsToStrings(m_tenorSchedule);
     map[prefix + ":m_pastFixings"] = pastFixingTexts(m_pastFixings);
+    map[prefix + ":m_indexCompounded"] = {BooleanToFlatText(m_indexCompounded)};
+    map[prefix + ":m_indexCompoundingFrequency"] = {FrequencyToString(m_indexCompoundingFrequency)};
+    map[prefix + ":m_useAverageRate"] = {BooleanToFlatText(m_useAverageRate)};
+    map[prefix + ":m_stubAdjusterRule"] = {DateAdjusterRuleToString(m_stubAdjusterRule)};
+    map[prefix + ":m_knownFixings"] = pastFixingTexts(m_knownFixings);
     return map;
 }
 
@@ -521,8 +524,7 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
     if (readFlatText(map, prefix + ":m_stubType", text)) v.stubType = readStub(text, prefix + ":m_stubType");
     if (readFlatText(map, prefix + ":m_stubMethod", text))
         v.stubMethod = readStubMethod(text, prefix + ":m_stubMethod");
-    boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
-    if (loadMemberObjectFromMap(calendar, map, list, prefix + "_c1")) v.fixingCalendar = *calendar;
+    loadMemberObjectFromMap(v.fixingCalendar, map, list, prefix + "_c1");
     v.fixingDates = flatScheduleOr(map, list, prefix + "_s4", v.fixingDates);
     v.rateEndDates = flatScheduleOr(map, list, prefix + "_s5", v.rateEndDates);
     v.margins = flatNumbersOr(map, prefix + ":m_margins", v.margins);
@@ -531,6 +533,14 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
         v.tenorSchedule = flatPeriods(*texts, prefix + ":m_tenorSchedule");
     if (const auto* texts = findEntry(map, prefix + ":m_pastFixings"))
         v.pastFixings = flatPastFixings(*texts, prefix + ":m_pastFixings");
+    readFlatFlag(map, prefix + ":m_indexCompounded", v.indexCompounded);
+    if (readFlatText(map, prefix + ":m_indexCompoundingFrequency", text))
+        v.indexCompoundingFrequency = readFrequency(text, prefix + ":m_indexCompoundingFrequency");
+    readFlatFlag(map, prefix + ":m_useAverageRate", v.useAverageRate);
+    if (readFlatText(map, prefix + ":m_stubAdjusterRule", text))
+        v.stubAdjusterRule = readRule(text, prefix + ":m_stubAdjusterRule");
+    if (const auto* texts = findEntry(map, prefix + ":m_knownFixings"))
+        v.knownFixings = flatPastFixings(*texts, prefix + ":m_knownFixings");
     SwapLeg::fromMap(map, list, prefix + "_sl");
     setValues(*this, std::move(v));
     scope.commit();
@@ -538,11 +548,10 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
 
 ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     ptree tree = SwapLeg::toPtree(list);
-    addMemberObjectToPtree(tree, "m_fixingCalendar", boost::make_shared<Calendar>(m_fixingCalendar), list);
-    tree.push_back(ptree::value_type("m_fixingDates", m_fixingDates.toPtree(list)));
-    tree.push_back(ptree::value_type("m_rateEndDates", m_rateEndDates.toPtree(list)));
-    const FloatValues v = currentValues(*this);
-    for (const auto& flag : kFlags) putFlag(tree, flag.name, v.*flag.value);
+    addMemberObjectToPtree(tree, "m_fixingCalendar", m_fixingCalendar, list);
+    AppendTree(tree, "m_fixingDates", m_fixingDates.toPtree(list));
+    AppendTree(tree, "m_rateEndDates", m_rateEndDates.toPtree(list));
+    for (const auto& flag : kFlags) putFlag(tree, flag.name, this->*flag.member);
     PutNumber(tree, "m_firstFixing", m_firstFixing);
     PutNumber(tree, "m_secondFixing", m_secondFixing);
     PutNumber(tree, "m_fixingSpread", m_fixingSpread);
@@ -553,13 +562,20 @@ ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     putText(tree, "m_compoundingMethod", CompoundingTypeToString(m_compoundingMethod));
     putText(tree, "m_stubType", RateStubToString(m_stubType));
     putText(tree, "m_stubMethod", RateStubMethodToString(m_stubMethod));
-    tree.push_back(ptree::value_type("m_margins", numberVectorNode(m_margins)));
-    tree.push_back(ptree::value_type("m_leverages", numberVectorNode(m_leverages)));
+    AppendTree(tree, "m_margins", numberVectorNode(m_margins));
+    AppendTree(tree, "m_leverages", numberVectorNode(m_leverages));
     // Every period gets its child, a default period's empty text included.
-    tree.push_back(ptree::value_type("m_tenorSchedule", textVectorNode(periodsToStrings(m_tenorSchedule))));
+    AppendTree(tree, "m_tenorSchedule", textVectorNode(periodsToStrings(m_tenorSchedule)));
     ptree fixings;
     for (const auto& [date, rate] : m_pastFixings) appendText(fixings, date.ToISOString(), NumberToText(rate));
-    tree.push_back(ptree::value_type("m_pastFixings", std::move(fixings)));
+    AppendTree(tree, "m_pastFixings", std::move(fixings));
+    putFlag(tree, "m_indexCompounded", m_indexCompounded);
+    putText(tree, "m_indexCompoundingFrequency", FrequencyToString(m_indexCompoundingFrequency));
+    putFlag(tree, "m_useAverageRate", m_useAverageRate);
+    putText(tree, "m_stubAdjusterRule", DateAdjusterRuleToString(m_stubAdjusterRule));
+    ptree known;
+    for (const auto& [date, rate] : m_knownFixings) appendText(known, date.ToISOString(), NumberToText(rate));
+    AppendTree(tree, "m_knownFixings", std::move(known));
     return tree;
 }
 
@@ -567,11 +583,8 @@ void FloatingLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     LoadScope scope(&list);
     FloatValues v = currentValues(*this);
     // The one optional child: a leg written without a fixing calendar keeps its own.
-    if (const auto node = tree.get_child_optional(exact("m_fixingCalendar"))) {
-        boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
-        loadMemberObjectFromPtree(calendar, *node, list, "m_fixingCalendar");
-        v.fixingCalendar = *calendar;
-    }
+    if (const auto node = tree.get_child_optional(exact("m_fixingCalendar")))
+        loadMemberObjectFromPtree(v.fixingCalendar, *node, list, "m_fixingCalendar");
     v.fixingDates = treeSchedule(tree, list, "m_fixingDates");
     v.rateEndDates = treeSchedule(tree, list, "m_rateEndDates");
     for (const auto& flag : kFlags) v.*flag.value = treeFlag(tree, flag.name);
@@ -589,6 +602,16 @@ void FloatingLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     v.leverages = treeNumbers(tree, "m_leverages");
     v.tenorSchedule = treePeriods(tree, "m_tenorSchedule");
     v.pastFixings = treePastFixings(tree, "m_pastFixings");
+    // Documents written without the projection members keep the leg's own.
+    const auto present = [&tree](const char* name) { return tree.get_child_optional(exact(name)).has_value(); };
+    if (present("m_indexCompounded")) v.indexCompounded = treeFlag(tree, "m_indexCompounded");
+    if (present("m_indexCompoundingFrequency"))
+        v.indexCompoundingFrequency =
+            readFrequency(treeText(tree, "m_indexCompoundingFrequency"), "m_indexCompoundingFrequency");
+    if (present("m_useAverageRate")) v.useAverageRate = treeFlag(tree, "m_useAverageRate");
+    if (present("m_stubAdjusterRule"))
+        v.stubAdjusterRule = readRule(treeText(tree, "m_stubAdjusterRule"), "m_stubAdjusterRule");
+    if (present("m_knownFixings")) v.knownFixings = treePastFixings(tree, "m_knownFixings");
     SwapLeg::fromPtree(tree, list);
     setValues(*this, std::move(v));
     scope.commit();

@@ -129,6 +129,11 @@ public:
                 const boost::shared_ptr<Calendar>& calendarForward, int fixedPaymentType, int floatingPaymentType);
 
     const std::type_info& GetTypeInfo() const override;
+    // Persistence (SwapPersistence.cpp); default flat prefix "vs".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     std::string className(bool shortForm) const override;
     // Columns under numbered labels, built from the legs' own tables.
     ReportTable Report() const override;

@@ -96,7 +96,7 @@ boost::property_tree::ptree Calendar::toPtree(WrittenObjectList&) const {
     std::map<std::string, std::vector<std::string>> texts;
     for (const auto& [code, dates] : m_calendarHolder) texts[code] = datesToStrings(dates);
     boost::property_tree::ptree tree;
-    tree.add_child("m_calendarHolder", MapToPtree(texts));
+    AppendTree(tree, "m_calendarHolder", MapToPtree(texts));
     return tree;
 }
 

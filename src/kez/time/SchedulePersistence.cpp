@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kez/core/Error.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "kez/time/Schedule.hpp"
 
@@ -33,11 +34,30 @@ bool readFlag(const std::vector<std::string>& texts) {
     return texts.front() == "Y";
 }
 
-std::vector<Date> readDates(const std::vector<std::string>& texts) {
+// The date parser throws bare texts; a bad date becomes an Error naming where it stood.
+std::vector<Date> readDates(const std::vector<std::string>& texts, const std::string& key) {
     std::vector<Date> dates;
     dates.reserve(texts.size());
-    for (const auto& text : texts) dates.emplace_back(text);
+    for (const auto& text : texts) {
+        try {
+            dates.emplace_back(text);
+        } catch (const std::exception& e) {
+            KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a date: ", e.what());
+        } catch (const char* message) {
+            KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a date: ", message ? message : "");
+        } catch (const std::string& message) {
+            KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a date: ", message);
+        }
+    }
     return dates;
+}
+
+bool treeFlag(const boost::property_tree::ptree& tree, const char* name) {
+    try {
+        return GetBoolean(tree, name);
+    } catch (const boost::property_tree::ptree_bad_data& e) {
+        throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + name + ")", std::string());
+    }
 }
 
 } // namespace
@@ -58,7 +78,7 @@ void Schedule::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
     bool backStub = m_backStubCreated;
     // The dates read are appended: readers call this on an empty schedule.
     if (const auto* texts = findEntry(map, prefix + ":m_dates")) {
-        const std::vector<Date> read = readDates(*texts);
+        const std::vector<Date> read = readDates(*texts, prefix + ":m_dates");
         dates.insert(dates.end(), read.begin(), read.end());
     }
     if (const auto* texts = findEntry(map, prefix + ":m_frontStubCreated")) frontStub = readFlag(*texts);
@@ -72,14 +92,14 @@ boost::property_tree::ptree Schedule::toPtree(WrittenObjectList&) const {
     boost::property_tree::ptree tree;
     tree.put("m_frontStubCreated", m_frontStubCreated ? "true" : "false");
     tree.put("m_backStubCreated", m_backStubCreated ? "true" : "false");
-    tree.add_child("m_dates", VectorToPtree(datesToStrings(m_dates)));
+    AppendTree(tree, "m_dates", VectorToPtree(datesToStrings(m_dates)));
     return tree;
 }
 
 void Schedule::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList&) {
-    const bool frontStub = GetBoolean(tree, "m_frontStubCreated");
-    const bool backStub = GetBoolean(tree, "m_backStubCreated");
-    std::vector<Date> dates = readDates(PtreeToVector<std::string>(tree.get_child("m_dates")));
+    const bool frontStub = treeFlag(tree, "m_frontStubCreated");
+    const bool backStub = treeFlag(tree, "m_backStubCreated");
+    std::vector<Date> dates = readDates(PtreeToVector<std::string>(tree.get_child("m_dates")), "m_dates");
     m_frontStubCreated = frontStub;
     m_backStubCreated = backStub;
     m_dates = std::move(dates);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "curves/CurveFixtures.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
@@ -214,15 +215,28 @@ TEST_P(CurveRoundTrip, YieldCurveKeepsMembersFlagAndDiscountFactors) {
     EXPECT_NEAR(restored.DiscountFactor(curve->m_times[2]), std::exp(-(-0.004 + 0.0015) * curve->m_times[2]), 1e-14);
 }
 
+// A curve on another day count than the default answers by date as it did: the day counter
+// comes back with it.
+TEST_P(CurveRoundTrip, YieldCurveKeepsItsDayCounter) {
+    const std::vector<Period> tenors{Period("1M"), Period("1Y"), Period("5Y")};
+    const YieldCurve curve(kRef, tenors, {0.02, 0.025, 0.03}, Continuous, 1, 2, Calendar(), kAct360, kRef);
+    YieldCurve restored;
+    restoreInto(restored, curve, GetParam());
+    EXPECT_EQ(restored.m_dayCounter.ToString(), kAct360.ToString());
+    for (int days : {10, 200, 700, 1500})
+        EXPECT_EQ(restored.DiscountFactor(kRef + days), curve.DiscountFactor(kRef + days)) << days;
+}
+
 TEST(YieldCurvePersistence, KeysAndChildren) {
     const auto curve = sampleYieldCurve();
     const FlatMap map = saveToMap(*curve);
-    EXPECT_EQ(keysOf(map), sorted(join(join(genericKeys("yc_gc"), withMethods("yc_gc")), {"yc:m_ZeroRateSpread", "yc:m_bIsBOD"})));
+    EXPECT_EQ(keysOf(map), sorted(join(join(genericKeys("yc_gc"), withMethods("yc_gc")),
+                                       {"yc:m_ZeroRateSpread", "yc:m_bIsBOD", "yc:m_dayCounter"})));
     EXPECT_EQ(map.at("yc:m_bIsBOD"), Texts{"Y"});
     EXPECT_EQ(map.at("yc_gc:m_spline_table"), (Texts{"2", "1", "2", "0"}));
     EXPECT_EQ(map.at("yc_gc:m_dates").back(), "");
     const ptree tree = saveToPtree(*curve);
-    EXPECT_EQ(namesOf(tree), join(kGenericChildren, {"m_ZeroRateSpread", "m_bIsBOD"}));
+    EXPECT_EQ(namesOf(tree), join(kGenericChildren, {"m_ZeroRateSpread", "m_bIsBOD", "m_dayCounter"}));
     ASSERT_EQ(tree.get_child("m_dates").size(), curve->m_dates.size());
     EXPECT_EQ(tree.get_child("m_dates").back().first, std::to_string(curve->m_dates.size() - 1));
     // A tree of a curve without the flag reads as an end-of-day curve.
@@ -274,6 +288,52 @@ struct SwapFixture {
         curve->m_pillarDates = {kRef + 91, Date()};
     }
 };
+
+// A curve implied from the other currency's curve and the pair's forward points keeps both
+// (covered interest parity: DF_term = DF_base S / F), each as the class it is.
+TEST_P(CurveRoundTrip, ImpliedCurveKeepsItsSourceAndPoints) {
+    const auto points = boost::make_shared<FXForwardPointsCurve>(
+        kRef, std::vector<Period>{Period("6M"), Period("1Y"), Period("2Y")}, std::vector<double>{-150.0, -320.0, -700.0},
+        7.0, 2, Calendar(), 0.0);
+    const SwapFixture source;
+    const YieldCurve implied(points, source.curve, true, Calendar());
+    YieldCurve restored;
+    restoreInto(restored, implied, GetParam());
+    EXPECT_TRUE(restored.m_isImpliedCurve);
+    EXPECT_TRUE(restored.m_isCCY2);
+    ASSERT_TRUE(restored.m_impliedBaseCurve && restored.m_impliedFxPointsCurve);
+    EXPECT_EQ(std::string(typeid(*restored.m_impliedBaseCurve).name()), typeid(SwapCurve).name());
+    for (int days : {30, 182, 365, 600}) {
+        const Date d = kRef + days;
+        EXPECT_EQ(restored.DiscountFactor(d), implied.DiscountFactor(d)) << days;
+        const double t = implied.m_dayCounter.YearFraction(kRef, d);
+        EXPECT_NEAR(restored.DiscountFactor(d), source.curve->DiscountFactor(t) / points->ForwardOverSpot(t), 1e-14);
+    }
+    // Written as a plain curve, the curve reads back as one that is not implied.
+    ptree tree = saveToPtree(implied);
+    EXPECT_EQ(tree.get<std::string>("m_impliedBaseCurve.class"), "kez::SwapCurve");
+    for (const char* name : {"m_isImpliedCurve", "m_isCCY2", "m_impliedBaseCurve", "m_impliedFxPointsCurve"})
+        tree.erase(name);
+    YieldCurve plain(implied);
+    loadFromPtree(plain, tree);
+    EXPECT_FALSE(plain.m_isImpliedCurve);
+    EXPECT_FALSE(plain.m_impliedBaseCurve);
+}
+
+TEST(YieldCurvePersistence, AnImpliedCurveMissingItsSourceIsRefused) {
+    const auto points = boost::make_shared<FXForwardPointsCurve>(kRef, std::vector<Period>{Period("1Y")},
+                                                                 std::vector<double>{-300.0}, 7.0, 2, Calendar(), 0.0);
+    const YieldCurve implied(points, sampleYieldCurve(), false, Calendar());
+    FlatMap map = saveToMap(implied);
+    EXPECT_EQ(map.at("yc:m_impliedBaseCurve"), Texts{"class kez::YieldCurve"});
+    map.erase("yc:m_impliedBaseCurve");
+    YieldCurve target;
+    EXPECT_NE(thrownText([&] { loadFromMap(target, map); }).find("source curve"), std::string::npos);
+    EXPECT_FALSE(target.m_isImpliedCurve);
+    ptree tree = saveToPtree(implied);
+    tree.erase("m_impliedFxPointsCurve");
+    EXPECT_EQ(thrownText([&] { loadFromPtree(target, tree); }), "No such node (m_impliedFxPointsCurve)");
+}
 
 std::vector<Date> pillarDates(const BootstrappedCurve& curve) {
     std::vector<Date> dates;
@@ -414,13 +474,22 @@ std::vector<CurveBadInput> curveBadInputs() {
         {"FlatNumberList", [](FlatMap& m, ptree&) { m["sc_yc_gc:m_times"] = {"0.5", "abc"}; }, "sc_yc_gc:m_times"},
         {"FlatEmptyList", [](FlatMap& m, ptree&) { m["sc_yc:m_ZeroRateSpread"] = {}; }, "sc_yc:m_ZeroRateSpread"},
         {"FlatUnknownClass", [](FlatMap& m, ptree&) { m["sc_tc:m_yieldCurvesForSwapPricing"] = {"", "class kez::Nope"}; },
-         "kez::Nope"},
+         "(sc_tc:m_yieldCurvesForSwapPricing): Unknown class 'class kez::Nope'"},
+        {"FlatInterpolationMethod", [](FlatMap& m, ptree&) { m["sc_yc_gc_ip:m_method"] = {"bogus"}; },
+         "sc_yc_gc_ip:m_method"},
+        {"TreeInterpolationMethod", [](FlatMap&, ptree& t) { t.put("m_interpolation.m_method", "bogus"); },
+         "Child m_interpolation"},
         {"FlatMissingMember", [](FlatMap& m, ptree&) { m["sc_tc:m_yieldCurvesForSwapPricing"] = {"class kez::YieldCurve"}; },
          "sc_tc_y1"},
         {"FlatLateElement", [](FlatMap& m, ptree&) { m["sc_tc_cs_bi8_se:m_yield"] = {"x"}; }, "sc_tc_cs_bi8_se:m_yield"},
         {"FlatUnknownHandle", [](FlatMap& m, ptree&) { m["sc_ca:byreference"] = {"CP_nowhere", "no-such-calendar"}; },
          "no-such-calendar"},
+        {"FlatMethod", [](FlatMap& m, ptree&) { m["sc_yc_gc:m_interpolationMethod"] = {"bogus"}; },
+         "sc_yc_gc:m_interpolationMethod"},
         {"TreeMissingChild", [](FlatMap&, ptree& t) { t.erase("m_isBase"); }, "No such node (m_isBase)"},
+        {"TreeVariable", [](FlatMap&, ptree& t) { t.put("m_interpolatedVariable", "bogus"); }, "m_interpolatedVariable"},
+        {"TreeTimes", [](FlatMap&, ptree& t) { t.put("m_times.1", "x"); }, "(m_times)"},
+        {"TreeGuesses", [](FlatMap&, ptree& t) { t.put("m_firstGuesses.0", "x"); }, "(m_firstGuesses)"},
         {"TreeBadCalendar", [](FlatMap&, ptree& t) { t.put_child("m_calendar.members", ptree()); }, "m_calendarHolder"},
         {"TreeRoleOutOfRange", [](FlatMap&, ptree& t) { t.put("m_yieldCurvesForSwapPricing.7.class", "kez::YieldCurve"); },
          "invalid vector subscript"},

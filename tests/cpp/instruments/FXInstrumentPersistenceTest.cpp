@@ -244,6 +244,12 @@ TEST(FXInstrumentPersistence, TreeChildrenInOrder) {
               join(kBaseChildren, {"m_referenceDate", "m_spotDate", "m_startDate", "m_endDate", "m_forwardOutright",
                                    "m_notional", "m_baseCcy", "m_termCcy"}));
     EXPECT_EQ(namesOf(saveToPtree(FXSwap(1.10, 1.11, 5e6, kRef, kSpot, kSpot, k3M, "EUR/USD", true))), kBaseChildren);
+    // Held as member objects they are written under their own class names.
+    WrittenObjectList list;
+    const auto swap = boost::make_shared<FXSwap>(1.10, 1.11, 5e6, kRef, kSpot, kSpot, k3M, "EUR/USD", true);
+    const auto ndf = boost::make_shared<FXNDF>(kRef, kRef, k3M, 7.1, 1e6, true, "USD/CNY", "");
+    EXPECT_EQ(saveMemberObjectToPtree(swap, list, "swap").get<std::string>("class"), "kez::FXSwap");
+    EXPECT_EQ(saveMemberObjectToPtree(ndf, list, "ndf").get<std::string>("class"), "kez::FXNDF");
 }
 
 TEST(FXInstrumentPersistence, QuoteLabelAndBaseLabelStayApartInTheTree) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <cmath>
 
 #include "kez/core/Rounding.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CrossCurrencyPriceableObject.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
@@ -48,6 +50,17 @@ TEST(PriceableObject, AttributesAndCsaKey) {
     EXPECT_FALSE(diro.IsCsaKey("csb", {"x"}));
     EXPECT_EQ(diro.m_csaCurveKey, "USD-SOFR");
     EXPECT_FALSE(diro.SetParameter("notionals", std::vector<double>{1.0}, 0));
+}
+
+// The cross-currency base has no stored form of its own; only its products write one.
+TEST(CrossCurrencyPriceableObject, RefusesPersistenceOnItsOwn) {
+    CrossCurrencyPriceableObject bare;
+    WrittenObjectList list;
+    const std::string text = "Function not implemented for this class";
+    EXPECT_EQ(kez_test::thrownText([&] { (void)bare.toMap(list, "x"); }), text);
+    EXPECT_EQ(kez_test::thrownText([&] { bare.fromMap({}, list, "x"); }), text);
+    EXPECT_EQ(kez_test::thrownText([&] { (void)bare.toPtree(list); }), text);
+    EXPECT_EQ(kez_test::thrownText([&] { bare.fromPtree({}, list); }), text);
 }
 
 TEST(CalibrationInstrument, DefaultsRefuseWithTheirTexts) {

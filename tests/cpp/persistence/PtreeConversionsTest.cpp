@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "kez/persistence/PtreeConversions.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
 #include "support/Expect.hpp"
 
 namespace {
@@ -33,6 +34,80 @@ ptree nodeOf(const Children& kids) {
     ptree node;
     for (const auto& [name, text] : kids) node.push_back(ptree::value_type(name, ptree(text)));
     return node;
+}
+
+// The readers take plain decimal texts on a quick path; every text must read exactly as the
+// stream extraction (tree) and lexical_cast (flat key map) read it, or fail as they fail.
+TEST(NumberTexts, QuickPathsReadAsTheStreamAndTheCastRead) {
+    const std::vector<std::string> texts{"0",     "-0",     "+5",       "+-5",   "-+5",    "1e5",   "1E-5",   ".5",
+                                         "5.",    " 2.5 ",  "2.5x",     "1e",    "1e+",    "--1",   "0.035000000000000003",
+                                         "1e999", "-1e999", "4.9e-324", "1e-310", "12345678901234567890", "2147483647",
+                                         "2147483648", "-2147483648", "-2147483649", "", " ",  "7 ",    "0x10"};
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        double streamed = 0.0;
+        in >> streamed;
+        const bool streamReads = !in.fail() && (in >> std::ws).eof();
+        bool treeReads = true;
+        double tree = 0.0;
+        try {
+            tree = kez::ReadTreeNumber(text);
+        } catch (const ptree_bad_data&) {
+            treeReads = false;
+        }
+        // Values below the normal range read as their nearest double, where the stream reports the
+        // underflow: the quick path may accept them.
+        const bool subnormal = text == "4.9e-324" || text == "1e-310";
+        if (!subnormal) {
+            EXPECT_EQ(treeReads, streamReads) << "tree: " << text;
+        }
+        if (treeReads && streamReads) {
+            EXPECT_EQ(tree, streamed) << "tree: " << text;
+        }
+
+        std::istringstream integerIn(text);
+        integerIn.imbue(std::locale::classic());
+        std::int32_t streamedInteger = 0;
+        integerIn >> streamedInteger;
+        const bool integerReads = !integerIn.fail() && (integerIn >> std::ws).eof();
+        bool treeIntegerReads = true;
+        std::int32_t treeInteger = 0;
+        try {
+            treeInteger = kez::ReadTreeInteger(text);
+        } catch (const ptree_bad_data&) {
+            treeIntegerReads = false;
+        }
+        EXPECT_EQ(treeIntegerReads, integerReads) << "tree integer: " << text;
+        if (integerReads) {
+            EXPECT_EQ(treeInteger, streamedInteger) << "tree integer: " << text;
+        }
+
+        const auto cast = [](auto convert) {
+            try {
+                convert();
+                return true;
+            } catch (const boost::bad_lexical_cast&) {
+                return false;
+            }
+        };
+        double castValue = 0.0, flatValue = 0.0;
+        const bool castReads = cast([&] { castValue = boost::lexical_cast<double>(text); });
+        const bool flatReads = cast([&] { flatValue = kez::TextToNumber(text); });
+        if (!subnormal) {
+            EXPECT_EQ(flatReads, castReads) << "flat: " << text;
+        }
+        if (flatReads && castReads) {
+            EXPECT_EQ(flatValue, castValue) << "flat: " << text;
+        }
+        std::int32_t castInteger = 0, flatInteger = 0;
+        const bool castIntegerReads = cast([&] { castInteger = boost::lexical_cast<std::int32_t>(text); });
+        const bool flatIntegerReads = cast([&] { flatInteger = kez::TextToInteger(text); });
+        EXPECT_EQ(flatIntegerReads, castIntegerReads) << "flat integer: " << text;
+        if (castIntegerReads) {
+            EXPECT_EQ(flatInteger, castInteger) << "flat integer: " << text;
+        }
+    }
 }
 
 TEST(PtreeVector, NumbersGetIndexNamesAndSeventeenDigits) {

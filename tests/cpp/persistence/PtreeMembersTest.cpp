@@ -48,6 +48,25 @@ Holder makeHolder(const boost::shared_ptr<Leaf>& stored) {
     return h;
 }
 
+// A member path with a "." appends under the first node of its leading part, as add_child does,
+// and collections add their elements under one collection node.
+TEST(PtreeMembers, DottedPathsAndCollectionsShareTheirParentNode) {
+    kez::WrittenObjectList list;
+    ptree tree;
+    kez::addMemberObjectToPtree(tree, "group.first", boost::make_shared<Leaf>(1.0, std::vector<double>{}), list);
+    kez::addMemberObjectToPtree(tree, "group.second", boost::make_shared<Leaf>(2.0, std::vector<double>{}), list);
+    kez::addMemberCollectionToPtree(tree, "items", std::vector<boost::shared_ptr<Leaf>>{boost::make_shared<Leaf>(3.0, std::vector<double>{}),
+                                                                                        boost::make_shared<Leaf>(4.0, std::vector<double>{})},
+                                    list);
+    ASSERT_EQ(tree.size(), 2u);
+    ptree expected;
+    expected.add_child("group.first", kez::saveMemberObjectToPtree(boost::make_shared<Leaf>(1.0, std::vector<double>{}), list, "x"));
+    expected.add_child("group.second", kez::saveMemberObjectToPtree(boost::make_shared<Leaf>(2.0, std::vector<double>{}), list, "x"));
+    expected.add_child("items.0", kez::saveMemberObjectToPtree(boost::make_shared<Leaf>(3.0, std::vector<double>{}), list, "x"));
+    expected.add_child("items.1", kez::saveMemberObjectToPtree(boost::make_shared<Leaf>(4.0, std::vector<double>{}), list, "x"));
+    EXPECT_EQ(tree, expected);
+}
+
 TEST(PtreeMembers, NodesTakeTheirThreeShapes) {
     const std::string cat = catalogueFor("cat");
     const auto stored = leaf(2.5, {1, 0.1});

@@ -109,6 +109,10 @@ FloatingLeg sampleFloatingLeg() {
     leg.m_fixingSpread = 0.1;
     leg.m_fixingWeight = 1.5;
     leg.m_rateFixings = true;
+    leg.m_indexCompounded = false;
+    leg.m_indexCompoundingFrequency = Annual;
+    leg.m_stubAdjusterRule = Preceding;
+    leg.m_knownFixings = {{ymd(2024, 12, 13), 0.031}};
     return leg;
 }
 
@@ -127,6 +131,9 @@ const Texts kFloatingKeys{"m_useFirstFixing",     "m_useSecondFixing", "m_notion
                           "m_fixingSpread",       "m_fixingWeight",    "m_lastRateEndDate",   "m_compoundingMethod",
                           "m_stubType",           "m_stubMethod",      "m_margins",           "m_leverages",
                           "m_tenorSchedule",      "m_pastFixings"};
+// The members the rate projection reads beyond the layout's, written after them.
+const Texts kProjectionKeys{"m_indexCompounded", "m_indexCompoundingFrequency", "m_useAverageRate",
+                            "m_stubAdjusterRule", "m_knownFixings"};
 
 void addKeys(KeySet& keys, const std::string& prefix, const Texts& names) {
     for (const auto& name : names) keys.insert(prefix + ":" + name);
@@ -156,6 +163,7 @@ KeySet fixedKeys(const std::string& p) {
 KeySet floatingKeys(const std::string& p) {
     KeySet keys = legPartKeys(p + "_sl");
     addKeys(keys, p, kFloatingKeys);
+    addKeys(keys, p, kProjectionKeys);
     keys.insert(p + "_c1:m_calendarHolder");
     for (const char* s : {"_s4", "_s5"}) addKeys(keys, p + s, kScheduleKeys);
     return keys;
@@ -201,6 +209,7 @@ TEST(LegTree, ChildrenStandInTheLayoutsOrder) {
                              "m_stubType", "m_stubMethod", "m_margins", "m_leverages", "m_tenorSchedule",
                              "m_pastFixings"})
         floating.push_back(name);
+    floating.insert(floating.end(), kProjectionKeys.begin(), kProjectionKeys.end());
     const ptree tree = sampleFloatingLeg().toPtree(list);
     EXPECT_EQ(namesOf(tree), floating);
     EXPECT_EQ(namesOf(tree.get_child("m_fixingCalendar")), (Texts{"class", "members"}));
@@ -337,9 +346,9 @@ TEST_P(LegRoundTrip, AFloatingLegKeepsItsFixingsCalendarAndPrice) {
     FloatingLeg back;
     restore(leg, back);
     EXPECT_EQ(back.m_pastFixings, (std::map<Date, double>{{ymd(2025, 1, 15), 0.07}}));
-    EXPECT_EQ(back.m_fixingCalendar.HolidayMap(), leg.m_fixingCalendar.HolidayMap());
-    EXPECT_EQ(back.m_fixingCalendar.HolidayMap().at("GBP"), holidayCalendar().HolidayMap().at("GBP"));
-    EXPECT_EQ(back.m_fixingCalendar.NonUsdHolidays(), leg.m_fixingCalendar.NonUsdHolidays());
+    EXPECT_EQ(back.m_fixingCalendar->HolidayMap(), leg.m_fixingCalendar->HolidayMap());
+    EXPECT_EQ(back.m_fixingCalendar->HolidayMap().at("GBP"), holidayCalendar().HolidayMap().at("GBP"));
+    EXPECT_EQ(back.m_fixingCalendar->NonUsdHolidays(), leg.m_fixingCalendar->NonUsdHolidays());
     EXPECT_EQ(back.m_fixingDates.Dates(), leg.m_fixingDates.Dates());
     EXPECT_EQ(back.m_rateEndDates.Dates(), leg.m_rateEndDates.Dates());
     EXPECT_EQ(back.m_tenorSchedule[1].ToString(), "6M");
@@ -351,6 +360,10 @@ TEST_P(LegRoundTrip, AFloatingLegKeepsItsFixingsCalendarAndPrice) {
 
     EXPECT_EQ(back.m_compoundingFrequency, 4);
     EXPECT_EQ(back.m_eomRule, 1);
+    EXPECT_EQ(back.m_indexCompounded, leg.m_indexCompounded);
+    EXPECT_EQ(back.m_indexCompoundingFrequency, leg.m_indexCompoundingFrequency);
+    EXPECT_EQ(back.m_knownFixings, leg.m_knownFixings);
+    EXPECT_EQ(back.m_stubAdjusterRule, Preceding);
 
     FloatingLeg plain = plainFloatingLeg();
     FloatingLeg plainBack;
@@ -495,9 +508,9 @@ TEST(LegTree, OnlyTheFixingCalendarMayBeAbsent) {
     ptree noCalendar = full;
     noCalendar.erase("m_fixingCalendar");
     FloatingLeg leg;
-    leg.m_fixingCalendar = holidayCalendar();
+    leg.m_fixingCalendar = boost::make_shared<Calendar>(holidayCalendar());
     loadFromPtree(leg, noCalendar);
-    EXPECT_EQ(leg.m_fixingCalendar.HolidayMap(), holidayCalendar().HolidayMap());
+    EXPECT_EQ(leg.m_fixingCalendar->HolidayMap(), holidayCalendar().HolidayMap());
     EXPECT_EQ(leg.m_pastFixings, sampleFloatingLeg().m_pastFixings);
 
     for (const char* name : {"m_pastFixings", "m_frequency", "m_fixingDates", "m_currency", "m_tenorSchedule"}) {
@@ -574,7 +587,7 @@ TEST(LegTree, FlagsReadAsTheTreeReadsBooleans) {
 
 // --- The fixing calendar by reference ------------------------------------------------------------
 
-TEST(LegCalendar, AStoredCalendarNamedByReferenceIsCopiedIntoTheLeg) {
+TEST(LegCalendar, AStoredCalendarNamedByReferenceIsSharedByTheLeg) {
     const std::string catalogue =
         std::string("LEG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto stored = boost::make_shared<Calendar>(holidayCalendar());
@@ -588,16 +601,68 @@ TEST(LegCalendar, AStoredCalendarNamedByReferenceIsCopiedIntoTheLeg) {
     tree.put_child("m_fixingCalendar", node);
     FloatingLeg fromTree;
     loadFromPtree(fromTree, tree);
-    EXPECT_EQ(fromTree.m_fixingCalendar.HolidayMap(), holidayCalendar().HolidayMap());
+    EXPECT_EQ(fromTree.m_fixingCalendar->HolidayMap(), holidayCalendar().HolidayMap());
 
     FlatMap map = saveToMap(sampleFloatingLeg());
     map.erase("vi_c1:m_calendarHolder");
     map["vi_c1:byreference"] = {catalogue, "fixing"};
     FloatingLeg fromMap;
     loadFromMap(fromMap, map);
-    EXPECT_EQ(fromMap.m_fixingCalendar.HolidayMap(), holidayCalendar().HolidayMap());
-    // The leg holds its own copy: the stored calendar is not changed through it.
-    EXPECT_NE(&fromMap.m_fixingCalendar, stored.get());
+    EXPECT_EQ(fromMap.m_fixingCalendar->HolidayMap(), holidayCalendar().HolidayMap());
+    // Both forms give the leg the stored calendar itself, as the leg that was written held it.
+    EXPECT_EQ(fromTree.m_fixingCalendar, stored);
+    EXPECT_EQ(fromMap.m_fixingCalendar, stored);
+}
+
+// A leg built on its swap's calendar shares it; a calendar the store holds is written in full
+// once and restored as one object for both holders.
+TEST(LegCalendar, ACalendarSharedByTwoLegsIsWrittenOnceAndRestoredShared) {
+    const std::string catalogue =
+        std::string("LEG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto shared = boost::make_shared<Calendar>(holidayCalendar());
+    GlobalObjectStore->StoreObject("fixing", shared, catalogue);
+    FloatingLeg first = sampleFloatingLeg(), second = plainFloatingLeg();
+    first.m_fixingCalendar = shared;
+    second.m_fixingCalendar = shared;
+
+    WrittenObjectList written;
+    ptree tree;
+    tree.add_child("a", first.toPtree(written));
+    tree.add_child("b", second.toPtree(written));
+    EXPECT_EQ(namesOf(tree.get_child("a.m_fixingCalendar")), (Texts{"catalogue", "handle", "class", "members"}));
+    EXPECT_EQ(namesOf(tree.get_child("b.m_fixingCalendar")), (Texts{"catalogue", "handle", "class"}));
+    WrittenObjectList mapWritten;
+    FlatMap map = first.toMap(mapWritten, "a");
+    mergeFlatMap(map, second.toMap(mapWritten, "b"));
+    EXPECT_EQ(map.at("a_c1:objinterface"), (Texts{catalogue, "fixing"}));
+    EXPECT_EQ(map.at("b_c1:byreference"), (Texts{catalogue, "fixing"}));
+    EXPECT_EQ(map.count("b_c1:m_calendarHolder"), 0u);
+
+    // Read back with the store holding the calendar: the tree gives both holders the stored calendar
+    // itself, the flat key map registers the calendar it reads in full and both hold that one.
+    const auto readBoth = [](const ptree& t, const FlatMap& m, FloatingLeg* legs) {
+        WrittenObjectList treeRead, mapRead;
+        legs[0].fromPtree(t.get_child("a"), treeRead);
+        legs[1].fromPtree(t.get_child("b"), treeRead);
+        legs[2].fromMap(m, mapRead, "a");
+        legs[3].fromMap(m, mapRead, "b");
+    };
+    FloatingLeg held[4];
+    readBoth(tree, map, held);
+    EXPECT_EQ(held[0].m_fixingCalendar, shared);
+    EXPECT_EQ(held[1].m_fixingCalendar, shared);
+    EXPECT_EQ(held[2].m_fixingCalendar, held[3].m_fixingCalendar);
+    // Named in a catalogue the store lacks: the first holder's full copy is registered there and
+    // the second holder's reference finds it, so the two share one new calendar.
+    for (const char* leg : {"a", "b"}) tree.put(std::string(leg) + ".m_fixingCalendar.catalogue", catalogue + "_tree");
+    map["a_c1:objinterface"] = {catalogue + "_map", "fixing"};
+    map["b_c1:byreference"] = {catalogue + "_map", "fixing"};
+    FloatingLeg restored[4];
+    readBoth(tree, map, restored);
+    EXPECT_EQ(restored[0].m_fixingCalendar, restored[1].m_fixingCalendar);
+    EXPECT_EQ(restored[2].m_fixingCalendar, restored[3].m_fixingCalendar);
+    EXPECT_NE(restored[0].m_fixingCalendar, shared);
+    EXPECT_EQ(restored[3].m_fixingCalendar->HolidayMap(), holidayCalendar().HolidayMap());
 }
 
 } // namespace
