@@ -19,6 +19,9 @@
 #include "kez/core/Rounding.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/curves/SingleCurrencySpreadCurve.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/FixedRateBondCurveData.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
@@ -26,6 +29,9 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 #include "kez/persistence/Persistence.hpp"
+#include "kez/overnight/OvernightIndexSwap.hpp"
+#include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
 #include "kez/rateoptions/Caps.hpp"
@@ -313,6 +319,66 @@ int main() {
             for (const auto& swap : fromTree.m_instrumentsPortfolio->m_vanillaSwapObjects)
                 std::printf("restored swap to %s  NPV on the restored curve %.2e\n",
                             swap->EndDate().ToString("-").c_str(), swap->Price(nullptr, restored, restored, restored, 1.0));
+        }
+        section("Overnight-rate curve from OIS quotes (Act/360, annual periods, flat overnight rates between maturities)");
+        {
+            // Overnight index swaps come filled from their flat key maps, as a stored calibration set
+            // gives them back.
+            const kez::Date oisRef(2, 1, 2025);
+            const auto oisCalendar = boost::make_shared<kez::Calendar>();
+            auto oisSet = boost::make_shared<kez::CalibrationSet>();
+            const std::vector<std::pair<std::string, double>> oisQuotes{
+                {"1M", 0.0430}, {"3M", 0.0425}, {"6M", 0.0410}, {"1Y", 0.0390}, {"2Y", 0.0365}, {"5Y", 0.0350}};
+            for (const auto& [tenor, quote] : oisQuotes) {
+                const kez::Date end =
+                    oisCalendar->Adjust(oisCalendar->Advance(oisRef, kez::Period(tenor), false, false), kez::Following);
+                std::vector<std::string> dates{oisRef.ToISOString()};
+                for (int k = 1; oisCalendar->Adjust(oisRef.Advance(k, kez::Years), kez::Following) < end; ++k)
+                    dates.push_back(oisCalendar->Adjust(oisRef.Advance(k, kez::Years), kez::Following).ToISOString());
+                dates.push_back(end.ToISOString());
+                kez::FlatMap map{{"oi_s1:m_dates", dates},
+                                 {"oi_s2:m_dates", dates},
+                                 {"oi:m_settlementDate", {oisRef.ToISOString()}},
+                                 {"oi:m_valueDate", {oisRef.ToISOString()}},
+                                 {"oi:m_dayCount", {"Act360"}},
+                                 {"oi:m_tenor", {tenor}},
+                                 {"oi:m_notional", {"1000000"}},
+                                 {"oi:m_fixedRate", {kez::NumberToText(quote)}},
+                                 {"oi:m_currency", {"USD"}}};
+                auto swap = boost::make_shared<kez::OvernightIndexSwap>();
+                kez::WrittenObjectList written;
+                swap->fromMap(map, written, "");
+                oisSet->add(swap);
+            }
+            const auto overnight = boost::make_shared<kez::OvernightRateCurve>(
+                oisRef, oisSet, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
+                std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+                kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
+                std::vector<kez::Date>(), oisCalendar, kez::DayCounter(kez::DayCounter::Act360), true, 0.0, 5e-6,
+                false);
+            const kez::YieldCurvePtr on = overnight->m_selfPtr;
+            for (const auto& swap : oisSet->m_overnightIndexSwaps)
+                std::printf("%-3s quote %.4f%%  fair rate %.6f%%  overnight rate to maturity %.6f%%\n",
+                            swap->Label().c_str(), 100.0 * swap->m_fixedRate,
+                            100.0 * swap->FairValue(on, on, on, on, 1.0),
+                            100.0 * overnight->OvernightRate(swap->EndDate() - 1));
+        }
+        section("Bond curve from bond yields and its spread over the swap curve");
+        {
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            std::vector<kez::Date> maturities;
+            for (int y : {1, 2, 3, 5, 7, 10})
+                maturities.push_back(ref.Advance(y, kez::Years));
+            const kez::FixedRateBondCurveData bonds(ref, maturities, std::vector<int>(6, kez::Annual),
+                                                    {0.03, 0.032, 0.034, 0.036, 0.038, 0.04},
+                                                    {0.031, 0.033, 0.0345, 0.037, 0.039, 0.0405}, act365, true, {}, {},
+                                                    kez::Calendar());
+            const kez::BondCurve bondCurve(ref, kez::CalibrationSet({bonds}), 1, 2, act365, false);
+            const kez::BondSpreadCurve spreads(*swapCurve, ref, bondCurve);
+            for (const kez::Date& d : maturities)
+                std::printf("%s: DF %.6f  par %.4f%%  par spread %7.2f bp  zero spread %7.2f bp\n",
+                            d.ToString("-").c_str(), bondCurve.DiscountFactor(d), 100.0 * bondCurve.ParRate(d),
+                            spreads.yieldSpread(d), spreads.zeroSpread(d));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

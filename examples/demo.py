@@ -146,6 +146,56 @@ def main():
     print(f"1Y outright implied by 4.5% USD and 1.8% CNY: {implied:.4f}")
     cny.Dispose()
 
+    # Caplet volatilities stripped from a cap quote grid and a cap priced on them; then a swaption
+    # cube and a Black-76 swaption on a forward-starting swap.
+    section("Stripped cap and swaption")
+    usd = kez.MCalendar("", "USD", "[]")
+    pillars = json.dumps([f"{year}-01-15" for year in range(2026, 2041)])
+    flat = kez.MYieldCurve("2025-01-15", pillars, json.dumps([0.03] * 15), 366, 1, 2)
+    strikes = [0.02, 0.025, 0.03, 0.035, 0.04]
+    terms = ["1Y", "2Y", "3Y", "5Y", "7Y", "10Y"]
+    grid = [[round(0.20 + 40 * (k - 0.03) ** 2 - 0.003 * j, 5) for j in range(len(terms))] for k in strikes]
+    stripped = kez.MCapVolStripping("2025-01-15", "2D", "2D", "3M", json.dumps(strikes), json.dumps(terms),
+                                    json.dumps(grid), flat.getHandler(), flat.getHandler(), usd.getHandler(), 1, 0, 0,
+                                    0, 2, 0, 0)
+    print(f"{'caplet expiry':<15}" + "".join(f"{k:>8.2%}" for k in strikes))
+    for date in ("2026-01-15", "2028-01-15", "2030-01-15", "2034-07-15"):
+        print(f"{date:<15}" + "".join(f"{stripped.YieldVolAtTandK(date, k):>8.2%}" for k in strikes))
+    cap = kez.MCapFloor(1, "2025-01-17", "2025-01-17", "5Y", 4, 0.03, 0, False, flat, stripped.getHandler(), 0, 1,
+                        10_000_000, usd)
+    floor = kez.MCapFloor(0, "2025-01-17", "2025-01-17", "5Y", 4, 0.03, 0, False, flat, stripped.getHandler(), 0,
+                          1, 10_000_000, usd)
+    print(f"5Y quarterly 3% cap on 10m: {cap.GetNumCaplets()} caplets, price {cap.Price():,.2f}; "
+          f"floor {floor.Price():,.2f}")
+    print(f"{'caplet':<8}{'start':<12}{'end':<12}{'price':>12}{'fwd delta':>11}")
+    for index in (0, 1, cap.GetNumCaplets() - 1):
+        piece = kez.MCapletFloorlet(cap.GetCaplet(index))
+        print(f"{index:<8}{piece.CalcStartDate():<12}{piece.CalcEndDate():<12}{piece.Price():>12,.2f}"
+              f"{piece.FwdDelta():>11.4f}")
+
+    labels = [f"{e} X {m}" for e in ("1Y", "2Y", "5Y") for m in ("2Y", "5Y", "10Y")]
+    cube = kez.MSwaptionCube("2025-01-15", json.dumps(labels), "[-100,-50,0,50,100]",
+                             json.dumps([[22, 21, 20, 20.5, 21.5]] * 9), '["1Y","2Y","5Y"]', '["2Y","5Y","10Y"]',
+                             "[[18,18,17],[19,18,17],[18,17,16]]", True, 0, 2, 1, usd.getHandler(), 1, 4, 4,
+                             flat.getHandler())
+    forward = cube.atmStrike("2026-01-15", "5Y", True)
+    print(f"1Y x 5Y forward swap rate {forward:.4%}; vols (%) at spreads -100..100bp: " +
+          " ".join(f"{cube.getVol(forward + s / 1e4, '2026-01-15', '5Y', True):.2f}" for s in (-100, -50, 0, 50, 100)))
+    cnh = kez.MCalendar("", "CNY", '["2025/01/01","2025/10/01"]')
+    swap_curve = kez.MSwapCurve("2025-01-02", 0, 2, 1, 1, 1, cnh, 0, json.dumps(["2025-01-03"] * 4),
+                                '["2026-01-03","2027-01-03","2030-01-03","2035-01-03"]', "[0.02,0.022,0.025,0.03]",
+                                "[4,4,4,4]", "[4,4,4,4]", "", "")
+    forward_swap = kez.MVanillaSwap("2025-01-02", "2026-01-05", "5Y", -1, shibor.getHandler(), 0.028, 10_000_000, -1,
+                                    -1, swap_curve.getHandler(), swap_curve.getHandler(), swap_curve.getHandler(),
+                                    cnh.getHandler(), False)
+    payer, receiver = (kez.MBlack76Swaption(forward_swap, "2026-01-02", 0.25, "2025-01-03", 0, side, float("nan"),
+                                            0, 10_000_000, swap_curve, swap_curve) for side in (-1, 1))
+    print(f"1Y x 5Y at 2.80%, 25% vol, per unit of notional: payer {payer.Price():.6f}, receiver "
+          f"{receiver.Price():.6f}; par rate {forward_swap.MarketParRate():.4%}")
+    print(f"payer on 10m: NPV {payer.NPV():,.2f}, vega {payer.Vega():,.2f}, delta {payer.Delta():,.2f}")
+    cnh.Dispose()
+    usd.Dispose()
+
     # A USD fixed against CNY SHIBOR 3M cross-currency swap, built from two leg descriptions and the
     # USD/CNY forward points, valued in both currencies; and a SHIBOR basis swap at a 5bp margin.
     section("Cross-currency and basis swaps")
@@ -166,9 +216,9 @@ def main():
     print(f"USD par coupon      {xccy.ParCoupon(True):.4%}")
     shibor_conv = kez.MRateConvention("SHIBOR3M")
     c = cny_curve.getHandler()
-    basis_swap = kez.MBasisSwap("2025-01-02", "2025-01-03", "5Y", shibor_conv.getHandler(), shibor_conv.getHandler(),
-                                c, c, c, c,
-                                calendar.getHandler(), 10_000_000, 0.0005)
+    conv = shibor_conv.getHandler()
+    basis_swap = kez.MBasisSwap("2025-01-02", "2025-01-03", "5Y", conv, conv, c, c, c, c, calendar.getHandler(),
+                                10_000_000, 0.0005)
     print(f"5Y SHIBOR basis swap paying 5bp on 10m: NPV {basis_swap.NPV():,.2f}")
     calendar.Dispose()
 

@@ -23,3 +23,4 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "instruments/kezInstruments.i"
 %include "swaps/kezSwaps.i"
 %include "curves/kezCurves.i"
+%include "rateoptions/kezRateOptions.i"

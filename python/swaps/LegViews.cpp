@@ -2,8 +2,6 @@
 
 #include <cjson/cJSON.h>
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 #include "CurveHandles.hpp"
@@ -76,25 +74,8 @@ std::map<Date, double> fixingMap(const char* text, const char* where) {
 const char* column(const std::vector<std::int32_t>& values) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
 }
-// The text of StaticParse::vecDoubleToJson (fixed notation, 17 decimals, null for what is not
-// finite), written without a stream: the stream's conversion was most of a column view's cost.
 const char* column(const std::vector<double>& values) {
-    std::string out;
-    out.reserve(2 + values.size() * 28);
-    out += '[';
-    char buffer[400];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ',';
-        if (!std::isfinite(values[i])) {
-            out += "null";
-            continue;
-        }
-        const std::to_chars_result written =
-            std::to_chars(buffer, buffer + sizeof buffer, values[i], std::chars_format::fixed, 17);
-        out.append(buffer, written.ptr);
-    }
-    out += ']';
-    return GlobHandler::instance().fillStr2k(out);
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
 }
 const char* column(const std::vector<Date>& values) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));

@@ -4,6 +4,7 @@
 #include <cjson/cJSON.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -13,10 +14,12 @@
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
+#include "RateOptionHandles.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
+#include "kez/rateoptions/Caps.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
@@ -332,5 +335,25 @@ std::vector<double> cppSwapCurveDiscountFactors(const std::string& referenceDate
     for (const std::string& date : queryDates) out.push_back(curve.DiscountFactor(kez::Date(date)));
     return out;
 }
+
+} // namespace kezhooks
+
+namespace kezhooks {
+
+void* unownedCapFloor(void* curveHandle, void* strippingHandle) {
+    const boost::shared_ptr<kez::YieldCurve> curve = kez::curveFromHandle(curveHandle, "kezhooks", false);
+    const kez::CapVolStripping* stripping = kez::checkedCast<kez::CapVolStripping>(
+        strippingHandle, kez::TypeSource::Registry, kez::NullHandle::Reject, "kezhooks");
+    return kez::handOutUnowned(std::unique_ptr<kez::CapFloor>(
+        new kez::CapFloor(1, kez::Date("2025-04-15"), kez::Date("2025-04-15"), kez::Date("2026-04-15"), 4, 0.03, 0,
+                          false, *curve, *stripping, 0, kez::DayCounter(kez::DayCounter::Act365Fixed), 1e6,
+                          kez::Calendar())));
+}
+
+void* unownedCaplet() { return kez::handOutUnowned(std::unique_ptr<kez::CapletFloorlet>(new kez::CapletFloorlet())); }
+
+int unownedObjectCount() { return static_cast<int>(kez::unownedCount()); }
+
+void releaseUnownedObjects() { kez::releaseUnowned(); }
 
 } // namespace kezhooks

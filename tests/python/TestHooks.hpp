@@ -101,3 +101,16 @@ std::vector<double> cppSwapCurveDiscountFactors(const std::string& referenceDate
                                                 const std::vector<std::string>& queryDates);
 
 } // namespace kezhooks
+
+namespace kezhooks {
+
+// Rate-option objects that C++ code hands to Python without an owner, for the wrappers to take
+// over: a one-year quarterly 3% cap from 2025-04-15 on the curve and stripping behind the handles,
+// and a default caplet (all its dates null).
+void* unownedCapFloor(void* curveHandle, void* strippingHandle);
+void* unownedCaplet();
+// The number of objects waiting for an owner, and their release (what unloading the module does).
+int unownedObjectCount();
+void releaseUnownedObjects();
+
+} // namespace kezhooks

@@ -120,6 +120,21 @@ const CalibrationSet::SwapRow<PeriodOnPeriodInflationSwap>& requirePpInflationRo
     return requireRow(ppInflationRow(), "Period-on-period inflation swaps");
 }
 
+CalibrationSet::SwapRow<OvernightIndexSwap>& oisRow() {
+    static CalibrationSet::SwapRow<OvernightIndexSwap> row;
+    return row;
+}
+
+CalibrationSet::SwapRow<IBFuture>& ibFutureRow() {
+    static CalibrationSet::SwapRow<IBFuture> row;
+    return row;
+}
+
+const CalibrationSet::SwapRow<OvernightIndexSwap>& requireOisRow() {
+    return requireRow(oisRow(), "Overnight index swaps");
+}
+const CalibrationSet::SwapRow<IBFuture>& requireIBFutureRow() { return requireRow(ibFutureRow(), "Interbank futures"); }
+
 const CalibrationSet::SwapRow<BasisSwap>& requireBasisRow() { return requireRow(basisRow(), "Basis swaps"); }
 const CalibrationSet::SwapRow<CrossCurrencySwap>& requireXccyRow() {
     return requireRow(xccyRow(), "Cross-currency swaps");
@@ -188,7 +203,11 @@ const std::type_info& CalibrationSet::GetTypeInfo() const { return typeid(*this)
 void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
     if (!instrument) KEZ_FAIL("Instrument added to the calibration set is not a valid calibration instrument");
     const std::string name = instrument->className(false);
-    if (name == "class kez::CreditDefaultSwap") {
+    if (name == "class kez::OvernightIndexSwap")
+        fileRow(m_overnightIndexSwaps, instrument, requireOisRow(), "class kez::OvernightIndexSwap");
+    else if (name == "class kez::IBFuture")
+        fileRow(m_ibFutureObjects, instrument, requireIBFutureRow(), "class kez::IBFuture");
+    else if (name == "class kez::CreditDefaultSwap") {
         boost::shared_ptr<kez::CreditDefaultSwap> typed = requireCreditRow().cast(instrument);
         if (!typed)
             KEZ_FAIL_IN("CalibrationSet::add", "Cannot convert a calibration instrument to object '",
@@ -228,10 +247,11 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
 }
 
 std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const {
-    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
     std::vector<CalibrationInstrumentPtr> out;
+    for (const auto& i : m_overnightIndexSwaps)
+        out.push_back(requireOisRow().asInstrument(i));
     for (const auto& i : m_creditDefaultSwaps)
         out.push_back(requireCreditRow().asInstrument(i));
     for (const auto& i : m_overnightRateObjects)
@@ -240,7 +260,8 @@ std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const 
         out.push_back(i);
     for (const auto& i : m_diroFutureObjects)
         out.push_back(i);
-    requireNoEntries(m_ibFutureObjects, "interbank futures");
+    for (const auto& i : m_ibFutureObjects)
+        out.push_back(requireIBFutureRow().asInstrument(i));
     for (const auto& i : m_vanillaSwapObjects)
         out.push_back(requireVanillaRow().asInstrument(i));
     for (const auto& i : m_basisSwapObjects)
@@ -281,15 +302,17 @@ void CalibrationSet::clear() {
 
 boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     boost::shared_ptr<CalibrationSet> copy(new CalibrationSet());
-    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
+    for (const auto& i : m_overnightIndexSwaps)
+        copy->add(requireOisRow().deepCopy(i));
     for (const auto& i : m_creditDefaultSwaps)
         copy->add(requireCreditRow().deepCopy(i));
     copyEach(*copy, m_overnightRateObjects);
     copyEach(*copy, m_diroObjects);
     copyEach(*copy, m_diroFutureObjects);
-    requireNoEntries(m_ibFutureObjects, "interbank futures");
+    for (const auto& i : m_ibFutureObjects)
+        copy->add(requireIBFutureRow().deepCopy(i));
     for (const auto& i : m_vanillaSwapObjects)
         copy->add(requireVanillaRow().deepCopy(i));
     for (const auto& i : m_basisSwapObjects)
@@ -327,6 +350,21 @@ void CalibrationSet::RegisterZeroCouponInflationSwapRow(const SwapRow<kez::ZeroC
 }
 void CalibrationSet::RegisterPeriodOnPeriodInflationSwapRow(const SwapRow<kez::PeriodOnPeriodInflationSwap>& row) {
     ppInflationRow() = row;
+}
+void CalibrationSet::RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row) { oisRow() = row; }
+void CalibrationSet::RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row) { ibFutureRow() = row; }
+
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap) {
+    return requireOisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::IBFuture>& future) {
+    return requireIBFutureRow().asInstrument(future);
+}
+boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::AsOvernightIndexSwap(const CalibrationInstrumentPtr& i) {
+    return requireOisRow().cast(i);
+}
+boost::shared_ptr<kez::IBFuture> CalibrationSet::AsIBFuture(const CalibrationInstrumentPtr& i) {
+    return requireIBFutureRow().cast(i);
 }
 
 int CalibrationSet::FirstSwapSetting() const {
@@ -371,12 +409,12 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(bool, bool, bool, bool) 
     return map;
 }
 
-InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int, bool, bool, bool, bool) const {
+InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool a, bool b, bool c, bool d) const {
     InstrumentsByDate map;
     feedEnd(map, m_overnightRateObjects);
     feedEnd(map, m_diroObjects);
-    requireNoEntries(m_ibFutureObjects, "interbank futures");
-    requireNoEntries(m_overnightIndexSwaps, "overnight index swaps");
+    feedRow(map, m_ibFutureObjects, &requireIBFutureRow, 2, false, false, false, false);
+    feedRow(map, m_overnightIndexSwaps, &requireOisRow, kind, a, b, c, d);
     requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
     requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
     return map;

@@ -122,6 +122,16 @@ public:
     template <typename T>
     static void RegisterCollectionPersistence(const CollectionPersistence<T>& persistence);
 
+    // The overnight index swaps and interbank futures copy through their copy constructors.
+    static void RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row);
+    static void RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row);
+    // Conversions through those rows, for the set's persistence: null when the instrument is not
+    // of the class.
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::IBFuture>& future);
+    static boost::shared_ptr<kez::OvernightIndexSwap> AsOvernightIndexSwap(const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::IBFuture> AsIBFuture(const CalibrationInstrumentPtr& instrument);
+
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;
     int FirstSwapStartLag() const;

@@ -52,13 +52,11 @@ void readCollection(const ptree& tree, const char* name, std::vector<boost::shar
     calibration_set_collections::readCollectionTree(tree, name, items, list);
 }
 
-constexpr Unsupported kOvernightIndexSwaps{"m_overnightIndexSwaps", "_oi", "class kez::OvernightIndexSwap"};
 constexpr Unsupported kOvernightBasis{"m_overnightRateLiborBasisSwaps", "_ol",
                                       "class kez::OvernightRateLiborBasisSwap"};
 constexpr Unsupported kXccyOvernightBasis{"m_crossCurrencyOvernightRateBasisSwaps", "_oc",
                                           "class kez::CrossCurrencyOvernightRateBasisSwap"};
 constexpr Unsupported kCreditDefaultSwaps{"m_creditDefaultSwaps", "_cd", "class kez::CreditDefaultSwap"};
-constexpr Unsupported kIBFutures{"m_ibFutureObjects", "_if", "class kez::IBFuture"};
 constexpr Unsupported kVanillaSwaps{"m_vanillaSwapObjects", "_vs", "class kez::VanillaSwap"};
 constexpr Unsupported kBasisSwaps{"m_basisSwapObjects", "_bs", "class kez::BasisSwap"};
 constexpr Unsupported kXccySwaps{"m_xccySwapObjects", "_xs", "class kez::CrossCurrencySwap"};
@@ -108,17 +106,66 @@ const Registered<VanillaSwap> kVanilla{kVanillaSwaps};
 const Registered<BasisSwap> kBasis{kBasisSwaps};
 const Registered<CrossCurrencySwap> kXccy{kXccySwaps};
 
+// Collections of classes above this area (overnight index swaps, interbank futures) travel as
+// calibration instruments: written by their own forms, read into objects of the class the
+// collection holds, and converted back through the set's registered rows.
+template <typename T>
+std::vector<CalibrationInstrumentPtr> asInstruments(const std::vector<boost::shared_ptr<T>>& items) {
+    std::vector<CalibrationInstrumentPtr> out;
+    out.reserve(items.size());
+    for (const auto& item : items) out.push_back(item ? CalibrationSet::AsInstrument(item) : CalibrationInstrumentPtr());
+    return out;
+}
+
+template <typename T>
+std::vector<boost::shared_ptr<T>> typedItems(const std::vector<CalibrationInstrumentPtr>& items, const char* name,
+                                             const char* className,
+                                             boost::shared_ptr<T> (*cast)(const CalibrationInstrumentPtr&)) {
+    std::vector<boost::shared_ptr<T>> out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        boost::shared_ptr<T> typed = items[i] ? cast(items[i]) : boost::shared_ptr<T>();
+        if (!typed)
+            KEZ_FAIL("Calibration set collection ", name, ": element ", i, " is not of class ", className);
+        out.push_back(std::move(typed));
+    }
+    return out;
+}
+
+bool readUpperCollection(const FlatMap& map, const std::string& prefix, const char* name, const char* suffix,
+                         const char* className, std::vector<CalibrationInstrumentPtr>& items,
+                         WrittenObjectList& list) {
+    const std::string key = prefix + ":" + name;
+    const auto* texts = findEntry(map, key);
+    if (!texts) return false;
+    const std::int32_t count = flatInteger(firstText(*texts, key), key);
+    std::vector<CalibrationInstrumentPtr> read;
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const std::string element = prefix + suffix + std::to_string(k);
+        CalibrationInstrumentPtr item = boost::dynamic_pointer_cast<CalibrationInstrument>(createPersistentObject(className));
+        if (!item) KEZ_FAIL("Calibration set collection ", key, ": ", className, " is not a calibration instrument");
+        if (!loadMemberObjectFromMap(item, map, list, element))
+            KEZ_FAIL("Calibration set collection ", key, " counts ", count, " elements but the map holds no element ",
+                     element);
+        read.push_back(std::move(item));
+    }
+    items = std::move(read);
+    return true;
+}
+
 // The persisted collections, read aside from the set's own so that a failed read leaves the set
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
-        : overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
-          vanilla(set.m_vanillaSwapObjects), basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
+        : swaps(set.m_overnightIndexSwaps), ibFutures(set.m_ibFutureObjects), overnight(set.m_overnightRateObjects),
+          diros(set.m_diroObjects), futures(set.m_diroFutureObjects), vanilla(set.m_vanillaSwapObjects),
+          basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
           fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
 
     // Moves the collections into `set`; the number of instruments the set then holds, in all of
     // its collections.
     std::uint32_t moveInto(CalibrationSet& set) {
+        set.m_overnightIndexSwaps = std::move(swaps);
+        set.m_ibFutureObjects = std::move(ibFutures);
         set.m_overnightRateObjects = std::move(overnight);
         set.m_diroObjects = std::move(diros);
         set.m_diroFutureObjects = std::move(futures);
@@ -138,6 +185,8 @@ struct ReadAside {
         return static_cast<std::uint32_t>(count);
     }
 
+    std::vector<boost::shared_ptr<kez::OvernightIndexSwap>> swaps;
+    std::vector<boost::shared_ptr<IBFuture>> ibFutures;
     std::vector<boost::shared_ptr<OvernightRate>> overnight;
     std::vector<boost::shared_ptr<Diro>> diros;
     std::vector<boost::shared_ptr<DiroFuture>> futures;
@@ -176,14 +225,14 @@ template void CalibrationSet::RegisterCollectionPersistence<CrossCurrencySwap>(
 FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "cs");
     FlatMap map;
-    refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
+    writeCollection(map, prefix, "m_overnightIndexSwaps", "_oi", asInstruments(m_overnightIndexSwaps), list);
     refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
     refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
     refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
     writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
     writeCollection(map, prefix, "m_diroFutureObjects", "_bf", m_diroFutureObjects, list);
-    refuseToWrite(kIBFutures, m_ibFutureObjects);
+    writeCollection(map, prefix, "m_ibFutureObjects", "_if", asInstruments(m_ibFutureObjects), list);
     kVanilla.write(map, prefix, m_vanillaSwapObjects, list);
     kBasis.write(map, prefix, m_basisSwapObjects, list);
     kXccy.write(map, prefix, m_xccySwapObjects, list);
@@ -197,14 +246,20 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
-                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
+    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps, &kZcInflation,
+                                 &kPpInflation, &kBonds})
         refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
+    std::vector<CalibrationInstrumentPtr> upper;
+    if (readUpperCollection(map, prefix, "m_overnightIndexSwaps", "_oi", "kez::OvernightIndexSwap", upper, list))
+        read.swaps = typedItems(upper, "m_overnightIndexSwaps", "kez::OvernightIndexSwap",
+                                &CalibrationSet::AsOvernightIndexSwap);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
+    if (readUpperCollection(map, prefix, "m_ibFutureObjects", "_if", "kez::IBFuture", upper, list))
+        read.ibFutures = typedItems(upper, "m_ibFutureObjects", "kez::IBFuture", &CalibrationSet::AsIBFuture);
     kVanilla.read(map, prefix, read.vanilla, list);
     kBasis.read(map, prefix, read.basis, list);
     kXccy.read(map, prefix, read.xccy, list);
@@ -216,14 +271,14 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
 
 ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     ptree tree;
-    refuseToWrite(kOvernightIndexSwaps, m_overnightIndexSwaps);
+    addMemberCollectionToPtree(tree, "m_overnightIndexSwaps", asInstruments(m_overnightIndexSwaps), list);
     refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
     refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
     refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
     addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
     addMemberCollectionToPtree(tree, "m_diroFutureObjects", m_diroFutureObjects, list);
-    refuseToWrite(kIBFutures, m_ibFutureObjects);
+    addMemberCollectionToPtree(tree, "m_ibFutureObjects", asInstruments(m_ibFutureObjects), list);
     kVanilla.write(tree, m_vanillaSwapObjects, list);
     kBasis.write(tree, m_basisSwapObjects, list);
     kXccy.write(tree, m_xccySwapObjects, list);
@@ -236,14 +291,20 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kOvernightIndexSwaps, &kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps,
-                                 &kIBFutures, &kZcInflation, &kPpInflation, &kBonds})
+    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps, &kZcInflation,
+                                 &kPpInflation, &kBonds})
         refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
+    if (tree.get_child_optional(exact("m_overnightIndexSwaps")))
+        read.swaps = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, "m_overnightIndexSwaps", list, true),
+                                "m_overnightIndexSwaps", "kez::OvernightIndexSwap", &CalibrationSet::AsOvernightIndexSwap);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
     readCollection(tree, "m_diroFutureObjects", read.futures, list);
+    if (tree.get_child_optional(exact("m_ibFutureObjects")))
+        read.ibFutures = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, "m_ibFutureObjects", list, true),
+                                    "m_ibFutureObjects", "kez::IBFuture", &CalibrationSet::AsIBFuture);
     kVanilla.read(tree, read.vanilla, list);
     kBasis.read(tree, read.basis, list);
     kXccy.read(tree, read.xccy, list);

@@ -443,7 +443,8 @@ std::vector<SetBadInput> setBadInputs() {
     return {
         {"HugeCount", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2147483647"}; }, "cs_bi3"},
         {"CountNotANumber", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2x"}; }, "cs:m_diroObjects"},
-        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_ibFutureObjects"] = {"1"}; }, "class kez::IBFuture"},
+        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_overnightRateLiborBasisSwaps"] = {"1"}; },
+         "class kez::OvernightRateLiborBasisSwap"},
         {"TreeUnbuiltClass", [](FlatMap&, ptree& t) { t.put("m_FixedRateBondObjects.0.class", "kez::FixedRateBond"); },
          "class kez::FixedRateBond"},
         {"TreeBadElement", [](FlatMap&, ptree& t) { t.put("m_diroObjects.1.members.m_yield", "z"); }, "m_yield"},

@@ -1,0 +1,25 @@
+// Cap volatility stripping, caps, floors, caplets and floorlets, the swaption cube and the
+// Black-76 swaption.
+
+%{
+#include "RateOptionHandles.hpp"
+#include "MCapVolStripping.hpp"
+#include "MCaps.hpp"
+#include "MSwaptionCube.hpp"
+#include "MBlack76Swaption.hpp"
+%}
+
+%feature("shadow") kez::MCapFloor::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+%feature("shadow") kez::MBlack76Swaption::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+%include "MCapVolStripping.hpp"
+%include "MCaps.hpp"
+%include "MSwaptionCube.hpp"
+%include "MBlack76Swaption.hpp"

@@ -1,0 +1,633 @@
+// The two persistence forms of the overnight-rate curve: its yield-curve part, its bootstrapped
+// part, then its own members (the dependent curves and the calendar as member objects, its
+// settings, and its two caches keyed by times).
+//
+// A dependent curve that the curve plays itself is never written (it would write the curve
+// inside itself without end); reading points it back at the curve, as the copy constructor does.
+// A curve read back is not solved again.
+
+#include <boost/lexical_cast.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kez/core/CurveEnumerations.hpp"
+#include "kez/core/Error.hpp"
+#include "kez/instruments/PersistenceReading.hpp"
+#include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/persistence/Persistence.hpp"
+
+KEZ_REGISTER_PERSISTENT_CLASS("kez::OvernightRateCurve", kez::OvernightRateCurve)
+
+namespace kez {
+
+using boost::property_tree::ptree;
+using namespace persistence_reading;
+
+// --- The caches in their stored shapes -------------------------------------------------------
+
+OvernightRateCurve::DiscountFactorTable OvernightRateCurve::DiscountFactorMap() const {
+    DiscountFactorTable table;
+    for (const auto& [start, row] : m_dfByStart) {
+        auto& out = table[timeOf(Date(start))];
+        for (const auto& [end, value] : row) out[timeOf(Date(end))] = value;
+    }
+    return table;
+}
+
+OvernightRateCurve::CompoundingTable OvernightRateCurve::DiscountFactorCompoundingMap() const {
+    CompoundingTable table;
+    for (const auto& [start, row] : m_compoundingByStart) {
+        const Date a(start);
+        const auto first = std::upper_bound(m_dates.begin(), m_dates.end(), a) - m_dates.begin();
+        auto& out = table[timeOf(a)];
+        for (const auto& [end, structure] : row) {
+            std::vector<std::vector<double>> vectors;
+            vectors.push_back({first == static_cast<std::ptrdiff_t>(m_dates.size()) ? -1.0 : static_cast<double>(first)});
+            for (const Segment& segment : structure->segments)
+                vectors.emplace_back(segment.count.begin(), segment.count.end());
+            out[timeOf(Date(end))] = std::move(vectors);
+        }
+    }
+    return table;
+}
+
+void OvernightRateCurve::MergeDiscountFactorMap(const DiscountFactorTable& table) {
+    for (const auto& [t1, row] : table)
+        for (const auto& [t2, value] : row)
+            cacheDiscountFactor(dateOf(t1).SerialNumber(), dateOf(t2).SerialNumber(), value);
+}
+
+void OvernightRateCurve::MergeDiscountFactorCompoundingMap(const CompoundingTable& table) {
+    const auto whole = [](double v, const char* what) {
+        if (!(v >= 0.0 && v <= 1e9) || v != std::floor(v))
+            KEZ_FAIL_IN("kez::OvernightRateCurve::MergeDiscountFactorCompoundingMap", "A compounding structure holds ",
+                        what, " ", v, ", which is not a whole number of steps");
+        return static_cast<std::int32_t>(v);
+    };
+    for (const auto& [t1, row] : table) {
+        const Date a = dateOf(t1);
+        for (const auto& [t2, vectors] : row) {
+            const Date b = dateOf(t2);
+            Structure structure;
+            const double first = vectors.empty() || vectors[0].empty() ? -1.0 : vectors[0][0];
+            for (std::size_t j = 1; j < vectors.size(); ++j) {
+                Segment segment;
+                if (j > 1) {
+                    segment.pillar = static_cast<int>(first) + static_cast<int>(j) - 2;
+                    if (first < 0.0 || static_cast<std::size_t>(segment.pillar) >= m_dates.size())
+                        KEZ_FAIL_IN("kez::OvernightRateCurve::MergeDiscountFactorCompoundingMap",
+                                    "A compounding structure names pillar ", segment.pillar, " of a curve of ",
+                                    m_dates.size(), " pillars");
+                }
+                for (const double c : vectors[j]) segment.count.push_back(whole(c, "a step count"));
+                structure.segments.push_back(std::move(segment));
+            }
+            if (structure.segments.empty()) structure.segments.emplace_back();
+            structure.endsOnBusinessDay = m_businessDayCalendarPtr->IsBusinessDay(b);
+            const std::uint64_t key = dayKey(a.SerialNumber(), b.SerialNumber());
+            m_compounding[key] = std::move(structure);
+            m_compoundingByStart[a.SerialNumber()][b.SerialNumber()] = &m_compounding[key];
+        }
+    }
+}
+
+void OvernightRateCurve::afterRead() {
+    m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    m_oneDayFraction = m_dayCount.YearFraction(m_referenceDate, m_referenceDate + 1);
+    m_isCurveBootstrapped.resize(4, false);
+    m_yieldCurvesForSwapPricing.resize(4);
+    pointAtSelf();
+    m_activeInstruments.clear();
+    SetPillarInstruments(m_instrumentsPortfolio
+                             ? m_instrumentsPortfolio->InstrumentsByMaturity(
+                                   1, m_isCurveBootstrapped[0], m_isCurveBootstrapped[1], m_isCurveBootstrapped[2],
+                                   m_isCurveBootstrapped[3])
+                             : InstrumentsByDate());
+}
+
+namespace {
+
+// The dependent curves: member, flat suffix, tree name, role.
+struct Role {
+    YieldCurvePtr OvernightRateCurve::*member;
+    const char* suffix;
+    const char* name;
+    std::size_t role;
+};
+constexpr Role kRoles[] = {{&OvernightRateCurve::m_estimationCurve1, "_e1", "m_estimationCurve1", 0},
+                           {&OvernightRateCurve::m_discountingCurve1, "_d1", "m_discountingCurve1", 1},
+                           {&OvernightRateCurve::m_estimationCurve2, "_e2", "m_estimationCurve2", 2},
+                           {&OvernightRateCurve::m_discountingCurve2, "_d2", "m_discountingCurve2", 3}};
+// The tree writes them in this order.
+constexpr std::size_t kTreeOrder[] = {0, 2, 1, 3};
+
+bool playsItself(const OvernightRateCurve& c, std::size_t role) {
+    return role < c.m_isCurveBootstrapped.size() && c.m_isCurveBootstrapped[role];
+}
+
+// --- Flat lists of the three maps ---
+
+std::vector<std::string> overridesToList(const OvernightRateCurve::OverrideMap& map) {
+    std::vector<std::string> out;
+    for (const auto& [key, values] : map) {
+        out.push_back(NumberToText(key));
+        out.push_back(IntegerToText(static_cast<std::int32_t>(values.size())));
+        for (const double v : values) out.push_back(NumberToText(v));
+    }
+    return out;
+}
+
+std::vector<std::string> dfTableToList(const OvernightRateCurve::DiscountFactorTable& table) {
+    std::vector<std::string> out;
+    for (const auto& [t1, row] : table) {
+        out.push_back(NumberToText(t1));
+        out.push_back(IntegerToText(static_cast<std::int32_t>(row.size())));
+        for (const auto& [t2, value] : row) {
+            out.push_back(NumberToText(t2));
+            out.push_back(NumberToText(value));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> compoundingToList(const OvernightRateCurve::CompoundingTable& table) {
+    std::vector<std::string> out;
+    for (const auto& [t1, row] : table) {
+        out.push_back(NumberToText(t1));
+        out.push_back(IntegerToText(static_cast<std::int32_t>(row.size())));
+        for (const auto& [t2, vectors] : row) {
+            out.push_back(NumberToText(t2));
+            out.push_back(IntegerToText(static_cast<std::int32_t>(vectors.size())));
+            for (const auto& v : vectors) {
+                out.push_back(IntegerToText(static_cast<std::int32_t>(v.size())));
+                for (const double x : v) out.push_back(NumberToText(x));
+            }
+        }
+    }
+    return out;
+}
+
+// Reads a flattened list in order; running out of texts raises naming the key.
+class ListReader {
+public:
+    ListReader(const std::vector<std::string>& texts, std::string key) : m_texts(texts), m_key(std::move(key)) {}
+    bool done() const { return m_next >= m_texts.size(); }
+    double number() { return flatNumber(next(), m_key); }
+    std::size_t count() {
+        const std::int32_t n = flatInteger(next(), m_key);
+        // Each counted entry takes at least one further text.
+        if (n < 0 || static_cast<std::size_t>(n) > m_texts.size() - m_next)
+            KEZ_FAIL("Entry ", m_key, ": the count ", n, " does not fit the texts that follow");
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    const std::string& next() {
+        if (m_next >= m_texts.size())
+            throw std::out_of_range("invalid vector subscript (" + m_key + ": the list ends too early)");
+        return m_texts[m_next++];
+    }
+    const std::vector<std::string>& m_texts;
+    std::string m_key;
+    std::size_t m_next = 0;
+};
+
+void readOverrides(const std::vector<std::string>& texts, const std::string& key, OvernightRateCurve::OverrideMap& map) {
+    ListReader in(texts, key);
+    while (!in.done()) {
+        const double t = in.number();
+        std::vector<double> values(in.count());
+        for (double& v : values) v = in.number();
+        map[t] = std::move(values);
+    }
+}
+
+OvernightRateCurve::DiscountFactorTable readDfTable(const std::vector<std::string>& texts, const std::string& key) {
+    OvernightRateCurve::DiscountFactorTable table;
+    ListReader in(texts, key);
+    while (!in.done()) {
+        auto& row = table[in.number()];
+        for (std::size_t n = in.count(); n > 0; --n) {
+            const double t2 = in.number();
+            row[t2] = in.number();
+        }
+    }
+    return table;
+}
+
+OvernightRateCurve::CompoundingTable readCompounding(const std::vector<std::string>& texts, const std::string& key) {
+    OvernightRateCurve::CompoundingTable table;
+    ListReader in(texts, key);
+    while (!in.done()) {
+        auto& row = table[in.number()];
+        for (std::size_t n = in.count(); n > 0; --n) {
+            const double t2 = in.number();
+            std::vector<std::vector<double>> vectors(in.count());
+            for (auto& v : vectors) {
+                v.resize(in.count());
+                for (double& x : v) x = in.number();
+            }
+            row[t2] = std::move(vectors);
+        }
+    }
+    return table;
+}
+
+std::vector<std::string> methodsToTexts(const std::vector<int>& methods) {
+    std::vector<std::string> out;
+    for (const int m : methods) out.push_back(InterpolationMethodToString(static_cast<InterpolationMethod>(m)));
+    return out;
+}
+
+std::vector<int> textsToMethods(const std::vector<std::string>& texts) {
+    std::vector<int> out;
+    for (const auto& t : texts) out.push_back(static_cast<int>(stringToInterpolationMethod(t)));
+    return out;
+}
+
+// --- Tree nodes of the three maps ---
+
+double nameAsNumber(const std::string& name) { return boost::lexical_cast<double>(name); }
+
+// Appends a child and hands it the node without copying it (the property tree of this Boost has
+// no move construction, and a pushed node is copied twice).
+ptree& adopt(ptree& tree, const std::string& name, ptree& node) {
+    ptree& child = tree.push_back(ptree::value_type(name, ptree()))->second;
+    child.swap(node);
+    return child;
+}
+
+ptree& addChild(ptree& tree, const std::string& name) {
+    return tree.push_back(ptree::value_type(name, ptree()))->second;
+}
+
+// The array form of a vector (children "0", "1", ... holding number texts), built in place.
+void fillNumberArray(ptree& node, const std::vector<double>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        node.push_back(ptree::value_type(std::to_string(i), ptree()))->second.data() = NumberToText(values[i]);
+}
+
+// Caches hold thousands of numbers: plain number texts are read directly, anything else by the
+// tree's own conversion.
+double treeValue(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end && std::isfinite(value) && !text.empty() && text[0] != '+') return value;
+    return ReadTreeNumber(text);
+}
+
+// Children named "0", "1", ... in order are read directly; any other naming is placed by the
+// general array reader.
+std::vector<double> readNumberArray(const ptree& node) {
+    std::vector<double> values;
+    values.reserve(node.size());
+    for (const auto& child : node) {
+        if (child.first != std::to_string(values.size())) return PtreeToVector<double>(node);
+        values.push_back(treeValue(child.second.data()));
+    }
+    return values;
+}
+
+void addOverrides(ptree& tree, const std::string& name, const OvernightRateCurve::OverrideMap& map) {
+    ptree& node = addChild(tree, name);
+    for (const auto& [key, values] : map) {
+        ptree vector = VectorToPtree(values);
+        adopt(node, NumberToText(key), vector);
+    }
+}
+
+OvernightRateCurve::OverrideMap ptreeToOverrides(const ptree& node) {
+    OvernightRateCurve::OverrideMap map;
+    for (const auto& child : node) map[nameAsNumber(child.first)] = PtreeToVector<double>(child.second);
+    return map;
+}
+
+void addDfTable(ptree& tree, const std::string& name, const OvernightRateCurve::DiscountFactorTable& table) {
+    ptree& node = addChild(tree, name);
+    for (const auto& [t1, row] : table) {
+        ptree& inner = addChild(node, NumberToText(t1));
+        for (const auto& [t2, value] : row)
+            inner.push_back(ptree::value_type(NumberToText(t2), ptree()))->second.data() = NumberToText(value);
+    }
+}
+
+OvernightRateCurve::DiscountFactorTable ptreeToDfTable(const ptree& node) {
+    OvernightRateCurve::DiscountFactorTable table;
+    for (const auto& child : node) {
+        std::map<double, double> row;
+        for (const auto& grandchild : child.second) row[nameAsNumber(grandchild.first)] = treeValue(grandchild.second.data());
+        table[nameAsNumber(child.first)] = std::move(row);
+    }
+    return table;
+}
+
+void addCompounding(ptree& tree, const std::string& name, const OvernightRateCurve::CompoundingTable& table) {
+    ptree& node = addChild(tree, name);
+    for (const auto& [t1, row] : table) {
+        ptree& inner = addChild(node, NumberToText(t1));
+        for (const auto& [t2, vectors] : row) {
+            // The matrix form: one unnamed child per vector, each an array.
+            ptree& matrix = addChild(inner, NumberToText(t2));
+            for (const auto& vector : vectors) fillNumberArray(addChild(matrix, ""), vector);
+        }
+    }
+}
+
+OvernightRateCurve::CompoundingTable ptreeToCompounding(const ptree& node) {
+    OvernightRateCurve::CompoundingTable table;
+    for (const auto& child : node) {
+        std::map<double, std::vector<std::vector<double>>> row;
+        for (const auto& grandchild : child.second) {
+            std::vector<std::vector<double>> vectors;
+            for (const auto& vector : grandchild.second) vectors.push_back(readNumberArray(vector.second));
+            row[nameAsNumber(grandchild.first)] = std::move(vectors);
+        }
+        table[nameAsNumber(child.first)] = std::move(row);
+    }
+    return table;
+}
+
+// A fresh curve of the class that the swap-pricing curve of the role has, so that a member read
+// inline comes back as what it was written as; a default yield curve otherwise.
+YieldCurvePtr slotFor(const OvernightRateCurve& c, std::size_t role, const YieldCurvePtr& current) {
+    if (role < c.m_yieldCurvesForSwapPricing.size() && c.m_yieldCurvesForSwapPricing[role]) {
+        const YieldCurvePtr& pricing = c.m_yieldCurvesForSwapPricing[role];
+        if (!current || typeid(*current) != pricing->GetTypeInfo())
+            return boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(pricing->GetTypeInfo()));
+    }
+    return current ? current : boost::make_shared<YieldCurve>();
+}
+
+} // namespace
+
+// --- Flat key map ----------------------------------------------------------------------------
+
+FlatMap OvernightRateCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    const std::string P = effectivePrefix(prefix, "oc");
+    FlatMap map = YieldCurve::toMap(list, P + "_yc");
+    mergeFlatMap(map, BootstrappedCurve::toMap(list, P + "_tc"));
+    for (const Role& role : kRoles)
+        if (!playsItself(*this, role.role)) mergeFlatMap(map, saveMemberObjectToMap(this->*role.member, list, P + role.suffix));
+    mergeFlatMap(map, saveMemberObjectToMap(m_businessDayCalendarPtr, list, P + "_ca"));
+    const std::string k = P + ":";
+    map[k + "m_FX"] = {NumberToText(m_FX)};
+    map[k + "m_breakPointSelectionMethod"] = {IntegerToText(m_breakPointSelectionMethod)};
+    map[k + "m_lagToEffectiveDate"] = {IntegerToText(m_lagToEffectiveDate)};
+    map[k + "m_n"] = {IntegerToText(m_n)};
+    map[k + "m_weight"] = {NumberToText(m_weight)};
+    map[k + "m_tolerance"] = {NumberToText(m_tolerance)};
+    map[k + "m_extraOffset"] = {IntegerToText(m_extraOffset)};
+    map[k + "m_switchDate"] = {m_switchDate.ToString("-")};
+    map[k + "m_switchBackDate"] = {m_switchBackDate.ToString("-")};
+    map[k + "m_dayCount"] = {m_dayCount.ToString()};
+    map[k + "m_currency"] = {m_currency};
+    map[k + "m_overridesExist"] = {BooleanToFlatText(m_overridesExist)};
+    map[k + "m_useFastMethodForDFs"] = {BooleanToFlatText(m_useFastMethodForDFs)};
+    map[k + "m_curveFromFixings"] = {BooleanToFlatText(m_curveFromFixings)};
+    map[k + "m_useDefaultWeight"] = {BooleanToFlatText(m_useDefaultWeight)};
+    map[k + "m_doNotSolve"] = {BooleanToFlatText(m_doNotSolve)};
+    map[k + "m_fixingValues"] = VectorToFlatList(m_fixingValues);
+    map[k + "m_inputMeetingDates"] = datesToStrings(m_inputMeetingDates);
+    map[k + "m_fixingDates"] = datesToStrings(m_fixingDates);
+    map[k + "m_meetingDates"] = datesToStrings(m_meetingDates);
+    map[k + "m_interpolationMethodSwitchDates"] = datesToStrings(m_interpolationMethodSwitchDates);
+    map[k + "m_interpolationMethods"] = methodsToTexts(m_interpolationMethods);
+    map[k + "m_overrides"] = overridesToList(m_overrides);
+    map[k + "m_discountFactorMap"] = dfTableToList(DiscountFactorMap());
+    map[k + "m_discountFactorCompoundingMap"] = compoundingToList(DiscountFactorCompoundingMap());
+    return map;
+}
+
+void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    const std::string P = effectivePrefix(prefix, "oc");
+    const std::string k = P + ":";
+    LoadScope scope(&list);
+    YieldCurve::fromMap(map, list, P + "_yc");
+    BootstrappedCurve::fromMap(map, list, P + "_tc");
+
+    // Every member is read aside and taken over once the whole map has been read.
+    YieldCurvePtr curves[4];
+    for (const Role& role : kRoles) {
+        curves[role.role] = this->*role.member;
+        if (playsItself(*this, role.role)) continue;
+        YieldCurvePtr slot = slotFor(*this, role.role, curves[role.role]);
+        if (loadMemberObjectFromMap(slot, map, list, P + role.suffix)) curves[role.role] = std::move(slot);
+    }
+    boost::shared_ptr<Calendar> calendar = m_businessDayCalendarPtr ? m_businessDayCalendarPtr : boost::make_shared<Calendar>();
+    loadMemberObjectFromMap(calendar, map, list, P + "_ca");
+
+    double fx = m_FX, weight = m_weight, tolerance = m_tolerance;
+    int method = m_breakPointSelectionMethod, lag = m_lagToEffectiveDate, n = m_n, extra = m_extraOffset;
+    readFlatNumber(map, k + "m_FX", fx);
+    readFlatInteger(map, k + "m_breakPointSelectionMethod", method);
+    readFlatInteger(map, k + "m_lagToEffectiveDate", lag);
+    readFlatInteger(map, k + "m_n", n);
+    readFlatNumber(map, k + "m_weight", weight);
+    readFlatNumber(map, k + "m_tolerance", tolerance);
+    readFlatInteger(map, k + "m_extraOffset", extra);
+    Date switchDate = m_switchDate, switchBack = m_switchBackDate;
+    readFlatDate(map, k + "m_switchDate", switchDate);
+    readFlatDate(map, k + "m_switchBackDate", switchBack);
+    kez::DayCounter dayCount = m_dayCount;
+    if (const auto* texts = findEntry(map, k + "m_dayCount"))
+        dayCount = readDayCounter(firstText(*texts, k + "m_dayCount"), k + "m_dayCount");
+    std::string currency = m_currency;
+    readFlatText(map, k + "m_currency", currency);
+    bool overridesExist = m_overridesExist, fast = m_useFastMethodForDFs, fromFixings = m_curveFromFixings,
+         defaultWeight = m_useDefaultWeight, doNotSolve = m_doNotSolve;
+    readFlatFlag(map, k + "m_overridesExist", overridesExist);
+    readFlatFlag(map, k + "m_useFastMethodForDFs", fast);
+    readFlatFlag(map, k + "m_curveFromFixings", fromFixings);
+    readFlatFlag(map, k + "m_useDefaultWeight", defaultWeight);
+    readFlatFlag(map, k + "m_doNotSolve", doNotSolve);
+    std::vector<double> fixingValues = m_fixingValues;
+    if (const auto* texts = findEntry(map, k + "m_fixingValues")) fixingValues = flatNumbers(*texts, k + "m_fixingValues");
+    const auto readDates = [&](const char* name, const std::vector<Date>& current) {
+        const auto* texts = findEntry(map, k + name);
+        return texts ? flatDates(*texts, k + name) : current;
+    };
+    std::vector<Date> inputMeetings = readDates("m_inputMeetingDates", m_inputMeetingDates);
+    std::vector<Date> fixingDates = readDates("m_fixingDates", m_fixingDates);
+    std::vector<Date> meetings = readDates("m_meetingDates", m_meetingDates);
+    std::vector<Date> switchDates = readDates("m_interpolationMethodSwitchDates", m_interpolationMethodSwitchDates);
+    std::vector<int> methods = m_interpolationMethods;
+    if (const auto* texts = findEntry(map, k + "m_interpolationMethods")) methods = textsToMethods(*texts);
+    OverrideMap overrides = m_overrides;
+    if (const auto* texts = findEntry(map, k + "m_overrides"); texts && texts->size() >= 2)
+        readOverrides(*texts, k + "m_overrides", overrides);
+    DiscountFactorTable discountFactors;
+    if (const auto* texts = findEntry(map, k + "m_discountFactorMap"); texts && texts->size() >= 2)
+        discountFactors = readDfTable(*texts, k + "m_discountFactorMap");
+    CompoundingTable compounding;
+    if (const auto* texts = findEntry(map, k + "m_discountFactorCompoundingMap"); texts && texts->size() >= 2)
+        compounding = readCompounding(*texts, k + "m_discountFactorCompoundingMap");
+
+    for (const Role& role : kRoles) this->*role.member = curves[role.role];
+    m_businessDayCalendarPtr = std::move(calendar);
+    m_FX = fx;
+    m_breakPointSelectionMethod = method;
+    m_lagToEffectiveDate = lag;
+    m_n = n;
+    m_weight = weight;
+    m_tolerance = tolerance;
+    m_extraOffset = extra;
+    m_switchDate = switchDate;
+    m_switchBackDate = switchBack;
+    m_dayCount = dayCount;
+    m_currency = std::move(currency);
+    m_overridesExist = overridesExist;
+    m_useFastMethodForDFs = fast;
+    m_curveFromFixings = fromFixings;
+    m_useDefaultWeight = defaultWeight;
+    m_doNotSolve = doNotSolve;
+    m_fixingValues = std::move(fixingValues);
+    m_inputMeetingDates = std::move(inputMeetings);
+    m_fixingDates = std::move(fixingDates);
+    m_meetingDates = std::move(meetings);
+    m_interpolationMethodSwitchDates = std::move(switchDates);
+    m_interpolationMethods = std::move(methods);
+    m_overrides = std::move(overrides);
+    afterRead();
+    MergeDiscountFactorMap(discountFactors);
+    MergeDiscountFactorCompoundingMap(compounding);
+    scope.commit();
+}
+
+// --- Property tree ---------------------------------------------------------------------------
+
+ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
+    ptree tree = YieldCurve::toPtree(list);
+    ptree boot = BootstrappedCurve::toPtree(list);
+    for (auto& child : boot) adopt(tree, child.first, child.second);
+    for (const std::size_t i : kTreeOrder) {
+        const Role& role = kRoles[i];
+        const YieldCurvePtr& curve = this->*role.member;
+        if (curve && !playsItself(*this, role.role)) addMemberObjectToPtree(tree, role.name, curve, list);
+    }
+    if (m_businessDayCalendarPtr) addMemberObjectToPtree(tree, "m_businessDayCalendarPtr", m_businessDayCalendarPtr, list);
+    putText(tree, "m_FX", NumberToText(m_FX));
+    putText(tree, "m_breakPointSelectionMethod", IntegerToText(m_breakPointSelectionMethod));
+    putText(tree, "m_lagToEffectiveDate", IntegerToText(m_lagToEffectiveDate));
+    putText(tree, "m_n", IntegerToText(m_n));
+    putText(tree, "m_weight", NumberToText(m_weight));
+    putText(tree, "m_tolerance", NumberToText(m_tolerance));
+    putText(tree, "m_extraOffset", IntegerToText(m_extraOffset));
+    putText(tree, "m_switchDate", m_switchDate.ToString("-"));
+    putText(tree, "m_switchBackDate", m_switchBackDate.ToString("-"));
+    putText(tree, "m_dayCount", m_dayCount.ToString());
+    putText(tree, "m_currency", m_currency);
+    putFlag(tree, "m_overridesExist", m_overridesExist);
+    putFlag(tree, "m_useFastMethodForDFs", m_useFastMethodForDFs);
+    putFlag(tree, "m_curveFromFixings", m_curveFromFixings);
+    putFlag(tree, "m_useDefaultWeight", m_useDefaultWeight);
+    putFlag(tree, "m_doNotSolve", m_doNotSolve);
+    ptree fixingValues = VectorToPtree(m_fixingValues);
+    adopt(tree, "m_fixingValues", fixingValues);
+    addOverrides(tree, "m_overrides", m_overrides);
+    addDfTable(tree, "m_discountFactorMap", DiscountFactorMap());
+    addCompounding(tree, "m_discountFactorCompoundingMap", DiscountFactorCompoundingMap());
+    const std::pair<const char*, std::vector<std::string>> texts[] = {
+        {"m_inputMeetingDates", datesToStrings(m_inputMeetingDates)},
+        {"m_fixingDates", datesToStrings(m_fixingDates)},
+        {"m_meetingDates", datesToStrings(m_meetingDates)},
+        {"m_interpolationMethodSwitchDates", datesToStrings(m_interpolationMethodSwitchDates)},
+        {"m_interpolationMethods", methodsToTexts(m_interpolationMethods)}};
+    for (const auto& [name, values] : texts) {
+        ptree node = textVectorNode(values);
+        adopt(tree, name, node);
+    }
+    return tree;
+}
+
+void OvernightRateCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    YieldCurve::fromPtree(tree, list);
+    BootstrappedCurve::fromPtree(tree, list);
+
+    YieldCurvePtr curves[4];
+    for (const Role& role : kRoles) {
+        curves[role.role] = this->*role.member;
+        if (playsItself(*this, role.role)) continue;
+        const auto node = tree.get_child_optional(exact(role.name));
+        if (!node) continue;
+        YieldCurvePtr slot;
+        loadPolymorphicMemberFromPtree(slot, *node, list, role.name);
+        curves[role.role] = std::move(slot);
+    }
+    boost::shared_ptr<Calendar> calendar = m_businessDayCalendarPtr ? m_businessDayCalendarPtr : boost::make_shared<Calendar>();
+    readMemberObjectFromPtree(calendar, tree, "m_businessDayCalendarPtr", list, false);
+
+    const double fx = treeNumber(tree, "m_FX");
+    const int method = treeInteger(tree, "m_breakPointSelectionMethod");
+    const int lag = treeInteger(tree, "m_lagToEffectiveDate");
+    const int n = treeInteger(tree, "m_n");
+    const double weight = treeNumber(tree, "m_weight");
+    const double tolerance = treeNumber(tree, "m_tolerance");
+    const int extra = treeInteger(tree, "m_extraOffset");
+    const Date switchDate = treeDate(tree, "m_switchDate");
+    const Date switchBack = treeDate(tree, "m_switchBackDate");
+    const kez::DayCounter dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
+    const std::string currency = treeText(tree, "m_currency");
+    const bool overridesExist = treeFlag(tree, "m_overridesExist");
+    const bool fast = treeFlag(tree, "m_useFastMethodForDFs");
+    const bool fromFixings = treeFlag(tree, "m_curveFromFixings");
+    const bool defaultWeight = treeFlag(tree, "m_useDefaultWeight");
+    const bool doNotSolve = treeFlag(tree, "m_doNotSolve");
+    std::vector<double> fixingValues = PtreeToVector<double>(child(tree, "m_fixingValues"));
+    OverrideMap overrides = ptreeToOverrides(child(tree, "m_overrides"));
+    const DiscountFactorTable discountFactors = ptreeToDfTable(child(tree, "m_discountFactorMap"));
+    const CompoundingTable compounding = ptreeToCompounding(child(tree, "m_discountFactorCompoundingMap"));
+    std::vector<Date> inputMeetings = treeDates(child(tree, "m_inputMeetingDates"), "m_inputMeetingDates");
+    std::vector<Date> fixingDates = treeDates(child(tree, "m_fixingDates"), "m_fixingDates");
+    std::vector<Date> meetings = treeDates(child(tree, "m_meetingDates"), "m_meetingDates");
+    // The last two may be absent (empty then); present, they must read.
+    std::vector<Date> switchDates;
+    if (const auto node = tree.get_child_optional(exact("m_interpolationMethodSwitchDates")))
+        switchDates = treeDates(*node, "m_interpolationMethodSwitchDates");
+    std::vector<int> methods;
+    if (const auto node = tree.get_child_optional(exact("m_interpolationMethods")))
+        methods = textsToMethods(PtreeToVector<std::string>(*node));
+
+    for (const Role& role : kRoles) this->*role.member = curves[role.role];
+    m_businessDayCalendarPtr = std::move(calendar);
+    m_FX = fx;
+    m_breakPointSelectionMethod = method;
+    m_lagToEffectiveDate = lag;
+    m_n = n;
+    m_weight = weight;
+    m_tolerance = tolerance;
+    m_extraOffset = extra;
+    m_switchDate = switchDate;
+    m_switchBackDate = switchBack;
+    m_dayCount = dayCount;
+    m_currency = currency;
+    m_overridesExist = overridesExist;
+    m_useFastMethodForDFs = fast;
+    m_curveFromFixings = fromFixings;
+    m_useDefaultWeight = defaultWeight;
+    m_doNotSolve = doNotSolve;
+    m_fixingValues = std::move(fixingValues);
+    m_inputMeetingDates = std::move(inputMeetings);
+    m_fixingDates = std::move(fixingDates);
+    m_meetingDates = std::move(meetings);
+    m_interpolationMethodSwitchDates = std::move(switchDates);
+    m_interpolationMethods = std::move(methods);
+    m_overrides = std::move(overrides);
+    // The tree replaces the caches.
+    ClearDiscountFactorCache();
+    m_compounding.clear();
+    m_compoundingByStart.clear();
+    afterRead();
+    MergeDiscountFactorMap(discountFactors);
+    MergeDiscountFactorCompoundingMap(compounding);
+    scope.commit();
+}
+
+} // namespace kez
