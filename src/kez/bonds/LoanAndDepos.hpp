@@ -38,6 +38,11 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Both stored forms; a read changes the object only when it succeeded as a whole.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     // The value at the value date. Both curves are needed (the estimation curve only for the
     // floating periods that are not fixed yet); a missing one raises.
     double Price(const Curve& estimationCurve, const Curve& discountCurve) override;
