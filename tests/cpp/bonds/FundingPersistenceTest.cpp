@@ -13,6 +13,7 @@
 #include "CreditFixtures.hpp"
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/LoanAndDepos.hpp"
+#include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
@@ -303,3 +304,30 @@ const BadFunding kBadFunding[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FundingBadInput, ::testing::ValuesIn(kBadFunding),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- repo: its priceable-object part only ------------------------------------------------------
+
+TEST(RepurchaseProductPersistence, WritesAndReadsItsPriceableObjectPartOnly) {
+    const auto cny = boost::make_shared<Calendar>();
+    const auto bond = boost::make_shared<FixedRateBond>(cny, Date(2, 1, 2025), Date(15, 8, 2034), Semiannual, 0.025,
+                                                        DayCounter(DayCounter::ActActICMA));
+    auto repo = [&](double rate) {
+        return RepurchaseProduct(Date(3, 2, 2025), Date(2, 1, 2025), Date(2, 4, 2025), rate, 0.025,
+                                 DayCounter(DayCounter::Act360), 1e6, 2, 95.0, bond, 101.5, 3, *cny, 0);
+    };
+    RepurchaseProduct source = repo(0.02);
+    source.m_currency = "CNY";
+    source.SetAttribute("desk", "funding");
+    const FlatMap map = saveToMap(source);
+    Texts keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (Texts{"po:m_additionalFlows", "po:m_currency", "po:m_referenceData", "po:m_valuationData"}));
+    for (Form form : {Form::Map, Form::Tree}) {
+        RepurchaseProduct target = repo(0.03);
+        const double interest = target.Interest();
+        reload(target, source, form);
+        EXPECT_EQ(target.m_currency, "CNY") << formName(form);
+        EXPECT_EQ(target.GetAttribute("desk"), "funding");
+        EXPECT_EQ(target.Interest(), interest);
+    }
+}
