@@ -102,7 +102,29 @@ const BondCase kBonds[] = {
     {"ChnCoupon", [] { return chnBond(INTEREST, 0.031, 100.0, Date()); }},
     {"Bullet", [] { return chnBond(BULLET, 0.028, 100.0, Date(20, 11, 2024)); }},
     {"Discount", [] { return chnBond(DISCOUNT, 0.0, 94.5, Date(20, 11, 2024)); }},
+    {"Matured",
+     [] {
+         return boost::make_shared<FixedRateBond>(Date(20, 5, 2025), Date(1, 1, 2025), Annual, 0.03, INTEREST, Date(),
+                                                  100.0, DayCounter(DayCounter::Act365Fixed));
+     }},
+    {"FirstDates",
+     [] {
+         return boost::make_shared<FixedRateBond>(holidayCalendar(), Date(1, 1, 1901), Date(1, 1, 1911), Annual, 0.05,
+                                                  DayCounter(DayCounter::Act365Fixed));
+     }},
+    {"LastDates",
+     [] {
+         return boost::make_shared<FixedRateBond>(holidayCalendar(), Date(31, 12, 2189), Date(31, 12, 2199), Quarterly,
+                                                  -0.004, DayCounter(DayCounter::ActActICMA));
+     }},
 };
+
+// A flat 3 % curve from the bond's settlement whose pillar stays inside the date range.
+YieldCurvePtr curveFor(const FixedRateBond& bond) {
+    const Date last(31, 12, 2199);
+    const Date pillar = last.SerialNumber() - bond.m_settlement.SerialNumber() < 10000 ? last : bond.m_settlement + 10000;
+    return flatDiscount(bond.m_settlement, 0.03, {pillar});
+}
 
 // An answer as text: the number, or the text of the failure, so that a bond that refused a
 // question before saving must refuse it the same way after.
@@ -130,13 +152,13 @@ void expectSameAnswers(FixedRateBond& before, FixedRateBond& after) {
         {"AccruedInterestCHN", [](FixedRateBond& b) { return b.AccruedInterestCHN(); }},
         {"YieldCHN", [](FixedRateBond& b) { return b.YieldFromDirtyPriceCHN(101.0, true); }},
         {"PaidInterest", [](FixedRateBond& b) { return b.ActualPaidInterest(b.m_settlement, b.m_maturity); }},
-        {"Price", [](FixedRateBond& b) { return b.Price(flatDiscount(b.m_settlement, 0.03)); }},
+        {"Price", [](FixedRateBond& b) { return b.Price(curveFor(b)); }},
     };
     for (const auto& [name, ask] : questions)
         EXPECT_EQ(answer([&] { return ask(after); }), answer([&] { return ask(before); })) << name;
     EXPECT_EQ(after.PaymentDates().Dates(), before.PaymentDates().Dates());
     EXPECT_EQ(after.Payments(), before.Payments());
-    const auto curve = flatDiscount(before.m_settlement, 0.03);
+    const auto curve = curveFor(before);
     EXPECT_EQ(after.CashFlows(curve, YieldCurvePtr()).rows, before.CashFlows(curve, YieldCurvePtr()).rows);
     EXPECT_EQ(after.m_issuer, before.m_issuer);
     EXPECT_EQ(after.m_exInterestDays, before.m_exInterestDays);
