@@ -513,3 +513,40 @@ TEST(VanillaSwapConstruction, TenorOverloadSpotLag) {
 }
 
 } // namespace
+
+namespace {
+
+class ScheduleSwapOnOwnCurves : public ::testing::TestWithParam<double> {};
+
+// A swap built from its schedules keeps the curves it was given: its own-curve values are those
+// of its legs on these curves, and its par rate is the rate that makes it worth nothing.
+TEST_P(ScheduleSwapOnOwnCurves, ValuesAndParRateAreThoseOfItsCurves) {
+    const double z = GetParam();
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve y = flatCurve(s, z);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const auto build = [&](double rate) {
+        return VanillaSwap(s, s, ymd(2027, 1, 15), rate, kez::Calendar(), kez::Annual, a365, true, kez::Quarterly,
+                           a365, y, y, y, y, nullptr, -99.9, -99.9, 0, static_cast<kez::Frequency>(0), 1e6, "", 0,
+                           0.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 0,
+                           kez::Calendar(), kez::Calendar(), false, 0, 0, false, false, false, {}, 0.0);
+    };
+    VanillaSwap swap = build(0.04);
+    // Paid annual coupons over two whole Act/365F years (2026-01-15 and 2027-01-15 are weekdays).
+    const double fixed = -1e6 * 0.04 * (flatDf(z, s, ymd(2026, 1, 15)) + flatDf(z, s, ymd(2027, 1, 15)));
+    EXPECT_NEAR(swap.FixedLegNPV(), fixed, 1e-6);
+    EXPECT_EQ(swap.FloatingLegPVs().size(), 8u);
+    const YieldCurvePtr c = flatCurvePtr(s, z);
+    VanillaSwap onCurves = build(0.04);
+    EXPECT_NEAR(swap.NPV(), onCurves.NPV(c, c, c), 1e-6);
+    EXPECT_NEAR(swap.FloatingLegNPV(), swap.NPV() - fixed, 1e-6);
+    EXPECT_GT(std::fabs(swap.FloatingLegNPV()), 1e3);
+
+    const double par = swap.MarketParRate();
+    EXPECT_NEAR(par, onCurves.FairValue(c, c, c, c), 1e-12);
+    EXPECT_NEAR(build(par).NPV(), 0.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ScheduleSwapOnOwnCurves, ::testing::Values(0.03, -0.005, 0.12));
+
+} // namespace
