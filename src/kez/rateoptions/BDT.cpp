@@ -201,7 +201,7 @@ void BDT::fit() {
             m_topRates.assign(n + 1, 0.0);
             m_ratios.assign(n + 1, 0.0);
             m_cashFlows.assign(n + 1, 0.0);
-            for (auto* q : {&m_qUp, &m_qDown, &m_qUpNext, &m_qDownNext, &m_discounts}) q->assign(n + 2, 0.0);
+            for (auto* q : {&m_qUp, &m_qDown, &m_qUpNext, &m_qDownNext}) q->assign(n + 2, 0.0);
             for (int r = 0; r < 2; ++r) {
                 m_bond[r].assign(n + 1, 0.0);
                 m_option[r].assign(n + 1, 0.0);
@@ -313,8 +313,9 @@ bool surelyModerateYield(double s, double e) {
 // One pass over the nodes of step i: their discounts, the state prices of step i + 1 (stored only
 // with Keep) and their sums; with Check, whether every rate is finite with a positive discount
 // base. Node j of the next step takes half of what nodes j - 1 and j send it; the rates fall by
-// 1/k per node. The operations and their order are those of a discount pass followed by a
-// state-price pass, so the figures come out the same to the last bit.
+// 1/k per node. The state prices are kept halved (qu and qd hold half of each), which saves the
+// halving of every sum: scaling by a half is exact, so the figures are those of discounting
+// whole state prices and halving the sums, to the last bit.
 template <bool Keep, bool Check>
 bool statePass(int i, double r, double kInverse, double dt, const double* qu, const double* qd, double* nu,
                double* nd, double& sumUp, double& sumDown) {
@@ -325,20 +326,20 @@ bool statePass(int i, double r, double kInverse, double dt, const double* qu, co
         if (Check) usable &= std::isfinite(rate) & (base > 0.0);
         const double disc = 1.0 / base;
         const double up = qu[j] * disc, down = qd[j] * disc;
-        const double nextUp = kUpProbability * (fromUp + up), nextDown = kUpProbability * (fromDown + down);
+        const double nextUp = fromUp + up, nextDown = fromDown + down;
         if (Keep) {
-            nu[j] = nextUp;
-            nd[j] = nextDown;
+            nu[j] = kUpProbability * nextUp;
+            nd[j] = kUpProbability * nextDown;
         }
         sumUp += nextUp;
         sumDown += nextDown;
         fromUp = up;
         fromDown = down;
     }
-    const double lastUp = kUpProbability * fromUp, lastDown = kUpProbability * fromDown;
+    const double lastUp = fromUp, lastDown = fromDown;
     if (Keep) {
-        nu[i + 1] = lastUp;
-        nd[i + 1] = lastDown;
+        nu[i + 1] = kUpProbability * lastUp;
+        nd[i + 1] = kUpProbability * lastDown;
     }
     sumUp += lastUp;
     sumDown += lastDown;
@@ -424,8 +425,8 @@ void BDT::fitLattice() {
     m_rootDiscount = 1.0 / (1.0 + m_topRates[0] * dt);
     std::fill(m_qUp.begin(), m_qUp.end(), 0.0);
     std::fill(m_qDown.begin(), m_qDown.end(), 0.0);
-    m_qUp[0] = 1.0;
-    m_qDown[1] = 1.0;
+    m_qUp[0] = kUpProbability;
+    m_qDown[1] = kUpProbability;
     m_sumYieldError = m_sumVolError = m_maxYieldError = m_maxVolError = 0.0;
 
     if (on(Diagnostics)) std::printf("Yield and Volatility Curve Diagnostics\n");

@@ -127,8 +127,8 @@ private:
     std::vector<double> m_targetYields, m_targetVols;
     std::vector<double> m_topRates, m_ratios;
     std::vector<double> m_cashFlows;
-    // State prices of the subtrees under the two nodes of step 1, current and next.
-    std::vector<double> m_qUp, m_qDown, m_qUpNext, m_qDownNext, m_discounts;
+    // Halves of the state prices of the subtrees under the two nodes of step 1, current and next.
+    std::vector<double> m_qUp, m_qDown, m_qUpNext, m_qDownNext;
     double m_rootDiscount = 1.0;
     double m_sumYieldError = 0.0, m_sumVolError = 0.0, m_maxYieldError = 0.0, m_maxVolError = 0.0;
     bool m_fitNotPerfect = false;
