@@ -726,7 +726,11 @@ std::vector<Date> periodEnds(const SwapLeg& leg) {
 }
 
 YieldCurvePtr orLegCurve(const YieldCurvePtr& curve, const YieldCurve& legCurve) {
-    return curve ? curve : boost::make_shared<YieldCurve>(legCurve);
+    if (curve) return curve;
+    // Swaps built from tenors or a ready schedule keep no curves, and their legs none either.
+    if (legCurve.m_dates.empty())
+        KEZ_FAIL_IN("kez::VanillaSwap", "The swap keeps no curves to value it on: value it on curves given to it");
+    return boost::make_shared<YieldCurve>(legCurve);
 }
 
 } // namespace

@@ -549,4 +549,25 @@ TEST_P(ScheduleSwapOnOwnCurves, ValuesAndParRateAreThoseOfItsCurves) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, ScheduleSwapOnOwnCurves, ::testing::Values(0.03, -0.005, 0.12));
 
+// Swaps built from a tenor or a ready schedule keep no curves: their own-curve values say so
+// rather than coming out as nothing, and they still value on curves given to them.
+TEST(VanillaSwapValuation, SwapsWithoutCurvesRefuseOwnCurveValues) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const auto cal = boost::make_shared<kez::Calendar>();
+    VanillaSwap byTenor(s, s, kez::Period("2Y"), 0.04, cal, kez::Annual, a365, true, kez::Quarterly, a365, nullptr,
+                        -99.9, -99.9, 0, kez::NoFrequency, 1e6, "", 0, 0.0, kez::ModifiedFollowing,
+                        kez::ModifiedFollowing, false, false, -1, true, 0, 0, nullptr, nullptr, true, false, 0, 0);
+    VanillaSwap bySchedule(s, kez::Schedule(std::vector<kez::Date>{s, ymd(2026, 1, 15), ymd(2027, 1, 15)}), 0.04, cal,
+                           a365, true, kez::Annual, a365, 0, kez::NoFrequency, 1e6, "", 0, 0.0, false, -1, true, 0, 0,
+                           nullptr, nullptr, 0, 0);
+    const std::string refusal = "The swap keeps no curves to value it on: value it on curves given to it";
+    const YieldCurvePtr c = flatCurvePtr(s, 0.03);
+    for (VanillaSwap* swap : {&byTenor, &bySchedule}) {
+        EXPECT_EQ(errorMessage([&] { swap->NPV(); }), refusal);
+        EXPECT_EQ(errorMessage([&] { swap->MarketParRate(); }), refusal);
+        EXPECT_LT(swap->NPV(c, c, c), -1e3);
+    }
+}
+
 } // namespace
