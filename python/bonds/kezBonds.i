@@ -26,6 +26,12 @@ def getInstance(self):
 %ignore kez::CreditCurveSharedPtr::CreditCurveSharedPtr(const boost::shared_ptr<CreditCurve>&);
 %rename(YieldCurve) kez::MCreditCurve::YieldCurveHandle;
 
+// Survival probabilities are asked for in bulk: the call goes straight to the flat wrapper (see kez.i).
+%feature("fastdispatch") kez::MCreditCurve::NoDefaultProbability;
+%feature("shadow") kez::MCreditCurve::NoDefaultProbability %{
+NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
+%}
+
 %newobject kez::MBondSpreadCurve::getBenchmarkCurve;
 %newobject kez::CreateMBondCurveFromYieldCurveSharedPtr;
 
