@@ -361,3 +361,42 @@ def test_plain_bond_from_eight_terms():
     assert json.loads(bond.Payments()) == pytest.approx([3.0, 103.0])
     handle = bond.getHandler()
     assert handle is not None and bond.getHandler() == handle
+
+
+# ------------------------------------------------------------------ signatures
+
+SIGNATURES = [
+    (kez.MBondCurve.ZeroRate, "ZeroRate(MBondCurve self, std::string const & date, int dayCounter=-1) -> double"),
+    (kez.MBondCurve.ForwardRate, "ForwardRate(MBondCurve self, std::string const & startDate, "
+                                 "std::string const & endDate, int dayCounter, bool compounded, int frequency)"),
+    (kez.MBondCurve.GetReferenceDate, "GetReferenceDate(MBondCurve self) -> char const *"),
+    (kez.MBondSpreadCurve.__init__, "int interpolatedVariable=0, int interpolationMethod=0, int dayCounter=1, "
+                                    "bool useGlobalSolver=False, int unused=0"),
+    (kez.MBondSpreadCurve.ZeroRate, "std::string const & date, int dayCounter=-1, bool compounded=True, "
+                                    "int frequency=366"),
+    (kez.MCreditCurve.__init__, "double recoveryRate=0.4, int interpolatedVariable=3, int interpolationMethod=0, "
+                                "MCalendar calendar=None, int dayCounter=1, int cdsConvention=1"),
+    (kez.MCreditCurve.ZeroRate, "ZeroRate(MCreditCurve self, std::string const & date, int dayCounter=-1)"),
+    (kez.MCreditCurve.NoDefaultProbability, "NoDefaultProbability(MCreditCurve self, double time) -> double"),
+    (kez.MBond.__init__, "std::string const & settlementDate, std::string const & maturityDate, int frequency, "
+                         "double couponRate, int bondType, std::string const & issueDate, double issuePrice, "
+                         "int dayCounter"),
+    (kez.MFixedRateBondCurveData.__init__, "char const * bondTypes"),
+    (kez.MCalibrationSet.addData, "addData(MCalibrationSet self, MFixedRateBondCurveData data)"),
+    (kez.CreateCreditCurve, "CreateCreditCurve(char const * referenceDate, MYieldCurve discountCurve)"),
+]
+
+
+@pytest.mark.parametrize("method, text", SIGNATURES, ids=[f"{i}" for i in range(len(SIGNATURES))])
+def test_help_shows_the_signature(method, text):
+    assert text in method.__doc__
+
+
+def test_defaults_give_what_the_default_values_give():
+    curve = flat_curve(0.03, "2025-01-06")
+    quotes = json.dumps({"1Y": 80.0, "3Y": 100.0})
+    short = kez.MCreditCurve(REF, quotes, flat_curve(0.03, "2025-01-06"), 0.4, 3, 2)
+    full = kez.MCreditCurve(REF, quotes, curve, 0.4, 3, 2, None, 1, 1)
+    assert short.NoDefaultProbability(2.0) == full.NoDefaultProbability(2.0)
+    spread = kez.MBondSpreadCurve(curve, REF, flat_bond_curve(0.032))
+    assert spread.ZeroRate(Y2) == spread.ZeroRate(Y2, -1, True, 366)
