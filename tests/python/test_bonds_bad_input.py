@@ -83,7 +83,7 @@ CASES = [
      lambda: kez.MBondCurve(REF, 0, 2, None, 1, '["1Y"]', "[0.03]", "[]", "[]"), ValueError,
      "MCalendar pointer is null"),
     ("bond curve: bad tenor", lambda: kez.MBondCurve(REF, 0, 2, KEPT["calendar"], 1, '["1Q"]', "[0.03]", "[]", "[]"),
-     Exception, ""),
+     RuntimeError, "Last character of a period string must be one of {d, w, m, y}"),
     # Calibration sets and handles.
     ("bond curve: None calibration set", lambda: kez.MBondCurve(REF, None, 0, 0, 6), ValueError,
      "MCalibrationSet pointer is null"),
@@ -118,10 +118,11 @@ CASES = [
      "Data size must be equal!"),
     ("builder: stale calendar handle", lambda: kez.MFixedRateBondCurveData(
         REF, MATS, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", 6, True, "[]", "[]",
-        stale(lambda: kez.MCalendar("", "USD", "[]"))), Exception, ""),
+        stale(lambda: kez.MCalendar("", "USD", "[]"))), RuntimeError,
+     "Stale or unregistered calendar handler in MFixedRateBondCurveData::MFixedRateBondCurveData (calendar)"),
     ("builder: curve as calendar", lambda: kez.MFixedRateBondCurveData(
         REF, MATS, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", 6, True, "[]", "[]", KEPT["yield"].getHandler()),
-     Exception, ""),
+     RuntimeError, "Stale or unregistered calendar handler"),
     # Spread curves.
     ("spread: None benchmark", lambda: kez.MBondSpreadCurve(None, REF, KEPT["bond"]), ValueError,
      "MYieldCurve pointer is null"),
