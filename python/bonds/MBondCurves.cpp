@@ -414,7 +414,15 @@ double MBondSpreadCurve::ZeroRate(const std::string& date, int dayCounter, bool 
     return curve.ZeroRate(Date(date), dayCounterOf(dayCounter), compounded, static_cast<Frequency>(frequency));
 }
 
-double MBondSpreadCurve::ParRate(double time) { return held("ParRate").m_bondCurve->ParRate(time); }
+double MBondSpreadCurve::ParRate(double time) {
+    const BondSpreadCurve& curve = held("ParRate");
+    // The par rate sums a discount factor per whole year up to the time: a time past any date the
+    // library knows (1901 to 2199) would run for ever. NaN goes through and comes back as NaN.
+    if (std::isinf(time) || std::fabs(time) > 300.0)
+        throw std::invalid_argument("MBondSpreadCurve::ParRate: time must be within 300 years, got " +
+                                    std::to_string(time));
+    return curve.m_bondCurve->ParRate(time);
+}
 
 double MBondSpreadCurve::ParRate(const std::string& date) { return held("ParRate").ParRate(Date(date)); }
 

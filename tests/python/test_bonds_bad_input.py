@@ -155,6 +155,9 @@ CASES = [
     ("spread: dates not JSON", lambda: KEPT["spread"].zeroSpreads("2026/01/06"), RuntimeError, "JSON array"),
     ("spread: bad date in list", lambda: KEPT["spread"].yieldSpreads('["2026/01/32"]'), RuntimeError, ""),
     ("spread: text for a time", lambda: KEPT["spread"].ParRate(None), (TypeError, ValueError), ""),
+    ("spread: par rate at an endless time", lambda: KEPT["spread"].ParRate(1e308), ValueError,
+     "MBondSpreadCurve::ParRate: time must be within 300 years"),
+    ("spread: par rate at infinity", lambda: KEPT["spread"].ParRate(float("inf")), ValueError, "within 300 years"),
     ("spread: region of a number", lambda: KEPT["spread"].setRegionAdjustment(1, 2.0), TypeError, ""),
     # Credit curves.
     ("credit: quotes not JSON", lambda: credit("not json"), ValueError, "quotes"),
@@ -188,6 +191,8 @@ CASES = [
      "MCreditCurve::DiscountFactor: " + NULL),
     ("credit: yield curve without curve", lambda: KEPT["empty_credit"].YieldCurve(), RuntimeError,
      "MCreditCurve::YieldCurve: " + NULL),
+    ("credit: NaN time", lambda: KEPT["credit"].NoDefaultProbability(float("nan")), RuntimeError,
+     "Interpolation: the point to interpolate at is not a number"),
     ("credit: bad query date", lambda: KEPT["credit"].NoDefaultProbability("2026/13/01"), RuntimeError, ""),
     ("credit: text for a time", lambda: KEPT["credit"].DefaultProbability(1.0, "x"), TypeError, ""),
     # The plain bond.
@@ -237,6 +242,13 @@ def test_bad_input_raises(call, error, text):
 def test_sample_curves_of_nothing_are_empty(make):
     ptr = make()
     assert ptr.empty() and ptr.use_count() == 0
+
+
+def test_nan_times_give_nan():
+    import math
+    assert math.isnan(KEPT["spread"].ParRate(float("nan")))
+    assert math.isnan(kez.MBond(REF, "2027/01/06", 1, 0.03, 3, REF, 100.0, 1).DirtyPriceFromYieldCHN(float("nan"),
+                                                                                                      True))
 
 
 def test_the_kept_objects_still_answer_after_every_bad_call():
