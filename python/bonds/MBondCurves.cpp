@@ -508,10 +508,10 @@ bool blank(const char* text) {
 // handed out while the credit curve keeps it.
 boost::shared_ptr<YieldCurve> discountCopy(const YieldCurve& curve) { return keepCurve(curve.Clone()); }
 
-CreditCurve* quotedCurve(const std::string& referenceDate, const std::map<std::string, double>& spreads,
+CreditCurve* quotedCurve(const Date& reference, const std::map<std::string, double>& spreads,
                          const YieldCurve& yieldCurve, double recoveryRate, int interpolatedVariable,
                          int interpolationMethod, const Calendar& calendar, int dayCounter, int cdsConvention) {
-    const Date reference(referenceDate);
+    // The credit curve takes the day-count code as it is; an unknown one is refused here.
     dayCounterOf(dayCounter);
     return new CreditCurve(reference, spreads, discountCopy(yieldCurve), recoveryRate, interpolatedVariable,
                            interpolationMethod, boost::make_shared<Calendar>(calendar), dayCounter, cdsConvention);
@@ -537,7 +537,7 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
     const boost::shared_ptr<YieldCurve> source = curveOf(yieldCurve, "MCreditCurve::MCreditCurve");
     handOutCurve(source);
     const Calendar held = arguments::calendarOrEmpty(calendar, "MCreditCurve::MCreditCurve (calendar)");
-    m_curve = keepCreditCurve(quotedCurve(referenceDate, spreads, *source, recoveryRate, interpolatedVariable,
+    m_curve = keepCreditCurve(quotedCurve(reference, spreads, *source, recoveryRate, interpolatedVariable,
                                           interpolationMethod, held, dayCounter, cdsConvention));
 }
 
@@ -549,7 +549,7 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
     if (!quotesOf(quotes, spreads)) return;
     const boost::shared_ptr<YieldCurve> source = yieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
     const Calendar held = arguments::calendarOrEmpty(calendar, "MCreditCurve::MCreditCurve (calendar)");
-    m_curve = keepCreditCurve(quotedCurve(referenceDate, spreads, *source, recoveryRate, interpolatedVariable,
+    m_curve = keepCreditCurve(quotedCurve(reference, spreads, *source, recoveryRate, interpolatedVariable,
                                           interpolationMethod, held, dayCounter, cdsConvention));
 }
 
