@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/core/Currency.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
@@ -379,6 +381,41 @@ int main() {
                 std::printf("%s: DF %.6f  par %.4f%%  par spread %7.2f bp  zero spread %7.2f bp\n",
                             d.ToString("-").c_str(), bondCurve.DiscountFactor(d), 100.0 * bondCurve.ParRate(d),
                             spreads.yieldSpread(d), spreads.zeroSpread(d));
+        }
+
+        section("Bond future and repo");
+        {
+            const kez::Date today(10, 1, 2025);
+            const auto cny = boost::make_shared<kez::Calendar>("CNY");
+            const auto plain = boost::make_shared<kez::Calendar>();
+            const kez::DayCounter icma(kez::DayCounter::ActActICMA);
+            kez::BondFuture future(cny, today, kez::Period("10Y"), kez::Date(1, 3, 2025), 0.03, 2, icma, 1e7);
+            std::vector<kez::FixedRateBondPtr> basket;
+            for (const auto& [coupon, maturity] : std::vector<std::pair<double, kez::Date>>{
+                     {0.025, kez::Date(15, 8, 2034)}, {0.03, kez::Date(15, 11, 2034)}, {0.04, kez::Date(19, 3, 2035)}})
+                basket.push_back(
+                    boost::make_shared<kez::FixedRateBond>(plain, today, maturity, kez::Semiannual, coupon, icma));
+            future.SetDeliverableBonds(basket);
+            std::printf("%s: delivery %s, last trading %s, tick value %g\n", future.ContractCode().c_str(),
+                        future.DeliveryDate().ToISOString().c_str(), future.LastTradingDate().ToISOString().c_str(),
+                        future.TickValue());
+            for (const auto& bond : basket)
+                std::printf("  %.2f%% %s: conversion factor %.8f\n", 100.0 * bond->m_coupon,
+                            bond->MaturityDate().ToISOString().c_str(), future.ConversionFactor(bond, kez::Date()));
+            auto curve = boost::make_shared<kez::YieldCurve>(today, std::vector<kez::Date>{kez::Date(10, 1, 2045)},
+                                                             std::vector<double>{0.018}, kez::Continuous, 1, 2);
+            curve->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+            const kez::FixedRateBondPtr ctd = future.CheapestToDeliver(curve, kez::Date());
+            future.SetAttribute("fut_open_price", "110.3");
+            future.SetAttribute("fut_contracts", "2");
+            std::printf("cheapest: %.2f%% %s, fair value %.6f, position value %.2f\n", 100.0 * ctd->m_coupon,
+                        ctd->MaturityDate().ToISOString().c_str(), future.FairValue(curve), future.Price(curve));
+
+            const kez::RepurchaseProduct repo(kez::Date(3, 2, 2025), kez::Date(2, 1, 2025), kez::Date(2, 4, 2025), 0.02,
+                                              0.025, kez::DayCounter(kez::DayCounter::Act360), 1e6, 2, 95.0, basket[0],
+                                              101.5, 3, *cny, 0);
+            std::printf("repo: start %.2f, end %.2f, interest %.2f, accrual %.4f, NPV %.4f\n", repo.StartNominal(),
+                        repo.EndNominal(), repo.Interest(), repo.Accrual(), repo.NPV());
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

@@ -161,6 +161,35 @@ TEST(VanillaSwapCurveData, BuildsBumpedSwapsAndChecksSizes) {
               "not supported fixing indx!");
 }
 
+// The quoted rate is a simple coupon q tau of the fixed leg, whatever the record's fixed compounding
+// setting; it is the floating index that compounds as the record says, continuously paying
+// ln(DF(s) / DF(e)) per period, simply DF(s) / DF(e) - 1.
+TEST(VanillaSwapCurveData, QuoteIsASimpleFixedCouponAndTheIndexCompoundsAsTold) {
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const double q = 0.04, z = 0.03, N = 1e6;
+    const kez::Date end = ymd(2027, 1, 15);
+    for (const bool continuous : {true, false}) {
+        const kez::VanillaSwapCurveData record(
+            kRef, 0, {end}, kez::Calendar(), kez::ModifiedFollowing, kez::ModifiedFollowing, {q}, kez::Annual,
+            kez::Quarterly, a365, a365, kez::Period("3M"), 1, true, 0, 0.0, {0.0}, {true}, a365, continuous,
+            continuous ? kez::Continuous : kez::NoFrequency, N, true, kez::Continuous);
+        auto swap = boost::dynamic_pointer_cast<VanillaSwap>(record.m_instruments.at(0));
+        ASSERT_TRUE(swap);
+        const kez::YieldCurvePtr flat = flatCurvePtr(kRef, z), none = flatCurvePtr(kRef, 0.0);
+        // Nothing to estimate: the paid fixed coupons alone, 2026-01-15 and 2027-01-15 being weekdays.
+        EXPECT_NEAR(swap->NPV(flat, none, flat),
+                    -N * q * (flatDf(z, kRef, ymd(2026, 1, 15)) + flatDf(z, kRef, end)), 1e-6);
+        // Nothing discounted: the fixed coupons and the index flows of the eight quarters.
+        double floating = 0.0;
+        const std::vector<kez::Date> ends = plainQuarterEnds();
+        for (std::size_t i = 1; i < ends.size(); ++i) {
+            const double t = act365(ends[i - 1], ends[i]);
+            floating += continuous ? z * t : std::exp(z * t) - 1.0;
+        }
+        EXPECT_NEAR(swap->NPV(none, flat, none), N * (floating - 2.0 * q), 1e-6) << continuous;
+    }
+}
+
 // Sets copy their swaps deeply: pricing the copy leaves the source's legs alone.
 TEST(CalibrationSetVanillaRow, ClonesSwapsWithTheirLegs) {
     const auto set = swapSet({0.032, 0.034, 0.036, 0.039});
