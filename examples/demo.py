@@ -222,6 +222,26 @@ def main():
     print(f"5Y SHIBOR basis swap paying 5bp on 10m: NPV {basis_swap.NPV():,.2f}")
     calendar.Dispose()
 
+    # A bond curve bootstrapped from bond yields and read as a spread over a flat government curve; a
+    # credit curve from CDS quotes; and a plain two-year bond priced from its yield.
+    section("Bond spread and credit curves")
+    govt = kez.MYieldCurve("2025/01/06", json.dumps([f"{2025 + k}/01/06" for k in (1, 2, 3, 5, 10)]),
+                           json.dumps([0.025] * 5), 366, 1, 2)
+    bond_maturities = [f"{2025 + k}/01/06" for k in (1, 2, 3, 5)]
+    bond_curve = kez.MBondCurve("2025/01/06", 0, 2, 6, json.dumps(bond_maturities), "[1,1,1,1]",
+                                "[0.025,0.03,0.035,0.04]", "[0.028,0.032,0.036,0.042]", True, "[]", "[]", None)
+    spread = kez.MBondSpreadCurve(govt, "2025/01/06", bond_curve)
+    zero_spreads = json.loads(spread.zeroSpreads(json.dumps(bond_maturities)))
+    print("bond curve over a flat 2.5% curve: " + ", ".join(
+        f"{d} zero {bond_curve.ZeroRate(d):.4%} spread {s:.1f}bp" for d, s in zip(bond_maturities, zero_spreads)))
+    credit = kez.MCreditCurve("2025/01/06", '{"1Y":86.88,"2Y":99.62,"3Y":108.35,"5Y":125.0}', govt, 0.4, 3, 2)
+    print("credit curve, 40% recovery: " + ", ".join(
+        f"{t}Y survival {credit.NoDefaultProbability(float(t)):.4f} hazard {credit.HazardRate(float(t)):.4%}"
+        for t in (1, 3, 5)))
+    two_year = kez.MBond("2025/01/06", "2027/01/06", 1, 0.03, 3, "2025/01/06", 100.0, 1)
+    print(f"2Y 3% annual bond at a 3.2% yield: dirty price {two_year.DirtyPriceFromYieldCHN(0.032, True):.6f}, "
+          f"duration {two_year.DurationCHN(0.032):.4f}, next coupon {two_year.NextCouponDate()}")
+
 
 if __name__ == "__main__":
     main()
