@@ -333,6 +333,11 @@ double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter) cons
 }
 
 double YieldCurve::ParRate(double t) const {
+    // The annuity steps a year at a time: a time no curve can span would loop for ages (and
+    // overflow the counter), so it is refused; NaN passes through.
+    constexpr double kLongestParTime = 1000.0;
+    if (std::isnan(t)) return t;
+    if (t > kLongestParTime) KEZ_FAIL("ParRate: time ", t, " is beyond ", kLongestParTime, " years");
     if (t <= 1.0) {
         const double D = DiscountFactor(t);
         return (1.0 - D) / (D * t);
