@@ -1,0 +1,95 @@
+// Overnight discount factors across the rate range (negative, zero, ordinary and very high
+// overnight rates) and the horizon range (one day to fifty years), against the daily compounding
+// of the rate over business-day steps written out here.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <ostream>
+
+#include "overnight/OvernightFixtures.hpp"
+
+using namespace kez;
+using namespace kez_test;
+
+namespace {
+
+bool weekend(const Date& d) { return d.Weekday() == 1 || d.Weekday() == 7; }
+
+// ∏ 1 / (1 + r d / 365) over the weekday-to-weekday steps from a to b (a and b business days).
+double dailyCompounded(double r, const Date& a, const Date& b) {
+    long double df = 1.0L;
+    Date d = a;
+    while (d < b) {
+        Date next = d + 1;
+        while (weekend(next)) next = next + 1;
+        const double days = static_cast<double>(next.SerialNumber() - d.SerialNumber());
+        df /= 1.0L + static_cast<long double>(r) * days / 365.0L;
+        d = next;
+    }
+    return static_cast<double>(df);
+}
+
+Date businessDay(Date d) {
+    while (weekend(d)) d = d + 1;
+    return d;
+}
+
+struct OvernightRegion {
+    const char* name;
+    double rate;
+    int fromDays; // start of the interval, days after the reference date
+    int days;     // length of the interval
+};
+
+std::ostream& operator<<(std::ostream& os, const OvernightRegion& r) { return os << r.name; }
+
+class OvernightRegionTest : public ::testing::TestWithParam<OvernightRegion> {};
+
+TEST_P(OvernightRegionTest, DiscountFactorIsTheDailyCompoundedRate) {
+    const OvernightRegion& r = GetParam();
+    const auto curve = flatCurve(r.rate, boost::make_shared<Calendar>());
+    const Date a = businessDay(referenceDate() + static_cast<std::int64_t>(r.fromDays));
+    const Date b = businessDay(a + static_cast<std::int64_t>(r.days));
+    const double expected = dailyCompounded(r.rate, a, b);
+    const double df = curve->DiscountFactor(a, b);
+    ASSERT_TRUE(std::isfinite(df)) << df;
+    EXPECT_NEAR(df, expected, 1e-11 * expected);
+    // The discount factor from the reference date chains through a.
+    EXPECT_NEAR(curve->DiscountFactor(b), curve->DiscountFactor(a) * df, 1e-11 * expected);
+    // Direction: positive rates discount, negative ones accrete.
+    if (r.rate > 0.0) {
+        EXPECT_LT(df, 1.0);
+    } else if (r.rate < 0.0) {
+        EXPECT_GT(df, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, OvernightRegionTest,
+    ::testing::Values(OvernightRegion{"ordinaryOneDay", 0.04, 0, 1}, OvernightRegion{"ordinaryYear", 0.04, 30, 365},
+                      OvernightRegion{"negativeWeek", -0.0075, 3, 7},
+                      OvernightRegion{"negativeFiveYears", -0.0075, 100, 5 * 365},
+                      OvernightRegion{"deeplyNegativeFiftyYears", -0.02, 0, 50 * 365},
+                      OvernightRegion{"zero", 0.0, 10, 3650}, OvernightRegion{"tiny", 1e-8, 10, 3650},
+                      OvernightRegion{"highFiftyYears", 0.15, 0, 50 * 365},
+                      OvernightRegion{"farOneDay", 0.03, 60 * 365, 1}));
+
+TEST(OvernightRegionLimits, CurveInTheLastYearOfTheRangeDiscountsToItsLastDay) {
+    const auto calendar = boost::make_shared<Calendar>();
+    const Date reference = businessDay(Date(1, 12, 2199));
+    auto set = boost::make_shared<CalibrationSet>();
+    set->add(boost::make_shared<OvernightRate>(DayCounter(DayCounter::Act365Fixed), reference,
+                                               businessDay(reference + 1), -0.004));
+    CurveSettings settings;
+    settings.dayCount = DayCounter(DayCounter::Act365Fixed);
+    const auto curve = makeCurve(reference, set, calendar, settings);
+    const Date last(31, 12, 2199);
+    ASSERT_FALSE(weekend(last));
+    EXPECT_NEAR(curve->DiscountFactor(last), dailyCompounded(-0.004, reference, last), 1e-13);
+    EXPECT_GT(curve->DiscountFactor(last), 1.0);
+}
+
+} // namespace

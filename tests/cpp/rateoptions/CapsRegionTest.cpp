@@ -1,0 +1,129 @@
+// Caplets and floorlets across the input range: one-day and fifty-year expiries, vanishing and
+// huge volatilities, zero and far strikes, low and negative curves, the last dates of the range.
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/rateoptions/Caps.hpp"
+#include "support/Expect.hpp"
+
+using kez::CapletFloorlet;
+using kez::Date;
+
+namespace {
+
+double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Black-76 on a forward F; strike 0 is the forward itself for a call and nothing for a put.
+double black76(double F, double K, double s, double T, int w) {
+    if (K == 0.0) return w > 0 ? F : 0.0;
+    const double sT = s * std::sqrt(T), d1 = std::log(F / K) / sT + 0.5 * sT;
+    return w * (F * Phi(w * d1) - K * Phi(w * (d1 - sT)));
+}
+
+kez::YieldCurve flatCurve(const Date& ref, double rate, int years) {
+    std::vector<Date> dates;
+    // Pillars stop at the last day of the date range.
+    const Date last("2199-12-31");
+    for (int y = 1; y <= years; ++y) {
+        if (ref.SerialNumber() + 365 * y >= last.SerialNumber()) {
+            dates.push_back(last);
+            break;
+        }
+        dates.push_back(ref + static_cast<std::int64_t>(365 * y));
+    }
+    return kez::YieldCurve(ref, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
+}
+
+struct CapletRegion {
+    const char* name;
+    const char* ref;
+    double rate;     // flat continuous zero rate of the curve
+    int startDays;   // expiry, days after the reference date
+    int tenorDays;   // accrual period
+    double strikeOverF; // strike as a multiple of the forward (0 = zero strike)
+    double vol;
+};
+
+std::ostream& operator<<(std::ostream& os, const CapletRegion& r) { return os << r.name; }
+
+class CapletRegionTest : public ::testing::TestWithParam<CapletRegion> {};
+
+TEST_P(CapletRegionTest, BlackPricesParityAndBounds) {
+    const CapletRegion& r = GetParam();
+    const Date ref(r.ref);
+    const kez::YieldCurve curve = flatCurve(ref, r.rate, 70);
+    const Date start = ref + static_cast<std::int64_t>(r.startDays);
+    const Date end = start + static_cast<std::int64_t>(r.tenorDays);
+    const double tau = r.tenorDays / 365.0, T = r.startDays / 365.0;
+    // The flat continuous curve's simple forward over the period, by hand.
+    const double F = (std::exp(r.rate * tau) - 1.0) / tau;
+    const double K = r.strikeOverF * F;
+    const double N = 1e6;
+    CapletFloorlet cap(0, curve, 1, K, r.vol, start, end, false, false, kez::DayCounter::Act365Fixed, N);
+    CapletFloorlet floor(0, curve, 0, K, r.vol, start, end, false, false, kez::DayCounter::Act365Fixed, N);
+    const double c = cap.Price(), f = floor.Price();
+    ASSERT_TRUE(std::isfinite(c) && std::isfinite(f)) << c << " " << f;
+    const double scale = N * tau * std::max(F, K);
+    EXPECT_NEAR(c, N * tau * black76(F, K, r.vol, T, 1), 1e-9 * scale);
+    EXPECT_NEAR(f, N * tau * black76(F, K, r.vol, T, -1), 1e-9 * scale);
+    // Parity on forward values, and the no-arbitrage bounds of a call and a put on F.
+    EXPECT_NEAR(c - f, N * tau * (F - K), 1e-9 * scale);
+    EXPECT_GE(c, std::max(0.0, N * tau * (F - K)) - 1e-9 * scale);
+    EXPECT_LE(c, N * tau * F + 1e-9 * scale);
+    EXPECT_GE(f, std::max(0.0, N * tau * (K - F)) - 1e-9 * scale);
+    EXPECT_LE(f, N * tau * K + 1e-9 * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, CapletRegionTest,
+    ::testing::Values(CapletRegion{"atmOneYear", "2025-01-15", 0.03, 365, 91, 1.0, 0.2},
+                      CapletRegion{"oneDayExpiry", "2025-01-15", 0.03, 1, 91, 1.01, 0.2},
+                      CapletRegion{"oneDayPeriod", "2025-01-15", 0.03, 30, 1, 0.9, 0.3},
+                      CapletRegion{"fiftyYears", "2025-01-15", 0.04, 365 * 50, 182, 1.2, 0.25},
+                      CapletRegion{"tinyVolIn", "2025-01-15", 0.03, 365, 91, 0.8, 1e-8},
+                      CapletRegion{"tinyVolOut", "2025-01-15", 0.03, 365, 91, 1.2, 1e-8},
+                      CapletRegion{"hugeVolLong", "2025-01-15", 0.03, 365 * 30, 182, 1.0, 5.0},
+                      CapletRegion{"deepIn", "2025-01-15", 0.03, 730, 91, 0.01, 0.3},
+                      CapletRegion{"deepOut", "2025-01-15", 0.03, 730, 91, 100.0, 0.3},
+                      CapletRegion{"zeroStrike", "2025-01-15", 0.03, 365, 91, 0.0, 0.3},
+                      CapletRegion{"lowRate", "2025-01-15", 1e-6, 365, 91, 1.0, 0.4},
+                      CapletRegion{"firstYear", "1901-01-01", 0.03, 365, 91, 1.0, 0.2},
+                      CapletRegion{"lastDays", "2199-06-01", 0.03, 122, 91, 1.0, 0.2}));
+
+TEST(CapletRegionLimits, VolatilityLimitsGiveIntrinsicAndTheForwardBound) {
+    const Date ref("2025-01-15");
+    const kez::YieldCurve curve = flatCurve(ref, 0.03, 40);
+    const Date start = ref + 3650, end = start + 182;
+    const double tau = 182 / 365.0, F = (std::exp(0.03 * tau) - 1.0) / tau, N = 1.0;
+    for (double K : {0.5 * F, 2.0 * F}) {
+        CapletFloorlet low(0, curve, 1, K, 1e-9, start, end, false, false, kez::DayCounter::Act365Fixed, N);
+        EXPECT_NEAR(low.Price(), tau * std::max(0.0, F - K), 1e-15) << K;
+        // σ √T = 30: the call is worth the whole forward, the put the whole strike.
+        CapletFloorlet high(0, curve, 1, K, 30.0 / std::sqrt(10.0), start, end, false, false,
+                            kez::DayCounter::Act365Fixed, N);
+        CapletFloorlet highFloor(0, curve, 0, K, 30.0 / std::sqrt(10.0), start, end, false, false,
+                                 kez::DayCounter::Act365Fixed, N);
+        EXPECT_NEAR(high.Price(), tau * F, 1e-12) << K;
+        EXPECT_NEAR(highFloor.Price(), tau * K, 1e-12) << K;
+    }
+}
+
+TEST(CapletRegionLimits, NegativeForwardsAndNanStrikesRaise) {
+    // A lognormal kernel has no price on a negative forward: it must say so, not price NaN.
+    const Date ref("2025-01-15");
+    const kez::YieldCurve curve = flatCurve(ref, -0.005, 5);
+    CapletFloorlet cap(0, curve, 1, 0.001, 0.2, ref + 365, ref + 456, false, false, kez::DayCounter::Act365Fixed, 1.0);
+    EXPECT_NE(kez_test::thrownText([&] { cap.Price(); }), kez_test::nothingThrown);
+    EXPECT_NE(kez_test::thrownText([&] {
+                  CapletFloorlet bad(0, curve, 1, NAN, 0.2, ref + 365, ref + 456, false, false,
+                                     kez::DayCounter::Act365Fixed, 1.0);
+              }),
+              kez_test::nothingThrown);
+}
+
+} // namespace
