@@ -92,4 +92,42 @@ TEST(OvernightRegionLimits, CurveInTheLastYearOfTheRangeDiscountsToItsLastDay) {
     EXPECT_GT(curve->DiscountFactor(last), 1.0);
 }
 
+// One-period overnight index swaps on a flat overnight curve: the fair rate is the daily
+// compounded growth over the swap on the fixed leg's Act/360, and at that rate the swap is worth 0.
+struct OisRegion {
+    const char* name;
+    double rate;
+    int days;
+};
+
+std::ostream& operator<<(std::ostream& os, const OisRegion& r) { return os << r.name; }
+
+class OisRegionTest : public ::testing::TestWithParam<OisRegion> {};
+
+TEST_P(OisRegionTest, FairRateIsTheCompoundedGrowth) {
+    const OisRegion& r = GetParam();
+    const auto calendar = boost::make_shared<Calendar>();
+    const auto curve = flatCurve(r.rate, calendar);
+    const YieldCurvePtr c = curve->m_selfPtr;
+    OisTerms terms;
+    terms.start = referenceDate();
+    terms.end = businessDay(referenceDate() + static_cast<std::int64_t>(r.days));
+    terms.periodMonths = 0;
+    terms.rate = 0.0;
+    const auto swap = makeOis(terms, *calendar);
+    const double tau = (terms.end - terms.start) / 360.0;
+    const double fair = (1.0 / dailyCompounded(r.rate, terms.start, terms.end) - 1.0) / tau;
+    const double f = swap->FairValue(c, c, c, c, 1.0);
+    ASSERT_TRUE(std::isfinite(f)) << f;
+    EXPECT_NEAR(f, fair, 1e-10 * std::max(1.0, std::fabs(fair)));
+    swap->m_fixedRate = fair;
+    EXPECT_NEAR(swap->NPV(c, c, c, c, 1.0), 0.0, 1e-9 * terms.notional);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, OisRegionTest,
+                         ::testing::Values(OisRegion{"week", 0.04, 7}, OisRegion{"negativeYear", -0.0075, 365},
+                                           OisRegion{"negativeThirtyYears", -0.005, 30 * 365},
+                                           OisRegion{"zeroFiveYears", 0.0, 5 * 365},
+                                           OisRegion{"highTenYears", 0.2, 10 * 365}));
+
 } // namespace
