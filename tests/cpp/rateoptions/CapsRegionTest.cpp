@@ -126,4 +126,23 @@ TEST(CapletRegionLimits, NegativeForwardsAndNanStrikesRaise) {
               kez_test::nothingThrown);
 }
 
+TEST(CapletRegionLimits, ZeroStrikeGreeksAreTheirLimits) {
+    // At a zero strike d1 is infinite: the caplet is the forward itself, its delta PF and every
+    // vega-like figure, weighted by a vanished density, 0 rather than 0 x inf.
+    const Date ref("2025-01-15");
+    const kez::YieldCurve curve = flatCurve(ref, 0.03, 5);
+    const Date start = ref + 365, end = start + 91;
+    const double tau = 91 / 365.0, F = (std::exp(0.03 * tau) - 1.0) / tau, PF = 1.0 / (1.0 + tau * F);
+    for (double vol : {1e-8, 0.2, 5.0}) {
+        CapletFloorlet cap(0, curve, 1, 0.0, vol, start, end, false, false, kez::DayCounter::Act365Fixed, 1.0);
+        EXPECT_NEAR(cap.Price(), tau * F, 1e-15) << vol;
+        EXPECT_NEAR(cap.FwdDelta(), PF, 1e-15) << vol;
+        EXPECT_EQ(cap.FwdVega(), 0.0) << vol;
+        EXPECT_EQ(cap.FwdGamma(), 0.0) << vol;
+        EXPECT_EQ(cap.KernelDvegaDvol(), 0.0) << vol;
+        EXPECT_EQ(cap.FwdVegaDigitalAnalytical(), 0.0) << vol;
+        EXPECT_EQ(cap.KernelAssetDigitalVega(), 0.0) << vol;
+    }
+}
+
 } // namespace
