@@ -60,8 +60,9 @@ TEST_P(CapletRegionTest, BlackPricesParityAndBounds) {
     const Date start = ref + static_cast<std::int64_t>(r.startDays);
     const Date end = start + static_cast<std::int64_t>(r.tenorDays);
     const double tau = r.tenorDays / 365.0, T = r.startDays / 365.0;
-    // The flat continuous curve's simple forward over the period, by hand.
-    const double F = (std::exp(r.rate * tau) - 1.0) / tau;
+    // The simple forward over the period from the curve's discount factors (the curve counts
+    // its own time, so it is read rather than rebuilt here).
+    const double F = (curve.DiscountFactor(start) / curve.DiscountFactor(end) - 1.0) / tau;
     const double K = r.strikeOverF * F;
     const double N = 1e6;
     CapletFloorlet cap(0, curve, 1, K, r.vol, start, end, false, false, kez::DayCounter::Act365Fixed, N);
@@ -144,5 +145,54 @@ TEST(CapletRegionLimits, ZeroStrikeGreeksAreTheirLimits) {
         EXPECT_EQ(cap.KernelAssetDigitalVega(), 0.0) << vol;
     }
 }
+
+// Caps and floors over a flat stripping: each is the sum of Black caplets at the flat volatility,
+// and cap - floor is the sum of the forwards' distances to the strike.
+struct CapRegion {
+    const char* name;
+    double strike, vol;
+    int years;
+};
+
+std::ostream& operator<<(std::ostream& os, const CapRegion& r) { return os << r.name; }
+
+class CapRegionTest : public ::testing::TestWithParam<CapRegion> {};
+
+TEST_P(CapRegionTest, SumOfBlackCapletsAndParity) {
+    const CapRegion& r = GetParam();
+    const Date ref("2025-01-15");
+    const kez::YieldCurve curve = flatCurve(ref, 0.03, 40);
+    const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+    const kez::CapVolStripping strip(ref, kez::Period("2D"), kez::Period("2D"), kez::Period("3M"), {0.02, 0.03, 0.04},
+                                     {kez::Period("1Y"), kez::Period("2Y"), kez::Period("5Y")},
+                                     kez::VolMatrix(3, std::vector<double>(3, r.vol)), curve, curve, kez::Calendar(),
+                                     act365, 0, 0, 0, 2, 0, kez::ETOVolStripping(), 0);
+    const Date start("2025-04-15"), end(15, 4, 2025 + r.years);
+    kez::CapFloor cap(1, ref, start, end, 4, r.strike, 0, false, curve, strip, 0, act365, 1.0, kez::Calendar());
+    kez::CapFloor floor(0, ref, start, end, 4, r.strike, 0, false, curve, strip, 0, act365, 1.0, kez::Calendar());
+    const std::vector<Date> starts = cap.StartDates(), ends = cap.EndDates();
+    double capRef = 0.0, floorRef = 0.0, parity = 0.0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_NEAR(cap.CapletVols()[i], r.vol, 1e-12 * r.vol) << i;
+        const double tau = (ends[i] - starts[i]) / 365.0, T = (starts[i] - ref) / 365.0;
+        const double F = (curve.DiscountFactor(starts[i]) / curve.DiscountFactor(ends[i]) - 1.0) / tau;
+        capRef += tau * black76(F, r.strike, r.vol, T, 1);
+        floorRef += tau * black76(F, r.strike, r.vol, T, -1);
+        parity += tau * (F - r.strike);
+    }
+    const double c = cap.Price(), f = floor.Price();
+    ASSERT_TRUE(std::isfinite(c) && std::isfinite(f)) << c << " " << f;
+    EXPECT_NEAR(c, capRef, 1e-12 * r.years);
+    EXPECT_NEAR(f, floorRef, 1e-12 * r.years);
+    EXPECT_NEAR(c - f, parity, 1e-12 * r.years);
+    EXPECT_GE(c, 0.0);
+    EXPECT_GE(f, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, CapRegionTest,
+                         ::testing::Values(CapRegion{"ordinary", 0.03, 0.2, 5}, CapRegion{"tinyVol", 0.03, 1e-8, 5},
+                                           CapRegion{"hugeVol", 0.03, 5.0, 5}, CapRegion{"zeroStrike", 0.0, 0.2, 5},
+                                           CapRegion{"farStrike", 1.0, 0.3, 5},
+                                           CapRegion{"thirtyYears", 0.035, 0.25, 30}));
 
 } // namespace
