@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "overnight/OvernightFixtures.hpp"
+#include "support/Expect.hpp"
 
 using namespace kez;
 using namespace kez_test;
@@ -129,5 +130,20 @@ INSTANTIATE_TEST_SUITE_P(Regions, OisRegionTest,
                                            OisRegion{"negativeThirtyYears", -0.005, 30 * 365},
                                            OisRegion{"zeroFiveYears", 0.0, 5 * 365},
                                            OisRegion{"highTenYears", 0.2, 10 * 365}));
+
+TEST(OvernightRegionLimits, NanTimesGiveNanAndTimesBeyondTheDatesRaise) {
+    const auto curve = flatCurve(-0.01, boost::make_shared<Calendar>());
+    EXPECT_TRUE(std::isnan(curve->DiscountFactor(std::nan(""))));
+    EXPECT_TRUE(std::isnan(curve->DiscountFactor(0.5, std::nan(""))));
+    EXPECT_TRUE(std::isnan(curve->OvernightRate(std::nan(""))));
+    for (double t : {1e300, -HUGE_VAL, HUGE_VAL})
+        EXPECT_NE(kez_test::errorMessage([&] { curve->DiscountFactor(t); }).find("lies outside the date range"),
+                  std::string::npos)
+            << t;
+    // Times on either side of the reference date stay daily compounded.
+    EXPECT_NEAR(curve->DiscountFactor(Date(31, 12, 2199)), dailyCompounded(-0.01, Date(3, 1, 2025), Date(31, 12, 2199)) *
+                                                               curve->DiscountFactor(Date(3, 1, 2025)),
+                1e-9);
+}
 
 } // namespace
