@@ -146,4 +146,56 @@ TEST(OvernightRegionLimits, NanTimesGiveNanAndTimesBeyondTheDatesRaise) {
                 1e-9);
 }
 
+// Ladders of overnight index swaps out to thirty years at negative, zero and high fixed rates,
+// solved on each interpolated variable: every swap reprices to nothing at its own rate.
+struct LadderRegion {
+    const char* name;
+    double rate;
+    int variable; // 10 overnight rates, 1 continuous rates, 2 discount factors
+};
+
+std::ostream& operator<<(std::ostream& os, const LadderRegion& r) { return os << r.name; }
+
+class OisLadderRegion : public ::testing::TestWithParam<LadderRegion> {};
+
+TEST_P(OisLadderRegion, EverySwapReprices) {
+    const LadderRegion& r = GetParam();
+    const auto calendar = boost::make_shared<Calendar>();
+    auto set = boost::make_shared<CalibrationSet>();
+    Date last;
+    for (const char* tenor : {"1M", "6M", "1Y", "2Y", "5Y", "10Y", "20Y", "30Y"}) {
+        OisTerms terms;
+        terms.start = referenceDate();
+        terms.end = calendar->Adjust(calendar->Advance(terms.start, Period(tenor), false, false), Following);
+        terms.rate = r.rate;
+        terms.tenor = tenor;
+        set->add(makeOis(terms, *calendar));
+        last = terms.end;
+    }
+    CurveSettings settings;
+    settings.variable = r.variable;
+    if (r.variable != 10) settings.interpolation = {2};
+    const auto curve = makeCurve(referenceDate(), set, calendar, settings);
+    const YieldCurvePtr c = curve->m_selfPtr;
+    for (const auto& swap : set->m_overnightIndexSwaps) {
+        const double npv = swap->NPV(c, c, c, c, 1.0);
+        ASSERT_TRUE(std::isfinite(npv));
+        EXPECT_NEAR(npv, 0.0, 1e-6 * swap->m_notional) << swap->Label();
+        EXPECT_NEAR(swap->FairValue(c, c, c, c, 1.0), r.rate, 1e-10) << swap->Label();
+    }
+    const double df30 = curve->DiscountFactor(last);
+    if (r.rate < 0.0) {
+        EXPECT_GT(df30, 1.0);
+    } else if (r.rate > 0.0) {
+        EXPECT_LT(df30, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, OisLadderRegion,
+                         ::testing::Values(LadderRegion{"negativeOvernight", -0.006, 10},
+                                           LadderRegion{"negativeContinuous", -0.006, 1},
+                                           LadderRegion{"negativeDiscountFactors", -0.006, 2},
+                                           LadderRegion{"zero", 0.0, 10}, LadderRegion{"high", 0.25, 10},
+                                           LadderRegion{"highContinuous", 0.25, 1}));
+
 } // namespace
