@@ -26,7 +26,9 @@ const kez::DayCounter kAct365(kez::DayCounter::Act365Fixed);
 double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 double black76(double F, double K, double s, double T, int w) {
-    if (K == 0.0) return w > 0 ? F : 0.0;
+    // A lognormal rate stays above a strike at or below zero: the call is the forward less the
+    // strike, the put nothing.
+    if (K <= 0.0) return w > 0 ? F - K : 0.0;
     const double sT = s * std::sqrt(T), d1 = std::log(F / K) / sT + 0.5 * sT;
     return w * (F * Phi(w * d1) - K * Phi(w * (d1 - sT)));
 }
@@ -100,14 +102,18 @@ TEST_P(SwaptionRegionTest, BlackOnTheForwardParityAndBounds) {
     Black76Swaption receiver(swapOn(curve), kExpiry, r.vol, kRef, 0, 1, K, 0, 1e6, curve, curve);
     const double p = payer.Price(c, c, c, c), q = receiver.Price(c, c, c, c);
     ASSERT_TRUE(std::isfinite(p) && std::isfinite(q)) << p << " " << q;
-    const double scale = h.A * std::max(h.F, K);
+    const double scale = h.A * std::max(h.F, std::fabs(K));
     EXPECT_NEAR(p, h.A * black76(h.F, K, r.vol, T, 1), 1e-10 * scale);
     EXPECT_NEAR(q, h.A * black76(h.F, K, r.vol, T, -1), 1e-10 * scale);
     EXPECT_NEAR(p - q, h.A * (h.F - K), 1e-10 * scale);
     EXPECT_GE(p, h.A * std::max(0.0, h.F - K) - 1e-10 * scale);
-    EXPECT_LE(p, h.A * h.F + 1e-10 * scale);
+    EXPECT_LE(p, h.A * (h.F - std::min(K, 0.0)) + 1e-10 * scale);
     EXPECT_GE(q, h.A * std::max(0.0, K - h.F) - 1e-10 * scale);
-    EXPECT_LE(q, h.A * K + 1e-10 * scale);
+    EXPECT_LE(q, h.A * std::max(K, 0.0) + 1e-10 * scale);
+    if (K <= 0.0) {
+        EXPECT_NEAR(payer.Vega(), 0.0, 1e-9);
+        EXPECT_NEAR(receiver.Vega(), 0.0, 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, SwaptionRegionTest,
@@ -117,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Regions, SwaptionRegionTest,
                                            SwaptionRegion{"hugeVol", 1.0, 5.0},
                                            SwaptionRegion{"hugeVolOut", 3.0, 5.0},
                                            SwaptionRegion{"deepIn", 0.01, 0.3}, SwaptionRegion{"deepOut", 100.0, 0.3},
-                                           SwaptionRegion{"zeroStrike", 0.0, 0.3}));
+                                           SwaptionRegion{"zeroStrike", 0.0, 0.3},
+                                           SwaptionRegion{"negativeStrike", -0.5, 0.3},
+                                           SwaptionRegion{"tinyNegativeStrike", -1e-7, 5.0}));
 
 } // namespace
