@@ -255,6 +255,8 @@ double BSVanilla::dd1dsigma() const {
 double BSVanilla::DvegaDvol() const {
     if (expired()) return 0.0;
     m_dd1dsigma = dd1dsigma();
+    // A vanished density (a zero strike makes d1 infinite) outweighs the powers of d1 beside it.
+    if (nd1() == 0.0) return 0.0;
     return -m_DFd * m_F * m_d1 * nd1() * m_dd1dsigma * m_sqrtT;
 }
 
@@ -267,11 +269,13 @@ double BSVanilla::Dd1Dvol() const {
 
 double BSVanilla::VegaDigital() const {
     if (expired()) return 0.0;
+    if (nd2() == 0.0) return 0.0; // as in DvegaDvol: an infinite d2 must not make 0 x inf
     return -nd2() * (m_d2 / m_sigma + m_sqrtT);
 }
 
 double BSVanilla::VegaIDDigital() const {
     if (expired()) return 0.0;
+    if (nd1() == 0.0) return 0.0; // as in DvegaDvol
     return nd1() * m_d2 / m_sigma;
 }
 

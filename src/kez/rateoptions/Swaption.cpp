@@ -168,6 +168,9 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
     // At expiry, or without volatility, the option is worth its exercise value; the formula
     // would give 0 / 0 there at the money.
     if (sigma * std::sqrt(T) == 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
+    // A lognormal swap rate never reaches a strike at or below zero: the payer is exercised for
+    // sure and the receiver never, where the formula's logarithm would give NaN.
+    if (m_strike <= 0.0 && F > 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
     return BlackFormula(F, m_strike, sigma, T, w) * Annuity(c2);
 }
 
