@@ -98,6 +98,8 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
                       const std::vector<double>& firstGuesses, bool useGlobalSolver) {
     if (!m_instrumentsPortfolio || !m_instrumentsPortfolio->HasSwapCurveInstruments())
         KEZ_FAIL("The calibration set is not valid for a standard yield curve");
+    // A failure below ends the construction, so the flag needs no guard.
+    m_solving = true;
     SetSwapPricingYieldCurves(curve1, curve2, curve3);
     SetPillarInstruments(m_instrumentsPortfolio->InstrumentsByMaturity(
         m_pillarEndDate, m_isCurveBootstrapped[1], m_isCurveBootstrapped[2], m_isCurveBootstrapped[3]));
@@ -115,6 +117,7 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
         GlobalBootstrap();
     else
         LocalBootstrap();
+    m_solving = false;
 }
 
 void SwapCurve::fillFirstGuesses() {
@@ -270,6 +273,11 @@ double SwapCurve::InterpolatedValue(double t) const {
     return YieldCurve::InterpolatedValue(t);
 }
 
+const std::type_info* SwapCurve::dayFactorType() const {
+    if (m_solving || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
+    return &typeid(SwapCurve);
+}
+
 double SwapCurve::ZeroRate(const Date& date, const kez::DayCounter& dayCounter) const {
     return YieldCurve::ZeroRate(date, dayCounter, true, Continuous);
 }
@@ -413,6 +421,7 @@ CurveMap SwapCurve::RebuildCurveForBumpedDependentMDO(const CurveMap& keys, cons
 void SwapCurve::Recalibrate(bool global) {
     // Solved on a copy and taken over only on success, so a failure leaves this curve whole.
     SwapCurve work(*this);
+    work.m_solving = true;
     work.fillFirstGuesses();
     work.m_dates.clear();
     work.m_times.clear();
@@ -422,6 +431,7 @@ void SwapCurve::Recalibrate(bool global) {
         work.GlobalBootstrap();
     else
         work.LocalBootstrap();
+    work.m_solving = false;
     m_firstGuesses = work.m_firstGuesses;
     m_dates = work.m_dates;
     m_times = work.m_times;

@@ -113,6 +113,12 @@ private:
     Date advance(const Date& date, const Period& tenor) const;
 
     std::vector<Kind> m_pillarKinds;
+    // Set while the curve solves its pillars: its values change between a few queries each, so
+    // its dated answers are not kept meanwhile.
+    bool m_solving = false;
+
+protected:
+    const std::type_info* dayFactorType() const override;
 };
 
 using SwapCurvePtr = boost::shared_ptr<SwapCurve>;

@@ -2,6 +2,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,6 +16,68 @@ namespace kez {
 
 class FXForwardPointsCurve;
 class ParametricForm;
+
+namespace detail {
+
+// The discount factor and year fraction of each day a curve was asked about, so that a dated query
+// met again reads them rather than interpolating and exponentiating anew. The days are kept for one
+// state of the curve at a time (the key: everything its dated answers are read from), under a
+// generation number; any change to the curve (a bump, a spread, new pillar values) makes a new
+// state with a new generation, and days of an older generation count as missing. Readers find the
+// state and the days without a lock and fill days with atomic stores of the value every reader
+// computes alike; a new state is made under the mutex. The replaced state is kept until the next
+// replacement, since a replacement means the curve changed, which no query may overlap. Copies
+// start empty. Memory: one chunk per 256 days asked about, kept with the curve.
+class DayFactorCache {
+public:
+    struct Key {
+        std::uint64_t xVersion, yVersion, spreadBits, leftBits, rightBits, shortRateBits;
+        std::int32_t reference, dayCounter, variable, method, extrapolation;
+        bool operator==(const Key& o) const {
+            return xVersion == o.xVersion && yVersion == o.yVersion && spreadBits == o.spreadBits &&
+                   leftBits == o.leftBits && rightBits == o.rightBits && shortRateBits == o.shortRateBits &&
+                   reference == o.reference && dayCounter == o.dayCounter && variable == o.variable &&
+                   method == o.method && extrapolation == o.extrapolation;
+        }
+    };
+    struct State {
+        Key key;
+        std::uint32_t generation;
+    };
+    struct Chunk;
+
+    DayFactorCache() = default;
+    DayFactorCache(const DayFactorCache&) : DayFactorCache() {}
+    DayFactorCache& operator=(const DayFactorCache&) = delete;
+    ~DayFactorCache();
+
+    // The current state when it was made for the key, else null.
+    const State* find(const Key& key) const {
+        const State* state = m_current.load(std::memory_order_acquire);
+        return state != nullptr && state->key == key ? state : nullptr;
+    }
+    // The state for the key, made when the current one is for another and enough queries met the
+    // key (a curve being solved changes between a few queries each, and a copy made for one
+    // calculation may be read a few times only); null until then.
+    const State* stateFor(const Key& key) const;
+    bool lookup(const State& state, std::int32_t serial, double& factor, double& time) const;
+    void store(const State& state, std::int32_t serial, double factor, double time) const;
+
+private:
+    static constexpr std::uint32_t kStateAfter = 64;
+    mutable std::atomic<const State*> m_current{nullptr};
+    mutable const State* m_previous = nullptr;
+    // Queries of the key not yet served, by a hash of the key; a hint only: racing readers may
+    // lose counts, and two keys may share a hash.
+    mutable std::atomic<std::uint64_t> m_seen{~std::uint64_t{0}};
+    mutable std::atomic<std::uint32_t> m_uses{0};
+    mutable std::uint32_t m_generation = 0;
+    // Chunks by serial / 256, made when first needed; the index itself with the first state.
+    mutable std::atomic<Chunk*>* m_chunks = nullptr;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace detail
 
 // An interest-rate curve: discount factors, zero, forward and par rates read from the pillar
 // values of its curve variable. A built curve is only read; shifts and clones are new curves.
@@ -106,6 +172,18 @@ protected:
     // at its dates (the bumping operations).
     static YieldCurve fromContinuousRates(const YieldCurve& source, const std::vector<Date>& dates,
                                           const std::vector<double>& rates);
+    // The exact type whose dated queries the day cache may answer, or null when none: a class
+    // that answers them by other state than the interpolated pillars (a fit, another curve)
+    // returns null, and a class deriving from it answers for itself.
+    virtual const std::type_info* dayFactorType() const;
+
+private:
+    // The discount factor and year fraction at a date in the curve's own day count, from the day
+    // cache; false when the cache does not serve this curve or date.
+    bool cachedFactor(const Date& date, double& discountFactor, double& time) const;
+    detail::DayFactorCache::Key dayFactorKey() const;
+
+    detail::DayFactorCache m_dayFactors;
 };
 
 using YieldCurvePtr = boost::shared_ptr<YieldCurve>;
