@@ -249,6 +249,7 @@ std::uint64_t bitsOf(double value) {
 
 std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
     m_baseTrial.clear();
+    m_baseKept = false;
     loadTrial(x);
     const std::size_t n = m_pillarList.size();
     std::vector<double> values(n, 0.0);
@@ -271,6 +272,7 @@ std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
         m_baseTrial = x;
         m_baseResiduals = values;
         m_baseReach = std::move(reach);
+        m_baseKept = keepDayFactorsOfThisState();
     }
     return values;
 }
@@ -292,6 +294,16 @@ std::vector<double> SwapCurve::ObjectiveFunctionShifted(const std::vector<double
     // every read may meet. The base trial stays the point given to ObjectiveFunction.
     const double edge = i == 0 ? -std::numeric_limits<double>::infinity() : m_times[i];
     std::vector<double> values(n, 0.0);
+    // The pillar moves the curve only between the pillars next to it (and beyond the last one
+    // when it is one of the last two): dated answers outside that span are the base trial's.
+    struct Window {
+        SwapCurve& curve;
+        Window(SwapCurve& c, bool open, double lo, double hi) : curve(c) {
+            if (open) curve.openDayFactorWindow(lo, hi);
+        }
+        ~Window() { curve.closeDayFactorWindow(); }
+    } window(*this, m_baseKept, edge,
+             i + 2 >= n ? std::numeric_limits<double>::infinity() : m_times[i + 2]);
     for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
         const std::size_t j = m_currentInstrument;
         values[j] = m_baseReach[j] < edge ? m_baseResiduals[j] : price(j);
@@ -345,7 +357,8 @@ double SwapCurve::InterpolatedValue(double t) const {
 }
 
 const std::type_info* SwapCurve::dayFactorType() const {
-    if (m_solving || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
+    // The reads of a base trial are counted by the interpolation itself (m_reach).
+    if (m_solving || m_recordReach || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
     return &typeid(SwapCurve);
 }
 

@@ -123,6 +123,9 @@ private:
     std::vector<double> m_baseTrial, m_baseResiduals, m_baseReach;
     mutable bool m_recordReach = false;
     mutable double m_reach = 0.0;
+    // Whether the dated answers of the base trial are kept, for the difference steps to read
+    // outside the span their pillar moves.
+    bool m_baseKept = false;
     // Whether a pillar moves the curve only between its neighbours, so that an instrument that read
     // nothing beyond the pillar before it keeps its residual.
     bool pillarsActLocally() const;

@@ -80,7 +80,7 @@ DayFactorCache::~DayFactorCache() {
     }
 }
 
-const DayFactorCache::State* DayFactorCache::stateFor(const Key& key) const {
+const DayFactorCache::State* DayFactorCache::stateFor(const Key& key, bool now) const {
     std::uint64_t seen = 0xcbf29ce484222325ull;
     for (const std::uint64_t part :
          {key.xVersion, key.yVersion, key.spreadBits, key.leftBits, key.rightBits, key.shortRateBits,
@@ -88,12 +88,14 @@ const DayFactorCache::State* DayFactorCache::stateFor(const Key& key) const {
           static_cast<std::uint64_t>(key.variable), static_cast<std::uint64_t>(key.method),
           static_cast<std::uint64_t>(key.extrapolation)})
         seen = (seen ^ part) * 0x100000001b3ull;
-    if (m_seen.load(std::memory_order_relaxed) != seen) {
-        m_seen.store(seen, std::memory_order_relaxed);
-        m_uses.store(1, std::memory_order_relaxed);
-        return nullptr;
+    if (!now) {
+        if (m_seen.load(std::memory_order_relaxed) != seen) {
+            m_seen.store(seen, std::memory_order_relaxed);
+            m_uses.store(1, std::memory_order_relaxed);
+            return nullptr;
+        }
+        if (m_uses.fetch_add(1, std::memory_order_relaxed) + 1 < kStateAfter) return nullptr;
     }
-    if (m_uses.fetch_add(1, std::memory_order_relaxed) + 1 < kStateAfter) return nullptr;
     const std::lock_guard<std::mutex> lock(m_mutex);
     const State* current = m_current.load(std::memory_order_acquire);
     if (current != nullptr && current->key == key) return current;
@@ -403,6 +405,15 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
     if (serial < Date::MinSerial || serial > Date::MaxSerial) return false;
     const std::type_info* type = dayFactorType();
     if (type == nullptr || type != &typeid(*this)) return false;
+    if (m_dayFactors.windowOpen()) {
+        const detail::DayFactorCache::State* kept = m_dayFactors.current();
+        if (kept == nullptr) return false;
+        if (m_dayFactors.lookup(*kept, serial, discountFactor, time) && m_dayFactors.outsideWindow(time)) return true;
+        time = m_dayCounter.YearFraction(m_referenceDate, date);
+        discountFactor = DiscountFactor(time);
+        if (m_dayFactors.outsideWindow(time)) m_dayFactors.store(*kept, serial, discountFactor, time);
+        return true;
+    }
     const detail::DayFactorCache::Key key = dayFactorKey();
     const detail::DayFactorCache::State* state = m_dayFactors.find(key);
     if (state == nullptr) {
@@ -414,6 +425,12 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
     discountFactor = DiscountFactor(time);
     m_dayFactors.store(*state, serial, discountFactor, time);
     return true;
+}
+
+bool YieldCurve::keepDayFactorsOfThisState() {
+    const std::type_info* type = dayFactorType();
+    if (type == nullptr || type != &typeid(*this)) return false;
+    return m_dayFactors.stateFor(dayFactorKey(), true) != nullptr;
 }
 
 double YieldCurve::DiscountFactor(double t) const {

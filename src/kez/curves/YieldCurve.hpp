@@ -59,7 +59,19 @@ public:
     // The state for the key, made when the current one is for another and enough queries met the
     // key (a curve being solved changes between a few queries each, and a copy made for one
     // calculation may be read a few times only); null until then.
-    const State* stateFor(const Key& key) const;
+    const State* stateFor(const Key& key, bool now = false) const;
+    // While a window is open, the curve differs from the state that is current only at times
+    // inside [lo, hi] (a solver moving one pillar): days outside it are read and kept under that
+    // state, days inside are computed afresh. Opened and closed by the curve's owner alone.
+    void openWindow(double lo, double hi) {
+        m_windowOpen = true;
+        m_windowLo = lo;
+        m_windowHi = hi;
+    }
+    void closeWindow() { m_windowOpen = false; }
+    bool windowOpen() const { return m_windowOpen; }
+    bool outsideWindow(double t) const { return t < m_windowLo || t > m_windowHi; }
+    const State* current() const { return m_current.load(std::memory_order_acquire); }
     bool lookup(const State& state, std::int32_t serial, double& factor, double& time) const;
     void store(const State& state, std::int32_t serial, double factor, double time) const;
 
@@ -72,6 +84,8 @@ private:
     mutable std::atomic<std::uint64_t> m_seen{~std::uint64_t{0}};
     mutable std::atomic<std::uint32_t> m_uses{0};
     mutable std::uint32_t m_generation = 0;
+    bool m_windowOpen = false;
+    double m_windowLo = 0.0, m_windowHi = 0.0;
     // Chunks by serial / 256, made when first needed; the index itself with the first state.
     mutable std::atomic<Chunk*>* m_chunks = nullptr;
     mutable std::mutex m_mutex;
@@ -132,6 +146,12 @@ public:
 
     double ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
                        Frequency frequency) const;
+    // DiscountFactor(t) for t = m_dayCounter.YearFraction(m_referenceDate, date), which the caller
+    // has computed: answered from the day cache where it serves the curve.
+    double DiscountFactorAt(const Date& date, double t) const {
+        double D, kept;
+        return cachedFactor(date, D, kept) ? D : DiscountFactor(t);
+    }
     std::vector<double> PillarDiscountFactors() const;
     std::vector<double> PillarZeroRates(bool skipReferencePillar) const;
     // The two below store the standard grid (and a default calendar) on first use.
@@ -176,6 +196,13 @@ protected:
     // that answers them by other state than the interpolated pillars (a fit, another curve)
     // returns null, and a class deriving from it answers for itself.
     virtual const std::type_info* dayFactorType() const;
+    // Keeps the dated answers of the curve as it is now, to be read through a window (below);
+    // false when the day cache does not serve the curve.
+    bool keepDayFactorsOfThisState();
+    // The curve differs from the state kept above only at times in [lo, hi] until the window is
+    // closed; dated answers outside it come from that state.
+    void openDayFactorWindow(double lo, double hi) { m_dayFactors.openWindow(lo, hi); }
+    void closeDayFactorWindow() { m_dayFactors.closeWindow(); }
 
 private:
     // The discount factor and year fraction at a date in the curve's own day count, from the day
