@@ -103,6 +103,7 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
         KEZ_FAIL("The calibration set is not valid for a standard yield curve");
     // A failure below ends the construction, so the flag needs no guard.
     m_solving = !useGlobalSolver;
+    suspendDayFactors(m_solving);
     SetSwapPricingYieldCurves(curve1, curve2, curve3);
     SetPillarInstruments(m_instrumentsPortfolio->InstrumentsByMaturity(
         m_pillarEndDate, m_isCurveBootstrapped[1], m_isCurveBootstrapped[2], m_isCurveBootstrapped[3]));
@@ -121,6 +122,7 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
     else
         LocalBootstrap();
     m_solving = false;
+    suspendDayFactors(false);
 }
 
 void SwapCurve::fillFirstGuesses() {
@@ -256,23 +258,33 @@ std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
     const bool record = pillarsActLocally();
     std::vector<double> reach(n, std::numeric_limits<double>::infinity());
     const bool trace = n == 18 && swapCurveDebugEnabled();
+    // The dated answers of this trial are kept from the start: the instruments share many dates,
+    // and the difference steps read the ones their pillar does not reach. Reads answered from
+    // them count towards the reach as the interpolated ones do.
+    if (record) m_baseKept = keepDayFactorsOfThisState();
     const ReachRecording recording(m_recordReach);
-    for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
-        if (trace && m_currentInstrument == 0) traceObjective(true, values);
-        m_recordReach = record;
-        m_reach = -std::numeric_limits<double>::infinity();
-        values[m_currentInstrument] = price(m_currentInstrument);
-        m_recordReach = false;
-        reach[m_currentInstrument] = m_reach;
-        if (trace && m_currentInstrument == 0)
-            std::cerr << "[KEZEFFRDBG] ObjFnLoop first NPV0=" << values[0] << std::endl;
+    if (record) recordDayFactorReachInto(&m_reach);
+    try {
+        for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
+            if (trace && m_currentInstrument == 0) traceObjective(true, values);
+            m_recordReach = record;
+            m_reach = -std::numeric_limits<double>::infinity();
+            values[m_currentInstrument] = price(m_currentInstrument);
+            m_recordReach = false;
+            reach[m_currentInstrument] = m_reach;
+            if (trace && m_currentInstrument == 0)
+                std::cerr << "[KEZEFFRDBG] ObjFnLoop first NPV0=" << values[0] << std::endl;
+        }
+    } catch (...) {
+        recordDayFactorReachInto(nullptr);
+        throw;
     }
+    recordDayFactorReachInto(nullptr);
     if (trace) traceObjective(false, values);
     if (record) {
         m_baseTrial = x;
         m_baseResiduals = values;
         m_baseReach = std::move(reach);
-        m_baseKept = keepDayFactorsOfThisState();
     }
     return values;
 }
@@ -357,8 +369,7 @@ double SwapCurve::InterpolatedValue(double t) const {
 }
 
 const std::type_info* SwapCurve::dayFactorType() const {
-    // The reads of a base trial are counted by the interpolation itself (m_reach).
-    if (m_solving || m_recordReach || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
+    if (m_solving || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
     return &typeid(SwapCurve);
 }
 
@@ -506,6 +517,7 @@ void SwapCurve::Recalibrate(bool global) {
     // Solved on a copy and taken over only on success, so a failure leaves this curve whole.
     SwapCurve work(*this);
     work.m_solving = !global;
+    work.suspendDayFactors(work.m_solving);
     work.fillFirstGuesses();
     work.m_dates.clear();
     work.m_times.clear();

@@ -402,16 +402,20 @@ detail::DayFactorCache::Key YieldCurve::dayFactorKey() const {
 // a missing day is computed that way and kept.
 bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& time) const {
     const std::int32_t serial = date.SerialNumber();
-    if (serial < Date::MinSerial || serial > Date::MaxSerial) return false;
+    if (m_dayFactors.suspended() || serial < Date::MinSerial || serial > Date::MaxSerial) return false;
     const std::type_info* type = dayFactorType();
     if (type == nullptr || type != &typeid(*this)) return false;
     if (m_dayFactors.windowOpen()) {
         const detail::DayFactorCache::State* kept = m_dayFactors.current();
         if (kept == nullptr) return false;
-        if (m_dayFactors.lookup(*kept, serial, discountFactor, time) && m_dayFactors.outsideWindow(time)) return true;
+        if (m_dayFactors.lookup(*kept, serial, discountFactor, time) && m_dayFactors.outsideWindow(time)) {
+            m_dayFactors.noteReach(time);
+            return true;
+        }
         time = m_dayCounter.YearFraction(m_referenceDate, date);
         discountFactor = DiscountFactor(time);
         if (m_dayFactors.outsideWindow(time)) m_dayFactors.store(*kept, serial, discountFactor, time);
+        m_dayFactors.noteReach(time);
         return true;
     }
     const detail::DayFactorCache::Key key = dayFactorKey();
@@ -420,10 +424,14 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
         state = m_dayFactors.stateFor(key);
         if (state == nullptr) return false;
     }
-    if (m_dayFactors.lookup(*state, serial, discountFactor, time)) return true;
+    if (m_dayFactors.lookup(*state, serial, discountFactor, time)) {
+        m_dayFactors.noteReach(time);
+        return true;
+    }
     time = m_dayCounter.YearFraction(m_referenceDate, date);
     discountFactor = DiscountFactor(time);
     m_dayFactors.store(*state, serial, discountFactor, time);
+    m_dayFactors.noteReach(time);
     return true;
 }
 
@@ -459,13 +467,13 @@ double YieldCurve::DiscountFactor(const Date& date1, const Date& date2) const {
 double YieldCurve::DiscountFactor(const Date& date, const DayCounter& dayCounter) const {
     const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
     double D, t;
-    if (dc == m_dayCounter && cachedFactor(date, D, t)) return D;
+    if (dc == m_dayCounter && (!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
     return DiscountFactor(dc.YearFraction(m_referenceDate, date));
 }
 
 double YieldCurve::DiscountFactor(const Date& date) const {
     double D, t;
-    if (cachedFactor(date, D, t)) return D;
+    if ((!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
     return DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date));
 }
 
@@ -479,7 +487,7 @@ double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter, bool
                             Frequency frequency) const {
     const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
     double D, t;
-    if (!(dc == m_dayCounter && cachedFactor(date, D, t))) {
+    if (!(dc == m_dayCounter && (!m_dayFactors.suspended() && cachedFactor(date, D, t)))) {
         D = DiscountFactor(date, dayCounter);
         t = dc.YearFraction(m_referenceDate, date);
     }

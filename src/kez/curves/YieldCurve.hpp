@@ -63,6 +63,10 @@ public:
     // While a window is open, the curve differs from the state that is current only at times
     // inside [lo, hi] (a solver moving one pillar): days outside it are read and kept under that
     // state, days inside are computed afresh. Opened and closed by the curve's owner alone.
+    // While suspended, nothing is read or kept (a curve being solved changes between a few
+    // queries each); set by the curve's owner alone.
+    void suspend(bool on) { m_suspended = on; }
+    bool suspended() const { return m_suspended; }
     void openWindow(double lo, double hi) {
         m_windowOpen = true;
         m_windowLo = lo;
@@ -72,6 +76,12 @@ public:
     bool windowOpen() const { return m_windowOpen; }
     bool outsideWindow(double t) const { return t < m_windowLo || t > m_windowHi; }
     const State* current() const { return m_current.load(std::memory_order_acquire); }
+    // While set, every time answered from the cache raises *reach to it (the owner tracking how
+    // far a calculation reads the curve); set and cleared by the owner alone.
+    void recordReachInto(double* reach) { m_reach = reach; }
+    void noteReach(double t) const {
+        if (m_reach != nullptr && t > *m_reach) *m_reach = t;
+    }
     bool lookup(const State& state, std::int32_t serial, double& factor, double& time) const;
     void store(const State& state, std::int32_t serial, double factor, double time) const;
 
@@ -84,6 +94,8 @@ private:
     mutable std::atomic<std::uint64_t> m_seen{~std::uint64_t{0}};
     mutable std::atomic<std::uint32_t> m_uses{0};
     mutable std::uint32_t m_generation = 0;
+    double* m_reach = nullptr;
+    bool m_suspended = false;
     bool m_windowOpen = false;
     double m_windowLo = 0.0, m_windowHi = 0.0;
     // Chunks by serial / 256, made when first needed; the index itself with the first state.
@@ -150,7 +162,7 @@ public:
     // has computed: answered from the day cache where it serves the curve.
     double DiscountFactorAt(const Date& date, double t) const {
         double D, kept;
-        return cachedFactor(date, D, kept) ? D : DiscountFactor(t);
+        return !m_dayFactors.suspended() && cachedFactor(date, D, kept) ? D : DiscountFactor(t);
     }
     std::vector<double> PillarDiscountFactors() const;
     std::vector<double> PillarZeroRates(bool skipReferencePillar) const;
@@ -203,6 +215,10 @@ protected:
     // closed; dated answers outside it come from that state.
     void openDayFactorWindow(double lo, double hi) { m_dayFactors.openWindow(lo, hi); }
     void closeDayFactorWindow() { m_dayFactors.closeWindow(); }
+    // The day cache answers nothing while suspended.
+    void suspendDayFactors(bool on) { m_dayFactors.suspend(on); }
+    // Dated answers from the day cache raise *reach to their time until called with null.
+    void recordDayFactorReachInto(double* reach) { m_dayFactors.recordReachInto(reach); }
 
 private:
     // The discount factor and year fraction at a date in the curve's own day count, from the day
