@@ -369,7 +369,7 @@ double SwapCurve::InterpolatedValue(double t) const {
 }
 
 const std::type_info* SwapCurve::dayFactorType() const {
-    if (m_solving || m_parametricCurve || YieldCurve::dayFactorType() == nullptr) return nullptr;
+    if (m_solving || m_parametricCurve || !answersFromPillars()) return nullptr;
     return &typeid(SwapCurve);
 }
 

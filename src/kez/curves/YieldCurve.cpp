@@ -118,7 +118,8 @@ const DayFactorCache::State* DayFactorCache::stateFor(const Key& key, bool now) 
     return fresh.release();
 }
 
-bool DayFactorCache::lookup(const State& state, std::int32_t serial, double& factor, double& time) const {
+// Read on every dated query of a kept day: inline in this file, its only user.
+inline bool DayFactorCache::lookup(const State& state, std::int32_t serial, double& factor, double& time) const {
     const Chunk* chunk = m_chunks[static_cast<std::size_t>(serial >> kChunkShift)].load(std::memory_order_acquire);
     if (chunk == nullptr) return false;
     const std::size_t day = static_cast<std::size_t>(serial & (kChunkDays - 1));
@@ -376,11 +377,7 @@ double YieldCurve::InterpolatedValue(double t) const {
 }
 
 const std::type_info* YieldCurve::dayFactorType() const {
-    if (m_isParametricCurve || m_isImpliedCurve) return nullptr;
-    // The methods and extrapolations read here only the nodes, values and the members in the key.
-    if (!m_interpolation.m_interpolationMethods.empty() || static_cast<int>(m_interpolation.m_extrapolation) > 2)
-        return nullptr;
-    return &typeid(YieldCurve);
+    return answersFromPillars() ? &typeid(YieldCurve) : nullptr;
 }
 
 detail::DayFactorCache::Key YieldCurve::dayFactorKey() const {

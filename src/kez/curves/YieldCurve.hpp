@@ -208,6 +208,12 @@ protected:
     // that answers them by other state than the interpolated pillars (a fit, another curve)
     // returns null, and a class deriving from it answers for itself.
     virtual const std::type_info* dayFactorType() const;
+    // Whether the dated answers come from the interpolated pillars and the members in the day
+    // cache's key alone (no fit, no other curve; methods and extrapolations that read nothing else).
+    bool answersFromPillars() const {
+        return !m_isParametricCurve && !m_isImpliedCurve && m_interpolation.m_interpolationMethods.empty() &&
+               static_cast<int>(m_interpolation.m_extrapolation) <= 2;
+    }
     // Keeps the dated answers of the curve as it is now, to be read through a window (below);
     // false when the day cache does not serve the curve.
     bool keepDayFactorsOfThisState();
