@@ -284,6 +284,8 @@ struct DaySet {
     std::int32_t nthAfter(std::int32_t from, std::int64_t n) const {
         const std::int32_t position = from + 1;
         if (position > Date::MaxSerial) return 0;
+        // The next business day, the commonest step, needs no counting (a call on this target).
+        if (n == 1) return firstIn(position, Date::MaxSerial);
         std::int32_t w = position >> 6;
         std::uint64_t word = bits[w] & (~0ull << (position & 63));
         for (;;) {
