@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kez/curves/PV01Set.hpp"
@@ -203,3 +204,39 @@ TEST(CalibrationSetVanillaRow, ClonesSwapsWithTheirLegs) {
 }
 
 } // namespace
+
+// The global solver's difference steps move one pillar at a time and take the residuals of the
+// instruments that read nothing beyond the pillar before it from the last full pricing. Every
+// such step must give, bit for bit, the residuals a full pricing at the moved point gives, for
+// every pillar, whatever the curve variable, and also after a step that moved every pillar.
+class ShiftedResiduals : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShiftedResiduals, EqualAFullPricingToTheBit) {
+    const auto set = swapSet({0.032, 0.034, 0.036, 0.039});
+    SwapCurve curve(kRef, set, GetParam(), 2, kAct360, true);
+    std::vector<double> x(curve.m_variables.begin() + 1, curve.m_variables.end());
+    if (GetParam() == 2)
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = -std::log(x[i]) / curve.m_times[i + 1];
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int compared = 0;
+    for (double move : {0.0, 0.0007}) {
+        for (double& v : x) v += move;
+        curve.ObjectiveFunction(x);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            std::vector<double> shifted = x;
+            shifted[i] += 1e-4;
+            const std::vector<double> fast = curve.ObjectiveFunctionShifted(shifted, i);
+            SwapCurve fresh(curve);
+            const std::vector<double> full = fresh.ObjectiveFunction(shifted);
+            ASSERT_EQ(fast.size(), full.size());
+            for (std::size_t j = 0; j < full.size(); ++j) {
+                EXPECT_TRUE(same(fast[j], full[j])) << "pillar " << i << " instrument " << j << ": " << fast[j]
+                                                    << " vs " << full[j];
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 2 * 6 * 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, ShiftedResiduals, ::testing::Values(0, 1, 2));
