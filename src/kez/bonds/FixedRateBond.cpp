@@ -361,15 +361,6 @@ std::vector<std::string> FixedRateBond::ValuationCurveKeys() {
 
 std::string FixedRateBond::Currency() { throw "Currency() not implemented for this bond type"; }
 
-double FixedRateBond::forwardDirtyPriceFromYield(double, const Date&, double, const kez::DayCounter&, bool) {
-    KEZ_FAIL("FixedRateBond: forward prices are not supported in Phase 1");
-}
-
-double FixedRateBond::forwardDirtyPriceFromDirtyPrice(double, const Date&, double, const kez::DayCounter&,
-                                                      const Date&) {
-    KEZ_FAIL("FixedRateBond: forward prices are not supported in Phase 1");
-}
-
 // ----------------------------------------------------------------------------------------------
 // Terms that change after construction
 

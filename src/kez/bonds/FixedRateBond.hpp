@@ -16,6 +16,8 @@
 
 namespace kez {
 
+class BondCurve;
+class BondSpreadCurve;
 class CreditCurve;
 class Indexation;
 class IndexationArguments;
@@ -258,6 +260,55 @@ private:
     double dirtyPriceGeneral(double yield, bool periodic, int lagDays, bool simpleLastPeriod) const;
     static double objectiveCHN(const FixedRateBond& bond, double yield);
     static double objectiveGeneral(const FixedRateBond& bond, double yield);
+
+public:
+    // Spreads and credit measures.
+    double ZSpread(double yield, const YieldCurvePtr& curve) override;
+    double ZSpread(double yield, const YieldCurve& curve);
+    double GSpread(double yield, const YieldCurvePtr& curve) override;
+    double GSpread(double yield, const YieldCurve& curve);
+    double ISpread(double yield, const YieldCurvePtr& swapCurve) override;
+    double OAS(double yield, const YieldCurvePtr& curve, double tolerance, int maxIterations) override;
+    double OAS(double cleanPrice, double tolerance, int maxIterations) override;
+    double OAD(double yield, const YieldCurvePtr& curve, double bump, double tolerance, int maxIterations) override;
+    double OAD(double cleanPrice, double bump, double tolerance, int maxIterations) override;
+    double DefaultProbability(const CreditCurvePtr& creditCurve) override;
+    double ExpectedLoss(const CreditCurvePtr& creditCurve, double recoveryRate) override;
+    double JumpToDefault(const CreditCurvePtr& creditCurve, double recoveryRate) override;
+    // The closed-form modified duration at a general-convention yield.
+    double ClosedFormDuration(double yield);
+
+    // Durations and sensitivities on curves.
+    double Duration(const YieldCurvePtr& curve) override;
+    double MDuration(const YieldCurvePtr& curve) override;
+    double EffectiveDuration(const YieldCurvePtr& curve, double bumpSize) override;
+    using Bond::CS01;
+    double CS01(const boost::shared_ptr<BondSpreadCurve>& spreadCurve, double bumpSize) override;
+    std::vector<double> KeyRateDuration(const YieldCurve& curve, const std::vector<Period>& keyTenors, bool normalise);
+    std::vector<double> FrtbGirrDeltas(const YieldCurve& curve, double scale);
+    double FrtbGirrCurvature(const YieldCurve& curve, bool up, double scale);
+
+    // Return contribution between settlement and a horizon, forward prices and the par coupon.
+    double RCConvergence(double yield, const Date& horizon);
+    double RCConvergence(const YieldCurve& curve, const Date& horizon);
+    double RCMarketMove(double yield0, double yield1, const Date& horizon);
+    double RCMarketMove(const YieldCurve& curve0, const YieldCurve& curve1, const Date& horizon);
+    double RCPaidInterest(const Date& horizon);
+    double RCReinvestReturn(const Date& horizon, double reinvestmentRate);
+    double RCRiddingReturn(const YieldCurve& yieldCurve, const BondCurve& bondCurve, const Date& horizon);
+    double RCRolldown(double yield0, double yield1, const Date& horizon);
+    double RCRolldown(const BondCurve& bondCurve, const Date& horizon);
+    double ForwardPrice(double yield, const Date& forwardDate, const YieldCurve& curve);
+    double dirtyPriceFromYieldClosedForm(double yield);
+    double FairValue(const YieldCurvePtr& curve);
+    double FairValue(const YieldCurve& curve);
+
+    // Interpolated zero rates of the spread curve at m_flowTimes, read once per spread solve.
+    std::vector<double> m_flowSpreadRates;
+
+private:
+    static double objectiveSpread(const FixedRateBond& bond, double spread);
+    double reinvestReturn(const Date& from, const Date& to, double rate) const;
 };
 
 using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;
