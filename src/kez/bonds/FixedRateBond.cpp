@@ -520,6 +520,20 @@ std::vector<double> FixedRateBond::Payments() {
     return m_flowAmounts;
 }
 
+bool FixedRateBond::HasFrontStub() const {
+    if (m_settlement >= m_maturity) return false;
+    const std::vector<Date>& s = m_calculationStartSchedule.Dates();
+    const std::vector<Date>& e = m_calculationEndSchedule.Dates();
+    return !s.empty() && !e.empty() && advanceUnadjusted(s.front(), 1) != e.front();
+}
+
+bool FixedRateBond::HasBackStub() const {
+    if (m_settlement >= m_maturity) return false;
+    const std::vector<Date>& s = m_calculationStartSchedule.Dates();
+    const std::vector<Date>& e = m_calculationEndSchedule.Dates();
+    return !s.empty() && !e.empty() && advanceUnadjusted(s.back(), 1) != e.back();
+}
+
 bool FixedRateBond::IsExCouponWithTwoPeriods() const {
     return m_isExInterestDays && m_paymentSchedule.Size() == 3;
 }

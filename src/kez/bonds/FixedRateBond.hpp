@@ -309,6 +309,20 @@ public:
 private:
     static double objectiveSpread(const FixedRateBond& bond, double spread);
     double reinvestReturn(const Date& from, const Date& to, double rate) const;
+
+public:
+    // True when the first (last) accrual period is not one regular period long.
+    bool HasFrontStub() const;
+    bool HasBackStub() const;
+    bool IsInLastPeriod() const { return m_paymentSchedule.Size() == 2; }
+
+protected:
+    // The value, in the units of the other flows, of flows a derived bond pays besides coupons
+    // and redemption (an amortising bond's instalments), on the shifted curve.
+    virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
+
+private:
+    friend class AmortizingBond;
 };
 
 using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;

@@ -30,7 +30,8 @@ double FixedRateBond::curveValue(const CreditCurve* creditCurve, const YieldCurv
     // so it keeps its own spread whatever happens here.
     const ShiftedDiscounting discount(discountCurve, m_ZeroRateSpread);
     const double survival = creditCurve ? creditCurve->NoDefaultProbability(m_settlement) : 1.0;
-    const double flows = m_interestCashFlows.Price(discountCurve, m_ZeroRateSpread, creditCurve, &m_redemptionCashFlow);
+    const double flows = m_interestCashFlows.Price(discountCurve, m_ZeroRateSpread, creditCurve, &m_redemptionCashFlow) +
+                         extraFlowsValue(discountCurve, m_ZeroRateSpread, creditCurve);
     double value = flows / (discount.DiscountFactor(m_settlement) * survival);
     if (creditCurve) value += recoveryValue(discount, *creditCurve);
     if (m_isExInterestDays && m_paymentSchedule.Size() > 1 && !m_interestCashFlows.Empty())
@@ -44,6 +45,8 @@ double FixedRateBond::CurveValue(const boost::shared_ptr<CreditCurve>& creditCur
     if (!discountCurve) throw "No yield curve to price cash flow strip.";
     return curveValue(creditCurve.get(), *discountCurve);
 }
+
+double FixedRateBond::extraFlowsValue(const YieldCurve&, double, const CreditCurve*) const { return 0.0; }
 
 double FixedRateBond::priceOn(const YieldCurve& curve) const { return curveValue(nullptr, curve); }
 
