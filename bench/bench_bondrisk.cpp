@@ -1,5 +1,5 @@
 // Bond risk speed on a 10-year semiannual bond and a 20-pillar curve: Z-spread, key-rate durations,
-// FRTB deltas, and the price from a yield of an amortising bond.
+// FRTB deltas, a year's accrual income, and the price from a yield of an amortising bond.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kez/bonds/AmortizingBond.hpp"
+#include "kez/bonds/BondInstrument.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
@@ -71,5 +72,12 @@ void BM_AmortisingDirtyPriceFromYield(benchmark::State& state) {
         benchmark::DoNotOptimize(bond.dirtyPriceFromYield(0.045, true, 0, true));
 }
 BENCHMARK(BM_AmortisingDirtyPriceFromYield)->Unit(benchmark::kMicrosecond);
+
+void BM_AccrualIncomeOverAYear(benchmark::State& state) {
+    const BondInstrument view(boost::make_shared<FixedRateBond>(chnBond()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.AccrualIncome(kSettle, Date(15, 3, 2026)));
+}
+BENCHMARK(BM_AccrualIncomeOverAYear)->Unit(benchmark::kMicrosecond);
 
 } // namespace

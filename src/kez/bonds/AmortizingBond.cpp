@@ -1,5 +1,7 @@
 #include "kez/bonds/AmortizingBond.hpp"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -86,6 +88,13 @@ void AmortizingBond::ValidateAmortizingInputs() const {
         const double r = m_couponSchedule[i].rate;
         if (!std::isfinite(r) || r < 0.0) KEZ_FAIL("AmortizingBond: coupon rate must be finite and non-negative");
     }
+}
+
+AmortizingBond AmortizingBond::ToAmortizingBond(const Date& settlement, double faceValue) const {
+    return AmortizingBond(boost::make_shared<Calendar>(m_calendar ? *m_calendar : Calendar()), settlement,
+                          m_unadjustedMaturity, m_issueDate, m_frequency, m_coupon, m_dayCounter, faceValue,
+                          m_principalSchedule, m_couponSchedule, m_interestOnFullFace, m_exInterestDays, m_EndToEnd,
+                          m_scheduleFlag1, m_scheduleFlag2, m_ApplyDayCount, m_rollRule);
 }
 
 double AmortizingBond::CouponRateOn(const Date& date) const {

@@ -66,6 +66,8 @@ public:
     const std::vector<CouponReset>& CouponSchedule() const { return m_couponSchedule; }
 
     void ValidateAmortizingInputs() const;
+    // The bond as it would be settled on another date, built and validated anew.
+    AmortizingBond ToAmortizingBond(const Date& settlement, double faceValue) const;
 
     std::vector<PrincipalEntry> m_principalSchedule;
     std::vector<CouponReset> m_couponSchedule;

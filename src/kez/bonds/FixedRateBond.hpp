@@ -16,6 +16,7 @@
 
 namespace kez {
 
+struct AmortizationResult;
 class BondCurve;
 class BondSpreadCurve;
 class CreditCurve;
@@ -315,6 +316,10 @@ public:
     bool HasFrontStub() const;
     bool HasBackStub() const;
     bool IsInLastPeriod() const { return m_paymentSchedule.Size() == 2; }
+    // The IFRS 9 effective-interest amortised cost from start to end at a price, on a private copy
+    // of the bond; an EIR of 0 solves it from the price.
+    AmortizationResult AmortizedCostSchedule(const Date& startDate, const Date& endDate, double price,
+                                             double eir = 0.0) const;
 
 protected:
     // The value, in the units of the other flows, of flows a derived bond pays besides coupons
