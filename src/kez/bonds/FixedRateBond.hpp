@@ -326,8 +326,21 @@ protected:
     // and redemption (an amortising bond's instalments), on the shifted curve.
     virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
 
+public:
+    // The indexed capital value per 100 at settlement, from the first indexation rule; 0 after
+    // maturity.
+    double IndexedCapitalValue() const;
+
 private:
     friend class AmortizingBond;
+    // The capital value at settlement by the given copy of the first rule; lastRate gets the rate
+    // of its last period.
+    double capitalValueAtSettlement(Indexation& firstRule, double& lastRate) const;
+    // The curve value with every flow indexed by the bond's rules, the report vectors filled when
+    // asked for.
+    double indexedCurveValue(const CreditCurve* creditCurve, const YieldCurve& discountCurve,
+                             boost::shared_ptr<IndexationArguments> arguments);
+    double valueOn(const CreditCurve* creditCurve, const YieldCurve& discountCurve);
 };
 
 using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;
