@@ -278,6 +278,9 @@ public:
     double JumpToDefault(const CreditCurvePtr& creditCurve, double recoveryRate) override;
     // The closed-form modified duration at a general-convention yield.
     double ClosedFormDuration(double yield);
+    // In basis points; the second curve is not read.
+    double ASwapSpread(const YieldCurvePtr& curve, const YieldCurvePtr& secondCurve, int fixedFrequency,
+                       int dayCountCode) override;
 
     // Durations and sensitivities on curves.
     double Duration(const YieldCurvePtr& curve) override;

@@ -350,3 +350,36 @@ TEST(BondReturn, FairValueIsTheParCoupon) {
     EXPECT_EQ(chn(kMaturity)->FairValue(*curve), 100.0);
     EXPECT_EQ(chn(Date(16, 6, 2030))->FairValue(*curve), 0.0);
 }
+
+TEST(BondSpreads, AssetSwapSpreadOnTheIssuePrice) {
+    auto bond = chn();
+    const auto curve = flatDiscount(kSettle, 0.03);
+    // The fixed leg pays on the coupon dates moved off weekends (15 June 2025 is a Sunday), its
+    // first period running from 16 December 2024 but accruing from settlement; Act365Fixed.
+    const auto adjust = [](Date d) {
+        while (d.Weekday() == 7 || d.Weekday() == 1)
+            d = d + 1;
+        return d;
+    };
+    std::vector<Date> pay;
+    for (const Date& d : couponDates(Semiannual))
+        pay.push_back(adjust(d));
+    double annuity = 0.0;
+    Date from = kSettle;
+    for (const Date& d : pay) {
+        annuity += static_cast<double>(d - from) / 365.0 * std::exp(-0.03 * static_cast<double>(d - kSettle) / 365.0);
+        from = d;
+    }
+    const double expected = (bond->Price(curve) - 100.0) / annuity * 10000.0;
+    EXPECT_NEAR(bond->ASwapSpread(curve, nullptr, Semiannual, DayCounter::Act365Fixed), expected, 1e-5);
+    EXPECT_EQ(bond->ASwapSpread(YieldCurvePtr(), nullptr, Semiannual, DayCounter::Act365Fixed), 0.0);
+}
+
+TEST(BondReturn, ParCouponRefusedForAnExCouponBondInItsLastPeriod) {
+    FixedRateBond bond(boost::make_shared<Calendar>(), Date(10, 6, 2030), kMaturity, Semiannual, 0.04,
+                       DayCounter(DayCounter::Act365Fixed), 10, 100.0, Date(), Date(), "", nullptr, nullptr, nullptr,
+                       nullptr, nullptr, Date(), Date(), Date(), true, false, false, false, Actual);
+    ASSERT_TRUE(bond.m_isExInterestDays);
+    EXPECT_EQ(errorMessage([&] { bond.FairValue(*flatDiscount(Date(10, 6, 2030), 0.03)); }),
+              "A par coupon rate cannot be calculated for an ex-interest bond in the last period.");
+}
