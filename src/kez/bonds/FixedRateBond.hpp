@@ -310,11 +310,6 @@ public:
     // Interpolated zero rates of the spread curve at m_flowTimes, read once per spread solve.
     std::vector<double> m_flowSpreadRates;
 
-private:
-    static double objectiveSpread(const FixedRateBond& bond, double spread);
-    double reinvestReturn(const Date& from, const Date& to, double rate) const;
-
-public:
     // True when the first (last) accrual period is not one regular period long.
     bool HasFrontStub() const;
     bool HasBackStub() const;
@@ -324,18 +319,19 @@ public:
     AmortizationResult AmortizedCostSchedule(const Date& startDate, const Date& endDate, double price,
                                              double eir = 0.0) const;
 
+    // The indexed capital value per 100 at settlement, from the first indexation rule; 0 after
+    // maturity.
+    double IndexedCapitalValue() const;
+
 protected:
     // The value, in the units of the other flows, of flows a derived bond pays besides coupons
     // and redemption (an amortising bond's instalments), on the shifted curve.
     virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
 
-public:
-    // The indexed capital value per 100 at settlement, from the first indexation rule; 0 after
-    // maturity.
-    double IndexedCapitalValue() const;
-
 private:
     friend class AmortizingBond;
+    static double objectiveSpread(const FixedRateBond& bond, double spread);
+    double reinvestReturn(const Date& from, const Date& to, double rate) const;
     // The capital value at settlement by the given copy of the first rule; lastRate gets the rate
     // of its last period.
     double capitalValueAtSettlement(Indexation& firstRule, double& lastRate) const;
