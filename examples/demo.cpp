@@ -41,6 +41,7 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
 
 namespace {
 
@@ -449,6 +450,29 @@ int main() {
         return 1;
     } catch (const std::string& text) {
         std::cerr << "demo failed: " << text << "\n";
+        return 1;
+    }
+    // Bond risk: Z-spread, key-rate durations and return contribution of a 5-year CHN bond.
+    try {
+        const kez::Date settle(15, 3, 2025), horizon(15, 3, 2026);
+        kez::FixedRateBond bond(settle, kez::Date(15, 6, 2030), kez::Semiannual, 0.04, kez::INTEREST, kez::Date(),
+                                100.0, kez::DayCounter(kez::DayCounter::Act365Fixed));
+        kez::YieldCurve curve(settle, std::vector<kez::Date>{settle + 10000}, std::vector<double>{0.03},
+                              kez::Continuous, 1, 2);
+        curve.m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+        std::printf("\n== Bond risk ==\nZ-spread at 4%%: %.4f bp\n", 10000.0 * bond.ZSpread(0.04, curve));
+        const std::vector<kez::Period> tenors{kez::Period("1Y"), kez::Period("2Y"), kez::Period("3Y"),
+                                              kez::Period("5Y"), kez::Period("7Y"), kez::Period("10Y")};
+        const std::vector<double> krd = bond.KeyRateDuration(curve, tenors, true);
+        for (std::size_t i = 0; i < krd.size(); ++i)
+            std::printf("key-rate duration %-3s %.4f\n", tenors[i].ToString().c_str(), krd[i]);
+        std::printf("return to %s at 3%% -> 3.5%%: convergence %.4f, market move %.4f, paid interest %.4f, "
+                    "reinvestment at 2%% %.4f\n",
+                    horizon.ToString("-").c_str(), bond.RCConvergence(0.03, horizon),
+                    bond.RCMarketMove(0.03, 0.035, horizon), bond.RCPaidInterest(horizon),
+                    bond.RCReinvestReturn(horizon, 0.02));
+    } catch (const std::exception& e) {
+        std::cerr << "bond risk demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;
