@@ -28,6 +28,7 @@ import pytest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = int(os.environ.get("KEZ_FUZZ_SEED", "20261217"))
 RANDOM_CALLS = int(os.environ.get("KEZ_FUZZ_RANDOM", "25"))  # random mixes per overload
+PROBES = int(os.environ.get("KEZ_FUZZ_PROBES", "40"))  # objects built from hostile input queried per recipe
 ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
 CALL_LIMIT = 30.0  # seconds all calls to one overload may take before the child counts it as a hang
 KIB = 1 << 10
@@ -48,6 +49,9 @@ INTS = [0, 1, -1, 2, 3, 4, 12, 366, 367, 2**31 - 1, 2**31, -(2**31), -(2**31) - 
 NAN = float("nan")
 DOUBLES = [0.0, -0.0, -1.0, 5e-324, 1e-300, 1e308, -1e308, NAN, float("inf"), float("-inf"), 1e6, -1e6, 2.0**63]
 BOOLS = [True, False, 0, 1, 2, -1]
+
+# A NaN in these constructor positions asks for a default, by design.
+NAN_MEANS_DEFAULT = {("MBlack76Swaption (recipe)", 6)}
 
 SIGNATURE = re.compile(r"^\s*(\w+)\((.*)\) -> (.*)$")
 
@@ -165,6 +169,8 @@ def child(progress_path):
         finally:
             state["calls"] += 1
             timing[label] = timing.get(label, 0.0) + time.monotonic() - started
+
+    state["outlive"] = dependants_outlive(kez, call)
 
     # The market the base calls run on.
     cal = kez.MCalendar("", "CNY", '["2025/01/01","2025/10/01"]')
@@ -299,6 +305,32 @@ def child(progress_path):
         finally:
             faulthandler.cancel_dump_traceback_later()
 
+    probed = {}
+    probe_rng = random.Random(SEED + 1)
+
+    def probe(label, obj):
+        # An object built from odd but accepted input answers every query with a value or an error.
+        if type(obj).__module__ != "kez" or probed.get(label, 0) >= PROBES or probe_rng.random() > 0.4:
+            return
+        probed[label] = probed.get(label, 0) + 1
+        for method in sorted(m for m in vars(type(obj)) if not m.startswith("_")):
+            if method in ("Dispose", "LoadHolidaysFromFile", "assignFromSharedPtr"):
+                continue
+            for signature, _ in overloads(getattr(type(obj), method))[:1]:
+                call(f"{label} built, then .{method}", getattr(obj, method), [base_value(*a) for a in signature])
+
+    def value_of(label, obj, name, position):
+        # The value of a thing built from a NaN must not be a finite number. A leg template (no dates
+        # yet) is worth nothing whatever its rate, and a NaN strike stands for the swap's fixed rate.
+        if (label, position) in NAN_MEANS_DEFAULT or (hasattr(obj, "isFullLeg") and not obj.isFullLeg()):
+            return
+        for method in ("NPV", "Price"):
+            if hasattr(obj, method):
+                answer = call(f"{label} built with NaN, then .{method}", getattr(obj, method), [])
+                if isinstance(answer, float) and math.isfinite(answer):
+                    state["nan_finite"].append(f"{label} arg {position}: {method} {answer!r}")
+                return
+
     def fuzz_overload(label, target, signature, base=None):
         if base is None:
             # A maturity is a tenor to some methods and a date to others: the first base that is
@@ -320,6 +352,10 @@ def child(progress_path):
                 args = list(base)
                 args[position] = value
                 result = call(label, target, args)
+                if label.endswith("(recipe)"):
+                    probe(label, result)
+                    if isinstance(value, float) and math.isnan(value) and type(result).__module__ == "kez":
+                        value_of(label, result, signature[position][1], position)
                 if isinstance(value, float) and math.isnan(value) and not isinstance(base_result, BaseException):
                     check_nan(label, args, signature, result, position)
         for _ in range(RANDOM_CALLS if signature else 0):
@@ -437,6 +473,42 @@ def child(progress_path):
                       if k != "base_refused"}))
 
 
+def dependants_outlive(kez, call):
+    """Objects built on a calendar, curves and conventions answer as before once those are disposed
+    of and their Python objects dropped; whether they were copied or shared, nothing may dangle."""
+    cal = kez.MCalendar("", "CNY", "[]")
+    ch = cal.getHandler()
+    curve = kez.MYieldCurve(REF, '["1Y","5Y","10Y","30Y"]', "[0.02,0.022,0.025,0.03]", 2, cal, 1, "")
+    h = curve.getHandler()
+    convention = kez.MRateConvention("SHIBOR3M")
+    c = convention.getHandler()
+    swap_curve = kez.MSwapCurve(REF, 0, 2, 1, 1, 1, cal, 0, json.dumps(["2025-01-17"] * 2),
+                                '["2026-01-17","2030-01-17"]', "[0.02,0.025]", "[4,4]", "[4,4]", "", "")
+    sh = swap_curve.getHandler()
+    swap = kez.MVanillaSwap(REF, "2025-01-17", "5Y", -1, c, 0.025, 1e6, -1, -1, sh, sh, sh, ch, False)
+    strip = kez.MCapVolStripping(REF, "2D", "2D", "3M", "[0.02,0.03,0.04]", '["1Y","2Y","5Y","10Y"]',
+                                 json.dumps([[0.2] * 4] * 3), h, h, ch, 1, 0, 0, 0, 2, 0, 0)
+    cap = kez.MCapFloor(1, REF, REF, "2Y", 4, 0.03, 0, False, curve, strip.getHandler(), 0, 1, 1e6, cal)
+    basis = kez.MBasisSwap(REF, "2025-01-17", "5Y", c, c, h, h, h, h, ch, 1e6, 0.001, 0.0, -1)
+    legs = [kez.MCurrencySwapLeg(0.03, "SOFR", h, ch, 4), kez.MCurrencySwapLeg("SHIBOR3M", h, h, ch)]
+    xccy = kez.MXCurrencySwap(REF, "2025-01-17", "2030-01-17", 1e6, legs[0], legs[1], 1, 7.1, True, True)
+    points = kez.MFXForwardPointsCurve(REF, '["1M","1Y","5Y"]', "[-100,-1000,-5000]", 7.1, 2, ch, "USD/CNY")
+    implied = kez.MYieldCurve(points.getHandler(), h, False, ch)
+    schedule = kez.MSchedule("2025-01-15", "2030-01-15", 4, cal, 2, False, False, False, False, True, True, "",
+                             False)
+    option = kez.MBlack76Swaption(swap, "2026-01-15", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve)
+    queries = [("swap", swap.NPV), ("cap", cap.Price), ("basis", basis.NPV), ("xccy", lambda: xccy.NPV(True)),
+               ("implied", lambda: implied.ZeroRate("2027-01-15")), ("schedule", schedule.dates),
+               ("option", option.Price), ("caplet", lambda: kez.MCapletFloorlet(cap.GetCaplet(1)).Price())]
+    before = [query() for _, query in queries]
+    cal.Dispose()
+    curve.Dispose()
+    del cal, curve, convention, swap_curve, strip, legs, points
+    gc.collect()
+    after = [call(f"{name} after its inputs went", query, []) for name, query in queries]
+    return before == after or [repr(before), repr(after)]
+
+
 def test_every_call_returns_or_raises(tmp_path):
     progress = tmp_path / "progress.txt"
     env = dict(os.environ)
@@ -452,6 +524,7 @@ def test_every_call_returns_or_raises(tmp_path):
     report = json.loads(done.stdout.rsplit("FUZZ-REPORT ", 1)[-1])
     assert report["unexpected"] == []
     assert report["nan_finite"] == []
+    assert report["outlive"] is True
     assert all(math.isfinite(x) for x in report["intact"])
     assert report["calls"] > 20000
 
