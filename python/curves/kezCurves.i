@@ -12,6 +12,12 @@
 %ignore kez::handOutCurve;
 %ignore kez::curveFromHandle;
 %ignore kez::handOutOrphan;
+// The points-curve keepers are declared beside the yield-curve ones: hidden before that header is read,
+// or they come out as module functions handing Python bare shared pointers it cannot free.
+%ignore kez::keepPoints;
+%ignore kez::handOutPoints;
+%ignore kez::pointsFromHandle;
+%ignore kez::FXForwardPointsCurveSharedPtr::FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>&);
 %ignore kez::YieldCurveSharedPtr::YieldCurveSharedPtr(const boost::shared_ptr<YieldCurve>&);
 
 %feature("shadow") kez::MYieldCurve::getInstance %{
@@ -29,10 +35,6 @@ def getInstance(self):
 %{
 #include "MFXCurves.hpp"
 %}
-%ignore kez::keepPoints;
-%ignore kez::handOutPoints;
-%ignore kez::pointsFromHandle;
-%ignore kez::FXForwardPointsCurveSharedPtr::FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>&);
 %feature("shadow") kez::MFXForwardPointsCurve::getInstance %{
 def getInstance(self):
     return self

@@ -1,6 +1,7 @@
 #include "MSwaptionCube.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Arguments.hpp"
@@ -143,6 +144,13 @@ const char* MSwaptionCube::volCube(const char* expiryTenors, const char* maturit
     StaticParse::tryParseVecPeriod(expiries, expiryTenors);
     StaticParse::tryParseVecPeriod(maturities, maturityTenors);
     const std::vector<double> spreads = arguments::numbers(strikeSpreads);
+    // Every volatility takes at least nine characters of the answer ("0.000000,"): a cube whose text can
+    // never fit is refused before its smiles are evaluated, which for long lists would take minutes.
+    const double cells = double(expiries.size()) * double(maturities.size()) * double(spreads.size());
+    if (cells * 9.0 > double(GlobHandler::kMaxTextBytes))
+        throw std::runtime_error("GlobHandler::fillStr10k: buffer overflow, need at least " +
+                                 std::to_string(static_cast<unsigned long long>(cells * 9.0)) + " bytes, capacity " +
+                                 std::to_string(GlobHandler::kMaxTextBytes));
     return cubeText(m_instance->volCube(expiries, maturities, spreads));
 }
 

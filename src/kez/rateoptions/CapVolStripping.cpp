@@ -191,6 +191,9 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
         KEZ_FAIL_IN(kCtor, "Exchange-traded option count exceeds the expiries of the exchange-traded stripping");
     if (quotationType == PercentagePremium && strippingMethod == StripByBootstrapMethod)
         KEZ_FAIL_IN(kCtor, "The bootstrap strips par volatility quotes only, not premiums");
+    // The fixing dates step back by the lag's length: the one length that has no negative cannot be stepped.
+    if (fixingLag.length() == std::numeric_limits<int>::min())
+        KEZ_FAIL_IN(kCtor, "The fixing lag is out of range");
 
     m_spotDate = m_calendar.AddBusinessDays(m_referenceDate, m_spotLag.length());
 

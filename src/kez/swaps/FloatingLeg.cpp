@@ -108,6 +108,8 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
                  "Once.");
     if (paymentFrequency != Once && !isAccrualFrequency(accrualFrequency))
         KEZ_FAIL("Accrue frequency not support! only support Annual, Semiannual, Quaterly, Bimonthly, Monthly.");
+    // Fixing dates step back by the lag: the one lag that has no negative cannot be stepped.
+    if (fixingLag == std::numeric_limits<int>::min()) KEZ_FAIL("The fixing lag is out of range: ", fixingLag);
     m_firstFixing = 0.0;
     m_secondFixing = 0.0;
 
@@ -404,6 +406,8 @@ void FloatingLeg::ComputeFixingDates(bool inAdvance, int daysBackward, int daysF
     }
     std::vector<Date> dates = inAdvance ? std::vector<Date>(P.begin(), P.end() - 1)
                                         : std::vector<Date>(P.begin() + 1, P.end());
+    if (calendarBackward && daysBackward == std::numeric_limits<int>::min())
+        KEZ_FAIL("The days backward are out of range: ", daysBackward);
     for (Date& d : dates) {
         if (calendarBackward) {
             const Date x = daysBackward != 0 ? calendarBackward->AddBusinessDays(d, -daysBackward)

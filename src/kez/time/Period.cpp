@@ -1,5 +1,7 @@
 #include "kez/time/Period.hpp"
 
+#include <limits>
+
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/core/LeadingInteger.hpp"
@@ -55,6 +57,10 @@ Period::Period(const std::string& text) {
     default: KEZ_FAIL("Last character of a period string must be one of {d, w, m, y}");
     }
     m_length = detail::readLeadingInteger(text);
+    // Periods are stepped backwards by their negation: a length without one (a text at or past
+    // -2147483648, where the reading saturates) cannot be used.
+    if (m_length == std::numeric_limits<std::int32_t>::min())
+        KEZ_FAIL("Period length out of range: ", text.size() > 32 ? text.substr(0, 32) + "..." : text);
 }
 
 Period::Period(Frequency frequency) {
