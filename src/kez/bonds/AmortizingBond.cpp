@@ -121,7 +121,6 @@ void AmortizingBond::buildAmortizingFlows() {
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     if (starts.empty()) return;
     m_interestCashFlows.Clear();
-    m_principalCashFlows.Clear();
     const std::size_t n = starts.size();
     const double f = static_cast<double>(m_frequency);
     const std::vector<Date>& unadjustedStarts = m_unadjustedStartSchedule.Dates();
@@ -141,12 +140,20 @@ void AmortizingBond::buildAmortizingFlows() {
     }
     const Date last = pay.empty() ? m_maturity : pay.back();
     double repaid = 0.0;
-    for (const PrincipalEntry& entry : m_principalSchedule) {
+    for (const PrincipalEntry& entry : m_principalSchedule)
         if (entry.date < last) repaid += entry.fraction;
+    buildPrincipalFlows();
+    m_redemptionCashFlow = DatedAmount(last, (1.0 - repaid) * m_faceValue);
+}
+
+void AmortizingBond::buildPrincipalFlows() {
+    m_principalCashFlows.Clear();
+    if (m_calculationStartSchedule.Dates().empty()) return;
+    const std::vector<Date>& pay = m_paymentSchedule.Dates();
+    const Date last = pay.empty() ? m_maturity : pay.back();
+    for (const PrincipalEntry& entry : m_principalSchedule)
         if (entry.date > m_settlement && entry.date < last && entry.fraction > 0.0)
             m_principalCashFlows.Add(DatedAmount(entry.date, entry.fraction * m_faceValue));
-    }
-    m_redemptionCashFlow = DatedAmount(last, (1.0 - repaid) * m_faceValue);
 }
 
 void AmortizingBond::dropAmortizingCaches() {

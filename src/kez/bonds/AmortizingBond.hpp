@@ -69,6 +69,12 @@ public:
     // The bond as it would be settled on another date, built and validated anew.
     AmortizingBond ToAmortizingBond(const Date& settlement, double faceValue) const;
 
+    // Stored forms: the flat map holds the fixed-rate part only (the fixed-rate writer serves);
+    // the property tree is refused both ways.
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
     std::vector<PrincipalEntry> m_principalSchedule;
     std::vector<CouponReset> m_couponSchedule;
     int m_interestOnFullFace = 0;
@@ -84,6 +90,8 @@ protected:
 
 private:
     void buildAmortizingFlows();
+    // The instalments after settlement and before the last payment date, from the principal schedule.
+    void buildPrincipalFlows();
     void dropAmortizingCaches();
 };
 

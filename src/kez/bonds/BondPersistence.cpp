@@ -11,6 +11,9 @@
 // flows are children named by their dates, in order; flows on one date are separate children
 // and all come back.
 //
+// The amortising bond stores its fixed-rate part only, in the flat map; its principal and coupon
+// schedules stay its own, and it refuses the tree form.
+//
 // The coupon type, issue price, value date and unadjusted previous coupon date are written after
 // the other values: a bond without them (a bullet or discount bond above all) would not answer as
 // before saving. A document without them reads as before they were written.
@@ -30,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
@@ -495,6 +499,23 @@ void FixedRateBond::fromPtree(const ptree& tree, WrittenObjectList& list) {
 
     loadBaseFromPtree(tree, list);
     adoptStored(read);
+}
+
+// --- AmortizingBond ---------------------------------------------------------------------------
+
+// The instalments are not stored: they follow from the bond's own principal schedule and the
+// settlement, face value and payment dates just read. Left as they were, a bond read with a later
+// settlement or another face would price instalments it no longer pays, or at the old face.
+void AmortizingBond::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    FixedRateBond::fromMap(map, list, std::move(prefix));
+    buildPrincipalFlows();
+    dropAmortizingCaches();
+}
+
+ptree AmortizingBond::toPtree(WrittenObjectList&) const { throw "getMemberTree not implemented for AmortizingBond"; }
+
+void AmortizingBond::fromPtree(const ptree&, WrittenObjectList&) {
+    throw "setMemberTree not implemented for AmortizingBond";
 }
 
 } // namespace kez

@@ -1,4 +1,4 @@
-// The stored forms of cash-flow strips and fixed-rate bonds: keys, tree layout, round trips that
+// The stored forms of cash-flow strips and fixed-rate, amortising and ABS bonds: keys, tree layout, round trips that
 // answer as before saving, and bad documents that leave the target as it was.
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "CreditFixtures.hpp"
+#include "kez/bonds/ABSTranche.hpp"
+#include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
@@ -616,4 +618,145 @@ TEST(CallableBondPersistence, WritesAndReadsItsCalibrationInstrumentPartOnly) {
     target.fromPtree(bond.toPtree(list), readList);
     EXPECT_EQ(target.m_label, "CB 5Y");
     EXPECT_EQ(target.Price(curve), price);
+}
+
+// --- amortising bond: the fixed-rate part in the flat map, no tree ----------------------------
+
+namespace {
+
+const Date kAmIssue(15, 1, 2025);
+const Date kAmMaturity(15, 1, 2027);
+
+struct AmortisingCase {
+    const char* name;
+    std::vector<PrincipalEntry> principal;
+    std::vector<CouponReset> resets;
+    int fullFace;
+};
+
+const AmortisingCase kAmortising[] = {
+    {"TwoInstalments", {{Date(15, 1, 2026), 0.25}, {Date(15, 7, 2026), 0.25}}, {}, 0},
+    {"CouponReset", {{Date(15, 1, 2026), 0.25}, {Date(15, 7, 2026), 0.25}}, {{Date(15, 1, 2026), 0.055}}, 0},
+    {"InterestOnFullFace", {{Date(15, 1, 2026), 0.5}}, {}, 1},
+    {"NoInstalments", {}, {}, 0},
+};
+
+AmortizingBondPtr amortising(const AmortisingCase& c, const Date& settle = kAmIssue, double face = 100.0) {
+    return boost::make_shared<AmortizingBond>(boost::make_shared<Calendar>(), settle, kAmMaturity, kAmIssue,
+                                              Semiannual, 0.04, DayCounter(DayCounter::Act365Fixed), face,
+                                              c.principal, c.resets, c.fullFace, 0, true, false, false, false, Actual);
+}
+
+void expectSameAmortisingAnswers(AmortizingBond& before, AmortizingBond& after) {
+    using Ask = std::function<double(AmortizingBond&)>;
+    const std::pair<const char*, Ask> questions[] = {
+        {"DirtyPrice", [](AmortizingBond& b) { return b.DirtyPrice(0.032); }},
+        {"CleanPrice", [](AmortizingBond& b) { return b.CleanPrice(0.032); }},
+        {"AccruedInterest", [](AmortizingBond& b) { return b.AccruedInterest(); }},
+        {"PriceCHN", [](AmortizingBond& b) { return b.dirtyPriceFromYieldCHN(0.032, true, 0, true); }},
+        {"AccruedInterestCHN", [](AmortizingBond& b) { return b.AccruedInterestCHN(); }},
+        {"Price", [](AmortizingBond& b) { return b.Price(flatDiscount(b.m_settlement, 0.03)); }},
+    };
+    for (const auto& [name, ask] : questions)
+        EXPECT_EQ(answer([&] { return ask(after); }), answer([&] { return ask(before); })) << name;
+    EXPECT_EQ(after.Payments(), before.Payments());
+    EXPECT_EQ(after.InterestPayments(), before.InterestPayments());
+    EXPECT_EQ(after.PrincipalPayments(), before.PrincipalPayments());
+}
+
+} // namespace
+
+TEST(AmortizingBondPersistence, TreeFormsAreRefusedAndChangeNothing) {
+    const auto bond = amortising(kAmortising[0]);
+    WrittenObjectList list;
+    EXPECT_EQ(thrownText([&] { bond->toPtree(list); }), "getMemberTree not implemented for AmortizingBond");
+    EXPECT_EQ(thrownText([&] { saveToPtree(*bond); }), "getMemberTree not implemented for AmortizingBond");
+    EXPECT_TRUE(list.empty());
+    const ptree fixedRateTree = saveToPtree(*tenYear());
+    EXPECT_EQ(thrownText([&] { bond->fromPtree(fixedRateTree, list); }),
+              "setMemberTree not implemented for AmortizingBond");
+    EXPECT_EQ(thrownText([&] { loadFromPtree(*bond, fixedRateTree); }),
+              "setMemberTree not implemented for AmortizingBond");
+    EXPECT_EQ(bond->m_settlement, kAmIssue);
+    EXPECT_EQ(bond->Payments(), (std::vector<double>{2.0, 27.0, 26.5, 51.0}));
+}
+
+TEST(AmortizingBondPersistence, MapHoldsTheFixedRateKeysOnly) {
+    const auto bond = amortising(kAmortising[0]);
+    const FlatMap map = saveToMap(*bond);
+    const FixedRateBond plain(boost::make_shared<Calendar>(), kAmIssue, kAmMaturity, Semiannual, 0.04,
+                              DayCounter(DayCounter::Act365Fixed));
+    Texts keys, fixedRateKeys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    for (const auto& entry : saveToMap(plain)) fixedRateKeys.push_back(entry.first);
+    EXPECT_EQ(keys, fixedRateKeys);
+    // The stored flows are the amortising ones: 2 % a half-year on 100, 100, 75 and 50
+    // outstanding, and the half of the face that is left at maturity.
+    EXPECT_EQ(map.at("fb_st:m_strip"), (Texts{"2025-07-15", "2", "2026-01-15", "2", "2026-07-15", "1.5",
+                                               "2027-01-15", "1"}));
+    EXPECT_EQ(map.at("fb:m_redemptionCashFlow"), (Texts{"2027-01-15", "50"}));
+}
+
+class AmortizingBondRoundTrip : public ::testing::TestWithParam<AmortisingCase> {};
+
+TEST_P(AmortizingBondRoundTrip, MapIntoABondOfTheSameSchedulesAnswersAsBefore) {
+    const auto source = amortising(GetParam());
+    const FlatMap map = saveToMap(*source);
+    const auto same = amortising(GetParam());
+    loadFromMap(*same, map);
+    expectSameAmortisingAnswers(*source, *same);
+    // Over a bond settled later at another face: the instalments follow the settlement and face
+    // read, so none is lost (2026-01-15 precedes the target's settlement) or paid on 1000.
+    const auto other = amortising(GetParam(), Date(1, 3, 2026), 1000.0);
+    loadFromMap(*other, map);
+    EXPECT_EQ(other->m_settlement, kAmIssue);
+    EXPECT_EQ(other->m_faceValue, 100.0);
+    expectSameAmortisingAnswers(*source, *other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmortizingBondRoundTrip, ::testing::ValuesIn(kAmortising),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AmortizingBondPersistence, BadMapLeavesTheBondAsItWas) {
+    FlatMap map = saveToMap(*amortising(kAmortising[0]));
+    map["fb:m_settlement"] = {"2025-13-40"};
+    const auto target = amortising(kAmortising[0], Date(1, 3, 2026), 1000.0);
+    const auto payments = target->Payments();
+    EXPECT_NE(thrownText([&] { loadFromMap(*target, map); }).find("fb:m_settlement"), std::string::npos);
+    EXPECT_EQ(target->m_settlement, Date(1, 3, 2026));
+    EXPECT_EQ(target->Payments(), payments);
+    EXPECT_EQ(target->m_principalCashFlows.Size(), 1u);
+}
+
+// --- ABS tranche: its priceable-object part only -----------------------------------------------
+
+TEST(ABSTranchePersistence, WritesAndReadsItsPriceableObjectPartOnly) {
+    const auto underlying = tenYear();
+    auto tranche = [&](int type, double liquidityDiscount) {
+        ABSTranche t(type, 7, underlying, kSettle, 1e6, "CNY");
+        t.setLiquidityDiscount(liquidityDiscount);
+        return t;
+    };
+    ABSTranche source = tranche(2, 0.1);
+    source.PriceableObject::m_currency = "EUR";
+    source.SetAttribute("pool", "auto loans");
+    const FlatMap map = saveToMap(source);
+    Texts keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (Texts{"po:m_additionalFlows", "po:m_currency", "po:m_referenceData", "po:m_valuationData"}));
+    EXPECT_EQ(namesOf(saveToPtree(source)),
+              (Texts{"m_currency", "m_additionalFlows", "m_referenceData", "m_valuationData"}));
+    const auto curve = flatDiscount(kSettle, 0.03);
+    for (Form form : {Form::Map, Form::Tree}) {
+        ABSTranche target = tranche(0, 0.0);
+        const double price = target.Price(curve);
+        reload(target, source, form);
+        EXPECT_EQ(target.PriceableObject::m_currency, "EUR") << formName(form);
+        EXPECT_EQ(target.GetAttribute("pool"), "auto loans");
+        // No tranche member is stored: the target keeps its type, discount and own currency.
+        EXPECT_EQ(target.m_trancheType, 0);
+        EXPECT_EQ(target.m_liquidityDiscount, 0.0);
+        EXPECT_EQ(target.Currency(), "CNY");
+        EXPECT_EQ(target.Price(curve), price);
+    }
 }
