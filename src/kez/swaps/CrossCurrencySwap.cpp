@@ -3,6 +3,8 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -127,6 +129,9 @@ std::string CrossCurrencySwap::className(bool shortForm) const {
 
 void CrossCurrencySwap::BuildResetSchedule(const Schedule& termSchedule) {
     if (m_resettable <= 0) return;
+    // The lag is stepped backwards by its negation, which the smallest int has none of.
+    if (m_resettable == 2 && m_resettable_daysBackward == std::numeric_limits<std::int32_t>::min())
+        KEZ_FAIL("The resettable notional's days backward are out of range: ", m_resettable_daysBackward);
     const std::vector<Date>& t = termSchedule.Dates();
     std::vector<Date> r(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -110,6 +110,14 @@ TEST(CrossCurrencySwapReset, NotionalsFollowTheFxCurves) {
     EXPECT_EQ(errorMessage([&] { plain.build().Price(fb, fb, fb, fb, 1.25); }), "Invalid settlement date");
 }
 
+// The backward lag is stepped by its negation, which the smallest int lacks: refused, not wrapped.
+TEST(CrossCurrencySwapReset, RefusesADaysBackwardWithoutANegation) {
+    XccyTerms terms;
+    terms.resettable = 2;
+    terms.daysBackward = std::numeric_limits<int>::min();
+    EXPECT_NE(kez_test::errorMessage([&] { terms.build(); }).find("out of range"), std::string::npos);
+}
+
 TEST(CrossCurrencySwapReset, ShiftedDatesLandOnExternalBusinessDays) {
     XccyTerms terms;
     terms.resettable = 2;
