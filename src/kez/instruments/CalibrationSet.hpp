@@ -125,6 +125,10 @@ public:
     // The overnight index swaps and interbank futures copy through their copy constructors.
     static void RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row);
     static void RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row);
+    // The overnight basis swaps copy through their copy constructors, which copy their legs.
+    static void RegisterOvernightRateLiborBasisSwapRow(const SwapRow<kez::OvernightRateLiborBasisSwap>& row);
+    static void RegisterCrossCurrencyOvernightRateBasisSwapRow(
+        const SwapRow<kez::CrossCurrencyOvernightRateBasisSwap>& row);
     // Conversions through those rows, for the set's persistence: null when the instrument is not
     // of the class.
     static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap);
