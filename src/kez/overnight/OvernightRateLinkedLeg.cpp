@@ -62,10 +62,26 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
     const Date r = E.m_referenceDate;
     const Calendar& calendar = *m_fixingCalendar;
     const Date firstStart = s.front();
+    // The curve's simple forward from one day to the next business day, as YieldCurve::ForwardRate
+    // gives it; each day's discount factor serves as the end of one step and the start of the next.
+    const bool ratioForwards = E.m_interpolationMethod != 9;
+    Date lastDate;
+    double lastDf = 1.0;
+    const auto discount = [&](const Date& day) {
+        if (day == lastDate) return lastDf;
+        return E.DiscountFactor(day);
+    };
     // The overnight rate of one day: its fixing before the curve's date, else the forward to the
     // next business day.
     const auto dayRate = [&](const Date& day, const Date& next) {
-        return day < r ? pastFixing(day, firstStart) : E.ForwardRate(day, next, m_dayCounter, false, NoFrequency);
+        if (day < r) return pastFixing(day, firstStart);
+        if (!ratioForwards) return E.ForwardRate(day, next, m_dayCounter, false, NoFrequency);
+        const double start = discount(day);
+        const double end = E.DiscountFactor(next);
+        lastDate = next;
+        lastDf = end;
+        const double tau = m_dayCounter.YearFraction(day, next);
+        return tau == 0.0 ? 0.0 : (start / end - 1.0) / tau;
     };
     const auto accrue = [&](double& acc, double rate, double a) {
         if (m_compounding)
@@ -82,12 +98,66 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
         double acc = m_compounding ? 1.0 : 0.0;
         double rate = 0.0;
         bool haveRate = false;
-        while (next <= cut) {
+        Date rateFrom, rateTo;
+        double pendingGrowth = 0.0;
+        bool ratePending = false;
+        // Days before the curve's date take their fixings one by one.
+        while (next <= cut && d < r) {
             rate = dayRate(d, next);
             haveRate = true;
             accrue(acc, rate, m_dayCounter.YearFraction(d, next));
             d = next;
             next = calendar.AddBusinessDays(next, 1);
+        }
+        // Compounded curve forwards telescope: the days from d up to the last business day on or
+        // before the cut-off grow by DF(d) / DF(that day). Only the last day's rate is kept apart,
+        // for the days after the cut-off that hold it.
+        if (m_compounding && ratioForwards && next <= cut) {
+            const Date last = calendar.IsBusinessDay(cut) ? cut : calendar.AddBusinessDays(cut, -1);
+            Date previous = calendar.AddBusinessDays(last, -1);
+            if (previous < d) previous = d;
+            const double dfStart = discount(d);
+            const double dfPrevious = previous == d ? dfStart : E.DiscountFactor(previous);
+            const double dfLast = E.DiscountFactor(last);
+            acc *= dfStart / dfLast;
+            lastDate = last;
+            lastDf = dfLast;
+            rateFrom = previous;
+            rateTo = last;
+            pendingGrowth = dfPrevious / dfLast - 1.0;
+            ratePending = true;
+            haveRate = true;
+            d = last;
+            next = calendar.AddBusinessDays(last, 1);
+        }
+        // Summed (or other) curve forwards, day by day: a day adds its forward's growth
+        // DF(d) / DF(next) - 1; its rate is worked out only when a later day holds it.
+        while (next <= cut) {
+            if (ratioForwards && !(d < r)) {
+                const double end = E.DiscountFactor(next);
+                const double growth = discount(d) / end - 1.0;
+                lastDate = next;
+                lastDf = end;
+                if (m_compounding)
+                    acc *= 1.0 + growth;
+                else
+                    acc += growth;
+                rateFrom = d;
+                rateTo = next;
+                pendingGrowth = growth;
+                ratePending = true;
+            } else {
+                rate = dayRate(d, next);
+                ratePending = false;
+                accrue(acc, rate, m_dayCounter.YearFraction(d, next));
+            }
+            haveRate = true;
+            d = next;
+            next = calendar.AddBusinessDays(next, 1);
+        }
+        if (ratePending) {
+            const double tau = m_dayCounter.YearFraction(rateFrom, rateTo);
+            rate = tau == 0.0 ? 0.0 : pendingGrowth / tau;
         }
         if (!haveRate && next <= e[i]) {
             // A cut-off before the first business day after the start: the cut-off day's rate

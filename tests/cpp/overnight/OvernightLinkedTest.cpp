@@ -309,3 +309,96 @@ TEST(SingleCurrencySpreadCurve, RepricesBasisAndOvernightBasisSwaps) {
     for (const auto& instrument : set->GetAllInstruments())
         EXPECT_NEAR(instrument->Price(solved, market, market, market, 1.0), 0.0, 1e-8 * 1e6) << instrument->Label();
 }
+
+// On a sloped curve, day by day in the test: each business day's simple forward to the next,
+// accrued to the next business day, the last two days of the period at the rate of the day
+// before them (cut-off -2), compounded or summed.
+TEST(OvernightRateLinkedLeg, SlopedCurveMatchesADayByDayAccrual) {
+    const Date ref(2, 1, 2025);
+    auto sloped = boost::make_shared<kez::YieldCurve>(ref, std::vector<Date>{Date(2, 1, 2026), Date(2, 1, 2027)},
+                                                      std::vector<double>{0.03, 0.05}, kez::Continuous, 1, 2);
+    sloped->m_dayCounter = kAct365;
+    const YieldCurvePtr curve = sloped;
+    const kez::Calendar calendar;
+    const Date start(3, 3, 2025), end(16, 6, 2025); // Monday to Monday
+    const Date cut = calendar.AddBusinessDays(end, -2);
+    for (bool compounding : {true, false}) {
+        double acc = compounding ? 1.0 : 0.0, held = 0.0;
+        for (Date d = start; d < end;) {
+            const Date next = calendar.AddBusinessDays(d, 1);
+            double f = held;
+            if (next <= cut) held = f = curve->ForwardRate(d, next, kAct365, false, kez::NoFrequency);
+            const double a = (next - d) / 365.0;
+            acc = compounding ? acc * (1.0 + f * a) : acc + f * a;
+            d = next;
+        }
+        const double expected = ((compounding ? acc - 1.0 : acc) / ((end - start) / 365.0)) + 0.001;
+        EXPECT_NEAR(periodRate(onePeriodLeg(start, end, compounding, 0.001, -2), curve), expected, 1e-14)
+            << compounding;
+    }
+}
+
+TEST(OvernightRateLinkedSwap, RoundTripsInBothFormsWithItsOvernightLeg) {
+    const auto overnight = flatCurve(0.04, weekends());
+    const YieldCurvePtr term = flatCurvePtr(referenceDate(), 0.045);
+    OvernightRateLinkedSwap swap(*overnightBasisSwap(Date(15, 1, 2027), 0.002));
+    swap.m_pastFixings = {{Date(2, 1, 2025), 0.041}, {Date(3, 1, 2025), 0.042}};
+    swap.m_resettable_daysBackward = -3;
+    const double price = swap.Price(overnight, overnight, term, overnight, 1.0);
+
+    kez::WrittenObjectList written;
+    const kez::FlatMap map = swap.toMap(written, "");
+    for (const char* key : {"ls:m_notional", "ls:m_settlementDate", "ls_vb:m_compounding", "ls_vb:m_rateCutOff",
+                            "ls_gs:m_bValueAtRefDate", "ls:m_pastFixings"})
+        EXPECT_EQ(map.count(key), 1u) << key;
+    EXPECT_EQ(map.count("ls:m_baseLegIsOIS"), 0u);
+    EXPECT_EQ(map.at("ls:m_pastFixings"), (std::vector<std::string>{"2025-01-02", "0.041000000000000002",
+                                                                    "2025-01-03", "0.042000000000000003"}));
+    OvernightRateLinkedSwap flat;
+    kez::WrittenObjectList read;
+    flat.fromMap(map, read, "");
+    EXPECT_TRUE(flat.m_baseLegIsOIS);
+    ASSERT_TRUE(boost::dynamic_pointer_cast<OvernightRateLinkedLeg>(flat.m_baseLeg));
+    EXPECT_EQ(flat.m_pastFixings, swap.m_pastFixings);
+    EXPECT_EQ(flat.m_resettable_daysBackward, -3);
+    EXPECT_NEAR(flat.Price(overnight, overnight, term, overnight, 1.0), price, 1e-9);
+
+    kez::WrittenObjectList writtenTree;
+    const boost::property_tree::ptree tree = swap.toPtree(writtenTree);
+    EXPECT_TRUE(tree.get_child_optional("m_baseLeg"));
+    EXPECT_EQ(tree.get<std::string>("m_baseLegIsOIS"), "true");
+    OvernightRateLinkedSwap fromTree;
+    kez::WrittenObjectList readTree;
+    fromTree.fromPtree(tree, readTree);
+    EXPECT_TRUE(fromTree.m_baseLegIsOIS);
+    const auto base = boost::dynamic_pointer_cast<OvernightRateLinkedLeg>(fromTree.m_baseLeg);
+    ASSERT_TRUE(base);
+    EXPECT_TRUE(base->m_compounding);
+    EXPECT_EQ(base->m_pastFixings, swap.m_pastFixings);
+    EXPECT_NEAR(fromTree.Price(overnight, overnight, term, overnight, 1.0), price, 1e-9);
+
+    // A tree without a required value leaves the swap as it was.
+    boost::property_tree::ptree broken = tree;
+    broken.erase("m_termFrequency");
+    kez::WrittenObjectList readBroken;
+    EXPECT_NE(thrownText([&] { fromTree.fromPtree(broken, readBroken); }), nothingThrown);
+    EXPECT_EQ(fromTree.m_baseLeg, base);
+    EXPECT_TRUE(fromTree.m_baseLegIsOIS);
+}
+
+TEST(OvernightRateLinkedLeg, RoundTripsUnderItsDefaultPrefix) {
+    OvernightRateLinkedLeg leg = onePeriodLeg(Date(6, 1, 2025), Date(13, 1, 2025), true, 0.002, -2,
+                                              {{Date(3, 1, 2025), 0.04}});
+    kez::WrittenObjectList written;
+    const kez::FlatMap map = leg.toMap(written, "");
+    EXPECT_EQ(map.at("li:m_compounding"), std::vector<std::string>{"Y"});
+    EXPECT_EQ(map.at("li:m_rateCutOff"), std::vector<std::string>{"-2"});
+    OvernightRateLinkedLeg read;
+    kez::WrittenObjectList list;
+    read.fromMap(map, list, "");
+    EXPECT_TRUE(read.m_compounding);
+    EXPECT_EQ(read.m_rateCutOff, -2);
+    EXPECT_EQ(read.m_pastFixings, leg.m_pastFixings);
+    EXPECT_EQ(read.m_margins, leg.m_margins);
+    EXPECT_EQ(read.m_paymentSchedule.Dates(), leg.m_paymentSchedule.Dates());
+}
