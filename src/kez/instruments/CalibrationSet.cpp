@@ -401,6 +401,36 @@ boost::shared_ptr<kez::IBFuture> CalibrationSet::AsIBFuture(const CalibrationIns
     return requireIBFutureRow().cast(i);
 }
 
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::OvernightRateLiborBasisSwap>& swap) {
+    return requireOnBasisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(
+    const boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap>& swap) {
+    return requireXccyOnBasisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::ZeroCouponInflationSwap>& swap) {
+    return requireZcInflationRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::PeriodOnPeriodInflationSwap>& swap) {
+    return requirePpInflationRow().asInstrument(swap);
+}
+boost::shared_ptr<kez::OvernightRateLiborBasisSwap> CalibrationSet::AsOvernightRateLiborBasisSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireOnBasisRow().cast(i);
+}
+boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap> CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireXccyOnBasisRow().cast(i);
+}
+boost::shared_ptr<kez::ZeroCouponInflationSwap> CalibrationSet::AsZeroCouponInflationSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireZcInflationRow().cast(i);
+}
+boost::shared_ptr<kez::PeriodOnPeriodInflationSwap> CalibrationSet::AsPeriodOnPeriodInflationSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requirePpInflationRow().cast(i);
+}
+
 int CalibrationSet::FirstSwapSetting() const {
     if (m_vanillaSwapObjects.empty()) return 1;
     return requireVanillaRow().fixedSetting(*m_vanillaSwapObjects.front());

@@ -135,6 +135,19 @@ public:
     static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::IBFuture>& future);
     static boost::shared_ptr<kez::OvernightIndexSwap> AsOvernightIndexSwap(const CalibrationInstrumentPtr& instrument);
     static boost::shared_ptr<kez::IBFuture> AsIBFuture(const CalibrationInstrumentPtr& instrument);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::OvernightRateLiborBasisSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(
+        const boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::ZeroCouponInflationSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::PeriodOnPeriodInflationSwap>& swap);
+    static boost::shared_ptr<kez::OvernightRateLiborBasisSwap> AsOvernightRateLiborBasisSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap> AsCrossCurrencyOvernightRateBasisSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::ZeroCouponInflationSwap> AsZeroCouponInflationSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::PeriodOnPeriodInflationSwap> AsPeriodOnPeriodInflationSwap(
+        const CalibrationInstrumentPtr& instrument);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

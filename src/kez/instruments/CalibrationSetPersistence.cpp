@@ -156,7 +156,9 @@ bool readUpperCollection(const FlatMap& map, const std::string& prefix, const ch
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
-        : swaps(set.m_overnightIndexSwaps), ibFutures(set.m_ibFutureObjects), overnight(set.m_overnightRateObjects),
+        : swaps(set.m_overnightIndexSwaps), onBasis(set.m_overnightRateLiborBasisSwaps),
+          xccyOnBasis(set.m_crossCurrencyOvernightRateBasisSwaps), zcInflation(set.m_zcInflationSwapObjects),
+          ppInflation(set.m_ppInflationSwapObjects), ibFutures(set.m_ibFutureObjects), overnight(set.m_overnightRateObjects),
           diros(set.m_diroObjects), futures(set.m_diroFutureObjects), vanilla(set.m_vanillaSwapObjects),
           basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
           fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
@@ -165,6 +167,10 @@ struct ReadAside {
     // its collections.
     std::uint32_t moveInto(CalibrationSet& set) {
         set.m_overnightIndexSwaps = std::move(swaps);
+        set.m_overnightRateLiborBasisSwaps = std::move(onBasis);
+        set.m_crossCurrencyOvernightRateBasisSwaps = std::move(xccyOnBasis);
+        set.m_zcInflationSwapObjects = std::move(zcInflation);
+        set.m_ppInflationSwapObjects = std::move(ppInflation);
         set.m_ibFutureObjects = std::move(ibFutures);
         set.m_overnightRateObjects = std::move(overnight);
         set.m_diroObjects = std::move(diros);
@@ -186,6 +192,10 @@ struct ReadAside {
     }
 
     std::vector<boost::shared_ptr<kez::OvernightIndexSwap>> swaps;
+    std::vector<boost::shared_ptr<OvernightRateLiborBasisSwap>> onBasis;
+    std::vector<boost::shared_ptr<CrossCurrencyOvernightRateBasisSwap>> xccyOnBasis;
+    std::vector<boost::shared_ptr<ZeroCouponInflationSwap>> zcInflation;
+    std::vector<boost::shared_ptr<PeriodOnPeriodInflationSwap>> ppInflation;
     std::vector<boost::shared_ptr<IBFuture>> ibFutures;
     std::vector<boost::shared_ptr<OvernightRate>> overnight;
     std::vector<boost::shared_ptr<Diro>> diros;
@@ -226,8 +236,12 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     prefix = effectivePrefix(prefix, "cs");
     FlatMap map;
     writeCollection(map, prefix, "m_overnightIndexSwaps", "_oi", asInstruments(m_overnightIndexSwaps), list);
-    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
-    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    // The overnight basis swaps have no stored form: an element written in full raises the
+    // class's "Function not implemented for this class".
+    writeCollection(map, prefix, kOvernightBasis.collection, kOvernightBasis.suffix,
+                    asInstruments(m_overnightRateLiborBasisSwaps), list);
+    writeCollection(map, prefix, kXccyOvernightBasis.collection, kXccyOvernightBasis.suffix,
+                    asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
     refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
     writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
@@ -236,8 +250,10 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     kVanilla.write(map, prefix, m_vanillaSwapObjects, list);
     kBasis.write(map, prefix, m_basisSwapObjects, list);
     kXccy.write(map, prefix, m_xccySwapObjects, list);
-    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
-    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    writeCollection(map, prefix, kZcInflation.collection, kZcInflation.suffix, asInstruments(m_zcInflationSwapObjects),
+                    list);
+    writeCollection(map, prefix, kPpInflation.collection, kPpInflation.suffix, asInstruments(m_ppInflationSwapObjects),
+                    list);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
     writeCollection(map, prefix, "m_FXForwardPointObjects", "_fp", m_FXForwardPointObjects, list);
     writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
@@ -246,8 +262,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps, &kZcInflation,
-                                 &kPpInflation, &kBonds})
+    for (const Unsupported* u : {&kCreditDefaultSwaps, &kBonds})
         refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
@@ -255,6 +270,14 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     if (readUpperCollection(map, prefix, "m_overnightIndexSwaps", "_oi", "kez::OvernightIndexSwap", upper, list))
         read.swaps = typedItems(upper, "m_overnightIndexSwaps", "kez::OvernightIndexSwap",
                                 &CalibrationSet::AsOvernightIndexSwap);
+    if (readUpperCollection(map, prefix, kOvernightBasis.collection, kOvernightBasis.suffix,
+                            "kez::OvernightRateLiborBasisSwap", upper, list))
+        read.onBasis = typedItems(upper, kOvernightBasis.collection, "kez::OvernightRateLiborBasisSwap",
+                                  &CalibrationSet::AsOvernightRateLiborBasisSwap);
+    if (readUpperCollection(map, prefix, kXccyOvernightBasis.collection, kXccyOvernightBasis.suffix,
+                            "kez::CrossCurrencyOvernightRateBasisSwap", upper, list))
+        read.xccyOnBasis = typedItems(upper, kXccyOvernightBasis.collection, "kez::CrossCurrencyOvernightRateBasisSwap",
+                                      &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
@@ -263,6 +286,14 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     kVanilla.read(map, prefix, read.vanilla, list);
     kBasis.read(map, prefix, read.basis, list);
     kXccy.read(map, prefix, read.xccy, list);
+    if (readUpperCollection(map, prefix, kZcInflation.collection, kZcInflation.suffix, "kez::ZeroCouponInflationSwap",
+                            upper, list))
+        read.zcInflation = typedItems(upper, kZcInflation.collection, "kez::ZeroCouponInflationSwap",
+                                      &CalibrationSet::AsZeroCouponInflationSwap);
+    if (readUpperCollection(map, prefix, kPpInflation.collection, kPpInflation.suffix,
+                            "kez::PeriodOnPeriodInflationSwap", upper, list))
+        read.ppInflation = typedItems(upper, kPpInflation.collection, "kez::PeriodOnPeriodInflationSwap",
+                                      &CalibrationSet::AsPeriodOnPeriodInflationSwap);
     readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
     m_instrumentCount = read.moveInto(*this);
@@ -272,8 +303,9 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
 ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     ptree tree;
     addMemberCollectionToPtree(tree, "m_overnightIndexSwaps", asInstruments(m_overnightIndexSwaps), list);
-    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
-    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    addMemberCollectionToPtree(tree, kOvernightBasis.collection, asInstruments(m_overnightRateLiborBasisSwaps), list);
+    addMemberCollectionToPtree(tree, kXccyOvernightBasis.collection,
+                               asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
     refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
     addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
@@ -282,8 +314,9 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     kVanilla.write(tree, m_vanillaSwapObjects, list);
     kBasis.write(tree, m_basisSwapObjects, list);
     kXccy.write(tree, m_xccySwapObjects, list);
-    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
-    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    // The inflation swaps have no tree form: an element written in full raises.
+    addMemberCollectionToPtree(tree, kZcInflation.collection, asInstruments(m_zcInflationSwapObjects), list);
+    addMemberCollectionToPtree(tree, kPpInflation.collection, asInstruments(m_ppInflationSwapObjects), list);
     refuseToWrite(kBonds, m_FixedRateBondObjects);
     addMemberCollectionToPtree(tree, "m_FXForwardPointObjects", m_FXForwardPointObjects, list);
     addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
@@ -291,14 +324,20 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kCreditDefaultSwaps, &kZcInflation,
-                                 &kPpInflation, &kBonds})
+    for (const Unsupported* u : {&kCreditDefaultSwaps, &kBonds})
         refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
     if (tree.get_child_optional(exact("m_overnightIndexSwaps")))
         read.swaps = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, "m_overnightIndexSwaps", list, true),
                                 "m_overnightIndexSwaps", "kez::OvernightIndexSwap", &CalibrationSet::AsOvernightIndexSwap);
+    const auto readUpperTree = [&](const Unsupported& u, auto& items, auto cast) {
+        if (tree.get_child_optional(exact(u.collection)))
+            items = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, u.collection, list, true),
+                               u.collection, u.className, cast);
+    };
+    readUpperTree(kOvernightBasis, read.onBasis, &CalibrationSet::AsOvernightRateLiborBasisSwap);
+    readUpperTree(kXccyOvernightBasis, read.xccyOnBasis, &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
     readCollection(tree, "m_diroFutureObjects", read.futures, list);
@@ -308,6 +347,8 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     kVanilla.read(tree, read.vanilla, list);
     kBasis.read(tree, read.basis, list);
     kXccy.read(tree, read.xccy, list);
+    readUpperTree(kZcInflation, read.zcInflation, &CalibrationSet::AsZeroCouponInflationSwap);
+    readUpperTree(kPpInflation, read.ppInflation, &CalibrationSet::AsPeriodOnPeriodInflationSwap);
     readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);
     m_instrumentCount = read.moveInto(*this);

@@ -20,6 +20,9 @@
 
 KEZ_REGISTER_PERSISTENT_CLASS("kez::OvernightRateLinkedSwap", kez::OvernightRateLinkedSwap)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::OvernightRateLinkedLeg", kez::OvernightRateLinkedLeg)
+// The two basis swaps have no stored form: made by name, they refuse to be read.
+KEZ_REGISTER_PERSISTENT_CLASS("kez::OvernightRateLiborBasisSwap", kez::OvernightRateLiborBasisSwap)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::CrossCurrencyOvernightRateBasisSwap", kez::CrossCurrencyOvernightRateBasisSwap)
 
 namespace kez {
 

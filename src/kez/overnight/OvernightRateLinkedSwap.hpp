@@ -140,6 +140,7 @@ class OvernightRateLiborBasisSwap : public OvernightRateLinkedSwap {
 public:
     OvernightRateLiborBasisSwap();
     OvernightRateLiborBasisSwap(const OvernightRateLiborBasisSwap& other);
+    OvernightRateLiborBasisSwap& operator=(const OvernightRateLiborBasisSwap&) = delete;
     ~OvernightRateLiborBasisSwap() override;
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
@@ -157,6 +158,7 @@ class CrossCurrencyOvernightRateBasisSwap : public OvernightRateLinkedSwap {
 public:
     CrossCurrencyOvernightRateBasisSwap();
     CrossCurrencyOvernightRateBasisSwap(const CrossCurrencyOvernightRateBasisSwap& other);
+    CrossCurrencyOvernightRateBasisSwap& operator=(const CrossCurrencyOvernightRateBasisSwap&) = delete;
     ~CrossCurrencyOvernightRateBasisSwap() override;
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;

@@ -10,6 +10,8 @@
 #include "kez/curves/SingleCurrencySpreadCurve.hpp"
 #include "kez/overnight/OvernightRateLinkedLeg.hpp"
 #include "kez/overnight/OvernightRateLinkedSwap.hpp"
+#include "kez/swaps/PeriodOnPeriodInflationSwap.hpp"
+#include "kez/swaps/ZeroCouponInflationSwap.hpp"
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
@@ -401,4 +403,35 @@ TEST(OvernightRateLinkedLeg, RoundTripsUnderItsDefaultPrefix) {
     EXPECT_EQ(read.m_pastFixings, leg.m_pastFixings);
     EXPECT_EQ(read.m_margins, leg.m_margins);
     EXPECT_EQ(read.m_paymentSchedule.Dates(), leg.m_paymentSchedule.Dates());
+}
+
+TEST(CalibrationSetPersistence, OvernightBasisSwapsRefuseAndInflationSwapsTravelFlatOnly) {
+    auto withBasis = boost::make_shared<CalibrationSet>();
+    withBasis->add(overnightBasisSwap(Date(15, 1, 2027), 0.001));
+    kez::WrittenObjectList list;
+    EXPECT_EQ(bareText([&] { withBasis->toMap(list, ""); }), "Function not implemented for this class");
+    kez::WrittenObjectList treeList;
+    EXPECT_EQ(bareText([&] { withBasis->toPtree(treeList); }), "Function not implemented for this class");
+
+    auto withInflation = boost::make_shared<CalibrationSet>();
+    auto zc = boost::make_shared<kez::ZeroCouponInflationSwap>();
+    zc->m_tenor = kez::Period("5Y");
+    zc->m_label = "ZC5Y";
+    withInflation->add(zc);
+    withInflation->add(boost::make_shared<kez::PeriodOnPeriodInflationSwap>());
+    kez::WrittenObjectList written;
+    const kez::FlatMap map = withInflation->toMap(written, "");
+    EXPECT_EQ(map.at("cs:m_zcInflationSwapObjects"), std::vector<std::string>{"1"});
+    EXPECT_EQ(map.at("cs:m_ppInflationSwapObjects"), std::vector<std::string>{"1"});
+    EXPECT_EQ(map.at("cs_iz1:m_tenor"), std::vector<std::string>{"5Y"});
+    CalibrationSet read;
+    kez::WrittenObjectList readList;
+    read.fromMap(map, readList, "");
+    ASSERT_EQ(read.m_zcInflationSwapObjects.size(), 1u);
+    ASSERT_EQ(read.m_ppInflationSwapObjects.size(), 1u);
+    EXPECT_EQ(read.m_zcInflationSwapObjects.front()->m_label, "ZC5Y");
+    EXPECT_EQ(read.m_zcInflationSwapObjects.front()->Label(), "5Y");
+    EXPECT_EQ(read.InstrumentCount(), 2u);
+    kez::WrittenObjectList treeWritten;
+    EXPECT_EQ(bareText([&] { withInflation->toPtree(treeWritten); }), "Function not implemented for this class");
 }
