@@ -284,6 +284,15 @@ TEST(OvernightRateCurve, SolvedOnAnOisAndAnOvernightBasisSwapRepricesBoth) {
     EXPECT_NEAR(swap->NPV(solved, solved, term, solved, 1.0), 0.0, 1e-8 * 1e6);
     // The quotes came from a flat 4 % curve, which the solve finds again.
     EXPECT_NEAR(curve->OvernightRate(Date(2, 6, 2026)), 0.04, 1e-9);
+
+    // A flat bump solves on a cloned set: the source swap keeps its margins bit for bit.
+    const std::vector<double> margins = swap->m_baseLeg->m_margins;
+    const double oisRate = ois->Quote();
+    const auto bumped = curve->bumpedCurveFlat(0.0001, false, {});
+    ASSERT_TRUE(bumped);
+    ASSERT_EQ(swap->m_baseLeg->m_margins.size(), margins.size());
+    for (std::size_t i = 0; i < margins.size(); ++i) EXPECT_TRUE(sameBits(swap->m_baseLeg->m_margins[i], margins[i]));
+    EXPECT_TRUE(sameBits(ois->Quote(), oisRate));
 }
 
 TEST(SingleCurrencySpreadCurve, RepricesBasisAndOvernightBasisSwaps) {
