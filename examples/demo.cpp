@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/core/Currency.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
@@ -41,6 +43,7 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
 
 namespace {
 
@@ -382,6 +385,65 @@ int main() {
                             d.ToString("-").c_str(), bondCurve.DiscountFactor(d), 100.0 * bondCurve.ParRate(d),
                             spreads.yieldSpread(d), spreads.zeroSpread(d));
         }
+        section("Saving and restoring a bond set, and the bond curve rebuilt from it");
+        {
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            const kez::FixedRateBondCurveData bonds(
+                ref, {ref.Advance(1, kez::Years), ref.Advance(3, kez::Years), ref.Advance(5, kez::Years)},
+                std::vector<int>(3, kez::Annual), {0.025, 0.035, 0.04}, {0.028, 0.036, 0.042}, act365, true, {}, {},
+                kez::Calendar());
+            const kez::CalibrationSet set({bonds});
+            const kez::FlatMap map = kez::saveToMap(set);
+            const boost::property_tree::ptree tree = kez::saveToPtree(set);
+            kez::CalibrationSet fromMap, fromTree;
+            kez::loadFromMap(fromMap, map);
+            kez::loadFromPtree(fromTree, tree);
+            std::printf("%zu flat keys, %zu bonds in the tree; settlement of the first: %s\n", map.size(),
+                        tree.get_child("m_FixedRateBondObjects").size(),
+                        map.at("cs_fb1:m_settlement").front().c_str());
+            const kez::BondCurve saved(ref, set, -1, 2, act365, false);
+            const kez::BondCurve restoredMap(ref, fromMap, -1, 2, act365, false);
+            const kez::BondCurve restoredTree(ref, fromTree, -1, 2, act365, false);
+            for (int y : {1, 3, 5}) {
+                const kez::Date d = ref.Advance(y, kez::Years);
+                std::printf("%s: DF saved %.8f  from map %.8f  from tree %.8f\n", d.ToString("-").c_str(),
+                            saved.DiscountFactor(d), restoredMap.DiscountFactor(d), restoredTree.DiscountFactor(d));
+            }
+        }
+        section("Bond future and repo");
+        {
+            const kez::Date today(10, 1, 2025);
+            const auto cny = boost::make_shared<kez::Calendar>("CNY");
+            const auto plain = boost::make_shared<kez::Calendar>();
+            const kez::DayCounter icma(kez::DayCounter::ActActICMA);
+            kez::BondFuture future(cny, today, kez::Period("10Y"), kez::Date(1, 3, 2025), 0.03, 2, icma, 1e7);
+            std::vector<kez::FixedRateBondPtr> basket;
+            for (const auto& [coupon, maturity] : std::vector<std::pair<double, kez::Date>>{
+                     {0.025, kez::Date(15, 8, 2034)}, {0.03, kez::Date(15, 11, 2034)}, {0.04, kez::Date(19, 3, 2035)}})
+                basket.push_back(
+                    boost::make_shared<kez::FixedRateBond>(plain, today, maturity, kez::Semiannual, coupon, icma));
+            future.SetDeliverableBonds(basket);
+            std::printf("%s: delivery %s, last trading %s, tick value %g\n", future.ContractCode().c_str(),
+                        future.DeliveryDate().ToISOString().c_str(), future.LastTradingDate().ToISOString().c_str(),
+                        future.TickValue());
+            for (const auto& bond : basket)
+                std::printf("  %.2f%% %s: conversion factor %.8f\n", 100.0 * bond->m_coupon,
+                            bond->MaturityDate().ToISOString().c_str(), future.ConversionFactor(bond, kez::Date()));
+            auto curve = boost::make_shared<kez::YieldCurve>(today, std::vector<kez::Date>{kez::Date(10, 1, 2045)},
+                                                             std::vector<double>{0.018}, kez::Continuous, 1, 2);
+            curve->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+            const kez::FixedRateBondPtr ctd = future.CheapestToDeliver(curve, kez::Date());
+            future.SetAttribute("fut_open_price", "110.3");
+            future.SetAttribute("fut_contracts", "2");
+            std::printf("cheapest: %.2f%% %s, fair value %.6f, position value %.2f\n", 100.0 * ctd->m_coupon,
+                        ctd->MaturityDate().ToISOString().c_str(), future.FairValue(curve), future.Price(curve));
+
+            const kez::RepurchaseProduct repo(kez::Date(3, 2, 2025), kez::Date(2, 1, 2025), kez::Date(2, 4, 2025), 0.02,
+                                              0.025, kez::DayCounter(kez::DayCounter::Act360), 1e6, 2, 95.0, basket[0],
+                                              101.5, 3, *cny, 0);
+            std::printf("repo: start %.2f, end %.2f, interest %.2f, accrual %.4f, NPV %.4f\n", repo.StartNominal(),
+                        repo.EndNominal(), repo.Interest(), repo.Accrual(), repo.NPV());
+        }
         section("Overnight/term basis swap: the margin over daily-compounded overnight against 3M");
         {
             const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
@@ -424,6 +486,29 @@ int main() {
         return 1;
     } catch (const std::string& text) {
         std::cerr << "demo failed: " << text << "\n";
+        return 1;
+    }
+    // Bond risk: Z-spread, key-rate durations and return contribution of a 5-year CHN bond.
+    try {
+        const kez::Date settle(15, 3, 2025), horizon(15, 3, 2026);
+        kez::FixedRateBond bond(settle, kez::Date(15, 6, 2030), kez::Semiannual, 0.04, kez::INTEREST, kez::Date(),
+                                100.0, kez::DayCounter(kez::DayCounter::Act365Fixed));
+        kez::YieldCurve curve(settle, std::vector<kez::Date>{settle + 10000}, std::vector<double>{0.03},
+                              kez::Continuous, 1, 2);
+        curve.m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+        std::printf("\n== Bond risk ==\nZ-spread at 4%%: %.4f bp\n", 10000.0 * bond.ZSpread(0.04, curve));
+        const std::vector<kez::Period> tenors{kez::Period("1Y"), kez::Period("2Y"), kez::Period("3Y"),
+                                              kez::Period("5Y"), kez::Period("7Y"), kez::Period("10Y")};
+        const std::vector<double> krd = bond.KeyRateDuration(curve, tenors, true);
+        for (std::size_t i = 0; i < krd.size(); ++i)
+            std::printf("key-rate duration %-3s %.4f\n", tenors[i].ToString().c_str(), krd[i]);
+        std::printf("return to %s at 3%% -> 3.5%%: convergence %.4f, market move %.4f, paid interest %.4f, "
+                    "reinvestment at 2%% %.4f\n",
+                    horizon.ToString("-").c_str(), bond.RCConvergence(0.03, horizon),
+                    bond.RCMarketMove(0.03, 0.035, horizon), bond.RCPaidInterest(horizon),
+                    bond.RCReinvestReturn(horizon, 0.02));
+    } catch (const std::exception& e) {
+        std::cerr << "bond risk demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

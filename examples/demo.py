@@ -196,6 +196,52 @@ def main():
     cnh.Dispose()
     usd.Dispose()
 
+    # A USD fixed against CNY SHIBOR 3M cross-currency swap, built from two leg descriptions and the
+    # USD/CNY forward points, valued in both currencies; and a SHIBOR basis swap at a 5bp margin.
+    section("Cross-currency and basis swaps")
+    calendar = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    zeros = lambda rate: kez.MYieldCurve("2025-01-02", '["1Y","3Y","5Y","10Y"]', json.dumps([rate] * 4), 2,
+                                         calendar, 1, "")
+    usd_curve, cny_curve = zeros(0.042), zeros(0.019)
+    usd_fixed = kez.MCurrencySwapLeg(0.0400, "SOFR", usd_curve.getHandler(), calendar.getHandler(), 4)
+    cny_float = kez.MCurrencySwapLeg("SHIBOR3M", cny_curve.getHandler(), cny_curve.getHandler(),
+                                     calendar.getHandler())
+    fx_points = kez.MFXForwardPointsCurve("2025-01-02", '["1M","1Y","3Y","5Y"]', "[-90,-1010,-2900,-4700]", 7.30,
+                                          2, calendar.getHandler(), "USD/CNY")
+    xccy = kez.MXCurrencySwap("2025-01-02", "2025-01-06", "2028-01-06", 10_000_000, usd_fixed, cny_float, 1,
+                              7.30, fx_points, True, True)
+    print("receive 4.00% USD on 10m against SHIBOR 3M on CNY 73m, principal exchanged, 3 years")
+    print(f"NPV in CNY          {xccy.NPV(True):,.2f}")
+    print(f"NPV in USD          {xccy.NPV(False):,.2f}")
+    print(f"USD par coupon      {xccy.ParCoupon(True):.4%}")
+    shibor_conv = kez.MRateConvention("SHIBOR3M")
+    c = cny_curve.getHandler()
+    conv = shibor_conv.getHandler()
+    basis_swap = kez.MBasisSwap("2025-01-02", "2025-01-03", "5Y", conv, conv, c, c, c, c, calendar.getHandler(),
+                                10_000_000, 0.0005)
+    print(f"5Y SHIBOR basis swap paying 5bp on 10m: NPV {basis_swap.NPV():,.2f}")
+    calendar.Dispose()
+
+    # A bond curve bootstrapped from bond yields and read as a spread over a flat government curve; a
+    # credit curve from CDS quotes; and a plain two-year bond priced from its yield.
+    section("Bond spread and credit curves")
+    govt = kez.MYieldCurve("2025/01/06", json.dumps([f"{2025 + k}/01/06" for k in (1, 2, 3, 5, 10)]),
+                           json.dumps([0.025] * 5), 366, 1, 2)
+    bond_maturities = [f"{2025 + k}/01/06" for k in (1, 2, 3, 5)]
+    bond_curve = kez.MBondCurve("2025/01/06", 0, 2, 6, json.dumps(bond_maturities), "[1,1,1,1]",
+                                "[0.025,0.03,0.035,0.04]", "[0.028,0.032,0.036,0.042]", True, "[]", "[]", None)
+    spread = kez.MBondSpreadCurve(govt, "2025/01/06", bond_curve)
+    zero_spreads = json.loads(spread.zeroSpreads(json.dumps(bond_maturities)))
+    print("bond curve over a flat 2.5% curve: " + ", ".join(
+        f"{d} zero {bond_curve.ZeroRate(d):.4%} spread {s:.1f}bp" for d, s in zip(bond_maturities, zero_spreads)))
+    credit = kez.MCreditCurve("2025/01/06", '{"1Y":86.88,"2Y":99.62,"3Y":108.35,"5Y":125.0}', govt, 0.4, 3, 2)
+    print("credit curve, 40% recovery: " + ", ".join(
+        f"{t}Y survival {credit.NoDefaultProbability(float(t)):.4f} hazard {credit.HazardRate(float(t)):.4%}"
+        for t in (1, 3, 5)))
+    two_year = kez.MBond("2025/01/06", "2027/01/06", 1, 0.03, 3, "2025/01/06", 100.0, 1)
+    print(f"2Y 3% annual bond at a 3.2% yield: dirty price {two_year.DirtyPriceFromYieldCHN(0.032, True):.6f}, "
+          f"duration {two_year.DurationCHN(0.032):.4f}, next coupon {two_year.NextCouponDate()}")
+
 
 if __name__ == "__main__":
     main()

@@ -24,3 +24,4 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "swaps/kezSwaps.i"
 %include "curves/kezCurves.i"
 %include "rateoptions/kezRateOptions.i"
+%include "bonds/kezBonds.i"

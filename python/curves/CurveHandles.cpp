@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
@@ -139,6 +141,28 @@ void* handOutSwap(const boost::shared_ptr<VanillaSwap>& keeper) { return handOut
 
 boost::shared_ptr<VanillaSwap> swapFromHandle(void* handle, const char* where) {
     return keptFromHandle<VanillaSwap>(handle, where, false, "VanillaSwap*");
+}
+
+boost::shared_ptr<BondSpreadCurve> keepSpreadCurve(BondSpreadCurve* curve) { return keepOwned(curve); }
+
+boost::shared_ptr<BondSpreadCurve> keepSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& curve) {
+    return keepShared(curve);
+}
+
+void* handOutSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& keeper) { return handOutKept(keeper); }
+
+boost::shared_ptr<BondSpreadCurve> spreadCurveFromHandle(void* handle, const char* where, bool nullAllowed) {
+    return keptFromHandle<BondSpreadCurve>(handle, where, nullAllowed, "BondSpreadCurve*");
+}
+
+boost::shared_ptr<CreditCurve> keepCreditCurve(CreditCurve* curve) { return keepOwned(curve); }
+
+boost::shared_ptr<CreditCurve> keepCreditCurve(const boost::shared_ptr<CreditCurve>& curve) { return keepShared(curve); }
+
+void* handOutCreditCurve(const boost::shared_ptr<CreditCurve>& keeper) { return handOutKept(keeper); }
+
+boost::shared_ptr<CreditCurve> creditCurveFromHandle(void* handle, const char* where, bool nullAllowed) {
+    return keptFromHandle<CreditCurve>(handle, where, nullAllowed, "CreditCurve*");
 }
 
 } // namespace kez

@@ -16,8 +16,10 @@
 
 namespace kez {
 
+class BondSpreadCurve;
 class Calendar;
 class CalibrationSet;
+class CreditCurve;
 class CurveData;
 class FXForwardPointsCurve;
 class ParametricCurve;
@@ -50,6 +52,18 @@ boost::shared_ptr<FXForwardPointsCurve> pointsFromHandle(void* handle, const cha
 boost::shared_ptr<VanillaSwap> keepSwap(VanillaSwap* swap);
 void* handOutSwap(const boost::shared_ptr<VanillaSwap>& keeper);
 boost::shared_ptr<VanillaSwap> swapFromHandle(void* handle, const char* where);
+
+#ifndef SWIG
+// The same for bond spread curves and credit curves, recorded under their own classes.
+boost::shared_ptr<BondSpreadCurve> keepSpreadCurve(BondSpreadCurve* curve);
+boost::shared_ptr<BondSpreadCurve> keepSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& curve);
+void* handOutSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& keeper);
+boost::shared_ptr<BondSpreadCurve> spreadCurveFromHandle(void* handle, const char* where, bool nullAllowed);
+boost::shared_ptr<CreditCurve> keepCreditCurve(CreditCurve* curve);
+boost::shared_ptr<CreditCurve> keepCreditCurve(const boost::shared_ptr<CreditCurve>& curve);
+void* handOutCreditCurve(const boost::shared_ptr<CreditCurve>& keeper);
+boost::shared_ptr<CreditCurve> creditCurveFromHandle(void* handle, const char* where, bool nullAllowed);
+#endif
 
 // The shared-pointer object of the curve shared-pointer functions. It may be empty.
 class YieldCurveSharedPtr {
@@ -99,4 +113,6 @@ KEZ_TYPE_NAME(kez::RateConvention, "class kez::RateConvention")
 KEZ_TYPE_NAME(kez::FXForwardPointsCurve, "class kez::FXForwardPointsCurve")
 KEZ_TYPE_NAME(kez::ParametricCurve, "class kez::ParametricCurve")
 KEZ_TYPE_NAME(kez::VanillaSwap, "class kez::VanillaSwap")
+KEZ_TYPE_NAME(kez::BondSpreadCurve, "class kez::BondSpreadCurve")
+KEZ_TYPE_NAME(kez::CreditCurve, "class kez::CreditCurve")
 #endif

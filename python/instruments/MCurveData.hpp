@@ -18,6 +18,7 @@ namespace kez {
 class CalibrationSet;
 class CurveData;
 class MCalendar;
+class MFixedRateBondCurveData;
 class MVanillaSwapCurveData;
 
 // The record of a builder and its registration.
@@ -118,6 +119,7 @@ public:
     void addData(MFRACurveData* data);
     void addData(MOvernightRateCurveData* data);
     void addData(MVanillaSwapCurveData* data);
+    void addData(MFixedRateBondCurveData* data);
     // A record by the handle of its builder.
     void addData(void* data);
     void addEnd();

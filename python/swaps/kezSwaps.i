@@ -15,3 +15,6 @@ def getInstance(self):
     return self
 %}
 %include "MVanillaSwap.hpp"
+
+// Basis and cross-currency swaps.
+%include "kezXccy.i"

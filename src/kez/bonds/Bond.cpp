@@ -47,5 +47,8 @@ double Bond::OAD(double, double, double, int) { throw "OAD() not implemented for
 double Bond::DefaultProbability(const CreditCurvePtr&) { throw "DefaultProbability() not implemented for this bond type"; }
 double Bond::ExpectedLoss(const CreditCurvePtr&, double) { throw "ExpectedLoss() not implemented for this bond type"; }
 double Bond::JumpToDefault(const CreditCurvePtr&, double) { throw "JumpToDefault() not implemented for this bond type"; }
+double Bond::CS01(const boost::shared_ptr<BondSpreadCurve>&, double) {
+    throw "CS01(spreadCurve, bumpSize) not implemented for this bond type";
+}
 
 } // namespace kez

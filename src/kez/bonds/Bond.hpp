@@ -13,6 +13,7 @@
 
 namespace kez {
 
+class BondSpreadCurve;
 class CreditCurve;
 class YieldCurve;
 
@@ -72,6 +73,9 @@ public:
     virtual double DefaultProbability(const CreditCurvePtr& creditCurve);
     virtual double ExpectedLoss(const CreditCurvePtr& creditCurve, double recoveryRate);
     virtual double JumpToDefault(const CreditCurvePtr& creditCurve, double recoveryRate);
+    // The credit-spread sensitivity on a bond spread curve: its bond curve's zero rates shifted
+    // both ways, per unit of shift.
+    virtual double CS01(const boost::shared_ptr<BondSpreadCurve>& spreadCurve, double bumpSize);
 };
 
 using BondPtr = boost::shared_ptr<Bond>;

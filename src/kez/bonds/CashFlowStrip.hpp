@@ -28,6 +28,11 @@ public:
 
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
+    // Both stored forms; a read changes the strip only when it succeeded as a whole.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
     // The main valuation, as of the discount curve's reference date. The credit curve may be null.
     double Price(const boost::shared_ptr<YieldCurve>& discount, const boost::shared_ptr<CreditCurve>& credit);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "kez/bonds/Indexation.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
@@ -350,6 +351,27 @@ ReportTable FixedRateBond::Report() const {
         flows.emplace_back(m_interestCashFlows[i].GetAmount());
     report["5-Interest flows"] = flows;
     report["6-Redemption flow"] = {Any(m_redemptionCashFlow.GetAmount())};
+    const auto* cpi = m_indexations.empty() || !m_indexations.front()
+                          ? nullptr
+                          : dynamic_cast<const CPIIndexationArguments*>(m_indexations.front()->m_arguments.get());
+    if (cpi) {
+        auto numbers = [](const auto& values) {
+            std::vector<Any> column;
+            for (const auto& v : values)
+                column.emplace_back(v);
+            return column;
+        };
+        report["99-00-Indexed capital value"] = {Any(IndexedCapitalValue())};
+        report["99-01-Indexation schedule1"] = dates(cpi->m_prevFixingSchedule);
+        report["99-02-Indexation schedule2"] = dates(cpi->m_nextFixingSchedule);
+        report["99-03-Indexation result"] = numbers(m_indexationResults);
+        report["99-04-Indexation CPI1"] = numbers(m_indexPrevCpi);
+        report["99-05-Indexation CPI2"] = numbers(m_indexNextCpi);
+        report["99-06-Indexation flow"] = numbers(m_indexedFlows);
+        report["99-07-Indexation capital"] = numbers(m_indexedCapital);
+        report["99-08-Indexation fixing date1"] = numbers(m_indexPrevFixingDates);
+        report["99-09-Indexation fixing date2"] = numbers(m_indexNextFixingDates);
+    }
     return report;
 }
 
@@ -360,15 +382,6 @@ std::vector<std::string> FixedRateBond::ValuationCurveKeys() {
 }
 
 std::string FixedRateBond::Currency() { throw "Currency() not implemented for this bond type"; }
-
-double FixedRateBond::forwardDirtyPriceFromYield(double, const Date&, double, const kez::DayCounter&, bool) {
-    KEZ_FAIL("FixedRateBond: forward prices are not supported in Phase 1");
-}
-
-double FixedRateBond::forwardDirtyPriceFromDirtyPrice(double, const Date&, double, const kez::DayCounter&,
-                                                      const Date&) {
-    KEZ_FAIL("FixedRateBond: forward prices are not supported in Phase 1");
-}
 
 // ----------------------------------------------------------------------------------------------
 // Terms that change after construction
@@ -527,6 +540,20 @@ std::vector<double> FixedRateBond::Payments() {
         }
     }
     return m_flowAmounts;
+}
+
+bool FixedRateBond::HasFrontStub() const {
+    if (m_settlement >= m_maturity) return false;
+    const std::vector<Date>& s = m_calculationStartSchedule.Dates();
+    const std::vector<Date>& e = m_calculationEndSchedule.Dates();
+    return !s.empty() && !e.empty() && advanceUnadjusted(s.front(), 1) != e.front();
+}
+
+bool FixedRateBond::HasBackStub() const {
+    if (m_settlement >= m_maturity) return false;
+    const std::vector<Date>& s = m_calculationStartSchedule.Dates();
+    const std::vector<Date>& e = m_calculationEndSchedule.Dates();
+    return !s.empty() && !e.empty() && advanceUnadjusted(s.back(), 1) != e.back();
 }
 
 bool FixedRateBond::IsExCouponWithTwoPeriods() const {

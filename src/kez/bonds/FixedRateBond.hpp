@@ -16,6 +16,9 @@
 
 namespace kez {
 
+struct AmortizationResult;
+class BondCurve;
+class BondSpreadCurve;
 class CreditCurve;
 class Indexation;
 class IndexationArguments;
@@ -72,6 +75,11 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     ReportTable Report() const override;
+    // Both stored forms; a read changes the bond only when it succeeded as a whole.
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     // The dirty price on the first curve (the others are not read).
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     // One row per payment after settlement, on the curves given (the second discounts when set).
@@ -233,6 +241,8 @@ protected:
     void buildCouponFlows();
     // Forgets every per-payment cache, so that the next query computes from the current terms.
     void dropCaches();
+    // Takes the stored members of a bond read aside, and derives what the stored forms leave out.
+    void adoptStored(FixedRateBond& read);
     bool hasMatured() const { return m_maturity < m_settlement; }
 
 private:
@@ -258,6 +268,85 @@ private:
     double dirtyPriceGeneral(double yield, bool periodic, int lagDays, bool simpleLastPeriod) const;
     static double objectiveCHN(const FixedRateBond& bond, double yield);
     static double objectiveGeneral(const FixedRateBond& bond, double yield);
+
+public:
+    // Spreads and credit measures.
+    double ZSpread(double yield, const YieldCurvePtr& curve) override;
+    double ZSpread(double yield, const YieldCurve& curve);
+    double GSpread(double yield, const YieldCurvePtr& curve) override;
+    double GSpread(double yield, const YieldCurve& curve);
+    double ISpread(double yield, const YieldCurvePtr& swapCurve) override;
+    double OAS(double yield, const YieldCurvePtr& curve, double tolerance, int maxIterations) override;
+    double OAS(double cleanPrice, double tolerance, int maxIterations) override;
+    double OAD(double yield, const YieldCurvePtr& curve, double bump, double tolerance, int maxIterations) override;
+    double OAD(double cleanPrice, double bump, double tolerance, int maxIterations) override;
+    double DefaultProbability(const CreditCurvePtr& creditCurve) override;
+    double ExpectedLoss(const CreditCurvePtr& creditCurve, double recoveryRate) override;
+    double JumpToDefault(const CreditCurvePtr& creditCurve, double recoveryRate) override;
+    // The closed-form modified duration at a general-convention yield.
+    double ClosedFormDuration(double yield);
+    // In basis points; the second curve is not read.
+    double ASwapSpread(const YieldCurvePtr& curve, const YieldCurvePtr& secondCurve, int fixedFrequency,
+                       int dayCountCode) override;
+
+    // Durations and sensitivities on curves.
+    double Duration(const YieldCurvePtr& curve) override;
+    double MDuration(const YieldCurvePtr& curve) override;
+    double EffectiveDuration(const YieldCurvePtr& curve, double bumpSize) override;
+    using Bond::CS01;
+    double CS01(const boost::shared_ptr<BondSpreadCurve>& spreadCurve, double bumpSize) override;
+    std::vector<double> KeyRateDuration(const YieldCurve& curve, const std::vector<Period>& keyTenors, bool normalise);
+    std::vector<double> FrtbGirrDeltas(const YieldCurve& curve, double scale);
+    double FrtbGirrCurvature(const YieldCurve& curve, bool up, double scale);
+
+    // Return contribution between settlement and a horizon, forward prices and the par coupon.
+    double RCConvergence(double yield, const Date& horizon);
+    double RCConvergence(const YieldCurve& curve, const Date& horizon);
+    double RCMarketMove(double yield0, double yield1, const Date& horizon);
+    double RCMarketMove(const YieldCurve& curve0, const YieldCurve& curve1, const Date& horizon);
+    double RCPaidInterest(const Date& horizon);
+    double RCReinvestReturn(const Date& horizon, double reinvestmentRate);
+    double RCRiddingReturn(const YieldCurve& yieldCurve, const BondCurve& bondCurve, const Date& horizon);
+    double RCRolldown(double yield0, double yield1, const Date& horizon);
+    double RCRolldown(const BondCurve& bondCurve, const Date& horizon);
+    double ForwardPrice(double yield, const Date& forwardDate, const YieldCurve& curve);
+    double dirtyPriceFromYieldClosedForm(double yield);
+    double FairValue(const YieldCurvePtr& curve);
+    double FairValue(const YieldCurve& curve);
+
+    // Interpolated zero rates of the spread curve at m_flowTimes, read once per spread solve.
+    std::vector<double> m_flowSpreadRates;
+
+    // True when the first (last) accrual period is not one regular period long.
+    bool HasFrontStub() const;
+    bool HasBackStub() const;
+    bool IsInLastPeriod() const { return m_paymentSchedule.Size() == 2; }
+    // The IFRS 9 effective-interest amortised cost from start to end at a price, on a private copy
+    // of the bond; an EIR of 0 solves it from the price.
+    AmortizationResult AmortizedCostSchedule(const Date& startDate, const Date& endDate, double price,
+                                             double eir = 0.0) const;
+
+    // The indexed capital value per 100 at settlement, from the first indexation rule; 0 after
+    // maturity.
+    double IndexedCapitalValue() const;
+
+protected:
+    // The value, in the units of the other flows, of flows a derived bond pays besides coupons
+    // and redemption (an amortising bond's instalments), on the shifted curve.
+    virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
+
+private:
+    friend class AmortizingBond;
+    static double objectiveSpread(const FixedRateBond& bond, double spread);
+    double reinvestReturn(const Date& from, const Date& to, double rate) const;
+    // The capital value at settlement by the given copy of the first rule; lastRate gets the rate
+    // of its last period.
+    double capitalValueAtSettlement(Indexation& firstRule, double& lastRate) const;
+    // The curve value with every flow indexed by the bond's rules, the report vectors filled when
+    // asked for.
+    double indexedCurveValue(const CreditCurve* creditCurve, const YieldCurve& discountCurve,
+                             boost::shared_ptr<IndexationArguments> arguments);
+    double valueOn(const CreditCurve* creditCurve, const YieldCurve& discountCurve);
 };
 
 using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;

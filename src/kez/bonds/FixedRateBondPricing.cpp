@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kez/bonds/Indexation.hpp"
 #include "kez/core/Error.hpp"
 
 namespace kez {
@@ -92,9 +93,14 @@ double FixedRateBond::accruedForCleanPrice() const {
     const Date& end = front(m_calculationEndSchedule);
     const double d1 = m_dayCounter.DayCount(m_settlement, end);
     const double d2 = m_dayCounter.DayCount(start, end);
-    // Per the bond's own face value, like every price it is taken from.
+    // Per the bond's own face value, like every price it is taken from; an index-linked bond
+    // accrues on its indexed capital.
+    bool indexed = false;
+    for (const auto& rule : m_indexations)
+        indexed = indexed || (rule && rule->m_type == 0);
+    const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
     const double accrued =
-        ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * m_faceValue * m_coupon / static_cast<double>(m_frequency);
+        ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);
 }
 

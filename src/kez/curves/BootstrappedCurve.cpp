@@ -243,6 +243,10 @@ std::vector<std::vector<double>> BootstrappedCurve::ObjectiveFunctionDerivative(
 
 double BootstrappedCurve::ObjectiveFunctionDerivative(double) { return 0.0; }
 
+std::vector<double> BootstrappedCurve::ObjectiveFunctionShifted(const std::vector<double>& x, std::size_t) {
+    return ObjectiveFunction(x);
+}
+
 BootstrappedCurvePtr BootstrappedCurve::cloneRebootstrapCurve() {
     KEZ_FAIL("Curve bumping is not implemented for this curve class");
 }
@@ -385,7 +389,7 @@ std::vector<double> NewtonGlobal::solve(BootstrappedCurve& curve, std::vector<do
             const double h = (relativeStep && std::fabs(x[i]) > 1e-6) ? x[i] * stepSize : stepSize;
             const double saved = x[i];
             x[i] += h;
-            const std::vector<double> shifted = curve.ObjectiveFunction(x);
+            const std::vector<double> shifted = curve.ObjectiveFunctionShifted(x, i);
             x[i] = saved;
             for (std::size_t j = 0; j < n; ++j)
                 J(j, i) = (shifted[j] - F[j]) / h;

@@ -38,6 +38,9 @@ public:
     virtual void GlobalBootstrap();
     virtual std::vector<double> ObjectiveFunction(const std::vector<double>& x) = 0;
     virtual double ObjectiveFunction(double x) = 0;
+    // The residuals at x, a point that differs from the last one given to ObjectiveFunction(x) in
+    // component i alone (a difference step of the global solver); by default priced in full.
+    virtual std::vector<double> ObjectiveFunctionShifted(const std::vector<double>& x, std::size_t i);
     virtual std::vector<std::vector<double>> ObjectiveFunctionDerivative(const std::vector<double>& x);
     virtual double ObjectiveFunctionDerivative(double x);
     virtual CurveMap bumpedCurves(const Date& lastDate, double bumpSize, const Date& firstDate) = 0;

@@ -3,7 +3,10 @@
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "kez/core/Error.hpp"
@@ -98,6 +101,9 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
                       const std::vector<double>& firstGuesses, bool useGlobalSolver) {
     if (!m_instrumentsPortfolio || !m_instrumentsPortfolio->HasSwapCurveInstruments())
         KEZ_FAIL("The calibration set is not valid for a standard yield curve");
+    // A failure below ends the construction, so the flag needs no guard.
+    m_solving = !useGlobalSolver;
+    suspendDayFactors(m_solving);
     SetSwapPricingYieldCurves(curve1, curve2, curve3);
     SetPillarInstruments(m_instrumentsPortfolio->InstrumentsByMaturity(
         m_pillarEndDate, m_isCurveBootstrapped[1], m_isCurveBootstrapped[2], m_isCurveBootstrapped[3]));
@@ -115,6 +121,8 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
         GlobalBootstrap();
     else
         LocalBootstrap();
+    m_solving = false;
+    suspendDayFactors(false);
 }
 
 void SwapCurve::fillFirstGuesses() {
@@ -207,22 +215,111 @@ double SwapCurve::ObjectiveFunction(double x) {
     return price(m_currentInstrument);
 }
 
-std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
+void SwapCurve::loadTrial(const std::vector<double>& x) {
     const std::size_t n = m_pillarList.size();
     if (x.empty() || m_variables.size() != n + 1 || m_times.size() != n + 1 || x.size() != n)
         KEZ_FAIL("The trial values do not match the pillars");
     for (std::size_t i = 0; i <= n; ++i)
         m_variables[i] = storedValue(x[i == 0 ? 0 : i - 1], m_times[i]);
     RefreshInterpolation();
+}
+
+bool SwapCurve::pillarsActLocally() const {
+    const int extrapolation = static_cast<int>(m_interpolation.m_extrapolation);
+    return m_interpolationMethod == 2 && static_cast<int>(m_interpolation.m_method) == 2 &&
+           m_interpolation.m_interpolationMethods.empty() && (extrapolation == 1 || extrapolation == 2) &&
+           m_interpolatedVariable >= -1 && m_interpolatedVariable <= 2 && !m_parametricCurve &&
+           !m_isParametricCurve && !m_isImpliedCurve;
+}
+
+namespace {
+
+// Stops recording the reach of the reads when pricing ends, also by an exception.
+struct ReachRecording {
+    bool& flag;
+    explicit ReachRecording(bool& f) : flag(f) {}
+    ~ReachRecording() { flag = false; }
+};
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
+    m_baseTrial.clear();
+    m_baseKept = false;
+    loadTrial(x);
+    const std::size_t n = m_pillarList.size();
     std::vector<double> values(n, 0.0);
+    const bool record = pillarsActLocally();
+    std::vector<double> reach(n, std::numeric_limits<double>::infinity());
     const bool trace = n == 18 && swapCurveDebugEnabled();
-    for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
-        if (trace && m_currentInstrument == 0) traceObjective(true, values);
-        values[m_currentInstrument] = price(m_currentInstrument);
-        if (trace && m_currentInstrument == 0)
-            std::cerr << "[KEZEFFRDBG] ObjFnLoop first NPV0=" << values[0] << std::endl;
+    // The dated answers of this trial are kept from the start: the instruments share many dates,
+    // and the difference steps read the ones their pillar does not reach. Reads answered from
+    // them count towards the reach as the interpolated ones do.
+    if (record) m_baseKept = keepDayFactorsOfThisState();
+    const ReachRecording recording(m_recordReach);
+    if (record) recordDayFactorReachInto(&m_reach);
+    try {
+        for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
+            if (trace && m_currentInstrument == 0) traceObjective(true, values);
+            m_recordReach = record;
+            m_reach = -std::numeric_limits<double>::infinity();
+            values[m_currentInstrument] = price(m_currentInstrument);
+            m_recordReach = false;
+            reach[m_currentInstrument] = m_reach;
+            if (trace && m_currentInstrument == 0)
+                std::cerr << "[KEZEFFRDBG] ObjFnLoop first NPV0=" << values[0] << std::endl;
+        }
+    } catch (...) {
+        recordDayFactorReachInto(nullptr);
+        throw;
     }
+    recordDayFactorReachInto(nullptr);
     if (trace) traceObjective(false, values);
+    if (record) {
+        m_baseTrial = x;
+        m_baseResiduals = values;
+        m_baseReach = std::move(reach);
+    }
+    return values;
+}
+
+// A pillar value enters the curve only between the pillars next to it (linear interpolation,
+// flat or linear beyond the last pillar), so an instrument whose reads of this curve all lie
+// before the pillar preceding the moved one prices exactly as it did at the base trial: its
+// residual is taken from there, bit for bit, rather than priced again.
+std::vector<double> SwapCurve::ObjectiveFunctionShifted(const std::vector<double>& x, std::size_t i) {
+    const std::size_t n = m_pillarList.size();
+    bool reuse = pillarsActLocally() && m_baseTrial.size() == n && x.size() == n && i < n &&
+                 m_baseResiduals.size() == n && m_baseReach.size() == n && m_times.size() == n + 1 &&
+                 !(n == 18 && swapCurveDebugEnabled());
+    for (std::size_t k = 0; reuse && k < n; ++k)
+        if (k != i && bitsOf(x[k]) != bitsOf(m_baseTrial[k])) reuse = false;
+    if (!reuse) return ObjectiveFunction(x);
+    loadTrial(x);
+    // Component i is the value of pillar i + 1; component 0 also sets the reference pillar, which
+    // every read may meet. The base trial stays the point given to ObjectiveFunction.
+    const double edge = i == 0 ? -std::numeric_limits<double>::infinity() : m_times[i];
+    std::vector<double> values(n, 0.0);
+    // The pillar moves the curve only between the pillars next to it (and beyond the last one
+    // when it is one of the last two): dated answers outside that span are the base trial's.
+    struct Window {
+        SwapCurve& curve;
+        Window(SwapCurve& c, bool open, double lo, double hi) : curve(c) {
+            if (open) curve.openDayFactorWindow(lo, hi);
+        }
+        ~Window() { curve.closeDayFactorWindow(); }
+    } window(*this, m_baseKept, edge,
+             i + 2 >= n ? std::numeric_limits<double>::infinity() : m_times[i + 2]);
+    for (m_currentInstrument = 0; m_currentInstrument < n; ++m_currentInstrument) {
+        const std::size_t j = m_currentInstrument;
+        values[j] = m_baseReach[j] < edge ? m_baseResiduals[j] : price(j);
+    }
     return values;
 }
 
@@ -266,8 +363,14 @@ void SwapCurve::traceObjective(bool before, const std::vector<double>& values) {
 }
 
 double SwapCurve::InterpolatedValue(double t) const {
+    if (m_recordReach && t > m_reach) m_reach = t;
     if (m_parametricCurve) return m_parametricCurve->InterpolatedValue(t);
     return YieldCurve::InterpolatedValue(t);
+}
+
+const std::type_info* SwapCurve::dayFactorType() const {
+    if (m_solving || m_parametricCurve || !answersFromPillars()) return nullptr;
+    return &typeid(SwapCurve);
 }
 
 double SwapCurve::ZeroRate(const Date& date, const kez::DayCounter& dayCounter) const {
@@ -413,6 +516,8 @@ CurveMap SwapCurve::RebuildCurveForBumpedDependentMDO(const CurveMap& keys, cons
 void SwapCurve::Recalibrate(bool global) {
     // Solved on a copy and taken over only on success, so a failure leaves this curve whole.
     SwapCurve work(*this);
+    work.m_solving = !global;
+    work.suspendDayFactors(work.m_solving);
     work.fillFirstGuesses();
     work.m_dates.clear();
     work.m_times.clear();
@@ -422,6 +527,7 @@ void SwapCurve::Recalibrate(bool global) {
         work.GlobalBootstrap();
     else
         work.LocalBootstrap();
+    work.m_solving = false;
     m_firstGuesses = work.m_firstGuesses;
     m_dates = work.m_dates;
     m_times = work.m_times;

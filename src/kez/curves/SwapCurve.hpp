@@ -50,6 +50,7 @@ public:
 
     std::vector<double> ObjectiveFunction(const std::vector<double>& x) override;
     double ObjectiveFunction(double x) override;
+    std::vector<double> ObjectiveFunctionShifted(const std::vector<double>& x, std::size_t i) override;
     std::vector<std::vector<double>> ObjectiveFunctionDerivative(const std::vector<double>& x) override;
     double ObjectiveFunctionDerivative(double x) override;
     std::map<Date, double> InstrumentSensitivities(const CalibrationInstrumentPtr& instrument);
@@ -113,6 +114,25 @@ private:
     Date advance(const Date& date, const Period& tenor) const;
 
     std::vector<Kind> m_pillarKinds;
+    // Set while the curve solves its pillars: its values change between a few queries each, so
+    // its dated answers are not kept meanwhile.
+    bool m_solving = false;
+    // The last trial priced in full for the global solver: its values, each instrument's residual
+    // and the latest time at which the instrument read this curve (while m_recordReach is set,
+    // the interpolated reads raise m_reach).
+    std::vector<double> m_baseTrial, m_baseResiduals, m_baseReach;
+    mutable bool m_recordReach = false;
+    mutable double m_reach = 0.0;
+    // Whether the dated answers of the base trial are kept, for the difference steps to read
+    // outside the span their pillar moves.
+    bool m_baseKept = false;
+    // Whether a pillar moves the curve only between its neighbours, so that an instrument that read
+    // nothing beyond the pillar before it keeps its residual.
+    bool pillarsActLocally() const;
+    void loadTrial(const std::vector<double>& x);
+
+protected:
+    const std::type_info* dayFactorType() const override;
 };
 
 using SwapCurvePtr = boost::shared_ptr<SwapCurve>;

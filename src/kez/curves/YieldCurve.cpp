@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -38,7 +40,110 @@ const std::vector<Period>& standardGrid() {
     return grid;
 }
 
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double valueOf(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 } // namespace
+
+namespace detail {
+
+namespace {
+
+constexpr std::int32_t kChunkShift = 8;
+constexpr std::int32_t kChunkDays = 1 << kChunkShift;
+constexpr std::size_t kChunkCount = (static_cast<std::size_t>(Date::MaxSerial) >> kChunkShift) + 1;
+
+} // namespace
+
+// A day holds a value of the state whose generation it carries; generation 0 is never current.
+struct DayFactorCache::Chunk {
+    std::atomic<std::uint32_t> generation[kChunkDays];
+    std::atomic<std::uint64_t> factor[kChunkDays];
+    std::atomic<std::uint64_t> time[kChunkDays];
+};
+
+DayFactorCache::~DayFactorCache() {
+    delete m_current.load(std::memory_order_relaxed);
+    delete m_previous;
+    if (m_chunks != nullptr) {
+        for (std::size_t i = 0; i < kChunkCount; ++i) delete m_chunks[i].load(std::memory_order_relaxed);
+        delete[] m_chunks;
+    }
+}
+
+const DayFactorCache::State* DayFactorCache::stateFor(const Key& key, bool now) const {
+    std::uint64_t seen = 0xcbf29ce484222325ull;
+    for (const std::uint64_t part :
+         {key.xVersion, key.yVersion, key.spreadBits, key.leftBits, key.rightBits, key.shortRateBits,
+          static_cast<std::uint64_t>(key.reference), static_cast<std::uint64_t>(key.dayCounter),
+          static_cast<std::uint64_t>(key.variable), static_cast<std::uint64_t>(key.method),
+          static_cast<std::uint64_t>(key.extrapolation)})
+        seen = (seen ^ part) * 0x100000001b3ull;
+    if (!now) {
+        if (m_seen.load(std::memory_order_relaxed) != seen) {
+            m_seen.store(seen, std::memory_order_relaxed);
+            m_uses.store(1, std::memory_order_relaxed);
+            return nullptr;
+        }
+        if (m_uses.fetch_add(1, std::memory_order_relaxed) + 1 < kStateAfter) return nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const State* current = m_current.load(std::memory_order_acquire);
+    if (current != nullptr && current->key == key) return current;
+    if (m_chunks == nullptr) {
+        m_chunks = new std::atomic<Chunk*>[kChunkCount];
+        for (std::size_t i = 0; i < kChunkCount; ++i) m_chunks[i].store(nullptr, std::memory_order_relaxed);
+    }
+    if (++m_generation == 0) {
+        // After 2^32 states the numbers come round again: the days kept so far are forgotten
+        // (a new state means the curve changed, so no reader is among them).
+        for (std::size_t i = 0; i < kChunkCount; ++i)
+            if (Chunk* chunk = m_chunks[i].load(std::memory_order_relaxed))
+                for (auto& g : chunk->generation) g.store(0, std::memory_order_relaxed);
+        m_generation = 1;
+    }
+    std::unique_ptr<State> fresh(new State{key, m_generation});
+    delete m_previous;
+    m_previous = current;
+    m_current.store(fresh.get(), std::memory_order_release);
+    return fresh.release();
+}
+
+// Read on every dated query of a kept day: inline in this file, its only user.
+inline bool DayFactorCache::lookup(const State& state, std::int32_t serial, double& factor, double& time) const {
+    const Chunk* chunk = m_chunks[static_cast<std::size_t>(serial >> kChunkShift)].load(std::memory_order_acquire);
+    if (chunk == nullptr) return false;
+    const std::size_t day = static_cast<std::size_t>(serial & (kChunkDays - 1));
+    if (chunk->generation[day].load(std::memory_order_acquire) != state.generation) return false;
+    factor = valueOf(chunk->factor[day].load(std::memory_order_relaxed));
+    time = valueOf(chunk->time[day].load(std::memory_order_relaxed));
+    return true;
+}
+
+void DayFactorCache::store(const State& state, std::int32_t serial, double factor, double time) const {
+    std::atomic<Chunk*>& slot = m_chunks[static_cast<std::size_t>(serial >> kChunkShift)];
+    Chunk* chunk = slot.load(std::memory_order_acquire);
+    if (chunk == nullptr) {
+        // Value-initialised: every day starts at generation 0.
+        std::unique_ptr<Chunk> fresh(new Chunk());
+        if (slot.compare_exchange_strong(chunk, fresh.get(), std::memory_order_acq_rel)) chunk = fresh.release();
+    }
+    const std::size_t day = static_cast<std::size_t>(serial & (kChunkDays - 1));
+    chunk->factor[day].store(bitsOf(factor), std::memory_order_relaxed);
+    chunk->time[day].store(bitsOf(time), std::memory_order_relaxed);
+    chunk->generation[day].store(state.generation, std::memory_order_release);
+}
+
+} // namespace detail
 
 YieldCurve::YieldCurve() = default;
 
@@ -271,6 +376,68 @@ double YieldCurve::InterpolatedValue(double t) const {
     return 0.0;
 }
 
+const std::type_info* YieldCurve::dayFactorType() const {
+    return answersFromPillars() ? &typeid(YieldCurve) : nullptr;
+}
+
+detail::DayFactorCache::Key YieldCurve::dayFactorKey() const {
+    const CurveInterpolation& ip = m_interpolation;
+    return detail::DayFactorCache::Key{ip.X.version(),
+                                       ip.Y.version(),
+                                       bitsOf(m_ZeroRateSpread),
+                                       bitsOf(ip.m_leftDer),
+                                       bitsOf(ip.m_rightDer),
+                                       bitsOf(ip.m_shortRate),
+                                       m_referenceDate.SerialNumber(),
+                                       static_cast<std::int32_t>(m_dayCounter.convention()),
+                                       m_interpolatedVariable,
+                                       static_cast<std::int32_t>(ip.m_method),
+                                       static_cast<std::int32_t>(ip.m_extrapolation)};
+}
+
+// Answers as DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date)) does, bit for bit:
+// a missing day is computed that way and kept.
+bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& time) const {
+    const std::int32_t serial = date.SerialNumber();
+    if (m_dayFactors.suspended() || serial < Date::MinSerial || serial > Date::MaxSerial) return false;
+    const std::type_info* type = dayFactorType();
+    if (type == nullptr || type != &typeid(*this)) return false;
+    if (m_dayFactors.windowOpen()) {
+        const detail::DayFactorCache::State* kept = m_dayFactors.current();
+        if (kept == nullptr) return false;
+        if (m_dayFactors.lookup(*kept, serial, discountFactor, time) && m_dayFactors.outsideWindow(time)) {
+            m_dayFactors.noteReach(time);
+            return true;
+        }
+        time = m_dayCounter.YearFraction(m_referenceDate, date);
+        discountFactor = DiscountFactor(time);
+        if (m_dayFactors.outsideWindow(time)) m_dayFactors.store(*kept, serial, discountFactor, time);
+        m_dayFactors.noteReach(time);
+        return true;
+    }
+    const detail::DayFactorCache::Key key = dayFactorKey();
+    const detail::DayFactorCache::State* state = m_dayFactors.find(key);
+    if (state == nullptr) {
+        state = m_dayFactors.stateFor(key);
+        if (state == nullptr) return false;
+    }
+    if (m_dayFactors.lookup(*state, serial, discountFactor, time)) {
+        m_dayFactors.noteReach(time);
+        return true;
+    }
+    time = m_dayCounter.YearFraction(m_referenceDate, date);
+    discountFactor = DiscountFactor(time);
+    m_dayFactors.store(*state, serial, discountFactor, time);
+    m_dayFactors.noteReach(time);
+    return true;
+}
+
+bool YieldCurve::keepDayFactorsOfThisState() {
+    const std::type_info* type = dayFactorType();
+    if (type == nullptr || type != &typeid(*this)) return false;
+    return m_dayFactors.stateFor(dayFactorKey(), true) != nullptr;
+}
+
 double YieldCurve::DiscountFactor(double t) const {
     if (t <= 0.0) return 1.0;
     const double c = InterpolatedValue(t);
@@ -296,10 +463,14 @@ double YieldCurve::DiscountFactor(const Date& date1, const Date& date2) const {
 
 double YieldCurve::DiscountFactor(const Date& date, const DayCounter& dayCounter) const {
     const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
+    double D, t;
+    if (dc == m_dayCounter && (!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
     return DiscountFactor(dc.YearFraction(m_referenceDate, date));
 }
 
 double YieldCurve::DiscountFactor(const Date& date) const {
+    double D, t;
+    if ((!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
     return DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date));
 }
 
@@ -312,8 +483,11 @@ double YieldCurve::DiscountFactor(const Date& date1, const Date& date2, const Da
 double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter, bool compounded,
                             Frequency frequency) const {
     const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
-    double D = DiscountFactor(date, dayCounter);
-    double t = dc.YearFraction(m_referenceDate, date);
+    double D, t;
+    if (!(dc == m_dayCounter && (!m_dayFactors.suspended() && cachedFactor(date, D, t)))) {
+        D = DiscountFactor(date, dayCounter);
+        t = dc.YearFraction(m_referenceDate, date);
+    }
     if (t <= 0.0) {
         auto it = std::find_if(m_times.begin(), m_times.end(), [](double x) { return x > 0.0; });
         if (it == m_times.end()) return 0.0;
@@ -333,6 +507,11 @@ double YieldCurve::ZeroRate(const Date& date, const DayCounter& dayCounter) cons
 }
 
 double YieldCurve::ParRate(double t) const {
+    // The annuity steps a year at a time: a time no curve can span would loop for ages (and
+    // overflow the counter), so it is refused; NaN passes through.
+    constexpr double kLongestParTime = 1000.0;
+    if (std::isnan(t)) return t;
+    if (t > kLongestParTime) KEZ_FAIL("ParRate: time ", t, " is beyond ", kLongestParTime, " years");
     if (t <= 1.0) {
         const double D = DiscountFactor(t);
         return (1.0 - D) / (D * t);

@@ -2,6 +2,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,6 +16,94 @@ namespace kez {
 
 class FXForwardPointsCurve;
 class ParametricForm;
+
+namespace detail {
+
+// The discount factor and year fraction of each day a curve was asked about, so that a dated query
+// met again reads them rather than interpolating and exponentiating anew. The days are kept for one
+// state of the curve at a time (the key: everything its dated answers are read from), under a
+// generation number; any change to the curve (a bump, a spread, new pillar values) makes a new
+// state with a new generation, and days of an older generation count as missing. Readers find the
+// state and the days without a lock and fill days with atomic stores of the value every reader
+// computes alike; a new state is made under the mutex. The replaced state is kept until the next
+// replacement, since a replacement means the curve changed, which no query may overlap. Copies
+// start empty. Memory: one chunk per 256 days asked about, kept with the curve.
+class DayFactorCache {
+public:
+    struct Key {
+        std::uint64_t xVersion, yVersion, spreadBits, leftBits, rightBits, shortRateBits;
+        std::int32_t reference, dayCounter, variable, method, extrapolation;
+        bool operator==(const Key& o) const {
+            return xVersion == o.xVersion && yVersion == o.yVersion && spreadBits == o.spreadBits &&
+                   leftBits == o.leftBits && rightBits == o.rightBits && shortRateBits == o.shortRateBits &&
+                   reference == o.reference && dayCounter == o.dayCounter && variable == o.variable &&
+                   method == o.method && extrapolation == o.extrapolation;
+        }
+    };
+    struct State {
+        Key key;
+        std::uint32_t generation;
+    };
+    struct Chunk;
+
+    DayFactorCache() = default;
+    DayFactorCache(const DayFactorCache&) : DayFactorCache() {}
+    DayFactorCache& operator=(const DayFactorCache&) = delete;
+    ~DayFactorCache();
+
+    // The current state when it was made for the key, else null.
+    const State* find(const Key& key) const {
+        const State* state = m_current.load(std::memory_order_acquire);
+        return state != nullptr && state->key == key ? state : nullptr;
+    }
+    // The state for the key, made when the current one is for another and enough queries met the
+    // key (a curve being solved changes between a few queries each, and a copy made for one
+    // calculation may be read a few times only); null until then.
+    const State* stateFor(const Key& key, bool now = false) const;
+    // While a window is open, the curve differs from the state that is current only at times
+    // inside [lo, hi] (a solver moving one pillar): days outside it are read and kept under that
+    // state, days inside are computed afresh. Opened and closed by the curve's owner alone.
+    // While suspended, nothing is read or kept (a curve being solved changes between a few
+    // queries each); set by the curve's owner alone.
+    void suspend(bool on) { m_suspended = on; }
+    bool suspended() const { return m_suspended; }
+    void openWindow(double lo, double hi) {
+        m_windowOpen = true;
+        m_windowLo = lo;
+        m_windowHi = hi;
+    }
+    void closeWindow() { m_windowOpen = false; }
+    bool windowOpen() const { return m_windowOpen; }
+    bool outsideWindow(double t) const { return t < m_windowLo || t > m_windowHi; }
+    const State* current() const { return m_current.load(std::memory_order_acquire); }
+    // While set, every time answered from the cache raises *reach to it (the owner tracking how
+    // far a calculation reads the curve); set and cleared by the owner alone.
+    void recordReachInto(double* reach) { m_reach = reach; }
+    void noteReach(double t) const {
+        if (m_reach != nullptr && t > *m_reach) *m_reach = t;
+    }
+    bool lookup(const State& state, std::int32_t serial, double& factor, double& time) const;
+    void store(const State& state, std::int32_t serial, double factor, double time) const;
+
+private:
+    static constexpr std::uint32_t kStateAfter = 64;
+    mutable std::atomic<const State*> m_current{nullptr};
+    mutable const State* m_previous = nullptr;
+    // Queries of the key not yet served, by a hash of the key; a hint only: racing readers may
+    // lose counts, and two keys may share a hash.
+    mutable std::atomic<std::uint64_t> m_seen{~std::uint64_t{0}};
+    mutable std::atomic<std::uint32_t> m_uses{0};
+    mutable std::uint32_t m_generation = 0;
+    double* m_reach = nullptr;
+    bool m_suspended = false;
+    bool m_windowOpen = false;
+    double m_windowLo = 0.0, m_windowHi = 0.0;
+    // Chunks by serial / 256, made when first needed; the index itself with the first state.
+    mutable std::atomic<Chunk*>* m_chunks = nullptr;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace detail
 
 // An interest-rate curve: discount factors, zero, forward and par rates read from the pillar
 // values of its curve variable. A built curve is only read; shifts and clones are new curves.
@@ -66,6 +158,12 @@ public:
 
     double ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
                        Frequency frequency) const;
+    // DiscountFactor(t) for t = m_dayCounter.YearFraction(m_referenceDate, date), which the caller
+    // has computed: answered from the day cache where it serves the curve.
+    double DiscountFactorAt(const Date& date, double t) const {
+        double D, kept;
+        return !m_dayFactors.suspended() && cachedFactor(date, D, kept) ? D : DiscountFactor(t);
+    }
     std::vector<double> PillarDiscountFactors() const;
     std::vector<double> PillarZeroRates(bool skipReferencePillar) const;
     // The two below store the standard grid (and a default calendar) on first use.
@@ -106,6 +204,35 @@ protected:
     // at its dates (the bumping operations).
     static YieldCurve fromContinuousRates(const YieldCurve& source, const std::vector<Date>& dates,
                                           const std::vector<double>& rates);
+    // The exact type whose dated queries the day cache may answer, or null when none: a class
+    // that answers them by other state than the interpolated pillars (a fit, another curve)
+    // returns null, and a class deriving from it answers for itself.
+    virtual const std::type_info* dayFactorType() const;
+    // Whether the dated answers come from the interpolated pillars and the members in the day
+    // cache's key alone (no fit, no other curve; methods and extrapolations that read nothing else).
+    bool answersFromPillars() const {
+        return !m_isParametricCurve && !m_isImpliedCurve && m_interpolation.m_interpolationMethods.empty() &&
+               static_cast<int>(m_interpolation.m_extrapolation) <= 2;
+    }
+    // Keeps the dated answers of the curve as it is now, to be read through a window (below);
+    // false when the day cache does not serve the curve.
+    bool keepDayFactorsOfThisState();
+    // The curve differs from the state kept above only at times in [lo, hi] until the window is
+    // closed; dated answers outside it come from that state.
+    void openDayFactorWindow(double lo, double hi) { m_dayFactors.openWindow(lo, hi); }
+    void closeDayFactorWindow() { m_dayFactors.closeWindow(); }
+    // The day cache answers nothing while suspended.
+    void suspendDayFactors(bool on) { m_dayFactors.suspend(on); }
+    // Dated answers from the day cache raise *reach to their time until called with null.
+    void recordDayFactorReachInto(double* reach) { m_dayFactors.recordReachInto(reach); }
+
+private:
+    // The discount factor and year fraction at a date in the curve's own day count, from the day
+    // cache; false when the cache does not serve this curve or date.
+    bool cachedFactor(const Date& date, double& discountFactor, double& time) const;
+    detail::DayFactorCache::Key dayFactorKey() const;
+
+    detail::DayFactorCache m_dayFactors;
 };
 
 using YieldCurvePtr = boost::shared_ptr<YieldCurve>;

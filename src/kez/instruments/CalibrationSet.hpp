@@ -118,7 +118,8 @@ public:
         void (*fromPtree)(const boost::property_tree::ptree& tree, const char* name, Items& items,
                           WrittenObjectList& list) = nullptr;
     };
-    // Defined for kez::VanillaSwap, kez::BasisSwap and kez::CrossCurrencySwap.
+    // Defined for kez::VanillaSwap, kez::BasisSwap and kez::CrossCurrencySwap, and for
+    // kez::CreditDefaultSwap and kez::FixedRateBond (registered by the bonds).
     template <typename T>
     static void RegisterCollectionPersistence(const CollectionPersistence<T>& persistence);
 

@@ -105,6 +105,8 @@ struct Registered {
 const Registered<VanillaSwap> kVanilla{kVanillaSwaps};
 const Registered<BasisSwap> kBasis{kBasisSwaps};
 const Registered<CrossCurrencySwap> kXccy{kXccySwaps};
+const Registered<CreditDefaultSwap> kCds{kCreditDefaultSwaps};
+const Registered<FixedRateBond> kFixedRateBonds{kBonds};
 
 // Collections of classes above this area (overnight index swaps, interbank futures) travel as
 // calibration instruments: written by their own forms, read into objects of the class the
@@ -156,16 +158,18 @@ bool readUpperCollection(const FlatMap& map, const std::string& prefix, const ch
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
-        : swaps(set.m_overnightIndexSwaps), onBasis(set.m_overnightRateLiborBasisSwaps),
+        : cds(set.m_creditDefaultSwaps), swaps(set.m_overnightIndexSwaps), onBasis(set.m_overnightRateLiborBasisSwaps),
           xccyOnBasis(set.m_crossCurrencyOvernightRateBasisSwaps), zcInflation(set.m_zcInflationSwapObjects),
-          ppInflation(set.m_ppInflationSwapObjects), ibFutures(set.m_ibFutureObjects), overnight(set.m_overnightRateObjects),
-          diros(set.m_diroObjects), futures(set.m_diroFutureObjects), vanilla(set.m_vanillaSwapObjects),
-          basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
-          fxPoints(set.m_FXForwardPointObjects), fras(set.m_ForwardRateAgreementObjects) {}
+          ppInflation(set.m_ppInflationSwapObjects), ibFutures(set.m_ibFutureObjects),
+          overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
+          vanilla(set.m_vanillaSwapObjects), basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
+          bonds(set.m_FixedRateBondObjects), fxPoints(set.m_FXForwardPointObjects),
+          fras(set.m_ForwardRateAgreementObjects) {}
 
     // Moves the collections into `set`; the number of instruments the set then holds, in all of
     // its collections.
     std::uint32_t moveInto(CalibrationSet& set) {
+        set.m_creditDefaultSwaps = std::move(cds);
         set.m_overnightIndexSwaps = std::move(swaps);
         set.m_overnightRateLiborBasisSwaps = std::move(onBasis);
         set.m_crossCurrencyOvernightRateBasisSwaps = std::move(xccyOnBasis);
@@ -178,6 +182,7 @@ struct ReadAside {
         set.m_vanillaSwapObjects = std::move(vanilla);
         set.m_basisSwapObjects = std::move(basis);
         set.m_xccySwapObjects = std::move(xccy);
+        set.m_FixedRateBondObjects = std::move(bonds);
         set.m_FXForwardPointObjects = std::move(fxPoints);
         set.m_ForwardRateAgreementObjects = std::move(fras);
         const std::size_t count =
@@ -191,6 +196,7 @@ struct ReadAside {
         return static_cast<std::uint32_t>(count);
     }
 
+    std::vector<boost::shared_ptr<CreditDefaultSwap>> cds;
     std::vector<boost::shared_ptr<kez::OvernightIndexSwap>> swaps;
     std::vector<boost::shared_ptr<OvernightRateLiborBasisSwap>> onBasis;
     std::vector<boost::shared_ptr<CrossCurrencyOvernightRateBasisSwap>> xccyOnBasis;
@@ -203,22 +209,10 @@ struct ReadAside {
     std::vector<boost::shared_ptr<VanillaSwap>> vanilla;
     std::vector<boost::shared_ptr<BasisSwap>> basis;
     std::vector<boost::shared_ptr<CrossCurrencySwap>> xccy;
+    std::vector<boost::shared_ptr<FixedRateBond>> bonds;
     std::vector<boost::shared_ptr<FXForwardPoint>> fxPoints;
     std::vector<boost::shared_ptr<ForwardRateAgreement>> fras;
 };
-
-template <typename T>
-void refuseToWrite(const Unsupported& u, const std::vector<boost::shared_ptr<T>>& items) {
-    if (!items.empty()) refuse(u, "saved");
-}
-
-void refuseToRead(const Unsupported& u, const FlatMap& map, const std::string& prefix) {
-    if (findEntry(map, prefix + ":" + u.collection)) refuse(u, "restored");
-}
-
-void refuseToRead(const Unsupported& u, const ptree& tree) {
-    if (tree.get_child_optional(ptree::path_type(u.collection, '\0'))) refuse(u, "restored");
-}
 
 } // namespace
 
@@ -231,6 +225,9 @@ template void CalibrationSet::RegisterCollectionPersistence<VanillaSwap>(const C
 template void CalibrationSet::RegisterCollectionPersistence<BasisSwap>(const CollectionPersistence<BasisSwap>&);
 template void CalibrationSet::RegisterCollectionPersistence<CrossCurrencySwap>(
     const CollectionPersistence<CrossCurrencySwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<kez::CreditDefaultSwap>(
+    const CollectionPersistence<kez::CreditDefaultSwap>&);
+template void CalibrationSet::RegisterCollectionPersistence<FixedRateBond>(const CollectionPersistence<FixedRateBond>&);
 
 FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "cs");
@@ -242,7 +239,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
                     asInstruments(m_overnightRateLiborBasisSwaps), list);
     writeCollection(map, prefix, kXccyOvernightBasis.collection, kXccyOvernightBasis.suffix,
                     asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
-    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    kCds.write(map, prefix, m_creditDefaultSwaps, list);
     writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
     writeCollection(map, prefix, "m_diroFutureObjects", "_bf", m_diroFutureObjects, list);
@@ -254,7 +251,7 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
                     list);
     writeCollection(map, prefix, kPpInflation.collection, kPpInflation.suffix, asInstruments(m_ppInflationSwapObjects),
                     list);
-    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    kFixedRateBonds.write(map, prefix, m_FixedRateBondObjects, list);
     writeCollection(map, prefix, "m_FXForwardPointObjects", "_fp", m_FXForwardPointObjects, list);
     writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
     return map;
@@ -262,8 +259,6 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kCreditDefaultSwaps, &kBonds})
-        refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
     std::vector<CalibrationInstrumentPtr> upper;
@@ -278,6 +273,7 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
                             "kez::CrossCurrencyOvernightRateBasisSwap", upper, list))
         read.xccyOnBasis = typedItems(upper, kXccyOvernightBasis.collection, "kez::CrossCurrencyOvernightRateBasisSwap",
                                       &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
+    kCds.read(map, prefix, read.cds, list);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
     readCollection(map, prefix, "m_diroFutureObjects", "_bf", read.futures, list);
@@ -294,6 +290,7 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
                             "kez::PeriodOnPeriodInflationSwap", upper, list))
         read.ppInflation = typedItems(upper, kPpInflation.collection, "kez::PeriodOnPeriodInflationSwap",
                                       &CalibrationSet::AsPeriodOnPeriodInflationSwap);
+    kFixedRateBonds.read(map, prefix, read.bonds, list);
     readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
     m_instrumentCount = read.moveInto(*this);
@@ -306,7 +303,7 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     addMemberCollectionToPtree(tree, kOvernightBasis.collection, asInstruments(m_overnightRateLiborBasisSwaps), list);
     addMemberCollectionToPtree(tree, kXccyOvernightBasis.collection,
                                asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
-    refuseToWrite(kCreditDefaultSwaps, m_creditDefaultSwaps);
+    kCds.write(tree, m_creditDefaultSwaps, list);
     addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
     addMemberCollectionToPtree(tree, "m_diroFutureObjects", m_diroFutureObjects, list);
@@ -317,15 +314,13 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     // The inflation swaps have no tree form: an element written in full raises.
     addMemberCollectionToPtree(tree, kZcInflation.collection, asInstruments(m_zcInflationSwapObjects), list);
     addMemberCollectionToPtree(tree, kPpInflation.collection, asInstruments(m_ppInflationSwapObjects), list);
-    refuseToWrite(kBonds, m_FixedRateBondObjects);
+    kFixedRateBonds.write(tree, m_FixedRateBondObjects, list);
     addMemberCollectionToPtree(tree, "m_FXForwardPointObjects", m_FXForwardPointObjects, list);
     addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
     return tree;
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kCreditDefaultSwaps, &kBonds})
-        refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
     if (tree.get_child_optional(exact("m_overnightIndexSwaps")))
@@ -338,6 +333,7 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     };
     readUpperTree(kOvernightBasis, read.onBasis, &CalibrationSet::AsOvernightRateLiborBasisSwap);
     readUpperTree(kXccyOvernightBasis, read.xccyOnBasis, &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
+    kCds.read(tree, read.cds, list);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
     readCollection(tree, "m_diroFutureObjects", read.futures, list);
@@ -349,6 +345,7 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     kXccy.read(tree, read.xccy, list);
     readUpperTree(kZcInflation, read.zcInflation, &CalibrationSet::AsZeroCouponInflationSwap);
     readUpperTree(kPpInflation, read.ppInflation, &CalibrationSet::AsPeriodOnPeriodInflationSwap);
+    kFixedRateBonds.read(tree, read.bonds, list);
     readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);
     m_instrumentCount = read.moveInto(*this);

@@ -20,6 +20,16 @@ double weight(int type) { return type == 0 ? 1.0 : -1.0; }
 
 double intrinsic(int type, double S, double K) { return type == 0 ? CallPayoff(S, K) : PutPayoff(S, K); }
 
+// The denominator of normalPdf: sqrt(2 * 3.141592654), the double its square root rounds to.
+constexpr double kRootTwoPi = 2.5066282747946493;
+
+// normalCdf(x) with |x| = a, from e = exp(-a * a / 2), as normalCdf computes it.
+double cdfFromExponential(double x, double a, double e) {
+    if (a > 37.0) return x > 0.0 ? 1.0 : 0.0;
+    const double lower = normalCdfLowerTail(a, e);
+    return x > 0.0 ? 1.0 - lower : lower;
+}
+
 // Bisection of the Numerical Recipes kind between 1.1 * volLimit and 5 (or 20) for a price that
 // rises with the volatility. Targets below 1e-6 are scaled up so that the absolute price
 // differences stay well above rounding. The interval is checked to hold a sign change first: an
@@ -151,10 +161,7 @@ BSVanilla::BSVanilla(int type, double K, double sigma, double T, double Td, doub
     m_sigmaSqrtT = sigmaSqrtT;
     m_d1 = d1;
     m_d2 = d2;
-    m_Nwd1 = normalCdf(w * d1);
-    m_Nwd2 = normalCdf(w * d2);
-    m_nd1 = std::numeric_limits<double>::quiet_NaN();
-    m_nd2 = std::numeric_limits<double>::quiet_NaN();
+    distributionValues(w, d1, d2, F, K);
     m_dd1dsigma = 0.0;
 }
 
@@ -174,11 +181,23 @@ void BSVanilla::computeTerms() {
     m_sigmaSqrtT = m_sigma * m_sqrtT;
     m_d1 = (std::log(m_F / m_K) + m_sigma2 * m_T / 2.0) / m_sigmaSqrtT;
     m_d2 = m_d1 - m_sigmaSqrtT;
-    m_Nwd1 = normalCdf(m_w * m_d1);
-    m_Nwd2 = normalCdf(m_w * m_d2);
-    m_nd1 = std::numeric_limits<double>::quiet_NaN();
-    m_nd2 = std::numeric_limits<double>::quiet_NaN();
+    distributionValues(m_w, m_d1, m_d2, m_F, m_K);
     m_dd1dsigma = 0.0;
+}
+
+// One exponential serves both distribution values and the density at d1, since
+// exp(-d2^2 / 2) = exp(-d1^2 / 2) F / K. Where either argument is far out in the tail (or anything
+// is not finite) the second is computed on its own, as the product could underflow.
+void BSVanilla::distributionValues(double w, double d1, double d2, double F, double K) {
+    const double a1 = std::fabs(d1);
+    const double a2 = std::fabs(d2);
+    const double e1 = std::exp(-a1 * a1 / 2.0);
+    const double e2 = a1 < 30.0 && a2 < 30.0 ? e1 * (F / K) : std::exp(-a2 * a2 / 2.0);
+    m_Nwd1 = cdfFromExponential(w * d1, a1, e1);
+    m_Nwd2 = cdfFromExponential(w * d2, a2, e2);
+    // normalPdf(d1), bit for bit: -d1 * d1 / 2 is -a1 * a1 / 2.
+    m_nd1 = e1 / kRootTwoPi;
+    m_nd2 = std::numeric_limits<double>::quiet_NaN();
 }
 
 // --- Price and Greeks --------------------------------------------------------------------------
@@ -255,6 +274,8 @@ double BSVanilla::dd1dsigma() const {
 double BSVanilla::DvegaDvol() const {
     if (expired()) return 0.0;
     m_dd1dsigma = dd1dsigma();
+    // A vanished density (a zero strike makes d1 infinite) outweighs the powers of d1 beside it.
+    if (nd1() == 0.0) return 0.0;
     return -m_DFd * m_F * m_d1 * nd1() * m_dd1dsigma * m_sqrtT;
 }
 
@@ -267,11 +288,13 @@ double BSVanilla::Dd1Dvol() const {
 
 double BSVanilla::VegaDigital() const {
     if (expired()) return 0.0;
+    if (nd2() == 0.0) return 0.0; // as in DvegaDvol: an infinite d2 must not make 0 x inf
     return -nd2() * (m_d2 / m_sigma + m_sqrtT);
 }
 
 double BSVanilla::VegaIDDigital() const {
     if (expired()) return 0.0;
+    if (nd1() == 0.0) return 0.0; // as in DvegaDvol
     return nd1() * m_d2 / m_sigma;
 }
 

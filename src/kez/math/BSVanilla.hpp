@@ -104,6 +104,8 @@ private:
     BSVanilla(ForwardTag, double F, int type, double K, double sigma, double T, double Td, double rd, double rf,
               double S);
     void computeTerms();
+    // Fills the distribution values at w d1 and w d2 and the density at d1.
+    void distributionValues(double w, double d1, double d2, double F, double K);
     bool expired() const { return m_T < 1e-10; }
     double expiredDelta() const;
     double dd1dsigma() const;

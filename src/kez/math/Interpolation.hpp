@@ -237,6 +237,10 @@ public:
                     }
                     return linearWithoutTable(xd, key);
                 }
+            } else if (static_cast<int>(m_extrapolation) == 1 && static_cast<int>(m_method) != 7 && x == x) {
+                // Flat beyond the nodes, as interpolateAnywhere answers a point that is a number.
+                if (!(x < xs[0]) && !(x > xs[n - 1])) return x == xs[0] ? Y[0] : Y[n - 1];
+                return x < xs[0] ? Y[0] : Y[n - 1];
             }
         }
         return interpolateAnywhere(x);

@@ -8,41 +8,41 @@ namespace kez {
 // library was computed with it.
 double normalPdf(double x);
 
+// The lower tail N(-a) of normalCdf for 0 <= a <= 37, given e = exp(-a * a / 2.0) as normalCdf
+// computes it; for callers that have e already (the Black-Scholes pair shares one exponential).
+inline double normalCdfLowerTail(double a, double e) {
+    if (a < 7.07106781186547) {
+        double num = 3.52624965998911e-02 * a + 0.700383064443688;
+        num = num * a + 6.37396220353165;
+        num = num * a + 33.912866078383;
+        num = num * a + 112.079291497871;
+        num = num * a + 221.213596169931;
+        num = num * a + 220.206867912376;
+        double den = 8.83883476483184e-02 * a + 1.75566716318264;
+        den = den * a + 16.064177579207;
+        den = den * a + 86.7807322029461;
+        den = den * a + 296.564248779674;
+        den = den * a + 637.333633378831;
+        den = den * a + 793.826512519948;
+        den = den * a + 440.413735824752;
+        return e * num / den;
+    }
+    double cf = a + 0.65;
+    cf = a + 4.0 / cf;
+    cf = a + 3.0 / cf;
+    cf = a + 2.0 / cf;
+    cf = a + 1.0 / cf;
+    return e / cf / 2.506628274631;
+}
+
 // Standard normal distribution function by Hart's double-precision algorithm (West's form). It is
 // the one used by the Black-Scholes, Black-76 and barrier formulas; one exponential, no allocation.
 // Defined here so that the pricing formulas, which call it on two independent arguments, inline
 // both calls and overlap them; the arithmetic is the same wherever it is compiled.
 inline double normalCdf(double x) {
     const double a = std::fabs(x);
-    double lower;
-    if (a > 37.0) {
-        lower = 0.0;
-    } else {
-        const double e = std::exp(-a * a / 2.0);
-        if (a < 7.07106781186547) {
-            double num = 3.52624965998911e-02 * a + 0.700383064443688;
-            num = num * a + 6.37396220353165;
-            num = num * a + 33.912866078383;
-            num = num * a + 112.079291497871;
-            num = num * a + 221.213596169931;
-            num = num * a + 220.206867912376;
-            double den = 8.83883476483184e-02 * a + 1.75566716318264;
-            den = den * a + 16.064177579207;
-            den = den * a + 86.7807322029461;
-            den = den * a + 296.564248779674;
-            den = den * a + 637.333633378831;
-            den = den * a + 793.826512519948;
-            den = den * a + 440.413735824752;
-            lower = e * num / den;
-        } else {
-            double cf = a + 0.65;
-            cf = a + 4.0 / cf;
-            cf = a + 3.0 / cf;
-            cf = a + 2.0 / cf;
-            cf = a + 1.0 / cf;
-            lower = e / cf / 2.506628274631;
-        }
-    }
+    if (a > 37.0) return x > 0.0 ? 1.0 : 0.0;
+    const double lower = normalCdfLowerTail(a, std::exp(-a * a / 2.0));
     return x > 0.0 ? 1.0 - lower : lower;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -314,6 +315,9 @@ ReportTable OvernightRateCurve::Report() const {
 // --- Discount factors and overnight rates ----------------------------------------------------
 
 Date OvernightRateCurve::dateOf(double t) const {
+    // Rounding a time with no day count behind it (infinite, or beyond any date) is undefined.
+    if (!(std::fabs(t) < 1e6))
+        KEZ_FAIL_IN("kez::OvernightRateCurve::DiscountFactor", "The time ", t, " lies outside the date range");
     return m_referenceDate + static_cast<std::int64_t>(std::llround(365.0 * t));
 }
 
@@ -331,6 +335,7 @@ void OvernightRateCurve::cacheDiscountFactor(std::int32_t start, std::int32_t en
 double OvernightRateCurve::OvernightRate(const Date& date) const { return OvernightRate(timeOf(date)); }
 
 double OvernightRateCurve::OvernightRate(double t) const {
+    if (std::isnan(t)) return t;
     int kind = 0;
     double number = 0.0;
     if (m_overridesExist) {
@@ -382,6 +387,7 @@ double OvernightRateCurve::InterpolatedValue(double t) const {
 }
 
 double OvernightRateCurve::DiscountFactor(double t1, double t2) const {
+    if (std::isnan(t1) || std::isnan(t2)) return std::numeric_limits<double>::quiet_NaN();
     if (t1 == t2) return 1.0;
     switch (m_interpolatedVariable) {
     case 10: return discountDays(dateOf(t1).SerialNumber(), dateOf(t2).SerialNumber());

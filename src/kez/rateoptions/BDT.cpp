@@ -201,7 +201,7 @@ void BDT::fit() {
             m_topRates.assign(n + 1, 0.0);
             m_ratios.assign(n + 1, 0.0);
             m_cashFlows.assign(n + 1, 0.0);
-            for (auto* q : {&m_qUp, &m_qDown, &m_qUpNext, &m_qDownNext, &m_discounts}) q->assign(n + 2, 0.0);
+            for (auto* q : {&m_qUp, &m_qDown, &m_qUpNext, &m_qDownNext}) q->assign(n + 2, 0.0);
             for (int r = 0; r < 2; ++r) {
                 m_bond[r].assign(n + 1, 0.0);
                 m_option[r].assign(n + 1, 0.0);
@@ -300,54 +300,104 @@ void BDT::prepareCurves() {
     else interpolateVols(t, v, lattice, m_targetVols);
 }
 
-void BDT::modelYieldAndVol(int i, double r, double k, double& yield, double& vol) {
+namespace {
+
+// Whether 2 (s^e - 1), e < 0, is surely positive and so moderate that the log of the ratio of two
+// such values is finite, without raising s to e: s^e >= 1 + (1 - s)|e| > 1 + 1e-12 and
+// s^e <= exp((1 - s)|e| / s) < exp(500). A false answer only means "work it out".
+bool surelyModerateYield(double s, double e) {
+    const double a = -e, gap = 1.0 - s;
+    return s < 1.0 && gap * a > 1e-12 && gap * a < 500.0 * s;
+}
+
+// One pass over the nodes of step i: their discounts, the state prices of step i + 1 (stored only
+// with Keep) and their sums; with Check, whether every rate is finite with a positive discount
+// base. Node j of the next step takes half of what nodes j - 1 and j send it; the rates fall by
+// 1/k per node. The state prices are kept halved (qu and qd hold half of each), which saves the
+// halving of every sum: scaling by a half is exact, so the figures are those of discounting
+// whole state prices and halving the sums, to the last bit.
+template <bool Keep, bool Check>
+bool statePass(int i, double r, double kInverse, double dt, const double* qu, const double* qd, double* nu,
+               double* nd, double& sumUp, double& sumDown) {
+    bool usable = true;
+    double rate = r, fromUp = 0.0, fromDown = 0.0;
+    for (int j = 0; j <= i; ++j, rate *= kInverse) {
+        const double base = 1.0 + rate * dt;
+        if (Check) usable &= std::isfinite(rate) & (base > 0.0);
+        const double disc = 1.0 / base;
+        const double up = qu[j] * disc, down = qd[j] * disc;
+        const double nextUp = fromUp + up, nextDown = fromDown + down;
+        if (Keep) {
+            nu[j] = kUpProbability * nextUp;
+            nd[j] = kUpProbability * nextDown;
+        }
+        sumUp += nextUp;
+        sumDown += nextDown;
+        fromUp = up;
+        fromDown = down;
+    }
+    const double lastUp = fromUp, lastDown = fromDown;
+    if (Keep) {
+        nu[i + 1] = kUpProbability * lastUp;
+        nd[i + 1] = kUpProbability * lastDown;
+    }
+    sumUp += lastUp;
+    sumDown += lastDown;
+    return usable;
+}
+
+} // namespace
+
+void BDT::modelYieldAndVol(int i, double r, double k, double& yield, double& vol, bool keepStatePrices,
+                           bool needVol) {
     yield = kNaN;
     vol = kNaN;
     const double dt = m_dt;
     const double kInverse = 1.0 / k;
-    double rate = r;
-    double* disc = m_discounts.data();
-    for (int j = 0; j <= i; ++j, rate *= kInverse) {
-        const double base = 1.0 + rate * dt;
-        if (!std::isfinite(rate) || !(base > 0.0)) return;
-        disc[j] = 1.0 / base;
-    }
     const double* qu = m_qUp.data();
     const double* qd = m_qDown.data();
     double* nu = m_qUpNext.data();
     double* nd = m_qDownNext.data();
     double sumUp = 0.0, sumDown = 0.0;
-    for (int j = 0; j <= i + 1; ++j) {
-        double up = 0.0, down = 0.0;
-        if (j >= 1) {
-            up += qu[j - 1] * disc[j - 1];
-            down += qd[j - 1] * disc[j - 1];
-        }
-        if (j <= i) {
-            up += qu[j] * disc[j];
-            down += qd[j] * disc[j];
-        }
-        nu[j] = kUpProbability * up;
-        nd[j] = kUpProbability * down;
-        sumUp += nu[j];
-        sumDown += nd[j];
+    bool usable;
+    // Rates that shrink from a finite top rate stay finite, and their discount bases grow from the
+    // top node's: that node alone tells whether the lattice is usable.
+    if (kInverse >= 0.0 && kInverse <= 1.0 && std::isfinite(r)) {
+        usable = 1.0 + r * dt > 0.0;
+        if (keepStatePrices) statePass<true, false>(i, r, kInverse, dt, qu, qd, nu, nd, sumUp, sumDown);
+        else statePass<false, false>(i, r, kInverse, dt, qu, qd, nu, nd, sumUp, sumDown);
+    } else {
+        usable = keepStatePrices ? statePass<true, true>(i, r, kInverse, dt, qu, qd, nu, nd, sumUp, sumDown)
+                                 : statePass<false, true>(i, r, kInverse, dt, qu, qd, nu, nd, sumUp, sumDown);
     }
+    if (!usable) return;
     if (!(sumUp > 0.0) || !(sumDown > 0.0) || !std::isfinite(sumUp) || !std::isfinite(sumDown)) return;
-    const double yUp = 2.0 * (std::pow(sumUp, -1.0 / (2.0 * i * dt)) - 1.0);
-    const double yDown = 2.0 * (std::pow(sumDown, -1.0 / (2.0 * i * dt)) - 1.0);
-    if (!(yUp > 0.0) || !(yDown > 0.0)) return;
+    const double e = -1.0 / (2.0 * i * dt);
     const double price = 0.5 * (sumUp + sumDown) * m_rootDiscount;
+    // A caller that reads no volatility needs the two subtree yields only to know that they are
+    // positive and their log ratio finite; that is mostly plain without the two powers.
+    if (!needVol && surelyModerateYield(sumUp, e) && surelyModerateYield(sumDown, e)) {
+        const double y = 2.0 * (std::pow(price, -1.0 / ((2.0 * i + 2.0) * dt)) - 1.0);
+        if (!std::isfinite(y)) return;
+        yield = y;
+        vol = 0.0;
+        return;
+    }
+    const double yUp = 2.0 * (std::pow(sumUp, e) - 1.0);
+    const double yDown = 2.0 * (std::pow(sumDown, e) - 1.0);
+    if (!(yUp > 0.0) || !(yDown > 0.0)) return;
     const double y = 2.0 * (std::pow(price, -1.0 / ((2.0 * i + 2.0) * dt)) - 1.0);
     const double v = std::log(yUp / yDown) / (2.0 * m_sqrtDt);
     if (!std::isfinite(y) || !std::isfinite(v)) return;
     yield = y;
-    vol = v;
+    vol = needVol ? v : 0.0;
 }
 
 double BDT::objective(int i, double r, double k) {
     if (!std::isfinite(r) || !std::isfinite(k) || !(k > 0.0) || !(m_dt > 0.0)) return kPenalty;
     double y, v;
-    modelYieldAndVol(i, r, k, y, v);
+    // Under method 0 the fit matches the local volatility, not the model's yield volatility.
+    modelYieldAndVol(i, r, k, y, v, false, m_volatilityMethod != 0);
     const double localVol = std::log(k) / (2.0 * m_sqrtDt);
     const double w = std::sqrt(m_weightage);
     if (!std::isfinite(y) || !std::isfinite(v) || !std::isfinite(localVol) || !std::isfinite(w) || w == 0.0)
@@ -375,8 +425,8 @@ void BDT::fitLattice() {
     m_rootDiscount = 1.0 / (1.0 + m_topRates[0] * dt);
     std::fill(m_qUp.begin(), m_qUp.end(), 0.0);
     std::fill(m_qDown.begin(), m_qDown.end(), 0.0);
-    m_qUp[0] = 1.0;
-    m_qDown[1] = 1.0;
+    m_qUp[0] = kUpProbability;
+    m_qDown[1] = kUpProbability;
     m_sumYieldError = m_sumVolError = m_maxYieldError = m_maxVolError = 0.0;
 
     if (on(Diagnostics)) std::printf("Yield and Volatility Curve Diagnostics\n");
@@ -402,7 +452,7 @@ void BDT::fitLattice() {
         m_topRates[i] = x[0];
         m_ratios[i] = x[1];
         double y, v;
-        modelYieldAndVol(i, x[0], x[1], y, v);
+        modelYieldAndVol(i, x[0], x[1], y, v, true, true);
         m_qUp.swap(m_qUpNext);
         m_qDown.swap(m_qDownNext);
         const double localVol = std::log(x[1]) / (2.0 * sqrtDt);

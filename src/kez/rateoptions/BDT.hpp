@@ -68,7 +68,12 @@ private:
     void layCashFlows();
     void value();
     double exerciseValue(double bond, double strike) const;
-    void modelYieldAndVol(int i, double r, double k, double& yield, double& vol);
+    // The model's zero yield and yield volatility of maturity (i + 1) dt with top rate r and node
+    // ratio k at step i; NaN when the trial lattice has no meaning. keepStatePrices stores the
+    // next step's state prices, which the searches' trial points leave alone. Without needVol the
+    // volatility is 0 wherever it would be finite.
+    void modelYieldAndVol(int i, double r, double k, double& yield, double& vol, bool keepStatePrices,
+                          bool needVol);
     double objective(int i, double r, double k);
     static double nloptObjective(unsigned n, const double* x, double* grad, void* data);
 
@@ -122,8 +127,8 @@ private:
     std::vector<double> m_targetYields, m_targetVols;
     std::vector<double> m_topRates, m_ratios;
     std::vector<double> m_cashFlows;
-    // State prices of the subtrees under the two nodes of step 1, current and next.
-    std::vector<double> m_qUp, m_qDown, m_qUpNext, m_qDownNext, m_discounts;
+    // Halves of the state prices of the subtrees under the two nodes of step 1, current and next.
+    std::vector<double> m_qUp, m_qDown, m_qUpNext, m_qDownNext;
     double m_rootDiscount = 1.0;
     double m_sumYieldError = 0.0, m_sumVolError = 0.0, m_maxYieldError = 0.0, m_maxVolError = 0.0;
     bool m_fitNotPerfect = false;

@@ -83,7 +83,11 @@ inline double sabrFromParts(const StrikeParts& p, const ParameterParts& q) {
         // vol-of-vol); its series is exact to O(z^3) there.
         zOverX = 1.0 - 0.5 * q.rho * z + q.c * z * z / 12.0;
     } else {
-        const double x = std::log((std::sqrt(1.0 - 2.0 * q.rho * z + z * z) + z - q.rho) * q.invOneMinusRho);
+        const double root = std::sqrt(1.0 - 2.0 * q.rho * z + z * z);
+        // Below z = rho the sum root + z - rho cancels (strikes far above the forward reach 0 and
+        // a zero volatility); there it is written as (1 - rho^2) / (root - z + rho), which is exact.
+        const double x = z >= q.rho ? std::log((root + z - q.rho) * q.invOneMinusRho)
+                                    : std::log((1.0 + q.rho) / (root - z + q.rho));
         zOverX = z / x;
     }
     return zOverX * q.a * p.invDenom * correction;

@@ -86,18 +86,14 @@ Black76Swaption::Black76Swaption(const VanillaSwap& swap, const Date& expiryDate
       m_hasVolatility(true), m_notional(notional), m_expiryDate(expiryDate), m_settlementDate(settlementDate),
       m_curveOption(curveOption) {
     m_strike = std::isnan(strike) ? m_swap->m_fixedRate : strike;
+    takeSwapCurves();
     if (hasPillars(estimationCurve)) {
         m_fixedEstimationCurve = boost::make_shared<SwapCurve>(estimationCurve);
         m_floatEstimationCurve = boost::make_shared<SwapCurve>(estimationCurve);
-    } else {
-        m_fixedEstimationCurve = m_floatEstimationCurve = m_swap->m_floatingEstimationCurve;
     }
     if (hasPillars(discountingCurve)) {
         m_fixedDiscountCurve = boost::make_shared<SwapCurve>(discountingCurve);
         m_floatDiscountCurve = boost::make_shared<SwapCurve>(discountingCurve);
-    } else {
-        m_fixedDiscountCurve = m_swap->m_fixedDiscountCurve;
-        m_floatDiscountCurve = m_swap->m_floatingDiscountCurve;
     }
     if (!(settlementDate.SerialNumber() < expiryDate.SerialNumber()))
         KEZ_FAIL_IN("kez::Black76Swaption::Black76Swaption", "Settlement date must before expiry date!");
@@ -107,7 +103,15 @@ Black76Swaption::Black76Swaption(const VanillaSwap& swap, const Date& expiryDate
                                  bool hasVolatility, int payReceive, const Date& settlementDate, int curveOption)
     : m_swap(boost::make_shared<VanillaSwap>(swap)), m_payReceive(payReceive), m_strike(swap.m_fixedRate),
       m_volatility(volatility), m_hasVolatility(hasVolatility), m_expiryDate(expiryDate),
-      m_settlementDate(settlementDate), m_curveOption(curveOption) {}
+      m_settlementDate(settlementDate), m_curveOption(curveOption) {
+    takeSwapCurves();
+}
+
+void Black76Swaption::takeSwapCurves() {
+    m_fixedEstimationCurve = m_floatEstimationCurve = m_swap->m_floatingEstimationCurve;
+    m_fixedDiscountCurve = m_swap->m_fixedDiscountCurve;
+    m_floatDiscountCurve = m_swap->m_floatingDiscountCurve;
+}
 
 Black76Swaption::Black76Swaption(const Black76Swaption& other)
     : ObjectInterface(other), PriceableObject(other), m_swap(other.m_swap ? boost::make_shared<VanillaSwap>(*other.m_swap) : other.m_swap),
@@ -164,6 +168,9 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
     // At expiry, or without volatility, the option is worth its exercise value; the formula
     // would give 0 / 0 there at the money.
     if (sigma * std::sqrt(T) == 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
+    // A lognormal swap rate never reaches a strike at or below zero: the payer is exercised for
+    // sure and the receiver never, where the formula's logarithm would give NaN.
+    if (m_strike <= 0.0 && F > 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
     return BlackFormula(F, m_strike, sigma, T, w) * Annuity(c2);
 }
 

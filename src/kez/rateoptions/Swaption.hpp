@@ -66,7 +66,7 @@ public:
     Black76Swaption(const VanillaSwap& swap, const Date& expiryDate, double volatility, const Date& settlementDate,
                     int unused, int payReceive, double strike, int curveOption, double notional,
                     const SwapCurve& estimationCurve, const SwapCurve& discountingCurve);
-    // Without curves: valued only through the operations that take curves.
+    // On the swap's own curves (a swap that keeps none leaves only the operations that take curves).
     Black76Swaption(const VanillaSwap& swap, const Date& expiryDate, double volatility, bool hasVolatility,
                     int payReceive, const Date& settlementDate, int curveOption);
     Black76Swaption(const Black76Swaption& other);
@@ -156,6 +156,8 @@ private:
     // -s N, after checking s; and the kept curves, checked.
     double positionScale(const char* function) const;
     void requireCurves(const char* function) const;
+    // The swap's own curves in the four roles: its estimation curve estimates both legs.
+    void takeSwapCurves();
     double priceOn(const Curve& c) { return Price(c, c, c, c); }
     boost::shared_ptr<SwapCurve> estimationSwapCurve(const char* function) const;
 };

@@ -326,7 +326,7 @@ double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange,
         std::vector<double> factors(n), values(n, 0.0);
         for (std::size_t i = 0; i < n; ++i) {
             const double t = dc.YearFraction(T, D[i]);
-            factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactor(t) / dfS;
+            factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactorAt(D[i], t) / dfS;
         }
 
         if (notionalExchange && faces > 0) {

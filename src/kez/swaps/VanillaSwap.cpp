@@ -552,6 +552,10 @@ VanillaSwap::VanillaSwap(const Date& b1, const Date& b2, const Date& b3, double 
     m_fixedDiscountCurve = boost::make_shared<YieldCurve>(b12);
     m_floatingEstimationCurve = boost::make_shared<YieldCurve>(b13);
     m_floatingDiscountCurve = boost::make_shared<YieldCurve>(b14);
+    // The own-curve discount factors are measured as the curves measure their own times, so that
+    // they agree with the legs priced on the same curves.
+    m_fixedPaymentDayCount = b12.m_dayCounter;
+    m_floatPaymentDayCount = b14.m_dayCounter;
     m_resettableNotionals = b40;
     m_notionalExchange = b37;
     m_initialExchange = b38;
@@ -709,8 +713,24 @@ void completeLast(std::vector<double>& values, const SwapLeg& leg, F lastValue) 
         values.push_back(lastValue(leg.m_accrualStartDates[n - 1], leg.m_accrualEndDates[n - 1]));
 }
 
+// A leg built from a ready schedule has no payment rows: its periods are those of its calculation
+// schedule, and the swap's own-curve values are built on them.
+bool hasPaymentRows(const SwapLeg& leg) { return !leg.m_accrualEndDates.empty(); }
+
+std::vector<Date> periodStarts(const SwapLeg& leg) {
+    return hasPaymentRows(leg) ? leg.m_accrualStartDates : leg.m_calculationStartDates.Dates();
+}
+
+std::vector<Date> periodEnds(const SwapLeg& leg) {
+    return hasPaymentRows(leg) ? leg.m_accrualEndDates : leg.m_calculationEndDates.Dates();
+}
+
 YieldCurvePtr orLegCurve(const YieldCurvePtr& curve, const YieldCurve& legCurve) {
-    return curve ? curve : boost::make_shared<YieldCurve>(legCurve);
+    if (curve) return curve;
+    // Swaps built from tenors or a ready schedule keep no curves, and their legs none either.
+    if (legCurve.m_dates.empty())
+        KEZ_FAIL_IN("kez::VanillaSwap", "The swap keeps no curves to value it on: value it on curves given to it");
+    return boost::make_shared<YieldCurve>(legCurve);
 }
 
 } // namespace
@@ -726,12 +746,12 @@ std::vector<Date> VanillaSwap::FixedLegAccrEndDates() {
 }
 
 std::vector<Date> VanillaSwap::FloatingLegAccrStartDates() {
-    if (m_floatingAccrStartDates.empty()) m_floatingAccrStartDates = m_floatingLeg->m_accrualStartDates;
+    if (m_floatingAccrStartDates.empty()) m_floatingAccrStartDates = periodStarts(*m_floatingLeg);
     return m_floatingAccrStartDates;
 }
 
 std::vector<Date> VanillaSwap::FloatingLegAccrEndDates() {
-    if (m_floatingAccrEndDates.empty()) m_floatingAccrEndDates = m_floatingLeg->m_accrualEndDates;
+    if (m_floatingAccrEndDates.empty()) m_floatingAccrEndDates = periodEnds(*m_floatingLeg);
     return m_floatingAccrEndDates;
 }
 
@@ -788,14 +808,14 @@ std::vector<double> VanillaSwap::FloatingLegAccrRates() {
 
 std::vector<Date> VanillaSwap::FixedLegPaymentDates() {
     if (m_fixedPaymentDates.empty())
-        for (const Date& e : m_fixedLeg->m_accrualEndDates)
+        for (const Date& e : periodEnds(*m_fixedLeg))
             m_fixedPaymentDates.push_back(movedByLag(e, m_fixedPaymentLag));
     return m_fixedPaymentDates;
 }
 
 std::vector<Date> VanillaSwap::FloatingLegPaymentDates() {
     if (m_floatingPaymentDates.empty())
-        for (const Date& e : m_floatingLeg->m_accrualEndDates)
+        for (const Date& e : periodEnds(*m_floatingLeg))
             m_floatingPaymentDates.push_back(movedByLag(e, m_floatPaymentLag));
     return m_floatingPaymentDates;
 }
@@ -803,7 +823,7 @@ std::vector<Date> VanillaSwap::FloatingLegPaymentDates() {
 std::vector<double> VanillaSwap::FixedLegDiscountFactors() {
     if (m_fixedDiscountFactors.empty()) {
         const YieldCurvePtr C = orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve);
-        for (const Date& e : m_fixedLeg->m_accrualEndDates) {
+        for (const Date& e : periodEnds(*m_fixedLeg)) {
             const Date p = movedByLag(e, m_fixedPaymentLag);
             m_fixedDiscountFactors.push_back(p > m_SettlementDate
                                                  ? C->DiscountFactor(m_SettlementDate, p, m_fixedPaymentDayCount)
@@ -816,7 +836,7 @@ std::vector<double> VanillaSwap::FixedLegDiscountFactors() {
 std::vector<double> VanillaSwap::FloatingLegDiscountFactors() {
     if (m_floatingDiscountFactors.empty()) {
         const YieldCurvePtr C = orLegCurve(m_floatingDiscountCurve, m_floatingLeg->m_discountCurve);
-        for (const Date& e : m_floatingLeg->m_accrualEndDates) {
+        for (const Date& e : periodEnds(*m_floatingLeg)) {
             const Date p = movedByLag(e, m_floatPaymentLag);
             m_floatingDiscountFactors.push_back(
                 p > m_SettlementDate ? C->DiscountFactor(m_SettlementDate, p, m_floatPaymentDayCount) : 0.0);
@@ -900,7 +920,8 @@ std::vector<double> VanillaSwap::FixedLegPVs() {
 }
 
 std::vector<double> VanillaSwap::FloatingLegPVs() {
-    if (m_floatingPVs.empty() && m_floatPaymentLag != 0) {
+    // Without a lag the leg's own present values serve, when it has payment rows to hold them.
+    if (m_floatingPVs.empty() && (m_floatPaymentLag != 0 || !hasPaymentRows(*m_floatingLeg))) {
         const std::vector<double> payments = FloatingLegPayments();
         const std::vector<double> df = FloatingLegDiscountFactors();
         for (std::size_t i = 0; i < payments.size() && i < df.size(); ++i)

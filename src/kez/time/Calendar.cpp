@@ -284,6 +284,8 @@ struct DaySet {
     std::int32_t nthAfter(std::int32_t from, std::int64_t n) const {
         const std::int32_t position = from + 1;
         if (position > Date::MaxSerial) return 0;
+        // The next business day, the commonest step, needs no counting (a call on this target).
+        if (n == 1) return firstIn(position, Date::MaxSerial);
         std::int32_t w = position >> 6;
         std::uint64_t word = bits[w] & (~0ull << (position & 63));
         for (;;) {
@@ -505,9 +507,11 @@ Calendar::Calendar(const std::string& codes) {
 }
 
 // The same holidays give the same business days: a copy starts with what the source has found.
+// The source resolves its every-centre days first (the text every query without codes uses), so
+// that copies of a calendar not yet queried share that set rather than each building its own.
 Calendar::Calendar(const Calendar& other)
     : ObjectInterface(other), m_calendarHolder(other.m_calendarHolder), m_nonUsdHolidays(other.m_nonUsdHolidays),
-      m_cache(copyOfCache(other.m_cacheMutex, other.m_cache)) {}
+      m_cache((other.resolve(std::string()), copyOfCache(other.m_cacheMutex, other.m_cache))) {}
 
 Calendar::Calendar(Calendar&& other) noexcept
     : ObjectInterface(other), m_calendarHolder(std::move(other.m_calendarHolder)),
@@ -522,6 +526,7 @@ Calendar& Calendar::operator=(const Calendar& other) {
         // Copied aside first: a failure half-way leaves this calendar as it was.
         Holder holder = other.m_calendarHolder;
         std::vector<Date> nonUsd = other.m_nonUsdHolidays;
+        other.resolve(std::string());
         std::unique_ptr<DayCache> cache(copyOfCache(other.m_cacheMutex, other.m_cache));
         m_calendarHolder.swap(holder);
         m_nonUsdHolidays.swap(nonUsd);

@@ -433,10 +433,8 @@ TEST(FixedRateBond, BondFaceRefusalsAndDefaults) {
     auto bond = shortForm();
     Bond& asBond = *bond;
     EXPECT_EQ(bareText([&] { asBond.Currency(); }), "Currency() not implemented for this bond type");
-    EXPECT_EQ(bareText([&] { asBond.ZSpread(0.03, flatDiscount(kSettle, 0.03)); }),
-              "ZSpread(yield, curve) not implemented for this bond type");
-    EXPECT_EQ(bareText([&] { asBond.Duration(flatDiscount(kSettle, 0.03)); }),
-              "Duration(YieldCurve) not implemented for this bond type");
+    EXPECT_EQ(bareText([&] { asBond.CS01(flatDiscount(kSettle, 0.03), 1e-4); }),
+              "CS01(spreadCurve, bumpSize) not implemented for this bond type");
     EXPECT_DOUBLE_EQ(asBond.PriceChangeDuration(-0.5, 100.0), 0.5);
     EXPECT_TRUE(std::isinf(asBond.PriceChangeDuration(-0.5, 0.0)));
     CalibrationInstrument& asInstrument = *bond;

@@ -182,6 +182,11 @@ TEST(YieldCurve, ForwardAndParRates) {
     EXPECT_NEAR(cont.ParRate(3.0), (1.0 - df(3)) / (df(1) + df(2) + df(3)), 1e-15);
     EXPECT_NEAR(cont.ParRate(0.5), (1.0 - df(0.5)) / (0.5 * df(0.5)), 1e-15);
     EXPECT_TRUE(std::isnan(cont.ParRate(0.0)));
+    // Times past any curve's reach are refused at once rather than stepped through a year at a time.
+    EXPECT_TRUE(std::isnan(cont.ParRate(std::nan(""))));
+    EXPECT_NE(kez_test::errorMessage([&] { cont.ParRate(1e300); }).find("beyond"), std::string::npos);
+    EXPECT_NE(kez_test::errorMessage([&] { cont.ParRate(HUGE_VAL); }).find("beyond"), std::string::npos);
+    EXPECT_GT(cont.ParRate(999.5), 0.0);
 }
 
 // Forward rates from a spline table: a0 + a1 h + a2 h^2 + a3 h^3 of the segment below the date.

@@ -443,12 +443,11 @@ std::vector<SetBadInput> setBadInputs() {
     return {
         {"HugeCount", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2147483647"}; }, "cs_bi3"},
         {"CountNotANumber", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2x"}; }, "cs:m_diroObjects"},
-        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_creditDefaultSwaps"] = {"1"}; },
-         "class kez::CreditDefaultSwap"},
         {"FlatMissingOvernightBasisSwap", [](FlatMap& m, ptree&) { m["cs:m_overnightRateLiborBasisSwaps"] = {"1"}; },
          "cs_ol1"},
-        {"TreeUnbuiltClass", [](FlatMap&, ptree& t) { t.put("m_FixedRateBondObjects.0.class", "kez::FixedRateBond"); },
-         "class kez::FixedRateBond"},
+        {"TreeOvernightBasisSwap",
+         [](FlatMap&, ptree& t) { t.put("m_overnightRateLiborBasisSwaps.0.class", "kez::OvernightRateLiborBasisSwap"); },
+         "m_overnightRateLiborBasisSwaps.0"},
         {"TreeBadElement", [](FlatMap&, ptree& t) { t.put("m_diroObjects.1.members.m_yield", "z"); }, "m_yield"},
     };
 }

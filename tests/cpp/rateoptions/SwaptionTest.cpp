@@ -250,8 +250,12 @@ TEST(Black76Swaption, RefusalsAndEmptyCurves) {
     Black76Swaption bare(swapOn(f.curve), kExpiry, 0.0, false, -1, kRef, 0);
     EXPECT_EQ(kez_test::bareText([&] { bare.Price(f.c, f.c, f.c, f.c); }), "no volatility provided");
     EXPECT_EQ(kez_test::bareText([&] { bare.Vega(f.c, f.c, f.c, f.c); }), "no volatility provided");
-    // ... and keeping no curves, the figures on kept curves name what is missing.
-    Black76Swaption noCurves(swapOn(f.curve), kExpiry, 0.2, true, -1, kRef, 0);
+    // A swap that keeps no curves (the curve-building form) leaves the short form nothing to value on.
+    const kez::VanillaSwap curveless(kRef, kStart, kStart + Period(5, kez::Years), 0.02, kez::Calendar(),
+                                     kez::ModifiedFollowing, kez::ModifiedFollowing, kez::Annual, kAct365,
+                                     kez::Quarterly, kAct365, Period("3M"), true, 0, 1, 0.0, kAct365, false,
+                                     kez::NoFrequency, 1.0, false, kez::NoFrequency);
+    Black76Swaption noCurves(curveless, kExpiry, 0.2, true, -1, kRef, 0);
     EXPECT_EQ(kez_test::errorMessage([&] { noCurves.Price(); }),
               "The swaption keeps no curves to value it on: give it curves, or use the forms that take them");
     // An expiry before the valuation date.
@@ -264,6 +268,27 @@ TEST(Black76Swaption, RefusalsAndEmptyCurves) {
     EXPECT_NEAR(own.Price(), f.make(-1).Price(), 1e-12);
     EXPECT_EQ(kez_test::errorMessage([&] { own.PV01(); }), "Estimate Floating Curve is not a SwapCurve");
     EXPECT_EQ(kez_test::errorMessage([&] { own.ThetaPerDay(); }), "Estimate Floating Curve is not a SwapCurve");
+}
+
+// The short form values on the underlying swap's own curves: notional 1, strike the swap's rate.
+TEST(Black76Swaption, ShortFormValuesOnTheSwapsCurves) {
+    const Fixture f;
+    const Forward h = byHand(f.curve);
+    for (int s : {-1, 1}) {
+        const int w = s == -1 ? 1 : -1;
+        Black76Swaption shortForm(swapOn(f.curve), kExpiry, 0.2, true, s, kRef, 0);
+        Black76Swaption longForm(swapOn(f.curve), kExpiry, 0.2, kRef, 0, s, 0.02, 0, 1.0, f.curve, f.curve);
+        EXPECT_NEAR(shortForm.Price(), h.A * black(h.F, 0.02, 0.2, 1.0, w), 1e-12) << s;
+        EXPECT_NEAR(shortForm.Price(), longForm.Price(), 1e-14) << s;
+        EXPECT_NEAR(shortForm.NPV(), -s * shortForm.Price(), 1e-15) << s;
+        EXPECT_NEAR(shortForm.Vega(), longForm.Vega(), 1e-14) << s;
+        EXPECT_NEAR(shortForm.DV01(), longForm.DV01(), 1e-12) << s;
+    }
+    // The swap's curves are plain curves: the per-instrument figures still need a swap curve.
+    Black76Swaption shortForm(swapOn(f.curve), kExpiry, 0.2, true, -1, kRef, 0);
+    EXPECT_EQ(kez_test::errorMessage([&] { shortForm.PV01(); }), "Estimate Floating Curve is not a SwapCurve");
+    Black76Swaption bare(swapOn(f.curve), kExpiry, 0.2, false, -1, kRef, 0);
+    EXPECT_EQ(kez_test::bareText([&] { bare.Price(); }), "no volatility provided");
 }
 
 TEST(Black76Swaption, RolledCurveKeepsLaterPillarsRelativeToTheNewDay) {

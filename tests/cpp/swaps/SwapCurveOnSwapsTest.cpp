@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kez/curves/PV01Set.hpp"
@@ -161,6 +162,35 @@ TEST(VanillaSwapCurveData, BuildsBumpedSwapsAndChecksSizes) {
               "not supported fixing indx!");
 }
 
+// The quoted rate is a simple coupon q tau of the fixed leg, whatever the record's fixed compounding
+// setting; it is the floating index that compounds as the record says, continuously paying
+// ln(DF(s) / DF(e)) per period, simply DF(s) / DF(e) - 1.
+TEST(VanillaSwapCurveData, QuoteIsASimpleFixedCouponAndTheIndexCompoundsAsTold) {
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const double q = 0.04, z = 0.03, N = 1e6;
+    const kez::Date end = ymd(2027, 1, 15);
+    for (const bool continuous : {true, false}) {
+        const kez::VanillaSwapCurveData record(
+            kRef, 0, {end}, kez::Calendar(), kez::ModifiedFollowing, kez::ModifiedFollowing, {q}, kez::Annual,
+            kez::Quarterly, a365, a365, kez::Period("3M"), 1, true, 0, 0.0, {0.0}, {true}, a365, continuous,
+            continuous ? kez::Continuous : kez::NoFrequency, N, true, kez::Continuous);
+        auto swap = boost::dynamic_pointer_cast<VanillaSwap>(record.m_instruments.at(0));
+        ASSERT_TRUE(swap);
+        const kez::YieldCurvePtr flat = flatCurvePtr(kRef, z), none = flatCurvePtr(kRef, 0.0);
+        // Nothing to estimate: the paid fixed coupons alone, 2026-01-15 and 2027-01-15 being weekdays.
+        EXPECT_NEAR(swap->NPV(flat, none, flat),
+                    -N * q * (flatDf(z, kRef, ymd(2026, 1, 15)) + flatDf(z, kRef, end)), 1e-6);
+        // Nothing discounted: the fixed coupons and the index flows of the eight quarters.
+        double floating = 0.0;
+        const std::vector<kez::Date> ends = plainQuarterEnds();
+        for (std::size_t i = 1; i < ends.size(); ++i) {
+            const double t = act365(ends[i - 1], ends[i]);
+            floating += continuous ? z * t : std::exp(z * t) - 1.0;
+        }
+        EXPECT_NEAR(swap->NPV(none, flat, none), N * (floating - 2.0 * q), 1e-6) << continuous;
+    }
+}
+
 // Sets copy their swaps deeply: pricing the copy leaves the source's legs alone.
 TEST(CalibrationSetVanillaRow, ClonesSwapsWithTheirLegs) {
     const auto set = swapSet({0.032, 0.034, 0.036, 0.039});
@@ -174,3 +204,39 @@ TEST(CalibrationSetVanillaRow, ClonesSwapsWithTheirLegs) {
 }
 
 } // namespace
+
+// The global solver's difference steps move one pillar at a time and take the residuals of the
+// instruments that read nothing beyond the pillar before it from the last full pricing. Every
+// such step must give, bit for bit, the residuals a full pricing at the moved point gives, for
+// every pillar, whatever the curve variable, and also after a step that moved every pillar.
+class ShiftedResiduals : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShiftedResiduals, EqualAFullPricingToTheBit) {
+    const auto set = swapSet({0.032, 0.034, 0.036, 0.039});
+    SwapCurve curve(kRef, set, GetParam(), 2, kAct360, true);
+    std::vector<double> x(curve.m_variables.begin() + 1, curve.m_variables.end());
+    if (GetParam() == 2)
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = -std::log(x[i]) / curve.m_times[i + 1];
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int compared = 0;
+    for (double move : {0.0, 0.0007}) {
+        for (double& v : x) v += move;
+        curve.ObjectiveFunction(x);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            std::vector<double> shifted = x;
+            shifted[i] += 1e-4;
+            const std::vector<double> fast = curve.ObjectiveFunctionShifted(shifted, i);
+            SwapCurve fresh(curve);
+            const std::vector<double> full = fresh.ObjectiveFunction(shifted);
+            ASSERT_EQ(fast.size(), full.size());
+            for (std::size_t j = 0; j < full.size(); ++j) {
+                EXPECT_TRUE(same(fast[j], full[j])) << "pillar " << i << " instrument " << j << ": " << fast[j]
+                                                    << " vs " << full[j];
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 2 * 6 * 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, ShiftedResiduals, ::testing::Values(0, 1, 2));

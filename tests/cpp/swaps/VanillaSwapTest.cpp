@@ -513,3 +513,61 @@ TEST(VanillaSwapConstruction, TenorOverloadSpotLag) {
 }
 
 } // namespace
+
+namespace {
+
+class ScheduleSwapOnOwnCurves : public ::testing::TestWithParam<double> {};
+
+// A swap built from its schedules keeps the curves it was given: its own-curve values are those
+// of its legs on these curves, and its par rate is the rate that makes it worth nothing.
+TEST_P(ScheduleSwapOnOwnCurves, ValuesAndParRateAreThoseOfItsCurves) {
+    const double z = GetParam();
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve y = flatCurve(s, z);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const auto build = [&](double rate) {
+        return VanillaSwap(s, s, ymd(2027, 1, 15), rate, kez::Calendar(), kez::Annual, a365, true, kez::Quarterly,
+                           a365, y, y, y, y, nullptr, -99.9, -99.9, 0, static_cast<kez::Frequency>(0), 1e6, "", 0,
+                           0.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false, false, -1, true, 0, 0,
+                           kez::Calendar(), kez::Calendar(), false, 0, 0, false, false, false, {}, 0.0);
+    };
+    VanillaSwap swap = build(0.04);
+    // Paid annual coupons over two whole Act/365F years (2026-01-15 and 2027-01-15 are weekdays).
+    const double fixed = -1e6 * 0.04 * (flatDf(z, s, ymd(2026, 1, 15)) + flatDf(z, s, ymd(2027, 1, 15)));
+    EXPECT_NEAR(swap.FixedLegNPV(), fixed, 1e-6);
+    EXPECT_EQ(swap.FloatingLegPVs().size(), 8u);
+    const YieldCurvePtr c = flatCurvePtr(s, z);
+    VanillaSwap onCurves = build(0.04);
+    EXPECT_NEAR(swap.NPV(), onCurves.NPV(c, c, c), 1e-6);
+    EXPECT_NEAR(swap.FloatingLegNPV(), swap.NPV() - fixed, 1e-6);
+    EXPECT_GT(std::fabs(swap.FloatingLegNPV()), 1e3);
+
+    const double par = swap.MarketParRate();
+    EXPECT_NEAR(par, onCurves.FairValue(c, c, c, c), 1e-12);
+    EXPECT_NEAR(build(par).NPV(), 0.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ScheduleSwapOnOwnCurves, ::testing::Values(0.03, -0.005, 0.12));
+
+// Swaps built from a tenor or a ready schedule keep no curves: their own-curve values say so
+// rather than coming out as nothing, and they still value on curves given to them.
+TEST(VanillaSwapValuation, SwapsWithoutCurvesRefuseOwnCurveValues) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const auto cal = boost::make_shared<kez::Calendar>();
+    VanillaSwap byTenor(s, s, kez::Period("2Y"), 0.04, cal, kez::Annual, a365, true, kez::Quarterly, a365, nullptr,
+                        -99.9, -99.9, 0, kez::NoFrequency, 1e6, "", 0, 0.0, kez::ModifiedFollowing,
+                        kez::ModifiedFollowing, false, false, -1, true, 0, 0, nullptr, nullptr, true, false, 0, 0);
+    VanillaSwap bySchedule(s, kez::Schedule(std::vector<kez::Date>{s, ymd(2026, 1, 15), ymd(2027, 1, 15)}), 0.04, cal,
+                           a365, true, kez::Annual, a365, 0, kez::NoFrequency, 1e6, "", 0, 0.0, false, -1, true, 0, 0,
+                           nullptr, nullptr, 0, 0);
+    const std::string refusal = "The swap keeps no curves to value it on: value it on curves given to it";
+    const YieldCurvePtr c = flatCurvePtr(s, 0.03);
+    for (VanillaSwap* swap : {&byTenor, &bySchedule}) {
+        EXPECT_EQ(errorMessage([&] { swap->NPV(); }), refusal);
+        EXPECT_EQ(errorMessage([&] { swap->MarketParRate(); }), refusal);
+        EXPECT_LT(swap->NPV(c, c, c), -1e3);
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "kez/bonds/BondFuture.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#include "kez/core/Error.hpp"
+#include "kez/curves/YieldCurve.hpp"
+
+namespace kez {
+
+namespace {
+
+// The exchange's business days: holidays of the mainland centre, whatever else the calendar holds.
+const char* const kExchangeCentre = "CNY";
+
+// The notional yield of the conversion factor when the contract gives no positive standard coupon.
+constexpr double kDefaultStandardYield = 0.03;
+
+// A position attribute as a number; false when it is absent (the empty text). A text that is not
+// wholly a number raises rather than read as 0 or as its leading digits, which would turn a
+// mistyped position into a plausible P&L.
+bool readNumber(const PriceableObject& object, const char* key, double& value) {
+    const std::string text = object.GetAttribute(key);
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first < last && (*first == ' ' || *first == '\t'))
+        ++first;
+    while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+        --last;
+    if (first < last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (first == last || ec == std::errc::invalid_argument || end != last)
+        KEZ_FAIL("BondFuture: the attribute \"", key, "\" is not a number: \"", text, "\"");
+    if (ec == std::errc::result_out_of_range)
+        KEZ_FAIL("BondFuture: the attribute \"", key, "\" is out of the range of numbers: \"", text, "\"");
+    return true;
+}
+
+// The settlement-date copy of a deliverable, as the exchange prices it.
+double cleanPerUnit(FixedRateBond& settled, double standardCoupon) {
+    const double y = standardCoupon > 0.0 ? standardCoupon : kDefaultStandardYield;
+    return settled.cleanPriceFromYield(y, true, 0) / 100.0;
+}
+
+} // namespace
+
+BondFuture::BondFuture(const CalendarPtr& calendar, const Date& settlementDate, const Period& tenor,
+                       const Date& contractMonth, double standardCoupon, int frequency,
+                       const kez::DayCounter& dayCounter, double contractSize)
+    : m_calendar(calendar), m_settlementDate(settlementDate), m_tenor(tenor), m_contractMonth(contractMonth),
+      m_standardCoupon(standardCoupon), m_frequency(frequency), m_dayCounter(dayCounter),
+      m_contractSize(contractSize), m_tickSize(0.005), m_notionalPerContract(contractSize) {
+    // The third Wednesday of the contract month, rolled past an exchange holiday.
+    const Date first(1, contractMonth.Month(), contractMonth.Year());
+    const int w = first.Weekday();
+    Date d(w >= 5 ? 26 - w : 19 - w, first.Month(), first.Year());
+    if (m_calendar && !m_calendar->IsBusinessDay(d, kExchangeCentre)) d = m_calendar->Adjust(d, Following);
+    m_deliveryDate = d;
+    Date t = d - 1;
+    if (m_calendar)
+        while (!m_calendar->IsBusinessDay(t, kExchangeCentre))
+            t = t - 1;
+    m_lastTradingDate = t;
+}
+
+BondFuture::~BondFuture() = default;
+
+const std::type_info& BondFuture::GetTypeInfo() const { return typeid(*this); }
+
+std::string BondFuture::className(bool shortForm) const { return shortForm ? "BondFuture" : "class kez::BondFuture"; }
+
+double BondFuture::Price(const Curve& c0, const Curve&, const Curve&, const Curve&, double) { return Price(c0); }
+
+std::vector<std::string> BondFuture::ValuationCurveKeys() {
+    std::vector<std::string> keys(6);
+    keys[1] = GetAttribute("yc_basedisc");
+    return keys;
+}
+
+std::string BondFuture::ContractCode() const {
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%02d%02d", m_contractMonth.Year() % 100, m_contractMonth.Month());
+    return "CDB" + std::to_string(m_tenor.length()) + "_" + tail;
+}
+
+double BondFuture::ConversionFactor(const FixedRateBondPtr& bond, const Date& date) const {
+    if (!bond) return 0.0;
+    FixedRateBond settled = bond->ToFixedRateBond(date.IsNull() ? m_deliveryDate : date);
+    return cleanPerUnit(settled, m_standardCoupon);
+}
+
+FixedRateBondPtr BondFuture::CheapestToDeliver(const Curve& curve, const Date& date) const {
+    if (m_deliverableBonds.empty() || !curve) return FixedRateBondPtr();
+    const Date delivery = date.IsNull() ? m_deliveryDate : date;
+    // The futures price the bases are taken against, from the first deliverable; a failure here
+    // is the caller's to see.
+    double F = 100.0;
+    double firstFactor = 0.0;
+    const FixedRateBondPtr& head = m_deliverableBonds.front();
+    if (head) {
+        const double y = curve->ParRate(head->MaturityDate());
+        const double clean = head->DirtyPrice(y) - head->AccruedInterest();
+        firstFactor = ConversionFactor(head, delivery);
+        if (firstFactor > 0.0) F = clean / firstFactor;
+    }
+    FixedRateBondPtr best;
+    double lowest = 1e10;
+    for (std::size_t i = 0; i < m_deliverableBonds.size(); ++i) {
+        const FixedRateBondPtr& b = m_deliverableBonds[i];
+        if (!b) continue;
+        try {
+            const double y = curve->ParRate(b->MaturityDate());
+            const double clean = b->DirtyPrice(y) - b->AccruedInterest();
+            const double cf = i == 0 ? firstFactor : ConversionFactor(b, delivery);
+            if (!(cf > 0.0)) continue;
+            const double basis = clean - cf * F;
+            if (basis < lowest) {
+                lowest = basis;
+                best = b;
+            }
+        } catch (...) {
+            // A deliverable that cannot be priced is not deliverable on this curve.
+        }
+    }
+    return best;
+}
+
+double BondFuture::FairValue(const Curve& curve) const {
+    if (m_deliverableBonds.empty()) return 100.0;
+    const FixedRateBondPtr best = CheapestToDeliver(curve, m_deliveryDate);
+    if (!best) {
+        if (!curve) KEZ_FAIL("BondFuture ", ContractCode(), ": no curve to price the deliverable bonds on");
+        KEZ_FAIL("BondFuture ", ContractCode(), ": none of the ", m_deliverableBonds.size(),
+                 " deliverable bonds can be priced on the curve");
+    }
+    FixedRateBond settled = best->ToFixedRateBond(m_deliveryDate);
+    const double y = curve->ParRate(settled.MaturityDate());
+    const double clean = settled.DirtyPrice(y) - settled.AccruedInterest();
+    const double cf = cleanPerUnit(settled, m_standardCoupon);
+    if (!(cf > 0.0))
+        KEZ_FAIL("BondFuture ", ContractCode(), ": the cheapest deliverable has no positive conversion factor (", cf,
+                 ")");
+    return clean / cf;
+}
+
+double BondFuture::TickValue(double) const {
+    double value = 0.0;
+    if (readNumber(*this, "fut_tick_value", value) && value > 0.0) return value;
+    return m_tickSize / 100.0 * m_notionalPerContract;
+}
+
+double BondFuture::positionValue(double value, double otherwise) const {
+    const double tickValue = TickValue();
+    const double tickSize = m_tickSize;
+    double contracts = 1.0;
+    readNumber(*this, "fut_contracts", contracts);
+    double reference = 0.0;
+    if (!readNumber(*this, "fut_traded_price", reference) || reference == 0.0) {
+        reference = 0.0;
+        readNumber(*this, "fut_open_price", reference);
+    }
+    if (tickValue != 0.0 && tickSize != 0.0 && contracts != 0.0) {
+        if (tickSize < 1e-8) throw "Tick Size should be greater than zero!";
+        return (value - reference) / tickSize * tickValue * contracts;
+    }
+    return otherwise;
+}
+
+double BondFuture::Price(const Curve& curve) {
+    const double fairValue = FairValue(curve);
+    return positionValue(fairValue, fairValue);
+}
+
+double BondFuture::MarkToMarket(double price) const { return positionValue(price, 0.0); }
+
+} // namespace kez
