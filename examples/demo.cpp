@@ -33,6 +33,8 @@
 #include "kez/persistence/Persistence.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/overnight/OvernightRateLinkedLeg.hpp"
+#include "kez/overnight/OvernightRateLinkedSwap.hpp"
 #include "kez/persistence/ValueEncoding.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
@@ -441,6 +443,40 @@ int main() {
                                               101.5, 3, *cny, 0);
             std::printf("repo: start %.2f, end %.2f, interest %.2f, accrual %.4f, NPV %.4f\n", repo.StartNominal(),
                         repo.EndNominal(), repo.Interest(), repo.Accrual(), repo.NPV());
+        }
+        section("Overnight/term basis swap: the margin over daily-compounded overnight against 3M");
+        {
+            const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+            const auto calendar = boost::make_shared<kez::Calendar>();
+            auto onSet = boost::make_shared<kez::CalibrationSet>();
+            onSet->add(boost::make_shared<kez::OvernightRate>(act365, ref, calendar->AddBusinessDays(ref, 1), 0.04));
+            const auto onCurve = boost::make_shared<kez::OvernightRateCurve>(
+                ref, onSet, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
+                std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+                kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
+                std::vector<kez::Date>(), calendar, act365, true, 0.0, 5e-6, false);
+            auto term = boost::make_shared<kez::YieldCurve>(ref, std::vector<kez::Date>{ref.Advance(1, kez::Years)},
+                                                            std::vector<double>{0.0425}, kez::Continuous, 1, 2);
+            term->m_dayCounter = act365;
+            std::vector<kez::Date> quarters;
+            for (int q = 0; q <= 8; ++q) quarters.push_back(calendar->Adjust(ref.Advance(3 * q, kez::Months), kez::Following));
+            const auto leg = [&](int side) {
+                return kez::FloatingLeg(kez::Date(), kez::Schedule(quarters), side, std::vector<double>(9, 1e6), act365,
+                                        std::vector<double>(8, 0.0), false, calendar,
+                                        std::vector<kez::Period>(8, kez::Period("3M")), 0, -99.0, -99.0, false, 0, 0,
+                                        {}, -1, false, true, 0, 0, nullptr, nullptr, false, false, kez::COMP_NONE,
+                                        kez::STUB_NONE, kez::STUBRATE_CLOSEST, kez::Following, false, false,
+                                        kez::NoFrequency, act365);
+            };
+            kez::OvernightRateLiborBasisSwap swap;
+            swap.m_baseLeg = boost::make_shared<kez::OvernightRateLinkedLeg>(leg(-1), true, 0, std::map<kez::Date, double>());
+            swap.m_termLeg = boost::make_shared<kez::FloatingLeg>(leg(1));
+            swap.m_settlementDate = ref;
+            const kez::YieldCurvePtr on = onCurve;
+            const double margin = swap.FairValue(on, on, term, on, 1.0);
+            swap.Quote(margin);
+            std::printf("2Y overnight 4%% vs 3M at 4.25%% cc: fair margin %.4f bp, value there %.2e\n", 1e4 * margin,
+                        swap.Price(on, on, term, on, 1.0));
         }
     } catch (const std::exception& e) {
         std::cerr << "demo failed: " << e.what() << "\n";

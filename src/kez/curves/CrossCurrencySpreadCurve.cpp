@@ -10,6 +10,16 @@ namespace kez {
 
 CrossCurrencySpreadCurve::CrossCurrencySpreadCurve() = default;
 
+void CrossCurrencySpreadCurve::classifyPillars() {
+    m_pillarKinds.clear();
+    for (const auto& pillar : m_pillarList) {
+        const std::string name = pillar.second->className(false);
+        m_pillarKinds.push_back(name == "class kez::Diro" || name == "class kez::OvernightRate" ? Kind::ShortEnd
+                                : name == "class kez::CrossCurrencySwap"                        ? Kind::CrossCurrencySwap
+                                                                                                : Kind::Other);
+    }
+}
+
 CrossCurrencySpreadCurve::CrossCurrencySpreadCurve(
     const Date& referenceDate, const CalibrationSetPtr& instruments, const YieldCurvePtr& underlying,
     int interpolatedVariable, int interpolationMethod, bool useGlobalSolver, int spreadExtrapolation,
@@ -29,13 +39,7 @@ CrossCurrencySpreadCurve::CrossCurrencySpreadCurve(
                                                              m_isCurveBootstrapped[2], m_isCurveBootstrapped[3]));
     if (m_pillarList.front().first <= m_referenceDate)
         KEZ_FAIL("Reference date is after the first instrument's pillar date.");
-    m_pillarKinds.clear();
-    for (const auto& pillar : m_pillarList) {
-        const std::string name = pillar.second->className(false);
-        m_pillarKinds.push_back(name == "class kez::Diro" || name == "class kez::OvernightRate" ? Kind::ShortEnd
-                                : name == "class kez::CrossCurrencySwap"                        ? Kind::CrossCurrencySwap
-                                                                                                : Kind::Other);
-    }
+    classifyPillars();
     if (firstGuesses.empty()) {
         const YieldCurvePtr& guessCurve = underlying ? underlying : baseEstimation;
         m_firstGuesses.clear();

@@ -28,6 +28,11 @@ public:
     ~CrossCurrencySpreadCurve() override;
 
     const std::type_info& GetTypeInfo() const override;
+    // Stored forms (CurvePersistence.cpp); default flat prefix "xc".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     std::string className(bool shortForm) const override;
     ReportTable Report() const override;
 
@@ -57,6 +62,7 @@ private:
     enum class Kind { ShortEnd, CrossCurrencySwap, Other };
 
     double price(std::size_t pillar);
+    void classifyPillars();
 
     std::vector<Kind> m_pillarKinds;
 };

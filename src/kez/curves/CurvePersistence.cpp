@@ -23,9 +23,11 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/CrossCurrencySpreadCurve.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/ParametricCurve.hpp"
+#include "kez/curves/SingleCurrencySpreadCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
@@ -36,6 +38,8 @@ KEZ_REGISTER_PERSISTENT_CLASS("kez::YieldCurve", kez::YieldCurve)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::BootstrappedCurve", kez::BootstrappedCurve)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::SwapCurve", kez::SwapCurve)
 KEZ_REGISTER_PERSISTENT_CLASS("kez::ParametricCurve", kez::ParametricCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::SingleCurrencySpreadCurve", kez::SingleCurrencySpreadCurve)
+KEZ_REGISTER_PERSISTENT_CLASS("kez::CrossCurrencySpreadCurve", kez::CrossCurrencySpreadCurve)
 
 namespace kez {
 
@@ -755,6 +759,250 @@ void SwapCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     classifyPillars();
     m_fixedLegFrequency = fixedLegFrequency;
     m_swapStartLag = swapStartLag;
+    scope.commit();
+}
+
+} // namespace kez
+
+// --- Spread curves -----------------------------------------------------------------------------
+//
+// The yield-curve part, the bootstrapped part, then the spread level (underlying curve, first and
+// last pillar dates, extrapolation) and, for the cross-currency curve, its FX curves and rate.
+// Readers read every part aside and change the curve only when all of it read; an absent member
+// curve is the only thing passed over. The pillars are then rebuilt from the calibration set as
+// the constructors build them.
+
+namespace kez {
+
+namespace {
+
+struct SpreadState {
+    YieldCurvePtr underlying;
+    Date firstDate, lastDate;
+    int extrapolation = 0;
+};
+
+std::string extrapolationName(int value) {
+    return SpreadExtrapolationMethodToString(static_cast<SpreadExtrapolationMethod>(value));
+}
+
+void curveMemberToMap(FlatMap& map, const YieldCurvePtr& curve, WrittenObjectList& list, const std::string& key) {
+    if (curve) mergeFlatMap(map, saveMemberObjectToMap(curve, list, key));
+}
+
+// The member read aside; the current curve when the map holds nothing for it.
+YieldCurvePtr curveMemberFromMap(const YieldCurvePtr& current, const FlatMap& map, WrittenObjectList& list,
+                                 const std::string& key) {
+    YieldCurvePtr curve = current ? current : boost::make_shared<YieldCurve>();
+    if (!loadMemberObjectFromMap(curve, map, list, key)) return current;
+    return curve;
+}
+
+// A curve node is read as the class it names; an absent node keeps the current curve.
+YieldCurvePtr curveMemberFromTree(const YieldCurvePtr& current, const ptree& tree, WrittenObjectList& list,
+                                  const char* name) {
+    const auto node = tree.get_child_optional(exact(name));
+    if (!node) return current;
+    YieldCurvePtr curve;
+    loadPolymorphicMemberFromPtree(curve, *node, list, name);
+    return curve;
+}
+
+FlatMap spreadMap(const SpreadCurve& c, WrittenObjectList& list, const std::string& prefix) {
+    FlatMap map = yieldMap(c, list, prefix + "_yc");
+    mergeFlatMap(map, bootMap(c, list, prefix + "_tc"));
+    curveMemberToMap(map, c.m_underlyingCurve, list, prefix + "_uc");
+    map[prefix + ":m_firstDate"] = {c.m_firstDate.ToString("-")};
+    map[prefix + ":m_lastDate"] = {c.m_lastDate.ToString("-")};
+    map[prefix + ":m_spreadExtrapolation"] = {extrapolationName(c.m_spreadExtrapolation)};
+    return map;
+}
+
+SpreadState readSpreadMap(const SpreadCurve& c, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
+    SpreadState s{c.m_underlyingCurve, c.m_firstDate, c.m_lastDate, c.m_spreadExtrapolation};
+    s.underlying = curveMemberFromMap(c.m_underlyingCurve, map, list, prefix + "_uc");
+    readFlatDate(map, prefix + ":m_firstDate", s.firstDate);
+    readFlatDate(map, prefix + ":m_lastDate", s.lastDate);
+    std::string text;
+    if (readFlatText(map, prefix + ":m_spreadExtrapolation", text))
+        s.extrapolation = static_cast<int>(stringToSpreadExtrapolationMethod(text));
+    return s;
+}
+
+ptree spreadTree(const SpreadCurve& c, WrittenObjectList& list) {
+    ptree tree = yieldTree(c, list);
+    appendChildren(tree, bootTree(c, list));
+    if (c.m_underlyingCurve) addMemberObjectToPtree(tree, "m_underlyingCurve", c.m_underlyingCurve, list);
+    tree.put(exact("m_firstDate"), c.m_firstDate.ToString("-"));
+    tree.put(exact("m_lastDate"), c.m_lastDate.ToString("-"));
+    tree.put(exact("m_spreadExtrapolation"), extrapolationName(c.m_spreadExtrapolation));
+    return tree;
+}
+
+SpreadState readSpreadTree(const SpreadCurve& c, const ptree& tree, WrittenObjectList& list) {
+    SpreadState s;
+    s.underlying = curveMemberFromTree(c.m_underlyingCurve, tree, list, "m_underlyingCurve");
+    s.firstDate = treeDate(tree, "m_firstDate");
+    s.lastDate = treeDate(tree, "m_lastDate");
+    s.extrapolation = static_cast<int>(stringToSpreadExtrapolationMethod(treeText(tree, "m_spreadExtrapolation")));
+    return s;
+}
+
+void applySpread(SpreadCurve& c, SpreadState&& s) {
+    c.m_underlyingCurve = std::move(s.underlying);
+    c.m_firstDate = s.firstDate;
+    c.m_lastDate = s.lastDate;
+    c.m_spreadExtrapolation = s.extrapolation;
+}
+
+const CalibrationSetPtr& requireSet(const BootState& boot, const char* curve) {
+    if (!boot.set) KEZ_FAIL("The ", curve, " read has no calibration set to rebuild its pillars from");
+    return boot.set;
+}
+
+// A curve whose set gives it no pillar could not have been built: it is not taken either.
+const InstrumentsByDate& requirePillars(const InstrumentsByDate& pillars, const char* curve) {
+    if (pillars.empty()) KEZ_FAIL("The calibration set of the ", curve, " read gives it no pillar instrument");
+    return pillars;
+}
+
+} // namespace
+
+FlatMap SpreadCurve::toMap(WrittenObjectList& list, std::string prefix) const { return spreadMap(*this, list, prefix); }
+
+void SpreadCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix + "_yc");
+    BootState boot = readBootMap(*this, yield.generic, map, list, prefix + "_tc");
+    SpreadState spread = readSpreadMap(*this, map, list, prefix);
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    scope.commit();
+}
+
+ptree SpreadCurve::toPtree(WrittenObjectList& list) const { return spreadTree(*this, list); }
+
+void SpreadCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    BootState boot = readBootTree(*this, tree, list);
+    SpreadState spread = readSpreadTree(*this, tree, list);
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    scope.commit();
+}
+
+// The pillars come from the overload of the calibration set that the constructor uses (basis and
+// overnight basis swaps with the short end, swaps and FRAs), under the curve's pillar-end rule.
+FlatMap SingleCurrencySpreadCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    return spreadMap(*this, list, effectivePrefix(prefix, "bc"));
+}
+
+void SingleCurrencySpreadCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    prefix = effectivePrefix(prefix, "bc");
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix + "_yc");
+    BootState boot = readBootMap(*this, yield.generic, map, list, prefix + "_tc");
+    SpreadState spread = readSpreadMap(*this, map, list, prefix);
+    const InstrumentsByDate pillars = requireSet(boot, "single-currency spread curve")
+                                          ->InstrumentsByMaturitySpread(boot.pillarEndDate, roleFlag(boot.flags, 0),
+                                                                        roleFlag(boot.flags, 1), roleFlag(boot.flags, 2),
+                                                                        roleFlag(boot.flags, 3));
+    requirePillars(pillars, "single-currency spread curve");
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    SetPillarInstruments(pillars);
+    classifyPillars();
+    scope.commit();
+}
+
+ptree SingleCurrencySpreadCurve::toPtree(WrittenObjectList& list) const { return spreadTree(*this, list); }
+
+void SingleCurrencySpreadCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    BootState boot = readBootTree(*this, tree, list);
+    SpreadState spread = readSpreadTree(*this, tree, list);
+    const InstrumentsByDate pillars = requireSet(boot, "single-currency spread curve")
+                                          ->InstrumentsByMaturitySpread(boot.pillarEndDate, roleFlag(boot.flags, 0),
+                                                                        roleFlag(boot.flags, 1), roleFlag(boot.flags, 2),
+                                                                        roleFlag(boot.flags, 3));
+    requirePillars(pillars, "single-currency spread curve");
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    SetPillarInstruments(pillars);
+    classifyPillars();
+    scope.commit();
+}
+
+FlatMap CrossCurrencySpreadCurve::toMap(WrittenObjectList& list, std::string prefix) const {
+    prefix = effectivePrefix(prefix, "xc");
+    FlatMap map = spreadMap(*this, list, prefix);
+    curveMemberToMap(map, m_fxBaseYieldCurve, list, prefix + "_fb");
+    curveMemberToMap(map, m_underlyingCurve, list, prefix + "_ft");
+    map[prefix + ":m_fx"] = {NumberToText(m_fx)};
+    return map;
+}
+
+void CrossCurrencySpreadCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
+    prefix = effectivePrefix(prefix, "xc");
+    LoadScope scope(&list);
+    YieldState yield = readYieldMap(*this, map, list, prefix + "_yc");
+    BootState boot = readBootMap(*this, yield.generic, map, list, prefix + "_tc");
+    SpreadState spread = readSpreadMap(*this, map, list, prefix);
+    YieldCurvePtr fxBase = curveMemberFromMap(m_fxBaseYieldCurve, map, list, prefix + "_fb");
+    YieldCurvePtr fxTerm = curveMemberFromMap(m_underlyingCurve, map, list, prefix + "_ft");
+    double fx = m_fx;
+    readFlatNumber(map, prefix + ":m_fx", fx);
+    const InstrumentsByDate pillars =
+        requireSet(boot, "cross-currency spread curve")
+            ->InstrumentsByMaturity(roleFlag(boot.flags, 0), roleFlag(boot.flags, 1), roleFlag(boot.flags, 2),
+                                    roleFlag(boot.flags, 3));
+    requirePillars(pillars, "cross-currency spread curve");
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    m_fxBaseYieldCurve = std::move(fxBase);
+    m_underlyingCurve = std::move(fxTerm);
+    m_fx = fx;
+    SetPillarInstruments(pillars);
+    classifyPillars();
+    scope.commit();
+}
+
+ptree CrossCurrencySpreadCurve::toPtree(WrittenObjectList& list) const {
+    ptree tree = spreadTree(*this, list);
+    if (m_fxBaseYieldCurve) addMemberObjectToPtree(tree, "m_fxBaseYieldCurve", m_fxBaseYieldCurve, list);
+    if (m_underlyingCurve) addMemberObjectToPtree(tree, "m_fxTermYieldCurve", m_underlyingCurve, list);
+    PutNumber(tree, "m_fx", m_fx);
+    return tree;
+}
+
+void CrossCurrencySpreadCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
+    LoadScope scope(&list);
+    YieldState yield = readYieldTree(*this, tree, list);
+    BootState boot = readBootTree(*this, tree, list);
+    SpreadState spread = readSpreadTree(*this, tree, list);
+    YieldCurvePtr fxBase = curveMemberFromTree(m_fxBaseYieldCurve, tree, list, "m_fxBaseYieldCurve");
+    YieldCurvePtr fxTerm = curveMemberFromTree(m_underlyingCurve, tree, list, "m_fxTermYieldCurve");
+    const double fx = treeNumber(tree, "m_fx");
+    const InstrumentsByDate pillars =
+        requireSet(boot, "cross-currency spread curve")
+            ->InstrumentsByMaturity(roleFlag(boot.flags, 0), roleFlag(boot.flags, 1), roleFlag(boot.flags, 2),
+                                    roleFlag(boot.flags, 3));
+    requirePillars(pillars, "cross-currency spread curve");
+    applyYield(*this, std::move(yield));
+    applyBoot(*this, std::move(boot));
+    applySpread(*this, std::move(spread));
+    m_fxBaseYieldCurve = std::move(fxBase);
+    m_underlyingCurve = std::move(fxTerm);
+    m_fx = fx;
+    SetPillarInstruments(pillars);
+    classifyPillars();
     scope.commit();
 }
 

@@ -23,6 +23,11 @@ public:
     ~SingleCurrencySpreadCurve() override;
 
     const std::type_info& GetTypeInfo() const override;
+    // Stored forms (CurvePersistence.cpp); default flat prefix "bc".
+    FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
+    void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
+    boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
+    void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
     std::string className(bool shortForm) const override;
     ReportTable Report() const override;
 

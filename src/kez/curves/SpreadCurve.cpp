@@ -103,19 +103,6 @@ SpreadCurve::~SpreadCurve() = default;
 
 const std::type_info& SpreadCurve::GetTypeInfo() const { return typeid(*this); }
 
-FlatMap SpreadCurve::toMap(WrittenObjectList& list, std::string prefix) const {
-    return ObjectInterface::toMap(list, prefix);
-}
-void SpreadCurve::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
-    ObjectInterface::fromMap(map, list, prefix);
-}
-boost::property_tree::ptree SpreadCurve::toPtree(WrittenObjectList& list) const {
-    return ObjectInterface::toPtree(list);
-}
-void SpreadCurve::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) {
-    ObjectInterface::fromPtree(tree, list);
-}
-
 double SpreadCurve::pillarTime(const Date& date) const {
     return static_cast<double>(date.SerialNumber() - m_referenceDate.SerialNumber()) / 365.0;
 }

@@ -25,8 +25,9 @@ public:
     ~SpreadCurve() override;
 
     const std::type_info& GetTypeInfo() const override;
-    // The stored forms of spread curves are not written yet: all four raise the text of a class
-    // without persistence.
+    // The spread-curve level of the stored forms (CurvePersistence.cpp): the yield-curve part, the
+    // bootstrapped part, the underlying curve and the dates. The concrete curves add their own
+    // members and rebuild their pillars from the calibration set.
     FlatMap toMap(WrittenObjectList& list, std::string prefix) const override;
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;

@@ -130,6 +130,23 @@ CalibrationSet::SwapRow<IBFuture>& ibFutureRow() {
     return row;
 }
 
+CalibrationSet::SwapRow<OvernightRateLiborBasisSwap>& onBasisRow() {
+    static CalibrationSet::SwapRow<OvernightRateLiborBasisSwap> row;
+    return row;
+}
+
+CalibrationSet::SwapRow<CrossCurrencyOvernightRateBasisSwap>& xccyOnBasisRow() {
+    static CalibrationSet::SwapRow<CrossCurrencyOvernightRateBasisSwap> row;
+    return row;
+}
+
+const CalibrationSet::SwapRow<OvernightRateLiborBasisSwap>& requireOnBasisRow() {
+    return requireRow(onBasisRow(), "Overnight basis swaps");
+}
+const CalibrationSet::SwapRow<CrossCurrencyOvernightRateBasisSwap>& requireXccyOnBasisRow() {
+    return requireRow(xccyOnBasisRow(), "Cross-currency overnight basis swaps");
+}
+
 const CalibrationSet::SwapRow<OvernightIndexSwap>& requireOisRow() {
     return requireRow(oisRow(), "Overnight index swaps");
 }
@@ -207,6 +224,12 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
         fileRow(m_overnightIndexSwaps, instrument, requireOisRow(), "class kez::OvernightIndexSwap");
     else if (name == "class kez::IBFuture")
         fileRow(m_ibFutureObjects, instrument, requireIBFutureRow(), "class kez::IBFuture");
+    else if (name == "class kez::OvernightRateLiborBasisSwap")
+        fileRow(m_overnightRateLiborBasisSwaps, instrument, requireOnBasisRow(),
+                "class kez::OvernightRateLiborBasisSwap");
+    else if (name == "class kez::CrossCurrencyOvernightRateBasisSwap")
+        fileRow(m_crossCurrencyOvernightRateBasisSwaps, instrument, requireXccyOnBasisRow(),
+                "class kez::CrossCurrencyOvernightRateBasisSwap");
     else if (name == "class kez::CreditDefaultSwap") {
         boost::shared_ptr<kez::CreditDefaultSwap> typed = requireCreditRow().cast(instrument);
         if (!typed)
@@ -247,11 +270,13 @@ void CalibrationSet::add(const CalibrationInstrumentPtr& instrument) {
 }
 
 std::vector<CalibrationInstrumentPtr> CalibrationSet::GetAllInstruments() const {
-    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
-    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
     std::vector<CalibrationInstrumentPtr> out;
     for (const auto& i : m_overnightIndexSwaps)
         out.push_back(requireOisRow().asInstrument(i));
+    for (const auto& i : m_overnightRateLiborBasisSwaps)
+        out.push_back(requireOnBasisRow().asInstrument(i));
+    for (const auto& i : m_crossCurrencyOvernightRateBasisSwaps)
+        out.push_back(requireXccyOnBasisRow().asInstrument(i));
     for (const auto& i : m_creditDefaultSwaps)
         out.push_back(requireCreditRow().asInstrument(i));
     for (const auto& i : m_overnightRateObjects)
@@ -302,10 +327,12 @@ void CalibrationSet::clear() {
 
 boost::shared_ptr<CalibrationSet> CalibrationSet::clone() const {
     boost::shared_ptr<CalibrationSet> copy(new CalibrationSet());
-    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
-    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
     for (const auto& i : m_overnightIndexSwaps)
         copy->add(requireOisRow().deepCopy(i));
+    for (const auto& i : m_overnightRateLiborBasisSwaps)
+        copy->add(requireOnBasisRow().deepCopy(i));
+    for (const auto& i : m_crossCurrencyOvernightRateBasisSwaps)
+        copy->add(requireXccyOnBasisRow().deepCopy(i));
     for (const auto& i : m_creditDefaultSwaps)
         copy->add(requireCreditRow().deepCopy(i));
     copyEach(*copy, m_overnightRateObjects);
@@ -353,6 +380,13 @@ void CalibrationSet::RegisterPeriodOnPeriodInflationSwapRow(const SwapRow<kez::P
 }
 void CalibrationSet::RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row) { oisRow() = row; }
 void CalibrationSet::RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row) { ibFutureRow() = row; }
+void CalibrationSet::RegisterOvernightRateLiborBasisSwapRow(const SwapRow<kez::OvernightRateLiborBasisSwap>& row) {
+    onBasisRow() = row;
+}
+void CalibrationSet::RegisterCrossCurrencyOvernightRateBasisSwapRow(
+    const SwapRow<kez::CrossCurrencyOvernightRateBasisSwap>& row) {
+    xccyOnBasisRow() = row;
+}
 
 CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap) {
     return requireOisRow().asInstrument(swap);
@@ -365,6 +399,36 @@ boost::shared_ptr<kez::OvernightIndexSwap> CalibrationSet::AsOvernightIndexSwap(
 }
 boost::shared_ptr<kez::IBFuture> CalibrationSet::AsIBFuture(const CalibrationInstrumentPtr& i) {
     return requireIBFutureRow().cast(i);
+}
+
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::OvernightRateLiborBasisSwap>& swap) {
+    return requireOnBasisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(
+    const boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap>& swap) {
+    return requireXccyOnBasisRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::ZeroCouponInflationSwap>& swap) {
+    return requireZcInflationRow().asInstrument(swap);
+}
+CalibrationInstrumentPtr CalibrationSet::AsInstrument(const boost::shared_ptr<kez::PeriodOnPeriodInflationSwap>& swap) {
+    return requirePpInflationRow().asInstrument(swap);
+}
+boost::shared_ptr<kez::OvernightRateLiborBasisSwap> CalibrationSet::AsOvernightRateLiborBasisSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireOnBasisRow().cast(i);
+}
+boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap> CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireXccyOnBasisRow().cast(i);
+}
+boost::shared_ptr<kez::ZeroCouponInflationSwap> CalibrationSet::AsZeroCouponInflationSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requireZcInflationRow().cast(i);
+}
+boost::shared_ptr<kez::PeriodOnPeriodInflationSwap> CalibrationSet::AsPeriodOnPeriodInflationSwap(
+    const CalibrationInstrumentPtr& i) {
+    return requirePpInflationRow().cast(i);
 }
 
 int CalibrationSet::FirstSwapSetting() const {
@@ -415,14 +479,14 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool a, bool b
     feedEnd(map, m_diroObjects);
     feedRow(map, m_ibFutureObjects, &requireIBFutureRow, 2, false, false, false, false);
     feedRow(map, m_overnightIndexSwaps, &requireOisRow, kind, a, b, c, d);
-    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
-    requireNoEntries(m_crossCurrencyOvernightRateBasisSwaps, "cross-currency overnight basis swaps");
+    feedRow(map, m_overnightRateLiborBasisSwaps, &requireOnBasisRow, kind, a, b, c, d);
+    feedRow(map, m_crossCurrencyOvernightRateBasisSwaps, &requireXccyOnBasisRow, kind, a, b, c, d);
     return map;
 }
 
 InstrumentsByDate CalibrationSet::InstrumentsByMaturitySpread(int kind, bool a, bool b, bool c, bool d) const {
     InstrumentsByDate map;
-    requireNoEntries(m_overnightRateLiborBasisSwaps, "overnight basis swaps");
+    feedRow(map, m_overnightRateLiborBasisSwaps, &requireOnBasisRow, kind, a, b, c, d);
     feedRow(map, m_basisSwapObjects, &requireBasisRow, kind, a, b, c, d);
     feedEnd(map, m_diroFutureObjects);
     feedVanilla(map, m_vanillaSwapObjects, kind, false, false, true, false);

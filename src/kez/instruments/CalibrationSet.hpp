@@ -126,12 +126,29 @@ public:
     // The overnight index swaps and interbank futures copy through their copy constructors.
     static void RegisterOvernightIndexSwapRow(const SwapRow<kez::OvernightIndexSwap>& row);
     static void RegisterIBFutureRow(const SwapRow<kez::IBFuture>& row);
+    // The overnight basis swaps copy through their copy constructors, which copy their legs.
+    static void RegisterOvernightRateLiborBasisSwapRow(const SwapRow<kez::OvernightRateLiborBasisSwap>& row);
+    static void RegisterCrossCurrencyOvernightRateBasisSwapRow(
+        const SwapRow<kez::CrossCurrencyOvernightRateBasisSwap>& row);
     // Conversions through those rows, for the set's persistence: null when the instrument is not
     // of the class.
     static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::OvernightIndexSwap>& swap);
     static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::IBFuture>& future);
     static boost::shared_ptr<kez::OvernightIndexSwap> AsOvernightIndexSwap(const CalibrationInstrumentPtr& instrument);
     static boost::shared_ptr<kez::IBFuture> AsIBFuture(const CalibrationInstrumentPtr& instrument);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::OvernightRateLiborBasisSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(
+        const boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::ZeroCouponInflationSwap>& swap);
+    static CalibrationInstrumentPtr AsInstrument(const boost::shared_ptr<kez::PeriodOnPeriodInflationSwap>& swap);
+    static boost::shared_ptr<kez::OvernightRateLiborBasisSwap> AsOvernightRateLiborBasisSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::CrossCurrencyOvernightRateBasisSwap> AsCrossCurrencyOvernightRateBasisSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::ZeroCouponInflationSwap> AsZeroCouponInflationSwap(
+        const CalibrationInstrumentPtr& instrument);
+    static boost::shared_ptr<kez::PeriodOnPeriodInflationSwap> AsPeriodOnPeriodInflationSwap(
+        const CalibrationInstrumentPtr& instrument);
 
     // The fixed-leg setting and start lag of the first vanilla swap; 1 and 0 without one.
     int FirstSwapSetting() const;

@@ -158,7 +158,9 @@ bool readUpperCollection(const FlatMap& map, const std::string& prefix, const ch
 // as it was.
 struct ReadAside {
     explicit ReadAside(const CalibrationSet& set)
-        : cds(set.m_creditDefaultSwaps), swaps(set.m_overnightIndexSwaps), ibFutures(set.m_ibFutureObjects),
+        : cds(set.m_creditDefaultSwaps), swaps(set.m_overnightIndexSwaps), onBasis(set.m_overnightRateLiborBasisSwaps),
+          xccyOnBasis(set.m_crossCurrencyOvernightRateBasisSwaps), zcInflation(set.m_zcInflationSwapObjects),
+          ppInflation(set.m_ppInflationSwapObjects), ibFutures(set.m_ibFutureObjects),
           overnight(set.m_overnightRateObjects), diros(set.m_diroObjects), futures(set.m_diroFutureObjects),
           vanilla(set.m_vanillaSwapObjects), basis(set.m_basisSwapObjects), xccy(set.m_xccySwapObjects),
           bonds(set.m_FixedRateBondObjects), fxPoints(set.m_FXForwardPointObjects),
@@ -169,6 +171,10 @@ struct ReadAside {
     std::uint32_t moveInto(CalibrationSet& set) {
         set.m_creditDefaultSwaps = std::move(cds);
         set.m_overnightIndexSwaps = std::move(swaps);
+        set.m_overnightRateLiborBasisSwaps = std::move(onBasis);
+        set.m_crossCurrencyOvernightRateBasisSwaps = std::move(xccyOnBasis);
+        set.m_zcInflationSwapObjects = std::move(zcInflation);
+        set.m_ppInflationSwapObjects = std::move(ppInflation);
         set.m_ibFutureObjects = std::move(ibFutures);
         set.m_overnightRateObjects = std::move(overnight);
         set.m_diroObjects = std::move(diros);
@@ -192,6 +198,10 @@ struct ReadAside {
 
     std::vector<boost::shared_ptr<CreditDefaultSwap>> cds;
     std::vector<boost::shared_ptr<kez::OvernightIndexSwap>> swaps;
+    std::vector<boost::shared_ptr<OvernightRateLiborBasisSwap>> onBasis;
+    std::vector<boost::shared_ptr<CrossCurrencyOvernightRateBasisSwap>> xccyOnBasis;
+    std::vector<boost::shared_ptr<ZeroCouponInflationSwap>> zcInflation;
+    std::vector<boost::shared_ptr<PeriodOnPeriodInflationSwap>> ppInflation;
     std::vector<boost::shared_ptr<IBFuture>> ibFutures;
     std::vector<boost::shared_ptr<OvernightRate>> overnight;
     std::vector<boost::shared_ptr<Diro>> diros;
@@ -203,19 +213,6 @@ struct ReadAside {
     std::vector<boost::shared_ptr<FXForwardPoint>> fxPoints;
     std::vector<boost::shared_ptr<ForwardRateAgreement>> fras;
 };
-
-template <typename T>
-void refuseToWrite(const Unsupported& u, const std::vector<boost::shared_ptr<T>>& items) {
-    if (!items.empty()) refuse(u, "saved");
-}
-
-void refuseToRead(const Unsupported& u, const FlatMap& map, const std::string& prefix) {
-    if (findEntry(map, prefix + ":" + u.collection)) refuse(u, "restored");
-}
-
-void refuseToRead(const Unsupported& u, const ptree& tree) {
-    if (tree.get_child_optional(ptree::path_type(u.collection, '\0'))) refuse(u, "restored");
-}
 
 } // namespace
 
@@ -236,8 +233,12 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     prefix = effectivePrefix(prefix, "cs");
     FlatMap map;
     writeCollection(map, prefix, "m_overnightIndexSwaps", "_oi", asInstruments(m_overnightIndexSwaps), list);
-    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
-    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    // The overnight basis swaps have no stored form: an element written in full raises the
+    // class's "Function not implemented for this class".
+    writeCollection(map, prefix, kOvernightBasis.collection, kOvernightBasis.suffix,
+                    asInstruments(m_overnightRateLiborBasisSwaps), list);
+    writeCollection(map, prefix, kXccyOvernightBasis.collection, kXccyOvernightBasis.suffix,
+                    asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
     kCds.write(map, prefix, m_creditDefaultSwaps, list);
     writeCollection(map, prefix, "m_overnightRateObjects", "_on", m_overnightRateObjects, list);
     writeCollection(map, prefix, "m_diroObjects", "_bi", m_diroObjects, list);
@@ -246,8 +247,10 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
     kVanilla.write(map, prefix, m_vanillaSwapObjects, list);
     kBasis.write(map, prefix, m_basisSwapObjects, list);
     kXccy.write(map, prefix, m_xccySwapObjects, list);
-    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
-    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    writeCollection(map, prefix, kZcInflation.collection, kZcInflation.suffix, asInstruments(m_zcInflationSwapObjects),
+                    list);
+    writeCollection(map, prefix, kPpInflation.collection, kPpInflation.suffix, asInstruments(m_ppInflationSwapObjects),
+                    list);
     kFixedRateBonds.write(map, prefix, m_FixedRateBondObjects, list);
     writeCollection(map, prefix, "m_FXForwardPointObjects", "_fp", m_FXForwardPointObjects, list);
     writeCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", m_ForwardRateAgreementObjects, list);
@@ -256,14 +259,20 @@ FlatMap CalibrationSet::toMap(WrittenObjectList& list, std::string prefix) const
 
 void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "cs");
-    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kZcInflation, &kPpInflation})
-        refuseToRead(*u, map, prefix);
     LoadScope scope(&list);
     ReadAside read(*this);
     std::vector<CalibrationInstrumentPtr> upper;
     if (readUpperCollection(map, prefix, "m_overnightIndexSwaps", "_oi", "kez::OvernightIndexSwap", upper, list))
         read.swaps = typedItems(upper, "m_overnightIndexSwaps", "kez::OvernightIndexSwap",
                                 &CalibrationSet::AsOvernightIndexSwap);
+    if (readUpperCollection(map, prefix, kOvernightBasis.collection, kOvernightBasis.suffix,
+                            "kez::OvernightRateLiborBasisSwap", upper, list))
+        read.onBasis = typedItems(upper, kOvernightBasis.collection, "kez::OvernightRateLiborBasisSwap",
+                                  &CalibrationSet::AsOvernightRateLiborBasisSwap);
+    if (readUpperCollection(map, prefix, kXccyOvernightBasis.collection, kXccyOvernightBasis.suffix,
+                            "kez::CrossCurrencyOvernightRateBasisSwap", upper, list))
+        read.xccyOnBasis = typedItems(upper, kXccyOvernightBasis.collection, "kez::CrossCurrencyOvernightRateBasisSwap",
+                                      &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
     kCds.read(map, prefix, read.cds, list);
     readCollection(map, prefix, "m_overnightRateObjects", "_on", read.overnight, list);
     readCollection(map, prefix, "m_diroObjects", "_bi", read.diros, list);
@@ -273,6 +282,14 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     kVanilla.read(map, prefix, read.vanilla, list);
     kBasis.read(map, prefix, read.basis, list);
     kXccy.read(map, prefix, read.xccy, list);
+    if (readUpperCollection(map, prefix, kZcInflation.collection, kZcInflation.suffix, "kez::ZeroCouponInflationSwap",
+                            upper, list))
+        read.zcInflation = typedItems(upper, kZcInflation.collection, "kez::ZeroCouponInflationSwap",
+                                      &CalibrationSet::AsZeroCouponInflationSwap);
+    if (readUpperCollection(map, prefix, kPpInflation.collection, kPpInflation.suffix,
+                            "kez::PeriodOnPeriodInflationSwap", upper, list))
+        read.ppInflation = typedItems(upper, kPpInflation.collection, "kez::PeriodOnPeriodInflationSwap",
+                                      &CalibrationSet::AsPeriodOnPeriodInflationSwap);
     kFixedRateBonds.read(map, prefix, read.bonds, list);
     readCollection(map, prefix, "m_FXForwardPointObjects", "_fp", read.fxPoints, list);
     readCollection(map, prefix, "m_ForwardRateAgreementObjects", "_fr", read.fras, list);
@@ -283,8 +300,9 @@ void CalibrationSet::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
 ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     ptree tree;
     addMemberCollectionToPtree(tree, "m_overnightIndexSwaps", asInstruments(m_overnightIndexSwaps), list);
-    refuseToWrite(kOvernightBasis, m_overnightRateLiborBasisSwaps);
-    refuseToWrite(kXccyOvernightBasis, m_crossCurrencyOvernightRateBasisSwaps);
+    addMemberCollectionToPtree(tree, kOvernightBasis.collection, asInstruments(m_overnightRateLiborBasisSwaps), list);
+    addMemberCollectionToPtree(tree, kXccyOvernightBasis.collection,
+                               asInstruments(m_crossCurrencyOvernightRateBasisSwaps), list);
     kCds.write(tree, m_creditDefaultSwaps, list);
     addMemberCollectionToPtree(tree, "m_overnightRateObjects", m_overnightRateObjects, list);
     addMemberCollectionToPtree(tree, "m_diroObjects", m_diroObjects, list);
@@ -293,8 +311,9 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
     kVanilla.write(tree, m_vanillaSwapObjects, list);
     kBasis.write(tree, m_basisSwapObjects, list);
     kXccy.write(tree, m_xccySwapObjects, list);
-    refuseToWrite(kZcInflation, m_zcInflationSwapObjects);
-    refuseToWrite(kPpInflation, m_ppInflationSwapObjects);
+    // The inflation swaps have no tree form: an element written in full raises.
+    addMemberCollectionToPtree(tree, kZcInflation.collection, asInstruments(m_zcInflationSwapObjects), list);
+    addMemberCollectionToPtree(tree, kPpInflation.collection, asInstruments(m_ppInflationSwapObjects), list);
     kFixedRateBonds.write(tree, m_FixedRateBondObjects, list);
     addMemberCollectionToPtree(tree, "m_FXForwardPointObjects", m_FXForwardPointObjects, list);
     addMemberCollectionToPtree(tree, "m_ForwardRateAgreementObjects", m_ForwardRateAgreementObjects, list);
@@ -302,13 +321,18 @@ ptree CalibrationSet::toPtree(WrittenObjectList& list) const {
 }
 
 void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
-    for (const Unsupported* u : {&kOvernightBasis, &kXccyOvernightBasis, &kZcInflation, &kPpInflation})
-        refuseToRead(*u, tree);
     LoadScope scope(&list);
     ReadAside read(*this);
     if (tree.get_child_optional(exact("m_overnightIndexSwaps")))
         read.swaps = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, "m_overnightIndexSwaps", list, true),
                                 "m_overnightIndexSwaps", "kez::OvernightIndexSwap", &CalibrationSet::AsOvernightIndexSwap);
+    const auto readUpperTree = [&](const Unsupported& u, auto& items, auto cast) {
+        if (tree.get_child_optional(exact(u.collection)))
+            items = typedItems(readMemberCollectionFromPtree<CalibrationInstrument>(tree, u.collection, list, true),
+                               u.collection, u.className, cast);
+    };
+    readUpperTree(kOvernightBasis, read.onBasis, &CalibrationSet::AsOvernightRateLiborBasisSwap);
+    readUpperTree(kXccyOvernightBasis, read.xccyOnBasis, &CalibrationSet::AsCrossCurrencyOvernightRateBasisSwap);
     kCds.read(tree, read.cds, list);
     readCollection(tree, "m_overnightRateObjects", read.overnight, list);
     readCollection(tree, "m_diroObjects", read.diros, list);
@@ -319,6 +343,8 @@ void CalibrationSet::fromPtree(const ptree& tree, WrittenObjectList& list) {
     kVanilla.read(tree, read.vanilla, list);
     kBasis.read(tree, read.basis, list);
     kXccy.read(tree, read.xccy, list);
+    readUpperTree(kZcInflation, read.zcInflation, &CalibrationSet::AsZeroCouponInflationSwap);
+    readUpperTree(kPpInflation, read.ppInflation, &CalibrationSet::AsPeriodOnPeriodInflationSwap);
     kFixedRateBonds.read(tree, read.bonds, list);
     readCollection(tree, "m_FXForwardPointObjects", read.fxPoints, list);
     readCollection(tree, "m_ForwardRateAgreementObjects", read.fras, list);

@@ -182,7 +182,7 @@ private:
     void setPoints();
     void writeTrial(const double* x, std::size_t n);
     double instrumentNPV(const CalibrationInstrumentPtr& instrument) const;
-    double initialValue(const CalibrationInstrumentPtr& instrument) const;
+    double initialValue(const CalibrationInstrumentPtr& instrument, const Date& date) const;
     Date nextMeetingDate(const Date& date) const;
     Date effectiveDate(const Date& meeting) const;
     bool fastMethodExact() const;

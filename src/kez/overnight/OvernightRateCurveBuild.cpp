@@ -263,8 +263,17 @@ Date OvernightRateCurve::effectiveDate(const Date& meeting) const {
     return m_businessDayCalendarPtr->AddBusinessDays(meeting, m_lagToEffectiveDate);
 }
 
-double OvernightRateCurve::initialValue(const CalibrationInstrumentPtr& instrument) const {
-    return m_doNotSolve ? 0.0 : instrument->yield();
+double OvernightRateCurve::initialValue(const CalibrationInstrumentPtr& instrument, const Date& date) const {
+    if (m_doNotSolve) return 0.0;
+    // The basis swaps quote a margin, not a rate: they start from the other curve's zero rate.
+    const std::string name = instrument->className(false);
+    const bool termBasis = name == "class kez::OvernightRateLiborBasisSwap";
+    if (termBasis || name == "class kez::CrossCurrencyOvernightRateBasisSwap") {
+        const YieldCurvePtr& curve = termBasis || m_isCurveBootstrapped[0] ? m_estimationCurve2 : m_estimationCurve1;
+        if (!curve) KEZ_FAIL_IN(kBuild, "No estimation curve to start the basis swap '", instrument->Label(), "' from");
+        return curve->ZeroRate(date, kez::DayCounter(kez::DayCounter::NONE), true, Continuous);
+    }
+    return instrument->yield();
 }
 
 bool OvernightRateCurve::fastMethodExact() const {
@@ -284,7 +293,10 @@ void OvernightRateCurve::setPoints() {
 
 void OvernightRateCurve::checkQuotes(const std::vector<CalibrationInstrumentPtr>& instruments) const {
     for (const CalibrationInstrumentPtr& instrument : instruments) {
-        const double quote = instrument->yield();
+        const std::string name = instrument->className(false);
+        const bool basis = name == "class kez::OvernightRateLiborBasisSwap" ||
+                           name == "class kez::CrossCurrencyOvernightRateBasisSwap";
+        const double quote = basis ? instrument->Quote() : instrument->yield();
         if (!std::isfinite(quote))
             KEZ_FAIL_IN(kBuild, "The quote of calibration instrument '", instrument->Label(), "' (",
                         instrument->className(true), ") is not finite: ", quote);
@@ -346,10 +358,10 @@ void OvernightRateCurve::build() {
         return m_referenceDate;
     };
     const auto maturityPillar = [&](std::size_t i, std::vector<double>* guesses) {
-        append(previousMaturity(i), initialValue(entries[i].instrument), guesses);
+        append(previousMaturity(i), initialValue(entries[i].instrument, previousMaturity(i)), guesses);
     };
     const auto firstOnReference = [&] {
-        const double v = initialValue(entries[0].instrument);
+        const double v = initialValue(entries[0].instrument, m_referenceDate);
         m_variables.push_back(v);
         guessesA.push_back(v);
     };
@@ -390,7 +402,7 @@ void OvernightRateCurve::build() {
     if (method == 2) {
         Date P = m_referenceDate;
         for (std::size_t i = 0; i < count; ++i) {
-            const double g = initialValue(entries[i].instrument);
+            const double g = initialValue(entries[i].instrument, P);
             if (variable == 10) {
                 if (i == 0) {
                     m_variables.push_back(g);
@@ -420,7 +432,7 @@ void OvernightRateCurve::build() {
                     const Date from2 = m_lagToEffectiveDate < 1 ? effective + 1 : effective;
                     lookAhead(i, nextMeetingDate(from2), m_switchDate);
                 }
-                append(effective, initialValue(entries[i].instrument), &guessesA);
+                append(effective, initialValue(entries[i].instrument, effective), &guessesA);
             } else if (method == 4) {
                 maturityPillar(i, &guessesA);
             } else {
@@ -440,7 +452,7 @@ void OvernightRateCurve::build() {
             if (effective < m_switchDate) {
                 if (effective < entries[i].instrument->EndDate()) {
                     lookAhead(i, meetingAfter(effective), m_switchDate);
-                    append(effective, initialValue(entries[i].instrument), &guessesA);
+                    append(effective, initialValue(entries[i].instrument, effective), &guessesA);
                 } else {
                     entries[i].removed = true;
                 }
@@ -453,7 +465,7 @@ void OvernightRateCurve::build() {
                     sectionStart = i;
                     inSectionA = false;
                 }
-                const double value = initialValue(entries[i].instrument);
+                const double value = initialValue(entries[i].instrument, previousMaturity(i));
                 Date C = effective;
                 const Date T = entries[i].maturity;
                 while (C < T) {
@@ -475,7 +487,7 @@ void OvernightRateCurve::build() {
             const Date effective = effectiveDate(meeting);
             if (effective < entries[i].instrument->EndDate()) {
                 lookAhead(i, meetingAfter(effective), m_switchBackDate);
-                const double value = initialValue(entries[i].instrument);
+                const double value = initialValue(entries[i].instrument, effective);
                 if (effective < m_switchDate) {
                     append(effective, value, &guessesA);
                 } else {

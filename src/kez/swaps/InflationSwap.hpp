@@ -18,6 +18,7 @@ public:
                   const Date& terminationDate, double swapRate, double baseIndex, const Calendar& swapCalendar,
                   const kez::DayCounter& fixedLegDayCount, const kez::DayCounter& inflationLegDayCount);
     InflationSwap(const InflationSwap& other);
+    InflationSwap& operator=(const InflationSwap&) = default;
     ~InflationSwap() override;
 
     const std::type_info& GetTypeInfo() const override;

@@ -17,6 +17,7 @@ public:
                                 const kez::DayCounter& fixedLegDayCount, const kez::DayCounter& inflationLegDayCount,
                                 const Schedule& fixedSchedule, const Schedule& inflationSchedule);
     PeriodOnPeriodInflationSwap(const PeriodOnPeriodInflationSwap& other);
+    PeriodOnPeriodInflationSwap& operator=(const PeriodOnPeriodInflationSwap&) = default;
     ~PeriodOnPeriodInflationSwap() override;
 
     const std::type_info& GetTypeInfo() const override;

@@ -13,6 +13,7 @@ public:
                             const kez::DayCounter& fixedLegDayCount, const kez::DayCounter& inflationLegDayCount,
                             const Date& fixingDate, double yearFraction);
     ZeroCouponInflationSwap(const ZeroCouponInflationSwap& other);
+    ZeroCouponInflationSwap& operator=(const ZeroCouponInflationSwap&) = default;
     ~ZeroCouponInflationSwap() override;
 
     const std::type_info& GetTypeInfo() const override;

@@ -443,11 +443,11 @@ std::vector<SetBadInput> setBadInputs() {
     return {
         {"HugeCount", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2147483647"}; }, "cs_bi3"},
         {"CountNotANumber", [](FlatMap& m, ptree&) { m["cs:m_diroObjects"] = {"2x"}; }, "cs:m_diroObjects"},
-        {"FlatUnbuiltClass", [](FlatMap& m, ptree&) { m["cs:m_overnightRateLiborBasisSwaps"] = {"1"}; },
-         "class kez::OvernightRateLiborBasisSwap"},
-        {"TreeUnbuiltClass",
+        {"FlatMissingOvernightBasisSwap", [](FlatMap& m, ptree&) { m["cs:m_overnightRateLiborBasisSwaps"] = {"1"}; },
+         "cs_ol1"},
+        {"TreeOvernightBasisSwap",
          [](FlatMap&, ptree& t) { t.put("m_overnightRateLiborBasisSwaps.0.class", "kez::OvernightRateLiborBasisSwap"); },
-         "class kez::OvernightRateLiborBasisSwap"},
+         "m_overnightRateLiborBasisSwaps.0"},
         {"TreeBadElement", [](FlatMap&, ptree& t) { t.put("m_diroObjects.1.members.m_yield", "z"); }, "m_yield"},
     };
 }

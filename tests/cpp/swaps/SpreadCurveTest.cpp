@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -398,4 +399,94 @@ TEST(SingleCurrencySpreadCurve, ShortRateAndShortEndPillars) {
     const YieldCurvePtr solved = curve;
     EXPECT_NEAR(withBill->m_diroObjects[0]->NPV(solved, solved, solved, solved, 1.0), 0.0, 1e-10);
     EXPECT_NEAR(market.price(*withBill->m_basisSwapObjects[0], solved), 0.0, 1e-8 * 1e6);
+}
+
+namespace {
+
+// Discount factors of two curves at a ladder of dates, compared to 1e-12.
+void expectSameDiscounting(const kez::YieldCurve& a, const kez::YieldCurve& b) {
+    for (const kez::Date& d : {ymd(2025, 2, 3), ymd(2025, 7, 15), ymd(2026, 1, 15), ymd(2027, 6, 30), ymd(2029, 12, 31),
+                               ymd(2032, 1, 15)})
+        EXPECT_NEAR(a.DiscountFactor(d), b.DiscountFactor(d), 1e-12) << d.ToISOString();
+}
+
+template <typename Curve>
+boost::shared_ptr<Curve> flatRoundTrip(const Curve& curve, const std::string& prefix) {
+    kez::WrittenObjectList written, read;
+    const kez::FlatMap map = curve.toMap(written, prefix);
+    auto restored = boost::make_shared<Curve>();
+    restored->fromMap(map, read, prefix);
+    return restored;
+}
+
+template <typename Curve>
+boost::shared_ptr<Curve> treeRoundTrip(const Curve& curve) {
+    kez::WrittenObjectList written, read;
+    const boost::property_tree::ptree tree = curve.toPtree(written);
+    auto restored = boost::make_shared<Curve>();
+    restored->fromPtree(tree, read);
+    return restored;
+}
+
+} // namespace
+
+TEST(SingleCurrencySpreadCurve, RoundTripsInBothFormsWithItsPillars) {
+    const BasisMarket market;
+    const auto set = market.set();
+    for (int variable : {1, 5}) {
+        SCOPED_TRACE(variable);
+        const auto curve = market.curve(set, variable, true, variable == 5 ? 1 : 0);
+        kez::WrittenObjectList written;
+        const kez::FlatMap map = curve->toMap(written, "");
+        for (const char* key : {"bc:m_firstDate", "bc:m_lastDate", "bc:m_spreadExtrapolation"})
+            EXPECT_EQ(map.count(key), 1u) << key;
+        EXPECT_EQ(map.at("bc:m_spreadExtrapolation"), std::vector<std::string>{variable == 5 ? "flat" : "none"});
+        for (const auto& restored : {flatRoundTrip(*curve, ""), flatRoundTrip(*curve, "p"), treeRoundTrip(*curve)}) {
+            expectSameDiscounting(*curve, *restored);
+            EXPECT_EQ(restored->PillarInstruments().size(), 5u);
+            EXPECT_EQ(restored->m_firstDate, curve->m_firstDate);
+            EXPECT_EQ(restored->m_lastDate, curve->m_lastDate);
+            if (variable == 5) {
+                const auto underlying = boost::dynamic_pointer_cast<kez::YieldCurve>(restored->UnderlyingCurve());
+                ASSERT_TRUE(underlying);
+                expectSameDiscounting(*market.marketCurve, *underlying);
+            }
+            const YieldCurvePtr solved = restored;
+            for (const auto& swap : restored->m_instrumentsPortfolio->m_basisSwapObjects)
+                EXPECT_NEAR(market.price(*swap, solved), 0.0, 1e-8 * 1e6) << swap->Label();
+        }
+    }
+    // A curve without a calibration set cannot rebuild its pillars.
+    const SingleCurrencySpreadCurve empty;
+    kez::WrittenObjectList written, read;
+    const kez::FlatMap map = empty.toMap(written, "");
+    SingleCurrencySpreadCurve target;
+    const std::string message = errorMessage([&] { target.fromMap(map, read, ""); });
+    EXPECT_NE(message.find("single-currency spread curve"), std::string::npos) << message;
+}
+
+TEST(CrossCurrencySpreadCurve, RoundTripsInBothFormsWithItsMemberCurves) {
+    const XccyMarket market;
+    const auto set = market.set(true, true);
+    const auto curve = boost::make_shared<CrossCurrencySpreadCurve>(
+        kRef, set, market.baseEstimation, 5, 2, false, 1, market.baseEstimation, YieldCurvePtr(),
+        market.termEstimation, market.termDiscount, market.fx, market.termEstimation, market.termDiscount);
+    ASSERT_TRUE(curve->m_underlyingCurve);
+    ASSERT_TRUE(curve->m_fxBaseYieldCurve);
+    kez::WrittenObjectList written;
+    const kez::FlatMap map = curve->toMap(written, "");
+    EXPECT_EQ(map.count("xc:m_fx"), 1u);
+    for (const auto& restored : {flatRoundTrip(*curve, ""), treeRoundTrip(*curve)}) {
+        expectSameDiscounting(*curve, *restored);
+        EXPECT_EQ(restored->PillarInstruments().size(), curve->PillarInstruments().size());
+        EXPECT_EQ(restored->m_fx, market.fx);
+        ASSERT_TRUE(restored->UnderlyingCurve());
+        ASSERT_TRUE(restored->m_underlyingCurve);
+        expectSameDiscounting(*market.termDiscount, *restored->m_underlyingCurve);
+        ASSERT_TRUE(restored->m_fxBaseYieldCurve);
+        expectSameDiscounting(*market.termEstimation, *restored->m_fxBaseYieldCurve);
+        const auto base = boost::dynamic_pointer_cast<kez::YieldCurve>(restored->UnderlyingCurve());
+        ASSERT_TRUE(base);
+        expectSameDiscounting(*market.baseEstimation, *base);
+    }
 }
