@@ -28,7 +28,7 @@ Calendar calendarOrDefault(void* handle, const char* argument) {
 }
 
 RateConvention convention(void* handle) {
-    if (!legviews::recordedAs(handle, typeid(RateConvention)))
+    if (!recordedAs(handle, typeid(RateConvention)))
         KEZ_FAIL_IN(kConstructor, "MCurrencySwapLeg: convention type error! Expected RateConvention*");
     return legviews::conventionOf(handle, "MCurrencySwapLeg::MCurrencySwapLeg (convention)");
 }

@@ -1,7 +1,6 @@
 #include "MVanillaSwap.hpp"
 
 #include <boost/make_shared.hpp>
-#include <cjson/cJSON.h>
 
 #include <map>
 #include <memory>
@@ -12,7 +11,9 @@
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
+#include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "LegViews.hpp"
 #include "MCurves.hpp"
 #include "MSwaps.hpp"
 #include "StaticParse.hpp"
@@ -28,36 +29,15 @@ namespace {
 
 const char* const kConstructor = "MVanillaSwap::MVanillaSwap";
 
-bool recordedAs(void* handle, const std::type_info& type) {
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    return handle != nullptr &&
-           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-           *entry.type == type;
-}
-
-void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& text) {
-    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, text);
-}
+using legviews::curveOf;
+using legviews::requireJsonArray;
 
 std::string typeError(const char* owner, const char* argument, const char* expected) {
     return std::string(owner) + ": " + argument + " type error! Expected " + expected;
 }
 
-// The curve behind a checked handle, copied.
-YieldCurve curveCopy(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
-
 Calendar calendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
-}
-
-// A fixing-date list must be a JSON array: any other text would read as no fixings at all.
-void requireJsonArray(const char* text, const char* what) {
-    try {
-        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, what));
-    } catch (const std::exception&) {
-        throw std::invalid_argument(std::string(what) + " is not a JSON array: " + StaticParse::quoted(text));
-    }
 }
 
 // Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
@@ -100,12 +80,11 @@ ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fi
     requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
                     typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
     std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
-    ConventionInputs in{*checkedCast<RateConvention>(rateConvention, TypeSource::Registry, NullHandle::Reject,
-                                                     "MVanillaSwap::MVanillaSwap (rateConvention)"),
+    ConventionInputs in{legviews::conventionOf(rateConvention, "MVanillaSwap::MVanillaSwap (rateConvention)"),
                         calendarCopy(calendar),
-                        curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
-                        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
-                        curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
+                        curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
+                        curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
+                        curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
                         std::move(fixings)};
     if (fixedFrequency != -1) in.convention.fixedFrequency = static_cast<Frequency>(fixedFrequency);
     if (floatFrequency != -1) in.convention.floatFrequency = static_cast<Frequency>(floatFrequency);
@@ -297,10 +276,10 @@ MVanillaSwap::MVanillaSwap(
     const Period indexTenor(fixingIndexTenor);
     const Calendar payment = calendarCopy(paymentCalendar);
     const Calendar fixing = calendarCopy(fixingCalendar);
-    const YieldCurve fixedDiscount = curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
+    const YieldCurve fixedDiscount = curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
     const YieldCurve floatEstimation =
-        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
-    const YieldCurve floatDiscount = curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
+        curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
+    const YieldCurve floatDiscount = curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
     m_swap = keepSwap(new VanillaSwap(
         reference, start, maturity, roll, direction, notional, coupon, margin, payment, fixedDiscount,
         frequency(fixedPaymentFrequency), rule(fixedPaymentDateAdjuster), counter(fixedPaymentDayCount),
@@ -350,10 +329,10 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
     const Calendar payment = calendarCopy(paymentCalendar);
     const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(calendarCopy(floatingCalendar));
-    const YieldCurve c1 = curveCopy(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
-    const YieldCurve c2 = curveCopy(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
-    const YieldCurve c3 = curveCopy(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
-    const YieldCurve c4 = curveCopy(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
+    const YieldCurve c1 = curveOf(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
+    const YieldCurve c2 = curveOf(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
+    const YieldCurve c3 = curveOf(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
+    const YieldCurve c4 = curveOf(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
     m_swap = keepSwap(new VanillaSwap(
         reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
         indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, c1, c2, c3, c4, floating, firstFixing,
@@ -488,7 +467,7 @@ struct Curves4 {
 YieldCurve oneCurve(void* handle, const char* method) {
     if (handle == nullptr) throw std::invalid_argument(std::string(method) + ": yieldCurve is null");
     requireRecorded(handle, typeid(YieldCurve), method, std::string(method) + ": yieldCurve type error! Expected YieldCurve*");
-    return curveCopy(handle, method);
+    return curveOf(handle, method);
 }
 
 void* wrapperHandle(MYieldCurve* curve) {
@@ -506,7 +485,7 @@ Curves4 fourCurves(void* e1, void* d1, void* e2, void* d2, const char* method) {
     void* const handles[] = {e1, d1, e2, d2};
     for (int i = 0; i < 4; ++i)
         requireRecorded(handles[i], typeid(YieldCurve), method, typeError(method, names[i], "YieldCurve*"));
-    return Curves4{curveCopy(e1, method), curveCopy(d1, method), curveCopy(e2, method), curveCopy(d2, method)};
+    return Curves4{curveOf(e1, method), curveOf(d1, method), curveOf(e2, method), curveOf(d2, method)};
 }
 
 template <class Horizon>
@@ -566,21 +545,7 @@ KEZ_CARRY_ROLL(Roll, false)
 
 namespace {
 
-const char* columnInt(const std::vector<std::int32_t>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
-}
-const char* columnDouble(const std::vector<double>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
-}
-const char* columnDate(const std::vector<Date>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));
-}
-const char* columnString(const std::vector<std::string>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecStringToJson(values));
-}
-const char* columnChar(const std::vector<char>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecCharToJson(values));
-}
+using legviews::column;
 
 double sumOf(const std::vector<double>& values) {
     double sum = 0.0;
@@ -604,102 +569,102 @@ double legPremium(VanillaSwap& swap, const SwapLeg& leg) {
 
 const char* MVanillaSwap::FixedLegAccrDays() {
     VanillaSwap& swap = held("FixedLegAccrDays");
-    return columnInt(swap.FixedLegAccrDays());
+    return column(swap.FixedLegAccrDays());
 }
 
 const char* MVanillaSwap::FixedLegAccrEndDates() {
     VanillaSwap& swap = held("FixedLegAccrEndDates");
-    return columnDate(swap.FixedLegAccrEndDates());
+    return column(swap.FixedLegAccrEndDates());
 }
 
 const char* MVanillaSwap::FixedLegAccrRates() {
     VanillaSwap& swap = held("FixedLegAccrRates");
-    return columnDouble(swap.FixedLegAccrRates());
+    return column(swap.FixedLegAccrRates());
 }
 
 const char* MVanillaSwap::FixedLegAccrStartDates() {
     VanillaSwap& swap = held("FixedLegAccrStartDates");
-    return columnDate(swap.FixedLegAccrStartDates());
+    return column(swap.FixedLegAccrStartDates());
 }
 
 const char* MVanillaSwap::FixedLegAccrYearFrac() {
     VanillaSwap& swap = held("FixedLegAccrYearFrac");
-    return columnDouble(swap.FixedLegAccrYearFrac());
+    return column(swap.FixedLegAccrYearFrac());
 }
 
 const char* MVanillaSwap::FixedLegCFDates() {
     VanillaSwap& swap = held("FixedLegCFDates");
-    return columnDate(swap.FixedLegCFDates());
+    return column(swap.FixedLegCFDates());
 }
 
 const char* MVanillaSwap::FixedLegCFTypes() {
     VanillaSwap& swap = held("FixedLegCFTypes");
-    return columnString(swap.FixedLegCFTypes());
+    return column(swap.FixedLegCFTypes());
 }
 
 const char* MVanillaSwap::FixedLegCFs() {
     VanillaSwap& swap = held("FixedLegCFs");
-    return columnDouble(swap.FixedLegCFs());
+    return column(swap.FixedLegCFs());
 }
 
 const char* MVanillaSwap::FixedLegCumPVs() {
     VanillaSwap& swap = held("FixedLegCumPVs");
-    return columnDouble(swap.FixedLegCumPVs());
+    return column(swap.FixedLegCumPVs());
 }
 
 const char* MVanillaSwap::FixedLegDiscountFactors() {
     VanillaSwap& swap = held("FixedLegDiscountFactors");
-    return columnDouble(swap.FixedLegDiscountFactors());
+    return column(swap.FixedLegDiscountFactors());
 }
 
 const char* MVanillaSwap::FixedLegPVs() {
     VanillaSwap& swap = held("FixedLegPVs");
-    return columnDouble(swap.FixedLegPVs());
+    return column(swap.FixedLegPVs());
 }
 
 const char* MVanillaSwap::FixedLegPaymentDateYearFracs() {
     VanillaSwap& swap = held("FixedLegPaymentDateYearFracs");
-    return columnDouble(swap.FixedLegPaymentDateYearFracs());
+    return column(swap.FixedLegPaymentDateYearFracs());
 }
 
 const char* MVanillaSwap::FixedLegPaymentDates() {
     VanillaSwap& swap = held("FixedLegPaymentDates");
-    return columnDate(swap.FixedLegPaymentDates());
+    return column(swap.FixedLegPaymentDates());
 }
 
 const char* MVanillaSwap::FixedLegPayments() {
     VanillaSwap& swap = held("FixedLegPayments");
-    return columnDouble(swap.FixedLegPayments());
+    return column(swap.FixedLegPayments());
 }
 
 const char* MVanillaSwap::FixedLegResetDates() {
     VanillaSwap& swap = held("FixedLegResetDates");
-    return columnDate(swap.m_fixedResetDates);
+    return column(swap.m_fixedResetDates);
 }
 
 const char* MVanillaSwap::FixedLegResetDays() {
     VanillaSwap& swap = held("FixedLegResetDays");
-    return columnInt(swap.m_fixedResetDays);
+    return column(swap.m_fixedResetDays);
 }
 
 const char* MVanillaSwap::FixedLegResetEndDates() {
     VanillaSwap& swap = held("FixedLegResetEndDates");
-    return columnDate(swap.m_fixedResetEndDates);
+    return column(swap.m_fixedResetEndDates);
 }
 
 const char* MVanillaSwap::FixedLegResetRates() {
     VanillaSwap& swap = held("FixedLegResetRates");
-    return columnDouble(swap.m_fixedResetRates);
+    return column(swap.m_fixedResetRates);
 }
 
 const char* MVanillaSwap::FixedLegResetStartDates() {
     VanillaSwap& swap = held("FixedLegResetStartDates");
-    return columnDate(swap.m_fixedResetStartDates);
+    return column(swap.m_fixedResetStartDates);
 }
 
 const char* MVanillaSwap::FixedLegResetYearFrac() {
     VanillaSwap& swap = held("FixedLegResetYearFrac");
-    return columnDouble(swap.m_fixedResetYearFracs);
+    return column(swap.m_fixedResetYearFracs);
 }
 
 double MVanillaSwap::FixedLegAccrued() {
@@ -768,122 +733,122 @@ bool MVanillaSwap::FixedLegHasInitialExchange() {
 
 const char* MVanillaSwap::FloatingLegAccrDays() {
     VanillaSwap& swap = held("FloatingLegAccrDays");
-    return columnInt(swap.FloatingLegAccrDays());
+    return column(swap.FloatingLegAccrDays());
 }
 
 const char* MVanillaSwap::FloatingLegAccrEndDates() {
     VanillaSwap& swap = held("FloatingLegAccrEndDates");
-    return columnDate(swap.FloatingLegAccrEndDates());
+    return column(swap.FloatingLegAccrEndDates());
 }
 
 const char* MVanillaSwap::FloatingLegAccrRates() {
     VanillaSwap& swap = held("FloatingLegAccrRates");
-    return columnDouble(swap.FloatingLegAccrRates());
+    return column(swap.FloatingLegAccrRates());
 }
 
 const char* MVanillaSwap::FloatingLegAccrStartDates() {
     VanillaSwap& swap = held("FloatingLegAccrStartDates");
-    return columnDate(swap.FloatingLegAccrStartDates());
+    return column(swap.FloatingLegAccrStartDates());
 }
 
 const char* MVanillaSwap::FloatingLegAccrYearFrac() {
     VanillaSwap& swap = held("FloatingLegAccrYearFrac");
-    return columnDouble(swap.FloatingLegAccrYearFrac());
+    return column(swap.FloatingLegAccrYearFrac());
 }
 
 const char* MVanillaSwap::FloatingLegCFDates() {
     VanillaSwap& swap = held("FloatingLegCFDates");
-    return columnDate(swap.FloatingLegCFDates());
+    return column(swap.FloatingLegCFDates());
 }
 
 const char* MVanillaSwap::FloatingLegCFTypes() {
     VanillaSwap& swap = held("FloatingLegCFTypes");
-    return columnString(swap.FloatingLegCFTypes());
+    return column(swap.FloatingLegCFTypes());
 }
 
 const char* MVanillaSwap::FloatingLegCFs() {
     VanillaSwap& swap = held("FloatingLegCFs");
-    return columnDouble(swap.FloatingLegCFs());
+    return column(swap.FloatingLegCFs());
 }
 
 const char* MVanillaSwap::FloatingLegCumPVs() {
     VanillaSwap& swap = held("FloatingLegCumPVs");
-    return columnDouble(swap.FloatingLegCumPVs());
+    return column(swap.FloatingLegCumPVs());
 }
 
 const char* MVanillaSwap::FloatingLegDiscountFactors() {
     VanillaSwap& swap = held("FloatingLegDiscountFactors");
-    return columnDouble(swap.FloatingLegDiscountFactors());
+    return column(swap.FloatingLegDiscountFactors());
 }
 
 const char* MVanillaSwap::FloatingLegPVs() {
     VanillaSwap& swap = held("FloatingLegPVs");
-    return columnDouble(swap.FloatingLegPVs());
+    return column(swap.FloatingLegPVs());
 }
 
 const char* MVanillaSwap::FloatingLegPaymentDateYearFracs() {
     VanillaSwap& swap = held("FloatingLegPaymentDateYearFracs");
-    return columnDouble(swap.FloatingLegPaymentDateYearFracs());
+    return column(swap.FloatingLegPaymentDateYearFracs());
 }
 
 const char* MVanillaSwap::FloatingLegPaymentDates() {
     VanillaSwap& swap = held("FloatingLegPaymentDates");
-    return columnDate(swap.FloatingLegPaymentDates());
+    return column(swap.FloatingLegPaymentDates());
 }
 
 const char* MVanillaSwap::FloatingLegPayments() {
     VanillaSwap& swap = held("FloatingLegPayments");
-    return columnDouble(swap.FloatingLegPayments());
+    return column(swap.FloatingLegPayments());
 }
 
 const char* MVanillaSwap::FloatingLegResetDates() {
     VanillaSwap& swap = held("FloatingLegResetDates");
-    return columnDate(swap.m_floatingResetDates);
+    return column(swap.m_floatingResetDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetDays() {
     VanillaSwap& swap = held("FloatingLegResetDays");
-    return columnInt(swap.m_floatingResetDays);
+    return column(swap.m_floatingResetDays);
 }
 
 const char* MVanillaSwap::FloatingLegResetEndDates() {
     VanillaSwap& swap = held("FloatingLegResetEndDates");
-    return columnDate(swap.m_floatingResetEndDates);
+    return column(swap.m_floatingResetEndDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetRates() {
     VanillaSwap& swap = held("FloatingLegResetRates");
-    return columnDouble(swap.m_floatingResetRates);
+    return column(swap.m_floatingResetRates);
 }
 
 const char* MVanillaSwap::FloatingLegResetStartDates() {
     VanillaSwap& swap = held("FloatingLegResetStartDates");
-    return columnDate(swap.m_floatingResetStartDates);
+    return column(swap.m_floatingResetStartDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetYearFrac() {
     VanillaSwap& swap = held("FloatingLegResetYearFrac");
-    return columnDouble(swap.m_floatingResetYearFracs);
+    return column(swap.m_floatingResetYearFracs);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteDates() {
     VanillaSwap& swap = held("FloatingLegQuoteDates");
-    return columnDate(swap.m_floatingQuoteDates);
+    return column(swap.m_floatingQuoteDates);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteRates() {
     VanillaSwap& swap = held("FloatingLegQuoteRates");
-    return columnDouble(swap.m_floatingQuoteRates);
+    return column(swap.m_floatingQuoteRates);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteTypes() {
     VanillaSwap& swap = held("FloatingLegQuoteTypes");
-    return columnChar(swap.m_floatingQuoteTypes);
+    return column(swap.m_floatingQuoteTypes);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteValueDates() {
     VanillaSwap& swap = held("FloatingLegQuoteValueDates");
-    return columnDate(swap.m_floatingQuoteValueDates);
+    return column(swap.m_floatingQuoteValueDates);
 }
 
 double MVanillaSwap::FloatingLegAccrued() {
@@ -952,31 +917,31 @@ bool MVanillaSwap::FloatingLegHasInitialExchange() {
 
 bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
 
-const char* MVanillaSwap::FixedLegNotionals() { return columnDouble(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
+const char* MVanillaSwap::FixedLegNotionals() { return column(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
 const char* MVanillaSwap::FloatingLegNotionals() {
-    return columnDouble(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
+    return column(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
 }
 const char* MVanillaSwap::FixedLegAmortAmounts() {
-    return columnDouble(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
+    return column(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
 }
 const char* MVanillaSwap::FloatingLegAmortAmounts() {
-    return columnDouble(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
+    return column(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
 }
 const char* MVanillaSwap::FixedLegResidualAmounts() {
-    return columnDouble(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
+    return column(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
 }
 const char* MVanillaSwap::FloatingLegResidualAmounts() {
-    return columnDouble(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
+    return column(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
 }
 const char* MVanillaSwap::FixedLegInterestPayments() {
     VanillaSwap& swap = held("FixedLegInterestPayments");
     swap.NPV();
-    return columnDouble(swap.m_fixedLeg->InterestPayments());
+    return column(swap.m_fixedLeg->InterestPayments());
 }
 const char* MVanillaSwap::FloatingLegInterestPayments() {
     VanillaSwap& swap = held("FloatingLegInterestPayments");
     swap.NPV();
-    return columnDouble(swap.m_floatingLeg->InterestPayments());
+    return column(swap.m_floatingLeg->InterestPayments());
 }
 
 double MVanillaSwap::FloatingLegCalResetRate(const std::string& date, const char* fixingDates,
