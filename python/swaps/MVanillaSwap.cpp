@@ -567,75 +567,57 @@ double legPremium(VanillaSwap& swap, const SwapLeg& leg) {
 
 } // namespace
 
-const char* MVanillaSwap::FixedLegAccrDays() {
-    VanillaSwap& swap = held("FixedLegAccrDays");
-    return column(swap.FixedLegAccrDays());
-}
+// The views that both legs answer alike, defined once for the two: those the swap itself answers
+// per leg (VanillaSwap::FixedLeg<View> and FloatingLeg<View>), written through `convert` (empty for
+// a number), and those read off the leg object (`leg` in `read`).
+#define KEZ_SWAP_LEG_VIEW(Type, View, convert)                                                                      \
+    Type MVanillaSwap::FixedLeg##View() { return convert(held("FixedLeg" #View).FixedLeg##View()); }                \
+    Type MVanillaSwap::FloatingLeg##View() { return convert(held("FloatingLeg" #View).FloatingLeg##View()); }
 
-const char* MVanillaSwap::FixedLegAccrEndDates() {
-    VanillaSwap& swap = held("FixedLegAccrEndDates");
-    return column(swap.FixedLegAccrEndDates());
-}
+#define KEZ_LEG_OBJECT_VIEW(Type, View, read)                                                                       \
+    Type MVanillaSwap::FixedLeg##View() {                                                                           \
+        VanillaSwap& swap = held("FixedLeg" #View);                                                                 \
+        auto& leg = *swap.m_fixedLeg;                                                                               \
+        return read;                                                                                                \
+    }                                                                                                               \
+    Type MVanillaSwap::FloatingLeg##View() {                                                                        \
+        VanillaSwap& swap = held("FloatingLeg" #View);                                                              \
+        auto& leg = *swap.m_floatingLeg;                                                                            \
+        return read;                                                                                                \
+    }
 
-const char* MVanillaSwap::FixedLegAccrRates() {
-    VanillaSwap& swap = held("FixedLegAccrRates");
-    return column(swap.FixedLegAccrRates());
-}
+KEZ_SWAP_LEG_VIEW(const char*, AccrDays, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrEndDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrRates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrStartDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrYearFrac, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFTypes, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFs, column)
+KEZ_SWAP_LEG_VIEW(const char*, CumPVs, column)
+KEZ_SWAP_LEG_VIEW(const char*, DiscountFactors, column)
+KEZ_SWAP_LEG_VIEW(const char*, PVs, column)
+KEZ_SWAP_LEG_VIEW(const char*, PaymentDateYearFracs, column)
+KEZ_SWAP_LEG_VIEW(const char*, PaymentDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, Payments, column)
+KEZ_SWAP_LEG_VIEW(double, Annuity, )
+KEZ_SWAP_LEG_VIEW(double, DV01, )
+KEZ_SWAP_LEG_VIEW(double, Duration, )
+KEZ_SWAP_LEG_VIEW(double, MDuration, )
+KEZ_SWAP_LEG_VIEW(double, NPV, )
+KEZ_SWAP_LEG_VIEW(double, PVBP, )
 
-const char* MVanillaSwap::FixedLegAccrStartDates() {
-    VanillaSwap& swap = held("FixedLegAccrStartDates");
-    return column(swap.FixedLegAccrStartDates());
-}
+KEZ_LEG_OBJECT_VIEW(double, Accrued, leg.m_accruedInterest)
+KEZ_LEG_OBJECT_VIEW(double, MarketValue, legMarketValue(swap, leg))
+KEZ_LEG_OBJECT_VIEW(double, PV01, leg.DV01())
+KEZ_LEG_OBJECT_VIEW(double, Premium, legPremium(swap, leg))
+KEZ_LEG_OBJECT_VIEW(bool, HasInitialExchange, leg.m_hasInitialExchange)
+KEZ_LEG_OBJECT_VIEW(const char*, Notionals, column(leg.m_faceValues))
+KEZ_LEG_OBJECT_VIEW(const char*, AmortAmounts, column(leg.m_amortizationAmounts))
+KEZ_LEG_OBJECT_VIEW(const char*, ResidualAmounts, column(leg.m_residualNotionals))
 
-const char* MVanillaSwap::FixedLegAccrYearFrac() {
-    VanillaSwap& swap = held("FixedLegAccrYearFrac");
-    return column(swap.FixedLegAccrYearFrac());
-}
-
-const char* MVanillaSwap::FixedLegCFDates() {
-    VanillaSwap& swap = held("FixedLegCFDates");
-    return column(swap.FixedLegCFDates());
-}
-
-const char* MVanillaSwap::FixedLegCFTypes() {
-    VanillaSwap& swap = held("FixedLegCFTypes");
-    return column(swap.FixedLegCFTypes());
-}
-
-const char* MVanillaSwap::FixedLegCFs() {
-    VanillaSwap& swap = held("FixedLegCFs");
-    return column(swap.FixedLegCFs());
-}
-
-const char* MVanillaSwap::FixedLegCumPVs() {
-    VanillaSwap& swap = held("FixedLegCumPVs");
-    return column(swap.FixedLegCumPVs());
-}
-
-const char* MVanillaSwap::FixedLegDiscountFactors() {
-    VanillaSwap& swap = held("FixedLegDiscountFactors");
-    return column(swap.FixedLegDiscountFactors());
-}
-
-const char* MVanillaSwap::FixedLegPVs() {
-    VanillaSwap& swap = held("FixedLegPVs");
-    return column(swap.FixedLegPVs());
-}
-
-const char* MVanillaSwap::FixedLegPaymentDateYearFracs() {
-    VanillaSwap& swap = held("FixedLegPaymentDateYearFracs");
-    return column(swap.FixedLegPaymentDateYearFracs());
-}
-
-const char* MVanillaSwap::FixedLegPaymentDates() {
-    VanillaSwap& swap = held("FixedLegPaymentDates");
-    return column(swap.FixedLegPaymentDates());
-}
-
-const char* MVanillaSwap::FixedLegPayments() {
-    VanillaSwap& swap = held("FixedLegPayments");
-    return column(swap.FixedLegPayments());
-}
+#undef KEZ_LEG_OBJECT_VIEW
+#undef KEZ_SWAP_LEG_VIEW
 
 const char* MVanillaSwap::FixedLegResetDates() {
     VanillaSwap& swap = held("FixedLegResetDates");
@@ -667,16 +649,6 @@ const char* MVanillaSwap::FixedLegResetYearFrac() {
     return column(swap.m_fixedResetYearFracs);
 }
 
-double MVanillaSwap::FixedLegAccrued() {
-    VanillaSwap& swap = held("FixedLegAccrued");
-    return swap.m_fixedLeg->m_accruedInterest;
-}
-
-double MVanillaSwap::FixedLegAnnuity() {
-    VanillaSwap& swap = held("FixedLegAnnuity");
-    return swap.FixedLegAnnuity();
-}
-
 double MVanillaSwap::FixedLegCumCF() {
     VanillaSwap& swap = held("FixedLegCumCF");
     return sumOf(swap.FixedLegPayments());
@@ -685,120 +657,6 @@ double MVanillaSwap::FixedLegCumCF() {
 double MVanillaSwap::FixedLegCumPV() {
     VanillaSwap& swap = held("FixedLegCumPV");
     return swap.FixedLegNPV();
-}
-
-double MVanillaSwap::FixedLegDV01() {
-    VanillaSwap& swap = held("FixedLegDV01");
-    return swap.FixedLegDV01();
-}
-
-double MVanillaSwap::FixedLegDuration() {
-    VanillaSwap& swap = held("FixedLegDuration");
-    return swap.FixedLegDuration();
-}
-
-double MVanillaSwap::FixedLegMDuration() {
-    VanillaSwap& swap = held("FixedLegMDuration");
-    return swap.FixedLegMDuration();
-}
-
-double MVanillaSwap::FixedLegMarketValue() {
-    VanillaSwap& swap = held("FixedLegMarketValue");
-    return legMarketValue(swap, *swap.m_fixedLeg);
-}
-
-double MVanillaSwap::FixedLegNPV() {
-    VanillaSwap& swap = held("FixedLegNPV");
-    return swap.FixedLegNPV();
-}
-
-double MVanillaSwap::FixedLegPV01() {
-    VanillaSwap& swap = held("FixedLegPV01");
-    return swap.m_fixedLeg->DV01();
-}
-
-double MVanillaSwap::FixedLegPVBP() {
-    VanillaSwap& swap = held("FixedLegPVBP");
-    return swap.FixedLegPVBP();
-}
-
-double MVanillaSwap::FixedLegPremium() {
-    VanillaSwap& swap = held("FixedLegPremium");
-    return legPremium(swap, *swap.m_fixedLeg);
-}
-
-bool MVanillaSwap::FixedLegHasInitialExchange() {
-    return held("FixedLegHasInitialExchange").m_fixedLeg->m_hasInitialExchange;
-}
-
-const char* MVanillaSwap::FloatingLegAccrDays() {
-    VanillaSwap& swap = held("FloatingLegAccrDays");
-    return column(swap.FloatingLegAccrDays());
-}
-
-const char* MVanillaSwap::FloatingLegAccrEndDates() {
-    VanillaSwap& swap = held("FloatingLegAccrEndDates");
-    return column(swap.FloatingLegAccrEndDates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrRates() {
-    VanillaSwap& swap = held("FloatingLegAccrRates");
-    return column(swap.FloatingLegAccrRates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrStartDates() {
-    VanillaSwap& swap = held("FloatingLegAccrStartDates");
-    return column(swap.FloatingLegAccrStartDates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrYearFrac() {
-    VanillaSwap& swap = held("FloatingLegAccrYearFrac");
-    return column(swap.FloatingLegAccrYearFrac());
-}
-
-const char* MVanillaSwap::FloatingLegCFDates() {
-    VanillaSwap& swap = held("FloatingLegCFDates");
-    return column(swap.FloatingLegCFDates());
-}
-
-const char* MVanillaSwap::FloatingLegCFTypes() {
-    VanillaSwap& swap = held("FloatingLegCFTypes");
-    return column(swap.FloatingLegCFTypes());
-}
-
-const char* MVanillaSwap::FloatingLegCFs() {
-    VanillaSwap& swap = held("FloatingLegCFs");
-    return column(swap.FloatingLegCFs());
-}
-
-const char* MVanillaSwap::FloatingLegCumPVs() {
-    VanillaSwap& swap = held("FloatingLegCumPVs");
-    return column(swap.FloatingLegCumPVs());
-}
-
-const char* MVanillaSwap::FloatingLegDiscountFactors() {
-    VanillaSwap& swap = held("FloatingLegDiscountFactors");
-    return column(swap.FloatingLegDiscountFactors());
-}
-
-const char* MVanillaSwap::FloatingLegPVs() {
-    VanillaSwap& swap = held("FloatingLegPVs");
-    return column(swap.FloatingLegPVs());
-}
-
-const char* MVanillaSwap::FloatingLegPaymentDateYearFracs() {
-    VanillaSwap& swap = held("FloatingLegPaymentDateYearFracs");
-    return column(swap.FloatingLegPaymentDateYearFracs());
-}
-
-const char* MVanillaSwap::FloatingLegPaymentDates() {
-    VanillaSwap& swap = held("FloatingLegPaymentDates");
-    return column(swap.FloatingLegPaymentDates());
-}
-
-const char* MVanillaSwap::FloatingLegPayments() {
-    VanillaSwap& swap = held("FloatingLegPayments");
-    return column(swap.FloatingLegPayments());
 }
 
 const char* MVanillaSwap::FloatingLegResetDates() {
@@ -851,16 +709,6 @@ const char* MVanillaSwap::FloatingLegQuoteValueDates() {
     return column(swap.m_floatingQuoteValueDates);
 }
 
-double MVanillaSwap::FloatingLegAccrued() {
-    VanillaSwap& swap = held("FloatingLegAccrued");
-    return swap.m_floatingLeg->m_accruedInterest;
-}
-
-double MVanillaSwap::FloatingLegAnnuity() {
-    VanillaSwap& swap = held("FloatingLegAnnuity");
-    return swap.FloatingLegAnnuity();
-}
-
 double MVanillaSwap::FloatingLegCumCF() {
     VanillaSwap& swap = held("FloatingLegCumCF");
     return sumOf(swap.FloatingLegPayments());
@@ -871,68 +719,8 @@ double MVanillaSwap::FloatingLegCumPV() {
     return swap.FloatingLegNPV();
 }
 
-double MVanillaSwap::FloatingLegDV01() {
-    VanillaSwap& swap = held("FloatingLegDV01");
-    return swap.FloatingLegDV01();
-}
-
-double MVanillaSwap::FloatingLegDuration() {
-    VanillaSwap& swap = held("FloatingLegDuration");
-    return swap.FloatingLegDuration();
-}
-
-double MVanillaSwap::FloatingLegMDuration() {
-    VanillaSwap& swap = held("FloatingLegMDuration");
-    return swap.FloatingLegMDuration();
-}
-
-double MVanillaSwap::FloatingLegMarketValue() {
-    VanillaSwap& swap = held("FloatingLegMarketValue");
-    return legMarketValue(swap, *swap.m_floatingLeg);
-}
-
-double MVanillaSwap::FloatingLegNPV() {
-    VanillaSwap& swap = held("FloatingLegNPV");
-    return swap.FloatingLegNPV();
-}
-
-double MVanillaSwap::FloatingLegPV01() {
-    VanillaSwap& swap = held("FloatingLegPV01");
-    return swap.m_floatingLeg->DV01();
-}
-
-double MVanillaSwap::FloatingLegPVBP() {
-    VanillaSwap& swap = held("FloatingLegPVBP");
-    return swap.FloatingLegPVBP();
-}
-
-double MVanillaSwap::FloatingLegPremium() {
-    VanillaSwap& swap = held("FloatingLegPremium");
-    return legPremium(swap, *swap.m_floatingLeg);
-}
-
-bool MVanillaSwap::FloatingLegHasInitialExchange() {
-    return held("FloatingLegHasInitialExchange").m_floatingLeg->m_hasInitialExchange;
-}
-
 bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
 
-const char* MVanillaSwap::FixedLegNotionals() { return column(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
-const char* MVanillaSwap::FloatingLegNotionals() {
-    return column(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
-}
-const char* MVanillaSwap::FixedLegAmortAmounts() {
-    return column(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
-}
-const char* MVanillaSwap::FloatingLegAmortAmounts() {
-    return column(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
-}
-const char* MVanillaSwap::FixedLegResidualAmounts() {
-    return column(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
-}
-const char* MVanillaSwap::FloatingLegResidualAmounts() {
-    return column(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
-}
 const char* MVanillaSwap::FixedLegInterestPayments() {
     VanillaSwap& swap = held("FixedLegInterestPayments");
     swap.NPV();
