@@ -231,16 +231,8 @@ double BondCurve::InterpolatedValue(double t) const {
 double BondCurve::DiscountFactor(double t) const {
     if (m_hasDiscountFactors && !m_discountFactorInterpolation.Y.empty())
         return m_discountFactorInterpolation.Interpolate(t);
-    if (t <= 0.0) return 1.0;
-    const double c = InterpolatedValue(t);
-    switch (m_interpolatedVariable) {
-    case -1: return std::pow(1.0 + c, -t);
-    case 0: return 1.0 / (1.0 + c * t);
-    case 1:
-    case 2:
-    case 5: return std::exp(-c * t);
-    default: throw "Wrong interpolated variable";
-    }
+    // The base reads the rate through InterpolatedValue, which is this curve's own.
+    return YieldCurve::DiscountFactor(t);
 }
 
 double BondCurve::ParRate(double t) const {
