@@ -11,13 +11,11 @@ The floor cases show what any call costs: a module function that does nothing, a
 arguments. The date-parse case (Date2Long) is one date text read and little else, so the cost of a
 query beyond its date parses is roughly its time less that many Date2Long calls plus one floor.
 """
-import argparse
 import os
-import statistics
 import sys
-import timeit
 
 import kez
+from python_timing import run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
@@ -67,27 +65,5 @@ CASES = [
 ]
 
 
-def measure(statement, env, repeat):
-    timer = timeit.Timer(statement, globals=env)
-    number, _ = timer.autorange()
-    runs = [t / number for t in timer.repeat(repeat=repeat, number=number)]
-    return statistics.median(runs), min(runs), max(runs)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--repeat", type=int, default=9)
-    parser.add_argument("--filter", default="")
-    args = parser.parse_args()
-    env = setup()
-    print(f"{'case':46s} {'median':>10s} {'min':>10s} {'max':>10s}")
-    for name, statement in CASES:
-        if args.filter and args.filter not in name:
-            continue
-        median, low, high = measure(statement, env, args.repeat)
-        print(f"{name:46s} {median * 1e6:8.3f}us {low * 1e6:8.3f}us {high * 1e6:8.3f}us")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CASES, setup, 46))

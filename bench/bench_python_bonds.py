@@ -7,13 +7,11 @@ repetitions, with the fastest and slowest. Targets: a credit curve from six CDS 
 curve from ten bond quotes 450 us, NoDefaultProbability(t) 100 ns (the C++ case; from Python the call
 floor comes on top), zeroSpreads of 50 dates 50 us. The C++ side is bench_python_bonds.cpp.
 """
-import argparse
 import json
-import statistics
 import sys
-import timeit
 
 import kez
+from python_timing import run
 
 REF = "2025/01/06"
 SIX_QUOTES = '{"3M":62.15,"6M":76.45,"9M":77.62,"1Y":86.88,"2Y":99.62,"3Y":108.35}'
@@ -54,27 +52,5 @@ CASES = [
 ]
 
 
-def measure(statement, env, repeat):
-    timer = timeit.Timer(statement, globals=env)
-    number, _ = timer.autorange()
-    runs = [t / number for t in timer.repeat(repeat=repeat, number=number)]
-    return statistics.median(runs), min(runs), max(runs)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--repeat", type=int, default=9)
-    parser.add_argument("--filter", default="")
-    args = parser.parse_args()
-    env = setup()
-    print(f"{'case':50s} {'median':>10s} {'min':>10s} {'max':>10s}")
-    for name, statement in CASES:
-        if args.filter and args.filter not in name:
-            continue
-        median, low, high = measure(statement, env, args.repeat)
-        print(f"{name:50s} {median * 1e6:8.3f}us {low * 1e6:8.3f}us {high * 1e6:8.3f}us")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CASES, setup, 50))

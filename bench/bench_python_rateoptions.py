@@ -7,13 +7,11 @@ repetitions, with the fastest and slowest. The two build-and-price cases carry t
 quarterly cap 400 us, a Black-76 swaption 200 us); the queries are to be set beside the core calls
 they wrap (bench_python_rateoptions.cpp) and the floor of a call without arguments.
 """
-import argparse
 import json
-import statistics
 import sys
-import timeit
 
 import kez
+from python_timing import run
 
 REF = "2025-01-15"
 
@@ -84,27 +82,5 @@ CASES = [
 ]
 
 
-def measure(statement, env, repeat):
-    timer = timeit.Timer(statement, globals=env)
-    number, _ = timer.autorange()
-    runs = [t / number for t in timer.repeat(repeat=repeat, number=number)]
-    return statistics.median(runs), min(runs), max(runs)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--repeat", type=int, default=9)
-    parser.add_argument("--filter", default="")
-    args = parser.parse_args()
-    env = setup()
-    print(f"{'case':50s} {'median':>10s} {'min':>10s} {'max':>10s}")
-    for name, statement in CASES:
-        if args.filter and args.filter not in name:
-            continue
-        median, low, high = measure(statement, env, args.repeat)
-        print(f"{name:50s} {median * 1e6:8.3f}us {low * 1e6:8.3f}us {high * 1e6:8.3f}us")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CASES, setup, 50))

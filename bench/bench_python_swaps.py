@@ -6,13 +6,11 @@ built module (Release for figures worth quoting):
 The same operations without the interpreter are bench_python_swaps.cpp; the difference is the cost
 of the call itself. Medians of timeit repetitions, as bench_python.py prints them.
 """
-import argparse
 import json
-import statistics
 import sys
-import timeit
 
 import kez
+from python_timing import run
 
 REF = "2025-01-02"
 TENORS = json.dumps(["1M", "2M", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "6Y", "7Y", "8Y", "9Y",
@@ -51,23 +49,5 @@ CASES = [
 ]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--repeat", type=int, default=9)
-    parser.add_argument("--filter", default="")
-    args = parser.parse_args()
-    env = setup()
-    env["REF"] = REF
-    print(f"{'case':48s} {'median':>10s} {'min':>10s} {'max':>10s}")
-    for name, statement in CASES:
-        if args.filter and args.filter not in name:
-            continue
-        timer = timeit.Timer(statement, globals=env)
-        number, _ = timer.autorange()
-        runs = [t / number for t in timer.repeat(repeat=args.repeat, number=number)]
-        print(f"{name:48s} {statistics.median(runs) * 1e6:8.3f}us {min(runs) * 1e6:8.3f}us {max(runs) * 1e6:8.3f}us")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CASES, lambda: dict(setup(), REF=REF), 48))

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <typeinfo>
+
+#include "kez/core/Error.hpp"
 #include "kez/core/TypeRegistry.hpp"
 
 namespace kez {
@@ -11,6 +15,22 @@ void* handOutTracked(TypeRegistry::Registration& registration, const T* object) 
     if (object == nullptr) return nullptr;
     if (registration.address() != object) registration = TypeRegistry::instance().track<T>(object);
     return reinterpret_cast<void*>(TypeRegistry::instance().registerObject<T>(object));
+}
+
+// True when the handle is live and recorded as exactly `type`; false for null, stale and foreign
+// handles and for handles recorded as another class.
+inline bool recordedAs(void* handle, const std::type_info& type) {
+    if (handle == nullptr) return false;
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    return TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
+           *entry.type == type;
+}
+
+// Raises the located error `message` of `function` unless the handle is recorded as `type`.
+inline void requireRecorded(void* handle, const std::type_info& type, const char* function,
+                            const std::string& message) {
+    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, message);
 }
 
 } // namespace kez

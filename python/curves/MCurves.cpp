@@ -10,6 +10,7 @@
 #include "Arguments.hpp"
 #include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
+#include "HandOut.hpp"
 #include "StaticParse.hpp"
 #include "MCurveData.hpp"
 #include "kez/core/Error.hpp"
@@ -101,13 +102,6 @@ MYieldCurve::MYieldCurve(void* fxForwardPointsCurve, void* yieldCurve, bool isCC
     if (fxForwardPointsCurve == nullptr || yieldCurve == nullptr || calendar == nullptr)
         throw std::invalid_argument(
             "MYieldCurve implied: fxForwardPointsCurve, yieldCurve and calendar must be non-null");
-    TypeRegistry& registry = TypeRegistry::instance();
-    const auto recordedAs = [&registry](void* handle, const std::type_info& type) {
-        const void* address = nullptr;
-        TypeRegistry::Entry entry;
-        return registry.resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-               *entry.type == type;
-    };
     if (!recordedAs(fxForwardPointsCurve, typeid(FXForwardPointsCurve)))
         KEZ_FAIL_IN("MYieldCurve::MYieldCurve", "MYieldCurve implied: fxForwardPointsCurve type error");
     if (!recordedAs(yieldCurve, typeid(YieldCurve)))

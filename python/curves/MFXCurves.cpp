@@ -22,14 +22,6 @@ namespace kez {
 
 namespace {
 
-bool recordedAs(void* handle, const std::type_info& type) {
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    return handle != nullptr &&
-           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-           *entry.type == type;
-}
-
 // The calendar behind a handle recorded as Calendar, copied; the located error otherwise.
 Calendar checkedCalendar(void* handle, const char* text) {
     if (!recordedAs(handle, typeid(Calendar))) KEZ_FAIL_IN("MFXForwardPointsCurve::MFXForwardPointsCurve", text);

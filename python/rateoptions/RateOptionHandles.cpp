@@ -80,18 +80,6 @@ std::unique_ptr<T> takeWaiting(void* handle, std::unique_ptr<T> Waiting::*slot, 
 
 } // namespace
 
-bool recordedAs(void* handle, const std::type_info& type) {
-    if (handle == nullptr) return false;
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    return TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-           *entry.type == type;
-}
-
-void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& message) {
-    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, message);
-}
-
 void requireHandle(void* handle, const std::type_info& type, const char* owner, const char* argument,
                    const char* expected) {
     if (handle == nullptr) throw std::invalid_argument(std::string(owner) + ": " + argument + " is null");

@@ -13,6 +13,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "HandOut.hpp"
 #include "kez/core/TypeRegistry.hpp"
 
 namespace kez {
@@ -23,11 +24,7 @@ class CapletFloorlet;
 class CapVolStripping;
 class SwaptionCube;
 
-// True when the handle is live and recorded as exactly `type`; false for null, stale and foreign
-// handles and for handles recorded as another class.
-bool recordedAs(void* handle, const std::type_info& type);
-// Raises the located error `message` of `function` unless the handle is recorded as `type`.
-void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& message);
+// recordedAs and requireRecorded come from HandOut.hpp.
 // For arguments whose class gives no error text of its own: std::invalid_argument
 // "<owner>: <argument> is null" for a null handle, "<owner>: <argument> type error! Expected
 // <expected>" for any handle not recorded as `type`.

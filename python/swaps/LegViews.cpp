@@ -13,14 +13,6 @@
 namespace kez {
 namespace legviews {
 
-bool recordedAs(void* handle, const std::type_info& type) {
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    return handle != nullptr &&
-           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-           *entry.type == type;
-}
-
 RateConvention conventionOf(void* handle, const char* where) {
     return *checkedCast<RateConvention>(handle, TypeSource::Registry, NullHandle::Reject, where);
 }
@@ -32,14 +24,18 @@ const char* required(const char* text, const char* where) {
     return text;
 }
 
+void requireJsonArray(const char* text, const char* where) {
+    try {
+        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, where));
+    } catch (const std::exception&) {
+        throw std::invalid_argument(std::string(where) + " is not a JSON array: " + StaticParse::quoted(text));
+    }
+}
+
 std::map<Date, double> pairedFixings(const char* datesText, const char* ratesText, const char* where) {
     std::map<Date, double> table;
     if (datesText == nullptr || datesText[0] == '\0') return table;
-    try {
-        cJSON_Delete(StaticParse::validateAndParseJsonArray(datesText, where));
-    } catch (const std::exception&) {
-        throw std::invalid_argument(std::string(where) + " is not a JSON array: " + StaticParse::quoted(datesText));
-    }
+    requireJsonArray(datesText, where);
     std::vector<double> rates;
     StaticParse::parseVecDouble(rates, ratesText);
     std::vector<Date> dates;
@@ -82,6 +78,9 @@ const char* column(const std::vector<Date>& values) {
 }
 const char* column(const std::vector<char>& values) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecCharToJson(values));
+}
+const char* column(const std::vector<std::string>& values) {
+    return GlobHandler::instance().fillStr2k(StaticParse::vecStringToJson(values));
 }
 
 } // namespace legviews

@@ -21,10 +21,7 @@ class YieldCurve;
 
 namespace legviews {
 
-// True when the live handle is recorded exactly as `type`.
-bool recordedAs(void* handle, const std::type_info& type);
-
-// The convention behind a handle that recordedAs confirmed, copied.
+// The convention behind a handle that recordedAs (HandOut.hpp) confirmed, copied.
 RateConvention conventionOf(void* handle, const char* where);
 
 // A copy of the curve behind a live handle recorded as YieldCurve; `where` names the method and
@@ -33,6 +30,10 @@ YieldCurve curveOf(void* handle, const char* where);
 
 // A text argument that must be given: std::invalid_argument naming `where` for None.
 const char* required(const char* text, const char* where);
+
+// A text that must be a JSON array (a fixing-date list, where any other text would read as no
+// fixings at all): std::invalid_argument naming `where` otherwise.
+void requireJsonArray(const char* text, const char* where);
 
 // Past fixings from a JSON array of dates (texts or spreadsheet serial numbers) and one of rates,
 // paired in order up to the shorter list; a date given twice keeps its later rate. A null or empty
@@ -49,6 +50,7 @@ const char* column(const std::vector<std::int32_t>& values);
 const char* column(const std::vector<double>& values);
 const char* column(const std::vector<Date>& values);
 const char* column(const std::vector<char>& values);
+const char* column(const std::vector<std::string>& values);
 
 } // namespace legviews
 } // namespace kez

@@ -57,9 +57,9 @@ MBasisSwap::MBasisSwap(const char* settlementDate, const char* startDate, const 
                        int payReceive, void* secondCalendar, const char* basePastFixingDates,
                        const char* basePastFixingRates, const char* termPastFixingDates,
                        const char* termPastFixingRates) {
-    if (!legviews::recordedAs(baseConv, typeid(RateConvention)))
+    if (!recordedAs(baseConv, typeid(RateConvention)))
         KEZ_FAIL_IN(kConstructor, "MBasisSwap: baseConv type error! Expected RateConvention*");
-    if (!legviews::recordedAs(termConv, typeid(RateConvention)))
+    if (!recordedAs(termConv, typeid(RateConvention)))
         KEZ_FAIL_IN(kConstructor, "MBasisSwap: termConv type error! Expected RateConvention*");
     const RateConvention base = legviews::conventionOf(baseConv, "MBasisSwap::MBasisSwap (baseConv)");
     const RateConvention term = legviews::conventionOf(termConv, "MBasisSwap::MBasisSwap (termConv)");

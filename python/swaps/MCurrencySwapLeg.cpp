@@ -28,7 +28,7 @@ Calendar calendarOrDefault(void* handle, const char* argument) {
 }
 
 RateConvention convention(void* handle) {
-    if (!legviews::recordedAs(handle, typeid(RateConvention)))
+    if (!recordedAs(handle, typeid(RateConvention)))
         KEZ_FAIL_IN(kConstructor, "MCurrencySwapLeg: convention type error! Expected RateConvention*");
     return legviews::conventionOf(handle, "MCurrencySwapLeg::MCurrencySwapLeg (convention)");
 }
@@ -53,6 +53,22 @@ std::map<Date, double> termFixings(const char* dates, const char* rates) {
     if (dates != nullptr && dates[0] != '\0')
         return legviews::pairedFixings(dates, rates, "MCurrencySwapLeg::MCurrencySwapLeg: fixingDates");
     return legviews::fixingMap(rates, "MCurrencySwapLeg::MCurrencySwapLeg (fixingRates)");
+}
+
+// The arguments both floating forms read, in the order they are checked.
+struct FloatingInputs {
+    std::map<Date, double> fixings;
+    Calendar payment;
+    Calendar fixing;
+    YieldCurve estimation;
+    YieldCurve discount;
+};
+
+FloatingInputs floatingInputs(const char* fixingDates, const char* fixingRates, void* paymentCalendar,
+                              void* fixingCalendar, void* estimationCurve, void* discountCurve) {
+    return FloatingInputs{termFixings(fixingDates, fixingRates), calendar(paymentCalendar, "paymentCalendar"),
+                          calendar(fixingCalendar, "fixingCalendar"), curve(estimationCurve, "estimationCurve"),
+                          curve(discountCurve, "discountCurve")};
 }
 
 std::map<Date, double> conventionFixings(const char* dates, const char* rates) {
@@ -123,16 +139,13 @@ MCurrencySwapLeg::MCurrencySwapLeg(double margin, int paymentFrequency, int paym
                                    void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
                                    int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
-    const std::map<Date, double> fixings = termFixings(fixingDates, fixingRates);
-    const Calendar payment = calendar(paymentCalendar, "paymentCalendar");
-    const Calendar fixing = calendar(fixingCalendar, "fixingCalendar");
-    const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
-    const YieldCurve discount = curve(discountCurve, "discountCurve");
+    const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
+                                             estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
-        margin, frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), payment,
+        margin, frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), in.payment,
         frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount), frequencyOf(fixingFrequency),
-        tenor(indexTenor), rule(fixingDateRule), estimation, discount, fixing, fixInAdvance, fixDaysBackward,
-        principalExchange, static_cast<AveragingMethod>(fixingMethod), fixings,
+        tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing, fixInAdvance, fixDaysBackward,
+        principalExchange, static_cast<AveragingMethod>(fixingMethod), in.fixings,
         boost::shared_ptr<FXForwardPointsCurve>(), true, 0));
 }
 
@@ -144,17 +157,14 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
                                    void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
                                    int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
-    const std::map<Date, double> fixings = termFixings(fixingDates, fixingRates);
-    const Calendar payment = calendar(paymentCalendar, "paymentCalendar");
-    const Calendar fixing = calendar(fixingCalendar, "fixingCalendar");
-    const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
-    const YieldCurve discount = curve(discountCurve, "discountCurve");
+    const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
+                                             estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
         date(referenceDate, "referenceDate"), date(startDate, "startDate"), date(maturityDate, "maturityDate"),
         date(rollDate, "rollDate"), direction, notional, margin, frequencyOf(paymentFrequency), rule(paymentDateRule),
-        counter(paymentDayCount), payment, frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
-        frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), estimation, discount, fixing,
-        fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), fixings, principalExchange,
+        counter(paymentDayCount), in.payment, frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
+        frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing,
+        fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), in.fixings, principalExchange,
         principalExchange));
 }
 

@@ -1,7 +1,6 @@
 #include "MVanillaSwap.hpp"
 
 #include <boost/make_shared.hpp>
-#include <cjson/cJSON.h>
 
 #include <map>
 #include <memory>
@@ -12,7 +11,9 @@
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
+#include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "LegViews.hpp"
 #include "MCurves.hpp"
 #include "MSwaps.hpp"
 #include "StaticParse.hpp"
@@ -28,36 +29,15 @@ namespace {
 
 const char* const kConstructor = "MVanillaSwap::MVanillaSwap";
 
-bool recordedAs(void* handle, const std::type_info& type) {
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    return handle != nullptr &&
-           TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) &&
-           *entry.type == type;
-}
-
-void requireRecorded(void* handle, const std::type_info& type, const char* function, const std::string& text) {
-    if (!recordedAs(handle, type)) KEZ_FAIL_IN(function, text);
-}
+using legviews::curveOf;
+using legviews::requireJsonArray;
 
 std::string typeError(const char* owner, const char* argument, const char* expected) {
     return std::string(owner) + ": " + argument + " type error! Expected " + expected;
 }
 
-// The curve behind a checked handle, copied.
-YieldCurve curveCopy(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
-
 Calendar calendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
-}
-
-// A fixing-date list must be a JSON array: any other text would read as no fixings at all.
-void requireJsonArray(const char* text, const char* what) {
-    try {
-        cJSON_Delete(StaticParse::validateAndParseJsonArray(text, what));
-    } catch (const std::exception&) {
-        throw std::invalid_argument(std::string(what) + " is not a JSON array: " + StaticParse::quoted(text));
-    }
 }
 
 // Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
@@ -100,12 +80,11 @@ ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fi
     requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
                     typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
     std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
-    ConventionInputs in{*checkedCast<RateConvention>(rateConvention, TypeSource::Registry, NullHandle::Reject,
-                                                     "MVanillaSwap::MVanillaSwap (rateConvention)"),
+    ConventionInputs in{legviews::conventionOf(rateConvention, "MVanillaSwap::MVanillaSwap (rateConvention)"),
                         calendarCopy(calendar),
-                        curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
-                        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
-                        curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
+                        curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
+                        curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
+                        curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
                         std::move(fixings)};
     if (fixedFrequency != -1) in.convention.fixedFrequency = static_cast<Frequency>(fixedFrequency);
     if (floatFrequency != -1) in.convention.floatFrequency = static_cast<Frequency>(floatFrequency);
@@ -297,10 +276,10 @@ MVanillaSwap::MVanillaSwap(
     const Period indexTenor(fixingIndexTenor);
     const Calendar payment = calendarCopy(paymentCalendar);
     const Calendar fixing = calendarCopy(fixingCalendar);
-    const YieldCurve fixedDiscount = curveCopy(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
+    const YieldCurve fixedDiscount = curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
     const YieldCurve floatEstimation =
-        curveCopy(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
-    const YieldCurve floatDiscount = curveCopy(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
+        curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
+    const YieldCurve floatDiscount = curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
     m_swap = keepSwap(new VanillaSwap(
         reference, start, maturity, roll, direction, notional, coupon, margin, payment, fixedDiscount,
         frequency(fixedPaymentFrequency), rule(fixedPaymentDateAdjuster), counter(fixedPaymentDayCount),
@@ -350,10 +329,10 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
     const Calendar payment = calendarCopy(paymentCalendar);
     const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(calendarCopy(floatingCalendar));
-    const YieldCurve c1 = curveCopy(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
-    const YieldCurve c2 = curveCopy(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
-    const YieldCurve c3 = curveCopy(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
-    const YieldCurve c4 = curveCopy(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
+    const YieldCurve c1 = curveOf(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
+    const YieldCurve c2 = curveOf(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
+    const YieldCurve c3 = curveOf(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
+    const YieldCurve c4 = curveOf(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
     m_swap = keepSwap(new VanillaSwap(
         reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
         indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, c1, c2, c3, c4, floating, firstFixing,
@@ -488,7 +467,7 @@ struct Curves4 {
 YieldCurve oneCurve(void* handle, const char* method) {
     if (handle == nullptr) throw std::invalid_argument(std::string(method) + ": yieldCurve is null");
     requireRecorded(handle, typeid(YieldCurve), method, std::string(method) + ": yieldCurve type error! Expected YieldCurve*");
-    return curveCopy(handle, method);
+    return curveOf(handle, method);
 }
 
 void* wrapperHandle(MYieldCurve* curve) {
@@ -506,7 +485,7 @@ Curves4 fourCurves(void* e1, void* d1, void* e2, void* d2, const char* method) {
     void* const handles[] = {e1, d1, e2, d2};
     for (int i = 0; i < 4; ++i)
         requireRecorded(handles[i], typeid(YieldCurve), method, typeError(method, names[i], "YieldCurve*"));
-    return Curves4{curveCopy(e1, method), curveCopy(d1, method), curveCopy(e2, method), curveCopy(d2, method)};
+    return Curves4{curveOf(e1, method), curveOf(d1, method), curveOf(e2, method), curveOf(d2, method)};
 }
 
 template <class Horizon>
@@ -566,21 +545,7 @@ KEZ_CARRY_ROLL(Roll, false)
 
 namespace {
 
-const char* columnInt(const std::vector<std::int32_t>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecIntToJson(std::vector<int>(values.begin(), values.end())));
-}
-const char* columnDouble(const std::vector<double>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(values));
-}
-const char* columnDate(const std::vector<Date>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(values));
-}
-const char* columnString(const std::vector<std::string>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecStringToJson(values));
-}
-const char* columnChar(const std::vector<char>& values) {
-    return GlobHandler::instance().fillStr2k(StaticParse::vecCharToJson(values));
-}
+using legviews::column;
 
 double sumOf(const std::vector<double>& values) {
     double sum = 0.0;
@@ -602,114 +567,86 @@ double legPremium(VanillaSwap& swap, const SwapLeg& leg) {
 
 } // namespace
 
-const char* MVanillaSwap::FixedLegAccrDays() {
-    VanillaSwap& swap = held("FixedLegAccrDays");
-    return columnInt(swap.FixedLegAccrDays());
-}
+// The views that both legs answer alike, defined once for the two: those the swap itself answers
+// per leg (VanillaSwap::FixedLeg<View> and FloatingLeg<View>), written through `convert` (empty for
+// a number), and those read off the leg object (`leg` in `read`).
+#define KEZ_SWAP_LEG_VIEW(Type, View, convert)                                                                      \
+    Type MVanillaSwap::FixedLeg##View() { return convert(held("FixedLeg" #View).FixedLeg##View()); }                \
+    Type MVanillaSwap::FloatingLeg##View() { return convert(held("FloatingLeg" #View).FloatingLeg##View()); }
 
-const char* MVanillaSwap::FixedLegAccrEndDates() {
-    VanillaSwap& swap = held("FixedLegAccrEndDates");
-    return columnDate(swap.FixedLegAccrEndDates());
-}
+#define KEZ_LEG_OBJECT_VIEW(Type, View, read)                                                                       \
+    Type MVanillaSwap::FixedLeg##View() {                                                                           \
+        VanillaSwap& swap = held("FixedLeg" #View);                                                                 \
+        auto& leg = *swap.m_fixedLeg;                                                                               \
+        return read;                                                                                                \
+    }                                                                                                               \
+    Type MVanillaSwap::FloatingLeg##View() {                                                                        \
+        VanillaSwap& swap = held("FloatingLeg" #View);                                                              \
+        auto& leg = *swap.m_floatingLeg;                                                                            \
+        return read;                                                                                                \
+    }
 
-const char* MVanillaSwap::FixedLegAccrRates() {
-    VanillaSwap& swap = held("FixedLegAccrRates");
-    return columnDouble(swap.FixedLegAccrRates());
-}
+KEZ_SWAP_LEG_VIEW(const char*, AccrDays, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrEndDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrRates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrStartDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, AccrYearFrac, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFTypes, column)
+KEZ_SWAP_LEG_VIEW(const char*, CFs, column)
+KEZ_SWAP_LEG_VIEW(const char*, CumPVs, column)
+KEZ_SWAP_LEG_VIEW(const char*, DiscountFactors, column)
+KEZ_SWAP_LEG_VIEW(const char*, PVs, column)
+KEZ_SWAP_LEG_VIEW(const char*, PaymentDateYearFracs, column)
+KEZ_SWAP_LEG_VIEW(const char*, PaymentDates, column)
+KEZ_SWAP_LEG_VIEW(const char*, Payments, column)
+KEZ_SWAP_LEG_VIEW(double, Annuity, )
+KEZ_SWAP_LEG_VIEW(double, DV01, )
+KEZ_SWAP_LEG_VIEW(double, Duration, )
+KEZ_SWAP_LEG_VIEW(double, MDuration, )
+KEZ_SWAP_LEG_VIEW(double, NPV, )
+KEZ_SWAP_LEG_VIEW(double, PVBP, )
 
-const char* MVanillaSwap::FixedLegAccrStartDates() {
-    VanillaSwap& swap = held("FixedLegAccrStartDates");
-    return columnDate(swap.FixedLegAccrStartDates());
-}
+KEZ_LEG_OBJECT_VIEW(double, Accrued, leg.m_accruedInterest)
+KEZ_LEG_OBJECT_VIEW(double, MarketValue, legMarketValue(swap, leg))
+KEZ_LEG_OBJECT_VIEW(double, PV01, leg.DV01())
+KEZ_LEG_OBJECT_VIEW(double, Premium, legPremium(swap, leg))
+KEZ_LEG_OBJECT_VIEW(bool, HasInitialExchange, leg.m_hasInitialExchange)
+KEZ_LEG_OBJECT_VIEW(const char*, Notionals, column(leg.m_faceValues))
+KEZ_LEG_OBJECT_VIEW(const char*, AmortAmounts, column(leg.m_amortizationAmounts))
+KEZ_LEG_OBJECT_VIEW(const char*, ResidualAmounts, column(leg.m_residualNotionals))
 
-const char* MVanillaSwap::FixedLegAccrYearFrac() {
-    VanillaSwap& swap = held("FixedLegAccrYearFrac");
-    return columnDouble(swap.FixedLegAccrYearFrac());
-}
-
-const char* MVanillaSwap::FixedLegCFDates() {
-    VanillaSwap& swap = held("FixedLegCFDates");
-    return columnDate(swap.FixedLegCFDates());
-}
-
-const char* MVanillaSwap::FixedLegCFTypes() {
-    VanillaSwap& swap = held("FixedLegCFTypes");
-    return columnString(swap.FixedLegCFTypes());
-}
-
-const char* MVanillaSwap::FixedLegCFs() {
-    VanillaSwap& swap = held("FixedLegCFs");
-    return columnDouble(swap.FixedLegCFs());
-}
-
-const char* MVanillaSwap::FixedLegCumPVs() {
-    VanillaSwap& swap = held("FixedLegCumPVs");
-    return columnDouble(swap.FixedLegCumPVs());
-}
-
-const char* MVanillaSwap::FixedLegDiscountFactors() {
-    VanillaSwap& swap = held("FixedLegDiscountFactors");
-    return columnDouble(swap.FixedLegDiscountFactors());
-}
-
-const char* MVanillaSwap::FixedLegPVs() {
-    VanillaSwap& swap = held("FixedLegPVs");
-    return columnDouble(swap.FixedLegPVs());
-}
-
-const char* MVanillaSwap::FixedLegPaymentDateYearFracs() {
-    VanillaSwap& swap = held("FixedLegPaymentDateYearFracs");
-    return columnDouble(swap.FixedLegPaymentDateYearFracs());
-}
-
-const char* MVanillaSwap::FixedLegPaymentDates() {
-    VanillaSwap& swap = held("FixedLegPaymentDates");
-    return columnDate(swap.FixedLegPaymentDates());
-}
-
-const char* MVanillaSwap::FixedLegPayments() {
-    VanillaSwap& swap = held("FixedLegPayments");
-    return columnDouble(swap.FixedLegPayments());
-}
+#undef KEZ_LEG_OBJECT_VIEW
+#undef KEZ_SWAP_LEG_VIEW
 
 const char* MVanillaSwap::FixedLegResetDates() {
     VanillaSwap& swap = held("FixedLegResetDates");
-    return columnDate(swap.m_fixedResetDates);
+    return column(swap.m_fixedResetDates);
 }
 
 const char* MVanillaSwap::FixedLegResetDays() {
     VanillaSwap& swap = held("FixedLegResetDays");
-    return columnInt(swap.m_fixedResetDays);
+    return column(swap.m_fixedResetDays);
 }
 
 const char* MVanillaSwap::FixedLegResetEndDates() {
     VanillaSwap& swap = held("FixedLegResetEndDates");
-    return columnDate(swap.m_fixedResetEndDates);
+    return column(swap.m_fixedResetEndDates);
 }
 
 const char* MVanillaSwap::FixedLegResetRates() {
     VanillaSwap& swap = held("FixedLegResetRates");
-    return columnDouble(swap.m_fixedResetRates);
+    return column(swap.m_fixedResetRates);
 }
 
 const char* MVanillaSwap::FixedLegResetStartDates() {
     VanillaSwap& swap = held("FixedLegResetStartDates");
-    return columnDate(swap.m_fixedResetStartDates);
+    return column(swap.m_fixedResetStartDates);
 }
 
 const char* MVanillaSwap::FixedLegResetYearFrac() {
     VanillaSwap& swap = held("FixedLegResetYearFrac");
-    return columnDouble(swap.m_fixedResetYearFracs);
-}
-
-double MVanillaSwap::FixedLegAccrued() {
-    VanillaSwap& swap = held("FixedLegAccrued");
-    return swap.m_fixedLeg->m_accruedInterest;
-}
-
-double MVanillaSwap::FixedLegAnnuity() {
-    VanillaSwap& swap = held("FixedLegAnnuity");
-    return swap.FixedLegAnnuity();
+    return column(swap.m_fixedResetYearFracs);
 }
 
 double MVanillaSwap::FixedLegCumCF() {
@@ -722,178 +659,54 @@ double MVanillaSwap::FixedLegCumPV() {
     return swap.FixedLegNPV();
 }
 
-double MVanillaSwap::FixedLegDV01() {
-    VanillaSwap& swap = held("FixedLegDV01");
-    return swap.FixedLegDV01();
-}
-
-double MVanillaSwap::FixedLegDuration() {
-    VanillaSwap& swap = held("FixedLegDuration");
-    return swap.FixedLegDuration();
-}
-
-double MVanillaSwap::FixedLegMDuration() {
-    VanillaSwap& swap = held("FixedLegMDuration");
-    return swap.FixedLegMDuration();
-}
-
-double MVanillaSwap::FixedLegMarketValue() {
-    VanillaSwap& swap = held("FixedLegMarketValue");
-    return legMarketValue(swap, *swap.m_fixedLeg);
-}
-
-double MVanillaSwap::FixedLegNPV() {
-    VanillaSwap& swap = held("FixedLegNPV");
-    return swap.FixedLegNPV();
-}
-
-double MVanillaSwap::FixedLegPV01() {
-    VanillaSwap& swap = held("FixedLegPV01");
-    return swap.m_fixedLeg->DV01();
-}
-
-double MVanillaSwap::FixedLegPVBP() {
-    VanillaSwap& swap = held("FixedLegPVBP");
-    return swap.FixedLegPVBP();
-}
-
-double MVanillaSwap::FixedLegPremium() {
-    VanillaSwap& swap = held("FixedLegPremium");
-    return legPremium(swap, *swap.m_fixedLeg);
-}
-
-bool MVanillaSwap::FixedLegHasInitialExchange() {
-    return held("FixedLegHasInitialExchange").m_fixedLeg->m_hasInitialExchange;
-}
-
-const char* MVanillaSwap::FloatingLegAccrDays() {
-    VanillaSwap& swap = held("FloatingLegAccrDays");
-    return columnInt(swap.FloatingLegAccrDays());
-}
-
-const char* MVanillaSwap::FloatingLegAccrEndDates() {
-    VanillaSwap& swap = held("FloatingLegAccrEndDates");
-    return columnDate(swap.FloatingLegAccrEndDates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrRates() {
-    VanillaSwap& swap = held("FloatingLegAccrRates");
-    return columnDouble(swap.FloatingLegAccrRates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrStartDates() {
-    VanillaSwap& swap = held("FloatingLegAccrStartDates");
-    return columnDate(swap.FloatingLegAccrStartDates());
-}
-
-const char* MVanillaSwap::FloatingLegAccrYearFrac() {
-    VanillaSwap& swap = held("FloatingLegAccrYearFrac");
-    return columnDouble(swap.FloatingLegAccrYearFrac());
-}
-
-const char* MVanillaSwap::FloatingLegCFDates() {
-    VanillaSwap& swap = held("FloatingLegCFDates");
-    return columnDate(swap.FloatingLegCFDates());
-}
-
-const char* MVanillaSwap::FloatingLegCFTypes() {
-    VanillaSwap& swap = held("FloatingLegCFTypes");
-    return columnString(swap.FloatingLegCFTypes());
-}
-
-const char* MVanillaSwap::FloatingLegCFs() {
-    VanillaSwap& swap = held("FloatingLegCFs");
-    return columnDouble(swap.FloatingLegCFs());
-}
-
-const char* MVanillaSwap::FloatingLegCumPVs() {
-    VanillaSwap& swap = held("FloatingLegCumPVs");
-    return columnDouble(swap.FloatingLegCumPVs());
-}
-
-const char* MVanillaSwap::FloatingLegDiscountFactors() {
-    VanillaSwap& swap = held("FloatingLegDiscountFactors");
-    return columnDouble(swap.FloatingLegDiscountFactors());
-}
-
-const char* MVanillaSwap::FloatingLegPVs() {
-    VanillaSwap& swap = held("FloatingLegPVs");
-    return columnDouble(swap.FloatingLegPVs());
-}
-
-const char* MVanillaSwap::FloatingLegPaymentDateYearFracs() {
-    VanillaSwap& swap = held("FloatingLegPaymentDateYearFracs");
-    return columnDouble(swap.FloatingLegPaymentDateYearFracs());
-}
-
-const char* MVanillaSwap::FloatingLegPaymentDates() {
-    VanillaSwap& swap = held("FloatingLegPaymentDates");
-    return columnDate(swap.FloatingLegPaymentDates());
-}
-
-const char* MVanillaSwap::FloatingLegPayments() {
-    VanillaSwap& swap = held("FloatingLegPayments");
-    return columnDouble(swap.FloatingLegPayments());
-}
-
 const char* MVanillaSwap::FloatingLegResetDates() {
     VanillaSwap& swap = held("FloatingLegResetDates");
-    return columnDate(swap.m_floatingResetDates);
+    return column(swap.m_floatingResetDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetDays() {
     VanillaSwap& swap = held("FloatingLegResetDays");
-    return columnInt(swap.m_floatingResetDays);
+    return column(swap.m_floatingResetDays);
 }
 
 const char* MVanillaSwap::FloatingLegResetEndDates() {
     VanillaSwap& swap = held("FloatingLegResetEndDates");
-    return columnDate(swap.m_floatingResetEndDates);
+    return column(swap.m_floatingResetEndDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetRates() {
     VanillaSwap& swap = held("FloatingLegResetRates");
-    return columnDouble(swap.m_floatingResetRates);
+    return column(swap.m_floatingResetRates);
 }
 
 const char* MVanillaSwap::FloatingLegResetStartDates() {
     VanillaSwap& swap = held("FloatingLegResetStartDates");
-    return columnDate(swap.m_floatingResetStartDates);
+    return column(swap.m_floatingResetStartDates);
 }
 
 const char* MVanillaSwap::FloatingLegResetYearFrac() {
     VanillaSwap& swap = held("FloatingLegResetYearFrac");
-    return columnDouble(swap.m_floatingResetYearFracs);
+    return column(swap.m_floatingResetYearFracs);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteDates() {
     VanillaSwap& swap = held("FloatingLegQuoteDates");
-    return columnDate(swap.m_floatingQuoteDates);
+    return column(swap.m_floatingQuoteDates);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteRates() {
     VanillaSwap& swap = held("FloatingLegQuoteRates");
-    return columnDouble(swap.m_floatingQuoteRates);
+    return column(swap.m_floatingQuoteRates);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteTypes() {
     VanillaSwap& swap = held("FloatingLegQuoteTypes");
-    return columnChar(swap.m_floatingQuoteTypes);
+    return column(swap.m_floatingQuoteTypes);
 }
 
 const char* MVanillaSwap::FloatingLegQuoteValueDates() {
     VanillaSwap& swap = held("FloatingLegQuoteValueDates");
-    return columnDate(swap.m_floatingQuoteValueDates);
-}
-
-double MVanillaSwap::FloatingLegAccrued() {
-    VanillaSwap& swap = held("FloatingLegAccrued");
-    return swap.m_floatingLeg->m_accruedInterest;
-}
-
-double MVanillaSwap::FloatingLegAnnuity() {
-    VanillaSwap& swap = held("FloatingLegAnnuity");
-    return swap.FloatingLegAnnuity();
+    return column(swap.m_floatingQuoteValueDates);
 }
 
 double MVanillaSwap::FloatingLegCumCF() {
@@ -906,77 +719,17 @@ double MVanillaSwap::FloatingLegCumPV() {
     return swap.FloatingLegNPV();
 }
 
-double MVanillaSwap::FloatingLegDV01() {
-    VanillaSwap& swap = held("FloatingLegDV01");
-    return swap.FloatingLegDV01();
-}
-
-double MVanillaSwap::FloatingLegDuration() {
-    VanillaSwap& swap = held("FloatingLegDuration");
-    return swap.FloatingLegDuration();
-}
-
-double MVanillaSwap::FloatingLegMDuration() {
-    VanillaSwap& swap = held("FloatingLegMDuration");
-    return swap.FloatingLegMDuration();
-}
-
-double MVanillaSwap::FloatingLegMarketValue() {
-    VanillaSwap& swap = held("FloatingLegMarketValue");
-    return legMarketValue(swap, *swap.m_floatingLeg);
-}
-
-double MVanillaSwap::FloatingLegNPV() {
-    VanillaSwap& swap = held("FloatingLegNPV");
-    return swap.FloatingLegNPV();
-}
-
-double MVanillaSwap::FloatingLegPV01() {
-    VanillaSwap& swap = held("FloatingLegPV01");
-    return swap.m_floatingLeg->DV01();
-}
-
-double MVanillaSwap::FloatingLegPVBP() {
-    VanillaSwap& swap = held("FloatingLegPVBP");
-    return swap.FloatingLegPVBP();
-}
-
-double MVanillaSwap::FloatingLegPremium() {
-    VanillaSwap& swap = held("FloatingLegPremium");
-    return legPremium(swap, *swap.m_floatingLeg);
-}
-
-bool MVanillaSwap::FloatingLegHasInitialExchange() {
-    return held("FloatingLegHasInitialExchange").m_floatingLeg->m_hasInitialExchange;
-}
-
 bool MVanillaSwap::FloatingLegFixInAdvance() { return held("FloatingLegFixInAdvance").m_fixInAdvance; }
 
-const char* MVanillaSwap::FixedLegNotionals() { return columnDouble(held("FixedLegNotionals").m_fixedLeg->m_faceValues); }
-const char* MVanillaSwap::FloatingLegNotionals() {
-    return columnDouble(held("FloatingLegNotionals").m_floatingLeg->m_faceValues);
-}
-const char* MVanillaSwap::FixedLegAmortAmounts() {
-    return columnDouble(held("FixedLegAmortAmounts").m_fixedLeg->m_amortizationAmounts);
-}
-const char* MVanillaSwap::FloatingLegAmortAmounts() {
-    return columnDouble(held("FloatingLegAmortAmounts").m_floatingLeg->m_amortizationAmounts);
-}
-const char* MVanillaSwap::FixedLegResidualAmounts() {
-    return columnDouble(held("FixedLegResidualAmounts").m_fixedLeg->m_residualNotionals);
-}
-const char* MVanillaSwap::FloatingLegResidualAmounts() {
-    return columnDouble(held("FloatingLegResidualAmounts").m_floatingLeg->m_residualNotionals);
-}
 const char* MVanillaSwap::FixedLegInterestPayments() {
     VanillaSwap& swap = held("FixedLegInterestPayments");
     swap.NPV();
-    return columnDouble(swap.m_fixedLeg->InterestPayments());
+    return column(swap.m_fixedLeg->InterestPayments());
 }
 const char* MVanillaSwap::FloatingLegInterestPayments() {
     VanillaSwap& swap = held("FloatingLegInterestPayments");
     swap.NPV();
-    return columnDouble(swap.m_floatingLeg->InterestPayments());
+    return column(swap.m_floatingLeg->InterestPayments());
 }
 
 double MVanillaSwap::FloatingLegCalResetRate(const std::string& date, const char* fixingDates,

@@ -5,33 +5,12 @@ kind or of objects that are gone, the others staying valid. Every call must retu
 the exceptions the boundary maps to; none may crash the interpreter or hang, and the objects built
 before answer as before afterwards. The calls run in a child interpreter, so that a crash fails this
 test instead of ending the run; the call in progress is written to a file first, to name it then."""
-import faulthandler
 import gc
 import json
-import math
 import os
-import subprocess
 import sys
 
-ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
-CALL_LIMIT = 20.0  # seconds one call may take before the child counts it as a hang
-KIB = 1 << 10
-
-TEXTS = ["", " ", "\x00", "2025-01-15\x00x", "\ud800", "7" * (256 * KIB), "[" * 100000, "NaN", "%s%n", "1901-01-01",
-         "2199-12-31", "1900-12-31", "2025-02-29", "-1Y", "1000Y", "2147483647D", "0D", "ON"]
-JSONS = ["[]", "[1,2", '{"a":1}', "[[[]]]", "[null]", "[1e999,-1e999]", '["x"]', "[[null,1],[2]]",
-         "[" + ",".join(["0.02"] * 20000) + "]", '["' + "7" * (64 * KIB) + '"]', "[" * 1000 + "]" * 1000]
-WRONG = [None, 1.5, b"x", [], {}, object(), 3j]
-INTS = [0, 1, -1, 2, 3, 7, 12, 366, 2**31 - 1, 2**31, -(2**31) - 1, 2**64, True]
-DOUBLES = [0.0, -0.0, -1.0, 5e-324, 1e308, -1e308, float("nan"), float("inf"), float("-inf"), 100.0, 1e6]
-BOOLS = [True, False, 0, 1, 2]
-
-
-def hostile(kind, handles):
-    if kind == "handle":
-        return handles
-    values = {"text": TEXTS, "json": JSONS + TEXTS[:6], "int": INTS, "double": DOUBLES, "bool": BOOLS}[kind]
-    return list(values) + WRONG
+from hostile_harness import NOT_HANDLES, Caller, gone_handles, run_child
 
 
 def child(progress_path):
@@ -40,25 +19,7 @@ def child(progress_path):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from rates_market import flat_curve
 
-    progress = open(progress_path, "w")
-    calls, unexpected = 0, []
-
-    def call(name, target, args):
-        nonlocal calls
-        progress.seek(0)
-        progress.write(name + "(" + ", ".join(repr(a)[:60] for a in args) + ")")
-        progress.truncate()
-        progress.flush()
-        faulthandler.dump_traceback_later(CALL_LIMIT, exit=True)
-        try:
-            target(*args)
-        except ALLOWED:
-            pass
-        except BaseException as error:  # noqa: B902 - anything else is the finding
-            unexpected.append(f"{name}: {type(error).__name__}: {str(error)[:200]}")
-        finally:
-            faulthandler.cancel_dump_traceback_later()
-        calls += 1
+    call = Caller(progress_path)
 
     ref = "2025/01/06"
     mats = '["2026/01/06","2027/01/06"]'
@@ -79,17 +40,12 @@ def child(progress_path):
                 bond.DirtyPriceFromYieldCHN(0.032, True), cs.InstrumentCount()]
 
     before = answers()
-    gone = {}
-    for name, make in (("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar("", "USD", "[]")),
-                       ("spread", lambda: kez.MBondSpreadCurve(curve, ref, bonds)),
-                       ("credit", lambda: kez.MCreditCurve(ref, '{"1Y":100}', curve, 0.4, 3, 2))):
-        obj = make()
-        gone[name] = obj.getHandler()
-        del obj
-    gc.collect()
+    gone = gone_handles((("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar("", "USD", "[]")),
+                            ("spread", lambda: kez.MBondSpreadCurve(curve, ref, bonds)),
+                            ("credit", lambda: kez.MCreditCurve(ref, '{"1Y":100}', curve, 0.4, 3, 2))))
     handles = [None, curve.getHandler(), bonds.getHandler(), cal.getHandler(), spread.getHandler(),
                credit.getHandler(), bond.getHandler(), cs.getHandler(), data.getHandler(), *gone.values(),
-               curve, cal, bonds, spread, credit, 0, 12345, -1, 2**64, "0x1234"]
+               curve, cal, bonds, spread, credit, *NOT_HANDLES]
     H, B, C, CS = curve.getHandler(), bonds.getHandler(), cal.getHandler(), cs.getHandler()
     D = [("text", "2026/06/30")]
     entries = [
@@ -150,16 +106,7 @@ def child(progress_path):
         ("CreateBondSpreadCurve", kez.CreateBondSpreadCurve, [("text", ref), ("handle", curve)]),
         ("CreateCreditCurve", kez.CreateCreditCurve, [("text", ref), ("handle", curve)]),
     ]
-    for name, target, signature in entries:
-        base = [value for _, value in signature]
-        call(name, target, base)
-        for position, (kind, _) in enumerate(signature):
-            for value in hostile(kind, handles):
-                args = list(base)
-                args[position] = value
-                call(name, target, args)
-        call(name, target, base[:-1])
-        call(name, target, base + ["x"])
+    call.entries(entries, handles)
     for method in ("GetReferenceDate", "getHandler", "getInstance"):
         call("MBondCurve." + method, getattr(bonds, method), [])
     for method in ("getBenchmarkCurve", "getHandler"):
@@ -171,21 +118,12 @@ def child(progress_path):
     spread.setBenchmarkCurve(curve)
     gc.collect()
     after = answers()
-    same = all(a == b or (isinstance(a, float) and math.isnan(a) and math.isnan(b)) for a, b in zip(before, after))
-    print(json.dumps({"calls": calls, "unexpected": unexpected[:20], "same": same or [before, after]}))
+    call.report(before, after)
     cal.Dispose()
 
 
 def test_hostile_arguments_leave_the_interpreter_and_the_objects_intact(tmp_path):
-    progress = tmp_path / "progress.txt"
-    done = subprocess.run([sys.executable, os.path.abspath(__file__), str(progress)], capture_output=True, text=True,
-                          timeout=600)
-    in_progress = progress.read_text(errors="replace")[:500] if progress.exists() else "(none)"
-    assert done.returncode == 0, f"the child ended with {done.returncode} in {in_progress}\n{done.stderr[-3000:]}"
-    report = json.loads(done.stdout.strip().splitlines()[-1])
-    assert report["unexpected"] == []
-    assert report["same"] is True
-    assert report["calls"] > 1500
+    run_child(__file__, tmp_path, 1500)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 
 #include "kez/bonds/FixedRateBondCurveData.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/curves/PillarBumps.hpp"
 
 namespace kez {
 
@@ -22,27 +23,6 @@ bool anyNonZero(const std::vector<double>& values) {
         if (!(std::fabs(v) <= kNonZero)) return true;
     return false;
 }
-
-// Undoes a quote bump when it goes out of scope, so that a failed rebuild never leaves the shared
-// instrument bumped.
-class BumpGuard {
-public:
-    BumpGuard(const CalibrationInstrumentPtr& instrument, double size) : m_instrument(instrument), m_size(size) {
-        m_instrument->Bump(m_size);
-    }
-    BumpGuard(const BumpGuard&) = delete;
-    BumpGuard& operator=(const BumpGuard&) = delete;
-    ~BumpGuard() {
-        try {
-            m_instrument->Bump(-m_size);
-        } catch (...) {
-        }
-    }
-
-private:
-    CalibrationInstrumentPtr m_instrument;
-    double m_size;
-};
 
 void checkSize(const std::vector<double>& values, const char* name, std::size_t times) {
     if (!values.empty() && values.size() != times)
@@ -251,16 +231,8 @@ double BondCurve::InterpolatedValue(double t) const {
 double BondCurve::DiscountFactor(double t) const {
     if (m_hasDiscountFactors && !m_discountFactorInterpolation.Y.empty())
         return m_discountFactorInterpolation.Interpolate(t);
-    if (t <= 0.0) return 1.0;
-    const double c = InterpolatedValue(t);
-    switch (m_interpolatedVariable) {
-    case -1: return std::pow(1.0 + c, -t);
-    case 0: return 1.0 / (1.0 + c * t);
-    case 1:
-    case 2:
-    case 5: return std::exp(-c * t);
-    default: throw "Wrong interpolated variable";
-    }
+    // The base reads the rate through InterpolatedValue, which is this curve's own.
+    return YieldCurve::DiscountFactor(t);
 }
 
 double BondCurve::ParRate(double t) const {
@@ -383,33 +355,8 @@ boost::shared_ptr<BondCurve> BondCurve::rebuild(const CalibrationSetPtr& set) co
 }
 
 CurveMap BondCurve::bumpedCurves(const Date& lastDate, double bumpSize, const Date& firstDate) {
-    CurveMap out;
-    const std::size_t n = m_pillarList.size();
-    if (n == 0) return out;
-    std::size_t last = n - 1;
-    for (std::size_t i = 0; i < n; ++i)
-        if (m_pillarList[i].first >= lastDate) {
-            last = i;
-            break;
-        }
-    std::size_t first = n;
-    if (firstDate <= m_referenceDate) {
-        first = 0;
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            if (m_pillarList[i].first >= firstDate) {
-                first = i + 1;
-                break;
-            }
-    }
-    for (std::size_t i = first; i <= last && i < n; ++i) {
-        const CalibrationInstrumentPtr instrument = m_pillarList[i].second;
-        const std::string key = instrument->RiskType() + "-" + instrument->className(true) + "-" + instrument->Label() +
-                                "-" + std::to_string(m_pillarList[i].first.SerialNumber());
-        BumpGuard bump(instrument, bumpSize);
-        out[key] = rebuild(m_instrumentsPortfolio);
-    }
-    return out;
+    return pillar_bumps::bumpedPillarCurves(m_pillarList, m_referenceDate, lastDate, bumpSize, firstDate,
+                                            [&] { return rebuild(m_instrumentsPortfolio); });
 }
 
 BootstrappedCurvePtr BondCurve::bumpedCurveFlat(double bumpSize, bool pv01Only,

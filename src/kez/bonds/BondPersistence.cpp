@@ -37,6 +37,7 @@
 #include "kez/bonds/CashFlowStrip.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/bonds/BondPersistenceReading.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CalibrationSetCollections.hpp"
@@ -51,33 +52,12 @@ namespace kez {
 
 using boost::property_tree::ptree;
 using namespace persistence_reading;
+using namespace bond_persistence;
 
 namespace {
 
 [[noreturn]] void failOutOfRange(const std::string& key) {
     throw std::out_of_range("invalid vector subscript (" + key + ")");
-}
-
-std::string describeCurrent() {
-    try {
-        throw;
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const char* text) {
-        return text ? text : "";
-    } catch (const std::string& text) {
-        return text;
-    }
-}
-
-Frequency readFrequency(const std::string& text, const std::string& key) {
-    try {
-        return stringToFrequency(text);
-    } catch (...) {
-        KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a frequency: ", describeCurrent());
-    }
 }
 
 double childAmount(const ptree::value_type& child, const std::string& where) {
@@ -86,22 +66,6 @@ double childAmount(const ptree::value_type& child, const std::string& where) {
     } catch (const boost::property_tree::ptree_bad_data& e) {
         throw boost::property_tree::ptree_bad_data(std::string(e.what()) + " (" + where + "." + child.first + ")",
                                                    child.second.data());
-    }
-}
-
-std::string dateText(const Date& date) { return date.ToString("-"); }
-
-// Reads a member object, naming the member in a failure that does not name it yet (the store's
-// "Handle ... not found", a missing child inside the member's own tree).
-template <typename Read>
-void readMember(const std::string& key, Read read) {
-    try {
-        read();
-    } catch (const Error& e) {
-        if (e.message().find(key) != std::string::npos) throw;
-        KEZ_FAIL("Member ", key, ": ", e.message());
-    } catch (const boost::property_tree::ptree_error& e) {
-        KEZ_FAIL("Member ", key, ": ", e.what());
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/LoanAndDepos.hpp"
+#include "kez/bonds/BondPersistenceReading.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
 #include "kez/persistence/Persistence.hpp"
@@ -31,46 +32,9 @@ namespace kez {
 
 using boost::property_tree::ptree;
 using namespace persistence_reading;
+using namespace bond_persistence;
 
 namespace {
-
-std::string dateText(const Date& date) { return date.ToString("-"); }
-
-// Reads a member object, naming the member in a failure that does not name it yet (the store's
-// "Handle ... not found", a missing child inside the member's own tree).
-template <typename Read>
-void readMember(const std::string& key, Read read) {
-    try {
-        read();
-    } catch (const Error& e) {
-        if (e.message().find(key) != std::string::npos) throw;
-        KEZ_FAIL("Member ", key, ": ", e.message());
-    } catch (const boost::property_tree::ptree_error& e) {
-        KEZ_FAIL("Member ", key, ": ", e.what());
-    }
-}
-
-std::string describeCurrent() {
-    try {
-        throw;
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const char* text) {
-        return text ? text : "";
-    } catch (const std::string& text) {
-        return text;
-    }
-}
-
-Frequency readFrequency(const std::string& text, const std::string& key) {
-    try {
-        return stringToFrequency(text);
-    } catch (...) {
-        KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a frequency: ", describeCurrent());
-    }
-}
 
 // The first text of a future's entry; null for a key that is absent or holds no text, both of
 // which leave the member as it was.

@@ -11,32 +11,12 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/ParametricCurve.hpp"
+#include "kez/curves/PillarBumps.hpp"
 #include "kez/time/Schedule.hpp"
 
 namespace kez {
 
 namespace {
-
-// Undoes a quote bump when it goes out of scope, so that a failed rebuild never leaves the shared
-// instrument bumped.
-class BumpGuard {
-public:
-    BumpGuard(const CalibrationInstrumentPtr& instrument, double size) : m_instrument(instrument), m_size(size) {
-        m_instrument->Bump(m_size);
-    }
-    BumpGuard(const BumpGuard&) = delete;
-    BumpGuard& operator=(const BumpGuard&) = delete;
-    ~BumpGuard() {
-        try {
-            m_instrument->Bump(-m_size);
-        } catch (...) {
-        }
-    }
-
-private:
-    CalibrationInstrumentPtr m_instrument;
-    double m_size;
-};
 
 bool isOneOf(const std::string& name, const char* platform, const char* mangledOld, const char* mangled) {
     return name == platform || name == mangledOld || name == mangled;
@@ -422,34 +402,11 @@ BootstrappedCurvePtr SwapCurve::cloneRebootstrapCurve() {
 }
 
 CurveMap SwapCurve::bumpedCurves(const Date& lastDate, double bumpSize, const Date& firstDate) {
-    CurveMap out;
-    const std::size_t n = m_pillarList.size();
-    if (n == 0) return out;
-    std::size_t last = n - 1;
-    for (std::size_t i = 0; i < n; ++i)
-        if (m_pillarList[i].first >= lastDate) {
-            last = i;
-            break;
-        }
-    std::size_t first = n;
-    if (firstDate <= m_referenceDate) {
-        first = 0;
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            if (m_pillarList[i].first >= firstDate) {
-                first = i + 1;
-                break;
-            }
-    }
+    // The dependency curves are read only when there is a pillar to bump.
+    if (m_pillarList.empty()) return CurveMap();
     const YieldCurvePtr c1 = DependencyCurve(1), c2 = DependencyCurve(2), c3 = DependencyCurve(3);
-    for (std::size_t i = first; i <= last && i < n; ++i) {
-        const CalibrationInstrumentPtr instrument = m_pillarList[i].second;
-        const std::string key = instrument->RiskType() + "-" + instrument->className(true) + "-" + instrument->Label() +
-                                "-" + std::to_string(m_pillarList[i].first.SerialNumber());
-        BumpGuard bump(instrument, bumpSize);
-        out[key] = rebuild(m_instrumentsPortfolio, c1, c2, c3, {});
-    }
-    return out;
+    return pillar_bumps::bumpedPillarCurves(m_pillarList, m_referenceDate, lastDate, bumpSize, firstDate,
+                                            [&] { return rebuild(m_instrumentsPortfolio, c1, c2, c3, {}); });
 }
 
 BootstrappedCurvePtr SwapCurve::bumpedCurveFlat(double bumpSize, bool pv01Only,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CreditFixtures.hpp"
+#include "PersistenceFixtures.hpp"
 #include "kez/bonds/ABSTranche.hpp"
 #include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/BondCurve.hpp"
@@ -35,29 +36,11 @@ using kez_test::flatDiscount;
 using kez_test::thrownText;
 using Texts = std::vector<std::string>;
 
-enum class Form { Map, Tree };
-const char* formName(Form form) { return form == Form::Map ? "Map" : "Tree"; }
-
-template <typename T>
-void reload(T& target, const T& original, Form form) {
-    if (form == Form::Map)
-        loadFromMap(target, saveToMap(original));
-    else
-        loadFromPtree(target, saveToPtree(original));
-}
-
-template <typename T>
-boost::shared_ptr<T> roundTrip(const T& original, Form form) {
-    auto restored = boost::make_shared<T>();
-    reload(*restored, original, form);
-    return restored;
-}
-
-Texts namesOf(const ptree& node) {
-    Texts names;
-    for (const auto& child : node) names.push_back(child.first);
-    return names;
-}
+using kez_test::Form;
+using kez_test::formName;
+using kez_test::namesOf;
+using kez_test::reload;
+using kez_test::roundTrip;
 
 std::string catalogue(const char* name) {
     return std::string("BP_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;

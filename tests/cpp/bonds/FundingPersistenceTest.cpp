@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CreditFixtures.hpp"
+#include "PersistenceFixtures.hpp"
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/LoanAndDepos.hpp"
 #include "kez/bonds/RepurchaseProduct.hpp"
@@ -26,22 +27,10 @@ using kez_test::flatDiscount;
 using kez_test::thrownText;
 using Texts = std::vector<std::string>;
 
-enum class Form { Map, Tree };
-const char* formName(Form form) { return form == Form::Map ? "Map" : "Tree"; }
-
-template <typename T>
-void reload(T& target, const T& original, Form form) {
-    if (form == Form::Map)
-        loadFromMap(target, saveToMap(original));
-    else
-        loadFromPtree(target, saveToPtree(original));
-}
-
-Texts namesOf(const ptree& node) {
-    Texts names;
-    for (const auto& child : node) names.push_back(child.first);
-    return names;
-}
+using kez_test::Form;
+using kez_test::formName;
+using kez_test::namesOf;
+using kez_test::reload;
 
 const Date kToday(10, 3, 2025);
 

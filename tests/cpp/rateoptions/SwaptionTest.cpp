@@ -12,6 +12,7 @@
 #include "kez/math/ClosedForm.hpp"
 #include "kez/rateoptions/Swaption.hpp"
 #include "kez/rateoptions/SwaptionCube.hpp"
+#include "SwaptionFixture.hpp"
 #include "support/Expect.hpp"
 
 using kez::Black76Swaption;
@@ -21,69 +22,7 @@ using kez::YieldCurvePtr;
 
 namespace {
 
-const Date kRef("2025-01-15");
-const Date kExpiry("2026-01-15");
-const kez::DayCounter kAct365(kez::DayCounter::Act365Fixed);
-
-double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-
-double black(double F, double K, double s, double T, int w) {
-    const double sT = s * std::sqrt(T), d1 = std::log(F / K) / sT + 0.5 * sT;
-    return w * (F * Phi(w * d1) - K * Phi(w * (d1 - sT)));
-}
-
-// Twenty deposits every six months out to ten years, rates rising from 2.5 %.
-kez::SwapCurve depositCurve() {
-    auto set = boost::make_shared<kez::CalibrationSet>();
-    for (int i = 1; i <= 20; ++i)
-        set->add(boost::make_shared<kez::Diro>(kAct365, kRef, kRef + static_cast<std::int64_t>(182 * i),
-                                               0.025 + 0.0004 * i));
-    return kez::SwapCurve(kRef, set, 1, 2, kAct365, false);
-}
-
-bool isWeekend(const Date& d) { return d.Weekday() == 1 || d.Weekday() == 7; }
-
-Date modifiedFollowing(const Date& d) {
-    Date a = d;
-    while (isWeekend(a)) a = a + 1;
-    if (a.Month() == d.Month()) return a;
-    a = d;
-    while (isWeekend(a)) a = a - 1;
-    return a;
-}
-
-// Five years from 2026-01-19: annual Act/365F fixed against quarterly floating.
-const Date kStart("2026-01-19");
-
-kez::VanillaSwap swapOn(const kez::YieldCurve& c) {
-    const kez::Calendar cal;
-    return kez::VanillaSwap(kRef, kStart, kStart + Period(5, kez::Years), 0.02, cal, kez::Annual, kAct365, false,
-                            kez::Quarterly, kAct365, c, c, c, c, boost::make_shared<kez::Calendar>(cal), -99.9, -99.9,
-                            1, kez::Once, 100.0, "", 2, 0.0, kez::ModifiedFollowing, kez::ModifiedFollowing, false,
-                            false, -1, true, 0, 4, cal, cal, false, 0, 0, false, false, false, std::vector<double>(),
-                            1.0);
-}
-
-// By hand on one curve: the annuity Σ τ DF over the adjusted annual dates, and the forward rate
-// of a floating leg projecting continuously compounded quarterly rates over that annuity.
-struct Forward {
-    double F, A;
-};
-
-Forward byHand(const kez::YieldCurve& c) {
-    double floating = 0.0, A = 0.0;
-    Date previous = kStart, yearStart = kStart;
-    for (int m = 3; m <= 60; m += 3) {
-        const Date end = modifiedFollowing(kStart + Period(m, kez::Months));
-        floating += c.DiscountFactor(end) * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
-        if (m % 12 == 0) {
-            A += kAct365.YearFraction(yearStart, end) * c.DiscountFactor(end);
-            yearStart = end;
-        }
-        previous = end;
-    }
-    return {floating / A, A};
-}
+using namespace swaption_fixture;
 
 // A surface of one volatility that remembers what it was asked.
 class FlatSurface : public kez::SwaptionVolSurface {
@@ -130,8 +69,8 @@ TEST(Black76Swaption, PriceIsBlackOnTheForwardTimesTheAnnuityOfTheCurvesGiven) {
     const Forward h = byHand(f.curve);
     const double T = 365.0 / 365.0;
     Black76Swaption payer = f.make(-1), receiver = f.make(1), other = f.make(0);
-    EXPECT_NEAR(payer.Price(f.c, f.c, f.c, f.c), h.A * black(h.F, 0.03, 0.2, T, 1), 1e-12);
-    EXPECT_NEAR(receiver.Price(f.c, f.c, f.c, f.c), h.A * black(h.F, 0.03, 0.2, T, -1), 1e-12);
+    EXPECT_NEAR(payer.Price(f.c, f.c, f.c, f.c), h.A * black76(h.F, 0.03, 0.2, T, 1), 1e-12);
+    EXPECT_NEAR(receiver.Price(f.c, f.c, f.c, f.c), h.A * black76(h.F, 0.03, 0.2, T, -1), 1e-12);
     // Parity, and any indicator but -1 prices the receiver.
     EXPECT_NEAR(payer.Price() - receiver.Price(), h.A * (h.F - 0.03), 1e-12);
     EXPECT_EQ(other.Price(), receiver.Price());
@@ -149,7 +88,7 @@ TEST(Black76Swaption, PriceIsBlackOnTheForwardTimesTheAnnuityOfTheCurvesGiven) {
     // Another curve moves the forward and the annuity: they are read from the curves given.
     const YieldCurvePtr higher = boost::make_shared<kez::YieldCurve>(f.curve.BumpCurve(0.01));
     const Forward hh = byHand(*higher);
-    EXPECT_NEAR(payer.Price(higher, higher, higher, higher), hh.A * black(hh.F, 0.03, 0.2, T, 1), 1e-12);
+    EXPECT_NEAR(payer.Price(higher, higher, higher, higher), hh.A * black76(hh.F, 0.03, 0.2, T, 1), 1e-12);
     EXPECT_GT(hh.F, h.F + 0.009);
 }
 
@@ -162,14 +101,14 @@ TEST(Black76Swaption, PositionFiguresScaleLikeTheNpv) {
         EXPECT_NEAR(o.NPV(), -s * N * o.Price(), 1e-9);
         // DV01 by hand: the curve moved down and up one basis point in all four roles.
         const Forward up = byHand(f.curve.BumpCurve(0.0001)), down = byHand(f.curve.BumpCurve(-0.0001));
-        const double dv01 = (down.A * black(down.F, 0.03, 0.2, 1.0, w) - up.A * black(up.F, 0.03, 0.2, 1.0, w)) *
+        const double dv01 = (down.A * black76(down.F, 0.03, 0.2, 1.0, w) - up.A * black76(up.F, 0.03, 0.2, 1.0, w)) *
                             0.5 * N * -s;
         EXPECT_NEAR(o.DV01(), dv01, 1e-6) << s;
         EXPECT_GT(std::fabs(o.DV01()), 10.0);
         // A payer gains when rates rise, whichever the sign convention of DV01.
         EXPECT_GT(o.Delta() * -s * w, 0.0);
         const Forward h = byHand(f.curve);
-        const double vega = (black(h.F, 0.03, 0.21, 1.0, w) - black(h.F, 0.03, 0.19, 1.0, w)) * h.A * 0.5;
+        const double vega = (black76(h.F, 0.03, 0.21, 1.0, w) - black76(h.F, 0.03, 0.19, 1.0, w)) * h.A * 0.5;
         EXPECT_NEAR(o.Vega(), vega * N * -s, 1e-6);
         EXPECT_EQ(o.Volatility(), 0.2);
         EXPECT_GT(o.Vomma() * -s, -1e-9);
@@ -198,13 +137,13 @@ TEST(Black76Swaption, SurfaceVolatilityForTheSpreadFromTheForward) {
     Black76Swaption o = f.make(-1, 0.035);
     const auto surface = boost::make_shared<FlatSurface>(0.25);
     const Forward h = byHand(f.curve);
-    EXPECT_NEAR(o.Price(f.c, f.c, f.c, f.c, surface, "EUR", ""), h.A * black(h.F, 0.035, 0.25, 1.0, 1), 1e-12);
+    EXPECT_NEAR(o.Price(f.c, f.c, f.c, f.c, surface, "EUR", ""), h.A * black76(h.F, 0.035, 0.25, 1.0, 1), 1e-12);
     EXPECT_EQ(surface->asked, "EUR|5Y|2026-01-15|1|put|mid");
     EXPECT_NEAR(surface->spread, 0.035 - h.F, 1e-14);
     EXPECT_FALSE(o.UsesSurfaceVolatility());
     EXPECT_EQ(o.SurfaceVolatility(), 0.25);
     EXPECT_NEAR(o.Vega(f.c, f.c, f.c, f.c, surface, "EUR", ""),
-                h.A * (black(h.F, 0.035, 0.26, 1.0, 1) - black(h.F, 0.035, 0.24, 1.0, 1)) * 0.5, 1e-12);
+                h.A * (black76(h.F, 0.035, 0.26, 1.0, 1) - black76(h.F, 0.035, 0.24, 1.0, 1)) * 0.5, 1e-12);
     EXPECT_EQ(o.SurfaceVolatility(), 0.25);
     // The flag is cleared when the look-up fails too.
     const auto failing = boost::make_shared<FlatSurface>(0.25, true);
@@ -278,7 +217,7 @@ TEST(Black76Swaption, ShortFormValuesOnTheSwapsCurves) {
         const int w = s == -1 ? 1 : -1;
         Black76Swaption shortForm(swapOn(f.curve), kExpiry, 0.2, true, s, kRef, 0);
         Black76Swaption longForm(swapOn(f.curve), kExpiry, 0.2, kRef, 0, s, 0.02, 0, 1.0, f.curve, f.curve);
-        EXPECT_NEAR(shortForm.Price(), h.A * black(h.F, 0.02, 0.2, 1.0, w), 1e-12) << s;
+        EXPECT_NEAR(shortForm.Price(), h.A * black76(h.F, 0.02, 0.2, 1.0, w), 1e-12) << s;
         EXPECT_NEAR(shortForm.Price(), longForm.Price(), 1e-14) << s;
         EXPECT_NEAR(shortForm.NPV(), -s * shortForm.Price(), 1e-15) << s;
         EXPECT_NEAR(shortForm.Vega(), longForm.Vega(), 1e-14) << s;
