@@ -140,37 +140,13 @@ OvernightRoundingRule roundingRuleFromTexts(const std::vector<std::string>& text
     return rule;
 }
 
-// The keys of the two-leg swap part and its priceable part.
-FlatMap generalSwapToMap(const GeneralSwap& swap, WrittenObjectList& list, const std::string& prefix) {
-    FlatMap map = swap.PriceableObject::toMap(list, prefix + "_po");
-    map[prefix + ":m_discBaseCurveKey"] = {swap.m_discBaseCurveKey};
-    map[prefix + ":m_discTermCurveKey"] = {swap.m_discTermCurveKey};
-    map[prefix + ":m_estBaseCurveKey"] = {swap.m_estBaseCurveKey};
-    map[prefix + ":m_estTermCurveKey"] = {swap.m_estTermCurveKey};
-    map[prefix + ":m_fxBaseCurveKey"] = {swap.m_fxBaseCurveKey};
-    map[prefix + ":m_fxTermCurveKey"] = {swap.m_fxTermCurveKey};
-    map[prefix + ":m_bValueAtRefDate"] = {BooleanToFlatText(swap.m_bValueAtRefDate)};
-    return map;
-}
-
-void generalSwapFromMap(GeneralSwap& swap, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
-    readFlatText(map, prefix + ":m_discBaseCurveKey", swap.m_discBaseCurveKey);
-    readFlatText(map, prefix + ":m_discTermCurveKey", swap.m_discTermCurveKey);
-    readFlatText(map, prefix + ":m_estBaseCurveKey", swap.m_estBaseCurveKey);
-    readFlatText(map, prefix + ":m_estTermCurveKey", swap.m_estTermCurveKey);
-    readFlatText(map, prefix + ":m_fxBaseCurveKey", swap.m_fxBaseCurveKey);
-    readFlatText(map, prefix + ":m_fxTermCurveKey", swap.m_fxTermCurveKey);
-    readFlatFlag(map, prefix + ":m_bValueAtRefDate", swap.m_bValueAtRefDate);
-    swap.PriceableObject::fromMap(map, list, prefix + "_po");
-}
-
 } // namespace
 
 // --- OvernightIndexSwap ----------------------------------------------------------------------
 
 FlatMap OvernightIndexSwap::toMap(WrittenObjectList& list, std::string prefix) const {
     const std::string P = effectivePrefix(prefix, "oi");
-    FlatMap map = generalSwapToMap(*this, list, P + "_gs");
+    FlatMap map = GeneralSwap::toMap(list, P + "_gs");
     mergeFlatMap(map, saveBaseToMap(list, P + "_ci"));
     mergeFlatMap(map, saveMemberObjectToMap(m_businessDayCalendar, list, P + "_ca"));
     mergeFlatMap(map, m_baseDates.toMap(list, P + "_s1"));
@@ -199,7 +175,7 @@ FlatMap OvernightIndexSwap::toMap(WrittenObjectList& list, std::string prefix) c
 
 void OvernightIndexSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "oi");
-    generalSwapFromMap(*this, map, list, P + "_gs");
+    GeneralSwap::fromMap(map, list, P + "_gs");
     loadBaseFromMap(map, list, P + "_ci");
     loadMemberObjectFromMap(m_businessDayCalendar, map, list, P + "_ca");
     // The schedule readers append to the dates they hold: read each into an empty schedule.

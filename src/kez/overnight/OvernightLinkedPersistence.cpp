@@ -76,29 +76,6 @@ std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name
     return map;
 }
 
-FlatMap generalSwapToMap(const GeneralSwap& swap, WrittenObjectList& list, const std::string& prefix) {
-    FlatMap map = swap.PriceableObject::toMap(list, prefix + "_po");
-    map[prefix + ":m_discBaseCurveKey"] = {swap.m_discBaseCurveKey};
-    map[prefix + ":m_discTermCurveKey"] = {swap.m_discTermCurveKey};
-    map[prefix + ":m_estBaseCurveKey"] = {swap.m_estBaseCurveKey};
-    map[prefix + ":m_estTermCurveKey"] = {swap.m_estTermCurveKey};
-    map[prefix + ":m_fxBaseCurveKey"] = {swap.m_fxBaseCurveKey};
-    map[prefix + ":m_fxTermCurveKey"] = {swap.m_fxTermCurveKey};
-    map[prefix + ":m_bValueAtRefDate"] = {BooleanToFlatText(swap.m_bValueAtRefDate)};
-    return map;
-}
-
-void generalSwapFromMap(GeneralSwap& swap, const FlatMap& map, WrittenObjectList& list, const std::string& prefix) {
-    readFlatText(map, prefix + ":m_discBaseCurveKey", swap.m_discBaseCurveKey);
-    readFlatText(map, prefix + ":m_discTermCurveKey", swap.m_discTermCurveKey);
-    readFlatText(map, prefix + ":m_estBaseCurveKey", swap.m_estBaseCurveKey);
-    readFlatText(map, prefix + ":m_estTermCurveKey", swap.m_estTermCurveKey);
-    readFlatText(map, prefix + ":m_fxBaseCurveKey", swap.m_fxBaseCurveKey);
-    readFlatText(map, prefix + ":m_fxTermCurveKey", swap.m_fxTermCurveKey);
-    readFlatFlag(map, prefix + ":m_bValueAtRefDate", swap.m_bValueAtRefDate);
-    swap.PriceableObject::fromMap(map, list, prefix + "_po");
-}
-
 struct CalendarSlot {
     const char* key;
     const char* suffix;
@@ -197,7 +174,7 @@ void OvernightRateLinkedLeg::fromPtree(const ptree& tree, WrittenObjectList& lis
 
 FlatMap OvernightRateLinkedSwap::toMap(WrittenObjectList& list, std::string prefix) const {
     const std::string P = effectivePrefix(prefix, "ls");
-    FlatMap map = generalSwapToMap(*this, list, P + "_gs");
+    FlatMap map = GeneralSwap::toMap(list, P + "_gs");
     mergeFlatMap(map, saveBaseToMap(list, P + "_ci"));
     mergeFlatMap(map, legToMap(m_baseLeg, list, P + "_vb"));
     mergeFlatMap(map, legToMap(m_termLeg, list, P + "_vt"));
@@ -228,7 +205,7 @@ FlatMap OvernightRateLinkedSwap::toMap(WrittenObjectList& list, std::string pref
 
 void OvernightRateLinkedSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "ls");
-    generalSwapFromMap(*this, map, list, P + "_gs");
+    GeneralSwap::fromMap(map, list, P + "_gs");
     loadBaseFromMap(map, list, P + "_ci");
     // Each leg is read aside and taken only when it read whole; the overnight side is recorded.
     if (hasMemberEntries(map, P + "_vb")) {
