@@ -112,28 +112,31 @@ namespace {
 
 // Linear extrapolation of a falling term structure or a steep smile can cross zero: such a point
 // has no volatility, and a caller must not price with one.
-double positiveVolatility(double v, const Date& date, const double* strike) {
+double positiveVolatility(double v, const char* query, const Date& date, const double* strike) {
     if (v > 0.0 || std::isnan(v)) return v;
     if (strike)
-        KEZ_FAIL_IN("kez::GenericVolStripping::YieldVolAtTandK", "No volatility at ", date.ToString("-"), ", strike ",
-                    *strike, ": the caplet grid extrapolates to ", v);
-    KEZ_FAIL_IN("kez::GenericVolStripping::YieldATMVolAtT", "No at-the-money volatility at ", date.ToString("-"),
-                ": the caplet grid extrapolates to ", v);
+        KEZ_FAIL_IN(query, "No volatility at ", date.ToString("-"), ", strike ", *strike,
+                    ": the caplet grid extrapolates to ", v);
+    KEZ_FAIL_IN(query, "No at-the-money volatility at ", date.ToString("-"), ": the caplet grid extrapolates to ", v);
 }
 
 } // namespace
 
 double GenericVolStripping::YieldVolAtTandK(const Date& date, double strike) const {
-    return positiveVolatility(ToYieldVolAtDate(interpolatedAt(date, strike), date), date, &strike);
+    return positiveVolatility(ToYieldVolAtDate(interpolatedAt(date, strike), date),
+                              "kez::GenericVolStripping::YieldVolAtTandK", date, &strike);
 }
 double GenericVolStripping::PriceVolAtTandK(const Date& date, double strike) const {
-    return positiveVolatility(ToPriceVolAtDate(interpolatedAt(date, strike), date), date, &strike);
+    return positiveVolatility(ToPriceVolAtDate(interpolatedAt(date, strike), date),
+                              "kez::GenericVolStripping::PriceVolAtTandK", date, &strike);
 }
 double GenericVolStripping::YieldATMVolAtT(const Date& date) const {
-    return positiveVolatility(ToYieldVolAtDate(atmAt(date), date), date, nullptr);
+    return positiveVolatility(ToYieldVolAtDate(atmAt(date), date), "kez::GenericVolStripping::YieldATMVolAtT", date,
+                              nullptr);
 }
 double GenericVolStripping::PriceATMVolAtT(const Date& date) const {
-    return positiveVolatility(ToPriceVolAtDate(atmAt(date), date), date, nullptr);
+    return positiveVolatility(ToPriceVolAtDate(atmAt(date), date), "kez::GenericVolStripping::PriceATMVolAtT", date,
+                              nullptr);
 }
 
 double GenericVolStripping::SpreadAtTAndK(const Date& date, double strike) const {
