@@ -390,14 +390,15 @@ double CapVolStripping::CapImpliedVol(double premium, double K, const Date& matu
     // plain Newton overshoots to a negative volatility) is replaced by the bracket's midpoint.
     double lo = 0.0, hi = std::numeric_limits<double>::infinity();
     for (int updates = 0; !(std::fabs(price - premium) <= tolerance); ++updates) {
-        if (updates == 1000 || !std::isfinite(price))
+        // A bracket closed to one double before the premium is met has no answer either.
+        if (updates == 1000 || !std::isfinite(price) || lo == hi)
             KEZ_FAIL_IN("kez::CapVolStripping::CapImpliedVol", "Cannot get implied vol: the premium ", premium,
                         " of the cap fixing last on ", maturity.ToString("-"), " at strike ", K);
         if (price > premium) hi = std::min(hi, sigma);
         else lo = std::max(lo, sigma);
         double next = vega > 0.0 ? sigma - (price - premium) / vega : std::numeric_limits<double>::quiet_NaN();
         if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * sigma;
-        if (next == sigma) break; // the bracket has closed to one double
+        if (next == sigma) lo = hi = sigma;
         sigma = next;
         priceAndVega(sigma, price, vega);
     }
