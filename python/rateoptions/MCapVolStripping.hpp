@@ -20,7 +20,9 @@ public:
     // caplets' accrual basis (volatility times run on Act365Fixed); quotationType 0 par-yield
     // volatilities, 3 percentage premiums; volTable 0 to 7 picks the stripped table the queries
     // read; strippingMethod 0 Newton, 1 bootstrap. The stripping has no exchange-traded part, so
-    // etoCount must be 0.
+    // etoCount must be 0. Cap terms go in increasing order; strikes and quotes are positive
+    // numbers. Every quoted cap reprices from its positive caplet volatilities to 1e-10 of its
+    // price, or the constructor raises naming the cap that cannot.
     MCapVolStripping(const std::string& referenceDate, const std::string& startLag, const std::string& fixingLag,
                      const std::string& capletTenor, const char* strikes, const char* capTerms,
                      const char* marketQuotes, void* forwardCurve, void* discountCurve, void* calendar,

@@ -23,7 +23,9 @@ public:
     // type 1 cap, 0 floor; the end date is tenorBaseDate + maturityTenor rolled Modified Following
     // on the calendar; paymentType 1 pays each caplet at its start, 0 at its end; capletFlag prices
     // the caplets on price volatility. `unused` takes no part. The curve is a YieldCurve, the
-    // stripping a CapVolStripping; both and the calendar are copied.
+    // stripping a CapVolStripping; both and the calendar are copied. The caplets run over the
+    // schedule's periods, each at the stripping's volatility at its expiry (the period start);
+    // a non-finite strike or notional is refused.
     MCapFloor(int type, const std::string& tenorBaseDate, const std::string& startDate,
               const std::string& maturityTenor, int frequency, double strike, int paymentType, bool capletFlag,
               MYieldCurve* discountCurve, void* capVolStripping, int unused, int dayCounter, double notional,
@@ -78,6 +80,8 @@ class MCapletFloorlet {
 public:
     // type 1 caplet, any other a floorlet; the curve (a YieldCurve) is copied; payAtStart pays at
     // the start date; priceVolatility prices on price volatility. firstDate is read and takes no part.
+    // Strike, volatility and notional must be finite, strike and volatility not negative; a caplet
+    // with volatility 0 is worth its intrinsic value on the forward.
     MCapletFloorlet(const std::string& firstDate, void* yieldCurve, int type, double strike, double volatility,
                     const std::string& startDate, const std::string& endDate, bool payAtStart, bool priceVolatility,
                     int dayCounter, double notional);

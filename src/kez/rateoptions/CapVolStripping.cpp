@@ -77,7 +77,9 @@ double GenericVolStripping::timeTo(const Date& date) const {
 
 static CapletAt capletAt(const Date& date, const Date& reference, const Period& fixingLag, const Period& tenor,
                          const Calendar& calendar, const DayCounter& dc, const YieldCurve& forward) {
-    const Date start = date + fixingLag;
+    // The strip fixes each caplet this many business days before its start: a query on a fixing
+    // date must rebuild that caplet, not one starting on a weekend.
+    const Date start = calendar.AddBusinessDays(date, fixingLag.length());
     const Date end = calendar.AddPeriod(start, tenor, true, false);
     CapletAt c;
     c.F = forward.ForwardRate(start, end, dc, false, NoFrequency);
@@ -106,14 +108,36 @@ double GenericVolStripping::interpolatedAt(const Date& date, double strike) cons
 
 double GenericVolStripping::atmAt(const Date& date) const { return m_atmInterpolator.Interpolate(timeTo(date)); }
 
+namespace {
+
+// Linear extrapolation of a falling term structure or a steep smile can cross zero: such a point
+// has no volatility, and a caller must not price with one.
+double positiveVolatility(double v, const char* query, const Date& date, const double* strike) {
+    if (v > 0.0 || std::isnan(v)) return v;
+    if (strike)
+        KEZ_FAIL_IN(query, "No volatility at ", date.ToString("-"), ", strike ", *strike,
+                    ": the caplet grid extrapolates to ", v);
+    KEZ_FAIL_IN(query, "No at-the-money volatility at ", date.ToString("-"), ": the caplet grid extrapolates to ", v);
+}
+
+} // namespace
+
 double GenericVolStripping::YieldVolAtTandK(const Date& date, double strike) const {
-    return ToYieldVolAtDate(interpolatedAt(date, strike), date);
+    return positiveVolatility(ToYieldVolAtDate(interpolatedAt(date, strike), date),
+                              "kez::GenericVolStripping::YieldVolAtTandK", date, &strike);
 }
 double GenericVolStripping::PriceVolAtTandK(const Date& date, double strike) const {
-    return ToPriceVolAtDate(interpolatedAt(date, strike), date);
+    return positiveVolatility(ToPriceVolAtDate(interpolatedAt(date, strike), date),
+                              "kez::GenericVolStripping::PriceVolAtTandK", date, &strike);
 }
-double GenericVolStripping::YieldATMVolAtT(const Date& date) const { return ToYieldVolAtDate(atmAt(date), date); }
-double GenericVolStripping::PriceATMVolAtT(const Date& date) const { return ToPriceVolAtDate(atmAt(date), date); }
+double GenericVolStripping::YieldATMVolAtT(const Date& date) const {
+    return positiveVolatility(ToYieldVolAtDate(atmAt(date), date), "kez::GenericVolStripping::YieldATMVolAtT", date,
+                              nullptr);
+}
+double GenericVolStripping::PriceATMVolAtT(const Date& date) const {
+    return positiveVolatility(ToPriceVolAtDate(atmAt(date), date), "kez::GenericVolStripping::PriceATMVolAtT", date,
+                              nullptr);
+}
 
 double GenericVolStripping::SpreadAtTAndK(const Date& date, double strike) const {
     return YieldVolAtTandK(date, strike) - YieldATMVolAtT(date);
@@ -195,16 +219,32 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
     if (fixingLag.length() == std::numeric_limits<int>::min())
         KEZ_FAIL_IN(kCtor, "The fixing lag is out of range");
 
+    // Lognormal caplets need positive strikes and volatilities (or premiums); a NaN would only
+    // surface as a failed solve far from its cause.
+    for (const double K : strikes)
+        if (!(K > 0.0 && std::isfinite(K)))
+            KEZ_FAIL_IN(kCtor, "Strike ", K, " is not a positive number: a lognormal cap has no volatility there");
+    for (std::size_t s = 0; s < strikes.size(); ++s)
+        for (std::size_t j = 0; j < capTerms.size(); ++j)
+            if (!(quotes[s][j] > 0.0 && std::isfinite(quotes[s][j])))
+                KEZ_FAIL_IN(kCtor, "Quote of the ", capTerms[j].ToString(), " cap at strike ", strikes[s], " is ",
+                            quotes[s][j], ": ", quotationType == PercentagePremium ? "a premium" : "a volatility",
+                            " must be a positive number");
+
     m_spotDate = m_calendar.AddBusinessDays(m_referenceDate, m_spotLag.length());
 
-    // Each term's count bounds the caplets it reads, so the schedule spans the longest term.
+    // Each term's count bounds the caplets it reads; the strips take the terms as consecutive
+    // segments of caplets, so a term must add caplets to the one before it.
     m_termCounts.clear();
     int n = 0;
     for (const Period& term : m_capTerms) {
         const int k = capletCountOf(term);
         if (k < 1) KEZ_FAIL_IN(kCtor, "Cap term ", term.ToString(), " is shorter than one caplet");
+        if (k <= n)
+            KEZ_FAIL_IN(kCtor, "Cap terms must be in increasing order: ", term.ToString(), " follows ",
+                        m_capTerms[m_termCounts.size() - 1].ToString());
         m_termCounts.push_back(k);
-        n = std::max(n, k);
+        n = k;
     }
     m_capletCount = n;
     const std::size_t un = static_cast<std::size_t>(n), ns = m_strikes.size(), nt = m_capTerms.size();
@@ -217,7 +257,6 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
     m_forwards.resize(un);
     m_bondForwards.resize(un);
     m_paymentDiscounts.resize(un);
-    m_fixingDiscounts.resize(un);
     for (std::size_t i = 0; i < un; ++i) {
         const Date unadjusted = m_spotDate + Period(static_cast<std::int32_t>(i) * m_indexTenor.length(), m_indexTenor.units());
         m_startDates[i] = m_calendar.Adjust(unadjusted, ModifiedFollowing);
@@ -228,7 +267,12 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
         m_forwards[i] = m_forwardCurve->ForwardRate(m_startDates[i], m_endDates[i], m_dayCounter, false, NoFrequency);
         m_bondForwards[i] = 1.0 / (1.0 + m_forwards[i] * m_accruals[i]);
         m_paymentDiscounts[i] = m_discountCurve->DiscountFactor(m_payInAdvance ? m_startDates[i] : m_endDates[i]);
-        m_fixingDiscounts[i] = m_discountCurve->DiscountFactor(m_fixingDates[i]);
+        if (!(m_forwards[i] > 0.0 && std::isfinite(m_forwards[i])))
+            KEZ_FAIL_IN(kCtor, "Caplet fixing on ", m_fixingDates[i].ToString("-"), " has the forward ", m_forwards[i],
+                        ": a lognormal caplet needs a positive forward");
+        if (!(m_paymentDiscounts[i] > 0.0 && std::isfinite(m_paymentDiscounts[i])))
+            KEZ_FAIL_IN(kCtor, "Caplet fixing on ", m_fixingDates[i].ToString("-"), " has the discount factor ",
+                        m_paymentDiscounts[i]);
     }
     m_termDates.resize(nt);
     m_termTimes.resize(nt);
@@ -266,8 +310,8 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
 
 double CapVolStripping::BlackPrice(double F, double K, double sigma, const Date& fixingDate, int sign) const {
     const double T = timeTo(fixingDate);
-    const double sT = sigma * std::sqrt(T);
-    // A fixed caplet (or no volatility) is worth its intrinsic value, not 0 / 0.
+    // A caplet fixed already (or without volatility) is worth its intrinsic value, not 0 / 0.
+    const double sT = sigma * std::sqrt(std::max(T, 0.0));
     if (!(sT > 0.0)) return std::isnan(sT) ? sT : std::max(sign * (F - K), 0.0);
     const double d1 = (std::log(F / K) + sigma * sigma * T / 2.0) / sT;
     const double d2 = d1 - sT;
@@ -276,31 +320,65 @@ double CapVolStripping::BlackPrice(double F, double K, double sigma, const Date&
 
 double CapVolStripping::BlackVega(double F, double K, double sigma, const Date& fixingDate) const {
     const double T = timeTo(fixingDate);
-    const double sT = sigma * std::sqrt(T);
+    const double sT = sigma * std::sqrt(std::max(T, 0.0));
     if (!(sT > 0.0)) return std::isnan(sT) ? sT : 0.0;
     const double d1 = (std::log(F / K) + sigma * sigma * T / 2.0) / sT;
     return normalPdf(d1) * F * std::sqrt(T);
 }
 
-double CapVolStripping::capPrice(std::size_t term, double K, const std::vector<double>& vols, bool priceForm) const {
+double CapVolStripping::capPrice(std::size_t term, double K, const std::vector<double>& vols) const {
     double sum = 0.0;
     const std::size_t k = static_cast<std::size_t>(m_termCounts[term]);
-    for (std::size_t i = 0; i < k; ++i) {
-        const double b = priceForm ? BlackPrice(m_bondForwards[i], m_bondStrikes[i], vols[i], m_fixingDates[i], 1)
-                                   : BlackPrice(m_forwards[i], K, vols[i], m_fixingDates[i], 1);
-        sum += m_paymentDiscounts[i] * m_accruals[i] * b;
-    }
+    for (std::size_t i = 0; i < k; ++i)
+        sum += m_paymentDiscounts[i] * m_accruals[i] * BlackPrice(m_forwards[i], K, vols[i], m_fixingDates[i], 1);
     return sum;
 }
 
+std::string CapVolStripping::capName(std::size_t term, double K) const {
+    return detail::concat("the ", m_capTerms[term].ToString(), " cap at strike ", K);
+}
+
+std::size_t CapVolStripping::termOfCaplet(std::size_t i) const {
+    std::size_t j = 0;
+    while (j + 1 < m_termCounts.size() && static_cast<std::size_t>(m_termCounts[j]) <= i) ++j;
+    return j;
+}
+
+namespace {
+
+// Every quoted cap must come back to within this fraction of its price (and an absolute floor for
+// caps worth next to nothing).
+constexpr double kCapRelativeTolerance = 1e-10;
+constexpr double kCapAbsoluteTolerance = 1e-15;
+constexpr double kCapletRelativeTolerance = 1e-12;
+
+double capTolerance(double price) { return kCapRelativeTolerance * std::fabs(price) + kCapAbsoluteTolerance; }
+
+bool positive(double v) { return v > 0.0 && std::isfinite(v); }
+
+} // namespace
+
 double CapVolStripping::CapImpliedVol(double premium, double K, const Date& maturity) const {
+    double low = 0.0, high = 0.0;
+    std::size_t count = 0;
+    for (; count < m_fixingDates.size() && m_fixingDates[count] <= maturity; ++count) {
+        const double w = m_paymentDiscounts[count] * m_accruals[count];
+        low += w * BlackPrice(m_forwards[count], K, 0.0, m_fixingDates[count], 1);
+        high += w * m_forwards[count];
+    }
+    const double tolerance = capTolerance(premium);
+    // No flat volatility reaches a premium outside the bounds of its caplets.
+    if (!(premium > low - tolerance && premium < high))
+        KEZ_FAIL_IN("kez::CapVolStripping::CapImpliedVol", "Cannot get implied vol: the premium ", premium,
+                    " of the cap fixing last on ", maturity.ToString("-"), " at strike ", K,
+                    " lies outside its no-arbitrage bounds (", low, ", ", high, ")");
     const double Ts = timeTo(m_spotDate);
     double sigma = std::sqrt(2.0 * std::fabs(std::log(m_forwards[0] / K)) / Ts);
     // At the money, or with no spot lag, the start above is 0 or infinite; start from 20 % instead.
     if (!std::isfinite(sigma) || sigma <= 0.0) sigma = 0.2;
     const auto priceAndVega = [&](double s, double& price, double& vega) {
         price = vega = 0.0;
-        for (std::size_t i = 0; i < m_fixingDates.size() && m_fixingDates[i] <= maturity; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             price += m_paymentDiscounts[i] * m_accruals[i] * BlackPrice(m_forwards[i], K, s, m_fixingDates[i], 1);
             vega += m_paymentDiscounts[i] * m_accruals[i] * BlackVega(m_forwards[i], K, s, m_fixingDates[i]);
         }
@@ -311,16 +389,17 @@ double CapVolStripping::CapImpliedVol(double premium, double K, const Date& matu
     // leaves it (the start above lies far out for strikes away from the first forward, where
     // plain Newton overshoots to a negative volatility) is replaced by the bracket's midpoint.
     double lo = 0.0, hi = std::numeric_limits<double>::infinity();
-    int updates = 0;
-    while (!(std::fabs(price - premium) <= 1e-15)) {
-        if (updates == 1000 || !std::isfinite(price)) throw "Cannot get implied vol";
+    for (int updates = 0; !(std::fabs(price - premium) <= tolerance); ++updates) {
+        // A bracket closed to one double before the premium is met has no answer either.
+        if (updates == 1000 || !std::isfinite(price) || lo == hi)
+            KEZ_FAIL_IN("kez::CapVolStripping::CapImpliedVol", "Cannot get implied vol: the premium ", premium,
+                        " of the cap fixing last on ", maturity.ToString("-"), " at strike ", K);
         if (price > premium) hi = std::min(hi, sigma);
         else lo = std::max(lo, sigma);
         double next = vega > 0.0 ? sigma - (price - premium) / vega : std::numeric_limits<double>::quiet_NaN();
         if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * sigma;
-        if (next == sigma) break; // the bracket has closed to one double
+        if (next == sigma) lo = hi = sigma;
         sigma = next;
-        ++updates;
         priceAndVega(sigma, price, vega);
     }
     return sigma;
@@ -328,16 +407,24 @@ double CapVolStripping::CapImpliedVol(double premium, double K, const Date& matu
 
 double CapVolStripping::CapletImpliedVol(double price, double F, double K, const Date& fixingDate, int sign) const {
     const double T = timeTo(fixingDate);
+    const double intrinsic = std::max(sign * (F - K), 0.0), upper = sign > 0 ? F : K;
+    const double tolerance = kCapletRelativeTolerance * std::fabs(price);
+    if (!(T > 0.0) || !(price > intrinsic - tolerance && price < upper)) return -1.0;
     double sigma = std::sqrt(2.0 * std::fabs(std::log(F / K)) / T);
     if (!std::isfinite(sigma) || sigma <= 0.0) sigma = 0.2;
-    double h = BlackPrice(F, K, sigma, fixingDate, sign);
-    if ((h - price) * (h - price) <= 1e-15) return sigma;
+    // Bracketed Newton: deep in or out of the money the vega is tiny and a plain step leaves the
+    // positive volatilities; the bracket's midpoint replaces such a step.
+    double lo = 0.0, hi = std::numeric_limits<double>::infinity();
     for (int k = 0; k < 1000; ++k) {
+        const double h = BlackPrice(F, K, sigma, fixingDate, sign);
+        if (std::fabs(h - price) <= tolerance) return sigma;
+        if (h > price) hi = sigma;
+        else lo = sigma;
         const double vega = BlackVega(F, K, sigma, fixingDate);
-        if (!(std::fabs(vega) >= 1e-15)) return -1.0;
-        sigma -= (h - price) / vega;
-        h = BlackPrice(F, K, sigma, fixingDate, sign);
-        if ((h - price) * (h - price) <= 1e-15) return sigma;
+        double next = vega > 0.0 ? sigma - (h - price) / vega : std::numeric_limits<double>::quiet_NaN();
+        if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * sigma;
+        if (next == sigma || !(next > 0.0)) return -1.0;
+        sigma = next;
     }
     return -1.0;
 }
@@ -348,120 +435,223 @@ void CapVolStripping::storeColumn(std::size_t s, std::size_t i, double sigma) {
             variableValue(v, sigma, m_forwards[i], m_expiryTimes[i], m_accruals[i]);
 }
 
+void CapVolStripping::requireRepriced(double K, const std::vector<double>& marketPrices,
+                                      const std::vector<double>& vols) const {
+    for (std::size_t i = 0; i < vols.size(); ++i)
+        if (!positive(vols[i]))
+            KEZ_FAIL_IN(kCtor, "No positive caplet volatilities reprice ", capName(termOfCaplet(i), K),
+                        ": the caplet fixing on ", m_fixingDates[i].ToString("-"), " would need ", vols[i]);
+    for (std::size_t j = 0; j < marketPrices.size(); ++j) {
+        const double model = capPrice(j, K, vols);
+        if (!(std::fabs(model - marketPrices[j]) <= capTolerance(marketPrices[j])))
+            KEZ_FAIL_IN(kCtor, "The caplet volatilities do not reprice ", capName(j, K), ": ", model,
+                        " against its quoted price ", marketPrices[j]);
+    }
+}
+
 void CapVolStripping::StripByNewton() {
     m_etoExpiryDates = m_etoStripping->ExpiryDates();
     const std::size_t n = static_cast<std::size_t>(m_capletCount), nt = m_capTerms.size();
     const bool yield = yieldFamily(m_interpolatedVariable);
-    const std::size_t var = static_cast<std::size_t>(m_interpolatedVariable);
     m_bondStrikes.assign(n, 0.0);
-    std::vector<double> parYield(nt), parPrice(nt), marketYield(nt), marketPrice(nt), modelYield(nt), modelPrice(nt);
-    std::vector<double> termValues(nt), sigma(n), sigmaP(n), flat(n);
+    std::vector<double> parYield(nt), market(nt), model(nt), termValues(nt), sigma(n), flat(n);
     for (std::size_t s = 0; s < m_strikes.size(); ++s) {
         const double K = m_strikes[s];
         for (std::size_t i = 0; i < n; ++i) m_bondStrikes[i] = 1.0 / (1.0 + K * m_accruals[i]);
+        // Each quoted cap is priced as quoted: its own caplets at its flat volatility, or its premium.
         for (std::size_t j = 0; j < nt; ++j) {
             const std::size_t L = static_cast<std::size_t>(m_termCounts[j] - 1);
-            const double sj = m_quotationType == ParYieldVolatility ? m_termQuotes[0][s][j]
-                                                                     : CapImpliedVol(m_premiums[s][j], K, m_termDates[j]);
+            double sj;
+            if (m_quotationType == ParYieldVolatility) {
+                sj = m_termQuotes[0][s][j];
+                std::fill(flat.begin(), flat.end(), sj);
+                market[j] = capPrice(j, K, flat);
+            } else {
+                market[j] = m_premiums[s][j];
+                // The premium of each term adds to the one before it: the added caplets are worth something.
+                double low = 0.0, high = 0.0;
+                for (std::size_t i = 0; i <= L; ++i) {
+                    const double w = m_paymentDiscounts[i] * m_accruals[i];
+                    low += w * BlackPrice(m_forwards[i], K, 0.0, m_fixingDates[i], 1);
+                    high += w * m_forwards[i];
+                }
+                if (!(market[j] > low - capTolerance(market[j]) && market[j] < high))
+                    KEZ_FAIL_IN(kCtor, "No positive caplet volatilities reprice ", capName(j, K), ": its premium ",
+                                market[j], " lies outside its no-arbitrage bounds (", low, ", ", high, ")");
+                sj = CapImpliedVol(market[j], K, m_termDates[j]);
+            }
             parYield[j] = sj;
-            parPrice[j] = variableValue(4, sj, m_forwards[L], m_expiryTimes[L], m_accruals[L]);
             termValues[j] = variableValue(m_interpolatedVariable, sj, m_forwards[L], m_expiryTimes[L], m_accruals[L]);
-            std::fill(flat.begin(), flat.end(), sj);
-            marketYield[j] = capPrice(j, K, flat, false);
-            std::fill(flat.begin(), flat.end(), parPrice[j]);
-            marketPrice[j] = capPrice(j, K, flat, true);
         }
         Interpolation<double, double, double> term(m_termTimes, termValues,
                                                    static_cast<InterpolationMethod>(m_interpolationMethod), EXTRAP_LINEAR);
         if (m_interpolationMethod == INTERP_CLAMPEDCUBIC) term.autoSetBoundaryDerivatives();
+        const Date lastEto = m_etoCount > 0 ? m_etoExpiryDates[static_cast<std::size_t>(m_etoCount - 1)] : Date();
         for (std::size_t i = 0; i < n; ++i) {
             const double F = m_forwards[i], tau = m_accruals[i], T = m_expiryTimes[i];
-            if (m_fixingDates[i] > m_termDates[0]) {
+            const double toYield = (1.0 + F * tau) / (F * tau);
+            if (m_etoCount > 0 && m_fixingDates[i] <= lastEto) {
+                sigma[i] = yield ? m_etoStripping->YieldVolAtTandK(m_fixingDates[i], K)
+                                 : m_etoStripping->PriceVolAtTandK(m_fixingDates[i], K) * toYield;
+            } else if (m_fixingDates[i] > m_termDates[0]) {
                 const double v = term.Interpolate(T);
-                if (yield) {
-                    sigma[i] = ToYieldVol(v, F, T, tau);
-                    sigmaP[i] = tau * sigma[i] * F / (1.0 + F * tau);
-                } else {
-                    sigmaP[i] = ToPriceVol(v, F, T, tau);
-                    sigma[i] = sigmaP[i] * (1.0 + F * tau) / (F * tau);
-                }
+                sigma[i] = yield ? ToYieldVol(v, F, T, tau) : ToPriceVol(v, F, T, tau) * toYield;
             } else {
                 sigma[i] = parYield[0];
-                sigmaP[i] = parPrice[0];
             }
+            // An interpolation that overshoots below zero gives no usable start: its cap's own flat volatility does.
+            if (!positive(sigma[i])) sigma[i] = parYield[termOfCaplet(i)];
         }
-        for (std::size_t j = 0; j < nt; ++j) {
-            modelYield[j] = capPrice(j, K, sigma, false);
-            modelPrice[j] = capPrice(j, K, sigmaP, true);
-        }
-        if (yield) SolveCapletVols(K, marketYield, modelYield, sigma);
-        else SolveCapletVols(K, marketPrice, modelPrice, sigmaP);
-
-        for (std::size_t i = 0; i < n; ++i) {
-            if (yield) {
-                storeColumn(s, i, sigma[i]);
-            } else {
-                const double F = m_forwards[i], T = m_expiryTimes[i], p = sigmaP[i];
-                m_capletVols[4][i][s] = p;
-                m_capletVols[5][i][s] = p * F;
-                m_capletVols[6][i][s] = p * F * T;
-                m_capletVols[7][i][s] = p * p * T;
-            }
-        }
-        (void)var;
+        // The variable only shapes the start: every family solves for the caplets' own Black
+        // volatilities on the rate, the quantity the quotes are made of, and stores each form of them.
+        SolveCapletVols(K, market, model, sigma);
+        for (std::size_t i = 0; i < n; ++i) storeColumn(s, i, sigma[i]);
     }
 }
 
 void CapVolStripping::SolveCapletVols(double strike, const std::vector<double>& marketPrices,
                                       std::vector<double>& modelPrices, std::vector<double>& vols) {
     const double K = strike;
-    const bool yield = yieldFamily(m_interpolatedVariable);
     const std::size_t n = vols.size(), nt = marketPrices.size();
-    const double tolerance = std::fabs(m_forwards[0] - K) < 0.5 * m_forwards[0] ? 1e-5 : 1e-3;
-    std::vector<double> r(nt);
-    const auto error = [&] {
+    if (nt != m_capTerms.size() || n != static_cast<std::size_t>(m_capletCount)) throw "Dimensions don't match";
+    modelPrices.resize(nt);
+    std::vector<double> tolerance(nt);
+    for (std::size_t j = 0; j < nt; ++j) tolerance[j] = capTolerance(marketPrices[j]);
+    const auto priceAll = [&](const std::vector<double>& v, std::vector<double>& out) {
+        for (std::size_t j = 0; j < nt; ++j) out[j] = capPrice(j, K, v);
+    };
+    // Residuals in units of each cap's tolerance, so that short and long caps weigh alike.
+    const auto merit = [&](const std::vector<double>& model) {
         double e = 0.0;
         for (std::size_t j = 0; j < nt; ++j) {
-            r[j] = modelPrices[j] - marketPrices[j];
-            e += r[j] * r[j];
+            const double x = (model[j] - marketPrices[j]) / tolerance[j];
+            e += x * x;
         }
-        return std::sqrt(e);
+        return e;
     };
-    double err = error();
-    int updates = 0;
-    DenseMatrix J(nt, std::vector<double>(n, 0.0)), A;
-    // A NaN error compares false with the tolerance: it is a failure, not convergence.
-    while (err > tolerance || std::isnan(err)) {
-        if (updates == 100 || std::isnan(err)) throw "Newton doesn't converge";
+    const auto converged = [&](const std::vector<double>& model) {
         for (std::size_t j = 0; j < nt; ++j)
-            for (std::size_t i = 0; i < n; ++i) {
-                if (m_fixingDates[i] <= m_termDates[j]) {
-                    const double vega = yield ? BlackVega(m_forwards[i], K, vols[i], m_fixingDates[i])
-                                              : BlackVega(m_bondForwards[i], m_bondStrikes[i], vols[i], m_fixingDates[i]);
-                    J[j][i] = m_fixingDiscounts[i] * m_accruals[i] * vega;
-                } else {
-                    J[j][i] = 0.0;
-                }
-            }
-        PseudoInverse(J, A);
+            if (!(std::fabs(model[j] - marketPrices[j]) <= tolerance[j])) return false;
+        return true;
+    };
+    std::vector<double> shape(vols);
+    for (double& v : shape)
+        if (!positive(v)) v = 0.2;
+    vols = shape;
+    priceAll(vols, modelPrices);
+
+    // Newton on the cap prices, each step the least-norm change of the caplet volatilities; a step
+    // that leaves the positive volatilities or does not bring the caps closer is halved.
+    DenseMatrix J(nt, std::vector<double>(n, 0.0)), A;
+    std::vector<double> step(n), trial(n), trialPrices(nt);
+    double current = merit(modelPrices);
+    for (int updates = 0; updates < 100 && !converged(modelPrices); ++updates) {
+        for (std::size_t j = 0; j < nt; ++j)
+            for (std::size_t i = 0; i < n; ++i)
+                J[j][i] = m_fixingDates[i] <= m_termDates[j]
+                              ? m_paymentDiscounts[i] * m_accruals[i] * BlackVega(m_forwards[i], K, vols[i], m_fixingDates[i])
+                              : 0.0;
+        try {
+            PseudoInverse(J, A);
+        } catch (...) {
+            break; // the bracketed strip below takes over
+        }
         for (int i = 0; i < m_etoCount && static_cast<std::size_t>(i) < A.size(); ++i)
             std::fill(A[static_cast<std::size_t>(i)].begin(), A[static_cast<std::size_t>(i)].end(), 0.0);
-        if (A.empty() || A.front().size() != r.size()) throw "Dimensions don't match";
+        if (A.size() != n || A.front().size() != nt) throw "Dimensions don't match";
         for (std::size_t i = 0; i < n; ++i) {
-            double step = 0.0;
-            for (std::size_t j = 0; j < nt; ++j) step += A[i][j] * r[j];
-            vols[i] -= step;
+            step[i] = 0.0;
+            for (std::size_t j = 0; j < nt; ++j) step[i] += A[i][j] * (modelPrices[j] - marketPrices[j]);
         }
-        ++updates;
-        for (std::size_t j = 0; j < nt; ++j) modelPrices[j] = capPrice(j, K, vols, !yield);
-        err = error();
+        bool accepted = false;
+        for (double damping = 1.0; damping > 1e-6 && !accepted; damping *= 0.5) {
+            bool usable = true;
+            for (std::size_t i = 0; i < n && usable; ++i) {
+                trial[i] = vols[i] - damping * step[i];
+                usable = positive(trial[i]);
+            }
+            if (!usable) continue;
+            priceAll(trial, trialPrices);
+            const double m = merit(trialPrices);
+            if (m < current) {
+                vols.swap(trial);
+                modelPrices.swap(trialPrices);
+                current = m;
+                accepted = true;
+            }
+        }
+        if (!accepted) break;
+    }
+    // A stalled Newton (the pseudo-inverse is only so accurate, and a cap may need a caplet near
+    // zero) hands its last, positive volatilities to the bracketed strip as the shape to scale.
+    if (!converged(modelPrices)) {
+        shape = vols;
+        stripBySegments(K, marketPrices, shape, vols);
+        priceAll(vols, modelPrices);
+    }
+    requireRepriced(K, marketPrices, vols);
+}
+
+void CapVolStripping::stripBySegments(double K, const std::vector<double>& marketPrices,
+                                      const std::vector<double>& shape, std::vector<double>& vols) const {
+    // Each cap fixes the caplets it adds to the cap before it up to one scale of their starting
+    // volatilities; its price rises with that scale from the caplets' intrinsic values to their
+    // forwards, so a scale exists exactly when the cap lies between those bounds.
+    const std::size_t nt = marketPrices.size(), eto = static_cast<std::size_t>(std::max(m_etoCount, 0));
+    std::size_t first = 0;
+    for (std::size_t j = 0; j < nt; ++j) {
+        const std::size_t last = static_cast<std::size_t>(m_termCounts[j]);
+        double fixed = 0.0, low = 0.0, high = 0.0;
+        for (std::size_t i = 0; i < last; ++i) {
+            const double w = m_paymentDiscounts[i] * m_accruals[i];
+            if (i < first || i < eto) {
+                fixed += w * BlackPrice(m_forwards[i], K, vols[i], m_fixingDates[i], 1);
+            } else {
+                low += w * BlackPrice(m_forwards[i], K, 0.0, m_fixingDates[i], 1);
+                high += w * m_forwards[i];
+            }
+        }
+        const double target = marketPrices[j] - fixed, tolerance = capTolerance(marketPrices[j]);
+        if (!(target > low - tolerance && target < high + tolerance))
+            KEZ_FAIL_IN(kCtor, "No positive caplet volatilities reprice ", capName(j, K), ": its caplets after ",
+                        j == 0 ? std::string("the spot date") : capName(j - 1, K), " must be worth ", target,
+                        ", outside their no-arbitrage bounds (", low, ", ", high, ")");
+        const auto segment = [&](double scale, double& value, double& vega) {
+            value = -target;
+            vega = 0.0;
+            for (std::size_t i = std::max(first, eto); i < last; ++i) {
+                const double w = m_paymentDiscounts[i] * m_accruals[i];
+                value += w * BlackPrice(m_forwards[i], K, scale * shape[i], m_fixingDates[i], 1);
+                vega += w * shape[i] * BlackVega(m_forwards[i], K, scale * shape[i], m_fixingDates[i]);
+            }
+        };
+        double scale = 1.0, lo = 0.0, hi = std::numeric_limits<double>::infinity(), value, vega;
+        bool found = false;
+        for (int k = 0; k < 400 && !found; ++k) {
+            segment(scale, value, vega);
+            if (std::fabs(value) <= tolerance) {
+                found = true;
+                break;
+            }
+            (value > 0.0 ? hi : lo) = scale;
+            double next = vega > 0.0 ? scale - value / vega : std::numeric_limits<double>::quiet_NaN();
+            if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * scale;
+            if (next == scale || !(next > 0.0)) break;
+            scale = next;
+        }
+        if (!found)
+            KEZ_FAIL_IN(kCtor, "No positive caplet volatilities reprice ", capName(j, K), " to within ", tolerance,
+                        ": the nearest misses by ", value);
+        for (std::size_t i = std::max(first, eto); i < last; ++i) vols[i] = scale * shape[i];
+        first = last;
     }
 }
 
 void CapVolStripping::StripByBootstrap() {
-    const std::size_t n = static_cast<std::size_t>(m_capletCount);
+    const std::size_t n = static_cast<std::size_t>(m_capletCount), nt = m_capTerms.size();
     const std::size_t var = static_cast<std::size_t>(m_interpolatedVariable);
     m_bondStrikes.assign(n, 0.0);
+    std::vector<double> sigma(n), flat(n), market(nt);
     for (std::size_t a = 0; a < m_strikes.size(); ++a) {
         const double K = m_strikes[a];
         for (std::size_t i = 0; i < n; ++i) m_bondStrikes[i] = 1.0 / (1.0 + K * m_accruals[i]);
@@ -469,22 +659,38 @@ void CapVolStripping::StripByBootstrap() {
                                                    static_cast<InterpolationMethod>(m_interpolationMethod), EXTRAP_LINEAR);
         if (m_interpolationMethod == INTERP_CLAMPEDCUBIC) term.autoSetBoundaryDerivatives();
         const double firstQuote = m_termQuotes[0][a][0];
+        // Discounted, accrued value of the caplets stripped so far.
         double S = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
             const double F = m_forwards[i], T = m_expiryTimes[i], tau = m_accruals[i];
-            double sigma;
+            const double w = m_paymentDiscounts[i] * tau;
             if (T > m_termTimes[0]) {
                 const double p = m_fixingDates[i] > m_termDates[0] ? ToYieldVol(term.Interpolate(T), F, T, tau) : firstQuote;
+                if (!positive(p))
+                    KEZ_FAIL_IN(kCtor, "No caplet volatility for ", capName(termOfCaplet(i), K),
+                                ": the par volatility interpolated at the caplet fixing on ",
+                                m_fixingDates[i].ToString("-"), " is ", p);
                 double C = 0.0;
-                for (std::size_t j = 0; j <= i; ++j) C += BlackPrice(m_forwards[j], K, p, m_fixingDates[j], 1);
-                sigma = CapletImpliedVol(C - S, F, K, m_fixingDates[i], 1);
-                if (sigma == -1.0) sigma = i > 0 ? m_capletVols[0][i - 1][a] : firstQuote;
+                for (std::size_t j = 0; j <= i; ++j)
+                    C += m_paymentDiscounts[j] * m_accruals[j] * BlackPrice(m_forwards[j], K, p, m_fixingDates[j], 1);
+                const double target = (C - S) / w;
+                sigma[i] = CapletImpliedVol(target, F, K, m_fixingDates[i], 1);
+                if (sigma[i] < 0.0)
+                    KEZ_FAIL_IN(kCtor, "No caplet volatility for ", capName(termOfCaplet(i), K),
+                                ": the caplet fixing on ", m_fixingDates[i].ToString("-"), " would be worth ", target,
+                                " on its forward ", F, ", outside its no-arbitrage bounds (",
+                                BlackPrice(F, K, 0.0, m_fixingDates[i], 1), ", ", F, ")");
             } else {
-                sigma = firstQuote;
+                sigma[i] = firstQuote;
             }
-            storeColumn(a, i, sigma);
-            S += BlackPrice(F, K, sigma, m_fixingDates[i], 1);
+            storeColumn(a, i, sigma[i]);
+            S += w * BlackPrice(F, K, sigma[i], m_fixingDates[i], 1);
         }
+        for (std::size_t j = 0; j < nt; ++j) {
+            std::fill(flat.begin(), flat.end(), m_termQuotes[0][a][j]);
+            market[j] = capPrice(j, K, flat);
+        }
+        requireRepriced(K, market, sigma);
     }
 }
 

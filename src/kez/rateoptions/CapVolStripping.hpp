@@ -5,6 +5,7 @@
 // interpolates over grids built once at construction), so one object may serve several threads.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -131,6 +132,7 @@ public:
     double BlackPrice(double F, double K, double sigma, const Date& fixingDate, int sign) const;
     double BlackVega(double F, double K, double sigma, const Date& fixingDate) const;
     double CapImpliedVol(double premium, double K, const Date& maturity) const;
+    // -1 when no positive volatility gives the price to within a relative 1e-12.
     double CapletImpliedVol(double price, double F, double K, const Date& fixingDate, int sign) const;
 
     int CapletCount() const { return m_capletCount; }
@@ -148,9 +150,16 @@ public:
 
 private:
     int capletCountOf(const Period& term) const;
-    double capPrice(std::size_t term, double K, const std::vector<double>& vols, bool priceForm) const;
+    // Discounted, accrued Black price of the cap of term `term` with caplet yield volatilities `vols`.
+    double capPrice(std::size_t term, double K, const std::vector<double>& vols) const;
+    std::string capName(std::size_t term, double K) const;
+    std::size_t termOfCaplet(std::size_t i) const;
     void StripByNewton();
     void StripByBootstrap();
+    // Caplet volatilities scaled segment by segment, each scale bracketed: the fallback of a stalled Newton.
+    void stripBySegments(double K, const std::vector<double>& marketPrices, const std::vector<double>& shape,
+                         std::vector<double>& vols) const;
+    void requireRepriced(double K, const std::vector<double>& marketPrices, const std::vector<double>& vols) const;
     void storeColumn(std::size_t column, std::size_t i, double sigma);
 
     Period m_spotLag;
@@ -174,7 +183,6 @@ private:
     std::vector<double> m_bondForwards;
     std::vector<double> m_bondStrikes;
     std::vector<double> m_paymentDiscounts;
-    std::vector<double> m_fixingDiscounts;
 };
 
 } // namespace kez

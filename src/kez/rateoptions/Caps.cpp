@@ -45,6 +45,11 @@ void CapletFloorlet::SetAll(const boost::shared_ptr<YieldCurve>& curve, const st
     m_kernelStrike = strike;
     // Also refuses a NaN strike, which would otherwise price silently to NaN.
     if (!(strike >= 0.0)) KEZ_FAIL_IN("CapletFloorlet::SetAll", "Strike must be positive.");
+    // An infinite strike prices to NaN and every Greek to 0: no such caplet exists.
+    if (!std::isfinite(strike)) KEZ_FAIL_IN("CapletFloorlet::SetAll", "Strike must be finite, not ", strike);
+    if (!(volatility >= 0.0 && std::isfinite(volatility)))
+        KEZ_FAIL_IN("CapletFloorlet::SetAll", "Volatility must be a non-negative number, not ", volatility);
+    if (!std::isfinite(notional)) KEZ_FAIL_IN("CapletFloorlet::SetAll", "Notional must be finite, not ", notional);
     m_forwardBondPrice = 1.0 / (1.0 + m_accrual * m_forwardRate);
     m_strikeBondPrice = m_kernelBondStrike = 1.0 / (1.0 + m_accrual * strike);
     m_isFloor = m_capFloorSign > 0.0 ? 0 : 1;
@@ -70,14 +75,16 @@ void CapletFloorlet::setUpOnCurve(const boost::shared_ptr<YieldCurve>& curve) {
 }
 
 void CapletFloorlet::BuildKernel() {
+    // A caplet without volatility is its payoff on today's forward: the kernel's expired form,
+    // which gives the intrinsic value and the limits of the Greeks.
+    const bool noVolatility = m_volatility == 0.0;
+    const double sigma = noVolatility ? 1.0 : m_volatility, T = noVolatility ? 0.0 : m_timeToExpiry;
     // The price-volatility caplet pays max(0, PK - PF): a put on the forward bond price (a
     // floorlet a call), so that its value tends to its payoff at expiry.
     if (m_pricingMethod == 2)
-        m_kernel.emplace(m_isFloor ? 0 : 1, m_kernelBondStrike, m_volatility, m_timeToExpiry, m_timeToExpiry, 0.0, 0.0,
-                         m_forwardBondPrice);
+        m_kernel.emplace(m_isFloor ? 0 : 1, m_kernelBondStrike, sigma, T, T, 0.0, 0.0, m_forwardBondPrice);
     else
-        m_kernel.emplace(m_isFloor, m_kernelStrike, m_volatility, m_timeToExpiry, m_timeToExpiry, 0.0, 0.0,
-                         m_forwardRate);
+        m_kernel.emplace(m_isFloor, m_kernelStrike, sigma, T, T, 0.0, 0.0, m_forwardRate);
 }
 
 const BSVanilla& CapletFloorlet::kernel() {
@@ -219,16 +226,6 @@ void CapletFloorlet::ResetYC(const boost::shared_ptr<YieldCurve>& curve, bool fl
 
 // --- CapFloor --------------------------------------------------------------------------------------
 
-namespace {
-
-// Built on first use (the holiday file is read then); a failed build is retried by the next cap.
-const Calendar& audBoundaryCalendar() {
-    static const Calendar calendar("AUD");
-    return calendar;
-}
-
-} // namespace
-
 CapFloor::CapFloor(int type, const Date&, const Date& start, const Date& maturity, int frequency, double strike,
                    int paymentType, bool priceVolatility, const YieldCurve& curve, const CapVolStripping& stripping,
                    int, const DayCounter& dayCounter, double notional, const Calendar& calendar) {
@@ -254,36 +251,23 @@ void CapFloor::build(int type, const Date& start, const Date& maturity, int freq
                             false, true, false, true, true, Date(), false);
     const std::vector<Date>& dates = schedule.Dates();
     if (dates.empty()) throw std::out_of_range("invalid vector subscript");
-    const Date d0 = dates.front();
     const int n = static_cast<int>(dates.size()) - 1;
-    // Caplet boundaries need whole months per period.
     if (frequency != 1 && frequency != 2 && frequency != 4 && frequency != 12)
         KEZ_FAIL_IN(where, "Cap frequency must be 1, 2, 4 or 12");
+    // A non-finite strike or notional would be read off the stripping and priced to NaN.
+    if (!std::isfinite(strike)) KEZ_FAIL_IN(where, "Strike must be finite, not ", strike);
+    if (!std::isfinite(notional)) KEZ_FAIL_IN(where, "Notional must be finite, not ", notional);
+    // Each caplet's volatility is the stripping's at the caplet's own expiry, its period start.
     m_capletVols.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
     for (int i = 0; i < n; ++i)
-        m_capletVols[static_cast<std::size_t>(i)] = stripping.YieldVolAtTandK(dates[static_cast<std::size_t>(i) + 1], strike);
+        m_capletVols[static_cast<std::size_t>(i)] = stripping.YieldVolAtTandK(dates[static_cast<std::size_t>(i)], strike);
     if (paymentType != 0 && paymentType != 1) KEZ_FAIL_IN(where, "PaymentType must be: InAdvance or InArrears!");
     const boost::shared_ptr<YieldCurve> shared(new YieldCurve(curve));
     if (n < 1) throw " Must have at least one caplet/floorlet in cap or floor.";
 
-    // Boundaries: d0 and d0 + k periods, rolled ModifiedFollowing, up to the rolled end. The
-    // boundaries roll on the "AUD" holidays whatever the cap's own calendar, as the legacy
-    // per-currency date generator of the cap always did; stored caps and their users rely on it.
-    const Calendar& boundaryCalendar = audBoundaryCalendar();
-    const int months = 12 / frequency;
-    const Date end = boundaryCalendar.Adjust(d0 + Period(n * months, Months), ModifiedFollowing);
-    m_dates.clear();
-    m_dates.push_back(boundaryCalendar.Adjust(d0, ModifiedFollowing));
-    for (int k = 1;; ++k) {
-        const Date d = boundaryCalendar.Adjust(d0 + Period(k * months, Months), ModifiedFollowing);
-        if (!(d < end)) break;
-        m_dates.push_back(d);
-    }
-    m_dates.push_back(end);
-    m_numCaplets = static_cast<std::int32_t>(m_dates.size()) - 1;
-    // Volatilities were read per schedule period; the boundaries give the same count here.
-    m_capletVols.resize(static_cast<std::size_t>(m_numCaplets), m_capletVols.empty() ? 0.0 : m_capletVols.back());
-
+    // The caplets run over the schedule's own periods, so they end on its maturity.
+    m_dates = dates;
+    m_numCaplets = n;
     m_capletsFloorlets.assign(static_cast<std::size_t>(m_numCaplets), CapletFloorlet());
     Clear();
     for (std::size_t i = 0; i < m_capletsFloorlets.size(); ++i) {

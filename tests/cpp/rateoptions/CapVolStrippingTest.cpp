@@ -157,26 +157,30 @@ TEST(CapVolStripping, PremiumQuotesOfFlatVolCapsStripToThatVol) {
         for (std::size_t k = 0; k < kStrikes.size(); ++k) EXPECT_NEAR(s.CapletVols(0)[i][k], 0.25, 1e-6);
 }
 
-TEST(CapVolStripping, BootstrapMatchesTheUndiscountedParCapPrices) {
+TEST(CapVolStripping, BootstrapMatchesTheDiscountedAccruedParCapPrices) {
     StripInputs setup;
     setup.stripping = kez::StripByBootstrapMethod;
     for (std::size_t s = 0; s < kStrikes.size(); ++s)
         for (std::size_t j = 0; j < kTerms.size(); ++j) setup.quotes[s][j] = 0.15 + 0.01 * j;
     const CapVolStripping st = setup.build();
     const Schedule sc = scheduleOf(st);
-    // Caplet 20 (5.0 years) lies between the 3Y and 5Y terms: its par vol is the linear
-    // interpolation of the term quotes in the terms' last expiry times.
+    // Caplet 18 (4.5 years) lies between the 3Y and 5Y terms: its par vol is the linear
+    // interpolation of the term quotes in the terms' last expiry times, and the caplets up to it
+    // price, discounted and accrued, as a cap at that par vol.
     const std::vector<double>& tt = st.TermTimes();
     for (std::size_t s = 0; s < kStrikes.size(); ++s) {
         const double K = kStrikes[s];
         const std::size_t i = 18;
         const double p = 0.17 + (0.18 - 0.17) * (sc.T[i] - tt[2]) / (tt[3] - tt[2]);
-        double par = 0.0, stripped = 0.0;
-        for (std::size_t j = 0; j <= i; ++j) {
-            par += black(sc.F[j], K, p, sc.T[j]);
-            stripped += black(sc.F[j], K, st.CapletVols(0)[j][s], sc.T[j]);
+        std::vector<double> stripped;
+        for (const auto& row : st.CapletVols(0)) stripped.push_back(row[s]);
+        const double par = capPrice(sc, static_cast<int>(i) + 1, K, std::vector<double>(sc.F.size(), p));
+        EXPECT_NEAR(capPrice(sc, static_cast<int>(i) + 1, K, stripped), par, 1e-11 * par) << K;
+        // Every quoted cap reprices.
+        for (std::size_t j = 0; j < kTerms.size(); ++j) {
+            const double quote = capPrice(sc, sc.counts[j], K, std::vector<double>(sc.F.size(), 0.15 + 0.01 * j));
+            EXPECT_NEAR(capPrice(sc, sc.counts[j], K, stripped), quote, 1e-10 * quote) << K << " " << j;
         }
-        EXPECT_NEAR(stripped, par, 1e-7) << K;
         // Caplets within the first term keep its quote.
         EXPECT_DOUBLE_EQ(st.CapletVols(0)[2][s], 0.15);
     }
@@ -200,8 +204,8 @@ TEST(CapVolStripping, QueriesReadTheStoredGrid) {
     EXPECT_NEAR(st.ATMRate(fixing), F, 1e-15);
     EXPECT_EQ(kez_test::thrownText([&] { st.YieldVolAtTandK(fixing, std::nan("")); }), "Interpolation: the point to interpolate at is not a number");
     // The price volatility of a caplet: σ F τ / (1 + F τ).
-    // The query rebuilds the caplet from the date: start two calendar days on, one index tenor long.
-    const Date start = fixing + 2, end = kez::Calendar().AddPeriod(start, Period("3M"), true, false);
+    // The query rebuilds the caplet from the date: start two business days on, one index tenor long.
+    const Date start = kez::Calendar().AddBusinessDays(fixing, 2), end = kez::Calendar().AddPeriod(start, Period("3M"), true, false);
     const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
     const double Fq = st.ForwardCurve().ForwardRate(start, end, dc, false, kez::NoFrequency), tq = dc.YearFraction(start, end);
     EXPECT_NEAR(st.PriceVolAtTandK(fixing, 0.03), st.CapletVols(0)[i][1] * Fq * tq / (1 + Fq * tq), 1e-15);
@@ -277,10 +281,10 @@ TEST(CapVolStripping, RefusesBadInputs) {
         c.edit(s);
         EXPECT_EQ(kez_test::errorMessage([&] { s.build(); }), c.expected);
     }
-    // Terms out of order: the schedule still spans the longest one.
+    // Terms out of order would be stripped as if they were in order.
     StripInputs unordered;
     unordered.terms = {Period("10Y"), Period("1Y"), Period("2Y"), Period("3Y"), Period("5Y"), Period("7Y")};
-    EXPECT_EQ(unordered.build().CapletCount(), 40);
+    EXPECT_EQ(kez_test::errorMessage([&] { unordered.build(); }), "Cap terms must be in increasing order: 1Y follows 10Y");
     StripInputs wrongMethod;
     wrongMethod.stripping = 2;
     EXPECT_EQ(kez_test::bareText([&] { wrongMethod.build(); }), "Wrong stripping method");
@@ -288,8 +292,8 @@ TEST(CapVolStripping, RefusesBadInputs) {
     noStrikes.strikes.clear();
     noStrikes.quotes.assign(3, std::vector<double>(kTerms.size(), 0.2));
     EXPECT_NE(kez_test::errorMessage([&] { noStrikes.build(); }), kez_test::nothingThrown);
-    // Negative forwards have no lognormal caplet: the solver fails rather than storing NaN.
+    // Negative forwards have no lognormal caplet: refused rather than stripped to NaN.
     StripInputs negative;
     negative.rate = -0.01;
-    EXPECT_EQ(kez_test::bareText([&] { negative.build(); }), "Newton doesn't converge");
+    EXPECT_EQ(kez_test::errorMessage([&] { negative.build(); }).substr(0, 36), "Caplet fixing on 2025-01-15 has the ");
 }

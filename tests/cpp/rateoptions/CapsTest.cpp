@@ -112,7 +112,7 @@ TEST(CapletFloorlet, Refusals) {
     EXPECT_EQ(kez_test::errorMessage(make(std::nan(""), 0.2, kStart, kEnd)), "Strike must be positive.");
     EXPECT_EQ(kez_test::bareText(make(0.03, 0.2, kStart, kStart)), " Tenor must be positive.");
     EXPECT_EQ(kez_test::bareText(make(0.03, 0.2, kRef - 1, kEnd)), " Expiry must be non-negative.");
-    EXPECT_EQ(kez_test::errorMessage(make(0.03, 0.0, kStart, kEnd)), "volatility must be a positive percentage!");
+    EXPECT_EQ(kez_test::errorMessage(make(0.03, -0.2, kStart, kEnd)), "Volatility must be a non-negative number, not -0.2");
     CapletFloorlet cf;
     EXPECT_EQ(kez_test::bareText([&] {
                   cf.SetAll(boost::shared_ptr<kez::YieldCurve>(new kez::YieldCurve(curve)), "X", 0.03, 0.2, kStart,
@@ -183,16 +183,15 @@ TEST(CapFloor, IsTheSumOfItsCapletsAtTheStrippedVols) {
     EXPECT_NEAR(cap.Price(), expected, 1e-6);
 }
 
-TEST(CapFloor, BoundariesRollOnTheAustralianHolidaysWhateverTheCapCalendar) {
-    // 2025-01-27 (Monday) is Australia Day observed in the sample holiday file: on a weekend-only
-    // cap calendar the schedule starts there, but the caplet boundaries roll on the "AUD" list:
-    // 01-27 -> 01-28, 04-27 (Sunday) -> 04-28, 07-27 (Sunday) -> 07-28, 10-27 (Monday) stays,
-    // and the end 2026-01-27 (Tuesday, the day after the 2026 holiday) stays.
+TEST(CapFloor, BoundariesAreTheScheduleDatesOnTheCapCalendar) {
+    // On a weekend-only cap calendar the quarterly dates from Monday 2025-01-27 roll
+    // ModifiedFollowing: 04-27 (Sunday) -> 04-28, 07-27 (Sunday) -> 07-28, 10-27 (Monday) stays,
+    // and the end 2026-01-27 (Tuesday) stays.
     const kez::YieldCurve curve = flatCurve(0.03);
     const kez::CapVolStripping strip = flatStripping(0.2);
     kez::CapFloor cap(1, kRef, Date("2025-01-27"), Date("2026-01-27"), 4, 0.03, 0, false, curve, strip, 0,
                       kez::DayCounter(kez::DayCounter::Act365Fixed), 1e6, kez::Calendar());
-    EXPECT_EQ(cap.StartDates(), (std::vector<Date>{Date("2025-01-28"), Date("2025-04-28"), Date("2025-07-28"),
+    EXPECT_EQ(cap.StartDates(), (std::vector<Date>{Date("2025-01-27"), Date("2025-04-28"), Date("2025-07-28"),
                                                    Date("2025-10-27")}));
     EXPECT_EQ(cap.EndDates().back(), Date("2026-01-27"));
 }
