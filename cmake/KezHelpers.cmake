@@ -11,6 +11,40 @@ function(kez_area_sources)
   endif()
 endfunction()
 
+# Test code is compiled for a quick build rather than for speed: the library under test keeps its
+# release flags. Sanitizer builds keep line tables, so that their reports name the test's line.
+if(KEZ_SANITIZE)
+  set(KEZ_TEST_COMPILE_FLAGS -O1 -g1)
+else()
+  set(KEZ_TEST_COMPILE_FLAGS -O0 -g0)
+endif()
+
+# The headers nearly every test reads, parsed once for all the test programs. GCC takes a
+# precompiled header only from a compile with the same options, so it is built by a test program
+# of its own with the test programs' settings, and the others reuse it.
+set(KEZ_TEST_PCH_HEADERS
+  <algorithm> <cmath> <cstdlib> <cstring> <functional> <limits> <map> <memory> <set> <sstream>
+  <stdexcept> <string> <thread> <utility> <vector>
+  <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/property_tree/ptree.hpp>
+  <gtest/gtest.h>
+  [["support/Expect.hpp"]] [["kez/core/Error.hpp"]] [["kez/curves/YieldCurve.hpp"]]
+  [["kez/instruments/CalibrationSet.hpp"]])
+
+function(_kez_test_settings target)
+  target_link_libraries(${target} PRIVATE kez GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_options(${target} PRIVATE ${KEZ_WARNINGS} ${KEZ_TEST_COMPILE_FLAGS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/cpp)
+endfunction()
+
+function(_kez_test_pch_holder)
+  if(TARGET kez_test_pch)
+    return()
+  endif()
+  add_executable(kez_test_pch ${CMAKE_SOURCE_DIR}/tests/cpp/support/PchHolder.cpp)
+  _kez_test_settings(kez_test_pch)
+  target_precompile_headers(kez_test_pch PRIVATE ${KEZ_TEST_PCH_HEADERS})
+endfunction()
+
 # Each folder of tests/cpp calls kez_area_tests(<area>): one GoogleTest executable per area,
 # registered with ctest as one test, run from the source root so that data/ is at hand.
 function(kez_area_tests area)
@@ -18,11 +52,16 @@ function(kez_area_tests area)
   if(NOT _srcs)
     return()
   endif()
+  _kez_test_pch_holder()
   set(_exe test_${area})
-  add_executable(${_exe} ${_srcs})
-  target_link_libraries(${_exe} PRIVATE kez GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_options(${_exe} PRIVATE ${KEZ_WARNINGS})
-  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/cpp)
-  target_compile_definitions(${_exe} PRIVATE KEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The source root is compiled into one small file per program rather than into every test
+  # file, so that the compiler cache serves a fresh clone in another folder.
+  set(_source_dir ${CMAKE_SOURCE_DIR}/tests/cpp/support/SourceDir.cpp)
+  add_executable(${_exe} ${_srcs} ${_source_dir})
+  _kez_test_settings(${_exe})
+  target_precompile_headers(${_exe} REUSE_FROM kez_test_pch)
+  set_source_files_properties(${_source_dir} PROPERTIES
+    COMPILE_DEFINITIONS KEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME cpp_${area} COMMAND ${_exe} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endfunction()

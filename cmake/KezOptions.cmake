@@ -13,7 +13,8 @@ option(KEZ_ENABLE_CUDA "Compile the CUDA kernels (needs nvcc)" ${_kez_cuda_defau
 # ccache, with the base directory set so that a fresh clone elsewhere hits the same cache.
 find_program(KEZ_CCACHE ccache)
 if(KEZ_CCACHE)
-  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KEZ_CCACHE})
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KEZ_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CUDA_COMPILER_LAUNCHER ${_launcher})
@@ -30,6 +31,11 @@ if(KEZ_ENABLE_CUDA)
 endif()
 
 set(KEZ_WARNINGS -Wall -Wextra)
+
+# Optimised code with line tables only: back traces and sanitizer reports name files and lines,
+# and the compiler spends far less time on full variable-location information.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 # Sanitized builds of the whole tree (library, tests, Python modules): "address" runs
 # AddressSanitizer with the undefined-behaviour checks, any of which fails the run; "thread" runs

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/SourceDir.hpp"
+
 #include <boost/make_shared.hpp>
 
 #include <cmath>
@@ -27,7 +29,7 @@ const Date kToday(10, 1, 2025);
 const boost::shared_ptr<YieldCurve> kNoCurve;
 
 boost::shared_ptr<Calendar> cny() {
-    ::setenv("KEZ_HOLIDAYS_PATH", KEZ_SOURCE_DIR "/data/Holidays.txt", 1);
+    ::setenv("KEZ_HOLIDAYS_PATH", kez_test::sourcePath("data/Holidays.txt").c_str(), 1);
     return boost::make_shared<Calendar>("CNY");
 }
 

@@ -2,6 +2,8 @@
 // methods, known and past fixings, compounding, cash flows and risk.
 #include <gtest/gtest.h>
 
+#include "support/SourceDir.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -460,7 +462,7 @@ TEST(CalResetRate, WeightsRunFromTheStartDate) {
 
 class DailyAverage : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KEZ_HOLIDAYS_PATH", KEZ_SOURCE_DIR "/data/Holidays.txt", 1); }
+    void SetUp() override { ::setenv("KEZ_HOLIDAYS_PATH", kez_test::sourcePath("data/Holidays.txt").c_str(), 1); }
 };
 
 TEST_F(DailyAverage, WeightsCoverTheDaysEvenToAHolidayEnd) {

@@ -2,6 +2,8 @@
 // conventions (looked up first, updated only when registered) and lookups from several threads.
 #include <gtest/gtest.h>
 
+#include "support/SourceDir.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -85,7 +87,7 @@ std::vector<std::string> split(const std::string& row, std::size_t head) {
 
 class Conventions : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KEZ_HOLIDAYS_PATH", KEZ_SOURCE_DIR "/data/Holidays.txt", 1); }
+    void SetUp() override { ::setenv("KEZ_HOLIDAYS_PATH", kez_test::sourcePath("data/Holidays.txt").c_str(), 1); }
 };
 
 class BuiltInRows : public Conventions, public ::testing::WithParamInterface<const char*> {};

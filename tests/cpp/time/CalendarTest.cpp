@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/SourceDir.hpp"
+
 #include "kez/core/Error.hpp"
 #include "kez/time/MUtils.hpp"
 #include "kez/time/Calendar.hpp"
@@ -439,7 +441,7 @@ TEST_F(HolidayFile, BuildTreeLibraryReadsTheSourceSample) {
     // Wherever the build folder lies, inside the source tree or not, the library built there
     // reads the source tree's sample file.
     EXPECT_TRUE(fs::equivalent(Calendar::FindHolidayFile(kez::MUtils::getModuleDirectory()),
-                               fs::path(KEZ_SOURCE_DIR) / "data" / "Holidays.txt"));
+                               fs::path(kez_test::sourceDir()) / "data" / "Holidays.txt"));
 }
 
 TEST_F(HolidayFile, CalendarsBuiltFromManyThreadsSeeOneTable) {
