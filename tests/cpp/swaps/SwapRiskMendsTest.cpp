@@ -217,6 +217,76 @@ TEST(NegativeRates, FixedRateMayBeNegativeButNotNaN) {
 }
 
 // ------------------------------------------------------------------------------------------------
+// Inputs that are no numbers
+
+struct NaNQuote {
+    const char* name;
+    kez::CalibrationInstrumentPtr (*instrument)(double quote);
+    const char* named; // how the failure names the instrument
+};
+
+std::ostream& operator<<(std::ostream& os, const NaNQuote& c) { return os << c.name; }
+
+class NaNQuotes : public ::testing::TestWithParam<NaNQuote> {};
+
+// A quote that is no number cannot be fitted: every solver refuses it by the instrument's name
+// (the failures used to be anonymous solver texts).
+TEST_P(NaNQuotes, AreRefusedByName) {
+    const NaNQuote c = GetParam();
+    for (int variable : {0, 2}) {
+        for (bool global : {false, true}) {
+            auto set = swapSet(0.03, {0.032, 0.034, 0.037, 0.039});
+            set->add(c.instrument(std::numeric_limits<double>::quiet_NaN()));
+            const std::string text =
+                errorMessage([&] { kez::SwapCurve(kRef, set, variable, 2, kAct360, global); });
+            EXPECT_NE(text.find(c.named), std::string::npos) << text;
+            EXPECT_NE(text.find("is not a finite number"), std::string::npos) << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instruments, NaNQuotes,
+    ::testing::Values(
+        NaNQuote{"Deposit",
+                 [](double q) {
+                     return kez::CalibrationInstrumentPtr(new kez::Diro(kAct360, kRef, ymd(2025, 7, 15), q));
+                 },
+                 "Diro '181D' maturing on 2025-07-15"},
+        NaNQuote{"Overnight",
+                 [](double q) { return kez::CalibrationInstrumentPtr(new kez::OvernightRate(kAct360, kRef, kRef + 1, q)); },
+                 "OvernightRate '1D' maturing on 2025-01-16"},
+        NaNQuote{"Future",
+                 [](double q) {
+                     return kez::CalibrationInstrumentPtr(
+                         new kez::DiroFuture(kAct360, ymd(2025, 6, 18), ymd(2025, 9, 18), q, 0.0));
+                 },
+                 "DiroFuture 'Jun 25' maturing on 2025-09-18"},
+        NaNQuote{"Swap",
+                 [](double q) {
+                     const kez::VanillaSwapCurveData record(kRef, {ymd(2032, 1, 15)}, {0.03}, plainConvention(), {},
+                                                            {}, kez::Calendar());
+                     // Requoted after it was built: the legs refuse a NaN rate themselves.
+                     record.m_instruments.at(0)->Quote(q);
+                     return record.m_instruments.at(0);
+                 },
+                 "VanillaSwap '' maturing on 2032-01-15"}),
+    [](const ::testing::TestParamInfo<NaNQuote>& info) { return info.param.name; });
+
+// A known fixing that is no number used to read as a missing one and be replaced by the curve's
+// forward (a finite value came out); a margin that is no number gave NaN values.
+TEST(NaNInputs, FixingsAndMarginsAreRefusedByName) {
+    FloatTerms t;
+    t.reference = ymd(2025, 3, 1);
+    t.known = {{ymd(2025, 1, 15), std::numeric_limits<double>::quiet_NaN()}};
+    EXPECT_EQ(errorMessage([&] { t.build(); }), "The known fixing on 2025-01-15 is not a finite number: nan");
+    t.known = {{ymd(2025, 1, 15), 0.031}};
+    EXPECT_NO_THROW(t.build());
+    t.margin = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(errorMessage([&] { t.build(); }), "The margin is not a finite number: nan");
+}
+
+// ------------------------------------------------------------------------------------------------
 // Risk type and the bumped curves of swap curves
 
 // An empty risk type reads "PV01"; the reported keys were "-VanillaSwap--46093".
