@@ -40,7 +40,8 @@ public:
     MYieldCurve(const MYieldCurve&) = delete;
     MYieldCurve& operator=(const MYieldCurve&) = delete;
 
-    // Handle of a new curve, the pillar values shifted; the curve belongs to nobody.
+    // Handle of a new curve whose continuous zero rate at every pillar is moved by the shift
+    // (decimal, 0.0001 for a basis point), whatever variable the curve stores; it belongs to nobody.
     void* BumpCurve(double shift);
     // Handle of a copy whose reference and value dates are the date; the copy belongs to nobody.
     void* CloneCurve(const std::string& date);

@@ -36,6 +36,17 @@ def test_every_swap_reprices_to_its_quote(curve):
     assert list(hooks.calibrationSwapFairRates(curve.getHandler())) == pytest.approx(QUOTES, abs=1e-12)
 
 
+@pytest.mark.parametrize("variable", [0, 1, 2])
+def test_negative_quotes_build_a_curve_that_reprices_them(usd, variable):
+    # Swaps quoted below zero were refused ("Coupon must not be negative!").
+    quotes = [-0.0045, -0.0031, -0.0012, 0.0004]
+    n = len(ENDS)
+    curve = kez.MSwapCurve(REF, variable, 2, 1, 1, 1, usd, 0, json.dumps([SPOT] * n), json.dumps(ENDS),
+                           json.dumps(quotes), json.dumps([4] * n), json.dumps([4] * n), "[]", "[]")
+    assert list(hooks.calibrationSwapFairRates(curve.getHandler())) == pytest.approx(quotes, abs=1e-12)
+    assert curve.DiscountFactor("2027/01/17") > 1.0
+
+
 def test_matches_the_curve_built_in_cpp(curve, usd):
     dates = ["2025/06/30", "2026/01/17", "2028/03/15", "2030/01/17", "2035/01/17", "2040/01/17"]
     cpp = hooks.cppSwapCurveDiscountFactors(REF, [SPOT] * 4, ENDS, QUOTES, 4, 1, 1, 1, 0, 2, usd.getHandler(), dates)

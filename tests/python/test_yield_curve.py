@@ -82,6 +82,26 @@ def test_bump_and_clone_give_new_curves_owned_by_nobody(curve):
                                                                          rel=1e-12)
 
 
+@pytest.mark.parametrize("variable,method", [(-1, 2), (0, 2), (1, 2), (2, 2), (2, 4)])
+def test_bump_moves_every_pillar_zero_rate_whatever_the_variable(variable, method):
+    base = kez.MYieldCurve(REF, PILLARS, ZEROS, 366, variable, method)
+    for shift in (1e-4, -1e-4):
+        bumped = kez.MYieldCurve(base.BumpCurve(shift))
+        for date in ("2026/01/02", "2030/01/02"):
+            t = own(REF, date)
+            assert bumped.DiscountFactor(date) == pytest.approx(base.DiscountFactor(date) * math.exp(-shift * t),
+                                                                rel=1e-13)
+
+
+def test_bump_of_discount_factors_is_not_a_shift_of_the_factors():
+    # Factors e^-0.03 at one year and e^-0.3 at ten, log-linear: a basis point on the factors gave
+    # 0.860808887 at five years, the zero-rate shift gives e^-0.1505 = 0.860277730.
+    ref = "2025/03/12"
+    curve = kez.MYieldCurve(ref, '["2026/03/12","2035/03/12"]', "[0.03,0.03]", 366, 2, 4)
+    bumped = kez.MYieldCurve(curve.BumpCurve(1e-4))
+    assert bumped.DiscountFactor("2030/03/12") == pytest.approx(math.exp(-0.1505), rel=1e-13)
+
+
 def test_getHandler_is_one_handle_of_type_yield_curve(curve):
     handle = curve.getHandler()
     assert hooks.issuedAddress(handle) == hooks.issuedAddress(curve.getHandler())

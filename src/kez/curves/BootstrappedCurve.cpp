@@ -64,7 +64,23 @@ double BootstrappedCurve::storedValue(double x, double t) const {
     }
 }
 
+void BootstrappedCurve::refuseQuotesThatAreNoNumbers() const {
+    for (const auto& pillar : m_pillarList) {
+        double quote;
+        try {
+            quote = pillar.second->yield();
+        } catch (...) {
+            // An instrument without a rate of its own is checked by its pricing.
+            continue;
+        }
+        if (!std::isfinite(quote))
+            KEZ_FAIL("The quote of ", pillar.second->className(true), " '", pillar.second->Label(), "' maturing on ",
+                     pillar.first.ToISOString(), " is not a finite number (", quote, "): the curve cannot be fitted");
+    }
+}
+
 void BootstrappedCurve::LocalBootstrap() {
+    refuseQuotesThatAreNoNumbers();
     if (m_useGlobalSolver) {
         GlobalBootstrap();
         return;
@@ -157,6 +173,7 @@ bool isCorrupt(const std::vector<double>& z) {
 } // namespace
 
 void BootstrappedCurve::GlobalBootstrap() {
+    refuseQuotesThatAreNoNumbers();
     const std::size_t n = m_pillarList.size();
     if (n == 0) KEZ_FAIL("The global bootstrap needs at least one pillar instrument");
     if (m_firstGuesses.size() != n) KEZ_FAIL("Invalid first guesses");

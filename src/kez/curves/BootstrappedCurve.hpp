@@ -83,6 +83,9 @@ public:
 protected:
     // The pillar value that a solved rate x stands for at time t.
     virtual double storedValue(double x, double t) const;
+    // A quote that is no finite number cannot be fitted: raised naming its instrument before the
+    // solvers turn it into an anonymous failure.
+    void refuseQuotesThatAreNoNumbers() const;
 
     std::vector<std::pair<Date, CalibrationInstrumentPtr>> m_pillarList;
 };

@@ -269,10 +269,11 @@ std::vector<double> SwapCurve::ObjectiveFunction(const std::vector<double>& x) {
     return values;
 }
 
-// A pillar value enters the curve only between the pillars next to it (linear interpolation,
-// flat or linear beyond the last pillar), so an instrument whose reads of this curve all lie
-// before the pillar preceding the moved one prices exactly as it did at the base trial: its
-// residual is taken from there, bit for bit, rather than priced again.
+// A pillar value enters the curve only between the pillars next to it (linear interpolation;
+// beyond the last pillar flat, linear, or for discount factors the last segment's forward), so an
+// instrument whose reads of this curve all lie before the pillar preceding the moved one prices
+// exactly as it did at the base trial: its residual is taken from there, bit for bit, rather than
+// priced again.
 std::vector<double> SwapCurve::ObjectiveFunctionShifted(const std::vector<double>& x, std::size_t i) {
     const std::size_t n = m_pillarList.size();
     bool reuse = pillarsActLocally() && m_baseTrial.size() == n && x.size() == n && i < n &&

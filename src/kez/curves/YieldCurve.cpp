@@ -367,13 +367,31 @@ double YieldCurve::InterpolatedValue(double t) const {
         case -1:
         case 0:
         case 1: return m_interpolation.Interpolate(t) + m_ZeroRateSpread;
-        case 2: return -std::log(m_interpolation.Interpolate(t)) / t + m_ZeroRateSpread;
+        case 2: return -std::log(InterpolatedDiscountFactor(t)) / t + m_ZeroRateSpread;
         default: throw "Wrong interpolated variable";
         }
     }
     for (double ti : m_times)
         if (ti > 0.0) return InterpolatedValue(ti);
     return 0.0;
+}
+
+double YieldCurve::InterpolatedDiscountFactor(double t) const {
+    const CurveInterpolation& ip = m_interpolation;
+    const std::size_t n = ip.X.size();
+    // A straight line in the factor itself crosses zero soon after the last pillar of a steep
+    // curve; beyond the pillars the factor keeps the forward rate of the end segment instead.
+    bool ffq = static_cast<int>(ip.m_method) == 7;
+    for (const auto& range : ip.m_interpolationMethods) ffq = ffq || static_cast<int>(range.second) == 7;
+    if (n < 2 || n != ip.Y.size() || static_cast<int>(ip.m_extrapolation) != 2 || ffq ||
+        !(t < ip.X[0] || t > ip.X[n - 1]))
+        return ip.Interpolate(t);
+    const std::size_t i = t < ip.X[0] ? 0 : n - 2;
+    const double t0 = ip.X[i], t1 = ip.X[i + 1];
+    const double l0 = std::log(ip.Y[i]), l1 = std::log(ip.Y[i + 1]);
+    const double end = t < t0 ? l0 : l1;
+    const double te = t < t0 ? t0 : t1;
+    return std::exp(end + (l1 - l0) / (t1 - t0) * (t - te));
 }
 
 const std::type_info* YieldCurve::dayFactorType() const {
@@ -626,8 +644,18 @@ YieldCurve YieldCurve::fromContinuousRates(const YieldCurve& source, const std::
 YieldCurve YieldCurve::BumpCurve(double shift) const {
     YieldCurve out(*this);
     if (m_dates.empty() || m_variables.empty()) return out;
-    for (double& v : out.m_variables)
-        v += shift;
+    // Each pillar's continuous zero rate moves by the shift, so every discount factor at a pillar
+    // time t is multiplied by exp(-shift t), whatever variable the curve stores.
+    for (std::size_t i = 0; i < out.m_variables.size(); ++i) {
+        double& v = out.m_variables[i];
+        const double t = i < m_times.size() ? m_times[i] : 0.0;
+        switch (m_interpolatedVariable) {
+        case -1: v = (1.0 + v) * std::exp(shift) - 1.0; break;
+        case 0: v = isZeroTime(t) ? v + shift : ((1.0 + v * t) * std::exp(shift * t) - 1.0) / t; break;
+        case 2: v *= std::exp(-shift * t); break;
+        default: v += shift; break;
+        }
+    }
     out.RefreshInterpolation();
     return out;
 }

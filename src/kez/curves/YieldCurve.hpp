@@ -156,6 +156,10 @@ public:
     virtual double GetZeroRateSpread() const;
     virtual void SetZeroRateSpread(double spread);
 
+    // The interpolated pillar discount factor of a curve of discount factors at time t: linear
+    // in its logarithm (flat forward) beyond the pillars where the interpolation would extrapolate
+    // the factor linearly.
+    double InterpolatedDiscountFactor(double t) const;
     double ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
                        Frequency frequency) const;
     // DiscountFactor(t) for t = m_dayCounter.YearFraction(m_referenceDate, date), which the caller
@@ -171,8 +175,9 @@ public:
     std::vector<Period> StandardPillarTenors();
     std::pair<std::vector<Period>, std::vector<double>> GetPillars();
 
-    // A parallel shift of the curve variable; the result keeps the curve's dates, variable,
-    // method, day counter, calendar and label.
+    // A parallel shift of the continuous zero rates (under the curve's day count) at every
+    // pillar, stored back in the curve's own variable; the result keeps the curve's dates,
+    // variable, method, day counter, calendar and label.
     YieldCurve BumpCurve(double shift) const;
     // Continuous zero rates on the pillar tenors, one tenor shifted; the result interpolates the
     // curve's own variable and keeps its day counter and calendar.

@@ -3,6 +3,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/Logger.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/FXForwardPoint.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
@@ -29,12 +30,28 @@ void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const
         KEZ_FAIL_IN("CalibrationSet::InstrumentsByMaturity", "No maturity rule for the ", what, " of the set");
 }
 
+// "VanillaSwap '1Y' quoted 0.05": enough for a user to find the instrument among the quotes.
+std::string describe(const CalibrationInstrumentPtr& instrument, const std::string& label) {
+    std::string text = instrument->className(true) + " '" + label + "'";
+    try {
+        text += detail::concat(" quoted ", instrument->Quote());
+    } catch (...) {
+        // An instrument without a quote is named by its class and label alone.
+    }
+    return text;
+}
+
 // Files one instrument under its maturity (kind 2: its end date), the later one winning a date.
+// A curve has one pillar per date, so the instrument replaced is not fitted: that is said, not
+// left for the user to find in a mispriced instrument.
 void fileUnderMaturity(InstrumentsByDate& map, const CalibrationInstrumentPtr& instrument, int kind, bool a, bool b,
                        bool c, bool d) {
     const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
     const std::string label = instrument->Label();
     CalibrationInstrumentPtr& slot = map[maturity];
+    if (slot && slot != instrument && shouldLog(loglevel::warn))
+        logWarn("Calibration set: " + describe(instrument, label) + " replaces " + describe(slot, slot->Label()) +
+                ", which matures on the same date " + maturity.ToISOString() + " and is left out of the curve");
     slot = instrument;
     if (slot->m_label.empty()) slot->m_label = label;
 }
@@ -453,14 +470,8 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturityCredit() const {
     InstrumentsByDate map;
     if (m_creditDefaultSwaps.empty()) return map;
     const CalibrationSet::CreditDefaultSwapRow& row = requireCreditRow();
-    for (const auto& typed : m_creditDefaultSwaps) {
-        CalibrationInstrumentPtr instrument = row.asInstrument(typed);
-        const Date maturity = instrument->EndDate();
-        const std::string label = instrument->Label();
-        CalibrationInstrumentPtr& slot = map[maturity];
-        slot = instrument;
-        if (slot->m_label.empty()) slot->m_label = label;
-    }
+    for (const auto& typed : m_creditDefaultSwaps)
+        fileUnderMaturity(map, row.asInstrument(typed), 2, false, false, false, false);
     return map;
 }
 

@@ -15,7 +15,9 @@ Date checkedMaturity(const Date& settlement, const Date& maturity) {
     // A null settlement would pass the order check and accrue from serial day 0.
     if (settlement.IsNull())
         KEZ_FAIL_IN("ShortEndInstrument::ShortEndInstrument", "Short end instrument settlement date must be set.");
-    if (maturity <= settlement) throw " Short end instrument maturity date must be after settlement date.";
+    if (maturity <= settlement)
+        KEZ_FAIL_IN("ShortEndInstrument::ShortEndInstrument",
+                    " Short end instrument maturity date must be after settlement date.");
     return maturity;
 }
 

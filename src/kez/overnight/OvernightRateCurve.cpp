@@ -381,7 +381,7 @@ double OvernightRateCurve::InterpolatedValue(double t) const {
     if (t == 0.0) return 0.0;
     switch (m_interpolatedVariable) {
     case 1: return m_interpolation.Interpolate(t);
-    case 2: return -std::log(m_interpolation.Interpolate(t)) / t;
+    case 2: return -std::log(InterpolatedDiscountFactor(t)) / t;
     default: return -std::log(DiscountFactor(t)) / t;
     }
 }
@@ -395,7 +395,7 @@ double OvernightRateCurve::DiscountFactor(double t1, double t2) const {
         const double z1 = t1 == 0.0 ? 0.0 : m_interpolation.Interpolate(t1);
         return std::exp(z1 * t1 - m_interpolation.Interpolate(t2) * t2);
     }
-    case 2: return m_interpolation.Interpolate(t2) / m_interpolation.Interpolate(t1);
+    case 2: return InterpolatedDiscountFactor(t2) / InterpolatedDiscountFactor(t1);
     default: throw kBadVariable;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cmath>
+
 #include "kez/core/Error.hpp"
 
 namespace kez {
@@ -36,7 +38,9 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     if (referenceDate.IsNull() || startDate.IsNull() || maturityDate.IsNull())
         KEZ_FAIL("referenceDate, startDate, and maturityDate must be set!");
     if (!(notional > 0.0)) KEZ_FAIL("Notional must great than zero!");
-    if (!(coupon >= 0.0)) KEZ_FAIL("Coupon must not be negative!");
+    // Negative coupons are sound market data (negative-rate markets); only a coupon that is no
+    // number is refused.
+    if (!std::isfinite(coupon)) KEZ_FAIL("Coupon must be a finite number!");
 
     m_referenceDate = referenceDate;
     m_startDate = startDate;
@@ -168,9 +172,12 @@ double FixedLeg::DV01() {
 }
 
 double FixedLeg::PVBP(const YieldCurvePtr&, const YieldCurvePtr& discountCurve) {
+    if (!discountCurve) KEZ_FAIL("A fixed leg's PVBP needs a discount curve");
     m_computedRates = m_rates;
+    leavePaidPeriodsOut(discountCurve->m_referenceDate, false);
     const double base = PresentValue(discountCurve, false, 15, true, true);
     for (double& r : m_computedRates) r += 0.0001;
+    leavePaidPeriodsOut(discountCurve->m_referenceDate, false);
     return PresentValue(discountCurve, false, 15, true, true) - base;
 }
 
@@ -189,16 +196,16 @@ double FixedLeg::Price(const YieldCurvePtr& discountCurve) {
     const Date R = discountCurve->m_referenceDate;
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     if (pay.empty() || pay.back() < R) return 0.0;
-    const std::size_t k = m_paymentType == 0 ? 1 : 0;
-    for (std::size_t i = k; i < pay.size() && pay[i] <= R && i - k < m_computedRates.size(); ++i)
-        m_computedRates[i - k] = 0.0;
+    leavePaidPeriodsOut(R, false);
     return PresentValue(discountCurve, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
 }
 
 double FixedLeg::Price(const Curve&, const Curve& c1, const Curve&, const Curve&, double) { return Price(c1); }
 
 double FixedLeg::UnitRateValue(const YieldCurvePtr& discountCurve) {
+    if (!discountCurve) KEZ_FAIL("A fixed leg is valued on a discount curve");
     m_computedRates.assign(m_calculationStartDates.Size(), 1.0);
+    leavePaidPeriodsOut(discountCurve->m_referenceDate, false);
     return PresentValue(discountCurve, false, 15, true, true);
 }
 

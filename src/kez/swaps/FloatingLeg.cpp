@@ -110,6 +110,11 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
         KEZ_FAIL("Accrue frequency not support! only support Annual, Semiannual, Quaterly, Bimonthly, Monthly.");
     // Fixing dates step back by the lag: the one lag that has no negative cannot be stepped.
     if (fixingLag == std::numeric_limits<int>::min()) KEZ_FAIL("The fixing lag is out of range: ", fixingLag);
+    if (!std::isfinite(margin)) KEZ_FAIL("The margin is not a finite number: ", margin);
+    // A fixing that is no number would read as a missing one below and be replaced by a forward.
+    for (const auto& fixing : knownFixings)
+        if (!std::isfinite(fixing.second))
+            KEZ_FAIL("The known fixing on ", fixing.first.ToISOString(), " is not a finite number: ", fixing.second);
     m_firstFixing = 0.0;
     m_secondFixing = 0.0;
 

@@ -75,11 +75,7 @@ double FloatingLeg::Price(const YieldCurvePtr& E, const YieldCurvePtr& D, int me
     }
     const Date R = D->m_referenceDate;
     if (pay.empty() || pay.back() < R) return 0.0;
-    const std::size_t k = m_paymentType == IN_ARREARS ? 1 : 0;
-    for (std::size_t j = 0; j + k < pay.size() && pay[j + k] <= R && j < m_computedRates.size(); ++j) {
-        m_computedRates[j] = 0.0;
-        if (j < m_multiCurveSpreadAdjFlows.size()) m_multiCurveSpreadAdjFlows[j] = 0.0;
-    }
+    leavePaidPeriodsOut(R, true);
     return PresentValue(D, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
 }
 
@@ -117,7 +113,9 @@ double FloatingLeg::PriceWithVariableEquals0(const YieldCurvePtr& E, const Yield
 }
 
 double FloatingLeg::UnitRateValue(const YieldCurvePtr&, const YieldCurvePtr& D) {
+    if (!D) KEZ_FAIL("A floating leg is valued on a discount curve");
     m_computedRates.assign(m_calculationStartDates.Size(), 1.0);
+    leavePaidPeriodsOut(D->m_referenceDate, false);
     return PresentValue(D, false, 15, true, true);
 }
 
@@ -207,8 +205,11 @@ double FloatingLeg::PVBP(const YieldCurvePtr& E, const YieldCurvePtr& D) {
             }
         }
     }
+    if (!D) KEZ_FAIL("A floating leg's PVBP needs a discount curve");
+    leavePaidPeriodsOut(D->m_referenceDate, false);
     const double base = PresentValue(D, true, 15, m_hasInitialExchange, m_hasFinalExchange);
     for (double& r : m_computedRates) r += 0.0001;
+    leavePaidPeriodsOut(D->m_referenceDate, false);
     return PresentValue(D, true, 15, m_hasInitialExchange, m_hasFinalExchange) - base;
 }
 

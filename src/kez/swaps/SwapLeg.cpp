@@ -305,6 +305,16 @@ bool SwapLeg::SetParameter(const std::string& name, const std::vector<double>& v
 // ------------------------------------------------------------------------------------------------
 // Present value
 
+void SwapLeg::leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo) {
+    const std::vector<Date>& pay = m_paymentSchedule.Dates();
+    // In arrears period j is paid at the end of its period, otherwise at its start.
+    const std::size_t k = m_paymentType == 0 ? 1 : 0;
+    for (std::size_t j = 0; j + k < pay.size() && pay[j + k] <= date && j < m_computedRates.size(); ++j) {
+        m_computedRates[j] = 0.0;
+        if (spreadFlowsToo && j < m_multiCurveSpreadAdjFlows.size()) m_multiCurveSpreadAdjFlows[j] = 0.0;
+    }
+}
+
 double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange, int roundingDigits,
                              bool initialExchange, bool finalExchange) {
     if (!discountCurve || m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;

@@ -177,6 +177,9 @@ public:
 protected:
     // The curves are copied in here because a curve cannot be assigned once built.
     SwapLeg(const YieldCurve& discountCurve, const YieldCurve& estimationCurve);
+    // Sets to 0 the computed rate (and the spread-adjustment flow, when asked) of every period
+    // paid on or before the date, so that a valuation at that date leaves such periods out.
+    void leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo);
 };
 
 using SwapLegPtr = boost::shared_ptr<SwapLeg>;

@@ -1361,7 +1361,7 @@ Period VanillaSwap::Tenor() { return m_tenor; }
 
 std::string VanillaSwap::Label() { return m_label; }
 
-std::string VanillaSwap::RiskType() { return m_risktype; }
+std::string VanillaSwap::RiskType() { return CalibrationInstrument::RiskType(); }
 
 boost::shared_ptr<CalibrationInstrument> VanillaSwap::clone() {
     return boost::shared_ptr<CalibrationInstrument>(Clone());

@@ -80,14 +80,11 @@ TEST(SwapCurve, VeryShortAndVeryLongBillsAndRangeEnds) {
 TEST(SwapCurve, NaNQuoteIsAnError) {
     const Date ref = ymd(2025, 1, 15);
     const auto set = kez_test::diroSet(ref, {ymd(2025, 7, 15)}, {std::nan("")});
-    EXPECT_EQ(kez_test::errorMessage([&] {
-                  SwapCurve(ref, set, 1, 2, kActAct, false);
-              }).rfind("Both Newton and Brent solvers failed: ", 0),
-              0u);
-    EXPECT_EQ(kez_test::errorMessage([&] {
-                  SwapCurve(ref, set, 1, 2, kActAct, true);
-              }).rfind("NewtonGlobal solver failed even with relaxed parameters. Original error: ", 0),
-              0u);
+    // Refused by the instrument's name before either solver starts.
+    const std::string named = "The quote of Diro '181D' maturing on 2025-07-15 is not a finite number (nan): the "
+                              "curve cannot be fitted";
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, set, 1, 2, kActAct, false); }), named);
+    EXPECT_EQ(kez_test::errorMessage([&] { SwapCurve(ref, set, 1, 2, kActAct, true); }), named);
 }
 
 TEST(SwapCurve, RefusesBadInput) {

@@ -127,7 +127,7 @@ TEST(CurveData, BumpsAndUseFlags) {
               "Data size must be equal!");
     EXPECT_EQ(errorMessage([&] { DiroCurveData(kAct360, kRef, std::vector<Date>{}, std::vector<double>{}, {}, {}); }),
               "is Uses must be true(1) or false(0)!");
-    EXPECT_EQ(kez_test::bareText([&] { DiroCurveData(kAct360, kRef, {kRef}, {0.01}, {}, {}); }),
+    EXPECT_EQ(kez_test::errorMessage([&] { DiroCurveData(kAct360, kRef, {kRef}, {0.01}, {}, {}); }),
               " Short end instrument maturity date must be after settlement date.");
 }
 

@@ -107,11 +107,11 @@ TEST(ShortEndInstruments, BillPricing) {
     diro.Quote(0.05);
     EXPECT_DOUBLE_EQ(diro.yield(), 0.05);
 
-    EXPECT_EQ(bareText([] { Diro(kAct360, kRef, kRef, 0.01); }),
+    EXPECT_EQ(errorMessage([] { Diro(kAct360, kRef, kRef, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
     EXPECT_EQ(errorMessage([] { Diro(kAct360, Date(), kRef, 0.01); }),
               "Short end instrument settlement date must be set.");
-    EXPECT_EQ(bareText([] { OvernightRate(kAct360, kRef, kRef - 1, 0.01); }),
+    EXPECT_EQ(errorMessage([] { OvernightRate(kAct360, kRef, kRef - 1, 0.01); }),
               " Short end instrument maturity date must be after settlement date.");
     // An overnight deposit has no price of its own.
     OvernightRate on(kAct360, kRef, kRef + 1, 0.01);

@@ -37,14 +37,8 @@ TEST_P(CurrencyLegRegion, FixedLegIsItsDiscountingSum) {
                                kez::Calendar(), kez::Quarterly, kez::ModifiedFollowing, dc, kez::Quarterly,
                                kez::ModifiedFollowing, dc, true, true);
     };
-    if (r.coupon < 0.0) {
-        // Fixed legs take no negative coupon, whatever the rates.
-        EXPECT_EQ(errorMessage([&] { build(); }), "Coupon must not be negative!");
-        return;
-    }
-    const CurrencySwapLeg leg(kXccyRef, kXccyStart, kXccyEnd, kez::Date(), 1, N, r.coupon, curve, curve,
-                              kez::Calendar(), kez::Quarterly, kez::ModifiedFollowing, dc, kez::Quarterly,
-                              kez::ModifiedFollowing, dc, true, true);
+    // Negative coupons (negative-rate markets) are discounted like any other.
+    const CurrencySwapLeg leg = build();
     const std::vector<kez::Date> q = xccyQuarterEnds();
     double npv = -N * flatDf(r.z, kXccyRef, q[0]);
     for (std::size_t i = 1; i < q.size(); ++i)

@@ -228,8 +228,9 @@ TEST_F(FixedLegValue, PriceLeavesOutPeriodsPaidByTheCurveDate) {
     EXPECT_NEAR(leg.Price(nullptr, curve, nullptr, nullptr, 1.0), expected, 1e-6);
     EXPECT_DOUBLE_EQ(leg.m_computedRates[1], 0.0);
     EXPECT_DOUBLE_EQ(leg.m_computedRates[2], 0.04);
+    // A unit rate counts the periods to come only (it counted the paid ones at DF = 1).
     double annuity = 0.0;
-    for (std::size_t k = 0; k + 1 < D.size(); ++k) annuity += act365(D[k], D[k + 1]) * flatDf(0.03, R, D[k + 1]);
+    for (std::size_t k = 2; k + 1 < D.size(); ++k) annuity += act365(D[k], D[k + 1]) * flatDf(0.03, R, D[k + 1]);
     EXPECT_NEAR(leg.UnitRateValue(curve), 1e6 * annuity, 1e-6);
     EXPECT_DOUBLE_EQ(leg.Price(flatCurvePtr(ymd(2027, 2, 1), 0.03)), 0.0);
 }
@@ -427,8 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "referenceDate, startDate, and maturityDate must be set!"},
         BadFixed{"ZeroNotional", [](FixedTerms& t) { t.notional = 0; t.coupon = -1; }, "Notional must great than zero!"},
         BadFixed{"NaNNotional", [](FixedTerms& t) { t.notional = kNaN; }, "Notional must great than zero!"},
-        BadFixed{"NegativeCoupon", [](FixedTerms& t) { t.coupon = -0.01; }, "Coupon must not be negative!"},
-        BadFixed{"NaNCoupon", [](FixedTerms& t) { t.coupon = kNaN; }, "Coupon must not be negative!"},
+        BadFixed{"NaNCoupon", [](FixedTerms& t) { t.coupon = kNaN; }, "Coupon must be a finite number!"},
+        BadFixed{"InfiniteCoupon", [](FixedTerms& t) { t.coupon = HUGE_VAL; }, "Coupon must be a finite number!"},
         BadFixed{"RateCount", [](FixedTerms& t) { t.periodRates = {0.01, 0.02}; t.amortizationType = 9; },
                  "input reset rates size not corect!"},
         BadFixed{"RollAfterMaturity", [](FixedTerms& t) { t.roll = ymd(2030, 1, 1); },

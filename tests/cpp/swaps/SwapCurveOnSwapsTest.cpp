@@ -131,7 +131,7 @@ TEST(CurveOnSwaps, ParSwapRateIsTheQuote) {
 // A quote that is not a number cannot be solved for: the build fails or the curve says NaN.
 TEST(CurveOnSwaps, NaNQuoteIsNotHidden) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(errorMessage([&] { swapSet({0.032, nan, 0.036, 0.039}); }), "Coupon must not be negative!");
+    EXPECT_EQ(errorMessage([&] { swapSet({0.032, nan, 0.036, 0.039}); }), "Coupon must be a finite number!");
     const auto set = swapSet({0.032, 0.034, 0.036, 0.039});
     set->m_vanillaSwapObjects[1]->Quote(nan);
     const std::string thrown = exceptionWhat([&] {
