@@ -149,6 +149,10 @@ private:
     Curve m_floatDiscountCurve;
 
     double& activeVolatility(const char* function);
+    // A leg's periods at the rates given, each paid its lag after its date, on the curve.
+    double laggedValue(const SwapLeg& leg, const std::vector<double>& rates, const YieldCurve& curve, int lag) const;
+    Date paymentDate(const Date& scheduled, int lag) const;
+    void requireVolatility() const;
     // The surface's volatility for the strike's spread from the forward.
     double smileVolatility(const Surface& surface, const std::string& surfaceName, const std::string& interpolation,
                            double forward);
