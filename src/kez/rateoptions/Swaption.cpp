@@ -177,7 +177,7 @@ double Black76Swaption::laggedValue(const SwapLeg& leg, const std::vector<double
     for (std::size_t k = 0; k < rates.size() && k < tau.size() && k + shift < D.size(); ++k) {
         const Date paid = paymentDate(D[k + shift], lag);
         const double face = k < faces.size() ? faces[k] : 0.0;
-        if (today < paid) sum += face * rates[k] * tau[k] * curve.DiscountFactor(paid);
+        if (!(paid < today)) sum += face * rates[k] * tau[k] * curve.DiscountFactor(paid);
     }
     return sum;
 }
@@ -216,10 +216,12 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
     const double T = (m_expiryDate.SerialNumber() - today.SerialNumber()) / 365.0;
     // A lognormal swap rate lives above zero: a forward or a strike at or below zero (or not a
     // number) is outside the model, where the formula gives NaN or a negative price.
-    if (!(F > 0.0) || !std::isfinite(F))
+    if (!std::isfinite(F)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The forward swap rate ", F, " is not a rate");
+    if (!(F > 0.0))
         KEZ_FAIL_IN("kez::Black76Swaption::Price", "The forward swap rate ", F,
                     " is not above zero: a Black-76 (lognormal) swaption has no price there");
-    if (!(m_strike > 0.0) || !std::isfinite(m_strike))
+    if (!std::isfinite(m_strike)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The strike ", m_strike, " is not a rate");
+    if (!(m_strike > 0.0))
         KEZ_FAIL_IN("kez::Black76Swaption::Price", "The strike ", m_strike,
                     " is not above zero: a Black-76 (lognormal) swaption has no price there");
     if (std::isnan(sigma)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The volatility is not a number");
