@@ -356,7 +356,7 @@ SwaptionCube::SabrFit SwaptionCube::fitSabr(const std::vector<double>& strikes, 
             worst = std::isnan(miss) ? std::numeric_limits<double>::infinity() : std::max(worst, miss);
         }
         // Two starts that end at the same miss have found the smile's best fit: more add nothing.
-        const bool again = std::fabs(worst - best) <= 1e-6 * best;
+        const bool again = std::isfinite(best) && std::fabs(worst - best) <= 1e-6 * best;
         if (worst < best) {
             best = worst;
             fit.alpha = alpha, fit.rho = rho, fit.nu = nu;
