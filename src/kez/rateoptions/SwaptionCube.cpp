@@ -344,7 +344,7 @@ SwaptionCube::SabrFit SwaptionCube::fitSabr(const std::vector<double>& strikes, 
     for (const auto& start : starts) {
         double alpha = 0.0, rho = 0.0, nu = 0.0, b = beta;
         try {
-            IROVolSurface::CalibrationSABR(alpha, rho, nu, b, n, K, sigma, F, t, 1e-10, 1e-18, 2000,
+            IROVolSurface::CalibrationSABR(alpha, rho, nu, b, n, K, sigma, F, t, 1e-5, 1e-14, 1000,
                                            {alpha0, start[0], start[1], beta}, {0.0, 0.0}, 1.0, {}, {});
         } catch (const std::string& text) {
             failure = text;
@@ -356,7 +356,7 @@ SwaptionCube::SabrFit SwaptionCube::fitSabr(const std::vector<double>& strikes, 
             worst = std::isnan(miss) ? std::numeric_limits<double>::infinity() : std::max(worst, miss);
         }
         // Two starts that end at the same miss have found the smile's best fit: more add nothing.
-        const bool again = std::isfinite(best) && std::fabs(worst - best) <= 1e-6 * best;
+        const bool again = std::isfinite(best) && std::fabs(worst - best) <= 1e-3 * best;
         if (worst < best) {
             best = worst;
             fit.alpha = alpha, fit.rho = rho, fit.nu = nu;
