@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kez/rateoptions/SwaptionCube.hpp"
+#include "support/Expect.hpp"
 
 using kez::Date;
 using kez::SwaptionCube;
@@ -67,8 +68,13 @@ TEST_P(CubeRegionTest, LinearSmileExtrapolatesFlatToTheWingQuotes) {
 
 TEST_P(CubeRegionTest, SabrSmileIsFinitePositiveAndNearTheQuotesInside) {
     const CubeRegion& r = GetParam();
-    if (r.strike <= 0.0 || r.forward <= 0.0) GTEST_SKIP() << "lognormal SABR needs positive rates";
     static const SwaptionCube c = cube(SwaptionCube::SABR);
+    if (r.strike <= 0.0 || r.forward <= 0.0) {
+        // A lognormal SABR smile has no volatility at or below zero: refused, not NaN.
+        EXPECT_NE(kez_test::errorMessage([&] { c.getVol(r.strike, r.expiry, 5.0, r.forward); }).find("is not above zero"),
+                  std::string::npos);
+        return;
+    }
     // Where the -100 bp quote sits at a strike at or below zero the lognormal expansion has no
     // value there: the fit leaves that quote out and fits the others.
     const double v = c.getVol(r.strike, r.expiry, 5.0, r.forward);
