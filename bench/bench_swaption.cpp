@@ -68,6 +68,13 @@ void BM_CubeVolCubeLinear(benchmark::State& state) {
 }
 BENCHMARK(BM_CubeVolCubeLinear)->Unit(benchmark::kMillisecond);
 
+// One SABR fit per expiry and tenor of the default grid.
+void BM_CubeVolCubeSabr(benchmark::State& state) {
+    const SwaptionCube c = cube(SwaptionCube::SABR);
+    for (auto _ : state) benchmark::DoNotOptimize(c.volCube().size());
+}
+BENCHMARK(BM_CubeVolCubeSabr)->Unit(benchmark::kMillisecond);
+
 // Twenty deposits every six months out to ten years.
 SwapCurve depositCurve() {
     auto set = boost::make_shared<CalibrationSet>();

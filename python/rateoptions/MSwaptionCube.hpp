@@ -20,6 +20,8 @@ public:
     // strikeInterpolation 0 linear, 1 SABR; maturityInterpolation 2 (linear); indexFrequency and
     // the eight settings after yieldCurve are accepted and take no part. With relativeSmile each
     // smile entry off the zero-spread column is a difference from that row's zero-spread entry.
+    // A missing volatility is NaN (or 0 in a smile); negative or infinite volatilities, and smile
+    // quotes that moved onto their ATM volatility go below zero, are refused.
     MSwaptionCube(const std::string& referenceDate, const char* smileLabels, const char* strikeSpreads,
                   const char* smileVols, const char* expiries, const char* maturities, const char* atmVols,
                   bool useSpread, int strikeInterpolation, int maturityInterpolation, int dayCounter, void* calendar,
@@ -43,7 +45,9 @@ public:
     // The maturity is a date, or a tenor counted from the expiry when maturityIsTenor.
     double atmStrike(const std::string& expiry, const std::string& maturity, bool maturityIsTenor = false);
     double atmVol(const std::string& expiry, const std::string& maturity, bool maturityIsTenor = false);
-    // The volatility at an absolute strike.
+    // The volatility at an absolute strike. Raises, naming the point, where the grids extrapolate
+    // below zero, where a SABR smile has no value (a strike or forward at or below zero), and where
+    // the SABR fit cannot give back the smile's quotes.
     double getVol(double strike, const std::string& expiry, const std::string& maturity,
                   bool maturityIsTenor = false);
     // Volatilities at atmStrike + spread / 10000 for every expiry tenor (from the reference date),

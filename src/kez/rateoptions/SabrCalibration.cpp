@@ -233,6 +233,25 @@ double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, co
     // The objective reads n entries of each list, and the start values as many as it solves for.
     if (n < 0 || strikes.size() < count || marketVols.size() < count)
         throw std::string("Strike or volatility list shorter than the strike count");
+    // A quote below 1e-6 is a missing one; any other must be a volatility the expansion can reach.
+    std::size_t quoted = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double v = marketVols[i];
+        if (std::isnan(v) || std::isinf(v))
+            throw "Market volatility " + std::to_string(i) + " is not a finite number";
+        if (v < 0.0) throw "Market volatility " + std::to_string(i) + " (" + std::to_string(v) + ") is negative";
+        if (v < 1e-6) continue;
+        ++quoted;
+        if (!(strikes[i] > 0.0) || std::isinf(strikes[i]))
+            throw "Strike " + std::to_string(i) + " (" + std::to_string(strikes[i]) +
+                ") is not above zero: the lognormal SABR smile has no volatility there";
+    }
+    if (quoted == 0) throw std::string("No market volatility to fit: every one is missing (below 1e-6)");
+    if (!(forward > 0.0) || std::isinf(forward))
+        throw "The forward " + std::to_string(forward) +
+            " is not above zero: the lognormal SABR smile has no volatility there";
+    if (!(expiry >= 0.0) || std::isinf(expiry))
+        throw "The expiry time " + std::to_string(expiry) + " is not a time";
 
     SabrFitData data;
     data.n = static_cast<int>(count);
@@ -281,8 +300,8 @@ double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, co
     nlopt_set_maxeval(o.opt, maxEvaluations);
     double value = 0.0;
     const nlopt_result result = nlopt_optimize(o.opt, x, &value);
-    // A NaN objective (a smile the expansion cannot reach) is no fit, whatever the code says.
-    if (result < 0 || std::isnan(value)) throw std::string("The optimizer failed. Please double check the inputs");
+    // A NaN or infinite objective (a smile the expansion cannot reach) is no fit, whatever the code says.
+    if (result < 0 || !std::isfinite(value)) throw std::string("The optimizer failed. Please double check the inputs");
 
     alpha = x[0];
     rho = x[1];

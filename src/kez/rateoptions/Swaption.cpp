@@ -97,6 +97,7 @@ Black76Swaption::Black76Swaption(const VanillaSwap& swap, const Date& expiryDate
     }
     if (!(settlementDate.SerialNumber() < expiryDate.SerialNumber()))
         KEZ_FAIL_IN("kez::Black76Swaption::Black76Swaption", "Settlement date must before expiry date!");
+    requireVolatility();
 }
 
 Black76Swaption::Black76Swaption(const VanillaSwap& swap, const Date& expiryDate, double volatility,
@@ -105,6 +106,13 @@ Black76Swaption::Black76Swaption(const VanillaSwap& swap, const Date& expiryDate
       m_volatility(volatility), m_hasVolatility(hasVolatility), m_expiryDate(expiryDate),
       m_settlementDate(settlementDate), m_curveOption(curveOption) {
     takeSwapCurves();
+    requireVolatility();
+}
+
+void Black76Swaption::requireVolatility() const {
+    if (m_hasVolatility && !(m_volatility >= 0.0 && std::isfinite(m_volatility)))
+        KEZ_FAIL_IN("kez::Black76Swaption::Black76Swaption", "The volatility ", m_volatility,
+                    " is not a volatility: it must be a finite number at or above zero");
 }
 
 void Black76Swaption::takeSwapCurves() {
@@ -137,8 +145,47 @@ double& Black76Swaption::activeVolatility(const char* /*function*/) {
 }
 
 double Black76Swaption::ForwardRate(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4) {
-    if (!m_swap) KEZ_FAIL("The swaption has no underlying swap");
-    return m_swap->MultiCurveSingleCcyFairValue(c1, c2, c3, c4, DIRECT_PROJECTION);
+    if (!m_swap || !m_swap->m_fixedLeg || !m_swap->m_floatingLeg) KEZ_FAIL("The swaption has no underlying swap");
+    VanillaSwap& swap = *m_swap;
+    if (swap.m_fixedPaymentLag == 0 && swap.m_floatPaymentLag == 0)
+        return swap.MultiCurveSingleCcyFairValue(c1, c2, c3, c4, DIRECT_PROJECTION);
+    if (!c2 || !c3 || !c4) KEZ_FAIL("A swaption is priced on four curves; one is missing");
+    // A swap that pays its periods a lag after their dates values them there: its par rate is the
+    // ratio of its legs' values with every period discounted at its payment date.
+    FloatingLeg& floating = *swap.m_floatingLeg;
+    floating.Price(c3, c4, DIRECT_PROJECTION);
+    std::vector<double> rates = floating.m_computedRates;
+    for (std::size_t k = 0; k < rates.size() && k < floating.m_multiCurveSpreadAdjFlows.size(); ++k)
+        rates[k] += floating.m_multiCurveSpreadAdjFlows[k] / floating.m_calcPeriodYearFractions.at(k);
+    const FixedLeg& fixed = *swap.m_fixedLeg;
+    const double unit =
+        laggedValue(fixed, std::vector<double>(fixed.m_calcPeriodYearFractions.size(), 1.0), *c2, swap.m_fixedPaymentLag);
+    const double value = laggedValue(floating, rates, *c4, swap.m_floatPaymentLag);
+    if (!(std::fabs(unit) > 1e-12))
+        KEZ_FAIL_IN("kez::Black76Swaption::ForwardRate", "The fixed leg has no value per unit of rate: no forward");
+    return value / unit;
+}
+
+double Black76Swaption::laggedValue(const SwapLeg& leg, const std::vector<double>& rates, const YieldCurve& curve,
+                                    int lag) const {
+    const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
+    const std::vector<double>& faces = leg.m_faceValues;
+    const std::vector<double>& tau = leg.m_calcPeriodYearFractions;
+    const Date& today = curve.m_referenceDate;
+    const std::size_t shift = leg.m_paymentType == IN_ARREARS ? 1 : 0;
+    double sum = 0.0;
+    for (std::size_t k = 0; k < rates.size() && k < tau.size() && k + shift < D.size(); ++k) {
+        const Date paid = paymentDate(D[k + shift], lag);
+        const double face = k < faces.size() ? faces[k] : 0.0;
+        if (!(paid < today)) sum += face * rates[k] * tau[k] * curve.DiscountFactor(paid);
+    }
+    return sum;
+}
+
+Date Black76Swaption::paymentDate(const Date& scheduled, int lag) const {
+    if (lag == 0) return scheduled;
+    const Calendar plain;
+    return (m_swap->m_paymentCalendar ? *m_swap->m_paymentCalendar : plain).AddBusinessDays(scheduled, lag);
 }
 
 double Black76Swaption::Annuity(const Curve& discountCurve) const {
@@ -150,8 +197,10 @@ double Black76Swaption::Annuity(const Curve& discountCurve) const {
     const std::size_t shift = leg.m_paymentType == IN_ARREARS ? 1 : 0;
     const Date& today = discountCurve->m_referenceDate;
     double A = 0.0;
-    for (std::size_t k = 0; k < tau.size() && k + shift < pay.size(); ++k)
-        if (!(pay[k + shift] < today)) A += tau[k] * discountCurve->DiscountFactor(pay[k + shift]);
+    for (std::size_t k = 0; k < tau.size() && k + shift < pay.size(); ++k) {
+        const Date paid = paymentDate(pay[k + shift], m_swap->m_fixedPaymentLag);
+        if (!(paid < today)) A += tau[k] * discountCurve->DiscountFactor(paid);
+    }
     return A;
 }
 
@@ -165,12 +214,20 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
         KEZ_FAIL("The swaption expires on ", m_expiryDate.ToString("-"), ", before the valuation date ",
                  today.ToString("-"));
     const double T = (m_expiryDate.SerialNumber() - today.SerialNumber()) / 365.0;
+    // A lognormal swap rate lives above zero: a forward or a strike at or below zero (or not a
+    // number) is outside the model, where the formula gives NaN or a negative price.
+    if (!std::isfinite(F)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The forward swap rate ", F, " is not a rate");
+    if (!(F > 0.0))
+        KEZ_FAIL_IN("kez::Black76Swaption::Price", "The forward swap rate ", F,
+                    " is not above zero: a Black-76 (lognormal) swaption has no price there");
+    if (!std::isfinite(m_strike)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The strike ", m_strike, " is not a rate");
+    if (!(m_strike > 0.0))
+        KEZ_FAIL_IN("kez::Black76Swaption::Price", "The strike ", m_strike,
+                    " is not above zero: a Black-76 (lognormal) swaption has no price there");
+    if (std::isnan(sigma)) KEZ_FAIL_IN("kez::Black76Swaption::Price", "The volatility is not a number");
     // At expiry, or without volatility, the option is worth its exercise value; the formula
     // would give 0 / 0 there at the money.
     if (sigma * std::sqrt(T) == 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
-    // A lognormal swap rate never reaches a strike at or below zero: the payer is exercised for
-    // sure and the receiver never, where the formula's logarithm would give NaN.
-    if (m_strike <= 0.0 && F > 0.0) return std::max(w * (F - m_strike), 0.0) * Annuity(c2);
     return BlackFormula(F, m_strike, sigma, T, w) * Annuity(c2);
 }
 

@@ -117,7 +117,8 @@ public:
     // Refused: the swaption has no volatility-and-rate cross figure of its own.
     double Vanna();
 
-    // The forward swap rate and the fixed leg's annuity (Σ τ DF) on given curves.
+    // The swap's par rate and the fixed leg's annuity (Σ τ DF) on given curves, every period paid
+    // at its date after the swap's payment lag.
     double ForwardRate(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4);
     double Annuity(const Curve& discountCurve) const;
     // The curve moved to the next day: pillars after it, discount factors relative to it.
@@ -149,6 +150,10 @@ private:
     Curve m_floatDiscountCurve;
 
     double& activeVolatility(const char* function);
+    // A leg's periods at the rates given, each paid its lag after its date, on the curve.
+    double laggedValue(const SwapLeg& leg, const std::vector<double>& rates, const YieldCurve& curve, int lag) const;
+    Date paymentDate(const Date& scheduled, int lag) const;
+    void requireVolatility() const;
     // The surface's volatility for the strike's spread from the forward.
     double smileVolatility(const Surface& surface, const std::string& surfaceName, const std::string& interpolation,
                            double forward);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <utility>
 
 #include "kez/core/Error.hpp"
@@ -19,6 +20,10 @@ namespace {
 
 const char* const kCtor = "kez::SwaptionCube::SwaptionCube";
 const char* const kAfterExpiry = "maturity must after expiry!";
+// The SABR fit is good once it misses no fitted quote by more than this fraction of the ATM
+// volatility, and given back when it misses none by more than the tolerance.
+const double kSabrGoodFit = 1e-4;
+const double kSabrTolerance = 0.05;
 
 using Interp = Interpolation<double, double, double>;
 
@@ -43,6 +48,13 @@ std::vector<double> sortedUnique(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
+}
+
+// Where the cube reads, in the words of its messages.
+std::string pointText(double t, double u) {
+    std::ostringstream os;
+    os << "expiry " << t << " years, tenor " << u << " years";
+    return os.str();
 }
 
 Interp gridInterpolator(const std::vector<double>& x, const std::vector<double>& y, const SwaptionCube::Grid& g,
@@ -104,9 +116,26 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
             KEZ_FAIL_IN(kCtor, "Smile row ", r, " (", smileLabels[r], ") has ", smileVols[r].size(), " values for ",
                         strikeSpreads.size(), " strike spreads");
 
+    for (std::size_t k = 0; k < strikeSpreads.size(); ++k)
+        if (!std::isfinite(strikeSpreads[k])) KEZ_FAIL_IN(kCtor, "Strike spread ", k, " is not a finite number");
+    // A missing ATM volatility is NaN; any other must be one.
+    for (std::size_t i = 0; i < atmVols.size(); ++i)
+        for (std::size_t j = 0; j < atmVols[i].size(); ++j) {
+            const double v = atmVols[i][j];
+            if (std::isinf(v) || v < 0.0)
+                KEZ_FAIL_IN(kCtor, "ATM volatility ", v, " at ", atmExpiries[i], " x ", atmTenors[j],
+                            " is not a volatility: it must be a finite number at or above zero");
+        }
+
     for (const std::string& e : atmExpiries) m_atmExpiryTimes.push_back(yearsOf(e));
     for (const std::string& u : atmTenors) m_atmTenorTimes.push_back(yearsOf(u));
     m_atmVols = MUtilsGrid::fillGrid(m_atmExpiryTimes, m_atmTenorTimes, atmVols);
+    for (std::size_t i = 0; i < m_atmVols.size(); ++i)
+        for (std::size_t j = 0; j < m_atmVols[i].size(); ++j)
+            if (!(m_atmVols[i][j] >= 0.0))
+                KEZ_FAIL_IN(kCtor, "ATM volatility at ", atmExpiries[i], " x ", atmTenors[j],
+                            " is missing and no neighbour fills it");
+    m_atmGrid = gridInterpolator(m_atmExpiryTimes, m_atmTenorTimes, m_atmVols, m_tenorInterpolation);
 
     const std::size_t n = strikeSpreads.size();
     const std::size_t z = static_cast<std::size_t>(zero - strikeSpreads.begin());
@@ -125,6 +154,21 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
         if (relativeSmile)
             for (std::size_t l = 0; l < n; ++l)
                 if (l != z) row[l] = smileVols[r][z] + smileVols[r][l];
+        // The row is a smile of volatilities (0 and NaN mark missing quotes); at its point the
+        // query moves it onto the ATM volatility, which must leave every quote at or above zero.
+        const double atm = m_atmGrid.Interpolate(te, tu);
+        for (std::size_t l = 0; l < n; ++l) {
+            const double v = row[l];
+            if (std::isinf(v) || v < 0.0)
+                KEZ_FAIL_IN(kCtor, "Smile quote ", relativeSmile ? smileVols[r][l] : v, " of ", smileLabels[r],
+                            " at spread ", strikeSpreads[l], "bp gives the volatility ", v,
+                            ": a smile volatility must be a finite number at or above zero");
+            const double moved = atm + v - row[z];
+            if (v != 0.0 && row[z] != 0.0 && atm >= 0.0 && moved < 0.0)
+                KEZ_FAIL_IN(kCtor, "Smile quote ", v, " of ", smileLabels[r], " at spread ", strikeSpreads[l],
+                            "bp lies ", row[z] - v, " below its ATM quote ", row[z],
+                            ", more than the ATM volatility ", atm, " there: the smile would go below zero");
+        }
         rows.emplace(std::make_pair(te, tu), std::move(row));
         expiries.push_back(te);
         tenors.push_back(tu);
@@ -143,9 +187,13 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
                 if (found != rows.end()) G[i][j] = found->second[k];
             }
         m_smileVols.push_back(MUtilsGrid::fillGrid(m_smileExpiryTimes, m_smileTenorTimes, G));
+        for (std::size_t i = 0; i < m_smileExpiryTimes.size(); ++i)
+            for (std::size_t j = 0; j < m_smileTenorTimes.size(); ++j)
+                if (std::isnan(m_smileVols[k][i][j]))
+                    KEZ_FAIL_IN(kCtor, "Smile volatility at ", pointText(m_smileExpiryTimes[i], m_smileTenorTimes[j]),
+                                ", spread ", strikeSpreads[k], "bp is missing and no neighbour fills it");
     }
 
-    m_atmGrid = gridInterpolator(m_atmExpiryTimes, m_atmTenorTimes, m_atmVols, m_tenorInterpolation);
     // The zero quotes are filled once; a grid that cannot be filled is left unbuilt and every
     // smile query raises the failure.
     try {
@@ -218,7 +266,13 @@ double SwaptionCube::atmStrike(const Date& expiry, const Period& tenor) const {
 }
 
 double SwaptionCube::atmVolAtTimes(double expiryTime, double tenorTime) const {
-    return m_atmGrid.Interpolate(expiryTime, tenorTime);
+    const double v = m_atmGrid.Interpolate(expiryTime, tenorTime);
+    // The grid continues its edge cells' slopes outside: far enough out that reaches below zero,
+    // where it is no volatility.
+    if (!(v >= 0.0))
+        KEZ_FAIL_IN("kez::SwaptionCube::atmVol", "The ATM grid extrapolates to the volatility ", v, " at ",
+                    pointText(expiryTime, tenorTime), ", outside the grid: no volatility there");
+    return v;
 }
 
 double SwaptionCube::atmVol(const Date& expiry, const Date& maturity) const {
@@ -247,38 +301,101 @@ void SwaptionCube::smileAt(double t, double u, double F, std::vector<double>& st
         vols[k] = m_smileGrids[k].Interpolate(t, u);
     }
     const double d = vols[m_lastZeroSpread] - atmVolAtTimes(t, u);
-    for (double& v : vols) v -= d;
+    for (std::size_t k = 0; k < n; ++k) {
+        vols[k] -= d;
+        if (!(vols[k] >= 0.0))
+            KEZ_FAIL_IN("kez::SwaptionCube::getVol", "The smile at ", pointText(t, u), " reaches the volatility ",
+                        vols[k], " at spread ", m_strikeSpreads[k], "bp, where its grids extrapolate: no volatility there");
+    }
 }
 
-void SwaptionCube::fitSabr(const std::vector<double>& strikes, const std::vector<double>& vols, double F, double t,
-                           double& alpha, double& rho, double& nu) const {
-    const std::size_t n = strikes.size();
-    std::vector<double> sigma(n), lower(n), upper(n), weights(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        // Fitted as fractions, which the parameter bounds are made for.
-        sigma[i] = vols[i] / 100.0;
-        lower[i] = std::max(0.5 * sigma[i], 1e-4);
-        upper[i] = 1.5 * sigma[i];
-        const double V = sabrVega(strikes[i], F, t, 0.1, 0.0, 1.0, 0.5, 0.0, false);
-        weights[i] = V > 1e-6 ? 1.0 / (V * V) : 1.0;
+SwaptionCube::SabrFit SwaptionCube::fitSabr(const std::vector<double>& strikes, const std::vector<double>& vols,
+                                             double F, double t, double u) const {
+    const char* const where = "kez::SwaptionCube::getVol";
+    if (!(F > 0.0) || std::isinf(F))
+        KEZ_FAIL_IN(where, "No SABR smile at ", pointText(t, u), ": the forward ", F,
+                    " is not above zero, where the lognormal smile has no value");
+    SabrFit fit;
+    // Fitted as fractions, which the parameter bounds are made for. A strike at or below zero has
+    // no lognormal volatility: its quote is left out and named in the report.
+    std::vector<double> K, sigma;
+    double atm = std::numeric_limits<double>::quiet_NaN(), nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < strikes.size(); ++i) {
+        if (!(strikes[i] > 0.0)) {
+            fit.skippedStrikes.push_back(strikes[i]);
+            continue;
+        }
+        const double s = vols[i] / 100.0;
+        if (!(s >= 1e-6)) continue; // a missing quote, as the fit reads it
+        K.push_back(strikes[i]);
+        sigma.push_back(s);
+        if (std::fabs(strikes[i] - F) < nearest) nearest = std::fabs(strikes[i] - F), atm = s;
     }
-    // The fit reads the first two weighting values, as its decay and base.
-    const std::vector<double> weighting = n == 1 ? std::vector<double>{1.0} : std::vector<double>{weights[0], weights[1]};
-    double beta = 0.5;
-    IROVolSurface::CalibrationSABR(alpha, rho, nu, beta, static_cast<int>(n), strikes, sigma, F, t, 1e-4, 1e-4, 200,
-                                   {0.1, 0.0, 1.0, 0.5}, weighting, 100.0, lower, upper);
+    if (K.empty()) KEZ_FAIL_IN(where, "No quote above a zero strike to fit a SABR smile to at ", pointText(t, u));
+
+    // At the money σ ≈ α / F^(1-β): the start takes α from the ATM quote, and the restarts try
+    // skews and vols-of-vol across their range should the first one stop short.
+    const double beta = 0.5, alpha0 = std::min(std::max(atm * std::sqrt(F), 2e-5), 5.0);
+    static const double starts[][2] = {{0.0, 0.3}, {-0.5, 0.8}, {0.5, 0.8}, {0.0, 1.5}, {-0.9, 0.3}, {0.9, 0.3},
+                                       {-0.3, 4.0}, {0.3, 4.0}};
+    const int n = static_cast<int>(K.size());
+    double best = std::numeric_limits<double>::infinity();
+    std::string failure;
+    for (const auto& start : starts) {
+        double alpha = 0.0, rho = 0.0, nu = 0.0, b = beta;
+        try {
+            IROVolSurface::CalibrationSABR(alpha, rho, nu, b, n, K, sigma, F, t, 1e-5, 1e-14, 1000,
+                                           {alpha0, start[0], start[1], beta}, {0.0, 0.0}, 1.0, {}, {});
+        } catch (const std::string& text) {
+            failure = text;
+            continue;
+        }
+        double worst = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double miss = std::fabs(sabrLognormalVol(K[i], F, t, alpha, rho, nu, beta) - sigma[i]);
+            worst = std::isnan(miss) ? std::numeric_limits<double>::infinity() : std::max(worst, miss);
+        }
+        // Two starts that end at the same miss have found the smile's best fit: more add nothing.
+        const bool again = std::isfinite(best) && std::fabs(worst - best) <= 1e-3 * best;
+        if (worst < best) {
+            best = worst;
+            fit.alpha = alpha, fit.rho = rho, fit.nu = nu;
+        }
+        if (best <= kSabrGoodFit * atm || again) break;
+    }
+    if (!(best <= kSabrTolerance * atm))
+        KEZ_FAIL_IN(where, "The SABR fit at ", pointText(t, u), " cannot give back its quotes: it misses one by ",
+                    100.0 * best, " (on the quote scale)", failure.empty() ? "" : "; ", failure);
+    fit.worstError = 100.0 * best;
+    if (!fit.skippedStrikes.empty()) {
+        std::ostringstream os;
+        os << "SABR fit at " << pointText(t, u) << ": " << fit.skippedStrikes.size()
+           << " quoted strike(s) at or below zero left out (";
+        for (std::size_t i = 0; i < fit.skippedStrikes.size(); ++i) os << (i ? ", " : "") << fit.skippedStrikes[i];
+        os << "), where the lognormal smile has no value";
+        fit.note = os.str();
+    }
+    return fit;
+}
+
+double SwaptionCube::sabrVolAt(double strike, double F, double t, double u, const SabrFit& fit) const {
+    if (!(strike > 0.0) || std::isinf(strike))
+        KEZ_FAIL_IN("kez::SwaptionCube::getVol", "The strike ", strike, " at ", pointText(t, u),
+                    " is not above zero: the lognormal SABR smile has no volatility there");
+    const double v = 100.0 * sabrLognormalVol(strike, F, t, fit.alpha, fit.rho, fit.nu, 0.5);
+    if (!(v >= 0.0) || std::isinf(v))
+        KEZ_FAIL_IN("kez::SwaptionCube::getVol", "The SABR smile at ", pointText(t, u), " has no volatility at the strike ",
+                    strike);
+    return v;
 }
 
 double SwaptionCube::getVol(double strike, double expiryTime, double tenorTime, double forward) const {
+    if (std::isnan(strike)) KEZ_FAIL_IN("kez::SwaptionCube::getVol", "The strike is not a number");
     std::vector<double> K, v;
     smileAt(expiryTime, tenorTime, forward, K, v);
     switch (m_strikeInterpType) {
     case LINEAR: return Interp(K, v, INTERP_LINEAR, EXTRAP_FLAT).Interpolate(strike);
-    case SABR: {
-        double alpha = 0.0, rho = 0.0, nu = 0.0;
-        fitSabr(K, v, forward, expiryTime, alpha, rho, nu);
-        return 100.0 * sabrLognormalVol(strike, forward, expiryTime, alpha, rho, nu, 0.5);
-    }
+    case SABR: return sabrVolAt(strike, forward, expiryTime, tenorTime, fitSabr(K, v, forward, expiryTime, tenorTime));
     default: KEZ_FAIL_IN("kez::SwaptionCube::getVol", "Unsupport StrikeInterpType!");
     }
 }
@@ -291,6 +408,7 @@ double SwaptionCube::getVol(double strike, const Date& expiry, const Date& matur
 }
 
 double SwaptionCube::getVol(double strike, const Date& expiry, const Period& tenor) const {
+    if (std::isnan(strike)) KEZ_FAIL_IN("kez::SwaptionCube::getVol", "The strike is not a number");
     const double t = yearFraction(m_referenceDate, expiry);
     const double u = yearsOf(tenor);
     const double F = atmStrike(expiry, tenor);
@@ -304,9 +422,12 @@ SmileCurve SwaptionCube::smileCurveAt(double t, double u, double F) const {
     switch (m_strikeInterpType) {
     case LINEAR: return SmileCurve(K, v);
     case SABR: {
-        double alpha = 0.0, rho = 0.0, nu = 0.0;
-        fitSabr(K, v, F, t, alpha, rho, nu);
-        return SmileCurve(std::vector<double>{F, t, alpha, rho, nu, 0.5});
+        const SabrFit fit = fitSabr(K, v, F, t, u);
+        SmileCurve smile(std::vector<double>{F, t, fit.alpha, fit.rho, fit.nu, 0.5});
+        smile.m_fitError = fit.worstError;
+        smile.m_skippedStrikes = fit.skippedStrikes;
+        smile.m_note = fit.note;
+        return smile;
     }
     default: KEZ_FAIL_IN("kez::SwaptionCube::getSmileCurve", "Unsupport StrikeInterpType!");
     }
@@ -320,6 +441,8 @@ SwaptionCube::Cube SwaptionCube::volCube(const std::vector<Period>& expiries, co
                                          const std::vector<double>& spreads) const {
     if (expiries.empty() || tenors.empty() || spreads.empty())
         KEZ_FAIL_IN("kez::SwaptionCube::volCube", "x,y,z size is null!");
+    for (std::size_t k = 0; k < spreads.size(); ++k)
+        if (!std::isfinite(spreads[k])) KEZ_FAIL_IN("kez::SwaptionCube::volCube", "Spread ", k, " is not a finite number");
     Cube cube;
     cube.reserve(expiries.size());
     for (const Period& E : expiries) {
@@ -339,7 +462,9 @@ SwaptionCube::Cube SwaptionCube::volCube(const std::vector<Period>& expiries, co
                     values.push_back(S.Interpolate(K));
                 } else if (S.m_curveType == 2) {
                     const std::vector<double>& p = S.m_sabrParameters;
-                    values.push_back(100.0 * sabrLognormalVol(K, p[0], p[1], p[2], p[3], p[4], p[5]));
+                    SabrFit fit;
+                    fit.alpha = p[2], fit.rho = p[3], fit.nu = p[4];
+                    values.push_back(sabrVolAt(K, p[0], p[1], yearsOf(P), fit));
                 } else {
                     KEZ_FAIL_IN("kez::SwaptionCube::volCube", "Unknow volCurve type! support Interpolation & SABR only!");
                 }

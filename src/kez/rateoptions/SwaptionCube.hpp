@@ -31,6 +31,12 @@ public:
 
     std::vector<double> m_sabrParameters;
     std::int32_t m_curveType = 1;
+    // The SABR fit's report: the largest miss at a fitted quote (on the quote scale), and the
+    // quoted strikes at or below zero that it left out (the lognormal smile has no value there),
+    // with a note naming them; empty when none was.
+    double m_fitError = 0.0;
+    std::vector<double> m_skippedStrikes;
+    std::string m_note;
 };
 
 // Volatilities of European swaptions by option expiry, swap tenor and strike: an at-the-money
@@ -133,8 +139,17 @@ private:
     // The smile's strikes and volatilities at (t, u) for forward F.
     void smileAt(double t, double u, double F, std::vector<double>& strikes, std::vector<double>& vols) const;
     SmileCurve smileCurveAt(double t, double u, double F) const;
-    void fitSabr(const std::vector<double>& strikes, const std::vector<double>& vols, double F, double t,
-                 double& alpha, double& rho, double& nu) const;
+    struct SabrFit {
+        double alpha = 0.0, rho = 0.0, nu = 0.0;
+        double worstError = 0.0; // on the quote scale
+        std::vector<double> skippedStrikes;
+        std::string note;
+    };
+    // Fits β = 0.5 SABR to the smile at (t, u) and checks that it gives back every quote it fitted;
+    // raises naming the point when it cannot.
+    SabrFit fitSabr(const std::vector<double>& strikes, const std::vector<double>& vols, double F, double t,
+                    double u) const;
+    double sabrVolAt(double strike, double F, double t, double u, const SabrFit& fit) const;
 };
 
 } // namespace kez

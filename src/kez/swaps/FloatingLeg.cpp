@@ -253,14 +253,7 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
                     fromKnown = true;
                 }
             }
-            if (!fromKnown) {
-                const Schedule s(starts[i], ends[i], m_resetFrequency, m_calendar, R, m_resetFrequency < Monthly, true,
-                                 false, false, false, false, Date(), false);
-                const std::vector<Date>& dates = s.Dates();
-                if (!dates.empty()) resetDates.assign(dates.begin(), dates.end() - 1);
-                weights = m_accrualDayCounter.YearFractions(s);
-                for (const Date& x : resetDates) fixingDates.push_back(fix(x));
-            }
+            if (!fromKnown) periodResets(starts[i], ends[i], R, resetDates, fixingDates, weights);
             const auto projected = ProjectResetRates(m_referenceDate, fixingDates, m_indexTenor, m_fixingLag,
                                                      *m_fixingCalendar, m_estimationCurve, m_accrualDayCounter, R,
                                                      m_knownFixings);
@@ -304,6 +297,33 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
         }
         periodRates[i] = (m_resetRates.empty() ? 0.0 : m_resetRates[chosen]) + m_margin;
     }
+}
+
+void FloatingLeg::periodResets(const Date& start, const Date& end, DateAdjusterRule R, std::vector<Date>& resetDates,
+                               std::vector<Date>& fixingDates, std::vector<double>& weights) const {
+    const Schedule s(start, end, m_resetFrequency, m_calendar, R, m_resetFrequency < Monthly, true, false, false,
+                     false, false, Date(), false);
+    const std::vector<Date>& dates = s.Dates();
+    resetDates.clear();
+    fixingDates.clear();
+    if (!dates.empty()) resetDates.assign(dates.begin(), dates.end() - 1);
+    weights = m_accrualDayCounter.YearFractions(s);
+    for (const Date& x : resetDates)
+        fixingDates.push_back(m_fixingCalendar->Adjust(m_fixingCalendar->AddBusinessDays(x, -m_fixingLag), R));
+}
+
+double FloatingLeg::resetPeriodRate(const YieldCurve& curve, const Date& start, const Date& end) const {
+    const DateAdjusterRule R =
+        m_fixingAdjusterRule == LME ? static_cast<DateAdjusterRule>(m_paymentAdjusterRule) : m_fixingAdjusterRule;
+    std::vector<Date> resetDates, fixingDates;
+    std::vector<double> weights;
+    periodResets(start, end, R, resetDates, fixingDates, weights);
+    const auto projected = ProjectResetRates(m_referenceDate, fixingDates, m_indexTenor, m_fixingLag,
+                                             *m_fixingCalendar, curve, m_accrualDayCounter, R, m_knownFixings);
+    std::vector<double> rates;
+    rates.reserve(projected.size());
+    for (const auto& p : projected) rates.push_back(p.first);
+    return AverageRate(m_averagingMethod, rates, weights, start, end, m_accrualDayCounter);
 }
 
 double FloatingLeg::accruedInterestAt(const std::vector<Date>& starts) const {

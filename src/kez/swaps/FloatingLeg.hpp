@@ -188,6 +188,12 @@ private:
     double forward(const YieldCurve& curve, const Date& from, const Date& to, const DayCounter& dayCounter) const;
     void computeResets(const std::vector<Date>& starts, const std::vector<Date>& ends, DateAdjusterRule rule,
                        std::vector<double>& periodRates);
+    // The reset dates of one period that resets more often than it accrues, their fixing dates and
+    // their accrual weights.
+    void periodResets(const Date& start, const Date& end, DateAdjusterRule rule, std::vector<Date>& resetDates,
+                      std::vector<Date>& fixingDates, std::vector<double>& weights) const;
+    // Such a period's rate on a curve: its resets projected and combined as at construction.
+    double resetPeriodRate(const YieldCurve& curve, const Date& start, const Date& end) const;
     double accruedInterestAt(const std::vector<Date>& starts) const;
 };
 

@@ -49,12 +49,17 @@ std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
     };
     const double weight = m_fixingWeight == 0.0 ? 1.0 : m_fixingWeight;
     detail::ForwardChain chain(curve, m_indexCompounded, m_indexCompoundingFrequency);
+    // A period that resets more often than it accrues (overnight compounding) pays its resets
+    // combined, not one forward over the period in the index's compounding.
+    const bool resetsInPeriod = !m_useIndexEstimation && m_resetFrequency > m_accrualFrequency;
 
     for (std::size_t i = 0; i < n; ++i) {
         if (f[i] >= R0) {
             const auto past = f[i] == R0 ? m_pastFixings.find(f[i]) : m_pastFixings.end();
             if (past != m_pastFixings.end()) {
                 rate[i] = past->second;
+            } else if (resetsInPeriod && i < starts.size()) {
+                rate[i] = resetPeriodRate(curve, starts[i], ends.at(i));
             } else if (!m_useIndexEstimation) {
                 const std::size_t j = period(i);
                 rate[i] = chain(starts[j], ends.at(j), m_dayCounter);

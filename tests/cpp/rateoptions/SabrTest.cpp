@@ -184,14 +184,15 @@ TEST(CalibrationSABR, ObjectiveSkipsMissingQuotesAndAppliesTheBand) {
 }
 
 TEST(CalibrationSABR, AnUnreachableSmileIsAFailureNotAFit) {
-    // A negative forward has no lognormal SABR smile: every objective value is NaN, which the
-    // optimiser may report as success; the fit must not hand back parameters for it.
+    // A negative forward has no lognormal SABR smile: every objective value would be NaN, which the
+    // optimiser may report as success; the fit refuses it rather than hand back parameters.
     const std::vector<double> strikes{0.01, 0.02, 0.03}, vols{0.2, 0.2, 0.2};
     double a = 0, rho = 0, nu = 0, beta = 0.5;
     EXPECT_EQ(kez_test::thrownText([&] {
                   kez::IROVolSurface::CalibrationSABR(a, rho, nu, beta, 3, strikes, vols, -0.01, 1.0, 1e-8, 1e-12, 200,
                                                       {0.05, 0.0, 0.3, 0.5}, {0.0, 0.0}, 1.0, {}, {});
               }),
-              "The optimizer failed. Please double check the inputs<-IROVolSurface::CalibrationSABR. ");
+              "The forward -0.010000 is not above zero: the lognormal SABR smile has no volatility there"
+              "<-IROVolSurface::CalibrationSABR. ");
     EXPECT_TRUE(std::isnan(kez::lognormalToNormalVol(std::nan(""), 0.03, 0.02, 1.0)));
 }

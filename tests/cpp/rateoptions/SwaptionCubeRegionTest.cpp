@@ -68,16 +68,15 @@ TEST_P(CubeRegionTest, LinearSmileExtrapolatesFlatToTheWingQuotes) {
 
 TEST_P(CubeRegionTest, SabrSmileIsFinitePositiveAndNearTheQuotesInside) {
     const CubeRegion& r = GetParam();
-    if (r.strike <= 0.0 || r.forward <= 0.0) GTEST_SKIP() << "lognormal SABR needs positive rates";
     static const SwaptionCube c = cube(SwaptionCube::SABR);
-    if (r.forward - 0.01 <= 0.0) {
-        // The -100 bp quote sits at a strike at or below zero, where the lognormal expansion has no
-        // value: the fit meets NaN and reports its failure rather than a number.
-        EXPECT_NE(kez_test::thrownText([&] { c.getVol(r.strike, r.expiry, 5.0, r.forward); })
-                      .find("The optimizer failed. Please double check the inputs"),
+    if (r.strike <= 0.0 || r.forward <= 0.0) {
+        // A lognormal SABR smile has no volatility at or below zero: refused, not NaN.
+        EXPECT_NE(kez_test::errorMessage([&] { c.getVol(r.strike, r.expiry, 5.0, r.forward); }).find("is not above zero"),
                   std::string::npos);
         return;
     }
+    // Where the -100 bp quote sits at a strike at or below zero the lognormal expansion has no
+    // value there: the fit leaves that quote out and fits the others.
     const double v = c.getVol(r.strike, r.expiry, 5.0, r.forward);
     ASSERT_TRUE(std::isfinite(v)) << v;
     EXPECT_GT(v, 0.0);

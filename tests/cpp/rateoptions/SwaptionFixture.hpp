@@ -25,9 +25,6 @@ const kez::DayCounter kAct365(kez::DayCounter::Act365Fixed);
 inline double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 inline double black76(double F, double K, double s, double T, int w) {
-    // A lognormal rate stays above a strike at or below zero: the call is the forward less the
-    // strike, the put nothing.
-    if (K <= 0.0) return w > 0 ? F - K : 0.0;
     const double sT = s * std::sqrt(T), d1 = std::log(F / K) / sT + 0.5 * sT;
     return w * (F * Phi(w * d1) - K * Phi(w * (d1 - sT)));
 }
@@ -64,7 +61,17 @@ inline kez::VanillaSwap swapOn(const kez::YieldCurve& c) {
                             1.0);
 }
 
-// By hand on one curve: the annuity Σ τ DF over the adjusted annual dates, and the forward rate
+// The swap pays each period two business days after it ends: its start lag is its payment lag.
+inline Date paidAfter(const Date& end) {
+    Date a = end;
+    for (int k = 0; k < 2;) {
+        a = a + 1;
+        if (!isWeekend(a)) ++k;
+    }
+    return a;
+}
+
+// By hand on one curve: the annuity Σ τ DF over the annual payment dates, and the forward rate
 // of a floating leg projecting continuously compounded quarterly rates over that annuity.
 struct Forward {
     double F, A;
@@ -75,9 +82,9 @@ inline Forward byHand(const kez::YieldCurve& c) {
     Date previous = kStart, yearStart = kStart;
     for (int m = 3; m <= 60; m += 3) {
         const Date end = modifiedFollowing(kStart + Period(m, kez::Months));
-        floating += c.DiscountFactor(end) * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
+        floating += c.DiscountFactor(paidAfter(end)) * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
         if (m % 12 == 0) {
-            A += kAct365.YearFraction(yearStart, end) * c.DiscountFactor(end);
+            A += kAct365.YearFraction(yearStart, end) * c.DiscountFactor(paidAfter(end));
             yearStart = end;
         }
         previous = end;

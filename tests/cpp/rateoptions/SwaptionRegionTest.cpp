@@ -1,8 +1,10 @@
-// Black-76 swaptions across strikes and volatilities: zero and far strikes, vanishing and huge
-// volatilities, checked against Black on a hand-built forward and annuity, parity and bounds.
+// Black-76 swaptions across strikes and volatilities: far strikes, vanishing and huge volatilities,
+// checked against Black on a hand-built forward and annuity, parity and bounds; strikes at or
+// below zero are outside the lognormal model and refused.
 
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -13,6 +15,7 @@
 #include "kez/rateoptions/Swaption.hpp"
 
 #include "SwaptionFixture.hpp"
+#include "support/Expect.hpp"
 
 using kez::Black76Swaption;
 using kez::Date;
@@ -40,6 +43,12 @@ TEST_P(SwaptionRegionTest, BlackOnTheForwardParityAndBounds) {
     const double K = r.strikeOverF * h.F, T = 1.0;
     Black76Swaption payer(swapOn(curve), kExpiry, r.vol, kRef, 0, -1, K, 0, 1e6, curve, curve);
     Black76Swaption receiver(swapOn(curve), kExpiry, r.vol, kRef, 0, 1, K, 0, 1e6, curve, curve);
+    if (K <= 0.0) {
+        // A lognormal rate has no strike at or below zero: refused, not priced at a limit.
+        for (Black76Swaption* o : {&payer, &receiver})
+            EXPECT_NE(kez_test::errorMessage([&] { o->Price(c, c, c, c); }).find("is not above zero"), std::string::npos);
+        return;
+    }
     const double p = payer.Price(c, c, c, c), q = receiver.Price(c, c, c, c);
     ASSERT_TRUE(std::isfinite(p) && std::isfinite(q)) << p << " " << q;
     const double scale = h.A * std::max(h.F, std::fabs(K));
@@ -47,13 +56,9 @@ TEST_P(SwaptionRegionTest, BlackOnTheForwardParityAndBounds) {
     EXPECT_NEAR(q, h.A * black76(h.F, K, r.vol, T, -1), 1e-10 * scale);
     EXPECT_NEAR(p - q, h.A * (h.F - K), 1e-10 * scale);
     EXPECT_GE(p, h.A * std::max(0.0, h.F - K) - 1e-10 * scale);
-    EXPECT_LE(p, h.A * (h.F - std::min(K, 0.0)) + 1e-10 * scale);
+    EXPECT_LE(p, h.A * h.F + 1e-10 * scale);
     EXPECT_GE(q, h.A * std::max(0.0, K - h.F) - 1e-10 * scale);
-    EXPECT_LE(q, h.A * std::max(K, 0.0) + 1e-10 * scale);
-    if (K <= 0.0) {
-        EXPECT_NEAR(payer.Vega(), 0.0, 1e-9);
-        EXPECT_NEAR(receiver.Vega(), 0.0, 1e-9);
-    }
+    EXPECT_LE(q, h.A * K + 1e-10 * scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, SwaptionRegionTest,
