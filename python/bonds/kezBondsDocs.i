@@ -20,8 +20,9 @@ on or before settlement; \"Fixed Rate bond payment frequency cannot be Once!\" f
 %feature("docstring") kez::MBond::DirtyPriceFromYieldCHN
 "Dirty price per 100 of face value from a yield (decimal, 0.032 for 3.2%) under the CHN convention.
 
-periodic: True compounds the yield per coupon period (1 + y/f per period); False uses simple
-discounting in the last coupon period."
+A coupon bond discounts every flow at (1 + y / frequency) per coupon period (the first one pro rata);
+a discount or bullet bond at (1 + y) ** T, simply (1 + y T) within a year. periodic is accepted and not
+read by this bond."
 %feature("docstring") kez::MBond::DurationCHN "Macaulay duration (years) at the yield (decimal), CHN convention."
 %feature("docstring") kez::MBond::MDurationCHN "Modified duration (years): duration / (1 + y / frequency), yield decimal."
 %feature("docstring") kez::MBond::PVBPCHN "Price value of a basis point: fall of the dirty price per 100 of face value when the yield (decimal) rises one basis point (central difference)."

@@ -85,7 +85,8 @@ Forms:
       13 Cox-Ingersoll-Ross, 14 Vasicek. Usual: 1 with 2 (linear zero rates) or 2 with 4.
     dayCounter: the curve's time basis; " KEZ_DAYCOUNT_CODES ".
     useGlobalSolver: True solves all pillars at once (Newton), False one after another.
-    pillarEndDate: 0 pillars at the instruments' maturities, 1 at their last payment dates.
+    pillarEndDate: 2 puts each pillar at its instrument's end date; any other value (0, 1) at its last
+      relevant date (the last date its value depends on).
   MSwapCurve(referenceDate, interpolatedVariable, interpolationMethod, fixedDayCounter, floatDayCounter,
              dayCounter, calendar, unused, startDates, endDates, rates, fixedFrequencies,
              floatFrequencies, numbers, integers)

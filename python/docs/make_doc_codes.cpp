@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
          [](int c) { return InterpolationMethodToString(static_cast<InterpolationMethod>(c)); }},
         {"KEZ_PAYRECEIVE_CODES", "PayReceive", {-1, 1},
          [](int c) { return PayReceiveTypeToString(static_cast<PayReceiveType>(c)); }},
+        {"KEZ_PAYMENTTYPE_CODES", "PaymentType", {0, 1, 2},
+         [](int c) { return PaymentTypeToString(static_cast<PaymentType>(c)); }},
+        {"KEZ_FIXINGMETHOD_CODES", "AveragingMethod", {1, 2, 3, 4, 5, 6, 7, 8},
+         [](int c) { return AveragingMethodToString(static_cast<AveragingMethod>(c)); }},
     };
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output .i file>\n", argv[0]);

@@ -48,7 +48,8 @@ Forms:
    fixedCompounding=True, fixedCompoundingFrequency=366)
     explicit conventions; maturities dates or tenors from the spot start (startDate + swapStartLag
     business days); margin decimal; fixedCompoundingFrequency 366 makes the quotes continuously
-    compounded as above; codes as above.
+    compounded as above; fixingMethod: " KEZ_FIXINGMETHOD_CODES "; fixingDayCounter and the
+    other codes as above.
   (startDate, convention, maturities, quotes, spreads, uses, calendar): convention a registered name
     (\"SHIBOR3M\"), an MRateConvention or its handle; calendar MCalendar or handle.
 Errors: ValueError for a form other than 1 or 2; RuntimeError \"Invalid JSON format for parameter ...\" for a
@@ -65,30 +66,54 @@ the notional. direction is the fixed leg's side: " KEZ_PAYRECEIVE_CODES " (1 rec
 %feature("docstring") kez::MVanillaSwap::MVanillaSwap
 "Builds a vanilla swap.
 
-Short forms (rate convention, object or handle arguments):
+Integer arguments, whatever the form:
+  direction (also payReceive): the fixed leg's side, " KEZ_PAYRECEIVE_CODES "; the floating leg
+    takes the other.
+  *Frequency, fixingFrequency, compoundingFrequency (-1 in the handle forms: the convention's):
+    " KEZ_FREQUENCY_CODES ".
+  *DateAdjuster, fixedRule, floatingRule: " KEZ_ROLLRULE_CODES ".
+  *DayCount, *DayCounter, fixingDayCounter: " KEZ_DAYCOUNT_CODES ".
+  fixingMethod: " KEZ_FIXINGMETHOD_CODES ".
+  fixedPaymentType, floatingPaymentType: " KEZ_PAYMENTTYPE_CODES ".
+  fixedExchangeType, floatingExchangeType: principal exchange, 0 at both ends, 1 at the start only,
+    2 at the end only, 3 none (default).
+  fixedAmortisationType, floatingAmortisationType: 0 none, 1 linear, 2 equal, 3 constant annuity,
+    5 coupon reinvested, 7 equal amounts, 8 given amounts (the *AmortisationAmounts list).
+  fixedBalloonIsRatio, floatingBalloonIsRatio: 1 the balloon is a fraction of the notional, 0 an amount.
+  fixDaysBackward, daysBackward, daysForward: fixing lag in business days before / after the period date.
+  fixedPaymentLag, floatPaymentLag, lag: payment (and start) lag in business days.
+  eomRule: 1 end-of-month rule on both schedules, 0 off.
+Units: coupon, fixedRate and margin are decimals (0.04 for 4%, 0.0005 for 5bp); notional and the
+balloons are currency units; past fixings are JSON arrays of dates (texts or spreadsheet serials) and
+decimal rates, paired in order.
+
+Forms with a rate convention (MRateConvention, such as MRateConvention(\"SOFR\"), or its handle):
   (referenceDate, startDate, tenor, direction, rateConvention, coupon, notional, fixedDiscountCurve,
    floatEstimationCurve, floatDiscountCurve, calendar, spotStart=False)
-  (referenceDate, startDate, tenor, rollDate, direction, rateConvention, coupon, notional, ..., calendar,
-   spotStart=False)
+  (referenceDate, startDate, tenor, rollDate, direction, rateConvention, coupon, notional,
+   fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve, calendar, spotStart=False)
   (referenceDate, startDate, maturityDate, [rollDate,] direction, rateConvention, calendar, coupon,
    notional, fixedDiscountCurve, floatEstimationCurve, floatDiscountCurve)
-  Handle forms take, after notional, fixedFrequency and floatFrequency (-1: the convention's) and end
-  with pastFixingDates, pastFixingRates (JSON arrays of dates and decimal rates, paired in order).
-    direction: fixed leg's side, " KEZ_PAYRECEIVE_CODES ".
-    coupon: fixed rate, decimal (0.02 for 2%); notional: currency units.
-    curves: MSwapCurve objects or YieldCurve handles; calendar: MCalendar or handle.
-    spotStart: True moves the start by the convention's start lag first.
-    frequencies: " KEZ_FREQUENCY_CODES ".
-Full form: (referenceDate, startDate, maturityDate, rollDate, direction, notional, coupon, margin,
-  paymentCalendar, fixedDiscountCurve, fixedPaymentFrequency, fixedPaymentDateAdjuster,
-  fixedPaymentDayCount, fixedResetFrequency, fixedResetDateAdjuster, fixedResetDayCount,
-  floatPaymentFrequency, ..., fixingFrequency, fixingIndexTenor, fixingDateAdjuster, floatEstimationCurve,
-  floatDiscountCurve, fixingCalendar, fixInAdvance, fixDaysBackward, fixingMethod, ...): every term of
-  both legs; margin decimal; *Frequency: frequency codes; *DateAdjuster: " KEZ_ROLLRULE_CODES ";
-  *DayCount: " KEZ_DAYCOUNT_CODES "; fixingMethod 1 compounding, 2 simple average, 3 calculated
-  average; fixedExchangeType / floatingExchangeType 3 (default) exchanges no principal.
-Dated form: (referenceDate, startDate, endDate, fixedRate, paymentCalendar, fixedFrequency,
-  fixedDayCounter, indexEstimation, floatFrequency, floatDayCounter, ...): codes as above.
+  Curves are MSwapCurve objects (or YieldCurve handles), calendar an MCalendar (or handle). The handle
+  forms take fixedFrequency and floatFrequency after notional and end with pastFixingDates,
+  pastFixingRates. spotStart: True moves the start by the convention's start lag first.
+Full form, every term of both legs:
+  (referenceDate, startDate, maturityDate, rollDate, direction, notional, coupon, margin, paymentCalendar,
+   fixedDiscountCurve, fixedPaymentFrequency, fixedPaymentDateAdjuster, fixedPaymentDayCount,
+   fixedResetFrequency, fixedResetDateAdjuster, fixedResetDayCount, floatPaymentFrequency,
+   floatPaymentDateAdjuster, floatPaymentDayCount, floatResetFrequency, floatResetDateAdjuster,
+   floatResetDayCount, fixingFrequency, fixingIndexTenor, fixingDateAdjuster, floatEstimationCurve,
+   floatDiscountCurve, fixingCalendar, fixInAdvance, fixDaysBackward, fixingMethod, ...)
+  with handles for curves and calendars and the optional amortisation, schedule, lag and compounding
+  settings named in the signature (fixedCompoundingFrequency 366: the fixed rate compounds
+  continuously).
+Schedule form: (referenceDate, startDate, endDate, fixedRate, paymentCalendar, fixedFrequency,
+  fixedDayCounter, indexEstimation, floatFrequency, floatDayCounter[, fixedLegEstimationdCurve,
+  fixedLegDiscountCurve, floatingLegEstimationdCurve, floatingLegDiscountCurve, floatingCalendar,
+  firstFixing, secondFixing, eomRule, compoundingFrequency, notional, csa, lag, margin, fixedRule,
+  floatingRule, fixedLastOpenday, floatingLastOpenday, direction, fixingInAdvance, daysBackward,
+  daysForward, forwardGeneration, fixedPaymentType, floatingPaymentType]); firstFixing and
+  secondFixing are decimal rates, -99.9 for none.
 (handle | MVanillaSwap): shares an existing swap.
 Errors met first: ValueError \"... is null\" for a None object or handle; RuntimeError \"MVanillaSwap:
 <argument> type error! Expected RateConvention*\" (or YieldCurve*, Calendar*) for a handle of another
@@ -133,8 +158,7 @@ estimation, term-leg discounting), MYieldCurve objects or YieldCurve handles, co
 "Floating reset rate (decimal) of the period starting at date, from past fixings.
 
 fixingDates: JSON array of dates (texts or spreadsheet serials); fixingRates: JSON array of decimal
-rates, paired in order; fixingMethod: 1 compounding, 2 simple average, 3 calculated average,
-4 maximum, 5 minimum."
+rates, paired in order; fixingMethod: " KEZ_FIXINGMETHOD_CODES "."
 %feature("docstring") kez::MVanillaSwap::getHandler "The swap's handle (recorded as VanillaSwap); None without a swap."
 %feature("docstring") kez::MVanillaSwap::getInstance "This object itself."
 
@@ -271,7 +295,7 @@ Floating full leg: (referenceDate, startDate, maturityDate, rollDate, direction,
 coupon, margin and spread are decimals; notional in currency units; curves and calendars are handles.
 direction: " KEZ_PAYRECEIVE_CODES ". Frequencies (-1: the convention's): " KEZ_FREQUENCY_CODES ".
 *DateRule: " KEZ_ROLLRULE_CODES ". *DayCount: " KEZ_DAYCOUNT_CODES ".
-fixingMethod: 1 compounding, 2 simple average, 3 calculated average."
+fixingMethod: " KEZ_FIXINGMETHOD_CODES "."
 
 %feature("docstring") kez::MCurrencySwapLeg::AccrDays "JSON array text of each period's accrual days (numbers)."
 %feature("docstring") kez::MCurrencySwapLeg::AccrEndDates "JSON array text of each period's accrual end dates (\"YYYY/MM/DD\")."

@@ -20,6 +20,8 @@ std::string enumerationText(const std::string& kind, int value) {
         if (kind == "CurveVariable") return kez::CurveVariableToString(static_cast<kez::CurveVariable>(value));
         if (kind == "InterpolationMethod") return kez::InterpolationMethodToString(static_cast<kez::InterpolationMethod>(value));
         if (kind == "PayReceive") return kez::PayReceiveTypeToString(static_cast<kez::PayReceiveType>(value));
+        if (kind == "PaymentType") return kez::PaymentTypeToString(static_cast<kez::PaymentType>(value));
+        if (kind == "AveragingMethod") return kez::AveragingMethodToString(static_cast<kez::AveragingMethod>(value));
     } catch (const std::string& message) {
         throw std::invalid_argument(message);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The texts the library's enumeration converters print, by enumeration kind, for the docstring
-// tests: "DayCount", "Frequency", "RollRule", "CurveVariable", "InterpolationMethod", "PayReceive".
+// tests: "DayCount", "Frequency", "RollRule", "CurveVariable", "InterpolationMethod", "PayReceive", "PaymentType",
+// "AveragingMethod".
 
 #include <string>
 

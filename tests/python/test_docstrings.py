@@ -10,7 +10,8 @@ import kez_testhooks
 
 SIGNATURE = re.compile(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$")
 TABLE = re.compile(r"(\w+) codes: (-?\d+ [^,.;()\n]+(?:, -?\d+ [^,.;()\n]+)*)")
-KINDS = {"DayCount", "Frequency", "RollRule", "CurveVariable", "InterpolationMethod", "PayReceive"}
+KINDS = {"DayCount", "Frequency", "RollRule", "CurveVariable", "InterpolationMethod", "PayReceive", "PaymentType",
+         "AveragingMethod"}
 
 
 def m_classes():
@@ -71,7 +72,7 @@ def test_every_documented_code_table_matches_the_library_converters():
 
 @pytest.mark.parametrize("cls, kinds", [
     (kez.MSwapCurve, {"CurveVariable", "InterpolationMethod", "DayCount", "Frequency"}),
-    (kez.MVanillaSwap, {"PayReceive", "Frequency", "RollRule", "DayCount"}),
+    (kez.MVanillaSwap, {"PayReceive", "Frequency", "RollRule", "DayCount", "PaymentType", "AveragingMethod"}),
     (kez.MCapVolStripping, {"DayCount", "InterpolationMethod"}),
     (kez.MBond, {"Frequency", "DayCount"}),
 ])
