@@ -36,7 +36,8 @@ AddPeriod(date, tenor, rule, endOfMonth=False, businessEndOfMonth=False, codes=\
 %feature("docstring") kez::MCalendar::ValueDate
 "FX value date as text \"YYYY-MM-DD\".
 
-ValueDate(date, forward=True, codes=\"\"): the spot date (T+2) of a trade date, on pair codes \"USD,GBP\".
+ValueDate(date, forward=True, codes=\"\"): the spot date (T+2, T+1 for one-day-spot pairs) of a trade date
+  on pair codes \"USD,GBP\"; forward=False counts back from a value date to its trade date.
 ValueDate(date, tenor, codes=\"\", tenorEnd=True): the value date of a tenor from the date's spot."
 %feature("docstring") kez::MCalendar::IsBusinessDay "True when the date is a business day in every named centre (codes \"USD\" or \"USD,GBP\")."
 %feature("docstring") kez::MCalendar::GetCalendarCodeCount "Number of centres held (int)."
