@@ -113,11 +113,14 @@ smileVols: JSON array of rows (percent); expiries, maturities: JSON arrays of te
 array of expiry rows (percent). strikeInterpolation: 0 linear, 1 SABR; maturityInterpolation: 2
 linear. dayCounter: " KEZ_DAYCOUNT_CODES ". Frequencies: " KEZ_FREQUENCY_CODES ".
 calendar, yieldCurve: handles. relativeSmile: smile entries are differences from the zero-spread one.
+A missing volatility is NaN (or 0 in a smile); negative or infinite volatilities are refused.
 Convention form: (..., strikeInterpolation, maturityInterpolation, convention, calendar, curveA,
 curveB, curveC, relativeSmile=False), all handles."
 %feature("docstring") kez::MSwaptionCube::atmStrike "At-the-money (forward swap) rate, decimal, for an expiry date and a maturity (date, or tenor from the expiry when maturityIsTenor)."
 %feature("docstring") kez::MSwaptionCube::atmVol "At-the-money volatility (percent) for an expiry date and a maturity."
-%feature("docstring") kez::MSwaptionCube::getVol "Volatility (percent) at an absolute strike (decimal rate), expiry and maturity."
+%feature("docstring") kez::MSwaptionCube::getVol "Volatility (percent) at an absolute strike (decimal rate), expiry and maturity. Raises, naming
+the point, where the grids extrapolate below zero, where a SABR smile has no value (a strike or forward at
+or below zero) and where the SABR fit cannot give back the smile's quotes."
 %feature("docstring") kez::MSwaptionCube::volCube "Volatilities (percent) at atmStrike + spread / 10000 per expiry tenor, maturity tenor and spread (bp), as a JSON array text of expiry rows of maturity rows; no arguments: the cube's own grid."
 %feature("docstring") kez::MSwaptionCube::getHandler "The cube's handle (recorded as SwaptionCube)."
 
