@@ -21,7 +21,53 @@ def section(title):
     print("-" * len(title))
 
 
+def walkthrough():
+    """The steps of the README's Python walkthrough: a curve from deposits and swaps, a swap on it, a bond
+    price and yield, and a cap on stripped volatilities."""
+    section("README walkthrough")
+    ACT360, ACT365, ANNUAL, QUARTERLY, MODIFIED_FOLLOWING = 0, 1, 1, 4, 2
+    usd = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    trade, spot = "2025-01-15", "2025-01-17"
+    deposits = kez.MDiroCurveData(2, ACT360, trade, '["1M","3M","6M"]', "[0.0430,0.0432,0.0428]", "", "",
+                                  usd.getHandler())
+    swap_ends = ["2027-01-19", "2028-01-18", "2030-01-17", "2032-01-20", "2035-01-17"]
+    swaps = kez.MVanillaSwapCurveData(1, trade, spot, json.dumps(swap_ends), json.dumps([ANNUAL] * 5),
+                                      "[0.0405,0.0398,0.0395,0.0399,0.0408]", ACT365, ACT360, "", "",
+                                      usd.getHandler(), MODIFIED_FOLLOWING, False, 0)
+    quotes = kez.MCalibrationSet()
+    quotes.addData(deposits)
+    quotes.addData(swaps)
+    quotes.addEnd()
+    curve = kez.MSwapCurve(trade, quotes, 1, 2, ACT365)
+    print(f"5Y discount factor  {curve.DiscountFactor('2030-01-15'):.6f}, zero rate {curve.ZeroRate('2030-01-15'):.4%}")
+
+    swap = kez.MVanillaSwap(trade, spot, "5Y", 1, kez.MRateConvention("SOFR"), 0.04, 10_000_000,
+                            curve, curve, curve, usd)
+    print(f"5Y swap receiving 4% on 10m: NPV {swap.NPV():,.2f}, par rate {swap.MarketParRate():.4%}, "
+          f"DV01 {swap.DV01():,.2f}")
+
+    bond = kez.MBond("2025-01-17", "2030-01-17", ANNUAL, 0.04, 3, "2025-01-17", 100.0, ACT365)
+    price = bond.DirtyPriceFromYieldCHN(0.041, True)
+    low, high = 0.0, 0.2
+    for _ in range(60):
+        mid = (low + high) / 2
+        low, high = (mid, high) if bond.DirtyPriceFromYieldCHN(mid, True) > price else (low, mid)
+    print(f"5Y 4% bond: price {price:.6f} at 4.1%, yield back {mid:.6%}, duration {bond.DurationCHN(mid):.4f}")
+
+    strikes = [0.03, 0.035, 0.04, 0.045, 0.05]
+    terms = ["1Y", "2Y", "3Y", "5Y", "7Y", "10Y"]
+    vols = [[round(0.20 + 40 * (k - 0.04) ** 2 - 0.003 * j, 5) for j in range(len(terms))] for k in strikes]
+    stripped = kez.MCapVolStripping(trade, "2D", "2D", "3M", json.dumps(strikes), json.dumps(terms),
+                                    json.dumps(vols), curve.getHandler(), curve.getHandler(), usd.getHandler(),
+                                    ACT360, 0, 0, 0, 2, 0, 0)
+    cap = kez.MCapFloor(1, trade, spot, "5Y", QUARTERLY, 0.04, 0, False, curve.getHandler(),
+                        stripped.getHandler(), 0, ACT360, 10_000_000, usd.getHandler())
+    print(f"2Y caplet vol at 4% {stripped.YieldVolAtTandK('2027-01-15', 0.04):.4%}, 5Y 4% cap on 10m {cap.Price():,.2f}")
+    usd.Dispose()
+
+
 def main():
+    walkthrough()
     # A calendar of the New York and London centres, read from the sample holiday file.
     calendar = kez.MCalendar('["USD","GBP"]', HOLIDAYS, True)
     section("Calendar")

@@ -1,4 +1,19 @@
-%module kez
+%module(docstring="kez: interest-rate analytics: calendars, curves, swaps, rate options and bonds.
+
+Where to start:
+  calendars    MCalendar (holidays, rolling), MDayCounter, MSchedule, MDateFuntion
+  curves       MYieldCurve from zero rates; MSwapCurve bootstrapped from an MCalibrationSet of
+               MDiroCurveData (deposits) and MVanillaSwapCurveData (par swaps); MFXForwardPointsCurve
+  swaps        MRateConvention, MVanillaSwap (NPV, MarketParRate, DV01, PV01, Carry, Roll),
+               MBasisSwap, MCurrencySwapLeg, MXCurrencySwap
+  rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption
+  bonds        MBond, MFixedRateBondCurveData, MBondCurve, MBondSpreadCurve, MCreditCurve
+
+Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
+JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
+basis points or percent; integer arguments are codes that each docstring lists (day counts,
+frequencies, roll rules, interpolation). Objects are passed as the object or as its handle
+(getHandler()). help(kez.MSwapCurve) shows a class with its codes and units.") kez
 
 // help() shows every signature with its argument names, types and defaults.
 %feature("autodoc", "1");
@@ -6,6 +21,7 @@
 %include "exceptions.i"
 %include "std_string.i"
 %include "strings.i"
+%include "kezCodes.i"
 
 // Proxy methods that are the flat wrapper itself, bound as a method, instead of a Python function
 // that calls it: what SWIG's -fastproxy option does for every method. It spares each call a Python
@@ -25,3 +41,13 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "curves/kezCurves.i"
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
+
+// getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
+%pythoncode %{
+for _kez_class in list(globals().values()):
+    if isinstance(_kez_class, type) and _kez_class.__name__.startswith("M"):
+        _kez_method = _kez_class.__dict__.get("getInstance")
+        if _kez_method is not None and not getattr(_kez_method, "__doc__", None):
+            _kez_method.__doc__ = "This object itself (a second reference that keeps the object alive)."
+del _kez_class
+%}

@@ -6,6 +6,8 @@
 #include "MBond.hpp"
 %}
 
+%include "kezBondsDocs.i"
+
 %feature("shadow") kez::MFixedRateBondCurveData::getInstance %{
 def getInstance(self):
     return self

@@ -20,6 +20,8 @@
 %ignore kez::FXForwardPointsCurveSharedPtr::FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>&);
 %ignore kez::YieldCurveSharedPtr::YieldCurveSharedPtr(const boost::shared_ptr<YieldCurve>&);
 
+%include "kezCurvesDocs.i"
+
 %feature("shadow") kez::MYieldCurve::getInstance %{
 def getInstance(self):
     return self

@@ -4,6 +4,8 @@
 #include "MCurveData.hpp"
 %}
 
+%include "kezInstrumentsDocs.i"
+
 %ignore kez::CurveDataHolder;
 %ignore kez::requireForm;
 

@@ -9,6 +9,8 @@
 #include "MBlack76Swaption.hpp"
 %}
 
+%include "kezRateOptionsDocs.i"
+
 %feature("shadow") kez::MCapFloor::getInstance %{
 def getInstance(self):
     return self

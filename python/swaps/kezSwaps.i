@@ -1,5 +1,7 @@
 // Rate conventions and the vanilla-swap curve-input builder.
 
+%include "kezSwapsDocs.i"
+
 %{
 #include "MSwaps.hpp"
 %}

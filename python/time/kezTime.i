@@ -7,6 +7,7 @@
 %}
 
 %include "boost_shared_ptr.i"
+%include "kezTimeDocs.i"
 
 // A core calendar reaches Python only through lockOwner, as a shared owner that lets go of the
 // calendar when the Python object goes; it has no Python-facing operations of its own.
