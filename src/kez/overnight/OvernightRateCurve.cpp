@@ -37,6 +37,37 @@ MeetingTable& meetingTable() {
     return table;
 }
 
+// The locks of the day caches, or none for a curve that only its constructor's thread can reach.
+class CacheReadLock {
+public:
+    CacheReadLock(std::shared_mutex& mutex, bool unshared) : m_mutex(unshared ? nullptr : &mutex) {
+        if (m_mutex) m_mutex->lock_shared();
+    }
+    ~CacheReadLock() {
+        if (m_mutex) m_mutex->unlock_shared();
+    }
+    CacheReadLock(const CacheReadLock&) = delete;
+    CacheReadLock& operator=(const CacheReadLock&) = delete;
+
+private:
+    std::shared_mutex* m_mutex;
+};
+
+class CacheWriteLock {
+public:
+    CacheWriteLock(std::shared_mutex& mutex, bool unshared) : m_mutex(unshared ? nullptr : &mutex) {
+        if (m_mutex) m_mutex->lock();
+    }
+    ~CacheWriteLock() {
+        if (m_mutex) m_mutex->unlock();
+    }
+    CacheWriteLock(const CacheWriteLock&) = delete;
+    CacheWriteLock& operator=(const CacheWriteLock&) = delete;
+
+private:
+    std::shared_mutex* m_mutex;
+};
+
 } // namespace
 
 // --- Central-bank meeting dates --------------------------------------------------------------
@@ -110,6 +141,7 @@ OvernightRateCurve::OvernightRateCurve(
       m_breakPointSelectionMethod(breakPointSelectionMethod), m_overrides(overrides), m_weight(weight),
       m_useDefaultWeight(useDefaultWeight), m_tolerance(tolerance), m_doNotSolve(doNotSolve) {
     static const char* const kWhere = "kez::OvernightRateCurve::OvernightRateCurve";
+    m_solving = true;
     // Times of this curve are days / 365 from the reference date, whichever query asks.
     m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
 
@@ -262,6 +294,7 @@ OvernightRateCurve::OvernightRateCurve(
     }
 
     build();
+    m_solving = false;
 }
 
 OvernightRateCurve::OvernightRateCurve(const OvernightRateCurve& other)
@@ -364,7 +397,7 @@ Date OvernightRateCurve::dateOf(double t) const {
 }
 
 void OvernightRateCurve::ClearDiscountFactorCache() const {
-    const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+    const CacheWriteLock lock(m_cacheMutex, m_solving);
     m_caches.dfExact.clear();
     m_caches.dfByStart.clear();
     ++m_caches.generation;
@@ -372,7 +405,7 @@ void OvernightRateCurve::ClearDiscountFactorCache() const {
 
 void OvernightRateCurve::cacheDiscountFactor(std::int32_t start, std::int32_t end, double value,
                                              std::uint64_t generation) const {
-    const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+    const CacheWriteLock lock(m_cacheMutex, m_solving);
     // Computed from pillar values that have changed since.
     if (generation != m_caches.generation) return;
     if (m_caches.dfExact.size() >= kCacheLimit) {
@@ -471,7 +504,7 @@ double OvernightRateCurve::discountDays(std::int32_t start, std::int32_t end) co
     std::int32_t from = start;
     std::uint64_t generation;
     {
-        const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+        const CacheReadLock lock(m_cacheMutex, m_solving);
         const auto hit = m_caches.dfExact.find(dayKey(start, end));
         if (hit != m_caches.dfExact.end()) return hit->second;
         generation = m_caches.generation;
@@ -571,7 +604,7 @@ double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
     for (;;) {
         bool chained = false;
         {
-            const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+            const CacheReadLock lock(m_cacheMutex, m_solving);
             const auto exact = m_caches.compounding.find(dayKey(from.SerialNumber(), b.SerialNumber()));
             if (exact != m_caches.compounding.end()) return G * growthOf(exact->second, from);
             const auto row = m_caches.compoundingByStart.find(from.SerialNumber());
@@ -592,7 +625,7 @@ double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
         Structure structure = buildStructure(from, b);
         const double g = growthOf(structure, from);
         {
-            const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+            const CacheWriteLock lock(m_cacheMutex, m_solving);
             m_caches.keepStructure(dayKey(from.SerialNumber(), b.SerialNumber()), std::move(structure));
         }
         return G * g;

@@ -246,6 +246,9 @@ private:
     // exclusive one.
     mutable DayCaches m_caches;
     mutable std::shared_mutex m_cacheMutex;
+    // Set while the constructor solves the curve, which no other thread can reach yet: the caches
+    // are then used without locks.
+    bool m_solving = false;
     double m_oneDayFraction = 0.0;
 };
 

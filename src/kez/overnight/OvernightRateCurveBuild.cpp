@@ -380,7 +380,9 @@ std::vector<double> tryObjective(SolverObjective& objective, const std::vector<d
 bool differenceJacobian(SolverObjective& objective, const std::vector<double>& x, const std::vector<double>& Fx,
                         Matrix& J) {
     const std::size_t n = x.size();
-    J.assign(n, std::vector<double>(n, 0.0));
+    J.resize(n);
+    for (std::vector<double>& row : J)
+        row.assign(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         std::vector<double> u = x;
         u[i] += 1e-7 * std::max(1.0, std::fabs(x[i]));
