@@ -5,6 +5,14 @@
 // A dependent curve that the curve plays itself is never written (it would write the curve
 // inside itself without end); reading points it back at the curve, as the copy constructor does.
 // A curve read back is not solved again.
+//
+// Readers read every part aside (the yield-curve and bootstrapped parts through CurvePartsRead)
+// and check it before the curve takes any of it, so a failed load leaves the curve as it was. A
+// role the curve is not marked to play needs a curve of its own. Stored cache entries must be
+// whole days from the reference date, discount factors positive, and compounding structures run
+// forward, start from the curve's own next pillar and step over exactly their days; the flat form
+// adds them to the curve's own entries only while those still hold (same pillars, calendar and
+// day count), else to empty caches.
 
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
