@@ -94,11 +94,11 @@ TEST(OvernightSolveFaults, StalledSolveRaisesNamingTheInstrumentThatDoesNotFit) 
     EXPECT_NE(message.find("'360M'"), std::string::npos) << message;
 }
 
-// Seeded random markets priced off central-bank meetings: pillars at the meetings' effective
-// dates (method 1), swaps of random maturities up to three years. Each market's quotes are the
-// fair rates of its swaps on a curve of random overnight rates at those pillars, so each has a
-// fit: the build must find it, every swap at its quote and every pillar at the rate it was made
-// from.
+// Seeded random markets priced off central-bank meetings: in the first year pillars at the
+// meetings' effective dates (method 1), later at swap maturities out to thirty years. Each
+// market's quotes are the fair rates of its swaps on a curve of random overnight rates at those
+// pillars, so each has a fit: the build must find it, every swap at its quote and every pillar at
+// the rate it was made from.
 TEST(OvernightSolveFaults, RandomMeetingMarketsBuildAndRepriceEverySwap) {
     const auto calendar = boost::make_shared<Calendar>();
     const Date reference(2, 1, 2025);
