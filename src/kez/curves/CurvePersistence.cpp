@@ -17,6 +17,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
 #include "kez/curves/CrossCurrencySpreadCurve.hpp"
+#include "kez/curves/CurvePartsReading.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/ParametricCurve.hpp"
@@ -1004,6 +1006,60 @@ void CrossCurrencySpreadCurve::fromPtree(const ptree& tree, WrittenObjectList& l
     SetPillarInstruments(pillars);
     classifyPillars();
     scope.commit();
+}
+
+} // namespace kez
+
+// --- The two parts of a derived curve, read aside ----------------------------------------------
+
+namespace kez {
+
+struct CurvePartsRead::State {
+    YieldState yield;
+    ImpliedState implied;
+    BootState boot;
+};
+
+CurvePartsRead::CurvePartsRead() : m_state(std::make_unique<State>()) {}
+CurvePartsRead::CurvePartsRead(CurvePartsRead&&) noexcept = default;
+CurvePartsRead& CurvePartsRead::operator=(CurvePartsRead&&) noexcept = default;
+CurvePartsRead::~CurvePartsRead() = default;
+
+CurvePartsRead CurvePartsRead::fromMap(const YieldCurve& yield, const BootstrappedCurve& boot, const FlatMap& map,
+                                       WrittenObjectList& list, const std::string& yieldPrefix,
+                                       const std::string& bootPrefix) {
+    refuseParametric(yield);
+    CurvePartsRead read;
+    State& s = *read.m_state;
+    s.yield = readYieldMap(yield, map, list, yieldPrefix);
+    s.implied = readImpliedMap(yield, map, list, yieldPrefix);
+    // The bootstrapped part's generic copy reads over the yield part's.
+    s.boot = readBootMap(boot, s.yield.generic, map, list, bootPrefix);
+    return read;
+}
+
+CurvePartsRead CurvePartsRead::fromPtree(const YieldCurve& yield, const BootstrappedCurve& boot, const ptree& tree,
+                                         WrittenObjectList& list) {
+    refuseParametric(yield);
+    CurvePartsRead read;
+    State& s = *read.m_state;
+    s.yield = readYieldTree(yield, tree, list);
+    s.implied = readImpliedTree(yield, tree, list);
+    s.boot = readBootTree(boot, tree, list);
+    return read;
+}
+
+const Date& CurvePartsRead::referenceDate() const { return m_state->yield.generic.referenceDate; }
+const std::vector<Date>& CurvePartsRead::dates() const { return m_state->yield.generic.dates; }
+const std::vector<double>& CurvePartsRead::variables() const { return m_state->yield.generic.variables; }
+const CalibrationSetPtr& CurvePartsRead::calibrationSet() const { return m_state->boot.set; }
+const std::vector<bool>& CurvePartsRead::rolesPlayed() const { return m_state->boot.flags; }
+const std::vector<YieldCurvePtr>& CurvePartsRead::swapPricingCurves() const { return m_state->boot.pricingCurves; }
+
+void CurvePartsRead::apply(YieldCurve& yield, BootstrappedCurve& boot) && {
+    applyYield(yield, std::move(m_state->yield));
+    applyImplied(yield, std::move(m_state->implied));
+    applyBoot(boot, std::move(m_state->boot));
 }
 
 } // namespace kez

@@ -66,6 +66,8 @@ public:
     Date m_finalSettlementDate;
 
 private:
+    // The flat form read over this object (fromMap reads it into a copy).
+    void readMap(const FlatMap& map, WrittenObjectList& list, const std::string& prefix);
     const OvernightRateCurve& checkedCurve(const Curve& c1, const Curve& c2, const char* function) const;
 };
 

@@ -4,6 +4,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Rounding.hpp"
@@ -110,6 +111,8 @@ double OvernightIndexSwap::FixedLegPrice(const YieldCurve& discount) const { ret
 double OvernightIndexSwap::HistoricalFixing(const Date& date) const {
     static const char* const kWhere = "kez::OvernightIndexSwap::FloatLegPrice";
     double fixing;
+    // The date whose stored fixing the value comes from.
+    Date source = date;
     const auto found = m_historicalFixings.find(date);
     if (found != m_historicalFixings.end()) {
         fixing = found->second;
@@ -121,6 +124,9 @@ double OvernightIndexSwap::HistoricalFixing(const Date& date) const {
         if (m_pastFixingsInterpMethod == PASTFIX_LINEAR && lower != upper) {
             const double p = m_historicalFixings.at(lower);
             const double q = m_historicalFixings.at(upper);
+            if (std::isnan(p) || std::isnan(q))
+                KEZ_FAIL_IN(kWhere, "The historical overnight fixing for ", (std::isnan(p) ? lower : upper).ToISOString(),
+                            " is not a number");
             if (upper - lower <= 0 || date - lower <= 0)
                 KEZ_FAIL_IN(kWhere, "Invalid fixing date bounds for historicalFixings");
             fixing = p + (q - p) * static_cast<double>(date - lower) / static_cast<double>(upper - lower);
@@ -131,10 +137,14 @@ double OvernightIndexSwap::HistoricalFixing(const Date& date) const {
             if (earlier == m_historicalFixings.end())
                 KEZ_FAIL_IN(kWhere, "Missing historical overnight fixing for ", lower.ToISOString());
             fixing = earlier->second;
+            source = lower;
         }
     }
     if (fixing == kMissingFixing)
         KEZ_FAIL_IN(kWhere, "Could not retrieve historical fixing for ", date.ToISOString());
+    if (!std::isfinite(fixing))
+        KEZ_FAIL_IN(kWhere, "The historical overnight fixing for ", source.ToISOString(), " is not a finite rate: ",
+                    fixing);
     return fixing;
 }
 

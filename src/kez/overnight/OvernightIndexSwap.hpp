@@ -106,6 +106,8 @@ public:
 private:
     // Calculation and payment dates, checked to pair up: as many of each, at least two.
     void checkSchedules(const char* function) const;
+    // The flat form read over this object (fromMap reads it into a copy).
+    void readMap(const FlatMap& map, WrittenObjectList& list, const std::string& prefix);
     double fixedLeg(const YieldCurve& discount, double rate) const;
     Date discountingDate(const YieldCurve& discount) const;
 };

@@ -175,6 +175,16 @@ FlatMap OvernightIndexSwap::toMap(WrittenObjectList& list, std::string prefix) c
 
 void OvernightIndexSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "oi");
+    // Read into a copy, which the swap takes only when everything read: the base parts read
+    // first and would otherwise be changed by a load that fails on a later key.
+    LoadScope scope(&list);
+    OvernightIndexSwap read(*this);
+    read.readMap(map, list, P);
+    *this = read;
+    scope.commit();
+}
+
+void OvernightIndexSwap::readMap(const FlatMap& map, WrittenObjectList& list, const std::string& P) {
     GeneralSwap::fromMap(map, list, P + "_gs");
     loadBaseFromMap(map, list, P + "_ci");
     loadMemberObjectFromMap(m_businessDayCalendar, map, list, P + "_ca");
@@ -239,6 +249,14 @@ FlatMap IBFuture::toMap(WrittenObjectList& list, std::string prefix) const {
 
 void IBFuture::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "ib");
+    LoadScope scope(&list);
+    IBFuture read(*this);
+    read.readMap(map, list, P);
+    *this = read;
+    scope.commit();
+}
+
+void IBFuture::readMap(const FlatMap& map, WrittenObjectList& list, const std::string& P) {
     loadBaseFromMap(map, list, P + "_ci");
     const std::string k = P + ":";
     readFlatDate(map, k + "m_startDate", m_startDate);

@@ -37,6 +37,37 @@ MeetingTable& meetingTable() {
     return table;
 }
 
+// The locks of the day caches, or none for a curve that only its constructor's thread can reach.
+class CacheReadLock {
+public:
+    CacheReadLock(std::shared_mutex& mutex, bool unshared) : m_mutex(unshared ? nullptr : &mutex) {
+        if (m_mutex) m_mutex->lock_shared();
+    }
+    ~CacheReadLock() {
+        if (m_mutex) m_mutex->unlock_shared();
+    }
+    CacheReadLock(const CacheReadLock&) = delete;
+    CacheReadLock& operator=(const CacheReadLock&) = delete;
+
+private:
+    std::shared_mutex* m_mutex;
+};
+
+class CacheWriteLock {
+public:
+    CacheWriteLock(std::shared_mutex& mutex, bool unshared) : m_mutex(unshared ? nullptr : &mutex) {
+        if (m_mutex) m_mutex->lock();
+    }
+    ~CacheWriteLock() {
+        if (m_mutex) m_mutex->unlock();
+    }
+    CacheWriteLock(const CacheWriteLock&) = delete;
+    CacheWriteLock& operator=(const CacheWriteLock&) = delete;
+
+private:
+    std::shared_mutex* m_mutex;
+};
+
 } // namespace
 
 // --- Central-bank meeting dates --------------------------------------------------------------
@@ -110,6 +141,7 @@ OvernightRateCurve::OvernightRateCurve(
       m_breakPointSelectionMethod(breakPointSelectionMethod), m_overrides(overrides), m_weight(weight),
       m_useDefaultWeight(useDefaultWeight), m_tolerance(tolerance), m_doNotSolve(doNotSolve) {
     static const char* const kWhere = "kez::OvernightRateCurve::OvernightRateCurve";
+    m_solving = true;
     // Times of this curve are days / 365 from the reference date, whichever query asks.
     m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
 
@@ -213,8 +245,12 @@ OvernightRateCurve::OvernightRateCurve(
         KEZ_FAIL_IN(kWhere, "The overnight-rate curve has ", m_fixingDates.size(), " fixing dates but only ",
                     m_fixingValues.size(), " fixing values");
     std::vector<std::pair<Date, double>> fixings;
-    for (std::size_t i = 0; i < m_fixingDates.size(); ++i)
+    for (std::size_t i = 0; i < m_fixingDates.size(); ++i) {
+        if (!std::isfinite(m_fixingValues[i]))
+            KEZ_FAIL_IN(kWhere, "The overnight fixing for ", m_fixingDates[i].ToISOString(), " is not a finite rate: ",
+                        m_fixingValues[i]);
         fixings.emplace_back(m_fixingDates[i], m_fixingValues[i]);
+    }
     std::sort(fixings.begin(), fixings.end());
     std::reverse(fixings.begin(), fixings.end());
     fixings.erase(std::unique(fixings.begin(), fixings.end()), fixings.end());
@@ -258,6 +294,7 @@ OvernightRateCurve::OvernightRateCurve(
     }
 
     build();
+    m_solving = false;
 }
 
 OvernightRateCurve::OvernightRateCurve(const OvernightRateCurve& other)
@@ -275,13 +312,51 @@ OvernightRateCurve::OvernightRateCurve(const OvernightRateCurve& other)
       m_objective(other.m_objective), m_n(other.m_n), m_switchBackDate(other.m_switchBackDate),
       m_weight(other.m_weight), m_useDefaultWeight(other.m_useDefaultWeight), m_tolerance(other.m_tolerance),
       m_doNotSolve(other.m_doNotSolve), m_extraOffset(other.m_extraOffset),
-      m_activeInstruments(other.m_activeInstruments), m_dfExact(other.m_dfExact), m_dfByStart(other.m_dfByStart),
-      m_compounding(other.m_compounding), m_oneDayFraction(other.m_oneDayFraction) {
-    // The ordered index points into this curve's own structures.
-    for (const auto& [key, structure] : m_compounding)
-        m_compoundingByStart[static_cast<std::int32_t>(key >> 32)][static_cast<std::int32_t>(key & 0xffffffffu)] =
-            &structure;
+      m_activeInstruments(other.m_activeInstruments), m_caches(other.copyOfCaches()),
+      m_oneDayFraction(other.m_oneDayFraction) {
     pointAtSelf();
+}
+
+OvernightRateCurve::DayCaches::DayCaches(const DayCaches& other)
+    : dfExact(other.dfExact), dfByStart(other.dfByStart), compounding(other.compounding),
+      generation(other.generation) {
+    // The ordered index points into this copy's own structures.
+    for (const auto& [key, structure] : compounding)
+        compoundingByStart[static_cast<std::int32_t>(key >> 32)][static_cast<std::int32_t>(key & 0xffffffffu)] =
+            &structure;
+}
+
+void OvernightRateCurve::DayCaches::swap(DayCaches& other) noexcept {
+    dfExact.swap(other.dfExact);
+    dfByStart.swap(other.dfByStart);
+    compounding.swap(other.compounding);
+    compoundingByStart.swap(other.compoundingByStart);
+    std::swap(generation, other.generation);
+}
+
+void OvernightRateCurve::DayCaches::keepStructure(std::uint64_t key, Structure structure) {
+    if (compounding.count(key) != 0) return;
+    if (compounding.size() >= kCacheLimit) {
+        compounding.clear();
+        compoundingByStart.clear();
+    }
+    const Structure& kept = compounding.emplace(key, std::move(structure)).first->second;
+    compoundingByStart[static_cast<std::int32_t>(key >> 32)][static_cast<std::int32_t>(key & 0xffffffffu)] = &kept;
+}
+
+OvernightRateCurve::DayCaches OvernightRateCurve::copyOfCaches() const {
+    const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+    return m_caches;
+}
+
+std::size_t OvernightRateCurve::DiscountFactorCacheSize() const {
+    const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+    return m_caches.dfExact.size();
+}
+
+std::size_t OvernightRateCurve::CompoundingCacheSize() const {
+    const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+    return m_caches.compounding.size();
 }
 
 OvernightRateCurve::~OvernightRateCurve() = default;
@@ -322,14 +397,23 @@ Date OvernightRateCurve::dateOf(double t) const {
 }
 
 void OvernightRateCurve::ClearDiscountFactorCache() const {
-    m_dfExact.clear();
-    m_dfByStart.clear();
+    const CacheWriteLock lock(m_cacheMutex, m_solving);
+    m_caches.dfExact.clear();
+    m_caches.dfByStart.clear();
+    ++m_caches.generation;
 }
 
-void OvernightRateCurve::cacheDiscountFactor(std::int32_t start, std::int32_t end, double value) const {
-    if (m_dfExact.size() >= kCacheLimit) ClearDiscountFactorCache();
-    m_dfExact[dayKey(start, end)] = value;
-    m_dfByStart[start][end] = value;
+void OvernightRateCurve::cacheDiscountFactor(std::int32_t start, std::int32_t end, double value,
+                                             std::uint64_t generation) const {
+    const CacheWriteLock lock(m_cacheMutex, m_solving);
+    // Computed from pillar values that have changed since.
+    if (generation != m_caches.generation) return;
+    if (m_caches.dfExact.size() >= kCacheLimit) {
+        m_caches.dfExact.clear();
+        m_caches.dfByStart.clear();
+    }
+    m_caches.dfExact[dayKey(start, end)] = value;
+    m_caches.dfByStart[start][end] = value;
 }
 
 double OvernightRateCurve::OvernightRate(const Date& date) const { return OvernightRate(timeOf(date)); }
@@ -416,28 +500,35 @@ double OvernightRateCurve::DiscountFactor(const Date& date) const {
 
 double OvernightRateCurve::discountDays(std::int32_t start, std::int32_t end) const {
     if (start == end) return 1.0;
-    const auto hit = m_dfExact.find(dayKey(start, end));
-    if (hit != m_dfExact.end()) return hit->second;
+    double f = 1.0;
+    std::int32_t from = start;
+    std::uint64_t generation;
+    {
+        const CacheReadLock lock(m_cacheMutex, m_solving);
+        const auto hit = m_caches.dfExact.find(dayKey(start, end));
+        if (hit != m_caches.dfExact.end()) return hit->second;
+        generation = m_caches.generation;
+        if (start < end) {
+            // The longest cached interval from the same start that ends before this one.
+            const auto row = m_caches.dfByStart.find(start);
+            if (row != m_caches.dfByStart.end()) {
+                auto it = row->second.lower_bound(end);
+                if (it != row->second.begin() && (--it)->first > start) {
+                    from = it->first;
+                    f = it->second;
+                }
+            }
+        }
+    }
     const Date b(end);
     double result;
     if (end < start) {
         result = slowGrowth(b, Date(start));
     } else {
-        double f = 1.0;
-        std::int32_t from = start;
-        const auto row = m_dfByStart.find(start);
-        if (row != m_dfByStart.end()) {
-            auto it = row->second.lower_bound(end);
-            if (it != row->second.begin()) {
-                --it;
-                from = it->first;
-                f = it->second;
-            }
-        }
         const double G = m_useFastMethodForDFs ? fastGrowth(Date(from), b) : slowGrowth(Date(from), b);
         result = f / G;
     }
-    if (m_businessDayCalendarPtr->IsBusinessDay(b)) cacheDiscountFactor(start, end, result);
+    if (m_businessDayCalendarPtr->IsBusinessDay(b)) cacheDiscountFactor(start, end, result, generation);
     return result;
 }
 
@@ -455,14 +546,7 @@ double OvernightRateCurve::slowGrowth(const Date& a, const Date& b) const {
     return G;
 }
 
-const OvernightRateCurve::Structure& OvernightRateCurve::compoundingStructure(const Date& a, const Date& b) const {
-    const std::uint64_t key = dayKey(a.SerialNumber(), b.SerialNumber());
-    const auto found = m_compounding.find(key);
-    if (found != m_compounding.end()) return found->second;
-    if (m_compounding.size() >= kCacheLimit) {
-        m_compounding.clear();
-        m_compoundingByStart.clear();
-    }
+OvernightRateCurve::Structure OvernightRateCurve::buildStructure(const Date& a, const Date& b) const {
     Structure structure;
     structure.segments.emplace_back();
     std::size_t pillar =
@@ -490,9 +574,7 @@ const OvernightRateCurve::Structure& OvernightRateCurve::compoundingStructure(co
     }
     if (d < b) addStep(d, b);
     structure.endsOnBusinessDay = n == b;
-    const Structure& kept = m_compounding.emplace(key, std::move(structure)).first->second;
-    m_compoundingByStart[a.SerialNumber()][b.SerialNumber()] = &kept;
-    return kept;
+    return structure;
 }
 
 double OvernightRateCurve::growthOf(const Structure& structure, const Date& a) const {
@@ -515,28 +597,38 @@ double OvernightRateCurve::growthOf(const Structure& structure, const Date& a) c
 double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
     // Intervals whose structure is known chain up: a growth factor from a to b is the product of
     // those from a to u and from u to b when u is a business day (flat rates between pillars give
-    // the day at u the rate of its segment either way). Only the rest is walked day by day.
+    // the day at u the rate of its segment either way). Only the rest is walked day by day. Every
+    // link ends strictly after it starts, so the chain ends.
     double G = 1.0;
     Date from = a;
     for (;;) {
-        const auto exact = m_compounding.find(dayKey(from.SerialNumber(), b.SerialNumber()));
-        if (exact != m_compounding.end()) return G * growthOf(exact->second, from);
-        const Structure* shorter = nullptr;
-        std::int32_t end = 0;
-        const auto row = m_compoundingByStart.find(from.SerialNumber());
-        if (row != m_compoundingByStart.end()) {
-            for (auto it = row->second.lower_bound(b.SerialNumber()); it != row->second.begin();) {
-                --it;
-                if (it->second->endsOnBusinessDay) {
-                    shorter = it->second;
-                    end = it->first;
-                    break;
+        bool chained = false;
+        {
+            const CacheReadLock lock(m_cacheMutex, m_solving);
+            const auto exact = m_caches.compounding.find(dayKey(from.SerialNumber(), b.SerialNumber()));
+            if (exact != m_caches.compounding.end()) return G * growthOf(exact->second, from);
+            const auto row = m_caches.compoundingByStart.find(from.SerialNumber());
+            if (row != m_caches.compoundingByStart.end()) {
+                for (auto it = row->second.lower_bound(b.SerialNumber()); it != row->second.begin();) {
+                    --it;
+                    if (it->first <= from.SerialNumber()) break;
+                    if (it->second->endsOnBusinessDay) {
+                        G *= growthOf(*it->second, from);
+                        from = Date(it->first);
+                        chained = true;
+                        break;
+                    }
                 }
             }
         }
-        if (!shorter) return G * growthOf(compoundingStructure(from, b), from);
-        G *= growthOf(*shorter, from);
-        from = Date(end);
+        if (chained) continue;
+        Structure structure = buildStructure(from, b);
+        const double g = growthOf(structure, from);
+        {
+            const CacheWriteLock lock(m_cacheMutex, m_solving);
+            m_caches.keepStructure(dayKey(from.SerialNumber(), b.SerialNumber()), std::move(structure));
+        }
+        return G * g;
     }
 }
 

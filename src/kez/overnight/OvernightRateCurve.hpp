@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace kez {
 
+class CurvePartsRead;
 class OvernightRateCurve;
 
 // The binding of an overnight-rate curve to its vector objective, with the finite-difference
@@ -28,8 +30,10 @@ struct SolverObjective {
 
 // Newton iteration with a finite-difference Jacobian (reused from the binding when it has the
 // right size) improved by Broyden updates. At most 100 steps; a step or an objective that is not
-// finite raises.
-std::vector<double> GlobalSolver(SolverObjective& objective, std::vector<double> x0);
+// finite raises. It stops on a small step alone: `residual`, when given, receives the objective at
+// the point returned, for the caller to judge the fit.
+std::vector<double> GlobalSolver(SolverObjective& objective, std::vector<double> x0,
+                                 std::vector<double>* residual = nullptr);
 
 // The Wichmann-Hill generator (AS 183) from the fixed seeds of the smoothed fit.
 struct WichmannHill {
@@ -54,8 +58,8 @@ void RegisterCentralBankMeetingDates(const std::string& currency, std::vector<Da
 // The curve of daily overnight rates of one currency, solved in its constructor from overnight
 // rates, overnight index swaps and interbank futures, with pillars at central-bank meeting
 // effective dates or at maturities, past fixings, rate overrides and an optional smoothed section.
-// Discount factors compound the overnight rates over business days. Queries fill its caches, so
-// one curve object is used by one thread at a time.
+// Discount factors compound the overnight rates over business days. Queries fill its caches under
+// a lock of their own, so a built curve answers any number of threads at once.
 class OvernightRateCurve : public YieldCurve, public BootstrappedCurve {
 public:
     using OverrideMap = std::map<double, std::vector<double>>;
@@ -159,8 +163,8 @@ public:
     void MergeDiscountFactorCompoundingMap(const CompoundingTable& table);
 
     // Cache sizes, for tests and benchmarks.
-    std::size_t DiscountFactorCacheSize() const { return m_dfExact.size(); }
-    std::size_t CompoundingCacheSize() const { return m_compounding.size(); }
+    std::size_t DiscountFactorCacheSize() const;
+    std::size_t CompoundingCacheSize() const;
     void ClearDiscountFactorCache() const;
 
 private:
@@ -174,6 +178,25 @@ private:
         std::vector<Segment> segments;
         // Whether the interval ends on a business day, so that a longer one may continue from it.
         bool endsOnBusinessDay = false;
+    };
+
+    // Discount factors by (start, end) serial days, with the ends cached for each start in order so
+    // that a longer interval continues from the longest shorter one; and the compounding structure
+    // of each interval, which depends only on dates and survives refits. Bounded: each is cleared
+    // when full. `generation` counts the changes of pillar values, so that a discount factor
+    // computed before one is not kept after it.
+    struct DayCaches {
+        std::unordered_map<std::uint64_t, double> dfExact;
+        std::map<std::int32_t, std::map<std::int32_t, double>> dfByStart;
+        std::unordered_map<std::uint64_t, Structure> compounding;
+        std::map<std::int32_t, std::map<std::int32_t, const Structure*>> compoundingByStart;
+        std::uint64_t generation = 0;
+
+        DayCaches() = default;
+        DayCaches(const DayCaches& other);
+        DayCaches& operator=(const DayCaches& other) = delete;
+        void swap(DayCaches& other) noexcept;
+        void keepStructure(std::uint64_t key, Structure structure);
     };
 
     void build();
@@ -192,32 +215,40 @@ private:
     double discountDays(std::int32_t start, std::int32_t end) const;
     double slowGrowth(const Date& a, const Date& b) const;
     double fastGrowth(const Date& a, const Date& b) const;
-    const Structure& compoundingStructure(const Date& a, const Date& b) const;
+    Structure buildStructure(const Date& a, const Date& b) const;
     double growthOf(const Structure& structure, const Date& a) const;
-    void cacheDiscountFactor(std::int32_t start, std::int32_t end, double value) const;
+    void cacheDiscountFactor(std::int32_t start, std::int32_t end, double value, std::uint64_t generation) const;
+    DayCaches copyOfCaches() const;
+    // The stored caches read back into `into`, each entry checked against the curve's dates and
+    // calendar (passed in, for a reader that has not taken them yet).
+    static void mergeDiscountFactors(DayCaches& into, const DiscountFactorTable& table, const Date& reference);
+    static void mergeCompounding(DayCaches& into, const CompoundingTable& table, const Date& reference,
+                                 const std::vector<Date>& dates, const Calendar& calendar);
 
     boost::shared_ptr<OvernightRateCurve> rebuild(const CalibrationSetPtr& set, const YieldCurvePtr& e1,
                                                   const YieldCurvePtr& d1, const YieldCurvePtr& e2,
                                                   const YieldCurvePtr& d2) const;
     YieldCurvePtr positionCurve(std::size_t position) const;
     void pointAtSelf();
-    // What a restored curve derives from the members it read.
-    void afterRead();
+    // A reader's parts and members, checked and then taken over; the curve is unchanged when a
+    // check fails.
+    struct ReadState;
+    void takeRead(CurvePartsRead&& parts, ReadState& read);
     friend double SmoothedFitObjective(OvernightRateCurve&, const double*);
     friend double DefaultSmoothingWeight(OvernightRateCurve&, const double*);
 
-    // Discount factors by (start, end) serial days, with the ends cached for each start in order so
-    // that a longer interval continues from the longest shorter one. Bounded: cleared when full.
     static std::uint64_t dayKey(std::int32_t start, std::int32_t end) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(start)) << 32) |
                static_cast<std::uint32_t>(end);
     }
     static constexpr std::size_t kCacheLimit = 1u << 18;
-    mutable std::unordered_map<std::uint64_t, double> m_dfExact;
-    mutable std::map<std::int32_t, std::map<std::int32_t, double>> m_dfByStart;
-    // The compounding structure of each interval depends only on dates and survives refits.
-    mutable std::unordered_map<std::uint64_t, Structure> m_compounding;
-    mutable std::map<std::int32_t, std::map<std::int32_t, const Structure*>> m_compoundingByStart;
+    // Readers look up under the shared lock and compute outside it; entries are added under the
+    // exclusive one.
+    mutable DayCaches m_caches;
+    mutable std::shared_mutex m_cacheMutex;
+    // Set while the constructor solves the curve, which no other thread can reach yet: the caches
+    // are then used without locks.
+    bool m_solving = false;
     double m_oneDayFraction = 0.0;
 };
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "kez/core/Error.hpp"
+#include "kez/instruments/PersistenceReading.hpp"
 #include "kez/math/LUDecomposition.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
 
@@ -30,7 +31,7 @@ bool allFinite(const std::vector<double>& v) {
 
 // --- Newton-Broyden solver -------------------------------------------------------------------
 
-std::vector<double> GlobalSolver(SolverObjective& objective, std::vector<double> x) {
+std::vector<double> GlobalSolver(SolverObjective& objective, std::vector<double> x, std::vector<double>* residual) {
     const std::size_t n = x.size();
     const auto& cached = objective.jacobian;
     const bool useCached = cached && cached->size() == n &&
@@ -81,7 +82,10 @@ std::vector<double> GlobalSolver(SolverObjective& objective, std::vector<double>
         // A NaN step is "not greater than" any tolerance: refuse it rather than take it as converged.
         if (!finiteStep) KEZ_FAIL("GlobalSolver: the Newton step is not finite");
         if (!allFinite(Fx)) KEZ_FAIL("GlobalSolver: the objective is not finite");
-        if (m <= 1e-9) return x;
+        if (m <= 1e-9) {
+            if (residual) *residual = Fx;
+            return x;
+        }
         double ss = 0.0;
         for (std::size_t i = 0; i < n; ++i)
             ss += s[i] * s[i];
@@ -303,13 +307,209 @@ void OvernightRateCurve::checkQuotes(const std::vector<CalibrationInstrumentPtr>
     }
 }
 
+namespace {
+
+// A solved section fits when every instrument's value is within this many units of the pillar
+// value that moves it most (1e-6 basis points of an overnight rate).
+constexpr double kFitTolerance = 1e-8;
+
+using Matrix = std::vector<std::vector<double>>;
+
+// The largest sensitivity of each instrument to any of the values solved.
+std::vector<double> rowScales(const Matrix& jacobian) {
+    std::vector<double> scale(jacobian.size(), 0.0);
+    for (std::size_t i = 0; i < jacobian.size(); ++i)
+        for (const double v : jacobian[i])
+            if (std::isfinite(v)) scale[i] = std::max(scale[i], std::fabs(v));
+    return scale;
+}
+
+// How far an instrument's value is from zero: in units of its largest sensitivity, and for an
+// instrument with a notional also in tenths of a millionth of it (sensitivities measured at far-off
+// first guesses can be vast).
+struct FitScale {
+    std::vector<double> sensitivity;
+    std::vector<double> notional;
+};
+
+double mismatch(double value, const FitScale& scale, std::size_t i) {
+    if (!std::isfinite(value)) return std::numeric_limits<double>::infinity();
+    if (value == 0.0) return 0.0;
+    const double s = i < scale.sensitivity.size() ? scale.sensitivity[i] : 0.0;
+    const double N = i < scale.notional.size() ? scale.notional[i] : 0.0;
+    const double bySensitivity = s > 0.0 ? std::fabs(value) / s : std::numeric_limits<double>::infinity();
+    return N > 0.0 ? std::max(bySensitivity, std::fabs(value) / (10.0 * N)) : bySensitivity;
+}
+
+// The instrument that misses most, and by how much (in the units of mismatch()).
+std::pair<std::size_t, double> worstFit(const std::vector<double>& values, const FitScale& scale) {
+    std::pair<std::size_t, double> worst{0, -1.0};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double m = mismatch(values[i], scale, i);
+        if (m > worst.second || std::isnan(m)) worst = {i, m};
+    }
+    return worst;
+}
+
+// The notionals of the instruments that have one (0 for the others).
+std::vector<double> notionals(const std::vector<CalibrationInstrumentPtr>& instruments) {
+    std::vector<double> out;
+    for (const CalibrationInstrumentPtr& instrument : instruments) {
+        double N = 0.0;
+        try {
+            N = std::fabs(instrument->Notional());
+        } catch (...) {
+            // Overnight rates and bills have none.
+        }
+        out.push_back(std::isfinite(N) ? N : 0.0);
+    }
+    return out;
+}
+
+// The objective at x; empty when it cannot be evaluated there or is not finite.
+std::vector<double> tryObjective(SolverObjective& objective, const std::vector<double>& x) {
+    try {
+        std::vector<double> F = objective(x);
+        return allFinite(F) ? F : std::vector<double>();
+    } catch (...) {
+        return {};
+    }
+}
+
+// Forward differences of the objective at x, with steps small against the values solved.
+bool differenceJacobian(SolverObjective& objective, const std::vector<double>& x, const std::vector<double>& Fx,
+                        Matrix& J) {
+    const std::size_t n = x.size();
+    J.resize(n);
+    for (std::vector<double>& row : J)
+        row.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> u = x;
+        u[i] += 1e-7 * std::max(1.0, std::fabs(x[i]));
+        const double h = u[i] - x[i];
+        const std::vector<double> Fu = tryObjective(objective, u);
+        if (Fu.size() != n) return false;
+        for (std::size_t j = 0; j < n; ++j)
+            J[j][i] = (Fu[j] - Fx[j]) / h;
+    }
+    return true;
+}
+
+bool solveLinear(Matrix A, const std::vector<double>& b, std::vector<double>& x) {
+    const std::size_t n = b.size();
+    std::vector<double*> rows(n);
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i] = A[i].data();
+    std::vector<int> perm(n);
+    try {
+        LUDecomp(rows.data(), static_cast<int>(n), perm);
+        x.assign(n, 0.0);
+        LUSolve(static_cast<int>(n), perm, x, rows.data(), b);
+    } catch (...) {
+        return false;
+    }
+    return allFinite(x);
+}
+
+// Newton's method with a fresh Jacobian at every step and a backtracking line search on the
+// scaled residual: slower than the Broyden steps but it does not stall where they do. Returns the
+// best point met; `values` holds the objective there.
+template <typename Admissible>
+std::vector<double> dampedNewton(SolverObjective& objective, std::vector<double> x, const FitScale& scale,
+                                 std::vector<double>& values, Admissible admissible) {
+    const std::size_t n = x.size();
+    const auto merit = [&](const std::vector<double>& F) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = scale.sensitivity[i];
+            const double s = w > 0.0 ? F[i] / w : F[i];
+            sum += s * s;
+        }
+        return 0.5 * sum;
+    };
+    std::vector<double> F = tryObjective(objective, x);
+    if (F.size() != n) return x;
+    values = F;
+    Matrix J;
+    std::vector<double> d;
+    for (int step = 0; step < 100; ++step) {
+        // Steps go on while they gain: a point within the tolerance is polished to the precision
+        // the pricing allows, at the cost of a few more Jacobians on this rare path.
+        if (!differenceJacobian(objective, x, F, J) || !solveLinear(J, F, d)) break;
+        const double phi = merit(F);
+        if (phi == 0.0) break;
+        double largest = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            largest = std::max(largest, std::fabs(d[i]) / std::max(1.0, std::fabs(x[i])));
+        if (largest <= 1e-15) break;
+        bool moved = false;
+        for (double lambda = 1.0; lambda > 1e-10; lambda *= 0.5) {
+            std::vector<double> trial = x;
+            for (std::size_t i = 0; i < n; ++i)
+                trial[i] -= lambda * d[i];
+            if (!admissible(trial)) continue;
+            const std::vector<double> Ft = tryObjective(objective, trial);
+            if (Ft.size() != n) continue;
+            if (merit(Ft) <= (1.0 - 1e-4 * lambda) * phi) {
+                x = std::move(trial);
+                F = Ft;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) break;
+        values = F;
+    }
+    return x;
+}
+
+} // namespace
+
 std::vector<double> OvernightRateCurve::solveExact(const std::vector<double>& guesses) {
     checkQuotes(m_activeInstruments);
+    const std::size_t n = guesses.size();
+    const auto sizedJacobian = [&] {
+        const auto& J = m_objective.jacobian;
+        return J && J->size() == n &&
+               std::all_of(J->begin(), J->end(), [n](const std::vector<double>& row) { return row.size() == n; });
+    };
+    // Overnight rates so negative that a week's compounding factor is not positive would give
+    // negative discount factors: no such value is a fit.
+    const double lowestRate = -1.0 / (7.0 * m_oneDayFraction);
+    const auto admissible = [&](const std::vector<double>& v) {
+        if (m_interpolatedVariable == 10)
+            return std::all_of(v.begin(), v.end(), [lowestRate](double r) { return r > lowestRate; });
+        if (m_interpolatedVariable == 2) return std::all_of(v.begin(), v.end(), [](double d) { return d > 0.0; });
+        return true;
+    };
+    std::vector<double> x, values;
+    std::string cause;
     try {
-        return GlobalSolver(m_objective, guesses);
+        x = GlobalSolver(m_objective, guesses, &values);
+        if (sizedJacobian() && admissible(x) &&
+            worstFit(values, FitScale{rowScales(*m_objective.jacobian), notionals(m_activeInstruments)}).second <=
+                kFitTolerance)
+            return x;
     } catch (...) {
-        KEZ_FAIL_IN(kBuild, kBuildFailed);
+        cause = persistence_reading::currentFailureText();
     }
+
+    // The plain steps failed or stalled: start again from the guesses with damped steps.
+    std::vector<double> F = tryObjective(m_objective, guesses);
+    Matrix J;
+    if (F.size() != n || !differenceJacobian(m_objective, guesses, F, J)) {
+        if (cause.empty()) cause = "the instruments do not price at the first guesses";
+        KEZ_FAIL_IN(kBuild, kBuildFailed, " (", cause, ")");
+    }
+    const FitScale scale{rowScales(J), notionals(m_activeInstruments)};
+    values = F;
+    x = dampedNewton(m_objective, guesses, scale, values, admissible);
+    const auto [worst, miss] = worstFit(values, scale);
+    // The caller writes the solution over the last trial point.
+    if (miss <= kFitTolerance && admissible(x)) return x;
+    const CalibrationInstrumentPtr& instrument = m_activeInstruments[worst];
+    KEZ_FAIL_IN(kBuild, kBuildFailed, " No pillar values reprice calibration instrument '", instrument->Label(), "' (",
+                instrument->className(true), ").");
 }
 
 void OvernightRateCurve::build() {

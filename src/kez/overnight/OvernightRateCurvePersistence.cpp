@@ -5,6 +5,14 @@
 // A dependent curve that the curve plays itself is never written (it would write the curve
 // inside itself without end); reading points it back at the curve, as the copy constructor does.
 // A curve read back is not solved again.
+//
+// Readers read every part aside (the yield-curve and bootstrapped parts through CurvePartsRead)
+// and check it before the curve takes any of it, so a failed load leaves the curve as it was. A
+// role the curve is not marked to play needs a curve of its own. Stored cache entries must be
+// whole days from the reference date, discount factors positive, and compounding structures run
+// forward, start from the curve's own next pillar and step over exactly their days; the flat form
+// adds them to the curve's own entries only while those still hold (same pillars, calendar and
+// day count), else to empty caches.
 
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
@@ -18,6 +26,7 @@
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/curves/CurvePartsReading.hpp"
 #include "kez/instruments/PersistenceReading.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
 #include "kez/persistence/Persistence.hpp"
@@ -32,8 +41,9 @@ using namespace persistence_reading;
 // --- The caches in their stored shapes -------------------------------------------------------
 
 OvernightRateCurve::DiscountFactorTable OvernightRateCurve::DiscountFactorMap() const {
+    const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
     DiscountFactorTable table;
-    for (const auto& [start, row] : m_dfByStart) {
+    for (const auto& [start, row] : m_caches.dfByStart) {
         auto& out = table[timeOf(Date(start))];
         for (const auto& [end, value] : row) out[timeOf(Date(end))] = value;
     }
@@ -41,8 +51,9 @@ OvernightRateCurve::DiscountFactorTable OvernightRateCurve::DiscountFactorMap() 
 }
 
 OvernightRateCurve::CompoundingTable OvernightRateCurve::DiscountFactorCompoundingMap() const {
+    const std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
     CompoundingTable table;
-    for (const auto& [start, row] : m_compoundingByStart) {
+    for (const auto& [start, row] : m_caches.compoundingByStart) {
         const Date a(start);
         const auto first = std::upper_bound(m_dates.begin(), m_dates.end(), a) - m_dates.begin();
         auto& out = table[timeOf(a)];
@@ -57,58 +68,108 @@ OvernightRateCurve::CompoundingTable OvernightRateCurve::DiscountFactorCompoundi
     return table;
 }
 
-void OvernightRateCurve::MergeDiscountFactorMap(const DiscountFactorTable& table) {
-    for (const auto& [t1, row] : table)
-        for (const auto& [t2, value] : row)
-            cacheDiscountFactor(dateOf(t1).SerialNumber(), dateOf(t2).SerialNumber(), value);
+namespace {
+
+const char* const kMergeDiscountFactors = "kez::OvernightRateCurve::MergeDiscountFactorMap";
+const char* const kMergeCompounding = "kez::OvernightRateCurve::MergeDiscountFactorCompoundingMap";
+
+// The date a stored time stands for: times are whole days / 365 from the reference date.
+Date storedDay(const char* where, const Date& reference, double t, const char* what) {
+    const double days = 365.0 * t;
+    if (!(std::fabs(days) < 1e6) || std::fabs(days - std::nearbyint(days)) > 1e-6)
+        KEZ_FAIL_IN(where, "The ", what, " time ", t, " is not a whole number of days from the reference date");
+    return reference + static_cast<std::int64_t>(std::llround(days));
 }
 
-void OvernightRateCurve::MergeDiscountFactorCompoundingMap(const CompoundingTable& table) {
-    const auto whole = [](double v, const char* what) {
-        if (!(v >= 0.0 && v <= 1e9) || v != std::floor(v))
-            KEZ_FAIL_IN("kez::OvernightRateCurve::MergeDiscountFactorCompoundingMap", "A compounding structure holds ",
-                        what, " ", v, ", which is not a whole number of steps");
-        return static_cast<std::int32_t>(v);
-    };
+} // namespace
+
+void OvernightRateCurve::mergeDiscountFactors(DayCaches& into, const DiscountFactorTable& table,
+                                              const Date& reference) {
     for (const auto& [t1, row] : table) {
-        const Date a = dateOf(t1);
-        for (const auto& [t2, vectors] : row) {
-            const Date b = dateOf(t2);
-            Structure structure;
-            const double first = vectors.empty() || vectors[0].empty() ? -1.0 : vectors[0][0];
-            for (std::size_t j = 1; j < vectors.size(); ++j) {
-                Segment segment;
-                if (j > 1) {
-                    segment.pillar = static_cast<int>(first) + static_cast<int>(j) - 2;
-                    if (first < 0.0 || static_cast<std::size_t>(segment.pillar) >= m_dates.size())
-                        KEZ_FAIL_IN("kez::OvernightRateCurve::MergeDiscountFactorCompoundingMap",
-                                    "A compounding structure names pillar ", segment.pillar, " of a curve of ",
-                                    m_dates.size(), " pillars");
-                }
-                for (const double c : vectors[j]) segment.count.push_back(whole(c, "a step count"));
-                structure.segments.push_back(std::move(segment));
+        const Date a = storedDay(kMergeDiscountFactors, reference, t1, "start");
+        for (const auto& [t2, value] : row) {
+            const Date b = storedDay(kMergeDiscountFactors, reference, t2, "end");
+            if (a == b || !std::isfinite(value) || !(value > 0.0))
+                KEZ_FAIL_IN(kMergeDiscountFactors, "The discount factor from ", a.ToISOString(), " to ",
+                            b.ToISOString(), " is ", value, "; a stored discount factor is positive and spans days");
+            if (into.dfExact.size() >= kCacheLimit) {
+                into.dfExact.clear();
+                into.dfByStart.clear();
             }
-            if (structure.segments.empty()) structure.segments.emplace_back();
-            structure.endsOnBusinessDay = m_businessDayCalendarPtr->IsBusinessDay(b);
-            const std::uint64_t key = dayKey(a.SerialNumber(), b.SerialNumber());
-            m_compounding[key] = std::move(structure);
-            m_compoundingByStart[a.SerialNumber()][b.SerialNumber()] = &m_compounding[key];
+            into.dfExact[dayKey(a.SerialNumber(), b.SerialNumber())] = value;
+            into.dfByStart[a.SerialNumber()][b.SerialNumber()] = value;
         }
     }
 }
 
-void OvernightRateCurve::afterRead() {
-    m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
-    m_oneDayFraction = m_dayCount.YearFraction(m_referenceDate, m_referenceDate + 1);
-    m_isCurveBootstrapped.resize(4, false);
-    m_yieldCurvesForSwapPricing.resize(4);
-    pointAtSelf();
-    m_activeInstruments.clear();
-    SetPillarInstruments(m_instrumentsPortfolio
-                             ? m_instrumentsPortfolio->InstrumentsByMaturity(
-                                   1, m_isCurveBootstrapped[0], m_isCurveBootstrapped[1], m_isCurveBootstrapped[2],
-                                   m_isCurveBootstrapped[3])
-                             : InstrumentsByDate());
+void OvernightRateCurve::mergeCompounding(DayCaches& into, const CompoundingTable& table, const Date& reference,
+                                          const std::vector<Date>& dates, const Calendar& calendar) {
+    const auto whole = [](double v, const char* what) {
+        if (!(v >= 0.0 && v <= 1e9) || v != std::floor(v))
+            KEZ_FAIL_IN(kMergeCompounding, "A compounding structure holds ", what, " ", v,
+                        ", which is not a whole number of steps");
+        return static_cast<std::int32_t>(v);
+    };
+    for (const auto& [t1, row] : table) {
+        const Date a = storedDay(kMergeCompounding, reference, t1, "start");
+        const std::size_t firstAfter =
+            static_cast<std::size_t>(std::upper_bound(dates.begin(), dates.end(), a) - dates.begin());
+        const double expectedFirst = firstAfter == dates.size() ? -1.0 : static_cast<double>(firstAfter);
+        for (const auto& [t2, vectors] : row) {
+            const Date b = storedDay(kMergeCompounding, reference, t2, "end");
+            const std::string interval = a.ToISOString() + " to " + b.ToISOString();
+            // Every structure is walked forward from its start; one that does not end after it
+            // would send a query round in circles.
+            if (!(a < b)) KEZ_FAIL_IN(kMergeCompounding, "The compounding structure from ", interval, " ends before it starts");
+            if (vectors.size() < 2 || vectors[0].size() != 1 || vectors[0][0] != expectedFirst)
+                KEZ_FAIL_IN(kMergeCompounding, "The compounding structure from ", interval,
+                            " does not start with the index of the curve's first pillar after its start (",
+                            expectedFirst, ") and its steps");
+            Structure structure;
+            std::int64_t days = 0;
+            for (std::size_t j = 1; j < vectors.size(); ++j) {
+                Segment segment;
+                if (j > 1) {
+                    const std::size_t pillar = firstAfter + j - 2;
+                    if (pillar >= dates.size() || !(dates[pillar] < b))
+                        KEZ_FAIL_IN(kMergeCompounding, "The compounding structure from ", interval, " has ",
+                                    vectors.size() - 1, " segments: more than the curve's pillars within it allow");
+                    segment.pillar = static_cast<int>(pillar);
+                }
+                for (std::size_t k = 0; k < vectors[j].size(); ++k) {
+                    const std::int32_t count = whole(vectors[j][k], "a step count");
+                    if (k == 0 && count != 0)
+                        KEZ_FAIL_IN(kMergeCompounding, "The compounding structure from ", interval,
+                                    " counts steps of no days");
+                    days += static_cast<std::int64_t>(k) * count;
+                    if (days > static_cast<std::int64_t>(b - a)) break;
+                    segment.count.push_back(count);
+                }
+                structure.segments.push_back(std::move(segment));
+            }
+            if (days != static_cast<std::int64_t>(b - a))
+                KEZ_FAIL_IN(kMergeCompounding, "The steps of the compounding structure from ", interval,
+                            " do not add up to its ", b - a, " days");
+            structure.endsOnBusinessDay = calendar.IsBusinessDay(b);
+            const std::uint64_t key = dayKey(a.SerialNumber(), b.SerialNumber());
+            into.compounding.erase(key);
+            into.keepStructure(key, std::move(structure));
+        }
+    }
+}
+
+void OvernightRateCurve::MergeDiscountFactorMap(const DiscountFactorTable& table) {
+    DayCaches caches = copyOfCaches();
+    mergeDiscountFactors(caches, table, m_referenceDate);
+    const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+    m_caches.swap(caches);
+}
+
+void OvernightRateCurve::MergeDiscountFactorCompoundingMap(const CompoundingTable& table) {
+    DayCaches caches = copyOfCaches();
+    mergeCompounding(caches, table, m_referenceDate, m_dates, *m_businessDayCalendarPtr);
+    const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+    m_caches.swap(caches);
 }
 
 namespace {
@@ -356,16 +417,106 @@ OvernightRateCurve::CompoundingTable ptreeToCompounding(const ptree& node) {
 
 // A fresh curve of the class that the swap-pricing curve of the role has, so that a member read
 // inline comes back as what it was written as; a default yield curve otherwise.
-YieldCurvePtr slotFor(const OvernightRateCurve& c, std::size_t role, const YieldCurvePtr& current) {
-    if (role < c.m_yieldCurvesForSwapPricing.size() && c.m_yieldCurvesForSwapPricing[role]) {
-        const YieldCurvePtr& pricing = c.m_yieldCurvesForSwapPricing[role];
-        if (!current || typeid(*current) != pricing->GetTypeInfo())
-            return boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(pricing->GetTypeInfo()));
+YieldCurvePtr slotFor(const std::vector<YieldCurvePtr>& pricing, std::size_t role, const YieldCurvePtr& current) {
+    if (role < pricing.size() && pricing[role]) {
+        if (!current || typeid(*current) != pricing[role]->GetTypeInfo())
+            return boost::dynamic_pointer_cast<YieldCurve>(createPersistentObject(pricing[role]->GetTypeInfo()));
     }
     return current ? current : boost::make_shared<YieldCurve>();
 }
 
+bool playsRole(const std::vector<bool>& played, std::size_t role) { return role < played.size() && played[role]; }
+
 } // namespace
+
+// --- Taking over what a reader read ------------------------------------------------------------
+
+struct OvernightRateCurve::ReadState {
+    YieldCurvePtr curves[4];
+    std::vector<std::string> roleKeys;
+    boost::shared_ptr<Calendar> calendar;
+    double fx = 0.0, weight = 0.0, tolerance = 0.0;
+    int method = 0, lag = 0, n = 0, extra = 0;
+    Date switchDate, switchBack;
+    kez::DayCounter dayCount;
+    std::string currency;
+    bool overridesExist = false, fast = false, fromFixings = false, defaultWeight = false, doNotSolve = false;
+    std::vector<double> fixingValues;
+    std::vector<Date> inputMeetings, fixingDates, meetings, switchDates;
+    std::vector<int> methods;
+    OverrideMap overrides;
+    DiscountFactorTable discountFactors;
+    CompoundingTable compounding;
+    bool keepCaches = false;
+};
+
+void OvernightRateCurve::takeRead(CurvePartsRead&& parts, ReadState& read) {
+    static const char* const kWhere = "kez::OvernightRateCurve::Load";
+    // Everything that can fail comes first: the curve changes only after it.
+    std::vector<bool> played = parts.rolesPlayed();
+    played.resize(4, false);
+    for (std::size_t role = 0; role < 4; ++role) {
+        if (played[role]) continue;
+        const YieldCurvePtr& curve = read.curves[role];
+        // A role the curve does not play needs a curve of its own: the curve itself there would be
+        // written inside itself without end.
+        if (!curve || curve.get() == static_cast<const YieldCurve*>(this))
+            KEZ_FAIL_IN(kWhere, "The overnight-rate curve does not play role ", role + 1,
+                        " itself (m_isCurveBootstrapped) but the document gives no curve for it (",
+                        read.roleKeys[role], ")");
+    }
+    if (!read.calendar) KEZ_FAIL_IN(kWhere, "The overnight-rate curve read has no business-day calendar");
+    const InstrumentsByDate pillars =
+        parts.calibrationSet()
+            ? parts.calibrationSet()->InstrumentsByMaturity(1, played[0], played[1], played[2], played[3])
+            : InstrumentsByDate();
+    const double oneDay = read.dayCount.YearFraction(parts.referenceDate(), parts.referenceDate() + 1);
+    // Cached discount factors and structures hold only for the pillars, days and calendar they
+    // were computed on.
+    const bool cachesHold = read.keepCaches && parts.referenceDate() == m_referenceDate && parts.dates() == m_dates &&
+                            parts.variables() == m_variables && read.calendar == m_businessDayCalendarPtr &&
+                            read.dayCount == m_dayCount;
+    DayCaches caches = cachesHold ? copyOfCaches() : DayCaches();
+    mergeDiscountFactors(caches, read.discountFactors, parts.referenceDate());
+    mergeCompounding(caches, read.compounding, parts.referenceDate(), parts.dates(), *read.calendar);
+
+    std::move(parts).apply(*this, *this);
+    for (const Role& role : kRoles) this->*role.member = read.curves[role.role];
+    m_businessDayCalendarPtr = std::move(read.calendar);
+    m_FX = read.fx;
+    m_breakPointSelectionMethod = read.method;
+    m_lagToEffectiveDate = read.lag;
+    m_n = read.n;
+    m_weight = read.weight;
+    m_tolerance = read.tolerance;
+    m_extraOffset = read.extra;
+    m_switchDate = read.switchDate;
+    m_switchBackDate = read.switchBack;
+    m_dayCount = read.dayCount;
+    m_currency = std::move(read.currency);
+    m_overridesExist = read.overridesExist;
+    m_useFastMethodForDFs = read.fast;
+    m_curveFromFixings = read.fromFixings;
+    m_useDefaultWeight = read.defaultWeight;
+    m_doNotSolve = read.doNotSolve;
+    m_fixingValues = std::move(read.fixingValues);
+    m_inputMeetingDates = std::move(read.inputMeetings);
+    m_fixingDates = std::move(read.fixingDates);
+    m_meetingDates = std::move(read.meetings);
+    m_interpolationMethodSwitchDates = std::move(read.switchDates);
+    m_interpolationMethods = std::move(read.methods);
+    m_overrides = std::move(read.overrides);
+    m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    m_oneDayFraction = oneDay;
+    m_isCurveBootstrapped = std::move(played);
+    m_yieldCurvesForSwapPricing.resize(4);
+    pointAtSelf();
+    m_activeInstruments.clear();
+    SetPillarInstruments(pillars);
+    const std::unique_lock<std::shared_mutex> lock(m_cacheMutex);
+    caches.generation = m_caches.generation + 1;
+    m_caches.swap(caches);
+}
 
 // --- Flat key map ----------------------------------------------------------------------------
 
@@ -409,19 +560,19 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
     const std::string P = effectivePrefix(prefix, "oc");
     const std::string k = P + ":";
     LoadScope scope(&list);
-    YieldCurve::fromMap(map, list, P + "_yc");
-    BootstrappedCurve::fromMap(map, list, P + "_tc");
-
-    // Every member is read aside and taken over once the whole map has been read.
-    YieldCurvePtr curves[4];
+    // Every part and member is read aside and taken over once the whole map has been read.
+    CurvePartsRead parts = CurvePartsRead::fromMap(*this, *this, map, list, P + "_yc", P + "_tc");
+    ReadState read;
     for (const Role& role : kRoles) {
-        curves[role.role] = this->*role.member;
-        if (playsItself(*this, role.role)) continue;
-        YieldCurvePtr slot = slotFor(*this, role.role, curves[role.role]);
-        if (loadMemberObjectFromMap(slot, map, list, P + role.suffix)) curves[role.role] = std::move(slot);
+        read.curves[role.role] = this->*role.member;
+        if (playsRole(parts.rolesPlayed(), role.role)) continue;
+        YieldCurvePtr slot = slotFor(parts.swapPricingCurves(), role.role, read.curves[role.role]);
+        if (loadMemberObjectFromMap(slot, map, list, P + role.suffix)) read.curves[role.role] = std::move(slot);
     }
+    read.roleKeys = {P + "_e1", P + "_d1", P + "_e2", P + "_d2"};
     boost::shared_ptr<Calendar> calendar = m_businessDayCalendarPtr ? m_businessDayCalendarPtr : boost::make_shared<Calendar>();
     loadMemberObjectFromMap(calendar, map, list, P + "_ca");
+    read.calendar = calendar;
 
     double fx = m_FX, weight = m_weight, tolerance = m_tolerance;
     int method = m_breakPointSelectionMethod, lag = m_lagToEffectiveDate, n = m_n, extra = m_extraOffset;
@@ -469,34 +620,34 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
     if (const auto* texts = findEntry(map, k + "m_discountFactorCompoundingMap"); texts && texts->size() >= 2)
         compounding = readCompounding(*texts, k + "m_discountFactorCompoundingMap");
 
-    for (const Role& role : kRoles) this->*role.member = curves[role.role];
-    m_businessDayCalendarPtr = std::move(calendar);
-    m_FX = fx;
-    m_breakPointSelectionMethod = method;
-    m_lagToEffectiveDate = lag;
-    m_n = n;
-    m_weight = weight;
-    m_tolerance = tolerance;
-    m_extraOffset = extra;
-    m_switchDate = switchDate;
-    m_switchBackDate = switchBack;
-    m_dayCount = dayCount;
-    m_currency = std::move(currency);
-    m_overridesExist = overridesExist;
-    m_useFastMethodForDFs = fast;
-    m_curveFromFixings = fromFixings;
-    m_useDefaultWeight = defaultWeight;
-    m_doNotSolve = doNotSolve;
-    m_fixingValues = std::move(fixingValues);
-    m_inputMeetingDates = std::move(inputMeetings);
-    m_fixingDates = std::move(fixingDates);
-    m_meetingDates = std::move(meetings);
-    m_interpolationMethodSwitchDates = std::move(switchDates);
-    m_interpolationMethods = std::move(methods);
-    m_overrides = std::move(overrides);
-    afterRead();
-    MergeDiscountFactorMap(discountFactors);
-    MergeDiscountFactorCompoundingMap(compounding);
+    read.fx = fx;
+    read.method = method;
+    read.lag = lag;
+    read.n = n;
+    read.weight = weight;
+    read.tolerance = tolerance;
+    read.extra = extra;
+    read.switchDate = switchDate;
+    read.switchBack = switchBack;
+    read.dayCount = dayCount;
+    read.currency = std::move(currency);
+    read.overridesExist = overridesExist;
+    read.fast = fast;
+    read.fromFixings = fromFixings;
+    read.defaultWeight = defaultWeight;
+    read.doNotSolve = doNotSolve;
+    read.fixingValues = std::move(fixingValues);
+    read.inputMeetings = std::move(inputMeetings);
+    read.fixingDates = std::move(fixingDates);
+    read.meetings = std::move(meetings);
+    read.switchDates = std::move(switchDates);
+    read.methods = std::move(methods);
+    read.overrides = std::move(overrides);
+    read.discountFactors = std::move(discountFactors);
+    read.compounding = std::move(compounding);
+    // The flat form adds the stored cache entries to the curve's own, while these still hold.
+    read.keepCaches = true;
+    takeRead(std::move(parts), read);
     scope.commit();
 }
 
@@ -548,21 +699,21 @@ ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
 
 void OvernightRateCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     LoadScope scope(&list);
-    YieldCurve::fromPtree(tree, list);
-    BootstrappedCurve::fromPtree(tree, list);
-
-    YieldCurvePtr curves[4];
+    CurvePartsRead parts = CurvePartsRead::fromPtree(*this, *this, tree, list);
+    ReadState read;
     for (const Role& role : kRoles) {
-        curves[role.role] = this->*role.member;
-        if (playsItself(*this, role.role)) continue;
+        read.curves[role.role] = this->*role.member;
+        if (playsRole(parts.rolesPlayed(), role.role)) continue;
         const auto node = tree.get_child_optional(exact(role.name));
         if (!node) continue;
         YieldCurvePtr slot;
         loadPolymorphicMemberFromPtree(slot, *node, list, role.name);
-        curves[role.role] = std::move(slot);
+        read.curves[role.role] = std::move(slot);
     }
+    read.roleKeys = {"m_estimationCurve1", "m_discountingCurve1", "m_estimationCurve2", "m_discountingCurve2"};
     boost::shared_ptr<Calendar> calendar = m_businessDayCalendarPtr ? m_businessDayCalendarPtr : boost::make_shared<Calendar>();
     readMemberObjectFromPtree(calendar, tree, "m_businessDayCalendarPtr", list, false);
+    read.calendar = calendar;
 
     const double fx = treeNumber(tree, "m_FX");
     const int method = treeInteger(tree, "m_breakPointSelectionMethod");
@@ -595,38 +746,34 @@ void OvernightRateCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     if (const auto node = tree.get_child_optional(exact("m_interpolationMethods")))
         methods = textsToMethods(PtreeToVector<std::string>(*node));
 
-    for (const Role& role : kRoles) this->*role.member = curves[role.role];
-    m_businessDayCalendarPtr = std::move(calendar);
-    m_FX = fx;
-    m_breakPointSelectionMethod = method;
-    m_lagToEffectiveDate = lag;
-    m_n = n;
-    m_weight = weight;
-    m_tolerance = tolerance;
-    m_extraOffset = extra;
-    m_switchDate = switchDate;
-    m_switchBackDate = switchBack;
-    m_dayCount = dayCount;
-    m_currency = currency;
-    m_overridesExist = overridesExist;
-    m_useFastMethodForDFs = fast;
-    m_curveFromFixings = fromFixings;
-    m_useDefaultWeight = defaultWeight;
-    m_doNotSolve = doNotSolve;
-    m_fixingValues = std::move(fixingValues);
-    m_inputMeetingDates = std::move(inputMeetings);
-    m_fixingDates = std::move(fixingDates);
-    m_meetingDates = std::move(meetings);
-    m_interpolationMethodSwitchDates = std::move(switchDates);
-    m_interpolationMethods = std::move(methods);
-    m_overrides = std::move(overrides);
+    read.fx = fx;
+    read.method = method;
+    read.lag = lag;
+    read.n = n;
+    read.weight = weight;
+    read.tolerance = tolerance;
+    read.extra = extra;
+    read.switchDate = switchDate;
+    read.switchBack = switchBack;
+    read.dayCount = dayCount;
+    read.currency = currency;
+    read.overridesExist = overridesExist;
+    read.fast = fast;
+    read.fromFixings = fromFixings;
+    read.defaultWeight = defaultWeight;
+    read.doNotSolve = doNotSolve;
+    read.fixingValues = std::move(fixingValues);
+    read.inputMeetings = std::move(inputMeetings);
+    read.fixingDates = std::move(fixingDates);
+    read.meetings = std::move(meetings);
+    read.switchDates = std::move(switchDates);
+    read.methods = std::move(methods);
+    read.overrides = std::move(overrides);
+    read.discountFactors = std::move(discountFactors);
+    read.compounding = std::move(compounding);
     // The tree replaces the caches.
-    ClearDiscountFactorCache();
-    m_compounding.clear();
-    m_compoundingByStart.clear();
-    afterRead();
-    MergeDiscountFactorMap(discountFactors);
-    MergeDiscountFactorCompoundingMap(compounding);
+    read.keepCaches = false;
+    takeRead(std::move(parts), read);
     scope.commit();
 }
 

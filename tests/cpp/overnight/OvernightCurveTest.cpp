@@ -397,12 +397,14 @@ INSTANTIATE_TEST_SUITE_P(
                          s->m_overnightIndexSwaps[1]->m_fixedRate = std::nan("");
                      },
                      "The quote of calibration instrument '1Y' (OvernightIndexSwap) is not finite: nan"},
+        // The one-period 1Y swap fairs at (1 / DF - 1) / tau > -1 / tau (about -98.6 %) for any
+        // positive discount factor: no admissible overnight rate reprices -5000 %.
         BadCurveCase{"Unsolvable",
                      [](CurveSettings&, CalibrationSetPtr& s, auto&) {
                          s->m_overnightIndexSwaps[1]->m_fixedRate = -50.0;
                      },
                      "The curve build process has failed. Check your choice of Calibration Instruments and "
-                     "Switch Date(s)."}),
+                     "Switch Date(s). No pillar values reprice calibration instrument '1Y' (OvernightIndexSwap)."}),
     [](const ::testing::TestParamInfo<BadCurveCase>& info) { return std::string(info.param.name); });
 
 TEST(OvernightRateCurve, LagToEffectiveDateFollowsTheCurrency) {

@@ -225,7 +225,8 @@ TEST(OvernightIndexSwap, FlatKeyMapReaderKeepsOtherEntriesAndRefusesBrokenLists)
     map["oi:m_pastFixings"] = {"2025-01-02", "0.02", "2025-01-03"};
     EXPECT_EQ(thrownAs<std::out_of_range>([&] { swap.fromMap(map, list, ""); }),
               "invalid vector subscript (oi:m_pastFixings: the date 2025-01-03 has no number)");
-    EXPECT_EQ(swap.m_pastFixings.size(), 1u);
+    // A failed load leaves the swap as it was.
+    EXPECT_TRUE(swap.m_pastFixings.empty());
     map.erase("oi:m_pastFixings");
     map["oi:m_roundingRule"] = {"none"};
     EXPECT_NE(thrownAs<std::out_of_range>([&] { swap.fromMap(map, list, ""); }), nothingThrown);
