@@ -93,6 +93,9 @@ private:
     // The instalments after settlement and before the last payment date, from the principal schedule.
     void buildPrincipalFlows();
     void dropAmortizingCaches();
+    // Per remaining period, the CHN flow: the nominal coupon on the outstanding principal and the
+    // principal paid on its payment date.
+    std::vector<double> chnFlows() const;
 };
 
 using AmortizingBondPtr = boost::shared_ptr<AmortizingBond>;

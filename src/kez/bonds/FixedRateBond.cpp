@@ -191,7 +191,9 @@ FixedRateBond::~FixedRateBond() = default;
 
 Date FixedRateBond::advanceUnadjusted(const Date& date, int periods) const {
     const Period p(m_frequency);
-    return m_calendar->Advance(date, Period(p.length() * periods, p.units()), m_EndToEnd, false);
+    // Month ends are kept only for a bond whose maturity is one: otherwise a period that merely
+    // starts on a month end (30 November to 30 May) would look irregular.
+    return m_calendar->Advance(date, Period(p.length() * periods, p.units()), rollsToMonthEnd(), false);
 }
 
 bool FixedRateBond::icmaFamily() const {

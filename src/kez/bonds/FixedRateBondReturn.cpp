@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/core/Error.hpp"
@@ -188,7 +189,16 @@ double FixedRateBond::FairValue(const YieldCurve& curve) {
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     const double e = Price(curve);
     const double delta = curve.DiscountFactor(pay.front(), pay.back());
-    return (1.0 - delta) * m_coupon / (e / m_faceValue - delta);
+    if (m_coupon != 0.0) return (1.0 - delta) * m_coupon / (e / m_faceValue - delta);
+    // Without a coupon the price holds no annuity to divide by: it is read from the same bond
+    // paying a unit coupon.
+    const std::unique_ptr<FixedRateBond> unit(clone());
+    unit->Quote(1.0);
+    const double annuity = unit->Price(curve) / m_faceValue - delta;
+    if (!(annuity > 0.0))
+        KEZ_FAIL("FairValue: the coupon annuity of ", describe(), " on the curve is ", annuity,
+                 ", so no par coupon exists");
+    return (1.0 - delta) / annuity;
 }
 
 double FixedRateBond::FairValue(const YieldCurvePtr& curve) {
