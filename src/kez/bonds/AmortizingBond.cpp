@@ -158,6 +158,7 @@ void AmortizingBond::dropAmortizingCaches() {
 }
 
 void AmortizingBond::SetFaceValue(double value) {
+    if (!std::isfinite(value)) KEZ_FAIL("SetFaceValue: the face value ", value, " of ", describe(), " must be finite");
     if (m_maturity < m_settlement) return;
     m_faceValue = value;
     buildAmortizingFlows();

@@ -56,6 +56,8 @@ std::vector<Date> BondInstrument::PaymentDates() const { return m_bond->PaymentD
 
 kez::DayCounter BondInstrument::DayCounter() const { return m_bond->m_dayCounter; }
 
+double BondInstrument::YearFraction(const Date& from, const Date& to) const { return m_bond->yearsBetween(from, to); }
+
 int BondInstrument::AccruedDays() const { return static_cast<int>(m_bond->AccruedDays()); }
 
 double BondInstrument::CashFlowOn(const Date& date) const {

@@ -398,6 +398,7 @@ void FixedRateBond::Quote(double value) {
 void FixedRateBond::Bump(double shift) { Quote(m_coupon + shift); }
 
 void FixedRateBond::SetFaceValue(double value) {
+    if (!std::isfinite(value)) KEZ_FAIL("SetFaceValue: the face value ", value, " of ", describe(), " must be finite");
     if (m_maturity < m_settlement) return;
     m_faceValue = value;
     m_redemptionCashFlow = DatedAmount(m_redemptionCashFlow.GetDate(), value);
@@ -405,7 +406,11 @@ void FixedRateBond::SetFaceValue(double value) {
     dropCaches();
 }
 
-void FixedRateBond::ZeroRateSpread(double spread) { m_ZeroRateSpread = spread; }
+void FixedRateBond::ZeroRateSpread(double spread) {
+    if (!std::isfinite(spread))
+        KEZ_FAIL("ZeroRateSpread: the spread ", spread, " of ", describe(), " must be a finite number");
+    m_ZeroRateSpread = spread;
+}
 
 double FixedRateBond::yield() { return m_coupon; }
 Date FixedRateBond::EndDate() { return m_maturity; }

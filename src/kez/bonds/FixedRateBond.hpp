@@ -273,10 +273,12 @@ private:
     static double objectiveCHN(FixedRateBond& bond, double yield);
     static double objectiveGeneral(FixedRateBond& bond, double yield);
 
-protected:
+public:
     // The year fraction between two dates by the bond's day counter; the conventions that need a
     // reference period take the bond's coupon periods, continued regularly past its schedule.
     double yearsBetween(const Date& from, const Date& to) const;
+
+protected:
     // The yield at and below which the CHN, resp. general, price has no meaning (the compounding
     // base reaches zero); yields must lie above it.
     double yieldFloorCHN() const;

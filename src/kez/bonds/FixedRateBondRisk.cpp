@@ -104,12 +104,14 @@ double FixedRateBond::GSpread(double yield, const YieldCurvePtr& curve) {
 }
 
 double FixedRateBond::GSpread(double yield, const YieldCurve& curve) {
+    requireYield(yield, -std::numeric_limits<double>::infinity(), "GSpread");
     if (hasMatured()) return 0.0;
     return yield - curve.ParRate(m_unadjustedMaturity);
 }
 
 double FixedRateBond::ISpread(double yield, const YieldCurvePtr& swapCurve) {
     if (!swapCurve) return 0.0;
+    requireYield(yield, -std::numeric_limits<double>::infinity(), "ISpread");
     return yield - swapCurve->ParRate(m_unadjustedMaturity);
 }
 

@@ -17,6 +17,7 @@
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/FixedRateBondCurveData.hpp"
+#include "kez/bonds/Ifrs9.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "support/Expect.hpp"
@@ -185,6 +186,22 @@ TEST(BondYieldSolve, AmortisingYieldsInvertTheirOwnPrices) {
     // So do the measures built on them: OAD from a clean price, and the IFRS 9 rate.
     EXPECT_NEAR(bond->OAD(bond->CleanPrice(0.05), 0.0, 0.0, 0), bond->OAD(0.05, YieldCurvePtr(), 0.0, 0.0, 0), 1e-9);
     EXPECT_NEAR(bond->YieldFromCleanPriceCHN(bond->CleanPriceFromYieldCHN(0.045, true, 0), true), 0.045, 1e-12);
+}
+
+TEST(BondYieldSolve, EffectiveInterestRatesSolveOnTheBondsOwnFlows) {
+    // The amortising bond of the test above: its IFRS 9 rate is the yield of its own CHN price.
+    const Date settle(15, 1, 2025);
+    auto amort = amortising(settle, Date(15, 1, 2027), settle, Semiannual, 0.04, kAct365,
+                            {{Date(15, 1, 2026), 0.25}, {Date(15, 7, 2026), 0.25}});
+    const double price = amort->CleanPriceFromYieldCHN(0.06, true, 0);
+    EXPECT_NEAR(amort->AmortizedCostSchedule(settle, Date(15, 3, 2025), price).eir, 0.06, 1e-12);
+    // An ICMA bond accrues its interest income over ICMA reference periods: 92 of 182 days and 92
+    // of 183 days, half a year each (the year fraction raised without a reference period).
+    auto icma = shortForm(Date(15, 3, 2025), Date(15, 6, 2030), Semiannual, 0.04, kIcma);
+    const double clean = icma->ToFixedRateBond(Date(15, 3, 2025)).CleanPriceFromYieldCHN(0.05, true, 0);
+    const AmortizationResult r = icma->AmortizedCostSchedule(Date(15, 3, 2025), Date(15, 9, 2025), clean);
+    EXPECT_NEAR(r.eir, 0.05, 1e-12);
+    EXPECT_NEAR(r.interestIncome, (92.0 / 182.0 + 92.0 / 183.0) / 2.0 * 0.05 * clean, 1e-10);
 }
 
 // A bond without instalments is the fixed-rate bond: every figure agrees, stubs and day-count
@@ -391,6 +408,10 @@ INSTANTIATE_TEST_SUITE_P(
                             .AccruedInterestCHN();
                     },
                     "precedes the start of its first accrual period 2025-05-01"},
+        RefusalCase{"NaNGSpreadYield", [] { semi()->GSpread(kNaN, flatDiscount(Date(15, 3, 2025), 0.03)); },
+                    "GSpread: the yield"},
+        RefusalCase{"NaNZeroRateSpread", [] { semi()->ZeroRateSpread(kNaN); }, "the spread nan"},
+        RefusalCase{"NaNFaceValue", [] { semi()->SetFaceValue(kNaN); }, "the face value nan"},
         RefusalCase{"UnreachablePrice", [] { chnSemi()->YieldFromDirtyPriceCHN(1e6, true); },
                     "Newton: can not calibrate FixedRateBond maturing 2030-06-15"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
