@@ -202,6 +202,8 @@ bool FixedRateBond::icmaFamily() const {
 }
 
 double FixedRateBond::periodFraction(const Date& from, const Date& end) const {
+    // A single payment has no coupon period to refer to: it counts in yearly periods.
+    if (m_frequency == Once) return yearsBetween(from, end);
     // The day counter takes its Act/Act (ICMA) reference period to start at its first date; a
     // coupon's reference period is the regular period ending at the coupon date, so the ICMA
     // conventions are asked for the complement from the reference start (what is left of it).
@@ -455,7 +457,7 @@ double FixedRateBond::ActualPaidInterest(const Date& from, const Date& to) {
     }
     if (m_valueDate.IsNull()) KEZ_FAIL("Value date required for Bullet or Once payment bond!");
     if (!(from < m_maturity && m_maturity <= to)) return 0.0;
-    const double t = m_dayCounter.YearFraction(m_valueDate, m_maturity, Date(), NoFrequency);
+    const double t = yearsBetween(m_valueDate, m_maturity);
     return t > 1.0 ? (std::pow(1.0 + m_coupon, t) - 1.0) * m_faceValue : m_faceValue * m_coupon * t;
 }
 
@@ -542,7 +544,7 @@ std::vector<double> FixedRateBond::Payments() {
         } else {
             const double m = m_valueDate.IsNull()
                                  ? 1.0
-                                 : m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+                                 : yearsBetween(m_settlement, m_maturity);
             m_flowAmounts.push_back(m_faceValue * m_coupon * m + m_faceValue);
         }
     }

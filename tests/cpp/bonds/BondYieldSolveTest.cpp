@@ -158,6 +158,10 @@ TEST(BondYieldSolve, IcmaBondsPriceSpreadAndDurationOnTheirReferencePeriods) {
         return v - target;
     };
     EXPECT_NEAR(bond->ZSpread(0.04, curve), bisect(spreadValue, -0.5, 0.5), 1e-9);
+    // A single payment accrues over yearly reference periods: issued a year before maturity, it
+    // pays a whole year's 6 %.
+    auto once = shortForm(Date(1, 6, 2026), Date(15, 3, 2027), Once, 0.06, kIcma);
+    EXPECT_NEAR(once->ActualPaidInterest(Date(1, 6, 2026), Date(31, 12, 2027)), 6.0, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------------
