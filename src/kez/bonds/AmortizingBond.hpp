@@ -87,6 +87,7 @@ public:
 
 protected:
     double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const override;
+    std::vector<double> nominalFlows() const override { return chnFlows(); }
 
 private:
     void buildAmortizingFlows();

@@ -343,6 +343,8 @@ public:
 
     // Interpolated zero rates of the spread curve at m_flowTimes, read once per spread solve.
     std::vector<double> m_flowSpreadRates;
+    // The flows the spread solve discounts, one per payment date after settlement.
+    std::vector<double> m_spreadFlows;
 
     // True when the first (last) accrual period is not one regular period long.
     bool HasFrontStub() const;
@@ -361,6 +363,9 @@ protected:
     // The value, in the units of the other flows, of flows a derived bond pays besides coupons
     // and redemption (an amortising bond's instalments), on the shifted curve.
     virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
+    // The nominal flow of every payment date after settlement, the redemption in the last: what
+    // the CHN price and the spread solve discount.
+    virtual std::vector<double> nominalFlows() const;
 
 private:
     friend class AmortizingBond;

@@ -56,14 +56,21 @@ double FixedRateBond::objectiveSpread(FixedRateBond& bond, double s) {
     const double scale = bond.m_faceValue != 0.0 ? 100.0 / bond.m_faceValue : 1.0;
     if (t.size() < 2) return -bond.m_spreadTargetPrice * scale;
     const double f = periodsPerYear(bond.m_frequency);
-    const double C = bond.m_faceValue * bond.m_coupon / f;
+    const std::vector<double>& flows = bond.m_spreadFlows;
     // Every flow, the redemption too, is discounted at the spread-shifted rate compounded with
     // the coupon frequency.
     double value = 0.0;
-    for (std::size_t i = 1; i < t.size(); ++i)
-        value += C * std::pow(1.0 + (r[i] + s) / f, -f * t[i]);
-    value += bond.m_faceValue * std::pow(1.0 + (r.back() + s) / f, -f * t.back());
+    for (std::size_t i = 1; i < t.size() && i <= flows.size(); ++i)
+        value += flows[i - 1] * std::pow(1.0 + (r[i] + s) / f, -f * t[i]);
     return (value - bond.m_spreadTargetPrice) * scale;
+}
+
+std::vector<double> FixedRateBond::nominalFlows() const {
+    const std::size_t n = m_paymentSchedule.Size();
+    if (n < 2) return {};
+    std::vector<double> flows(n - 1, m_faceValue * m_coupon / periodsPerYear(m_frequency));
+    flows.back() += m_faceValue;
+    return flows;
 }
 
 double FixedRateBond::ZSpread(double yield, const YieldCurvePtr& curve) {
@@ -90,6 +97,7 @@ double FixedRateBond::ZSpread(double yield, const YieldCurve& curve) {
     m_spreadTargetPrice = target;
     m_flowTimes = std::move(times);
     m_flowSpreadRates = std::move(rates);
+    m_spreadFlows = nominalFlows();
     const double lower = std::isfinite(lowest) ? -periodsPerYear(m_frequency) - lowest : -1.0;
     try {
         return BondNewtonSolver(*this, &FixedRateBond::objectiveSpread, kSolveTolerance).Solve(0.0, 0.0, lower);

@@ -190,6 +190,15 @@ TEST(BondYieldSolve, AmortisingYieldsInvertTheirOwnPrices) {
     // So do the measures built on them: OAD from a clean price, and the IFRS 9 rate.
     EXPECT_NEAR(bond->OAD(bond->CleanPrice(0.05), 0.0, 0.0, 0), bond->OAD(0.05, YieldCurvePtr(), 0.0, 0.0, 0), 1e-9);
     EXPECT_NEAR(bond->YieldFromCleanPriceCHN(bond->CleanPriceFromYieldCHN(0.045, true, 0), true), 0.045, 1e-12);
+    // The Z-spread of that price discounts the same four flows at (1 + (r + s)/2)^(-2t).
+    const Date pays[] = {Date(15, 7, 2025), Date(15, 1, 2026), Date(15, 7, 2026), Date(15, 1, 2027)};
+    const auto spreadValue = [&](double s) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < flows.size(); ++k)
+            v += flows[k] * std::pow(1.0 + (0.03 + s) / 2.0, -2.0 * static_cast<double>(pays[k] - settle) / 365.0);
+        return v - hand;
+    };
+    EXPECT_NEAR(bond->ZSpread(0.06, flatDiscount(settle, 0.03)), bisect(spreadValue, -0.5, 0.5), 1e-9);
 }
 
 TEST(BondYieldSolve, EffectiveInterestRatesSolveOnTheBondsOwnFlows) {
@@ -248,6 +257,13 @@ TEST_P(AmortisingWithoutInstalments, EqualsTheFixedRateBond) {
     }
     // The clean prices differ only in rounding, which neither bond applies here.
     EXPECT_NEAR(amort->CleanPrice(0.03), fixed->CleanPrice(0.03), 1e-11);
+    // And on a curve.
+    const auto curve = flatDiscount(k.settle, 0.03);
+    EXPECT_NEAR(amort->Price(curve), fixed->Price(curve), 1e-11);
+    EXPECT_NEAR(amort->ZSpread(0.04, curve), fixed->ZSpread(0.04, curve), 1e-12);
+    EXPECT_NEAR(amort->Duration(curve), fixed->Duration(curve), 1e-11);
+    EXPECT_NEAR(amort->MDuration(curve), fixed->MDuration(curve), 1e-11);
+    EXPECT_NEAR(amort->EffectiveDuration(curve, 1e-4), fixed->EffectiveDuration(curve, 1e-4), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
