@@ -244,11 +244,14 @@ def test_sample_curves_of_nothing_are_empty(make):
     assert ptr.empty() and ptr.use_count() == 0
 
 
-def test_nan_times_give_nan():
+def test_nan_times_give_nan_and_nan_yields_are_refused():
     import math
     assert math.isnan(KEPT["spread"].ParRate(float("nan")))
-    assert math.isnan(kez.MBond(REF, "2027/01/06", 1, 0.03, 3, REF, 100.0, 1).DirtyPriceFromYieldCHN(float("nan"),
-                                                                                                      True))
+    bond = kez.MBond(REF, "2027/01/06", 1, 0.03, 3, REF, 100.0, 1)
+    with pytest.raises(RuntimeError, match="the yield of FixedRateBond maturing 2027-01-06 is not a number"):
+        bond.DirtyPriceFromYieldCHN(float("nan"), True)
+    with pytest.raises(RuntimeError, match="must lie above -1"):
+        bond.DirtyPriceFromYieldCHN(-1.0, True)
 
 
 def test_the_kept_objects_still_answer_after_every_bad_call():

@@ -125,15 +125,10 @@ void AmortizingBond::buildAmortizingFlows() {
     const double f = static_cast<double>(m_frequency);
     const std::vector<Date>& unadjustedStarts = m_unadjustedStartSchedule.Dates();
     for (std::size_t i = 0; i < n && i + 1 < pay.size(); ++i) {
+        // The fixed-rate bond's rule, so that without instalments both pay the same coupons: a stub
+        // accrues against the regular period that ends with it.
         const bool stub = (i == 0 && HasFrontStub()) || (n > 1 && i == n - 1 && HasBackStub());
-        double yf;
-        if (stub) {
-            yf = m_dayCounter.convention() == DayCounter::ActActICMAComplement
-                     ? m_dayCounter.YearFraction(advanceUnadjusted(ends[i], -1), starts[i], ends[i], m_frequency)
-                     : m_dayCounter.YearFraction(starts[i], ends[i], ends[i], m_frequency);
-        } else {
-            yf = m_ApplyDayCount ? m_dayCounter.YearFraction(starts[i], ends[i], ends[i], m_frequency) : 1.0 / f;
-        }
+        const double yf = stub || m_ApplyDayCount ? periodFraction(starts[i], ends[i]) : 1.0 / f;
         const Date& ref = i < unadjustedStarts.size() ? unadjustedStarts[i] : starts[i];
         const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(ref) * m_faceValue;
         m_interestCashFlows.Add(DatedAmount(pay[i + 1], CouponRateOn(ref) * base * yf));
@@ -163,6 +158,7 @@ void AmortizingBond::dropAmortizingCaches() {
 }
 
 void AmortizingBond::SetFaceValue(double value) {
+    if (!std::isfinite(value)) KEZ_FAIL("SetFaceValue: the face value ", value, " of ", describe(), " must be finite");
     if (m_maturity < m_settlement) return;
     m_faceValue = value;
     buildAmortizingFlows();
@@ -274,18 +270,35 @@ double AmortizingBond::cleanPriceFromYield(double y, bool periodic, int lagDays)
     return dirtyPriceFromYield(y, periodic, lagDays, true) - AccruedInterest();
 }
 
+std::vector<double> AmortizingBond::chnFlows() const {
+    const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
+    const std::vector<Date>& us = m_unadjustedStartSchedule.Dates();
+    const std::vector<Date>& pay = m_paymentSchedule.Dates();
+    if (ue.empty() || us.size() < ue.size() || pay.size() < ue.size() + 1)
+        throw std::out_of_range("invalid vector subscript");
+    const double f = static_cast<double>(m_frequency);
+    std::vector<double> flows(ue.size());
+    for (std::size_t k = 0; k < ue.size(); ++k) {
+        const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(us[k]) * m_faceValue;
+        flows[k] = CouponRateOn(us[k]) * base / f + PrincipalOn(pay[k + 1]);
+    }
+    return flows;
+}
+
 double AmortizingBond::dirtyPriceFromYieldCHN(double y, bool periodic, int lagDays, bool simpleLastPeriod) {
+    requireYield(y, yieldFloorCHN(), "dirtyPriceFromYieldCHN");
     if (m_settlement == m_maturity) return 100.0;
     if (m_maturity < m_settlement) return 0.0;
     if (m_couponType == BULLET || m_couponType == DISCOUNT || m_frequency == Once)
         return FixedRateBond::dirtyPriceFromYieldCHN(y, periodic, lagDays, simpleLastPeriod);
-    const std::vector<double> cf = Payments();
+    // By the CHN conventions every period pays its nominal coupon (rate x outstanding / f), whatever
+    // its length, as the fixed-rate bond's CHN price does.
+    const std::vector<double> cf = chnFlows();
     const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
     const std::vector<Date>& us = m_unadjustedStartSchedule.Dates();
-    if (ue.empty() || us.empty() || cf.empty()) throw std::out_of_range("invalid vector subscript");
     const double o = static_cast<double>(m_dayCounter.DayCount(m_settlement, ue.front())) /
                      static_cast<double>(m_dayCounter.DayCount(us.front(), ue.front()));
-    const double T = m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+    const double T = yearsBetween(m_settlement, m_maturity);
     const double f = static_cast<double>(m_frequency);
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) return cf.back() / (1.0 + o * y / f);
     const double q = 1.0 / (1.0 + y / f);
@@ -300,13 +313,13 @@ double AmortizingBond::DurationCHN(double y) {
     if (m_maturity < m_settlement) return 0.0;
     const double f = static_cast<double>(m_frequency);
     const double yc = m_frequency == Once ? y : f * std::log(1.0 + y / f);
-    const double P = dirtyPriceFromYieldCHN(y, true, 0, true);
-    const std::vector<double> cf = Payments();
     const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
     if (ue.empty()) return 0.0;
+    const double P = dirtyPriceFromYieldCHN(y, true, 0, true);
+    const std::vector<double> cf = chnFlows();
     double sum = 0.0;
     for (std::size_t i = 0; i < ue.size() && i < cf.size(); ++i) {
-        const double t = m_dayCounter.YearFraction(m_settlement, ue[i], Date(), NoFrequency);
+        const double t = yearsBetween(m_settlement, ue[i]);
         sum += t * cf[i] * std::exp(-t * yc);
     }
     return sum / P;
@@ -323,13 +336,14 @@ double AmortizingBond::AccruedInterestCHN() {
     if (m_couponType == BULLET || m_couponType == DISCOUNT || m_frequency == Once)
         return FixedRateBond::AccruedInterestCHN();
     const Date& r = m_unadjustedPrevCpnDate;
+    requireAccrualStarted(r);
     const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(r) * m_faceValue;
     const double coupon = CouponRateOn(r) * base / static_cast<double>(m_frequency);
     const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
     if (ue.empty()) throw std::out_of_range("invalid vector subscript");
     const double a = m_dayCounter.DayCount(m_settlement, ue.front());
     const double b = m_dayCounter.DayCount(r, ue.front());
-    if (a == b) return coupon;
+    // Nothing has accrued on a coupon date, as for the fixed-rate bond.
     const double accrued = ((m_isExInterestDays ? 0.0 : 1.0) - a / b) * coupon;
     return m_accruedInterestRounder ? m_accruedInterestRounder->Round(accrued) : accrued;
 }

@@ -87,12 +87,16 @@ public:
 
 protected:
     double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const override;
+    std::vector<double> nominalFlows() const override { return chnFlows(); }
 
 private:
     void buildAmortizingFlows();
     // The instalments after settlement and before the last payment date, from the principal schedule.
     void buildPrincipalFlows();
     void dropAmortizingCaches();
+    // Per remaining period, the CHN flow: the nominal coupon on the outstanding principal and the
+    // principal paid on its payment date.
+    std::vector<double> chnFlows() const;
 };
 
 using AmortizingBondPtr = boost::shared_ptr<AmortizingBond>;

@@ -22,6 +22,27 @@ std::unique_ptr<FixedRateBond> resettled(const FixedRateBond& bond, const Date& 
     return std::unique_ptr<FixedRateBond>(new FixedRateBond(bond.ToFixedRateBond(date)));
 }
 
+// The nominal coupon of the period that holds the settlement date of a coupon bond, which its CHN
+// accrued interest reaches at the period end; 0 for a bond without coupon periods.
+double currentPeriodCoupon(const FixedRateBond& bond) {
+    if (bond.m_couponType != INTEREST || bond.m_frequency == Once || bond.m_frequency == NoFrequency) return 0.0;
+    double base = bond.m_faceValue, rate = bond.m_coupon;
+    if (const AmortizingBond* amortising = asAmortizing(bond)) {
+        const Date& start = bond.m_unadjustedPrevCpnDate;
+        if (amortising->m_interestOnFullFace == 0) base *= amortising->RemainingPrincipalFactor(start);
+        rate = amortising->CouponRateOn(start);
+    }
+    return rate * base / static_cast<double>(bond.m_frequency);
+}
+
+// The accrual earned from one day to the next: the rise of the accrued interest, or, when the step
+// reaches the end of the period (a coupon date or the maturity), what was left of its coupon plus
+// the new period's accrual; any other fall counts the new accrual as the rule has it.
+double dailyAccrual(double a0, double a1, bool periodEnds, double coupon) {
+    if (periodEnds) return coupon - a0 + a1;
+    return a1 > a0 ? a1 - a0 : a1;
+}
+
 } // namespace
 
 BondInstrument::BondInstrument(const boost::shared_ptr<FixedRateBond>& bond) : m_bond(bond) {
@@ -34,6 +55,8 @@ Date BondInstrument::MaturityDate() const { return m_bond->m_maturity; }
 std::vector<Date> BondInstrument::PaymentDates() const { return m_bond->PaymentDates().Dates(); }
 
 kez::DayCounter BondInstrument::DayCounter() const { return m_bond->m_dayCounter; }
+
+double BondInstrument::YearFraction(const Date& from, const Date& to) const { return m_bond->yearsBetween(from, to); }
 
 int BondInstrument::AccruedDays() const { return static_cast<int>(m_bond->AccruedDays()); }
 
@@ -68,9 +91,13 @@ double BondInstrument::AccrualIncomeDayByDay(const Date& from, const Date& to) c
     const Date end = to < MaturityDate() ? to : MaturityDate();
     double income = 0.0;
     for (Date t = from; t < end; t = t + 1) {
-        const double a0 = accruedOn(t);
+        const std::unique_ptr<FixedRateBond> today = resettled(*m_bond, t);
+        const double a0 = today->AccruedInterestCHN();
         const double a1 = accruedOn(t + 1);
-        income += a1 > a0 ? a1 - a0 : a1;
+        const double coupon = currentPeriodCoupon(*today);
+        const std::vector<Date>& ends = today->m_unadjustedEndSchedule.Dates();
+        const bool periodEnds = coupon != 0.0 && !ends.empty() && !(t + 1 < ends.front());
+        income += dailyAccrual(a0, a1, periodEnds, coupon);
     }
     return income;
 }
@@ -117,7 +144,6 @@ public:
             if (t < p.start || !(t < p.end)) continue;
             const double g = m_bond.m_dayCounter.DayCount(t, p.end);
             const double h = m_bond.m_dayCounter.DayCount(p.start, p.end);
-            if (g == h) return p.coupon;
             const double a = (1.0 - g / h) * p.coupon;
             return m_bond.m_accruedInterestRounder ? m_bond.m_accruedInterestRounder->Round(a) : a;
         }
@@ -127,7 +153,9 @@ public:
     // The daily rule's step from t to the next day.
     double step(const Date& t) const {
         const double a0 = at(t), a1 = at(t + 1);
-        return a1 > a0 ? a1 - a0 : a1;
+        for (const Period& p : m_periods)
+            if (!(t < p.start) && t < p.end) return dailyAccrual(a0, a1, !(t + 1 < p.end), p.coupon);
+        return dailyAccrual(a0, a1, false, 0.0);
     }
 
     struct Period {

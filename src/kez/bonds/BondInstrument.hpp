@@ -24,6 +24,10 @@ public:
     virtual double AccrualIncome(const Date& from, const Date& to) const = 0;
     virtual int AccruedDays() const = 0;
     virtual double YieldFromCleanPrice(const Date& date, double cleanPrice) const = 0;
+    // The year fraction from one date to the other by the instrument's day count.
+    virtual double YearFraction(const Date& from, const Date& to) const {
+        return DayCounter().YearFraction(from, to, Date(), NoFrequency);
+    }
 };
 
 // A fixed-rate or amortising bond seen as an IFinancialInstrument. The bond is shared, not copied:
@@ -36,6 +40,8 @@ public:
     std::vector<Date> PaymentDates() const override;
     double CashFlowOn(const Date& date) const override;
     kez::DayCounter DayCounter() const override;
+    // On the bond's coupon periods where the day count needs a reference period.
+    double YearFraction(const Date& from, const Date& to) const override;
     double AccrualIncome(const Date& from, const Date& to) const override;
     int AccruedDays() const override;
     double YieldFromCleanPrice(const Date& date, double cleanPrice) const override;

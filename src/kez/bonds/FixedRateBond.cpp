@@ -191,7 +191,9 @@ FixedRateBond::~FixedRateBond() = default;
 
 Date FixedRateBond::advanceUnadjusted(const Date& date, int periods) const {
     const Period p(m_frequency);
-    return m_calendar->Advance(date, Period(p.length() * periods, p.units()), m_EndToEnd, false);
+    // Month ends are kept only for a bond whose maturity is one: otherwise a period that merely
+    // starts on a month end (30 November to 30 May) would look irregular.
+    return m_calendar->Advance(date, Period(p.length() * periods, p.units()), rollsToMonthEnd(), false);
 }
 
 bool FixedRateBond::icmaFamily() const {
@@ -200,6 +202,8 @@ bool FixedRateBond::icmaFamily() const {
 }
 
 double FixedRateBond::periodFraction(const Date& from, const Date& end) const {
+    // A single payment has no coupon period to refer to: it counts in yearly periods.
+    if (m_frequency == Once) return yearsBetween(from, end);
     // The day counter takes its Act/Act (ICMA) reference period to start at its first date; a
     // coupon's reference period is the regular period ending at the coupon date, so the ICMA
     // conventions are asked for the complement from the reference start (what is left of it).
@@ -396,6 +400,7 @@ void FixedRateBond::Quote(double value) {
 void FixedRateBond::Bump(double shift) { Quote(m_coupon + shift); }
 
 void FixedRateBond::SetFaceValue(double value) {
+    if (!std::isfinite(value)) KEZ_FAIL("SetFaceValue: the face value ", value, " of ", describe(), " must be finite");
     if (m_maturity < m_settlement) return;
     m_faceValue = value;
     m_redemptionCashFlow = DatedAmount(m_redemptionCashFlow.GetDate(), value);
@@ -403,7 +408,11 @@ void FixedRateBond::SetFaceValue(double value) {
     dropCaches();
 }
 
-void FixedRateBond::ZeroRateSpread(double spread) { m_ZeroRateSpread = spread; }
+void FixedRateBond::ZeroRateSpread(double spread) {
+    if (!std::isfinite(spread))
+        KEZ_FAIL("ZeroRateSpread: the spread ", spread, " of ", describe(), " must be a finite number");
+    m_ZeroRateSpread = spread;
+}
 
 double FixedRateBond::yield() { return m_coupon; }
 Date FixedRateBond::EndDate() { return m_maturity; }
@@ -448,7 +457,7 @@ double FixedRateBond::ActualPaidInterest(const Date& from, const Date& to) {
     }
     if (m_valueDate.IsNull()) KEZ_FAIL("Value date required for Bullet or Once payment bond!");
     if (!(from < m_maturity && m_maturity <= to)) return 0.0;
-    const double t = m_dayCounter.YearFraction(m_valueDate, m_maturity, Date(), NoFrequency);
+    const double t = yearsBetween(m_valueDate, m_maturity);
     return t > 1.0 ? (std::pow(1.0 + m_coupon, t) - 1.0) * m_faceValue : m_faceValue * m_coupon * t;
 }
 
@@ -535,7 +544,7 @@ std::vector<double> FixedRateBond::Payments() {
         } else {
             const double m = m_valueDate.IsNull()
                                  ? 1.0
-                                 : m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+                                 : yearsBetween(m_settlement, m_maturity);
             m_flowAmounts.push_back(m_faceValue * m_coupon * m + m_faceValue);
         }
     }

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ public:
     Period Tenor() override;
     std::string Label() override;
     void Quote(double value) override;
-    using CalibrationInstrument::Quote;
+    // The coupon, which the quote setter and Bump move.
+    double Quote() override { return m_coupon; }
 
     virtual double dirtyPriceFromYield(double yield, bool periodic, int lagDays, bool simpleLastPeriod);
     virtual double cleanPriceFromYield(double yield, bool periodic, int lagDays);
@@ -266,8 +268,33 @@ private:
     // The price functions the yield solves search, and their objectives (target in the bond).
     double dirtyPriceCHN(double yield) const;
     double dirtyPriceGeneral(double yield, bool periodic, int lagDays, bool simpleLastPeriod) const;
-    static double objectiveCHN(const FixedRateBond& bond, double yield);
-    static double objectiveGeneral(const FixedRateBond& bond, double yield);
+    // The objectives price through the virtual table, so that a derived bond solves on its own
+    // flows; they are in percent of the face value.
+    static double objectiveCHN(FixedRateBond& bond, double yield);
+    static double objectiveGeneral(FixedRateBond& bond, double yield);
+
+public:
+    // The year fraction between two dates by the bond's day counter; the conventions that need a
+    // reference period take the bond's coupon periods, continued regularly past its schedule.
+    double yearsBetween(const Date& from, const Date& to) const;
+
+protected:
+    // The yield at and below which the CHN, resp. general, price has no meaning (the compounding
+    // base reaches zero); yields must lie above it.
+    double yieldFloorCHN() const;
+    double yieldFloorGeneral(bool periodic, int lagDays, bool simpleLastPeriod) const;
+    // Refuses a yield that is not a number or lies at or below the floor, naming the operation.
+    void requireYield(double yield, double floor, const char* operation) const;
+    // Refuses a price that is not a positive number.
+    void requirePrice(double price, const char* what, const char* operation) const;
+    // Refuses a settlement before the start of the accrual period that holds it.
+    void requireAccrualStarted(const Date& start) const;
+    // The bond as the failures name it.
+    std::string describe() const;
+    // Whether generated dates keep to month ends: only when the maturity is one.
+    bool rollsToMonthEnd() const;
+
+private:
 
 public:
     // Spreads and credit measures.
@@ -316,6 +343,8 @@ public:
 
     // Interpolated zero rates of the spread curve at m_flowTimes, read once per spread solve.
     std::vector<double> m_flowSpreadRates;
+    // The flows the spread solve discounts, one per payment date after settlement.
+    std::vector<double> m_spreadFlows;
 
     // True when the first (last) accrual period is not one regular period long.
     bool HasFrontStub() const;
@@ -334,10 +363,14 @@ protected:
     // The value, in the units of the other flows, of flows a derived bond pays besides coupons
     // and redemption (an amortising bond's instalments), on the shifted curve.
     virtual double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const;
+    // The nominal flow of every payment date after settlement, the redemption in the last: what
+    // the CHN price and the spread solve discount.
+    virtual std::vector<double> nominalFlows() const;
 
 private:
     friend class AmortizingBond;
-    static double objectiveSpread(const FixedRateBond& bond, double spread);
+    friend class BondNewtonSolver;
+    static double objectiveSpread(FixedRateBond& bond, double spread);
     double reinvestReturn(const Date& from, const Date& to, double rate) const;
     // The capital value at settlement by the given copy of the first rule; lastRate gets the rate
     // of its last period.
@@ -351,17 +384,19 @@ private:
 
 using FixedRateBondPtr = boost::shared_ptr<FixedRateBond>;
 
-// The root finder of the bond's yield solves: Newton steps with a central difference of 10 % of
-// the current point, stopping when a step is below the tolerance or the last four steps stall.
+// The root finder of the bond's yield and spread solves.
 class BondNewtonSolver {
 public:
-    using Objective = double (*)(const FixedRateBond& bond, double x);
-    BondNewtonSolver(const FixedRateBond& bond, Objective objective, double tolerance);
-    // The x where objective(x) equals the target; throws "Newton: can not calibrate" after 1000 steps.
-    double Solve(double start, double target) const;
+    using Objective = double (*)(FixedRateBond& bond, double x);
+    BondNewtonSolver(FixedRateBond& bond, Objective objective, double tolerance);
+    // The x above `lower` where objective(x) equals the target within the tolerance. Newton steps
+    // on a small central difference, kept inside the bracket of the root once one is known and
+    // above `lower`; a point that misses the target is never returned: the failure starts
+    // "Newton: can not calibrate" and names the bond.
+    double Solve(double start, double target, double lower = -std::numeric_limits<double>::infinity()) const;
 
 private:
-    const FixedRateBond& m_bond;
+    FixedRateBond& m_bond;
     Objective m_objective;
     double m_spare = 0.0;
     double m_tolerance;

@@ -26,42 +26,189 @@ const Date& front(const Schedule& s) {
 // ----------------------------------------------------------------------------------------------
 // The root finder
 
-BondNewtonSolver::BondNewtonSolver(const FixedRateBond& bond, Objective objective, double tolerance)
+BondNewtonSolver::BondNewtonSolver(FixedRateBond& bond, Objective objective, double tolerance)
     : m_bond(bond), m_objective(objective), m_tolerance(tolerance) {}
 
-double BondNewtonSolver::Solve(double start, double target) const {
-    double x = std::fabs(start) < 1e-10 ? start + 0.1 : start;
-    std::array<double, 4> last{};
-    for (int i = 0;; ++i) {
-        const double g = m_objective(m_bond, x);
-        const double up = m_objective(m_bond, 1.1 * x);
-        const double down = m_objective(m_bond, 0.9 * x);
-        const double delta = (g - target) / ((up - down) / (0.2 * x));
-        last[static_cast<std::size_t>(i) % 4] = delta;
-        if (i >= 5) {
-            // Steps that no longer change mean the objective is as flat as it will get.
-            const double mean = (last[0] + last[1] + last[2] + last[3]) / 4.0;
-            double variance = 0.0;
-            for (double d : last)
-                variance += (d - mean) * (d - mean);
-            if (std::sqrt(variance / 4.0) < 1e-9) return x;
-        }
-        x -= delta;
-        if (std::fabs(delta) < m_tolerance) return x;
-        if (std::fabs(x) < 1e-10) {
-            if (i > 0) return x;
-            x += 0.1;
-        }
-        if (i + 1 > 999) throw "Newton: can not calibrate";
+double BondNewtonSolver::Solve(double start, double target, double lower) const {
+    if (std::isnan(target) || std::isnan(lower))
+        KEZ_FAIL("Newton: can not calibrate ", m_bond.describe(), ": the target is not a number");
+    auto h = [&](double x) { return m_objective(m_bond, x) - target; };
+    // A start at or below the floor, or not a number, moves just inside the domain.
+    double x = std::isfinite(start) ? start : 0.0;
+    if (!(x > lower)) x = lower + std::max(0.5, 0.5 * std::fabs(lower));
+    double hx = h(x);
+    for (int k = 0; k < 200 && !std::isfinite(hx); ++k) {
+        x = std::isfinite(lower) ? lower + 0.5 * (x - lower) : 0.5 * x;
+        hx = h(x);
     }
+    // The bracket [a, b] holds a sign change of h once one has been seen.
+    bool bracketed = false;
+    double a = 0.0, b = 0.0, ha = 0.0;
+    double best = x, hBest = hx;
+    for (int i = 0; i < 200 && std::isfinite(hx) && hx != 0.0; ++i) {
+        const double e = 1e-6 * std::max(1.0, std::fabs(x));
+        const double xl = x - e > lower ? x - e : x;
+        const double xu = x + e;
+        const double slope = (h(xu) - h(xl)) / (xu - xl);
+        double next = x - hx / slope;
+        if (bracketed) {
+            if (!(next > a && next < b)) next = 0.5 * (a + b);
+        } else if (!std::isfinite(next) || !(next > lower)) {
+            next = std::isfinite(lower) ? 0.5 * (x + lower) : x - 2.0 * (1.0 + std::fabs(x));
+        }
+        double hn = h(next);
+        // Where the objective has no finite value the step is halved back towards x.
+        for (int k = 0; k < 200 && !std::isfinite(hn); ++k) {
+            next = 0.5 * (x + next);
+            hn = h(next);
+        }
+        if (!std::isfinite(hn)) break;
+        if ((hn < 0.0) != (hx < 0.0)) {
+            bracketed = true;
+            a = std::min(x, next);
+            b = std::max(x, next);
+            ha = a == x ? hx : hn;
+        } else if (bracketed) {
+            // Keep the end whose sign differs from the new point's.
+            if ((hn < 0.0) == (ha < 0.0)) {
+                a = next;
+                ha = hn;
+            } else {
+                b = next;
+            }
+        }
+        const double moved = std::fabs(next - x);
+        x = next;
+        hx = hn;
+        if (std::fabs(hx) < std::fabs(hBest)) {
+            best = x;
+            hBest = hx;
+        }
+        if (moved <= 1e-15 * std::max(1.0, std::fabs(x))) break;
+        if (bracketed && b - a <= 1e-15 * std::max(1.0, std::fabs(x))) break;
+    }
+    if (!(std::fabs(hBest) <= m_tolerance))
+        KEZ_FAIL("Newton: can not calibrate ", m_bond.describe(), ": no point reproduces the target (closest miss ",
+                 hBest, ")");
+    return best;
 }
 
-double FixedRateBond::objectiveCHN(const FixedRateBond& bond, double yield) {
-    return bond.m_dirtyPriceForNewton / 100.0 * bond.m_faceValue - bond.dirtyPriceCHN(yield);
+double FixedRateBond::objectiveCHN(FixedRateBond& bond, double yield) {
+    const double F = bond.m_faceValue;
+    return bond.m_dirtyPriceForNewton - bond.dirtyPriceFromYieldCHN(yield, true, 0, true) * (F != 0.0 ? 100.0 / F : 1.0);
 }
 
-double FixedRateBond::objectiveGeneral(const FixedRateBond& bond, double yield) {
-    return bond.m_dirtyPriceForNewton / 100.0 * bond.m_faceValue - bond.dirtyPriceGeneral(yield, true, 0, true);
+double FixedRateBond::objectiveGeneral(FixedRateBond& bond, double yield) {
+    const double F = bond.m_faceValue;
+    return bond.m_dirtyPriceForNewton - bond.dirtyPriceFromYield(yield, true, 0, true) * (F != 0.0 ? 100.0 / F : 1.0);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Input checks and year fractions
+
+std::string FixedRateBond::describe() const {
+    return className(true) + " maturing " + (m_unadjustedMaturity.IsNull() ? std::string("(no date)")
+                                                                             : m_unadjustedMaturity.ToString("-"));
+}
+
+void FixedRateBond::requireYield(double yield, double floor, const char* operation) const {
+    if (std::isnan(yield)) KEZ_FAIL(operation, ": the yield of ", describe(), " is not a number");
+    if (!(yield > floor))
+        KEZ_FAIL(operation, ": the yield ", yield, " of ", describe(), " must lie above ", floor,
+                 ", where its compounding base reaches zero");
+    if (!std::isfinite(yield)) KEZ_FAIL(operation, ": the yield of ", describe(), " must be finite");
+}
+
+void FixedRateBond::requirePrice(double price, const char* what, const char* operation) const {
+    if (!(price > 0.0) || !std::isfinite(price))
+        KEZ_FAIL(operation, ": the ", what, " ", price, " of ", describe(), " must be a positive number");
+}
+
+void FixedRateBond::requireAccrualStarted(const Date& start) const {
+    if (m_settlement < start)
+        KEZ_FAIL("The settlement date ", m_settlement.ToString("-"), " of ", describe(),
+                 " precedes the start of its first accrual period ", start.ToString("-"),
+                 " (its issue or value date): nothing has accrued");
+}
+
+bool FixedRateBond::rollsToMonthEnd() const { return m_EndToEnd && m_unadjustedMaturity.IsEndOfMonth(); }
+
+double FixedRateBond::yearsBetween(const Date& from, const Date& to) const {
+    const DayCounter::Convention c = m_dayCounter.convention();
+    if (c != DayCounter::ActActICMA && c != DayCounter::ActActICMAComplement && c != DayCounter::Act365L)
+        return m_dayCounter.YearFraction(from, to, Date(), NoFrequency);
+    if (to < from) return -yearsBetween(to, from);
+    if (from == to) return 0.0;
+    // Reference period k runs from the maturity stepped back k periods to the maturity stepped
+    // back k - 1 periods; a bond without coupon periods counts in years.
+    const bool periodic = m_frequency > Once && m_frequency < Continuous;
+    const Frequency freq = periodic ? m_frequency : Annual;
+    const Period p(freq);
+    const Date anchor = m_unadjustedMaturity.IsNull() ? to : m_unadjustedMaturity;
+    const bool snap = (m_EndToEnd || !periodic) && anchor.IsEndOfMonth();
+    auto reference = [&](std::int64_t k) {
+        const Date d = anchor.Advance(static_cast<std::int32_t>(-k * p.length()), p.units());
+        return snap ? d.EndOfMonth() : d;
+    };
+    const double days = 365.25 / static_cast<double>(freq);
+    auto periodOf = [&](const Date& d) {
+        std::int64_t k = static_cast<std::int64_t>(std::ceil((anchor - d) / days));
+        while (reference(k) > d)
+            ++k;
+        while (reference(k - 1) <= d)
+            --k;
+        return k;
+    };
+    const std::int64_t ka = periodOf(from), kb = periodOf(to);
+    const double f = static_cast<double>(freq);
+    auto piece = [&](const Date& a, const Date& b, std::int64_t k) {
+        const Date s = reference(k), e = reference(k - 1);
+        if (c == DayCounter::Act365L) return m_dayCounter.YearFraction(a, b, e, freq);
+        return static_cast<double>(b - a) / (f * static_cast<double>(e - s));
+    };
+    if (ka == kb) return piece(from, to, ka);
+    double years = piece(from, reference(ka - 1), ka) + piece(reference(kb), to, kb);
+    for (std::int64_t k = ka - 1; k > kb; --k)
+        years += c == DayCounter::Act365L ? piece(reference(k), reference(k - 1), k) : 1.0 / f;
+    return years;
+}
+
+double FixedRateBond::yieldFloorCHN() const {
+    if (m_settlement >= m_maturity) return -std::numeric_limits<double>::infinity();
+    const double T = yearsBetween(m_settlement, m_maturity);
+    if (m_couponType == DISCOUNT || m_couponType == BULLET || m_frequency == Once) return T > 1.0 ? -1.0 : -1.0 / T;
+    const double f = static_cast<double>(m_frequency);
+    if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) {
+        const Date& u0 = front(m_unadjustedEndSchedule);
+        const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
+                         static_cast<double>(m_dayCounter.DayCount(front(m_unadjustedStartSchedule), u0));
+        return -f / w;
+    }
+    return -f;
+}
+
+double FixedRateBond::yieldFloorGeneral(bool periodic, int lagDays, bool simpleLastPeriod) const {
+    if (m_settlement >= m_maturity || m_frequency == Once) return -std::numeric_limits<double>::infinity();
+    const Date v = lagDays == 0 ? m_settlement : m_calendar->AddBusinessDays(m_settlement, lagDays);
+    if (!periodic) {
+        double T = (m_unadjustedMaturity - v) / 365.0;
+        const bool leapDay = m_settlement.Month() == 2 && m_settlement.DayOfMonth() == 29;
+        if (T >= 1.0 && !leapDay) T = yearsBetween(v, m_unadjustedMaturity);
+        return T > 0.0 ? -1.0 / T : -std::numeric_limits<double>::infinity();
+    }
+    const std::size_t n = m_paymentSchedule.Size();
+    const std::vector<Date>& s = m_calculationStartSchedule.Dates();
+    const std::vector<Date>& e = m_calculationEndSchedule.Dates();
+    if (simpleLastPeriod && (n == 2 || (m_isExInterestDays && n == 3)) && s.size() >= n - 1 && e.size() >= n - 1) {
+        const std::size_t k = n - 2;
+        const double t = n == 2 ? timeToPeriodEnd(s[0], e[0], v)
+                                : (icmaFamily() ? kez::DayCounter(kez::DayCounter::ActActICMAComplement)
+                                                      .YearFraction(s[1], v, e[1], m_frequency)
+                                                : m_dayCounter.YearFraction(v, e[k], e[k], m_frequency));
+        // The simple discount 1 / (1 + y t) alone applies.
+        return t > 0.0 ? -1.0 / t : -std::numeric_limits<double>::infinity();
+    }
+    return -static_cast<double>(m_frequency);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -79,6 +226,7 @@ double FixedRateBond::accruedGeneral() const {
     if (m_settlement >= m_maturity) return 0.0;
     const Date& start = front(m_calculationStartSchedule);
     const Date& end = front(m_calculationEndSchedule);
+    requireAccrualStarted(start);
     const double daysToNext = m_dayCounter.DayCount(m_settlement, end);
     const double daysInPeriod = m_dayCounter.DayCount(start, end);
     const double c1 = m_interestCashFlows.Empty() ? 0.0 : m_interestCashFlows[0].GetAmount();
@@ -91,6 +239,7 @@ double FixedRateBond::accruedForCleanPrice() const {
     if (hasMatured() || m_settlement == m_maturity) return 0.0;
     const Date& start = front(m_calculationStartSchedule);
     const Date& end = front(m_calculationEndSchedule);
+    requireAccrualStarted(start);
     const double d1 = m_dayCounter.DayCount(m_settlement, end);
     const double d2 = m_dayCounter.DayCount(start, end);
     // Per the bond's own face value, like every price it is taken from; an index-linked bond
@@ -114,7 +263,7 @@ double FixedRateBond::dirtyPriceGeneral(double yield, bool periodic, int lagDays
     if (!periodic) {
         double T = (m_unadjustedMaturity - v) / 365.0;
         const bool leapDay = m_settlement.Month() == 2 && m_settlement.DayOfMonth() == 29;
-        if (T >= 1.0 && !leapDay) T = m_dayCounter.YearFraction(v, m_unadjustedMaturity, Date(), NoFrequency);
+        if (T >= 1.0 && !leapDay) T = yearsBetween(v, m_unadjustedMaturity);
         return accruedGeneral() + F * (1.0 + m_coupon * T) / (1.0 + yield * T);
     }
     const double f = static_cast<double>(m_frequency);
@@ -161,6 +310,7 @@ double FixedRateBond::dirtyPriceGeneral(double yield, bool periodic, int lagDays
 }
 
 double FixedRateBond::dirtyPriceFromYield(double yield, bool periodic, int lagDays, bool simpleLastPeriod) {
+    requireYield(yield, yieldFloorGeneral(periodic, lagDays, simpleLastPeriod), "dirtyPriceFromYield");
     return dirtyPriceGeneral(yield, periodic, lagDays, simpleLastPeriod);
 }
 
@@ -176,15 +326,17 @@ double FixedRateBond::DirtyPrice(double yield) { return dirtyPriceFromYield(yiel
 double FixedRateBond::CleanPrice(double yield) { return cleanPriceFromYield(yield, true, 0); }
 
 double FixedRateBond::SimpleYield(double price, bool solve) {
+    requirePrice(price, "dirty price", "SimpleYield");
     if (m_settlement >= m_maturity) return 0.0;
     if (m_frequency == Once) refuseOnce();
     if (solve) {
         m_dirtyPriceForNewton = price;
-        return BondNewtonSolver(*this, &FixedRateBond::objectiveGeneral, kYieldTolerance).Solve(m_coupon, 0.0);
+        return BondNewtonSolver(*this, &FixedRateBond::objectiveGeneral, kYieldTolerance)
+            .Solve(m_coupon, 0.0, yieldFloorGeneral(true, 0, true));
     }
     double T = (m_unadjustedMaturity - m_settlement) / 365.0;
     const bool leapDay = m_settlement.Month() == 2 && m_settlement.DayOfMonth() == 29;
-    if (T >= 1.0 && !leapDay) T = m_dayCounter.YearFraction(m_settlement, m_unadjustedMaturity, Date(), NoFrequency);
+    if (T >= 1.0 && !leapDay) T = yearsBetween(m_settlement, m_unadjustedMaturity);
     return ((m_faceValue - price) / T + 100.0 * m_coupon) / price;
 }
 
@@ -199,8 +351,7 @@ double FixedRateBond::NPV(double yield) {
 // CHN conventions
 
 double FixedRateBond::chnAmountAtMaturity() const {
-    const double o =
-        m_valueDate.IsNull() ? 1.0 : m_dayCounter.YearFraction(m_valueDate, m_maturity, Date(), NoFrequency);
+    const double o = m_valueDate.IsNull() ? 1.0 : yearsBetween(m_valueDate, m_maturity);
     // The amount the bond pays: annual compounding over a life beyond a year, simple otherwise,
     // whatever the time left to run.
     return o > 1.0 ? m_faceValue * std::pow(1.0 + m_coupon, o) : m_faceValue * (1.0 + m_coupon * o);
@@ -210,7 +361,7 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     if (m_settlement == m_maturity) return 100.0;
     if (m_settlement > m_maturity) return 0.0;
     const double F = m_faceValue;
-    const double T = m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+    const double T = yearsBetween(m_settlement, m_maturity);
     if (m_couponType == DISCOUNT) return T > 1.0 ? F / std::pow(1.0 + y, T) : F / (1.0 + y * T);
     if (m_couponType != BULLET && m_frequency != Once) {
         const Date& u0 = front(m_unadjustedEndSchedule);
@@ -232,19 +383,22 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     return T > 1.0 ? A / std::pow(1.0 + y, T) : A / (1.0 + y * T);
 }
 
-double FixedRateBond::dirtyPriceFromYieldCHN(double yield, bool, int, bool) { return dirtyPriceCHN(yield); }
+double FixedRateBond::dirtyPriceFromYieldCHN(double yield, bool, int, bool) {
+    requireYield(yield, yieldFloorCHN(), "dirtyPriceFromYieldCHN");
+    return dirtyPriceCHN(yield);
+}
 
 double FixedRateBond::AccruedInterestCHN() {
     if (m_settlement >= m_maturity) return 0.0;
+    requireAccrualStarted(front(m_unadjustedStartSchedule));
     const double F = m_faceValue;
     const Rounder& rounder = *m_accruedInterestRounder;
     if (m_couponType == DISCOUNT || m_couponType == BULLET || m_frequency == Once) {
         const double d = std::round(AccruedDaysCHN());
-        const double e = m_dayCounter.YearFraction(m_settlement, m_settlement + static_cast<std::int64_t>(d), Date(),
-                                                   NoFrequency);
+        const double e = yearsBetween(m_settlement, m_settlement + static_cast<std::int64_t>(d));
         double rate = m_coupon;
         if (m_couponType == DISCOUNT) {
-            const double T = m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+            const double T = yearsBetween(m_settlement, m_maturity);
             rate = (100.0 - m_issuePrice) / T / 100.0;
         }
         return rounder.Round(e > 1.0 ? F * std::pow(1.0 + rate, e) - F : F * rate * e);
@@ -253,7 +407,8 @@ double FixedRateBond::AccruedInterestCHN() {
     const Date& u0 = front(m_unadjustedEndSchedule);
     const double g = m_dayCounter.DayCount(m_settlement, u0);
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
-    if (g == h) return C;
+    // On a coupon date the new period has just begun: the price already excludes the coupon paid
+    // that day, so nothing has accrued (unless the next coupon is already traded ex).
     return rounder.Round((m_isExInterestDays ? -(g / h) : 1.0 - g / h) * C);
 }
 
@@ -264,9 +419,11 @@ double FixedRateBond::CleanPriceFromYieldCHN(double yield, bool periodic, int la
 }
 
 double FixedRateBond::YieldFromDirtyPriceCHN(double dirtyPrice, bool) {
+    requirePrice(dirtyPrice, "dirty price", "YieldFromDirtyPriceCHN");
     if (m_settlement >= m_maturity) return 0.0;
     m_dirtyPriceForNewton = dirtyPrice;
-    return BondNewtonSolver(*this, &FixedRateBond::objectiveCHN, kYieldTolerance).Solve(m_coupon, 0.0);
+    return BondNewtonSolver(*this, &FixedRateBond::objectiveCHN, kYieldTolerance)
+        .Solve(m_coupon, 0.0, yieldFloorCHN());
 }
 
 double FixedRateBond::YieldFromCleanPriceCHN(double cleanPrice, bool) {
@@ -282,11 +439,11 @@ double FixedRateBond::DurationCHN(double y) {
     const double yc = m_frequency == Once ? y : f * std::log(1.0 + y / f);
     const double P = dirtyPriceFromYieldCHN(y, true, 0, true);
     const double F = m_faceValue;
-    const double T = m_dayCounter.YearFraction(m_settlement, m_maturity, Date(), NoFrequency);
+    const double T = yearsBetween(m_settlement, m_maturity);
     const double coupon = m_frequency == Once ? F * m_coupon * T : F * m_coupon / f;
     double sum = 0.0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        const double tau = m_dayCounter.YearFraction(m_settlement, ends[i], Date(), NoFrequency);
+        const double tau = yearsBetween(m_settlement, ends[i]);
         const double flow = coupon + (i + 1 == ends.size() ? F : 0.0);
         sum += flow * tau * std::exp(-tau * yc);
     }
@@ -334,7 +491,7 @@ YieldToWorstResult FixedRateBond::YieldToWorst(double dirtyPrice, const std::vec
     candidates.emplace_back(m_maturity, 100.0);
     const double m = std::max(static_cast<double>(m_frequency), 1.0);
     for (const auto& [w, K] : candidates) {
-        const double tau = m_dayCounter.YearFraction(m_settlement, w, Date(), NoFrequency);
+        const double tau = yearsBetween(m_settlement, w);
         if (tau <= 0.0) continue;
         FixedRateBond workout(m_settlement, w, m_frequency, m_coupon, INTEREST, m_valueDate, 100.0, m_dayCounter);
         auto P = [&](double y) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/core/Error.hpp"
@@ -62,13 +63,13 @@ double FixedRateBond::reinvestReturn(const Date& from, const Date& to, double ra
         for (std::size_t i = 1; i < pay.size(); ++i)
             if (inWindow(pay[i])) received.emplace_back(pay[i], amount);
     } else if (inWindow(m_maturity)) {
-        const double g = yearFraction(m_dayCounter, m_valueDate, m_maturity);
+        const double g = yearsBetween(m_valueDate, m_maturity);
         const double interest = g > 1.0 ? (std::pow(1.0 + m_coupon, g) - 1.0) * m_faceValue : m_faceValue * m_coupon * g;
         received.emplace_back(m_maturity, interest);
     }
     double earned = 0.0;
     for (const auto& flow : received)
-        earned += flow.second * (std::pow(1.0 + rate, yearFraction(m_dayCounter, flow.first, to)) - 1.0);
+        earned += flow.second * (std::pow(1.0 + rate, yearsBetween(flow.first, to)) - 1.0);
     return earned;
 }
 
@@ -114,10 +115,10 @@ double FixedRateBond::ForwardPrice(double yield, const Date& forwardDate, const 
     for (std::size_t i = 0; i < m_interestCashFlows.Size(); ++i) {
         const Date& d = m_interestCashFlows[i].GetDate();
         if (d > fd) {
-            income += curve.DiscountFactor(fd) * yearFraction(m_dayCounter, h, fd) * perUnit;
+            income += curve.DiscountFactor(fd) * yearsBetween(h, fd) * perUnit;
             break;
         }
-        income += curve.DiscountFactor(d) * yearFraction(m_dayCounter, h, d) * perUnit;
+        income += curve.DiscountFactor(d) * yearsBetween(h, d) * perUnit;
         h = d;
     }
     return (price - income) / curve.DiscountFactor(fd);
@@ -188,7 +189,16 @@ double FixedRateBond::FairValue(const YieldCurve& curve) {
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     const double e = Price(curve);
     const double delta = curve.DiscountFactor(pay.front(), pay.back());
-    return (1.0 - delta) * m_coupon / (e / m_faceValue - delta);
+    if (m_coupon != 0.0) return (1.0 - delta) * m_coupon / (e / m_faceValue - delta);
+    // Without a coupon the price holds no annuity to divide by: it is read from the same bond
+    // paying a unit coupon.
+    const std::unique_ptr<FixedRateBond> unit(clone());
+    unit->Quote(1.0);
+    const double annuity = unit->Price(curve) / m_faceValue - delta;
+    if (!(annuity > 0.0))
+        KEZ_FAIL("FairValue: the coupon annuity of ", describe(), " on the curve is ", annuity,
+                 ", so no par coupon exists");
+    return (1.0 - delta) / annuity;
 }
 
 double FixedRateBond::FairValue(const YieldCurvePtr& curve) {

@@ -1,7 +1,9 @@
 // Spread, credit and rate-sensitivity measures of the fixed-rate bond on curves.
 #include "kez/bonds/FixedRateBond.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
@@ -48,19 +50,27 @@ YieldCurve zeroCurveOn(const Date& reference, const std::vector<Period>& tenors,
 // ----------------------------------------------------------------------------------------------
 // Spreads
 
-double FixedRateBond::objectiveSpread(const FixedRateBond& bond, double s) {
+double FixedRateBond::objectiveSpread(FixedRateBond& bond, double s) {
     const std::vector<double>& t = bond.m_flowTimes;
     const std::vector<double>& r = bond.m_flowSpreadRates;
-    if (t.size() < 2) return -bond.m_spreadTargetPrice;
+    const double scale = bond.m_faceValue != 0.0 ? 100.0 / bond.m_faceValue : 1.0;
+    if (t.size() < 2) return -bond.m_spreadTargetPrice * scale;
     const double f = periodsPerYear(bond.m_frequency);
-    const double C = bond.m_faceValue * bond.m_coupon / f;
+    const std::vector<double>& flows = bond.m_spreadFlows;
     // Every flow, the redemption too, is discounted at the spread-shifted rate compounded with
     // the coupon frequency.
     double value = 0.0;
-    for (std::size_t i = 1; i < t.size(); ++i)
-        value += C * std::pow(1.0 + (r[i] + s) / f, -f * t[i]);
-    value += bond.m_faceValue * std::pow(1.0 + (r.back() + s) / f, -f * t.back());
-    return value - bond.m_spreadTargetPrice;
+    for (std::size_t i = 1; i < t.size() && i <= flows.size(); ++i)
+        value += flows[i - 1] * std::pow(1.0 + (r[i] + s) / f, -f * t[i]);
+    return (value - bond.m_spreadTargetPrice) * scale;
+}
+
+std::vector<double> FixedRateBond::nominalFlows() const {
+    const std::size_t n = m_paymentSchedule.Size();
+    if (n < 2) return {};
+    std::vector<double> flows(n - 1, m_faceValue * m_coupon / periodsPerYear(m_frequency));
+    flows.back() += m_faceValue;
+    return flows;
 }
 
 double FixedRateBond::ZSpread(double yield, const YieldCurvePtr& curve) {
@@ -69,20 +79,30 @@ double FixedRateBond::ZSpread(double yield, const YieldCurvePtr& curve) {
 }
 
 double FixedRateBond::ZSpread(double yield, const YieldCurve& curve) {
+    requireYield(yield, yieldFloorCHN(), "ZSpread");
     if (hasMatured()) return 0.0;
-    m_spreadTargetPrice = dirtyPriceFromYieldCHN(yield, true, 0, true);
+    const double target = dirtyPriceFromYieldCHN(yield, true, 0, true);
     if (m_paymentSchedule.Dates().empty()) m_paymentSchedule = PaymentSchedule();
     const std::vector<Date>& dates = m_paymentSchedule.Dates();
-    m_flowTimes.resize(dates.size());
-    m_flowSpreadRates.resize(dates.size());
+    std::vector<double> times(dates.size()), rates(dates.size());
+    // The spread is defined while every shifted rate keeps its compounding base positive.
+    double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < dates.size(); ++i) {
-        m_flowTimes[i] = static_cast<double>(dates[i] - m_settlement) / 365.0;
-        m_flowSpreadRates[i] = curve.InterpolatedValue(m_flowTimes[i]);
+        times[i] = static_cast<double>(dates[i] - m_settlement) / 365.0;
+        rates[i] = curve.InterpolatedValue(times[i]);
+        if (!std::isfinite(rates[i]))
+            KEZ_FAIL("ZSpread: the curve's rate at ", dates[i].ToString("-"), " for ", describe(), " is not a number");
+        if (i > 0) lowest = std::min(lowest, rates[i]);
     }
+    m_spreadTargetPrice = target;
+    m_flowTimes = std::move(times);
+    m_flowSpreadRates = std::move(rates);
+    m_spreadFlows = nominalFlows();
+    const double lower = std::isfinite(lowest) ? -periodsPerYear(m_frequency) - lowest : -1.0;
     try {
-        return BondNewtonSolver(*this, &FixedRateBond::objectiveSpread, kSolveTolerance).Solve(0.0, 0.0);
-    } catch (...) {
-        KEZ_FAIL("Cannot calibrated!");
+        return BondNewtonSolver(*this, &FixedRateBond::objectiveSpread, kSolveTolerance).Solve(0.0, 0.0, lower);
+    } catch (const Error& e) {
+        KEZ_FAIL("Cannot calibrated! ", e.message());
     }
 }
 
@@ -92,12 +112,14 @@ double FixedRateBond::GSpread(double yield, const YieldCurvePtr& curve) {
 }
 
 double FixedRateBond::GSpread(double yield, const YieldCurve& curve) {
+    requireYield(yield, -std::numeric_limits<double>::infinity(), "GSpread");
     if (hasMatured()) return 0.0;
     return yield - curve.ParRate(m_unadjustedMaturity);
 }
 
 double FixedRateBond::ISpread(double yield, const YieldCurvePtr& swapCurve) {
     if (!swapCurve) return 0.0;
+    requireYield(yield, -std::numeric_limits<double>::infinity(), "ISpread");
     return yield - swapCurve->ParRate(m_unadjustedMaturity);
 }
 
@@ -150,9 +172,13 @@ double FixedRateBond::ClosedFormDuration(double y) {
     const double v = static_cast<double>(m_dayCounter.DayCount(m_settlement, ends.front())) /
                      static_cast<double>(m_dayCounter.DayCount(starts.front(), ends.front()));
     const double m = 1.0 + y / f;
-    return ((1.0 - std::pow(m, -N)) * c / (y * y) + std::pow(m, -N - 1.0) * (1.0 - c / y) * N / f) *
-               std::pow(m, -v) / P +
-           v / (f + y);
+    // (1 - m^-N) c / y^2 - m^(-N-1) c N / (f y) summed term by term: the sum of (j - 1) m^-j over
+    // j = 2 .. N + 1, times c / f^2. The two quotients cancel as y goes to zero; the sum does not.
+    double annuity = 0.0;
+    double mj = 1.0 / (m * m);
+    for (int j = 2; j <= static_cast<int>(N) + 1; ++j, mj /= m)
+        annuity += (j - 1) * mj;
+    return (annuity * c / (f * f) + std::pow(m, -N - 1.0) * N / f) * std::pow(m, -v) / P + v / (f + y);
 }
 
 double FixedRateBond::OAD(double yield, const YieldCurvePtr&, double, double, int) {
@@ -191,59 +217,48 @@ double FixedRateBond::JumpToDefault(const CreditCurvePtr& creditCurve, double re
 // Durations and sensitivities
 
 double FixedRateBond::Duration(const YieldCurvePtr& curve) {
-    try {
-        if (!curve) return 0.0;
-        return DurationCHN(curve->ParRate(m_maturity));
-    } catch (...) {
-        return 0.0;
-    }
+    if (!curve) return 0.0;
+    return DurationCHN(curve->ParRate(m_maturity));
 }
 
 double FixedRateBond::MDuration(const YieldCurvePtr& curve) {
-    try {
-        if (!curve) return 0.0;
-        return MDurationCHN(curve->ParRate(m_maturity));
-    } catch (...) {
-        return 0.0;
-    }
+    if (!curve) return 0.0;
+    return MDurationCHN(curve->ParRate(m_maturity));
 }
 
 double FixedRateBond::EffectiveDuration(const YieldCurvePtr& curve, double bumpSize) {
-    try {
-        if (!curve || hasMatured()) return 0.0;
-        const double p0 = Price(curve);
-        if (!(p0 > 0.0)) return 0.0;
-        const double up = Price(curve->BumpCurve(bumpSize));
-        const double down = Price(curve->BumpCurve(-bumpSize));
-        return (down - up) / (2.0 * bumpSize * p0);
-    } catch (...) {
-        return 0.0;
-    }
+    if (!curve || hasMatured()) return 0.0;
+    if (!std::isfinite(bumpSize) || bumpSize == 0.0)
+        KEZ_FAIL("EffectiveDuration: the bump size ", bumpSize, " must be a finite non-zero number");
+    const double p0 = Price(curve);
+    if (std::isnan(p0)) KEZ_FAIL("EffectiveDuration: ", describe(), " prices to NaN on the curve");
+    if (!(p0 > 0.0)) return 0.0;
+    const double up = Price(curve->BumpCurve(bumpSize));
+    const double down = Price(curve->BumpCurve(-bumpSize));
+    return (down - up) / (2.0 * bumpSize * p0);
 }
 
 double FixedRateBond::CS01(const boost::shared_ptr<BondSpreadCurve>& spreadCurve, double bumpSize) {
-    try {
-        if (!spreadCurve || hasMatured() || !spreadCurve->m_benchmarkCurve || !spreadCurve->m_bondCurve) return 0.0;
-        BondCurve& bondCurve = *spreadCurve->m_bondCurve;
-        const YieldCurve& benchmark = *spreadCurve->m_benchmarkCurve;
-        const Date& reference = bondCurve.m_referenceDate;
-        const std::vector<Period> labels = bondCurve.GetPillars().first;
-        if (labels.empty()) return 0.0;
-        const Calendar calendar = m_calendar ? *m_calendar : Calendar();
-        std::vector<double> up(labels.size()), down(labels.size());
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            const Date d = calendar.AddPeriod(reference, labels[i], Actual, false, false, "");
-            const double z = benchmark.ZeroRate(d, kez::DayCounter(kez::DayCounter::NONE), true, Continuous) +
-                             spreadCurve->zeroSpread(d) / 10000.0;
-            up[i] = z + bumpSize;
-            down[i] = z - bumpSize;
-        }
-        const double upPrice = Price(zeroCurveOn(reference, labels, up, Calendar()));
-        const double downPrice = Price(zeroCurveOn(reference, labels, down, Calendar()));
-        return (downPrice - upPrice) / (2.0 * bumpSize);
-    } catch (...) {
-        return 0.0;
+    if (!spreadCurve || hasMatured() || !spreadCurve->m_benchmarkCurve || !spreadCurve->m_bondCurve) return 0.0;
+    BondCurve& bondCurve = *spreadCurve->m_bondCurve;
+    const YieldCurve& benchmark = *spreadCurve->m_benchmarkCurve;
+    const Date& reference = bondCurve.m_referenceDate;
+    const std::vector<Period> labels = bondCurve.GetPillars().first;
+    if (labels.empty()) return 0.0;
+    if (!std::isfinite(bumpSize) || bumpSize == 0.0)
+        KEZ_FAIL("CS01: the bump size ", bumpSize, " must be a finite non-zero number");
+    const Calendar calendar = m_calendar ? *m_calendar : Calendar();
+    std::vector<double> up(labels.size()), down(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Date d = calendar.AddPeriod(reference, labels[i], Actual, false, false, "");
+        const double z = benchmark.ZeroRate(d, kez::DayCounter(kez::DayCounter::NONE), true, Continuous) +
+                         spreadCurve->zeroSpread(d) / 10000.0;
+        up[i] = z + bumpSize;
+        down[i] = z - bumpSize;
     }
+    const double upPrice = Price(zeroCurveOn(reference, labels, up, Calendar()));
+    const double downPrice = Price(zeroCurveOn(reference, labels, down, Calendar()));
+    return (downPrice - upPrice) / (2.0 * bumpSize);
 }
 
 std::vector<double> FixedRateBond::KeyRateDuration(const YieldCurve& curve, const std::vector<Period>& keyTenors,
@@ -282,7 +297,8 @@ std::vector<double> FixedRateBond::KeyRateDuration(const YieldCurve& curve, cons
         double y = 0.0;
         if (bond.m_settlement < bond.m_maturity) {
             bond.m_dirtyPriceForNewton = bond.Price(curve);
-            y = BondNewtonSolver(bond, &FixedRateBond::objectiveCHN, kSolveTolerance).Solve(bond.m_coupon, 0.0);
+            y = BondNewtonSolver(bond, &FixedRateBond::objectiveCHN, kSolveTolerance)
+                    .Solve(bond.m_coupon, 0.0, bond.yieldFloorCHN());
         }
         const double divisor = m_frequency == Once ? 1.0 + y : 1.0 + y / static_cast<double>(m_frequency);
         md = bond.DurationCHN(y) / divisor;

@@ -94,7 +94,7 @@ AmortizationResult Ifrs9Amortization::Compute(const Date& s, const Date& e, doub
     if (!(s < e) || maturity < e) return r;
     r.cashFlow = instrument.CashFlowOn(e);
     r.eir = m_eir > 0.0 ? m_eir : instrument.YieldFromCleanPrice(s, price);
-    const double yf = instrument.DayCounter().YearFraction(s, e, Date(), NoFrequency);
+    const double yf = instrument.YearFraction(s, e);
     r.couponAccrual = instrument.AccrualIncome(s, e);
     r.interestIncome = yf * r.eir * (price > 0.0 ? price : 100.0);
     r.amortizedCost = price + r.interestIncome - r.couponAccrual;

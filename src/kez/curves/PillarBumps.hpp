@@ -2,22 +2,34 @@
 
 // The pillar-by-pillar bumps that bootstrapped curves share (internal: included by their sources).
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kez/core/Error.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
 #include "kez/instruments/CalibrationInstrument.hpp"
 
 namespace kez {
 namespace pillar_bumps {
 
-// Undoes a quote bump when it goes out of scope, so that a failed rebuild never leaves the shared
-// instrument bumped.
+// Bumps an instrument's quote and puts the quote it kept back when it goes out of scope, on every
+// exit path, so that a failed rebuild never leaves the shared instrument bumped. A size that is not
+// a finite number is refused before anything is bumped.
 class BumpGuard {
 public:
     BumpGuard(const CalibrationInstrumentPtr& instrument, double size) : m_instrument(instrument), m_size(size) {
+        if (!std::isfinite(size))
+            KEZ_FAIL_IN("kez::pillar_bumps::BumpGuard", "The bump size of the instrument ", instrument->Label(),
+                        " must be a finite number; got ", size);
+        // Not every instrument reports a quote: those that do not are undone by the opposite bump.
+        try {
+            m_kept = m_instrument->Quote();
+            m_haveKept = true;
+        } catch (...) {
+        }
         m_instrument->Bump(m_size);
     }
     BumpGuard(const BumpGuard&) = delete;
@@ -25,6 +37,11 @@ public:
     ~BumpGuard() {
         try {
             m_instrument->Bump(-m_size);
+            if (!m_haveKept) return;
+            // x + s - s need not be x again; the few bits left over are bumped away, which is exact
+            // for a quote so close to the kept one.
+            const double now = m_instrument->Quote();
+            if (now != m_kept && std::isfinite(now) && std::isfinite(m_kept)) m_instrument->Bump(m_kept - now);
         } catch (...) {
         }
     }
@@ -32,6 +49,8 @@ public:
 private:
     CalibrationInstrumentPtr m_instrument;
     double m_size;
+    double m_kept = 0.0;
+    bool m_haveKept = false;
 };
 
 // One curve per pillar, each made by `rebuild()` while that pillar's instrument is bumped by

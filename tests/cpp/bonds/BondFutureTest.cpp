@@ -311,9 +311,12 @@ TEST_F(BondFutureBasket, EqualBasesPickTheEarlierAndUnusableOnesAreSkipped) {
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), nullptr);
     f.SetDeliverableBonds({matured});
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), nullptr);
-    // A NaN curve prices nothing.
+    // A NaN curve gives the first deliverable a NaN yield, which is refused by name.
     f.SetDeliverableBonds({longLow, twin});
-    EXPECT_EQ(f.CheapestToDeliver(flatDiscount(kToday, std::numeric_limits<double>::quiet_NaN()), Date()), nullptr);
+    EXPECT_NE(errorMessage([&] {
+                  f.CheapestToDeliver(flatDiscount(kToday, std::numeric_limits<double>::quiet_NaN()), Date());
+              }).find("is not a number"),
+              std::string::npos);
 }
 
 TEST_F(BondFutureBasket, FairValueOfTheCheapestAtItsParYield) {

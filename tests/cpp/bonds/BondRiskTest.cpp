@@ -123,7 +123,7 @@ TEST(BondSpreads, ZSpreadOfTheChnBondAndItsRefusals) {
     const double target = bond->m_spreadTargetPrice;
     EXPECT_EQ(bond->ZSpread(0.05, YieldCurvePtr()), 0.0);
     EXPECT_EQ(bond->m_spreadTargetPrice, target);
-    EXPECT_EQ(errorMessage([&] { bond->ZSpread(kNaN, curve); }), "Cannot calibrated!");
+    EXPECT_NE(errorMessage([&] { bond->ZSpread(kNaN, curve); }).find("ZSpread: the yield"), std::string::npos);
     EXPECT_EQ(chn(Date(16, 6, 2030))->ZSpread(0.04, curve), 0.0);
 }
 
@@ -146,7 +146,8 @@ TEST(BondSpreads, ClosedFormDurationIsTheHandSummedModifiedDuration) {
 TEST(BondSpreads, OasFromACleanPriceReportsAFailedSolve) {
     auto bond = shortForm();
     EXPECT_NEAR(bond->OAS(bond->CleanPrice(0.035), 0.0, 0), 0.035, 1e-9);
-    EXPECT_EQ(bareText([&] { bond->OAS(kNaN, 0.0, 0); }), "Newton: can not calibrate");
+    EXPECT_NE(errorMessage([&] { bond->OAS(kNaN, 0.0, 0); }).find("SimpleYield: the dirty price nan"),
+              std::string::npos);
 }
 
 TEST(BondSpreads, GSpreadAndCreditMeasures) {

@@ -63,8 +63,11 @@ TEST(FixedRateBond, ShortFormPricesAndYieldAtFourPercent) {
     // The solve inverts the price for yields across the range users meet, negative ones included.
     for (double y : {-0.02, 0.0005, 0.04, 0.25})
         EXPECT_NEAR(bond->Yield(bond->DirtyPrice(y)), y, 1e-8) << y;
-    EXPECT_TRUE(std::isnan(bond->DirtyPrice(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(bareText([&] { bond->Yield(std::numeric_limits<double>::quiet_NaN()); }), "Newton: can not calibrate");
+    EXPECT_NE(errorMessage([&] { bond->DirtyPrice(std::numeric_limits<double>::quiet_NaN()); })
+                  .find("the yield of FixedRateBond maturing 2030-06-15 is not a number"),
+              std::string::npos);
+    EXPECT_NE(errorMessage([&] { bond->Yield(std::numeric_limits<double>::quiet_NaN()); }).find("dirty price nan"),
+              std::string::npos);
 }
 
 TEST(FixedRateBond, ChnFormsOfTheSameTerms) {
@@ -126,8 +129,9 @@ TEST(FixedRateBond, ChnLastPeriodForms) {
     const double wAnnual = 120.0 / 365.0; // 15/06/2029 to 15/06/2030
     EXPECT_NEAR(annual.dirtyPriceFromYieldCHN(y, true, 0, true), 104.0 / (1.0 + wAnnual * y), 1e-10);
     EXPECT_GT(annual.PVBPCHN(y), 0.0);
-    // On a coupon date the CHN accrued interest is the whole period's coupon.
-    EXPECT_DOUBLE_EQ(chn(Date(15, 12, 2029))->AccruedInterestCHN(), 2.0);
+    // On a coupon date a new period has just begun and nothing has accrued: the dirty price
+    // already leaves out the coupon paid that day.
+    EXPECT_DOUBLE_EQ(chn(Date(15, 12, 2029))->AccruedInterestCHN(), 0.0);
 }
 
 struct DiscountCase {
