@@ -48,7 +48,11 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     const boost::shared_ptr<Calendar> cal = calendar ? calendar : boost::shared_ptr<Calendar>(new Calendar());
     CalibrationSetPtr set(new CalibrationSet());
     std::vector<std::tuple<Date, double, std::string>> entries;
+    if (!(recoveryRate >= 0.0 && recoveryRate < 1.0))
+        KEZ_FAIL("CFETS credit curve: recovery rate ", recoveryRate, " is outside [0, 1)");
     for (const auto& [tenor, spread] : spreads) {
+        if (!(spread >= 0.0) || !std::isfinite(spread))
+            KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
         const Date maturity = cfetsMaturity(tenor, referenceDate);
         if (maturity == Date()) continue;
         if (!isImmDate(maturity))
@@ -116,6 +120,14 @@ void CreditCurve::Validate() const {
         if (!isImmDate(cds->m_maturityDate))
             throw "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
                   "building";
+        // A swap that ends on the reference date protects nothing: no hazard rate reprices it.
+        if (!(cds->m_maturityDate > m_referenceDate))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' matures on ", cds->m_maturityDate.ToISOString(),
+                     ", not after the reference date ", m_referenceDate.ToISOString());
+        // At a recovery of 1 default costs nothing; above it, or below 0, hazards turn negative.
+        if (!(cds->m_recoveryRate >= 0.0 && cds->m_recoveryRate < 1.0))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' has recovery rate ", cds->m_recoveryRate,
+                     ", outside [0, 1)");
     }
 }
 
@@ -148,12 +160,64 @@ void CreditCurve::LocalBootstrap() {
         m_recoveryRates.push_back(cds->m_recoveryRate);
         m_variables.push_back(survival ? 1.0 : 0.0);
         SetInterpolationPoints();
-        const double h = m_newton.solve(0.001, 0.0);
+        const double h = SolvePillar(*cds);
         m_hazardRates.back() = h;
         m_survivalProbabilities.back() = std::exp(-h * t);
         m_variables.back() = survival ? std::exp(-h * t) : h;
     }
     SetInterpolationPoints();
+}
+
+double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
+    // The clean value of a swap moves by about its notional per unit of hazard: this leaves a
+    // ten-thousandth of a basis point of upfront.
+    const double tolerance = 1e-8 * std::max(1.0, std::fabs(cds.m_notional));
+    const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
+    try {
+        const double h = m_newton.solve(0.001, 0.0);
+        if (fits(h, ObjectiveFunction(h))) return h;
+    } catch (...) {
+        // Stalled or diverged Newton steps: the bracketed search below decides.
+    }
+    // No protection is bought without default, so the swap's value rises from -(its premium) at
+    // h = 0; a hazard at which it is positive closes the bracket.
+    double low = 0.0, fLow = ObjectiveFunction(low);
+    if (fits(low, fLow)) return low;
+    double high = 0.01, fHigh = ObjectiveFunction(high);
+    while (std::isfinite(fHigh) && fLow * fHigh > 0.0 && high < 1e3) {
+        low = high;
+        fLow = fHigh;
+        high *= 2.0;
+        fHigh = ObjectiveFunction(high);
+    }
+    const char* why = "the search ended outside the tolerance";
+    if (!std::isfinite(fLow) || !std::isfinite(fHigh) || fLow * fHigh > 0.0) {
+        why = "its value does not change sign for hazard rates from 0 to 1000";
+    } else {
+        // Regula falsi with the Illinois halving: it keeps the bracket and converges superlinearly.
+        int side = 0;
+        for (int i = 0; i < 300; ++i) {
+            const double h = (low * fHigh - high * fLow) / (fHigh - fLow);
+            const double fh = ObjectiveFunction(h);
+            if (fits(h, fh)) return h;
+            if (!std::isfinite(fh)) break;
+            if ((fh > 0.0) == (fHigh > 0.0)) {
+                high = h;
+                fHigh = fh;
+                if (side == -1) fLow /= 2.0;
+                side = -1;
+            } else {
+                low = h;
+                fLow = fh;
+                if (side == 1) fHigh /= 2.0;
+                side = 1;
+            }
+            if (!(high - low > 1e-15 * high)) break;
+        }
+    }
+    KEZ_FAIL("CreditCurve: no hazard rate reprices CDS '", cds.m_name, "' maturing ",
+             cds.m_maturityDate.ToISOString(), " (spread ", cds.m_spread, ", recovery ", cds.m_recoveryRate, "): ",
+             why);
 }
 
 void CreditCurve::GlobalBootstrap() { KEZ_FAIL(kNoGlobal); }

@@ -12,6 +12,7 @@
 
 namespace kez {
 
+class CreditDefaultSwap;
 class YieldCurve;
 
 // The survival curve of one reference entity, solved pillar by pillar from credit default swaps
@@ -81,6 +82,9 @@ public:
 
 private:
     void Validate() const;
+    // The hazard rate of the last pillar at which the swap being solved reprices, checked; a
+    // bracketed search takes over where the Newton steps stall or miss.
+    double SolvePillar(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();
 };
 
