@@ -506,22 +506,30 @@ void BDT::fitLattice() {
 void BDT::layCashFlows() {
     const int n = m_latticePoints;
     std::fill(m_cashFlows.begin(), m_cashFlows.end(), 0.0);
+    m_exerciseCumCoupon.assign(m_exerciseTimes.size(), 0);
     if (m_couponRate == 0.0 || !(m_bondMaturity > 0.0)) return;
     const double coupon = m_couponRate / m_couponFrequency;
+    std::vector<double> times;
     if (!m_couponTimes.empty()) {
-        // Dated coupons share the exercise times' axis, so a call on or after a coupon date never
-        // lands on a step before that coupon's and is exercised without it.
         for (double t : m_couponTimes)
-            if (t > 0.0 && t <= m_bondMaturity) m_cashFlows[stepOf(t, m_dt, n)] += coupon;
-        return;
+            if (t > 0.0 && t <= m_bondMaturity) times.push_back(t);
+    } else {
+        // Coupon times counted back from maturity; each is computed afresh rather than by
+        // repeated subtraction, whose rounding could leave a phantom coupon just above time 0.
+        const double tiny = 1e-12 * std::max(1.0, m_bondMaturity);
+        for (int k = 0;; ++k) {
+            const double t = m_bondMaturity - static_cast<double>(k) / m_couponFrequency;
+            if (!(t > tiny)) break;
+            times.push_back(t);
+        }
     }
-    // Coupon times counted back from maturity; each is computed afresh rather than by repeated
-    // subtraction, whose rounding could leave a phantom coupon just above time 0.
-    const double tiny = 1e-12 * std::max(1.0, m_bondMaturity);
-    for (int k = 0;; ++k) {
-        const double t = m_bondMaturity - static_cast<double>(k) / m_couponFrequency;
-        if (!(t > tiny)) break;
-        m_cashFlows[stepOf(t, m_dt, n)] += coupon;
+    for (double t : times) {
+        const int step = stepOf(t, m_dt, n);
+        m_cashFlows[step] += coupon;
+        // A step holds a coupon and an exercise in date order: an exercise dated before the coupon
+        // takes the bond with it, one on or after the coupon date without it.
+        for (std::size_t k = 0; k < m_exerciseTimes.size(); ++k)
+            if (m_exerciseSteps[k] == step && m_exerciseTimes[k] < t) m_exerciseCumCoupon[k] = 1;
     }
 }
 
@@ -551,8 +559,9 @@ void BDT::value() {
         char* marks = m_marks[n & 1].data();
         const int at = m_exerciseAt[n];
         if (at >= 0) m_currentStrike = m_strikes[at];
+        const double redemption = m_redemptionValue + (at >= 0 && m_exerciseCumCoupon[at] ? cf[n] : 0.0);
         const double payoff = embedded ? m_redemptionValue
-                              : at >= 0 ? exerciseValue(m_redemptionValue, m_strikes[at])
+                              : at >= 0 ? exerciseValue(redemption, m_strikes[at])
                                         : 0.0;
         for (int j = 0; j <= n; ++j) {
             bond[j] = m_redemptionValue;
@@ -583,6 +592,7 @@ void BDT::value() {
         if (at >= 0) m_currentStrike = m_strikes[at];
         if (s == 3) m_optionStep4Node2 = nextOption[2];
         const bool exercise = !embedded && s >= m_firstExerciseStep && at >= 0;
+        const double attached = exercise && m_exerciseCumCoupon[at] ? cf[s] : 0.0;
         const double flow = cf[s + 1];
         const double kInverse = 1.0 / m_ratios[s];
         double rate = m_topRates[s];
@@ -603,7 +613,7 @@ void BDT::value() {
             if (exercise) {
                 // The holder exercises only when it pays: calls at the larger, puts (valued
                 // negative) at the smaller of exercise and continuation.
-                const double e = exerciseValue(bond[j], m_currentStrike);
+                const double e = exerciseValue(bond[j] + attached, m_currentStrike);
                 const bool take = m_optionType == 1                        ? e > continuation
                                   : m_optionType == 0 || m_optionType == 3 ? e < continuation
                                                                            : true;

@@ -124,6 +124,8 @@ private:
     std::vector<int> m_exerciseSteps;
     // Per step: the exercise position (index into the strikes) whose step it is, or -1.
     std::vector<int> m_exerciseAt;
+    // Per exercise: whether a coupon on its step is dated after it, and so goes with the bond.
+    std::vector<char> m_exerciseCumCoupon;
     // Fractions of the stored inputs, used by the fit and the reports.
     double m_r0 = 0.0, m_sigma0 = 0.0, m_minVol = 0.0, m_spreadAbove = 0.0;
     // Half-year grid after the par-to-zero conversion: zero yields and volatilities.
