@@ -149,9 +149,11 @@ void CreditCurve::LocalBootstrap() {
         m_variables.push_back(1.0);
     }
     const auto count = static_cast<std::uint32_t>(m_instrumentsPortfolio->CreditDefaultSwapCount());
+    std::vector<std::uint32_t> solved;
     for (m_cdsIndex = 0; m_cdsIndex < count; ++m_cdsIndex) {
         const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
         if (!m_dates.empty() && !(cds->m_maturityDate > m_dates.back())) continue;
+        solved.push_back(m_cdsIndex);
         const double t = TimeOf(cds->m_maturityDate);
         m_dates.push_back(cds->m_maturityDate);
         m_times.push_back(t);
@@ -166,12 +168,26 @@ void CreditCurve::LocalBootstrap() {
         m_variables.back() = survival ? std::exp(-h * t) : h;
     }
     SetInterpolationPoints();
+    // A curved interpolation moves earlier segments as later pillars arrive: every swap that made
+    // a pillar must still reprice on the finished curve.
+    const boost::shared_ptr<CreditCurve> self(this, [](CreditCurve*) {});
+    for (const std::uint32_t i : solved) {
+        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(i);
+        const double residual = cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;
+        if (!(std::fabs(residual) <= ResidualTolerance(*cds)))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' maturing ", cds->m_maturityDate.ToISOString(),
+                     " misses its quote by ", residual, " on the finished curve");
+    }
+}
+
+double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
+    // The clean value of a swap moves by about its notional per unit of hazard: this leaves a
+    // ten-thousandth of a basis point of upfront.
+    return 1e-8 * std::max(1.0, std::fabs(cds.m_notional));
 }
 
 double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
-    // The clean value of a swap moves by about its notional per unit of hazard: this leaves a
-    // ten-thousandth of a basis point of upfront.
-    const double tolerance = 1e-8 * std::max(1.0, std::fabs(cds.m_notional));
+    const double tolerance = ResidualTolerance(cds);
     const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
     try {
         const double h = m_newton.solve(0.001, 0.0);
@@ -215,7 +231,7 @@ double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
             if (!(high - low > 1e-15 * high)) break;
         }
     }
-    KEZ_FAIL("CreditCurve: no hazard rate reprices CDS '", cds.m_name, "' maturing ",
+    KEZ_FAIL("CreditCurve: can not calibrate CDS '", cds.m_name, "' maturing ",
              cds.m_maturityDate.ToISOString(), " (spread ", cds.m_spread, ", recovery ", cds.m_recoveryRate, "): ",
              why);
 }

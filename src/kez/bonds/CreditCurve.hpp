@@ -85,6 +85,8 @@ private:
     // The hazard rate of the last pillar at which the swap being solved reprices, checked; a
     // bracketed search takes over where the Newton steps stall or miss.
     double SolvePillar(const CreditDefaultSwap& cds);
+    // How far a swap's clean value may miss zero for it to count as repriced.
+    static double ResidualTolerance(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();
 };
 
