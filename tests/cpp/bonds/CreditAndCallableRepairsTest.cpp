@@ -56,8 +56,8 @@ TEST(CreditDefaultSwapLegsRepair, AccrualOnDefaultSkipsPeriodsOverBeforeTheGrid)
         // N s alpha_i Q(end_i) DF(pay_i), alpha_i Act360 from start_i to the day after end_i.
         double premium = 0.0;
         for (std::size_t i = 0; i < pays.size(); ++i)
-            premium += 1e7 * 0.01 * act360.YearFraction(starts[i], ends[i] + 1) * credit->NoDefaultProbability(ends[i]) *
-                       disc->DiscountFactor(pays[i]);
+            premium += 1e7 * 0.01 * act360.YearFraction(starts[i], ends[i] + 1) *
+                       credit->NoDefaultProbability(ends[i]) * disc->DiscountFactor(pays[i]);
         const double accrued = leg.ExactPV(credit, disc) - premium;
         EXPECT_NEAR(accrued, row.expected, 1e-4) << row.valuation.ToISOString() << " (was " << row.before << ")";
     }
