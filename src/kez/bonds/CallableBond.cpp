@@ -13,6 +13,24 @@
 
 namespace kez {
 
+namespace {
+
+// The tree's zero-yield volatility at time t from its pillars: sigma^2 t^2 linear in t^2 between
+// them, the first before the first and the last beyond the last. A pillar added on this line
+// leaves the tree's volatilities as they were.
+double zeroVolatilityAt(double t, const std::vector<double>& times, const std::vector<double>& vols) {
+    if (t <= times.front()) return vols.front();
+    for (std::size_t p = 1; p < times.size(); ++p) {
+        if (t > times[p]) continue;
+        const double t0 = times[p - 1], tp = times[p];
+        const double w0 = vols[p - 1] * vols[p - 1] * t0 * t0, wp = vols[p] * vols[p] * tp * tp;
+        return std::sqrt(w0 + (t * t - t0 * t0) * (wp - w0) / (tp * tp - t0 * t0)) / t;
+    }
+    return vols.back();
+}
+
+} // namespace
+
 CallableBond::CallableBond(const Date& valuationDate, const FixedRateBond& underlyingBond, int optionType,
                            const std::vector<Date>& exerciseDates, const std::vector<double>& strikes,
                            int strikeType, const YieldCurve& benchmarkCurve, const std::vector<Date>& volDates,
@@ -41,6 +59,18 @@ CallableBond::CallableBond(const Date& valuationDate, const FixedRateBond& under
         KEZ_FAIL("Exercise Dates/Strikes size not equal or is null!");
     if (m_irVols.size() != m_volDates.size() || m_irVols.empty())
         KEZ_FAIL("volDates/irVols size not equal or is null!");
+    for (std::size_t k = 0; k < m_strikes.size(); ++k) {
+        if (!std::isfinite(m_strikes[k]))
+            KEZ_FAIL("CallableBond strike ", k, " (exercise date ", m_exerciseDates[k].ToISOString(),
+                     ") is not a number: ", strikeType == 1 ? strikes[k] : m_strikes[k]);
+        if (m_exerciseDates[k] < valuationDate)
+            KEZ_FAIL("CallableBond exercise date ", m_exerciseDates[k].ToISOString(), " is before the valuation date ",
+                     valuationDate.ToISOString());
+    }
+    for (std::size_t k = 0; k < m_irVols.size(); ++k)
+        if (!std::isfinite(m_irVols[k]) || m_irVols[k] < 0.0)
+            KEZ_FAIL("CallableBond volatility ", k, " (", m_volDates[k].ToISOString(), ") must be a number >= 0: ",
+                     m_irVols[k]);
     m_underlyingBond = boost::make_shared<FixedRateBond>(underlyingBond);
     initializeBDTTree();
 }
@@ -72,34 +102,50 @@ boost::shared_ptr<BDTTree> CallableBond::buildTree(const YieldCurve& curve) cons
     // Stable, so that of two volatilities given for one date the later given wins.
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const std::pair<Date, double>& a, const std::pair<Date, double>& b) { return a.first < b.first; });
-    std::vector<Date> dates;
-    std::vector<double> vols, rates;
+    std::vector<Date> volDates;
+    std::vector<double> volTimes, volValues;
+    const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
     for (const auto& p : pairs) {
-        if (!dates.empty() && dates.back() == p.first)
-            vols.back() = p.second;
-        else {
-            dates.push_back(p.first);
-            vols.push_back(p.second);
+        if (!volDates.empty() && volDates.back() == p.first) {
+            volValues.back() = p.second;
+        } else {
+            volDates.push_back(p.first);
+            volTimes.push_back(act365.YearFraction(m_valuationDate, p.first));
+            volValues.push_back(p.second);
         }
     }
-    const kez::DayCounter own(DayCounter::NONE);
+    // The tree interpolates its yields between pillars on its own rule; pillars on the payment
+    // dates as well as the volatility dates let it discount every flow as the curve does.
+    FixedRateBond& bond = *m_underlyingBond;
+    std::vector<Date> dates = volDates;
+    const Schedule payments = bond.PaymentSchedule();
+    for (const Date& d : payments.Dates())
+        if (d > m_valuationDate && d <= bond.MaturityDate()) dates.push_back(d);
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+
+    std::vector<double> rates, vols;
     for (const Date& d : dates) {
-        double r = curve.ZeroRate(d, own, true, Continuous);
+        const double t = act365.YearFraction(m_valuationDate, d);
+        // The spread adds to the curve's continuous rate in the curve's own day count.
+        double logDiscount = std::log(curve.DiscountFactor(m_valuationDate, d));
         if (m_bondSpreadCurve) {
             try {
-                r += m_bondSpreadCurve->zeroSpread(d) / 10000.0;
+                const double spread = m_bondSpreadCurve->zeroSpread(d) / 10000.0;
+                logDiscount -= spread * curve.m_dayCounter.YearFraction(m_valuationDate, d);
             } catch (...) {
                 // A spread curve that cannot answer at this date leaves the benchmark rate.
             }
         }
-        rates.push_back(r);
+        // The tree reads semiannual zero yields on its own time axis.
+        rates.push_back(2.0 * std::expm1(-logDiscount / (2.0 * t)));
+        vols.push_back(zeroVolatilityAt(t, volTimes, volValues));
     }
     const BDTData data(dates, rates, vols, 0, 1);
-    FixedRateBond& bond = *m_underlyingBond;
     return boost::make_shared<BDTTree>(bond.m_coupon, static_cast<int>(bond.CouponFrequency()), m_valuationDate,
                                        bond.MaturityDate(), m_optionType, false, bond.FaceValue(), m_strikes,
                                        m_exerciseDates, data, rates.front(), vols.front(), 0.0, 1.0, m_zeroRateSpread,
-                                       m_latticePoints, kez::DayCounter(kez::DayCounter::Act365Fixed), std::vector<bool>{true});
+                                       m_latticePoints, act365, std::vector<bool>{true});
 }
 
 double CallableBond::storedPrice() const { return m_tree ? m_tree->Price() : 0.0; }

@@ -48,7 +48,11 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     const boost::shared_ptr<Calendar> cal = calendar ? calendar : boost::shared_ptr<Calendar>(new Calendar());
     CalibrationSetPtr set(new CalibrationSet());
     std::vector<std::tuple<Date, double, std::string>> entries;
+    if (!(recoveryRate >= 0.0 && recoveryRate < 1.0))
+        KEZ_FAIL("CFETS credit curve: recovery rate ", recoveryRate, " is outside [0, 1)");
     for (const auto& [tenor, spread] : spreads) {
+        if (!(spread >= 0.0) || !std::isfinite(spread))
+            KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
         const Date maturity = cfetsMaturity(tenor, referenceDate);
         if (maturity == Date()) continue;
         if (!isImmDate(maturity))
@@ -116,6 +120,14 @@ void CreditCurve::Validate() const {
         if (!isImmDate(cds->m_maturityDate))
             throw "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
                   "building";
+        // A swap that ends on the reference date protects nothing: no hazard rate reprices it.
+        if (!(cds->m_maturityDate > m_referenceDate))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' matures on ", cds->m_maturityDate.ToISOString(),
+                     ", not after the reference date ", m_referenceDate.ToISOString());
+        // At a recovery of 1 default costs nothing; above it, or below 0, hazards turn negative.
+        if (!(cds->m_recoveryRate >= 0.0 && cds->m_recoveryRate < 1.0))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' has recovery rate ", cds->m_recoveryRate,
+                     ", outside [0, 1)");
     }
 }
 
@@ -137,9 +149,11 @@ void CreditCurve::LocalBootstrap() {
         m_variables.push_back(1.0);
     }
     const auto count = static_cast<std::uint32_t>(m_instrumentsPortfolio->CreditDefaultSwapCount());
+    std::vector<std::uint32_t> solved;
     for (m_cdsIndex = 0; m_cdsIndex < count; ++m_cdsIndex) {
         const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
         if (!m_dates.empty() && !(cds->m_maturityDate > m_dates.back())) continue;
+        solved.push_back(m_cdsIndex);
         const double t = TimeOf(cds->m_maturityDate);
         m_dates.push_back(cds->m_maturityDate);
         m_times.push_back(t);
@@ -148,12 +162,78 @@ void CreditCurve::LocalBootstrap() {
         m_recoveryRates.push_back(cds->m_recoveryRate);
         m_variables.push_back(survival ? 1.0 : 0.0);
         SetInterpolationPoints();
-        const double h = m_newton.solve(0.001, 0.0);
+        const double h = SolvePillar(*cds);
         m_hazardRates.back() = h;
         m_survivalProbabilities.back() = std::exp(-h * t);
         m_variables.back() = survival ? std::exp(-h * t) : h;
     }
     SetInterpolationPoints();
+    // A curved interpolation moves earlier segments as later pillars arrive: every swap that made
+    // a pillar must still reprice on the finished curve.
+    const boost::shared_ptr<CreditCurve> self(this, [](CreditCurve*) {});
+    for (const std::uint32_t i : solved) {
+        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(i);
+        const double residual = cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;
+        if (!(std::fabs(residual) <= ResidualTolerance(*cds)))
+            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' maturing ", cds->m_maturityDate.ToISOString(),
+                     " misses its quote by ", residual, " on the finished curve");
+    }
+}
+
+double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
+    // The clean value of a swap moves by about its notional per unit of hazard: this leaves a
+    // ten-thousandth of a basis point of upfront.
+    return 1e-8 * std::max(1.0, std::fabs(cds.m_notional));
+}
+
+double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
+    const double tolerance = ResidualTolerance(cds);
+    const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
+    try {
+        const double h = m_newton.solve(0.001, 0.0);
+        if (fits(h, ObjectiveFunction(h))) return h;
+    } catch (...) {
+        // Stalled or diverged Newton steps: the bracketed search below decides.
+    }
+    // No protection is bought without default, so the swap's value rises from -(its premium) at
+    // h = 0; a hazard at which it is positive closes the bracket.
+    double low = 0.0, fLow = ObjectiveFunction(low);
+    if (fits(low, fLow)) return low;
+    double high = 0.01, fHigh = ObjectiveFunction(high);
+    while (std::isfinite(fHigh) && fLow * fHigh > 0.0 && high < 1e3) {
+        low = high;
+        fLow = fHigh;
+        high *= 2.0;
+        fHigh = ObjectiveFunction(high);
+    }
+    const char* why = "the search ended outside the tolerance";
+    if (!std::isfinite(fLow) || !std::isfinite(fHigh) || fLow * fHigh > 0.0) {
+        why = "its value does not change sign for hazard rates from 0 to 1000";
+    } else {
+        // Regula falsi with the Illinois halving: it keeps the bracket and converges superlinearly.
+        int side = 0;
+        for (int i = 0; i < 300; ++i) {
+            const double h = (low * fHigh - high * fLow) / (fHigh - fLow);
+            const double fh = ObjectiveFunction(h);
+            if (fits(h, fh)) return h;
+            if (!std::isfinite(fh)) break;
+            if ((fh > 0.0) == (fHigh > 0.0)) {
+                high = h;
+                fHigh = fh;
+                if (side == -1) fLow /= 2.0;
+                side = -1;
+            } else {
+                low = h;
+                fLow = fh;
+                if (side == 1) fHigh /= 2.0;
+                side = 1;
+            }
+            if (!(high - low > 1e-15 * high)) break;
+        }
+    }
+    KEZ_FAIL("CreditCurve: can not calibrate CDS '", cds.m_name, "' maturing ",
+             cds.m_maturityDate.ToISOString(), " (spread ", cds.m_spread, ", recovery ", cds.m_recoveryRate, "): ",
+             why);
 }
 
 void CreditCurve::GlobalBootstrap() { KEZ_FAIL(kNoGlobal); }

@@ -12,6 +12,7 @@
 
 namespace kez {
 
+class CreditDefaultSwap;
 class YieldCurve;
 
 // The survival curve of one reference entity, solved pillar by pillar from credit default swaps
@@ -81,6 +82,11 @@ public:
 
 private:
     void Validate() const;
+    // The hazard rate of the last pillar at which the swap being solved reprices, checked; a
+    // bracketed search takes over where the Newton steps stall or miss.
+    double SolvePillar(const CreditDefaultSwap& cds);
+    // How far a swap's clean value may miss zero for it to count as repriced.
+    static double ResidualTolerance(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();
 };
 

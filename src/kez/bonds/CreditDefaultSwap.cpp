@@ -2,6 +2,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "kez/bonds/CreditCurve.hpp"
@@ -63,6 +64,11 @@ CreditDefaultSwap::CreditDefaultSwap(double notional, const Date& tradeDate, con
       m_spread(spread), m_recoveryRate(recoveryRate), m_dayCounter(dayCounter), m_calendar(calendar),
       m_cdsConvention(convention), m_name(name) {
     if (convention != 0 && convention != 1) KEZ_FAIL("CDS convention must be 0 or 1");
+    if (!std::isfinite(notional)) KEZ_FAIL("CDS '", name, "': notional must be a number: ", notional);
+    if (!(spread >= 0.0) || !std::isfinite(spread))
+        KEZ_FAIL("CDS '", name, "': spread must be a number >= 0: ", spread);
+    if (!(recoveryRate >= 0.0 && recoveryRate <= 1.0))
+        KEZ_FAIL("CDS '", name, "': recovery rate must lie in [0, 1]: ", recoveryRate);
     if (!m_calendar) m_calendar.reset(new Calendar());
     const Date first = FirstPremiumDate(tradeDate, convention);
 

@@ -195,9 +195,14 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
     const std::vector<Date> grid = Grid(*credit, *discount, true);
     const GridValues values(grid, *credit, *discount);
     std::size_t p = 0;
-    for (std::size_t k = 0; k + 1 < grid.size() && p < n; ++k) {
+    for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
         const Date& g0 = grid[k];
         const Date& g1 = grid[k + 1];
+        // The grid starts after the valuation date, so the periods already over when an interval
+        // begins are passed here rather than on reaching their end dates, which may lie before it.
+        while (p < n && !(ends[p] > g0))
+            ++p;
+        if (p == n) break;
         const double periodYears = yf365(starts[p], ends[p]);
         if (periodYears > 0.0) {
             const double rate = PeriodPremium(p) / periodYears;
@@ -218,7 +223,6 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
             }
             accrued += integral * q0 * df0 * h * rate;
         }
-        if (g1 == ends[p]) ++p;
     }
     return premium + accrued;
 }

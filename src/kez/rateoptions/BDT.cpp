@@ -114,11 +114,13 @@ BDT::BDT(double couponRate, int couponFrequency, double bondMaturity, int option
          const std::vector<double>& yieldTimes, const std::vector<double>& yields,
          const std::vector<double>& volatilities, int parYields, int volatilityMethod, double shortRate,
          double shortRateVolatility, double minimumLocalVolatility, double weightage, double spreadAboveYieldCurve,
-         int latticePoints, double treeSpread, const std::vector<bool>& outputs)
+         int latticePoints, double treeSpread, const std::vector<bool>& outputs,
+         const std::vector<double>& couponTimes)
     : m_couponRate(couponRate), m_couponFrequency(couponFrequency), m_bondMaturity(bondMaturity),
       m_optionType(optionType), m_embeddedOptions(embeddedOptions), m_redemptionValue(redemptionValue),
       m_strikes(strikes), m_exerciseTimes(exerciseTimes), m_yieldTimes(yieldTimes), m_yields(yields),
-      m_volatilities(volatilities), m_parYields(parYields), m_volatilityMethod(volatilityMethod),
+      m_volatilities(volatilities), m_couponTimes(couponTimes), m_parYields(parYields),
+      m_volatilityMethod(volatilityMethod),
       m_shortRate(shortRate), m_shortRateVolatility(shortRateVolatility),
       m_minimumLocalVolatility(minimumLocalVolatility), m_weightage(weightage),
       m_spreadAboveYieldCurve(spreadAboveYieldCurve), m_requestedLatticePoints(latticePoints),
@@ -134,13 +136,14 @@ BDT::BDT(double couponRate, int couponFrequency, double bondMaturity, int option
 BDT::BDT(double couponRate, int couponFrequency, double bondMaturity, int optionType, bool embeddedOptions,
          double redemptionValue, const std::vector<double>& strikes, const std::vector<double>& exerciseTimes,
          const YieldCurve& curve, double minimumLocalVolatility, double weightage, double spreadAboveYieldCurve,
-         int latticePoints, double treeSpread, const std::vector<bool>& outputs)
+         int latticePoints, double treeSpread, const std::vector<bool>& outputs,
+         const std::vector<double>& couponTimes)
     : BDT(couponRate, couponFrequency, bondMaturity, optionType, embeddedOptions, redemptionValue, strikes,
           exerciseTimes, curveTimes(bondMaturity, latticePoints), curveYields(curve, bondMaturity, latticePoints),
           std::vector<double>(std::max(2, latticePoints), 100.0 * curveVolatility(curve, bondMaturity, latticePoints)),
           0, 0, 100.0 * curve.InterpolatedValue(bondMaturity / std::max(2, latticePoints)),
           100.0 * curveVolatility(curve, bondMaturity, latticePoints), minimumLocalVolatility, weightage,
-          spreadAboveYieldCurve, latticePoints, treeSpread, outputs) {}
+          spreadAboveYieldCurve, latticePoints, treeSpread, outputs, couponTimes) {}
 
 bool BDT::on(Output which) const { return !m_outputs[Silence] && m_outputs[which]; }
 
@@ -166,9 +169,26 @@ void BDT::checkInputs() const {
         if (!std::isfinite(t)) KEZ_FAIL_IN("kez::BDT::setTreeSpread", "option exercise times must be finite");
     if (m_strikes.size() < m_exerciseTimes.size())
         KEZ_FAIL_IN("kez::BDT::setTreeSpread", "Option strike size should be equal with exercise date!");
+    for (std::size_t k = 0; k < m_exerciseTimes.size(); ++k) {
+        // A NaN strike is never worth exercising against, which would price the bond as straight.
+        if (!std::isfinite(m_strikes[k]))
+            KEZ_FAIL_IN("kez::BDT::setTreeSpread", "option strike ", k, " is not a number (", m_strikes[k], ")");
+        // The lattice starts at time 0: an earlier exercise would silently never happen.
+        if (m_exerciseTimes[k] < 0.0)
+            KEZ_FAIL_IN("kez::BDT::setTreeSpread", "option exercise time ", m_exerciseTimes[k],
+                        " is before the valuation (time 0)");
+    }
     if (m_yields.size() != m_yieldTimes.size() ||
         (m_volatilityMethod != 0 && m_volatilities.size() != m_yieldTimes.size()))
         KEZ_FAIL_IN("kez::BDT::setTreeSpread", "yields and volatilities need one value per yield time");
+    // A lognormal lattice holds no zero or negative rate: say so, rather than let the fit grow the
+    // lattice until it gives up.
+    for (std::size_t p = 0; p < m_yields.size(); ++p)
+        if (!(m_yields[p] > 0.0) || !std::isfinite(m_yields[p]))
+            KEZ_FAIL_IN("kez::BDT::setTreeSpread", "BDT rates must be positive: yield ", m_yields[p], "% at ",
+                        m_yieldTimes[p], " years");
+    if (!std::isfinite(m_shortRate))
+        KEZ_FAIL_IN("kez::BDT::setTreeSpread", "BDT rates must be positive: short rate ", m_shortRate, "%");
     // Inputs the lattice cannot value raise with the text that names them.
     const double expiry = m_exerciseTimes[0];
     // Exercise may begin at expiry, so "Bond Matures before Option Begins" never comes first.
@@ -487,15 +507,30 @@ void BDT::fitLattice() {
 void BDT::layCashFlows() {
     const int n = m_latticePoints;
     std::fill(m_cashFlows.begin(), m_cashFlows.end(), 0.0);
+    m_exerciseCumCoupon.assign(m_exerciseTimes.size(), 0);
     if (m_couponRate == 0.0 || !(m_bondMaturity > 0.0)) return;
     const double coupon = m_couponRate / m_couponFrequency;
-    // Coupon times counted back from maturity; each is computed afresh rather than by repeated
-    // subtraction, whose rounding could leave a phantom coupon just above time 0.
-    const double tiny = 1e-12 * std::max(1.0, m_bondMaturity);
-    for (int k = 0;; ++k) {
-        const double t = m_bondMaturity - static_cast<double>(k) / m_couponFrequency;
-        if (!(t > tiny)) break;
-        m_cashFlows[stepOf(t, m_dt, n)] += coupon;
+    std::vector<double> times;
+    if (!m_couponTimes.empty()) {
+        for (double t : m_couponTimes)
+            if (t > 0.0 && t <= m_bondMaturity) times.push_back(t);
+    } else {
+        // Coupon times counted back from maturity; each is computed afresh rather than by
+        // repeated subtraction, whose rounding could leave a phantom coupon just above time 0.
+        const double tiny = 1e-12 * std::max(1.0, m_bondMaturity);
+        for (int k = 0;; ++k) {
+            const double t = m_bondMaturity - static_cast<double>(k) / m_couponFrequency;
+            if (!(t > tiny)) break;
+            times.push_back(t);
+        }
+    }
+    for (double t : times) {
+        const int step = stepOf(t, m_dt, n);
+        m_cashFlows[step] += coupon;
+        // A step holds a coupon and an exercise in date order: an exercise dated before the coupon
+        // takes the bond with it, one on or after the coupon date without it.
+        for (std::size_t k = 0; k < m_exerciseTimes.size(); ++k)
+            if (m_exerciseSteps[k] == step && m_exerciseTimes[k] < t) m_exerciseCumCoupon[k] = 1;
     }
 }
 
@@ -525,8 +560,9 @@ void BDT::value() {
         char* marks = m_marks[n & 1].data();
         const int at = m_exerciseAt[n];
         if (at >= 0) m_currentStrike = m_strikes[at];
+        const double redemption = m_redemptionValue + (at >= 0 && m_exerciseCumCoupon[at] ? cf[n] : 0.0);
         const double payoff = embedded ? m_redemptionValue
-                              : at >= 0 ? exerciseValue(m_redemptionValue, m_strikes[at])
+                              : at >= 0 ? exerciseValue(redemption, m_strikes[at])
                                         : 0.0;
         for (int j = 0; j <= n; ++j) {
             bond[j] = m_redemptionValue;
@@ -557,6 +593,7 @@ void BDT::value() {
         if (at >= 0) m_currentStrike = m_strikes[at];
         if (s == 3) m_optionStep4Node2 = nextOption[2];
         const bool exercise = !embedded && s >= m_firstExerciseStep && at >= 0;
+        const double attached = exercise && m_exerciseCumCoupon[at] ? cf[s] : 0.0;
         const double flow = cf[s + 1];
         const double kInverse = 1.0 / m_ratios[s];
         double rate = m_topRates[s];
@@ -577,7 +614,7 @@ void BDT::value() {
             if (exercise) {
                 // The holder exercises only when it pays: calls at the larger, puts (valued
                 // negative) at the smaller of exercise and continuation.
-                const double e = exerciseValue(bond[j], m_currentStrike);
+                const double e = exerciseValue(bond[j] + attached, m_currentStrike);
                 const bool take = m_optionType == 1                        ? e > continuation
                                   : m_optionType == 0 || m_optionType == 3 ? e < continuation
                                                                            : true;

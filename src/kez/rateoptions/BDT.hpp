@@ -26,13 +26,15 @@ public:
         const std::vector<double>& yieldTimes, const std::vector<double>& yields,
         const std::vector<double>& volatilities, int parYields, int volatilityMethod, double shortRate,
         double shortRateVolatility, double minimumLocalVolatility, double weightage, double spreadAboveYieldCurve,
-        int latticePoints, double treeSpread, const std::vector<bool>& outputs);
+        int latticePoints, double treeSpread, const std::vector<bool>& outputs,
+        const std::vector<double>& couponTimes = {});
     // Zero yields read from the curve at the lattice times, with a constant short-rate
     // volatility chosen from the first of them.
     BDT(double couponRate, int couponFrequency, double bondMaturity, int optionType, bool embeddedOptions,
         double redemptionValue, const std::vector<double>& strikes, const std::vector<double>& exerciseTimes,
         const YieldCurve& curve, double minimumLocalVolatility, double weightage, double spreadAboveYieldCurve,
-        int latticePoints, double treeSpread, const std::vector<bool>& outputs);
+        int latticePoints, double treeSpread, const std::vector<bool>& outputs,
+        const std::vector<double>& couponTimes = {});
 
     // Values the bond and the option with the extra node spread (a fraction); fits the lattice
     // first when no fit is held yet.
@@ -98,6 +100,9 @@ private:
     std::vector<double> m_yieldTimes;
     std::vector<double> m_yields;
     std::vector<double> m_volatilities;
+    // Coupon times in years on the exercise times' axis; empty: whole coupon periods counted back
+    // from maturity.
+    std::vector<double> m_couponTimes;
     int m_parYields;
     int m_volatilityMethod;
     double m_shortRate;
@@ -119,6 +124,8 @@ private:
     std::vector<int> m_exerciseSteps;
     // Per step: the exercise position (index into the strikes) whose step it is, or -1.
     std::vector<int> m_exerciseAt;
+    // Per exercise: whether a coupon on its step is dated after it, and so goes with the bond.
+    std::vector<char> m_exerciseCumCoupon;
     // Fractions of the stored inputs, used by the fit and the reports.
     double m_r0 = 0.0, m_sigma0 = 0.0, m_minVol = 0.0, m_spreadAbove = 0.0;
     // Half-year grid after the par-to-zero conversion: zero yields and volatilities.

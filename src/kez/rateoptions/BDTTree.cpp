@@ -36,12 +36,41 @@ std::vector<double> percent(std::vector<double> values) {
 }
 
 // The checks the dated forms share: one strike per date, a frequency with a period.
+// An exercise date before the valuation date would fall off the lattice unseen.
+void checkExerciseDates(const std::vector<Date>& exerciseDates, const Date& valueDate) {
+    for (const Date& d : exerciseDates)
+        if (d < valueDate)
+            KEZ_FAIL_IN("kez::BDTTree::BDTTree", "option exercise date ", d.ToISOString(),
+                        " is before the valuation date ", valueDate.ToISOString());
+}
+
 void checkDatedOption(const std::vector<double>& strikes, const std::vector<Date>& exerciseDates,
                       int couponFrequency) {
     if (strikes.size() != exerciseDates.size())
         KEZ_FAIL_IN("kez::BDTTree::BDTTree", "Option strike size should be equal with exercise date!");
     if (Period(static_cast<Frequency>(couponFrequency)).length() < 1)
         KEZ_FAIL_IN("kez::BDTTree::BDTTree", "Coupon frequency must be greater or equal than zero.");
+}
+
+// The coupon times of a bond on the same axis as its exercise dates: regular periods counted back
+// from maturity, as dates, so that day counts and leap days treat coupons and exercises alike.
+// A frequency without a period of its own leaves them to the model (empty).
+std::vector<double> couponTimes(const DayCounter& dayCounter, const Date& valueDate, const Date& maturityDate,
+                                int couponFrequency) {
+    std::vector<double> times;
+    const auto frequency = static_cast<Frequency>(couponFrequency);
+    if (frequency == NoFrequency || frequency == Once || frequency <= 0) return times;
+    const Period period(frequency);
+    if (period.length() < 1) return times;
+    const bool monthEnds = (period.units() == Months || period.units() == Years) && maturityDate.IsEndOfMonth();
+    for (std::int32_t k = 0;; ++k) {
+        Date d = maturityDate.Advance(-k * period.length(), period.units());
+        if (monthEnds) d = d.EndOfMonth();
+        if (!(d > valueDate)) break;
+        times.push_back(dayCounter.YearFraction(valueDate, d));
+    }
+    std::reverse(times.begin(), times.end());
+    return times;
 }
 
 } // namespace
@@ -87,6 +116,8 @@ BDTTree::BDTTree(double couponRate, int couponFrequency, const Date& valueDate, 
     m_yieldTimes = yearFractions(dayCounter, valueDate, data.dates);
     if (!m_exerciseTimes.empty() && m_bondMaturity < *std::max_element(m_exerciseTimes.begin(), m_exerciseTimes.end()))
         KEZ_FAIL_IN("kez::BDTTree::BDTTree", "Bond Matures before Option Expires");
+    checkExerciseDates(exerciseDates, valueDate);
+    m_couponTimes = couponTimes(dayCounter, valueDate, maturityDate, couponFrequency);
     build(outputs);
 }
 
@@ -104,6 +135,8 @@ BDTTree::BDTTree(const Date& valueDate, double couponRate, int couponFrequency, 
     m_bondMaturity = dayCounter.YearFraction(valueDate, maturityDate);
     m_exerciseTimes = yearFractions(dayCounter, valueDate, exerciseDates);
     m_curve = curve.Clone();
+    checkExerciseDates(exerciseDates, valueDate);
+    m_couponTimes = couponTimes(dayCounter, valueDate, maturityDate, couponFrequency);
     for (std::size_t i = 1; i < exerciseDates.size(); ++i)
         if (exerciseDates[i].SerialNumber() < exerciseDates[i - 1].SerialNumber())
             throw "option exercise time not sorted!";
@@ -111,7 +144,7 @@ BDTTree::BDTTree(const Date& valueDate, double couponRate, int couponFrequency, 
     m_model = boost::make_shared<BDT>(100.0 * couponRate, couponFrequency, m_bondMaturity, optionType,
                                       embeddedOptions, redemptionValue, strikes, m_exerciseTimes, *m_curve,
                                       100.0 * minimumLocalVolatility, weightage, spreadAboveYieldCurve, latticePoints,
-                                      0.0, outputs);
+                                      0.0, outputs, m_couponTimes);
     m_price = m_model->Price();
     m_optionPrice = m_model->OptionPrice();
     m_optionFreePrice = m_model->OptionFreePrice();
@@ -127,7 +160,7 @@ void BDTTree::build(const std::vector<bool>& outputs) {
         100.0 * m_couponRate, m_couponFrequency, m_bondMaturity, m_optionType, m_embeddedOptions, m_redemptionValue,
         m_strikes, m_exerciseTimes, m_yieldTimes, percent(m_yields), percent(m_volatilities), m_parYields,
         m_volatilityMethod, 100.0 * m_shortRate, 100.0 * m_shortRateVolatility, 100.0 * m_minimumLocalVolatility,
-        m_weightage, m_spreadAboveYieldCurve, m_latticePoints, 0.0, outputs);
+        m_weightage, m_spreadAboveYieldCurve, m_latticePoints, 0.0, outputs, m_couponTimes);
     m_price = m_model->Price();
     m_optionPrice = m_model->OptionPrice();
     m_optionFreePrice = m_model->OptionFreePrice();

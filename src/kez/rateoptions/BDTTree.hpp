@@ -103,6 +103,8 @@ private:
     double m_redemptionValue;
     std::vector<double> m_strikes, m_exerciseTimes;
     std::vector<double> m_yieldTimes, m_yields, m_volatilities;
+    // Dated forms: the coupon times on the exercise dates' axis; empty otherwise.
+    std::vector<double> m_couponTimes;
     int m_parYields = 0;
     int m_volatilityMethod = 0;
     double m_shortRate = 0.0, m_shortRateVolatility = 0.0, m_minimumLocalVolatility;

@@ -116,13 +116,11 @@ TEST(CreditCurve, RefusesBadInput) {
         "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
         "building");
     EXPECT_EQ(errorMessage([&] { good->CreditDefaultSwap(7); }), "Cannot find credit default swap # 7");
-    // Spreads no hazard rate reaches (a negative premium, NaN) end the solve with its failure.
-    for (const double spread : {-0.5, std::nan("")})
-        EXPECT_EQ(bareText([&] {
-                      CreditCurve(kRef, setOf({cds(kRef, Date(20, 3, 2030), kRef, spread, 1)}), zeroDisc, 3, 2);
-                  }),
-                  "Newton: can not calibrate")
-            << spread;
+    // Spreads no hazard rate reaches (a negative premium, NaN) are refused with the swap.
+    EXPECT_EQ(errorMessage([&] { cds(kRef, Date(20, 3, 2030), kRef, -0.5, 1); }),
+              "CDS 'test': spread must be a number >= 0: -0.5");
+    EXPECT_EQ(errorMessage([&] { cds(kRef, Date(20, 3, 2030), kRef, std::nan(""), 1); }),
+              "CDS 'test': spread must be a number >= 0: nan");
 
     CreditCurve curve(kRef, good, zeroDisc, 3, 2);
     EXPECT_EQ(errorMessage([&] { curve.GlobalBootstrap(); }),

@@ -56,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Regions, BDTRegionTest,
 
 namespace {
 
-// A lognormal lattice holds no zero rate: a zero curve is refused with the fit's own failure.
+// A lognormal lattice holds no zero rate: a zero curve is refused naming the rate, before any fit.
 TEST(BDTRegionLimits, ZeroYieldsAreRefused) {
-    const std::string text = kez_test::thrownText([] {
+    const std::string text = kez_test::errorMessage([] {
         kez::BDTTree(0.0, 2, 2.0, 4, false, 100.0, {0.0}, {2.0}, {0.5, 5.0}, {0.0, 0.0}, {0.1, 0.1}, 0, 0, 0.0, 0.15,
                      0.0001, 1.0, 0.0, 10, {true});
     });
-    EXPECT_EQ(text, "ZeroRates/Vols regression error! check input yield curve & vol method!");
+    EXPECT_EQ(text, "BDT rates must be positive: yield 0% at 0.5 years");
 }
 
 } // namespace

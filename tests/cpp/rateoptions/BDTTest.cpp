@@ -290,12 +290,14 @@ TEST(BDTModel, FormerProcessEndingChecksRaise) {
     EXPECT_NO_THROW(model(0.0, 2, 100.0, {1.0}, 10, kSilent));
 }
 
-// A lognormal lattice has no negative or missing yields: the fit fails and says so.
+// A lognormal lattice has no negative or missing yields: they are refused by name, not left to a
+// fit that grows the lattice until it gives up.
 TEST(BDTModel, YieldsItCannotFitRaise) {
-    const std::string text = "ZeroRates/Vols regression error! check input yield curve & vol method!";
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double y : {-0.01, nan}) {
-        EXPECT_EQ(bareText([&] {
+    const std::pair<double, const char*> cases[] = {{-0.01, "BDT rates must be positive: yield -1% at 1 years"},
+                                                    {nan, "BDT rates must be positive: yield nan% at 1 years"}};
+    for (const auto& [y, text] : cases) {
+        EXPECT_EQ(errorMessage([&] {
                       BDTTree(0.0, 2, 2.0, 4, false, 100.0, {0.0}, {2.0}, {1.0, 5.0}, {y, 0.03}, {0.1, 0.1}, 0, 0,
                               0.02, 0.15, 0.01, 1.0, 0.0, 10, kSilent);
                   }),
