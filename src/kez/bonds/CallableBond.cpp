@@ -46,6 +46,16 @@ CallableBond::CallableBond(const Date& valuationDate, const FixedRateBond& under
     : m_optionType(optionType), m_exerciseDates(exerciseDates), m_strikeType(strikeType),
       m_benchmarkCurve(benchmarkCurve.Clone()), m_volDates(volDates), m_irVols(irVols),
       m_bondSpreadCurve(bondSpreadCurve), m_valuationDate(valuationDate) {
+    if (m_exerciseDates.size() != strikes.size() || m_exerciseDates.empty())
+        KEZ_FAIL("Exercise Dates/Strikes size not equal or is null!");
+    if (m_irVols.size() != m_volDates.size() || m_irVols.empty())
+        KEZ_FAIL("volDates/irVols size not equal or is null!");
+    // Strikes given as yields are checked before they are turned into prices, so that the
+    // refusal names the strike rather than the price conversion.
+    for (std::size_t k = 0; k < strikes.size(); ++k)
+        if (!std::isfinite(strikes[k]))
+            KEZ_FAIL("CallableBond strike ", k, " (exercise date ", m_exerciseDates[k].ToISOString(),
+                     ") is not a number: ", strikes[k]);
     if (strikeType == 1) {
         FixedRateBond pricing(underlyingBond);
         for (double x : strikes) {
@@ -55,14 +65,10 @@ CallableBond::CallableBond(const Date& valuationDate, const FixedRateBond& under
     } else {
         m_strikes = strikes;
     }
-    if (m_exerciseDates.size() != m_strikes.size() || m_exerciseDates.empty())
-        KEZ_FAIL("Exercise Dates/Strikes size not equal or is null!");
-    if (m_irVols.size() != m_volDates.size() || m_irVols.empty())
-        KEZ_FAIL("volDates/irVols size not equal or is null!");
     for (std::size_t k = 0; k < m_strikes.size(); ++k) {
         if (!std::isfinite(m_strikes[k]))
             KEZ_FAIL("CallableBond strike ", k, " (exercise date ", m_exerciseDates[k].ToISOString(),
-                     ") is not a number: ", strikeType == 1 ? strikes[k] : m_strikes[k]);
+                     ") is not a number: ", m_strikes[k]);
         if (m_exerciseDates[k] < valuationDate)
             KEZ_FAIL("CallableBond exercise date ", m_exerciseDates[k].ToISOString(), " is before the valuation date ",
                      valuationDate.ToISOString());
