@@ -104,6 +104,11 @@ def calendars(kez, holidays):
     return k, ql_calendar(holidays, name)
 
 
+def short(case, limit=700):
+    text = repr(case)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
 class Mismatches:
     """Collects the disagreeing cases of a row; `check` raises with all of them and the case count."""
 
@@ -113,16 +118,17 @@ class Mismatches:
         self.bad = []
 
     def rel(self, case, name, got, expected, tol, floor=1e-300):
+        """|got - expected| <= tol * max(|expected|, floor): relative, absolute below `floor`."""
         self.count += 1
         scale = max(abs(expected), floor)
         if not (abs(got - expected) <= tol * scale):
-            self.bad.append(f"{case}: {name} library {got!r} peer {expected!r} "
+            self.bad.append(f"{short(case)}: {name} library {got!r} peer {expected!r} "
                             f"(rel {abs(got - expected) / scale:.3g} > {tol:g})")
 
     def abs(self, case, name, got, expected, tol):
         self.count += 1
         if not (abs(got - expected) <= tol):
-            self.bad.append(f"{case}: {name} library {got!r} peer {expected!r} "
+            self.bad.append(f"{short(case)}: {name} library {got!r} peer {expected!r} "
                             f"(abs {abs(got - expected):.3g} > {tol:g})")
 
     def equal(self, case, name, got, expected):
@@ -132,7 +138,11 @@ class Mismatches:
                 first = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
                 got, expected = got[max(0, first - 1):first + 2], expected[max(0, first - 1):first + 2]
                 name = f"{name} from item {max(0, first - 1)}"
-            self.bad.append(f"{case}: {name} library {got!r} peer {expected!r}")
+            self.bad.append(f"{short(case)}: {name} library {got!r} peer {expected!r}")
+
+    def error(self, case, name, error):
+        self.count += 1
+        self.bad.append(f"{short(case)}: {name} raised {error}")
 
     def check(self):
         assert not self.bad, (f"{self.row}: {len(self.bad)} of {self.count} comparisons disagree; first ones:\n" +
