@@ -10,6 +10,7 @@
 
 %{
 #include "TestHooks.hpp"
+#include "CrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -28,3 +29,4 @@
 %template(BoolStringTextMap) std::pair<bool, std::map<std::string, std::string>>;
 
 %include "TestHooks.hpp"
+%include "CrossCheckHooks.hpp"

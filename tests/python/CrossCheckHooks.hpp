@@ -1,0 +1,45 @@
+#pragma once
+
+// Entry points of kez_testhooks for the cross-checks against QuantLib (tests/crosscheck): each
+// builds one library object from plain numbers and date texts and returns what it computes, for
+// the parts of the library that the Python module does not expose. Dates are "YYYY-MM-DD" texts.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kezhooks {
+
+// Black-Scholes calculator (type 0 call, 1 put; T expiry time, Td payment time): "price", "delta"
+// (plain spot delta), "gamma", "vega", "theta", "rho".
+std::map<std::string, double> bsVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf,
+                                        double S);
+// The volatility implied from a price by the calculator's solver.
+double bsImpliedVolatility(int type, double S, double T, double Td, double K, double rf, double rd, double price,
+                           double upper, double tolerance, int iterationLimit);
+
+// SABR volatilities at the strikes (shifted when shift is not 0; normal volatilities when normal).
+std::vector<double> sabrVolatilities(const std::vector<double>& strikes, double forward, double expiry, double alpha,
+                                     double rho, double nu, double beta, double shift, bool normal);
+
+// Historical volatilities of dated prices read at the query dates (without the floor).
+std::vector<double> historicalVolatilities(const std::string& referenceDate, const std::vector<std::string>& dates,
+                                           const std::vector<double>& quotes, int sampleNum, int model,
+                                           int returnType, double annualFactor, double lambda,
+                                           int interpolationMethod, int dayCounter,
+                                           const std::vector<std::string>& queryDates);
+
+// A fixed-rate bond of the general form (unadjusted schedule on an empty calendar, face 100) and its
+// figures: "accrued", "dirty" and "clean" from the yield, "yield" from the dirty price given, and,
+// on the curve behind the handle, "curve price" and "z-spread" at the yield.
+std::map<std::string, double> fixedRateBondFigures(const std::string& settlement, const std::string& maturity,
+                                                   int frequency, double coupon, int dayCounter, double yield,
+                                                   double dirtyPrice, void* curveHandle);
+// The same bond under the CHN conventions (coupon type 3, value date the issue date): "accrued",
+// "dirty" from the yield, "yield" from the dirty price given, "duration", "modified duration",
+// "convexity", "pvbp".
+std::map<std::string, double> chnBondFigures(const std::string& settlement, const std::string& maturity,
+                                             const std::string& issue, int frequency, double coupon, int dayCounter,
+                                             double yield, double dirtyPrice);
+
+} // namespace kezhooks
