@@ -66,9 +66,15 @@ std::map<std::string, double> fixedRateBondFigures(const std::string& settlement
     if (curveHandle) {
         const boost::shared_ptr<kez::YieldCurve> curve = kez::curveFromHandle(curveHandle, "fixedRateBondFigures", false);
         out["curve price"] = bond.Price(curve);
-        out["z-spread"] = bond.ZSpread(yield, curve);
     }
     return out;
+}
+
+double fixedRateBondZSpread(const std::string& settlement, const std::string& maturity, int frequency, double coupon,
+                            int dayCounter, double yield, void* curveHandle) {
+    kez::FixedRateBond bond(boost::make_shared<kez::Calendar>(), kez::Date(settlement), kez::Date(maturity),
+                            static_cast<kez::Frequency>(frequency), coupon, kez::DayCounter(dayCounter));
+    return bond.ZSpread(yield, kez::curveFromHandle(curveHandle, "fixedRateBondZSpread", false));
 }
 
 std::map<std::string, double> chnBondFigures(const std::string& settlement, const std::string& maturity,

@@ -31,10 +31,13 @@ std::vector<double> historicalVolatilities(const std::string& referenceDate, con
 
 // A fixed-rate bond of the general form (unadjusted schedule on an empty calendar, face 100) and its
 // figures: "accrued", "dirty" and "clean" from the yield, "yield" from the dirty price given, and,
-// on the curve behind the handle, "curve price" and "z-spread" at the yield.
+// on the curve behind the handle, "curve price".
 std::map<std::string, double> fixedRateBondFigures(const std::string& settlement, const std::string& maturity,
                                                    int frequency, double coupon, int dayCounter, double yield,
                                                    double dirtyPrice, void* curveHandle);
+// The Z-spread of that bond at the yield over the curve behind the handle.
+double fixedRateBondZSpread(const std::string& settlement, const std::string& maturity, int frequency, double coupon,
+                            int dayCounter, double yield, void* curveHandle);
 // The same bond under the CHN conventions (coupon type 3, value date the issue date): "accrued",
 // "dirty" from the yield, "yield" from the dirty price given, "duration", "modified duration",
 // "convexity", "pvbp".
