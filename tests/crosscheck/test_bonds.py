@@ -198,7 +198,7 @@ def library_z_spread(case, mine_curve):
 
 def test_z_spread(rng):
     m = Mismatches("Z-spread")
-    for case, mine_curve, peer_curve, target, expected, negative in z_spread_cases(rng, cases(250)):
+    for case, mine_curve, peer_curve, target, expected, negative in z_spread_cases(rng, cases(300)):
         if negative:
             continue  # the known fault below
         try:
