@@ -5,7 +5,12 @@
 #include "CurveHandles.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/overnight/OvernightIndexSwap.hpp"
+#include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
+#include "kez/persistence/WrittenObjectList.hpp"
 #include "kez/math/HistVols.hpp"
 #include "kez/rateoptions/SabrCalibration.hpp"
 #include "kez/time/Calendar.hpp"
@@ -21,6 +26,35 @@ std::vector<kez::Date> datesOf(const std::vector<std::string>& texts) {
     dates.reserve(texts.size());
     for (const std::string& t : texts) dates.emplace_back(t);
     return dates;
+}
+
+// An overnight index swap filled through its flat-key-map reader, as a stored one is read.
+kez::OvernightIndexSwapPtr overnightSwap(const kez::Date& start, const kez::Date& end, double rate, int periodMonths,
+                                         const kez::DayCounter& dayCount, const kez::Calendar& calendar,
+                                         const std::string& tenor) {
+    std::vector<std::string> dates{start.ToISOString()};
+    for (int k = 1; periodMonths > 0; ++k) {
+        const kez::Date d = calendar.Adjust(start.Advance(k * periodMonths, kez::Months), kez::Following);
+        if (d >= end) break;
+        dates.push_back(d.ToISOString());
+    }
+    dates.push_back(end.ToISOString());
+    kez::FlatMap map;
+    map["oi_s1:m_dates"] = dates;
+    map["oi_s2:m_dates"] = dates;
+    map["oi:m_settlementDate"] = {start.ToISOString()};
+    map["oi:m_valueDate"] = {start.ToISOString()};
+    map["oi:m_dayCount"] = {dayCount.ToString()};
+    map["oi:m_tenor"] = {tenor};
+    map["oi:m_notional"] = {kez::NumberToText(1.0)};
+    map["oi:m_fixedRate"] = {kez::NumberToText(rate)};
+    map["oi:m_currency"] = {"USD"};
+    map["oi:m_adjusterRule"] = {"Following"};
+    auto swap = boost::make_shared<kez::OvernightIndexSwap>();
+    kez::WrittenObjectList list;
+    swap->fromMap(map, list, "");
+    *swap->m_businessDayCalendar = calendar;
+    return swap;
 }
 
 } // namespace
@@ -89,6 +123,41 @@ std::map<std::string, double> chnBondFigures(const std::string& settlement, cons
             {"modified duration", bond.MDurationCHN(yield)},
             {"convexity", bond.ConvexityCHN(yield)},
             {"pvbp", bond.PVBPCHN(yield)}};
+}
+
+std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                          int dayCounter, const std::vector<std::string>& oisEnds,
+                                          const std::vector<double>& oisRates, int periodMonths,
+                                          const std::vector<std::string>& queryDates, const std::string& swapStart,
+                                          const std::string& swapEnd, double swapRate,
+                                          const std::vector<std::string>& fixingDates,
+                                          const std::vector<double>& fixingRates) {
+    const kez::Date reference(referenceDate);
+    auto calendar = boost::make_shared<kez::Calendar>();
+    calendar->AddHolidays(datesOf(holidays));
+    const kez::DayCounter dayCount(dayCounter);
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (std::size_t i = 0; i < oisEnds.size(); ++i)
+        set->add(overnightSwap(reference, kez::Date(oisEnds[i]), oisRates.at(i), periodMonths, dayCount, *calendar,
+                               std::to_string(i + 1) + "Y"));
+    const auto curve = boost::make_shared<kez::OvernightRateCurve>(
+        reference, set, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
+        std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+        kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
+        std::vector<kez::Date>(), calendar, dayCount, true, 0.0, 1e-12, false);
+    std::vector<double> out;
+    for (const kez::Date& d : datesOf(queryDates)) out.push_back(curve->DiscountFactor(d));
+    const auto swap = overnightSwap(kez::Date(swapStart), kez::Date(swapEnd), swapRate, periodMonths, dayCount,
+                                    *calendar, "1Y");
+    // A seasoned swap is valued from the reference date.
+    if (swap->m_settlementDate < reference) swap->m_settlementDate = reference;
+    swap->m_priceWithHistoricalFixings = true;
+    const std::vector<kez::Date> fixings = datesOf(fixingDates);
+    for (std::size_t i = 0; i < fixings.size(); ++i) swap->m_historicalFixings[fixings[i]] = fixingRates.at(i);
+    const kez::YieldCurve& c = *curve;
+    out.push_back(swap->FixedLegPrice(c));
+    out.push_back(swap->FloatLegPrice(c, c));
+    return out;
 }
 
 } // namespace kezhooks

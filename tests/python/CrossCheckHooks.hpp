@@ -45,4 +45,16 @@ std::map<std::string, double> chnBondFigures(const std::string& settlement, cons
                                              const std::string& issue, int frequency, double coupon, int dayCounter,
                                              double yield, double dirtyPrice);
 
+// An overnight-rate curve solved (tolerance 1e-12) from overnight index swaps starting on the reference
+// date, on a calendar of weekends and the given holidays: discount factors at the query dates, then
+// the fixed and floating leg values of a further swap on that curve, priced with the past fixings.
+// Swap periods run every periodMonths months from the start (rolled Following), the end last.
+std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                          int dayCounter, const std::vector<std::string>& oisEnds,
+                                          const std::vector<double>& oisRates, int periodMonths,
+                                          const std::vector<std::string>& queryDates, const std::string& swapStart,
+                                          const std::string& swapEnd, double swapRate,
+                                          const std::vector<std::string>& fixingDates,
+                                          const std::vector<double>& fixingRates);
+
 } // namespace kezhooks
