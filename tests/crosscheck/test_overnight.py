@@ -85,6 +85,8 @@ def test_overnight_curves_and_swaps(rng):
             # Seasoned within its first period: the library's swap counts every period from its start.
             start = following(closed, ref - datetime.timedelta(days=rng.randrange(1, 300)))
             months = 0
+            if start >= ref:
+                kind, start = "spot", ref
         if start >= ends[-1] - datetime.timedelta(days=10):
             start = ref
         low = max(start, ref) + datetime.timedelta(days=3)
