@@ -3,6 +3,9 @@
 #include <boost/make_shared.hpp>
 
 #include "CurveHandles.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/CreditDefaultSwapLegs.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
@@ -157,6 +160,30 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
     const kez::YieldCurve& c = *curve;
     out.push_back(swap->FixedLegPrice(c));
     out.push_back(swap->FloatLegPrice(c, c));
+    return out;
+}
+
+std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, const std::string& tradeDate,
+                                             const std::string& maturityDate, double spread, double recovery,
+                                             double notional, double rate, const std::vector<std::string>& quoteEnds,
+                                             const std::vector<double>& quoteSpreads,
+                                             const std::vector<std::string>& queryDates) {
+    const kez::Date valuation(valuationDate);
+    auto discount = boost::make_shared<kez::YieldCurve>(valuation, std::vector<kez::Date>{valuation + 30000},
+                                                        std::vector<double>{rate}, kez::Continuous, 2, 4);
+    discount->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    const auto calendar = boost::make_shared<kez::Calendar>();
+    const kez::DayCounter act360(kez::DayCounter::Act360);
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    const std::vector<kez::Date> ends = datesOf(quoteEnds);
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        set->add(boost::make_shared<kez::CreditDefaultSwap>(1e7, valuation, ends[i], valuation, quoteSpreads.at(i),
+                                                            recovery, calendar, act360, 1, "quote"));
+    const auto credit = boost::make_shared<kez::CreditCurve>(valuation, set, discount, 4, 4);
+    const kez::CreditDefaultSwap swap(notional, kez::Date(tradeDate), kez::Date(maturityDate), valuation, spread,
+                                      recovery, calendar, act360, 1, "test");
+    std::vector<double> out{swap.m_feeLeg->ExactPV(credit, discount), swap.m_contingentLeg->ExactPV(credit, discount)};
+    for (const kez::Date& d : datesOf(queryDates)) out.push_back(credit->NoDefaultProbability(d));
     return out;
 }
 

@@ -57,4 +57,14 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
                                           const std::vector<std::string>& fixingDates,
                                           const std::vector<double>& fixingRates);
 
+// A credit curve (survival probabilities interpolated log-linearly, variable 4 and method 4) solved
+// from credit default swaps traded on the valuation date (convention 1, Act360, weekends only, the
+// given recovery) on a flat continuous Act365Fixed discount rate (discount factors log-linear); then a further swap on it:
+// [fee leg, contingent leg (both exact), survival probabilities at the query dates...].
+std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, const std::string& tradeDate,
+                                             const std::string& maturityDate, double spread, double recovery,
+                                             double notional, double rate, const std::vector<std::string>& quoteEnds,
+                                             const std::vector<double>& quoteSpreads,
+                                             const std::vector<std::string>& queryDates);
+
 } // namespace kezhooks
