@@ -155,11 +155,6 @@ def test_hazard_rate_bootstraps(rng):
         ql.Settings.instance().evaluationDate = qd(c["valuation"])
         queries = sorted(set(c["quote_ends"] + [c["valuation"] + datetime.timedelta(
             days=rng.randrange(1, (c["quote_ends"][-1] - c["valuation"]).days)) for _ in range(4)]))
-        try:
-            _, _, survival = library(c, queries)
-        except RuntimeError as error:
-            m.error(c, "bootstrap", error)
-            continue
         discount = ql.FlatForward(qd(c["valuation"]), c["rate"], DC365, ql.Continuous)
         helpers = [ql.SpreadCdsHelper(ql.QuoteHandle(ql.SimpleQuote(s)), ql.Period(12 * years(c, e), ql.Months), 0,
                                       ql.WeekendsOnly(), ql.Quarterly, ql.Following, ql.DateGeneration.CDS,
@@ -171,6 +166,11 @@ def test_hazard_rate_bootstraps(rng):
             curve.survivalProbability(1.0)
         except RuntimeError:
             continue  # QuantLib's bracket misses some steep strips
+        try:
+            _, _, survival = library(c, queries)
+        except RuntimeError as error:
+            m.error(c, "bootstrap", error)
+            continue
         for d, got in zip(queries, survival):
             m.rel(c | {"query": d}, "survival probability", got, curve.survivalProbability(qd(d)), 1e-3, 1.0)
     m.check()
