@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "CurveHandles.hpp"
+#include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/CreditDefaultSwapLegs.hpp"
@@ -160,6 +161,29 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
     const kez::YieldCurve& c = *curve;
     out.push_back(swap->FixedLegPrice(c));
     out.push_back(swap->FloatLegPrice(c, c));
+    return out;
+}
+
+std::map<std::string, double> amortisingBondFigures(const std::string& settlement, const std::string& maturity,
+                                                    const std::string& issue, int frequency, double coupon,
+                                                    const std::vector<std::string>& principalDates,
+                                                    const std::vector<double>& fractions, double yield,
+                                                    double dirtyPrice, void* curveHandle) {
+    std::vector<kez::PrincipalEntry> principal;
+    const std::vector<kez::Date> dates = datesOf(principalDates);
+    for (std::size_t i = 0; i < dates.size(); ++i) principal.push_back({dates[i], fractions.at(i)});
+    kez::AmortizingBond bond(boost::make_shared<kez::Calendar>(), kez::Date(settlement), kez::Date(maturity),
+                             kez::Date(issue), static_cast<kez::Frequency>(frequency), coupon,
+                             kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, principal, {}, 0, 0, true, false,
+                             false, false, kez::Actual);
+    std::map<std::string, double> out{{"dirty", bond.dirtyPriceFromYieldCHN(yield, true, 0, true)},
+                                      {"accrued", bond.AccruedInterestCHN()},
+                                      {"yield", bond.YieldFromDirtyPriceCHN(dirtyPrice, true)},
+                                      {"duration", bond.DurationCHN(yield)},
+                                      {"curve price", bond.Price(kez::curveFromHandle(curveHandle,
+                                                                                      "amortisingBondFigures", false))}};
+    const std::vector<double> payments = bond.Payments();
+    for (std::size_t i = 0; i < payments.size(); ++i) out["payment " + std::to_string(i)] = payments[i];
     return out;
 }
 

@@ -57,6 +57,16 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
                                           const std::vector<std::string>& fixingDates,
                                           const std::vector<double>& fixingRates);
 
+// An amortising bond (face 100, Act365Fixed, no coupon resets, interest on the outstanding
+// principal, unadjusted dates) repaying the fractions on the dates: "dirty", "accrued", "yield" (from
+// the dirty price given), "duration" under the CHN conventions, and "curve price" on the curve behind
+// the handle, then "payment <i>" for every flow.
+std::map<std::string, double> amortisingBondFigures(const std::string& settlement, const std::string& maturity,
+                                                    const std::string& issue, int frequency, double coupon,
+                                                    const std::vector<std::string>& principalDates,
+                                                    const std::vector<double>& fractions, double yield,
+                                                    double dirtyPrice, void* curveHandle);
+
 // A credit curve (survival probabilities interpolated log-linearly, variable 4 and method 4) solved
 // from credit default swaps traded on the valuation date (convention 1, Act360, weekends only, the
 // given recovery) on a flat continuous Act365Fixed discount rate (discount factors log-linear); then a further swap on it:
