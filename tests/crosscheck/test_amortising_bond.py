@@ -85,7 +85,7 @@ def test_amortising_bonds(rng):
                                        "instalments")
 def test_amortising_bond_yields(rng):
     m = Mismatches("amortising bond yields")
-    for _ in range(cases(20)):
+    while m.count < cases(20):
         case = amortising_case(rng)
         if not case["principal"]:
             continue
