@@ -131,3 +131,68 @@ def test_overnight_curves_and_swaps(rng):
         m.abs(case, "fixed leg", fixed_leg, swap.fixedLegNPV() / at_settlement, 1e-10)
         m.abs(case, "floating leg", float_leg, -swap.overnightLegNPV() / at_settlement, 1e-10)
     m.check()
+
+
+def test_compounded_and_averaged_overnight_legs(rng):
+    """One-period overnight-linked legs: QuantLib's OvernightIndexedCoupon with compounding
+    (RateAveraging.Compound) or the day-weighted arithmetic average (RateAveraging.Simple) over the
+    same daily rates, plus the margin, past fixings before the reference date."""
+    m = Mismatches("overnight-linked legs")
+    for _ in range(cases(200)):
+        ref = random_date(rng, datetime.date(2000, 1, 1), datetime.date(2045, 1, 1))
+        holidays = random_holidays(rng, ref - datetime.timedelta(days=400), ref + datetime.timedelta(days=6 * 366),
+                                   per_year=rng.choice([0, 5, 12]))
+        closed = set(holidays)
+        qcal = ql.BespokeCalendar(f"xcheck-leg-{rng.random()}")
+        qcal.addWeekend(ql.Saturday)
+        qcal.addWeekend(ql.Sunday)
+        for h in holidays:
+            qcal.addHoliday(qd(h))
+        ref = following(closed, ref)
+        dc = rng.choice([0, 1])
+        level = random_rate(rng, -0.01, 0.12)
+        tenors = sorted(set(rng.sample([1, 3, 6, 12, 24, 60], rng.randrange(1, 4))))
+        ends = [following(closed, add_months_plain(ref, t)) for t in tenors]
+        rates = [level + rng.gauss(0, 0.004) for _ in ends]
+        starts, period_ends = [], []
+        for _ in range(3):
+            s = following(closed, ref + datetime.timedelta(days=rng.randrange(-200, 600)))
+            e = following(closed, max(s, ref) + datetime.timedelta(days=rng.randrange(1, 200)))
+            if e > ends[-1]:
+                s, e = ref, following(closed, ref + datetime.timedelta(days=1))
+            starts.append(s)
+            period_ends.append(e)
+        past, d = [], min(starts)
+        while d < ref:
+            past.append((d, level + rng.gauss(0, 0.003)))
+            d = following(closed, d + datetime.timedelta(days=1))
+        compounding = rng.random() < 0.5
+        margin = rng.choice([0.0, rng.uniform(-0.01, 0.01)])
+        case = dict(ref=ref, dc=dc, ends=ends, rates=rates, compounding=compounding, margin=margin)
+        try:
+            got = hooks.overnightLinkedRates(kd(ref), [kd(h) for h in holidays], dc, [kd(e) for e in ends], rates,
+                                             [kd(s) for s in starts], [kd(e) for e in period_ends], compounding, margin,
+                                             [kd(x) for x, _ in past], [r for _, r in past])
+            factors_days = [ref]
+            while factors_days[-1] < ends[-1]:
+                factors_days.append(following(closed, factors_days[-1] + datetime.timedelta(days=1)))
+            factors = hooks.overnightCurveAndSwap(kd(ref), [kd(h) for h in holidays], dc, [kd(e) for e in ends],
+                                                  rates, 12, [kd(x) for x in factors_days], kd(ref), kd(ends[0]),
+                                                  0.0, [], [])[:len(factors_days)]
+        except RuntimeError as error:
+            m.error(case, "library", error)
+            continue
+        ql.Settings.instance().evaluationDate = qd(ref)
+        curve = ql.DiscountCurve([qd(x) for x in factors_days], list(factors), DAY_COUNTS[dc])
+        index = ql.OvernightIndex(f"xcheck{rng.random()}", 0, ql.USDCurrency(), qcal, DAY_COUNTS[dc],
+                                  ql.YieldTermStructureHandle(curve))
+        for x, r in past:
+            index.addFixing(qd(x), r, True)
+        averaging = ql.RateAveraging.Compound if compounding else ql.RateAveraging.Simple
+        for s, e, rate in zip(starts, period_ends, got):
+            if e <= ref:
+                continue  # a period paid before the reference date is not priced
+            coupon = ql.OvernightIndexedCoupon(qd(e), 1.0, qd(s), qd(e), index, 1.0, margin, ql.Date(), ql.Date(),
+                                               DAY_COUNTS[dc], False, averaging)
+            m.abs(case | {"start": s, "end": e}, "period rate", rate, coupon.rate(), 1e-10)
+    m.check()

@@ -13,6 +13,8 @@
 #include "kez/math/BSVanilla.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/overnight/OvernightRateLinkedLeg.hpp"
+#include "kez/swaps/FloatingLeg.hpp"
 #include "kez/persistence/ValueEncoding.hpp"
 #include "kez/persistence/WrittenObjectList.hpp"
 #include "kez/math/HistVols.hpp"
@@ -59,6 +61,23 @@ kez::OvernightIndexSwapPtr overnightSwap(const kez::Date& start, const kez::Date
     swap->fromMap(map, list, "");
     *swap->m_businessDayCalendar = calendar;
     return swap;
+}
+
+// The curve solved (tolerance 1e-12) from overnight index swaps starting on the reference date.
+boost::shared_ptr<kez::OvernightRateCurve> overnightCurve(const kez::Date& reference,
+                                                          const boost::shared_ptr<kez::Calendar>& calendar,
+                                                          const kez::DayCounter& dayCount,
+                                                          const std::vector<std::string>& oisEnds,
+                                                          const std::vector<double>& oisRates, int periodMonths) {
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (std::size_t i = 0; i < oisEnds.size(); ++i)
+        set->add(overnightSwap(reference, kez::Date(oisEnds[i]), oisRates.at(i), periodMonths, dayCount, *calendar,
+                               std::to_string(i + 1) + "Y"));
+    return boost::make_shared<kez::OvernightRateCurve>(
+        reference, set, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
+        std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+        kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
+        std::vector<kez::Date>(), calendar, dayCount, true, 0.0, 1e-12, false);
 }
 
 } // namespace
@@ -140,15 +159,7 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
     auto calendar = boost::make_shared<kez::Calendar>();
     calendar->AddHolidays(datesOf(holidays));
     const kez::DayCounter dayCount(dayCounter);
-    auto set = boost::make_shared<kez::CalibrationSet>();
-    for (std::size_t i = 0; i < oisEnds.size(); ++i)
-        set->add(overnightSwap(reference, kez::Date(oisEnds[i]), oisRates.at(i), periodMonths, dayCount, *calendar,
-                               std::to_string(i + 1) + "Y"));
-    const auto curve = boost::make_shared<kez::OvernightRateCurve>(
-        reference, set, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
-        std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
-        kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
-        std::vector<kez::Date>(), calendar, dayCount, true, 0.0, 1e-12, false);
+    const auto curve = overnightCurve(reference, calendar, dayCount, oisEnds, oisRates, periodMonths);
     std::vector<double> out;
     for (const kez::Date& d : datesOf(queryDates)) out.push_back(curve->DiscountFactor(d));
     const auto swap = overnightSwap(kez::Date(swapStart), kez::Date(swapEnd), swapRate, periodMonths, dayCount,
@@ -209,6 +220,35 @@ std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, c
     std::vector<double> out{swap.m_feeLeg->ExactPV(credit, discount), swap.m_contingentLeg->ExactPV(credit, discount)};
     for (const kez::Date& d : datesOf(queryDates)) out.push_back(credit->NoDefaultProbability(d));
     return out;
+}
+
+std::vector<double> overnightLinkedRates(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                         int dayCounter, const std::vector<std::string>& oisEnds,
+                                         const std::vector<double>& oisRates, const std::vector<std::string>& starts,
+                                         const std::vector<std::string>& ends, bool compounding, double margin,
+                                         const std::vector<std::string>& fixingDates,
+                                         const std::vector<double>& fixingRates) {
+    const kez::Date reference(referenceDate);
+    auto calendar = boost::make_shared<kez::Calendar>();
+    calendar->AddHolidays(datesOf(holidays));
+    const kez::DayCounter dayCount(dayCounter);
+    const kez::YieldCurvePtr curve = overnightCurve(reference, calendar, dayCount, oisEnds, oisRates, 12);
+    std::map<kez::Date, double> fixings;
+    const std::vector<kez::Date> fixingDays = datesOf(fixingDates);
+    for (std::size_t i = 0; i < fixingDays.size(); ++i) fixings[fixingDays[i]] = fixingRates.at(i);
+    std::vector<double> rates;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::vector<double> faces(2, 1e6);
+        const kez::FloatingLeg floating(
+            reference, kez::Schedule(std::vector<kez::Date>{kez::Date(starts[i]), kez::Date(ends.at(i))}), 1, faces,
+            dayCount, {margin}, false, calendar, {kez::Period("1W")}, 0, -99.0, -99.0, false, 0, 0, {}, -1, false,
+            true, 0, 0, nullptr, nullptr, false, false, kez::COMP_NONE, kez::STUB_NONE, kez::STUBRATE_CLOSEST,
+            kez::Following, false, false, kez::NoFrequency, dayCount);
+        kez::OvernightRateLinkedLeg leg(floating, compounding, 0, fixings);
+        leg.Price(curve, curve);
+        rates.push_back(leg.m_computedRates.at(0));
+    }
+    return rates;
 }
 
 } // namespace kezhooks

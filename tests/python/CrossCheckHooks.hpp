@@ -57,6 +57,17 @@ std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, cons
                                           const std::vector<std::string>& fixingDates,
                                           const std::vector<double>& fixingRates);
 
+// The period rates of one-period overnight-linked legs (no rate cut-off, paid at the period end, the
+// curve's day count, weekends and the holidays) on the curve of the overnight swaps above: the
+// compounded rate or the day-weighted average, plus the margin; past fixings feed the days before
+// the reference date.
+std::vector<double> overnightLinkedRates(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                         int dayCounter, const std::vector<std::string>& oisEnds,
+                                         const std::vector<double>& oisRates, const std::vector<std::string>& starts,
+                                         const std::vector<std::string>& ends, bool compounding, double margin,
+                                         const std::vector<std::string>& fixingDates,
+                                         const std::vector<double>& fixingRates);
+
 // An amortising bond (face 100, Act365Fixed, no coupon resets, interest on the outstanding
 // principal, unadjusted dates) repaying the fractions on the dates: "dirty", "accrued", "yield" (from
 // the dirty price given), "duration" under the CHN conventions, and "curve price" on the curve behind
