@@ -3,7 +3,9 @@ estimator term structure).
 
 The library's rules, replayed here: returns are log returns (return type 1) or simple ones; window i
 holds W consecutive returns and is stamped with the time of observation W - 1 + i (the observation
-before its last, by the library's rule); times are Act365Fixed from the reference date; the curve
+before its last, by the library's rule); the sample variance comes from rolling one-pass sums,
+(sum r^2 - W mean^2) / (W - 1), as the library keeps them (a two-pass formula differs by rounding
+where the returns are nearly equal); times are Act365Fixed from the reference date; the curve
 through the stamped points is linear with flat extrapolation. Estimators: 0 the sample standard
 deviation; 1 an exponential recursion s = (1 - l) r^2 + l s over each window's returns, carried from
 window to window and started at the mean square of the first window; 2 weights 1 - l^(3 (W - k))
@@ -22,12 +24,18 @@ from xcheck import Mismatches
 def replay(times, quotes, W, model, returns_log, annual, lam):
     r = [math.log(b / a) if returns_log else (b - a) / a for a, b in zip(quotes, quotes[1:])]
     xs, vs = [], []
-    state = max(0.0, sum(x * x for x in r[:W]) / W)
+    s1 = s2 = 0.0
+    for x in r[:W]:
+        s1 += x
+        s2 += x * x
+    state = max(0.0, s2 / W)
     for i in range(len(r) - W + 1):
         win = r[i:i + W]
         if model == 0:
-            mean = sum(win) / W
-            var = sum((x - mean) ** 2 for x in win) / (W - 1)
+            if i > 0:
+                s1 += r[i + W - 1] - r[i - 1]
+                s2 += r[i + W - 1] * r[i + W - 1] - r[i - 1] * r[i - 1]
+            var = (s2 - W * (s1 / W) * (s1 / W)) / (W - 1)
         elif model == 1:
             for x in win:
                 state = max(0.0, (1 - lam) * x * x + lam * state)
