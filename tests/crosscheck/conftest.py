@@ -4,7 +4,6 @@ the number of random cases per row, and date conversions between the two librari
 KEZ_CROSSCHECK_SEED replays a run (its seed is printed with every failure); KEZ_CROSSCHECK_CASES
 raises the counts: a plain number N multiplies every row's count by N, "x=N" sets each row to N cases.
 """
-import datetime
 import os
 import random
 import sys
@@ -36,6 +35,9 @@ def _case_setting():
 
 MULTIPLIER, FIXED_COUNT = _case_setting()
 
+# Without the peer the rows cannot even be imported: only the file that reports the skip is kept.
+collect_ignore_glob = ["test_[!p]*.py"] if QL_ERROR is not None else []
+
 
 def cases(base):
     """The number of random cases of a row whose CI count is `base` (at least 200 in CI)."""
@@ -47,15 +49,6 @@ def cases(base):
 def pytest_report_header(config):
     return (f"kez cross-checks: seed {SEED} (KEZ_CROSSCHECK_SEED={SEED} replays it), "
             f"case multiplier {MULTIPLIER}{'' if FIXED_COUNT is None else f', {FIXED_COUNT} cases a row'}")
-
-
-def pytest_collection_modifyitems(config, items):
-    if QL_ERROR is None:
-        return
-    skip = pytest.mark.skip(reason=f"QuantLib cannot be imported ({QL_ERROR}): the cross-checks against it "
-                                   "did not run; install it with scripts/setup.sh")
-    for item in items:
-        item.add_marker(skip)
 
 
 def pytest_terminal_summary(terminalreporter, exitstatus, config):

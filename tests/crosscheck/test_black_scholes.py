@@ -15,7 +15,6 @@ digits to differences of rounded terms. The library's normal density uses pi to 
 with QuantLib to 1e-9 of the sum of its terms only. Implied volatilities: the solver's own stop, a price gap under its
 tolerance, so the volatility is compared to within that gap over the vega.
 """
-import datetime
 import math
 
 import QuantLib as ql

@@ -6,7 +6,8 @@ forward-rate compounding, fixed on the period start, no fixing lag): QuantLib's 
 index with no fixing days whose tenor is the floating period, on the same calendar. Both legs are
 generated forward from the start date without the end-of-month rule, dates rolled Following, the
 stub at the end. Curves are zero curves, continuous rates interpolated linearly on ActActISDA time
-(QuantLib ZeroCurve), one for estimation and one for discounting. Seasoned swaps take the past
+(QuantLib ZeroCurve), one for estimation and one for discounting (discount-factor curves, log-linear,
+= QuantLib's DiscountCurve, only in the row of their known PV01 fault). Seasoned swaps take the past
 fixings of every reset before the reference date; forward-starting swaps start up to five years on.
 PV01 is the library's figure per 1% from a central difference of +-1bp parallel zero-rate shifts of
 both curves: 100 x (NPV(+1bp) - NPV(-1bp)) / 2, the same shifts applied to QuantLib's pillars.
@@ -15,6 +16,7 @@ Tolerance 1e-10 relative to the notional (closed forms on identical discount fac
 import datetime
 import itertools
 import json
+import math
 
 import pytest
 import QuantLib as ql
@@ -37,18 +39,26 @@ def zero_pillars(rng, ref, last):
 
 
 class Curve:
-    """The same zero curve in both libraries, shiftable in parallel."""
+    """The same zero curve in both libraries, shiftable in parallel: continuous zero rates linear on
+    ActActISDA time, or (discount_factors) log-linear discount factors through the same pillars."""
 
-    def __init__(self, ref, pillars, rates, shift=0.0):
+    def __init__(self, ref, pillars, rates, shift=0.0, discount_factors=False):
         self.ref, self.pillars, self.rates = ref, pillars, [r + shift for r in rates]
-        self.mine = kez.MYieldCurve(kd(ref), json.dumps([kd(d) for d in pillars]), json.dumps(self.rates), 366, 1, 2)
-        self.peer = ql.ZeroCurve([qd(ref)] + [qd(d) for d in pillars], [self.rates[0]] + self.rates, ACTACT,
-                                 ql.NullCalendar(), ql.Linear(), ql.Continuous)
+        self.discount_factors = discount_factors
+        variable, method = (2, 4) if discount_factors else (1, 2)
+        self.mine = kez.MYieldCurve(kd(ref), json.dumps([kd(d) for d in pillars]), json.dumps(self.rates), 366,
+                                    variable, method)
+        if discount_factors:
+            factors = [math.exp(-r * ACTACT.yearFraction(qd(ref), qd(d))) for r, d in zip(self.rates, pillars)]
+            self.peer = ql.DiscountCurve([qd(ref)] + [qd(d) for d in pillars], [1.0] + factors, ACTACT)
+        else:
+            self.peer = ql.ZeroCurve([qd(ref)] + [qd(d) for d in pillars], [self.rates[0]] + self.rates, ACTACT,
+                                     ql.NullCalendar(), ql.Linear(), ql.Continuous)
         self.peer.enableExtrapolation()
         self.handle = ql.YieldTermStructureHandle(self.peer)
 
     def shifted(self, bp):
-        return Curve(self.ref, self.pillars, self.rates, bp * 1e-4)
+        return Curve(self.ref, self.pillars, self.rates, bp * 1e-4, self.discount_factors)
 
 
 def swap_case(rng, negative_coupon=False):
@@ -115,13 +125,14 @@ def pays_on_reference_date(case, schedule):
     return any(datetime.date(d.year(), d.month(), d.dayOfMonth()) == case["ref"] for d in schedule)
 
 
-def drawn_swaps(rng, n, negative_coupon=False):
+def drawn_swaps(rng, n, negative_coupon=False, discount_factors=False):
     while n:
         case = swap_case(rng, negative_coupon)
         kcal, qcal = calendars(kez, case["holidays"])
         ql.Settings.instance().evaluationDate = qd(case["ref"])
-        est = Curve(case["ref"], *zero_pillars(rng, case["ref"], case["end"]))
-        disc = est if rng.random() < 0.5 else Curve(case["ref"], *zero_pillars(rng, case["ref"], case["end"]))
+        est = Curve(case["ref"], *zero_pillars(rng, case["ref"], case["end"]), 0.0, discount_factors)
+        disc = est if rng.random() < 0.5 else Curve(case["ref"], *zero_pillars(rng, case["ref"], case["end"]), 0.0,
+                                                    discount_factors)
         past = past_fixings(case, qcal, rng)
         mine, peer, schedule = build_pair(case, kcal, qcal, est, disc, past)
         fixed_dates = ql.Schedule(qd(case["start"]), qd(case["end"]), ql.Period(PERIODS[case["fixed_freq"]], ql.Months),
@@ -160,8 +171,18 @@ def test_fair_rate(rng):
 
 
 def test_pv01(rng):
+    compare_pv01(rng, False, cases(200))
+
+
+@pytest.mark.xfail(strict=True, reason="BumpCurve on discount-factor curves shifts the discount factors, not the "
+                                       "zero rates (PV01 and DV01 wrong on variable-2 curves)")
+def test_pv01_on_discount_factor_curves(rng):
+    compare_pv01(rng, True, 20)
+
+
+def compare_pv01(rng, discount_factors, n):
     m = Mismatches("PV01")
-    for case, kcal, qcal, est, disc, past, mine, peer in drawn_swaps(rng, cases(200)):
+    for case, kcal, qcal, est, disc, past, mine, peer in drawn_swaps(rng, n, False, discount_factors):
         values = []
         for bp in (1, -1):
             e = est.shifted(bp)

@@ -13,7 +13,6 @@ start + k periods (not chained), all dates adjusted by the same rule. A long stu
 merged into the period next to it (QuantLib builds no long stubs by itself).
 """
 import datetime
-import json
 
 import pytest
 import QuantLib as ql
