@@ -7,11 +7,12 @@ AccrualBias.NoBias, ForwardsInCouponPeriod.Piecewise). Where they coincide: quar
 protection from the day after the trade (the trade at least a day before the valuation date here),
 curve time Act365Fixed, a flat continuous discount rate, survival probabilities log-linear between
 pillars (a piecewise flat hazard rate), queried within the last pillar: past it the library keeps
-the survival probability flat where QuantLib keeps the hazard rate. Trades and valuations keep out
-of the second half of the quarter months, where the first period's accrual-on-default window of the
-library's rule is not pinned down here (single-period swaps traded there differ by up to 3e-4).
+the survival probability flat where QuantLib keeps the hazard rate. Trades keep clear of the days
+around the 20th of a quarter month, where the library's first premium date (the first quarter date
+strictly after the day after the trade) and QuantLib's schedule start differ by design.
 - Contingent leg: against QuantLib's default leg, 1e-9 relative to the notional.
-- Fee leg: the library's rule differs from QuantLib's in the premium accrued at default: its rate per
+- Fee leg: the library's rule differs from QuantLib's in the premium accrued at default, and a
+  swap of a single period pays on its unadjusted maturity: its rate per
   year is the period premium (Act360 to the inclusive end, plus a day) over the Act365Fixed length of
   the period to its inclusive end, one day shorter than QuantLib's. It is compared with the hand
   formula of that rule on a flat hazard rate (a single quote): sum of premium x Q(end) x DF(payment)
@@ -24,8 +25,8 @@ library's rule is not pinned down here (single-period swaps traded there differ 
 - Hazard-rate bootstraps of several quotes: survival probabilities against QuantLib's
   PiecewiseFlatHazardRate on SpreadCdsHelpers with the same engine. The accrual rule above (windows
   opening a day early, a rate per 365-day year of the inclusive period) moves each solved hazard a
-  little, up to a few 1e-4 in the survival probability over thirty years: this row's tolerance is
-  1e-3 relative, and the exact rule is held by the fee-leg row.
+  little, up to about 1.3e-4 in the survival probability over thirty years: this row's tolerance is
+  3e-4 relative, and the exact rule is held by the fee-leg row.
 """
 import datetime
 import math
@@ -40,12 +41,16 @@ DC365 = ql.Actual365Fixed()
 
 
 def imm_after(d, months):
+    """The first 20th of a quarter month on or after the date `months` months on."""
     q = qd(d) + ql.Period(months, ql.Months)
-    return datetime.date(q.year(), ((q.month() + 2) // 3) * 3, 20)
+    year, month = q.year(), ((q.month() + 2) // 3) * 3
+    if month == q.month() and q.dayOfMonth() > 20:
+        year, month = (year + 1, 3) if month == 12 else (year, month + 3)
+    return datetime.date(year, month, 20)
 
 
 def clear_of_imm(d):
-    return not (d.month % 3 == 0 and d.day >= 15) and not (d.month % 3 == 2 and d.day >= 28)
+    return not (d.month % 3 == 0 and 15 <= d.day <= 25) and not (d.month % 3 == 2 and d.day >= 28)
 
 
 def peer_cds(trade, maturity, spread, notional):
@@ -103,7 +108,9 @@ def hand_fee_leg(c, schedule, h):
         start = dates[i]
         last = i == len(dates) - 2
         end = c["maturity"] if last else dates[i + 1] - datetime.timedelta(days=1)
-        pay = adjust.adjust(qd(dates[i + 1]), ql.Following)
+        # A swap of one period pays on its maturity as it stands, by the library's rule (its date list is
+        # the maturity alone); otherwise payments roll Following.
+        pay = qd(dates[i + 1]) if len(dates) == 2 else adjust.adjust(qd(dates[i + 1]), ql.Following)
         if pay <= qd(val):
             continue  # paid before the valuation date
         premium = n * s * ((end - start).days + 1) / 360.0
@@ -172,7 +179,7 @@ def test_hazard_rate_bootstraps(rng):
             m.error(c, "bootstrap", error)
             continue
         for d, got in zip(queries, survival):
-            m.rel(c | {"query": d}, "survival probability", got, curve.survivalProbability(qd(d)), 1e-3, 1.0)
+            m.rel(c | {"query": d}, "survival probability", got, curve.survivalProbability(qd(d)), 3e-4, 1.0)
     m.check()
 
 
