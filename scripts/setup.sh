@@ -27,6 +27,11 @@ if ! python3 -c "import pytest" 2>/dev/null; then
   echo "setup: installing pytest"
   python3 -m pip install -q pytest 2>/dev/null || python3 -m pip install -q --break-system-packages pytest
 fi
+# The peer library of the cross-check suite (tests/crosscheck); the library itself never links it.
+if ! python3 -c "import QuantLib" 2>/dev/null; then
+  echo "setup: installing QuantLib (Python wheel, tests only)"
+  python3 -m pip install -q QuantLib==1.44 2>/dev/null || python3 -m pip install -q --break-system-packages QuantLib==1.44
+fi
 
 export CCACHE_BASEDIR="$root"
 if [ ! -f "$build/build.ninja" ] || [ -n "${KEZ_CMAKE_ARGS:-}" ]; then

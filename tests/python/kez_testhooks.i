@@ -11,6 +11,7 @@
 %{
 #include "TestHooks.hpp"
 #include "EnumerationTexts.hpp"
+#include "CrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -30,3 +31,4 @@
 
 %include "TestHooks.hpp"
 %include "EnumerationTexts.hpp"
+%include "CrossCheckHooks.hpp"

@@ -1,0 +1,81 @@
+"""Shared pieces of the cross-checks against QuantLib: the peer's import, the seeded random source,
+the number of random cases per row, and date conversions between the two libraries.
+
+KEZ_CROSSCHECK_SEED replays a run (its seed is printed with every failure); KEZ_CROSSCHECK_CASES
+raises the counts: a plain number N multiplies every row's count by N, "x=N" sets each row to N cases.
+"""
+import os
+import random
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+try:
+    import QuantLib as ql  # noqa: F401
+    QL_ERROR = None
+except ImportError as error:  # pragma: no cover - depends on the machine
+    QL_ERROR = str(error)
+
+SEED = int(os.environ.get("KEZ_CROSSCHECK_SEED") or random.SystemRandom().randrange(1, 2**31))
+
+
+def _case_setting():
+    text = os.environ.get("KEZ_CROSSCHECK_CASES", "").strip()
+    if not text:
+        return 1.0, None
+    try:
+        if text.startswith("x="):
+            return 1.0, int(text[2:])
+        return float(text), None
+    except ValueError:
+        raise pytest.UsageError(f"KEZ_CROSSCHECK_CASES must be a number or x=N, not {text!r}")
+
+
+MULTIPLIER, FIXED_COUNT = _case_setting()
+
+# Without the peer the rows cannot even be imported: only the file that reports the skip is kept.
+collect_ignore_glob = ["test_[!p]*.py"] if QL_ERROR is not None else []
+
+
+def cases(base):
+    """The number of random cases of a row whose CI count is `base` (at least 200 in CI)."""
+    if FIXED_COUNT is not None:
+        return FIXED_COUNT
+    return max(1, int(round(base * MULTIPLIER)))
+
+
+def pytest_report_header(config):
+    return (f"kez cross-checks: seed {SEED} (KEZ_CROSSCHECK_SEED={SEED} replays it), "
+            f"case multiplier {MULTIPLIER}{'' if FIXED_COUNT is None else f', {FIXED_COUNT} cases a row'}")
+
+
+def pytest_terminal_summary(terminalreporter, exitstatus, config):
+    if QL_ERROR is not None:
+        terminalreporter.write_line(f"CROSS-CHECKS SKIPPED: QuantLib cannot be imported ({QL_ERROR})", red=True)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.when == "call" and report.failed:
+        report.sections.append(("cross-check seed", f"replay with KEZ_CROSSCHECK_SEED={SEED} "
+                                                     f"(row seed {row_seed(item.nodeid)})"))
+
+
+def row_seed(nodeid):
+    # Each row draws from its own stream, so that adding a row leaves the others' cases unchanged.
+    return (SEED * 1000003 + sum((i + 1) * ord(c) for i, c in enumerate(nodeid))) % (2**63)
+
+
+@pytest.fixture
+def rng(request):
+    """A random source of the row, seeded from the run's seed and the test's id."""
+    return random.Random(row_seed(request.node.nodeid))
+
+
+def pytest_sessionfinish(session, exitstatus):
+    if exitstatus == pytest.ExitCode.NO_TESTS_COLLECTED:
+        session.exitstatus = pytest.ExitCode.TESTS_FAILED

@@ -1,0 +1,254 @@
+#include "CrossCheckHooks.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include "CurveHandles.hpp"
+#include "kez/bonds/AmortizingBond.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/CreditDefaultSwapLegs.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/math/BSVanilla.hpp"
+#include "kez/overnight/OvernightIndexSwap.hpp"
+#include "kez/overnight/OvernightRateCurve.hpp"
+#include "kez/overnight/OvernightRateLinkedLeg.hpp"
+#include "kez/swaps/FloatingLeg.hpp"
+#include "kez/persistence/ValueEncoding.hpp"
+#include "kez/persistence/WrittenObjectList.hpp"
+#include "kez/math/HistVols.hpp"
+#include "kez/rateoptions/SabrCalibration.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+
+namespace kezhooks {
+
+namespace {
+
+std::vector<kez::Date> datesOf(const std::vector<std::string>& texts) {
+    std::vector<kez::Date> dates;
+    dates.reserve(texts.size());
+    for (const std::string& t : texts) dates.emplace_back(t);
+    return dates;
+}
+
+// An overnight index swap filled through its flat-key-map reader, as a stored one is read.
+kez::OvernightIndexSwapPtr overnightSwap(const kez::Date& start, const kez::Date& end, double rate, int periodMonths,
+                                         const kez::DayCounter& dayCount, const kez::Calendar& calendar,
+                                         const std::string& tenor) {
+    std::vector<std::string> dates{start.ToISOString()};
+    for (int k = 1; periodMonths > 0; ++k) {
+        const kez::Date d = calendar.Adjust(start.Advance(k * periodMonths, kez::Months), kez::Following);
+        if (d >= end) break;
+        dates.push_back(d.ToISOString());
+    }
+    dates.push_back(end.ToISOString());
+    kez::FlatMap map;
+    map["oi_s1:m_dates"] = dates;
+    map["oi_s2:m_dates"] = dates;
+    map["oi:m_settlementDate"] = {start.ToISOString()};
+    map["oi:m_valueDate"] = {start.ToISOString()};
+    map["oi:m_dayCount"] = {dayCount.ToString()};
+    map["oi:m_tenor"] = {tenor};
+    map["oi:m_notional"] = {kez::NumberToText(1.0)};
+    map["oi:m_fixedRate"] = {kez::NumberToText(rate)};
+    map["oi:m_currency"] = {"USD"};
+    map["oi:m_adjusterRule"] = {"Following"};
+    auto swap = boost::make_shared<kez::OvernightIndexSwap>();
+    kez::WrittenObjectList list;
+    swap->fromMap(map, list, "");
+    *swap->m_businessDayCalendar = calendar;
+    return swap;
+}
+
+// The curve solved (tolerance 1e-12) from overnight index swaps starting on the reference date.
+boost::shared_ptr<kez::OvernightRateCurve> overnightCurve(const kez::Date& reference,
+                                                          const boost::shared_ptr<kez::Calendar>& calendar,
+                                                          const kez::DayCounter& dayCount,
+                                                          const std::vector<std::string>& oisEnds,
+                                                          const std::vector<double>& oisRates, int periodMonths) {
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    for (std::size_t i = 0; i < oisEnds.size(); ++i)
+        set->add(overnightSwap(reference, kez::Date(oisEnds[i]), oisRates.at(i), periodMonths, dayCount, *calendar,
+                               std::to_string(i + 1) + "Y"));
+    return boost::make_shared<kez::OvernightRateCurve>(
+        reference, set, 2, std::vector<int>{0}, 10, std::vector<kez::Date>(), std::vector<kez::Date>(),
+        std::vector<double>(), std::vector<kez::Date>(), kez::YieldCurvePtr(), kez::YieldCurvePtr(),
+        kez::YieldCurvePtr(), kez::YieldCurvePtr(), 1.0, kez::OvernightRateCurve::OverrideMap(),
+        std::vector<kez::Date>(), calendar, dayCount, true, 0.0, 1e-12, false);
+}
+
+} // namespace
+
+std::map<std::string, double> bsVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf,
+                                        double S) {
+    const kez::BSVanilla calc(type, K, sigma, T, Td, rd, rf, S);
+    return {{"price", calc.Price()}, {"delta", calc.Delta(true)}, {"gamma", calc.Gamma()},
+            {"vega", calc.Vega()},   {"theta", calc.Theta()},     {"rho", calc.Rho()}};
+}
+
+double bsImpliedVolatility(int type, double S, double T, double Td, double K, double rf, double rd, double price,
+                           double upper, double tolerance, int iterationLimit) {
+    return kez::BSVanilla::VolImpliedFromPrice(type, S, T, Td, K, rf, rd, price, upper, tolerance, iterationLimit);
+}
+
+std::vector<double> sabrVolatilities(const std::vector<double>& strikes, double forward, double expiry, double alpha,
+                                     double rho, double nu, double beta, double shift, bool normal) {
+    std::vector<double> vols;
+    for (double k : strikes) vols.push_back(kez::sabrVolatility(k, forward, expiry, alpha, rho, nu, beta, shift, normal));
+    return vols;
+}
+
+std::vector<double> historicalVolatilities(const std::string& referenceDate, const std::vector<std::string>& dates,
+                                           const std::vector<double>& quotes, int sampleNum, int model,
+                                           int returnType, double annualFactor, double lambda,
+                                           int interpolationMethod, int dayCounter,
+                                           const std::vector<std::string>& queryDates) {
+    const kez::HistVols vols("crosscheck", kez::Date(referenceDate), datesOf(dates), quotes, sampleNum, model,
+                             returnType, annualFactor, lambda, interpolationMethod, kez::DayCounter(dayCounter));
+    return vols.GetVols(datesOf(queryDates));
+}
+
+std::map<std::string, double> fixedRateBondFigures(const std::string& settlement, const std::string& maturity,
+                                                   int frequency, double coupon, int dayCounter, double yield,
+                                                   double dirtyPrice, void* curveHandle) {
+    kez::FixedRateBond bond(boost::make_shared<kez::Calendar>(), kez::Date(settlement), kez::Date(maturity),
+                            static_cast<kez::Frequency>(frequency), coupon, kez::DayCounter(dayCounter));
+    std::map<std::string, double> out{{"accrued", bond.AccruedInterest()},
+                                      {"dirty", bond.DirtyPrice(yield)},
+                                      {"clean", bond.CleanPrice(yield)},
+                                      {"yield", bond.Yield(dirtyPrice)}};
+    if (curveHandle) {
+        const boost::shared_ptr<kez::YieldCurve> curve = kez::curveFromHandle(curveHandle, "fixedRateBondFigures", false);
+        out["curve price"] = bond.Price(curve);
+    }
+    return out;
+}
+
+double fixedRateBondZSpread(const std::string& settlement, const std::string& maturity, int frequency, double coupon,
+                            int dayCounter, double yield, void* curveHandle) {
+    kez::FixedRateBond bond(boost::make_shared<kez::Calendar>(), kez::Date(settlement), kez::Date(maturity),
+                            static_cast<kez::Frequency>(frequency), coupon, kez::DayCounter(dayCounter));
+    return bond.ZSpread(yield, kez::curveFromHandle(curveHandle, "fixedRateBondZSpread", false));
+}
+
+std::map<std::string, double> chnBondFigures(const std::string& settlement, const std::string& maturity,
+                                             const std::string& issue, int frequency, double coupon, int dayCounter,
+                                             double yield, double dirtyPrice) {
+    kez::FixedRateBond bond(kez::Date(settlement), kez::Date(maturity), static_cast<kez::Frequency>(frequency), coupon,
+                            kez::INTEREST, kez::Date(issue), 100.0, kez::DayCounter(dayCounter));
+    return {{"accrued", bond.AccruedInterestCHN()},
+            {"dirty", bond.dirtyPriceFromYieldCHN(yield, true, 0, true)},
+            {"yield", bond.YieldFromDirtyPriceCHN(dirtyPrice, true)},
+            {"duration", bond.DurationCHN(yield)},
+            {"modified duration", bond.MDurationCHN(yield)},
+            {"convexity", bond.ConvexityCHN(yield)},
+            {"pvbp", bond.PVBPCHN(yield)}};
+}
+
+std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                          int dayCounter, const std::vector<std::string>& oisEnds,
+                                          const std::vector<double>& oisRates, int periodMonths,
+                                          const std::vector<std::string>& queryDates, const std::string& swapStart,
+                                          const std::string& swapEnd, double swapRate,
+                                          const std::vector<std::string>& fixingDates,
+                                          const std::vector<double>& fixingRates) {
+    const kez::Date reference(referenceDate);
+    auto calendar = boost::make_shared<kez::Calendar>();
+    calendar->AddHolidays(datesOf(holidays));
+    const kez::DayCounter dayCount(dayCounter);
+    const auto curve = overnightCurve(reference, calendar, dayCount, oisEnds, oisRates, periodMonths);
+    std::vector<double> out;
+    for (const kez::Date& d : datesOf(queryDates)) out.push_back(curve->DiscountFactor(d));
+    const auto swap = overnightSwap(kez::Date(swapStart), kez::Date(swapEnd), swapRate, periodMonths, dayCount,
+                                    *calendar, "1Y");
+    // A seasoned swap is valued from the reference date.
+    if (swap->m_settlementDate < reference) swap->m_settlementDate = reference;
+    swap->m_priceWithHistoricalFixings = true;
+    const std::vector<kez::Date> fixings = datesOf(fixingDates);
+    for (std::size_t i = 0; i < fixings.size(); ++i) swap->m_historicalFixings[fixings[i]] = fixingRates.at(i);
+    const kez::YieldCurve& c = *curve;
+    out.push_back(swap->FixedLegPrice(c));
+    out.push_back(swap->FloatLegPrice(c, c));
+    return out;
+}
+
+std::map<std::string, double> amortisingBondFigures(const std::string& settlement, const std::string& maturity,
+                                                    const std::string& issue, int frequency, double coupon,
+                                                    const std::vector<std::string>& principalDates,
+                                                    const std::vector<double>& fractions, double yield,
+                                                    double dirtyPrice, void* curveHandle) {
+    std::vector<kez::PrincipalEntry> principal;
+    const std::vector<kez::Date> dates = datesOf(principalDates);
+    for (std::size_t i = 0; i < dates.size(); ++i) principal.push_back({dates[i], fractions.at(i)});
+    kez::AmortizingBond bond(boost::make_shared<kez::Calendar>(), kez::Date(settlement), kez::Date(maturity),
+                             kez::Date(issue), static_cast<kez::Frequency>(frequency), coupon,
+                             kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, principal, {}, 0, 0, true, false,
+                             false, false, kez::Actual);
+    std::map<std::string, double> out{{"dirty", bond.dirtyPriceFromYieldCHN(yield, true, 0, true)},
+                                      {"accrued", bond.AccruedInterestCHN()},
+                                      {"yield", bond.YieldFromDirtyPriceCHN(dirtyPrice, true)},
+                                      {"duration", bond.DurationCHN(yield)},
+                                      {"curve price", bond.Price(kez::curveFromHandle(curveHandle,
+                                                                                      "amortisingBondFigures", false))}};
+    const std::vector<double> payments = bond.Payments();
+    for (std::size_t i = 0; i < payments.size(); ++i) out["payment " + std::to_string(i)] = payments[i];
+    return out;
+}
+
+std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, const std::string& tradeDate,
+                                             const std::string& maturityDate, double spread, double recovery,
+                                             double notional, double rate, const std::vector<std::string>& quoteEnds,
+                                             const std::vector<double>& quoteSpreads,
+                                             const std::vector<std::string>& queryDates) {
+    const kez::Date valuation(valuationDate);
+    auto discount = boost::make_shared<kez::YieldCurve>(valuation, std::vector<kez::Date>{valuation + 30000},
+                                                        std::vector<double>{rate}, kez::Continuous, 2, 4);
+    discount->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    const auto calendar = boost::make_shared<kez::Calendar>();
+    const kez::DayCounter act360(kez::DayCounter::Act360);
+    auto set = boost::make_shared<kez::CalibrationSet>();
+    const std::vector<kez::Date> ends = datesOf(quoteEnds);
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        set->add(boost::make_shared<kez::CreditDefaultSwap>(1e7, valuation, ends[i], valuation, quoteSpreads.at(i),
+                                                            recovery, calendar, act360, 1, "quote"));
+    const auto credit = boost::make_shared<kez::CreditCurve>(valuation, set, discount, 4, 4);
+    const kez::CreditDefaultSwap swap(notional, kez::Date(tradeDate), kez::Date(maturityDate), valuation, spread,
+                                      recovery, calendar, act360, 1, "test");
+    std::vector<double> out{swap.m_feeLeg->ExactPV(credit, discount), swap.m_contingentLeg->ExactPV(credit, discount)};
+    for (const kez::Date& d : datesOf(queryDates)) out.push_back(credit->NoDefaultProbability(d));
+    return out;
+}
+
+std::vector<double> overnightLinkedRates(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                         int dayCounter, const std::vector<std::string>& oisEnds,
+                                         const std::vector<double>& oisRates, const std::vector<std::string>& starts,
+                                         const std::vector<std::string>& ends, bool compounding, double margin,
+                                         const std::vector<std::string>& fixingDates,
+                                         const std::vector<double>& fixingRates) {
+    const kez::Date reference(referenceDate);
+    auto calendar = boost::make_shared<kez::Calendar>();
+    calendar->AddHolidays(datesOf(holidays));
+    const kez::DayCounter dayCount(dayCounter);
+    const kez::YieldCurvePtr curve = overnightCurve(reference, calendar, dayCount, oisEnds, oisRates, 12);
+    std::map<kez::Date, double> fixings;
+    const std::vector<kez::Date> fixingDays = datesOf(fixingDates);
+    for (std::size_t i = 0; i < fixingDays.size(); ++i) fixings[fixingDays[i]] = fixingRates.at(i);
+    std::vector<double> rates;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::vector<double> faces(2, 1e6);
+        const kez::FloatingLeg floating(
+            reference, kez::Schedule(std::vector<kez::Date>{kez::Date(starts[i]), kez::Date(ends.at(i))}), 1, faces,
+            dayCount, {margin}, false, calendar, {kez::Period("1W")}, 0, -99.0, -99.0, false, 0, 0, {}, -1, false,
+            true, 0, 0, nullptr, nullptr, false, false, kez::COMP_NONE, kez::STUB_NONE, kez::STUBRATE_CLOSEST,
+            kez::Following, false, false, kez::NoFrequency, dayCount);
+        kez::OvernightRateLinkedLeg leg(floating, compounding, 0, fixings);
+        leg.Price(curve, curve);
+        rates.push_back(leg.m_computedRates.at(0));
+    }
+    return rates;
+}
+
+} // namespace kezhooks

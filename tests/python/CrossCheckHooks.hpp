@@ -1,0 +1,91 @@
+#pragma once
+
+// Entry points of kez_testhooks for the cross-checks against QuantLib (tests/crosscheck): each
+// builds one library object from plain numbers and date texts and returns what it computes, for
+// the parts of the library that the Python module does not expose. Dates are "YYYY-MM-DD" texts.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kezhooks {
+
+// Black-Scholes calculator (type 0 call, 1 put; T expiry time, Td payment time): "price", "delta"
+// (plain spot delta), "gamma", "vega", "theta", "rho".
+std::map<std::string, double> bsVanilla(int type, double K, double sigma, double T, double Td, double rd, double rf,
+                                        double S);
+// The volatility implied from a price by the calculator's solver.
+double bsImpliedVolatility(int type, double S, double T, double Td, double K, double rf, double rd, double price,
+                           double upper, double tolerance, int iterationLimit);
+
+// SABR volatilities at the strikes (shifted when shift is not 0; normal volatilities when normal).
+std::vector<double> sabrVolatilities(const std::vector<double>& strikes, double forward, double expiry, double alpha,
+                                     double rho, double nu, double beta, double shift, bool normal);
+
+// Historical volatilities of dated prices read at the query dates (without the floor).
+std::vector<double> historicalVolatilities(const std::string& referenceDate, const std::vector<std::string>& dates,
+                                           const std::vector<double>& quotes, int sampleNum, int model,
+                                           int returnType, double annualFactor, double lambda,
+                                           int interpolationMethod, int dayCounter,
+                                           const std::vector<std::string>& queryDates);
+
+// A fixed-rate bond of the general form (unadjusted schedule on an empty calendar, face 100) and its
+// figures: "accrued", "dirty" and "clean" from the yield, "yield" from the dirty price given, and,
+// on the curve behind the handle, "curve price".
+std::map<std::string, double> fixedRateBondFigures(const std::string& settlement, const std::string& maturity,
+                                                   int frequency, double coupon, int dayCounter, double yield,
+                                                   double dirtyPrice, void* curveHandle);
+// The Z-spread of that bond at the yield over the curve behind the handle.
+double fixedRateBondZSpread(const std::string& settlement, const std::string& maturity, int frequency, double coupon,
+                            int dayCounter, double yield, void* curveHandle);
+// The same bond under the CHN conventions (coupon type 3, value date the issue date): "accrued",
+// "dirty" from the yield, "yield" from the dirty price given, "duration", "modified duration",
+// "convexity", "pvbp".
+std::map<std::string, double> chnBondFigures(const std::string& settlement, const std::string& maturity,
+                                             const std::string& issue, int frequency, double coupon, int dayCounter,
+                                             double yield, double dirtyPrice);
+
+// An overnight-rate curve solved (tolerance 1e-12) from overnight index swaps starting on the reference
+// date, on a calendar of weekends and the given holidays: discount factors at the query dates, then
+// the fixed and floating leg values of a further swap on that curve, priced with the past fixings.
+// Swap periods run every periodMonths months from the start (rolled Following), the end last.
+std::vector<double> overnightCurveAndSwap(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                          int dayCounter, const std::vector<std::string>& oisEnds,
+                                          const std::vector<double>& oisRates, int periodMonths,
+                                          const std::vector<std::string>& queryDates, const std::string& swapStart,
+                                          const std::string& swapEnd, double swapRate,
+                                          const std::vector<std::string>& fixingDates,
+                                          const std::vector<double>& fixingRates);
+
+// The period rates of one-period overnight-linked legs (no rate cut-off, paid at the period end, the
+// curve's day count, weekends and the holidays) on the curve of the overnight swaps above: the
+// compounded rate or the day-weighted average, plus the margin; past fixings feed the days before
+// the reference date.
+std::vector<double> overnightLinkedRates(const std::string& referenceDate, const std::vector<std::string>& holidays,
+                                         int dayCounter, const std::vector<std::string>& oisEnds,
+                                         const std::vector<double>& oisRates, const std::vector<std::string>& starts,
+                                         const std::vector<std::string>& ends, bool compounding, double margin,
+                                         const std::vector<std::string>& fixingDates,
+                                         const std::vector<double>& fixingRates);
+
+// An amortising bond (face 100, Act365Fixed, no coupon resets, interest on the outstanding
+// principal, unadjusted dates) repaying the fractions on the dates: "dirty", "accrued", "yield" (from
+// the dirty price given), "duration" under the CHN conventions, and "curve price" on the curve behind
+// the handle, then "payment <i>" for every flow.
+std::map<std::string, double> amortisingBondFigures(const std::string& settlement, const std::string& maturity,
+                                                    const std::string& issue, int frequency, double coupon,
+                                                    const std::vector<std::string>& principalDates,
+                                                    const std::vector<double>& fractions, double yield,
+                                                    double dirtyPrice, void* curveHandle);
+
+// A credit curve (survival probabilities interpolated log-linearly, variable 4 and method 4) solved
+// from credit default swaps traded on the valuation date (convention 1, Act360, weekends only, the
+// given recovery) on a flat continuous Act365Fixed discount rate (discount factors log-linear); then a further swap on it:
+// [fee leg, contingent leg (both exact), survival probabilities at the query dates...].
+std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, const std::string& tradeDate,
+                                             const std::string& maturityDate, double spread, double recovery,
+                                             double notional, double rate, const std::vector<std::string>& quoteEnds,
+                                             const std::vector<double>& quoteSpreads,
+                                             const std::vector<std::string>& queryDates);
+
+} // namespace kezhooks
