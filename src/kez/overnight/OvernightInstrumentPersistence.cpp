@@ -239,22 +239,42 @@ FlatMap IBFuture::toMap(WrittenObjectList& list, std::string prefix) const {
 
 void IBFuture::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "ib");
-    loadBaseFromMap(map, list, P + "_ci");
     const std::string k = P + ":";
-    readFlatDate(map, k + "m_startDate", m_startDate);
-    readFlatDate(map, k + "m_meetingDateInMaturityMonth", m_meetingDateInMaturityMonth);
-    readFlatDate(map, k + "m_firstBusinessDayOfNextMonth", m_firstBusinessDayOfNextMonth);
-    readFlatDate(map, k + "m_lastTradingDate", m_lastTradingDate);
-    readFlatDate(map, k + "m_finalSettlementDate", m_finalSettlementDate);
-    readFlatNumber(map, k + "m_yield", m_yield);
-    readFlatNumber(map, k + "m_price", m_price);
-    readFlatNumber(map, k + "m_cashRateAtStartOfMonth", m_cashRateAtStartOfMonth);
-    readFlatNumber(map, k + "m_changeInCashRateAtMeetingDate", m_changeInCashRateAtMeetingDate);
-    readFlatNumber(map, k + "m_notional", m_notional);
-    readFlatNumber(map, k + "m_yearFracFor30Days", m_yearFracFor30Days);
+    // Read aside: the future changes only when the whole map was read.
+    Date startDate = m_startDate, meetingDate = m_meetingDateInMaturityMonth,
+         nextMonth = m_firstBusinessDayOfNextMonth, lastTrading = m_lastTradingDate,
+         finalSettlement = m_finalSettlementDate;
+    double yield = m_yield, price = m_price, cashRate = m_cashRateAtStartOfMonth,
+           change = m_changeInCashRateAtMeetingDate, notional = m_notional, yearFraction = m_yearFracFor30Days;
     int lag = m_lagLastTradingToFinalSettlement;
-    if (readFlatInteger(map, k + "m_lagLastTradingToFinalSettlement", lag)) m_lagLastTradingToFinalSettlement = lag;
-    readFlatText(map, k + "m_currency", m_currency);
+    std::string currency = m_currency;
+    readFlatDate(map, k + "m_startDate", startDate);
+    readFlatDate(map, k + "m_meetingDateInMaturityMonth", meetingDate);
+    readFlatDate(map, k + "m_firstBusinessDayOfNextMonth", nextMonth);
+    readFlatDate(map, k + "m_lastTradingDate", lastTrading);
+    readFlatDate(map, k + "m_finalSettlementDate", finalSettlement);
+    readFlatNumber(map, k + "m_yield", yield);
+    readFlatNumber(map, k + "m_price", price);
+    readFlatNumber(map, k + "m_cashRateAtStartOfMonth", cashRate);
+    readFlatNumber(map, k + "m_changeInCashRateAtMeetingDate", change);
+    readFlatNumber(map, k + "m_notional", notional);
+    readFlatNumber(map, k + "m_yearFracFor30Days", yearFraction);
+    readFlatInteger(map, k + "m_lagLastTradingToFinalSettlement", lag);
+    readFlatText(map, k + "m_currency", currency);
+    loadBaseFromMap(map, list, P + "_ci");
+    m_startDate = startDate;
+    m_meetingDateInMaturityMonth = meetingDate;
+    m_firstBusinessDayOfNextMonth = nextMonth;
+    m_lastTradingDate = lastTrading;
+    m_finalSettlementDate = finalSettlement;
+    m_yield = yield;
+    m_price = price;
+    m_cashRateAtStartOfMonth = cashRate;
+    m_changeInCashRateAtMeetingDate = change;
+    m_notional = notional;
+    m_yearFracFor30Days = yearFraction;
+    m_lagLastTradingToFinalSettlement = lag;
+    m_currency = std::move(currency);
 }
 
 } // namespace kez
