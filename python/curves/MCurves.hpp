@@ -40,9 +40,11 @@ public:
     MYieldCurve(const MYieldCurve&) = delete;
     MYieldCurve& operator=(const MYieldCurve&) = delete;
 
-    // Handle of a new curve, the pillar values shifted; the curve belongs to nobody.
+    // Handle of a new curve, the pillar values shifted; the curve lives while the handle or a
+    // wrapper built on it does.
     void* BumpCurve(double shift);
-    // Handle of a copy whose reference and value dates are the date; the copy belongs to nobody.
+    // Handle of a copy whose reference and value dates are the date; the copy lives while the
+    // handle or a wrapper built on it does.
     void* CloneCurve(const std::string& date);
     double DiscountFactor(double time);
     double DiscountFactor(const std::string& date, int dayCounter = -1);
@@ -108,7 +110,8 @@ public:
     double Carry(int dayCounter, int frequency, const std::string& start, const std::string& maturity);
     double Roll(const std::string& horizon, const std::string& maturity);
     double Roll(int dayCounter, int frequency, const std::string& horizon, const std::string& maturity);
-    // Handle of a copy whose reference and value dates are the date; the copy belongs to nobody.
+    // Handle of a copy whose reference and value dates are the date; the copy lives while the
+    // handle or a wrapper built on it does.
     void* CloneCurve(const std::string& date);
     // The reference date as "YYYY/MM/DD".
     const char* GetRefDate();

@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <map>
 #include <vector>
 
 #include "kez/bonds/BondFuture.hpp"
@@ -19,6 +20,8 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/overnight/IBFuture.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
+#include "kez/overnight/OvernightRateLinkedLeg.hpp"
+#include "kez/overnight/OvernightRateLinkedSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
 #include "kez/persistence/Persistence.hpp"
 #include "kez/swaps/BasisSwap.hpp"
@@ -151,6 +154,28 @@ boost::shared_ptr<ObjectInterface> crossCurrencySpreadCurve() {
                                                         market, market, market, 1.25);
 }
 
+// An overnight leg compounding daily against a term leg, as a basis swap's legs.
+boost::shared_ptr<ObjectInterface> overnightLinkedLeg() {
+    const BasisSwap plain = BasisTerms().build();
+    return boost::make_shared<OvernightRateLinkedLeg>(*plain.m_baseLeg, true, -2,
+                                                      std::map<Date, double>{{ymd(2025, 1, 14), 0.031}});
+}
+
+boost::shared_ptr<ObjectInterface> overnightLinkedSwap() {
+    const BasisSwap plain = basisSwap();
+    WrittenObjectList list;
+    FlatMap map = OvernightRateLinkedLeg(*plain.m_baseLeg, true, 0, {}).toMap(list, "ls_vb");
+    mergeFlatMap(map, plain.m_termLeg->toMap(list, "ls_vt"));
+    map["ls:m_settlementDate"] = {"2025-01-15"};
+    map["ls:m_baseFrequency"] = {"Quarterly"};
+    map["ls:m_termFrequency"] = {"Quarterly"};
+    map["ls:m_notional"] = {"1000000"};
+    map["ls_ci:m_tenor"] = {"2Y"};
+    auto swap = boost::make_shared<OvernightRateLinkedSwap>();
+    loadFromMap(*swap, map);
+    return swap;
+}
+
 FuzzSubject subject(const char* name, Make sample, Make target, bool map = true, bool tree = true) {
     return FuzzSubject{name, std::move(sample), std::move(target), useGenerically, map, tree};
 }
@@ -197,6 +222,8 @@ std::vector<FuzzSubject> swapSubjects() {
         subject("kez::BasisSwap", copyOf(basisSwap), blank<BasisSwap>()),
         subject("kez::CrossCurrencySwap", copyOf(crossCurrencySwap), blank<CrossCurrencySwap>()),
         // The inflation swaps have the flat key map form only.
+        subject("kez::OvernightRateLinkedLeg", overnightLinkedLeg, blank<OvernightRateLinkedLeg>()),
+        subject("kez::OvernightRateLinkedSwap", overnightLinkedSwap, blank<OvernightRateLinkedSwap>()),
         subject("kez::ZeroCouponInflationSwap", copyOf(zeroCouponSwap), blank<ZeroCouponInflationSwap>(), true, false),
         subject("kez::PeriodOnPeriodInflationSwap", copyOf(periodSwap), blank<PeriodOnPeriodInflationSwap>(), true,
                 false),
