@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
@@ -123,6 +124,15 @@ std::vector<FuzzSubject> timeAndCurveSubjects() {
                                 false, false, true, true, Date(), false));
                         },
                         blankOf<Schedule>, useGenerically});
+    subjects.push_back({"kez::GenericCurve",
+                        [] {
+                            auto curve = boost::make_shared<GenericCurve>();
+                            curve->m_times = {0.5, 1.0, 5.0};
+                            curve->m_variables = {0.02, 0.025, 0.03};
+                            curve->m_label = "generic";
+                            return boost::shared_ptr<ObjectInterface>(curve);
+                        },
+                        blankOf<GenericCurve>, useGenerically});
     subjects.push_back({"kez::YieldCurve", [] { return boost::shared_ptr<ObjectInterface>(flatYieldCurve(0.03)); },
                         blankOf<YieldCurve>, useGenerically});
     subjects.push_back({"kez::SwapCurve",

@@ -198,6 +198,15 @@ std::vector<FuzzSubject> instrumentSubjects() {
                 },
                 blank<ForwardRateAgreement>()),
         subject("kez::IBFuture", ibFuture, blank<IBFuture>()),
+        subject("kez::CalibrationInstrument",
+                [] {
+                    auto instrument = boost::make_shared<CalibrationInstrument>();
+                    instrument->m_label = "3M";
+                    instrument->m_tenor = Period("3M");
+                    instrument->m_currency = "EUR";
+                    return boost::shared_ptr<ObjectInterface>(instrument);
+                },
+                blank<CalibrationInstrument>()),
         subject("kez::FXForwardPoint",
                 made<FXForwardPoint>(kRef, kSpot, kSpot, k3M, 59.0, 60.0, 61.0, 59.5, 60.25, 61.5, 10000.0, true,
                                      std::string("3M")),
