@@ -3,6 +3,9 @@
 // and fifteen annual swaps (quarterly floating legs); the curve, the FRA, the swaps and their
 // floating legs share one calendar that the object store holds, so it is written once in full
 // and by reference after that.
+// The nested-curve rows save a chain of swap curves, each pricing its swaps on the next one: the
+// flat keys of a curve n levels down carry n member suffixes, so the document grows with the
+// square of the depth, and a save should take time in proportion to what it writes.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -111,5 +114,33 @@ void BM_SwapCurveLoadTree(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwapCurveLoadTree)->Unit(benchmark::kMillisecond);
+
+// A chain of `depth` swap curves, each with a couple of pillars, the first holding the next as
+// its discount curve.
+boost::shared_ptr<SwapCurve> nestedCurves(int depth) {
+    boost::shared_ptr<SwapCurve> next;
+    for (int level = 0; level < depth; ++level) {
+        auto curve = boost::make_shared<SwapCurve>();
+        curve->m_referenceDate = kRef;
+        curve->m_isCurveBootstrapped = {false, false, false, false};
+        curve->m_yieldCurvesForSwapPricing = {next, nullptr, nullptr, nullptr};
+        curve->m_pillarLabels = {"1Y", "2Y"};
+        curve->m_pillarDates = {Date(15, 1, 2026), Date(15, 1, 2027)};
+        next = curve;
+    }
+    return next;
+}
+
+void BM_NestedSwapCurvesSaveMap(benchmark::State& state) {
+    const auto curve = nestedCurves(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(saveToMap(*curve).size());
+}
+BENCHMARK(BM_NestedSwapCurvesSaveMap)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
+
+void BM_NestedSwapCurvesSaveTree(benchmark::State& state) {
+    const auto curve = nestedCurves(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(saveToPtree(*curve).size());
+}
+BENCHMARK(BM_NestedSwapCurvesSaveTree)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
 
 } // namespace

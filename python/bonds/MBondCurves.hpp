@@ -100,9 +100,11 @@ public:
     double ParRate(const std::string& date);
     // The reference date as "YYYY/MM/DD".
     const char* GetReferenceDate();
-    // Handle of a new bond curve, every pillar value shifted; it belongs to nobody.
+    // Handle of a new bond curve, every pillar value shifted; the curve lives while the handle or a
+    // wrapper built on it does.
     void* BumpCurve(double shift);
-    // Handle of the curve rebuilt at the date; it belongs to nobody.
+    // Handle of the curve rebuilt at the date; the curve lives while the handle or a wrapper built
+    // on it does.
     void* CloneCurve(const std::string& date);
 
     // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
@@ -24,7 +23,8 @@ template <class T>
 struct KeeperRegistry {
     std::mutex mutex;
     std::unordered_map<const T*, boost::weak_ptr<T>> keepers;
-    std::vector<boost::shared_ptr<T>> orphans;
+    // By handle: the holds that releaseOrphan lets go of.
+    std::unordered_map<const void*, boost::shared_ptr<T>> orphans;
 
     static KeeperRegistry& instance() {
         // Never destroyed: keepers may still go while the process exits.
@@ -101,12 +101,28 @@ boost::shared_ptr<T> keptFromHandle(void* handle, const char* where, bool nullAl
 template <class T>
 void* handOutOrphanOf(T* object) {
     boost::shared_ptr<T> keeper = keepOwned(object);
+    void* handle = handOutKept(keeper);
+    if (handle != nullptr) {
+        KeeperRegistry<T>& r = KeeperRegistry<T>::instance();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.orphans[handle] = keeper;
+    }
+    return handle;
+}
+
+template <class T>
+void releaseOrphanOf(void* handle) noexcept {
+    boost::shared_ptr<T> released;
     {
         KeeperRegistry<T>& r = KeeperRegistry<T>::instance();
         std::lock_guard<std::mutex> lock(r.mutex);
-        r.orphans.push_back(keeper);
+        const auto it = r.orphans.find(handle);
+        if (it == r.orphans.end()) return;
+        released = std::move(it->second);
+        r.orphans.erase(it);
     }
-    return handOutKept(keeper);
+    // Let go of outside the lock: the keeper's deleter takes it.
+    released.reset();
 }
 
 } // namespace
@@ -122,6 +138,8 @@ boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, b
 }
 
 void* handOutOrphan(YieldCurve* curve) { return handOutOrphanOf(curve); }
+
+void releaseOrphan(void* handle) noexcept { releaseOrphanOf<YieldCurve>(handle); }
 
 boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve) { return keepOwned(curve); }
 

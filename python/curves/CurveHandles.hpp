@@ -39,8 +39,27 @@ void* handOutCurve(const boost::shared_ptr<YieldCurve>& keeper);
 // keeper when nullAllowed, else std::invalid_argument; a stale, foreign or mistyped handle raises
 // the registry's error naming `where`.
 boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, bool nullAllowed);
-// A curve that belongs to nobody (BumpCurve, CloneCurve): kept for the rest of the process.
+// A curve that belongs to nobody (BumpCurve, CloneCurve): kept until releaseOrphan is called with
+// its handle, and after that for as long as a wrapper or a shared-pointer object holds it.
 void* handOutOrphan(YieldCurve* curve);
+// Lets go of the hold that handOutOrphan took; a handle that holds nothing changes nothing.
+void releaseOrphan(void* handle) noexcept;
+
+// What the handle of a curve handed out to nobody carries in Python: the handle object holds one,
+// and the curve goes when the handle object and every wrapper on the curve are gone. A handle kept
+// after that (its number copied elsewhere) is refused as stale.
+class CurveHandleLease {
+public:
+#ifndef SWIG
+    explicit CurveHandleLease(void* handle) noexcept : m_handle(handle) {}
+#endif
+    ~CurveHandleLease() { releaseOrphan(m_handle); }
+    CurveHandleLease(const CurveHandleLease&) = delete;
+    CurveHandleLease& operator=(const CurveHandleLease&) = delete;
+
+private:
+    void* m_handle;
+};
 
 // The same for FX forward-points curves, recorded as FXForwardPointsCurve.
 boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve);

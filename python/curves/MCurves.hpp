@@ -41,9 +41,11 @@ public:
     MYieldCurve& operator=(const MYieldCurve&) = delete;
 
     // Handle of a new curve whose continuous zero rate at every pillar is moved by the shift
-    // (decimal, 0.0001 for a basis point), whatever variable the curve stores; it belongs to nobody.
+    // (decimal, 0.0001 for a basis point), whatever variable the curve stores; the curve lives while
+    // the handle or a wrapper built on it does.
     void* BumpCurve(double shift);
-    // Handle of a copy whose reference and value dates are the date; the copy belongs to nobody.
+    // Handle of a copy whose reference and value dates are the date; the copy lives while the
+    // handle or a wrapper built on it does.
     void* CloneCurve(const std::string& date);
     double DiscountFactor(double time);
     double DiscountFactor(const std::string& date, int dayCounter = -1);
@@ -109,7 +111,8 @@ public:
     double Carry(int dayCounter, int frequency, const std::string& start, const std::string& maturity);
     double Roll(const std::string& horizon, const std::string& maturity);
     double Roll(int dayCounter, int frequency, const std::string& horizon, const std::string& maturity);
-    // Handle of a copy whose reference and value dates are the date; the copy belongs to nobody.
+    // Handle of a copy whose reference and value dates are the date; the copy lives while the
+    // handle or a wrapper built on it does.
     void* CloneCurve(const std::string& date);
     // The reference date as "YYYY/MM/DD".
     const char* GetRefDate();

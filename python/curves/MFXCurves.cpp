@@ -1,5 +1,6 @@
 #include "MFXCurves.hpp"
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,22 @@ Calendar checkedCalendar(void* handle, const char* text) {
 
 const char* const kCalendarError = "MFXForwardPointsCurve: calendar type error! Expected Calendar*";
 
+constexpr const char* kConstructor = "MFXForwardPointsCurve::MFXForwardPointsCurve";
+
+// A spot that is not a positive number would give a curve whose outrights and implied rates are
+// finite but meaningless.
+void requireSpot(double spot) {
+    if (!(std::isfinite(spot) && spot > 0.0))
+        KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve: spot must be a finite number above 0, not ", spot);
+}
+
+// 0 takes the pair's scale.
+void requireScaleFactor(double scaleFactor) {
+    if (!(std::isfinite(scaleFactor) && scaleFactor >= 0.0))
+        KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve: scaleFactor must be a finite number, 0 or above, not ",
+                    scaleFactor);
+}
+
 const char* dashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("-")); }
 
 struct PairDays {
@@ -59,6 +76,8 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(void* curve)
 MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, const char* tenors, const char* points,
                                              double spot, int interpolation, void* calendar, double scaleFactor) {
     Calendar held = checkedCalendar(calendar, kCalendarError);
+    requireSpot(spot);
+    requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(reference, arguments::tenors(tenors, "tenors"),
                                                   arguments::numbers(points), spot, interpolation, std::move(held),
@@ -69,6 +88,8 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, c
                                              double spot, int interpolation, void* calendar, const std::string& pair,
                                              double scaleFactor) {
     Calendar held = checkedCalendar(calendar, kCalendarError);
+    requireSpot(spot);
+    requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(reference, arguments::tenors(tenors, "tenors"),
                                                   arguments::numbers(points), spot, interpolation, std::move(held),
@@ -79,6 +100,8 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, c
                                              const char* tenors, int interpolation, void* calendar, double spot,
                                              double scaleFactor) {
     Calendar held = checkedCalendar(calendar, kCalendarError);
+    requireSpot(spot);
+    requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(reference, arguments::numbers(outrights),
                                                   arguments::tenors(tenors, "tenors"), interpolation,
@@ -96,6 +119,9 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(void* leg1, void* leg2, void* calen
         pointsFromHandle(leg2, "MFXForwardPointsCurve::MFXForwardPointsCurve (leg2)", false);
     Calendar held;
     if (calendar != nullptr) held = checkedCalendar(calendar, "MFXForwardPointsCurve cross: calendar type error");
+    // A spot not above 0 asks for the legs' cross; one that is not a number asks for nothing.
+    if (!std::isfinite(spot)) KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve cross: spot must be a finite number, not ", spot);
+    requireScaleFactor(scaleFactor);
     const Date reference = (referenceDate == nullptr || referenceDate[0] == '\0') ? Date() : Date(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(*first, *second, std::move(held), reference,
                                                   crossPair == nullptr ? std::string() : std::string(crossPair),

@@ -23,7 +23,8 @@ public:
     explicit MFXForwardPointsCurve(const FXForwardPointsCurveSharedPtr& curve);
     // The curve behind a live handle, shared.
     explicit MFXForwardPointsCurve(void* curve);
-    // Points at tenors; a scale factor of 0 takes the pair's.
+    // Points at tenors; a scale factor of 0 takes the pair's. The spot must be a number above 0 and
+    // the scale factor a number not below 0 (these forms raise naming them otherwise).
     MFXForwardPointsCurve(const std::string& referenceDate, const char* tenors, const char* points, double spot,
                           int interpolation, void* calendar, double scaleFactor);
     MFXForwardPointsCurve(const std::string& referenceDate, const char* tenors, const char* points, double spot,
@@ -31,7 +32,8 @@ public:
     // Outright forwards at tenors, turned into points.
     MFXForwardPointsCurve(const std::string& referenceDate, const char* outrights, const char* tenors,
                           int interpolation, void* calendar, double spot, double scaleFactor);
-    // The cross of two pair curves sharing a currency; a spot not above 0 is implied by the legs.
+    // The cross of two pair curves sharing a currency; a spot not above 0 is implied by the legs, a
+    // spot or scale factor that is not a number is refused.
     MFXForwardPointsCurve(void* leg1, void* leg2, void* calendar = nullptr, const char* referenceDate = nullptr,
                           const char* crossPair = nullptr, double scaleFactor = 0.0, double spot = 0.0);
 

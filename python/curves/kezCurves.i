@@ -12,6 +12,30 @@
 %ignore kez::handOutCurve;
 %ignore kez::curveFromHandle;
 %ignore kez::handOutOrphan;
+%ignore kez::releaseOrphan;
+%rename(_CurveHandleLease) kez::CurveHandleLease;
+%feature("docstring") kez::CurveHandleLease
+"The hold that the handle of a curve handed out to nobody (BumpCurve, CloneCurve) carries; it is made
+with the handle and let go of with it, never from Python.";
+
+// The handle of a curve handed out to nobody carries a lease on the curve (as the "this" object
+// appended to it), so that dropping the handle object lets the curve go once no wrapper holds it.
+// It is still a plain void* handle wherever one is passed.
+%typemap(out) void* BumpCurve, void* CloneCurve {
+    $result = SWIG_NewPointerObj($1, SWIGTYPE_p_void, 0);
+    if ($result != NULL && $1 != NULL) {
+        PyObject* lease = SWIG_NewPointerObj(new kez::CurveHandleLease($1), $descriptor(kez::CurveHandleLease*),
+                                             SWIG_POINTER_OWN | SWIG_POINTER_NOSHADOW);
+        PyObject* appended = lease != NULL ? SwigPyObject_append($result, lease) : NULL;
+        Py_XDECREF(lease);
+        if (appended == NULL) {
+            Py_DECREF($result);
+            $result = NULL;
+            SWIG_fail;
+        }
+        Py_DECREF(appended);
+    }
+}
 // The points-curve keepers are declared beside the yield-curve ones: hidden before that header is read,
 // or they come out as module functions handing Python bare shared pointers it cannot free.
 %ignore kez::keepPoints;

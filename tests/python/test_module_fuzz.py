@@ -30,7 +30,13 @@ SEED = int(os.environ.get("KEZ_FUZZ_SEED", "20261217"))
 RANDOM_CALLS = int(os.environ.get("KEZ_FUZZ_RANDOM", "25"))  # random mixes per overload
 PROBES = int(os.environ.get("KEZ_FUZZ_PROBES", "40"))  # objects built from hostile input queried per recipe
 ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
-CALL_LIMIT = 30.0  # seconds all calls to one overload may take before the child counts it as a hang
+# The sanitizers slow every call several times over (ThreadSanitizer most: there the swaption cube's
+# answer for the longest lists alone took past half a minute, with no race); their runs get more time
+# before the calls to one overload count as a hang, and the child more time in all.
+SANITIZED = any(name in os.environ.get("LD_PRELOAD", "") for name in ("asan", "tsan"))
+# Seconds all calls to one overload may take before the child counts it as a hang.
+CALL_LIMIT = 30.0 * (6 if SANITIZED else 1)
+CHILD_LIMIT = 600 * (3 if SANITIZED else 1)
 KIB = 1 << 10
 REF = "2025-01-15"
 
@@ -47,6 +53,8 @@ TEXTS = ["", " ", "\x00", "\ud800", "NaN", "%s%n", "x" * (256 * KIB), "USD/CNY",
 WRONG = [None, 1.5, b"x", [], {}, object(), 3j]
 INTS = [0, 1, -1, 2, 3, 4, 12, 366, 367, 2**31 - 1, 2**31, -(2**31), -(2**31) - 1, 2**63, 2**64, -(2**63) - 1, True]
 NAN = float("nan")
+BOND_MATURITIES = '["2026-01-15","2027-01-15"]'
+CREDIT_QUOTES = json.dumps({f"{k}Y": 100.0 for k in range(1, 6)})
 DOUBLES = [0.0, -0.0, -1.0, 5e-324, 1e-300, 1e308, -1e308, NAN, float("inf"), float("-inf"), 1e6, -1e6, 2.0**63]
 BOOLS = [True, False, 0, 1, 2, -1]
 
@@ -216,8 +224,16 @@ def child(progress_path):
     schedule = kez.MSchedule("2025-01-15", "2030-01-15", 4, cal, 2, False, False, False, False, True, True, "", False)
     day_counter = kez.MDayCounter(1)
     dates = kez.MDateFuntion()
+    bond_curve = kez.MBondCurve(REF, 0, 0, 6, BOND_MATURITIES, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", True, "[]",
+                                "[]", cal)
+    bond_data = kez.MFixedRateBondCurveData(REF, BOND_MATURITIES, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", 6, True,
+                                            "[]", "[]", cal)
+    spread_curve = kez.MBondSpreadCurve(curve.getHandler(), REF, bond_curve.getHandler())
+    credit = kez.MCreditCurve(REF, CREDIT_QUOTES, curve, 0.4, 3, 2)
+    bond = kez.MBond(REF, "2027-01-15", 1, 0.03, 3, REF, 100.0, 1)
     zoo = [cal, usd_cal, curve, other, convention, swap_curve, swap, points, parametric, strip, cap, caplet, cube,
-           option, basis, fixed_leg, float_leg, xccy, calibration, *builders, schedule, day_counter, dates]
+           option, basis, fixed_leg, float_leg, xccy, calibration, *builders, schedule, day_counter, dates,
+           bond_curve, bond_data, spread_curve, credit, bond]
 
     # Handles and objects of things that are gone, and objects disposed of.
     gone = []
@@ -425,6 +441,14 @@ def child(progress_path):
                                                               usd_cal]),
         ("MSchedule", kez.MSchedule, ["2025-01-15", "2030-01-15", 4, cal, 2, False, False, False, False, True, True,
                                       "", False]),
+        ("MBondCurve", kez.MBondCurve, [REF, 0, 0, 6, BOND_MATURITIES, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", True,
+                                        "[]", "[]", cal]),
+        ("MBondCurve", kez.MBondCurve, [REF, "[1,2,5]", 0, 2, None, 6, "[]", "[0.97,0.94,0.86]", "[]"]),
+        ("MFixedRateBondCurveData", kez.MFixedRateBondCurveData,
+         [REF, BOND_MATURITIES, "[1,1]", "[0.025,0.03]", "[0.028,0.032]", 6, True, "[]", "[]", cal]),
+        ("MBondSpreadCurve", kez.MBondSpreadCurve, [h, REF, bond_curve.getHandler()]),
+        ("MCreditCurve", kez.MCreditCurve, [REF, CREDIT_QUOTES, curve, 0.4, 3, 2]),
+        ("MBond", kez.MBond, [REF, "2027-01-15", 1, 0.03, 3, REF, 100.0, 1]),
     ]
     for label, target, base in recipes:
         signature = [(value_kind(v), name_for(v), None) for v in base]
@@ -514,7 +538,7 @@ def test_every_call_returns_or_raises(tmp_path):
     env = dict(os.environ)
     try:
         done = subprocess.run([sys.executable, os.path.abspath(__file__), str(progress)], capture_output=True,
-                              text=True, timeout=600, env=env)
+                              text=True, timeout=CHILD_LIMIT, env=env)
     except subprocess.TimeoutExpired:
         pytest.fail(f"the child hung in {progress.read_text(errors='replace')[:500]}")
     in_progress = progress.read_text(errors="replace")[:500] if progress.exists() else "(none)"

@@ -224,6 +224,7 @@ ReportTable BondCurve::Report() const { return YieldCurve::Report(); }
 boost::shared_ptr<YieldCurve> BondCurve::Clone() const { return boost::make_shared<BondCurve>(*this); }
 
 double BondCurve::InterpolatedValue(double t) const {
+    if (std::isnan(t)) return t;
     if (m_hasZeroRates && !m_zeroRateInterpolation.Y.empty()) return m_zeroRateInterpolation.Interpolate(t);
     return YieldCurve::InterpolatedValue(t);
 }

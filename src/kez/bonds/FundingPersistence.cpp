@@ -6,7 +6,8 @@
 // left to the receiving future. Every key is optional in both forms.
 // Loan or deposit: its priceable-object part under "<prefix>_po", the calendar as a member object
 // under "<prefix>_ca", the calculation schedule under "<prefix>_sc", then its values (default
-// prefix "ld"); in the tree every child but the calendar is required.
+// prefix "ld"); in the tree every child but the calendar is required. The calendar may be left out
+// only when the loan read into holds one.
 //
 // Reading: every value is read aside, then the priceable-object part reads, and only then the
 // object takes what was read; a failure leaves it as it was. A number that does not read is an
@@ -242,6 +243,8 @@ void LoanAndDepos::fromMap(const FlatMap& map, WrittenObjectList& list, std::str
     prefix = effectivePrefix(prefix, "ld");
     LoanTerms read(*this);
     readMember(prefix + "_ca", [&] { loadMemberObjectFromMap(read.calendar, map, list, prefix + "_ca"); });
+    // Every date step of a loan needs its calendar, which one never built does not hold.
+    requireValidMember(read.calendar != nullptr, prefix + "_ca");
     if (hasMemberEntries(map, prefix + "_sc")) {
         Schedule schedule;
         schedule.fromMap(map, list, prefix + "_sc");
@@ -300,6 +303,7 @@ void LoanAndDepos::fromPtree(const ptree& tree, WrittenObjectList& list) {
     // The calendar is the one optional child; a node that is there must read.
     if (const auto node = tree.get_child_optional(exact("m_calendar")))
         readMember("m_calendar", [&] { loadMemberObjectFromPtree(read.calendar, *node, list, "m_calendar"); });
+    requireValidMember(read.calendar != nullptr, "m_calendar");
     read.fixingRate = treeNumber(tree, "m_fixingRate");
     read.rateOrMargin = treeNumber(tree, "m_rateOrMargin");
     read.notional = treeNumber(tree, "m_notional");

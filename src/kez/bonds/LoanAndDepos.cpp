@@ -70,6 +70,7 @@ double LoanAndDepos::periodRate(const Date& s, const Date& e, bool last, const Y
     if (!m_isFloatingRate) return m_rateOrMargin;
     if (s < m_settlement) return m_rateOrMargin + m_fixingRate;
     if (!estimation) return m_rateOrMargin;
+    if (!m_calendar) KEZ_FAIL("LoanAndDepos: no calendar to find the ends of the fixing periods on");
     if (!last || m_fixingPeriods.empty()) {
         const Date end = m_calendar->AddPeriod(s, tenor, true, true);
         return m_rateOrMargin + estimation->ForwardRate(s, end, m_dayCounter, false, NoFrequency);

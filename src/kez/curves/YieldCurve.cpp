@@ -352,6 +352,8 @@ boost::shared_ptr<YieldCurve> YieldCurve::Clone() const { return boost::shared_p
 boost::shared_ptr<YieldCurve> YieldCurve::CloneAsYieldCurve() const { return Clone(); }
 
 double YieldCurve::InterpolatedValue(double t) const {
+    // NaN fails every comparison below and would read as a time before the first pillar.
+    if (std::isnan(t)) return t;
     if (m_isParametricCurve && m_parametricForm) return m_parametricForm->Rate(t);
     if (m_isImpliedCurve && m_impliedBaseCurve && m_impliedFxPointsCurve) {
         if (t <= 0.0) return 0.0;

@@ -53,6 +53,14 @@ void failUnreadable(const std::string& key, const std::string& text) {
     KEZ_FAIL("Entry ", key, ": \"", text, "\" can not be read: ", currentFailureText());
 }
 
+void failUnprintable(const std::string& text) { KEZ_FAIL(text); }
+
+void requireValidMember(bool valid, const std::string& key) {
+    if (!valid)
+        KEZ_FAIL("Entry ", key, " is required: the document does not hold it and the object read into has no "
+                 "valid value for it");
+}
+
 ptree::path_type exact(const std::string& name) { return ptree::path_type(name, '\0'); }
 
 const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {

@@ -80,12 +80,32 @@ void putFlag(ptree& tree, const std::string& name, bool value);
 
 [[noreturn]] void failUnreadable(const std::string& key, const std::string& text);
 
+// The text of a member that a printer of Enumerations.hpp gives. Those printers fail with a bare
+// std::string (an object never built, say, holds 0 where no member has it); a writer passes that
+// failure on as Error with the same text.
+template <typename Print>
+std::string printedName(Print print);
+[[noreturn]] void failUnprintable(const std::string& text);
+
+// A member whose key a flat key map may leave out only when the object read into already holds a
+// valid value: `valid` tells whether the value that the read leaves is one. Error naming the key.
+void requireValidMember(bool valid, const std::string& key);
+
 template <typename Parse>
 auto readNamed(const std::string& text, const std::string& key, Parse parse) -> decltype(parse(text)) {
     try {
         return parse(text);
     } catch (...) {
         failUnreadable(key, text);
+    }
+}
+
+template <typename Print>
+std::string printedName(Print print) {
+    try {
+        return print();
+    } catch (const std::string& text) {
+        failUnprintable(text);
     }
 }
 

@@ -144,11 +144,18 @@ FlatMap OvernightRateLinkedLeg::toMap(WrittenObjectList& list, std::string prefi
 
 void OvernightRateLinkedLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "li");
-    FloatingLeg::fromMap(map, list, P + "_vi");
-    readFlatFlag(map, P + ":m_compounding", m_compounding);
+    // The leg's own values are read aside first; the floating part changes the leg only when it
+    // read whole, and the own values are set after it.
+    bool compounding = m_compounding;
     int cutOff = m_rateCutOff;
-    if (readFlatInteger(map, P + ":m_rateCutOff", cutOff)) m_rateCutOff = cutOff;
-    readDateMap(map, P + ":m_pastFixings", m_pastFixings);
+    std::map<Date, double> fixings = m_pastFixings;
+    readFlatFlag(map, P + ":m_compounding", compounding);
+    readFlatInteger(map, P + ":m_rateCutOff", cutOff);
+    readDateMap(map, P + ":m_pastFixings", fixings);
+    FloatingLeg::fromMap(map, list, P + "_vi");
+    m_compounding = compounding;
+    m_rateCutOff = cutOff;
+    m_pastFixings = std::move(fixings);
 }
 
 ptree OvernightRateLinkedLeg::toPtree(WrittenObjectList& list) const {
@@ -205,6 +212,15 @@ FlatMap OvernightRateLinkedSwap::toMap(WrittenObjectList& list, std::string pref
 
 void OvernightRateLinkedSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     const std::string P = effectivePrefix(prefix, "ls");
+    // Read into a copy and taken over only when the whole map read, as the tree reader does.
+    LoadScope scope(&list);
+    OvernightRateLinkedSwap read(*this);
+    read.readFromMap(map, list, P);
+    OvernightRateLinkedSwap::operator=(read);
+    scope.commit();
+}
+
+void OvernightRateLinkedSwap::readFromMap(const FlatMap& map, WrittenObjectList& list, const std::string& P) {
     GeneralSwap::fromMap(map, list, P + "_gs");
     loadBaseFromMap(map, list, P + "_ci");
     // Each leg is read aside and taken only when it read whole; the overnight side is recorded.

@@ -130,6 +130,8 @@ protected:
     OvernightRateLinkedSwap& operator=(const OvernightRateLinkedSwap&) = default;
 
 private:
+    // The flat key map reader proper, run on a copy that fromMap takes over when it read whole.
+    void readFromMap(const FlatMap& map, WrittenObjectList& list, const std::string& prefix);
     Date resetDate(const Date& date) const;
     double legPrice(FloatingLeg& leg, const Curve& estimation, const Curve& discount) const;
 };

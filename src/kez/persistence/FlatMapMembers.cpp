@@ -1,6 +1,7 @@
 #include "kez/persistence/FlatMapMembers.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "kez/core/Error.hpp"
 
@@ -11,11 +12,23 @@ void mergeFlatMap(FlatMap& into, const FlatMap& from) {
 }
 
 void mergeFlatMap(FlatMap& into, FlatMap&& from) {
-    if (into.empty()) {
-        into.swap(from);
+    if (into.size() >= from.size()) {
+        into.merge(from);
         return;
     }
-    into.merge(from);
+    // An owner merges the whole map of a member into its own few entries, level by level, so
+    // moving the larger map's nodes would make a deep document cost the square of its size: the
+    // smaller map's nodes go into the larger one instead, its entries still winning.
+    into.swap(from);
+    for (auto it = from.begin(); it != from.end();) {
+        const auto at = into.lower_bound(it->first);
+        if (at != into.end() && at->first == it->first) {
+            std::swap(at->second, it->second);
+            ++it;
+        } else {
+            into.insert(at, from.extract(it++));
+        }
+    }
 }
 
 bool hasMemberEntries(const FlatMap& map, const std::string& key) {

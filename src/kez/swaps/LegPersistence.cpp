@@ -70,6 +70,36 @@ RateStubMethod readStubMethod(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToRateStubMethod(t); });
 }
 
+// The texts of the enumerated members; a value outside the enumeration fails as Error.
+std::string payReceiveText(std::int32_t value) {
+    return printedName([value] { return PayReceiveTypeToString(static_cast<PayReceiveType>(value)); });
+}
+std::string paymentTypeText(std::int32_t value) {
+    return printedName([value] { return PaymentTypeToString(static_cast<PaymentType>(value)); });
+}
+std::string compoundingText(CompoundingType value) {
+    return printedName([value] { return CompoundingTypeToString(value); });
+}
+std::string stubText(RateStub value) {
+    return printedName([value] { return RateStubToString(value); });
+}
+std::string stubMethodText(RateStubMethod value) {
+    return printedName([value] { return RateStubMethodToString(value); });
+}
+
+// Whether a member that a read leaves can be written again.
+template <typename Print>
+bool printable(Print print) {
+    try {
+        print();
+        return true;
+    } catch (const std::string&) {
+        return false;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 // A default period has the empty text; it is written so and read back as a default period.
 Period periodFromText(const std::string& text, const std::string& key) {
     return text.empty() ? Period() : readPeriod(text, key);
@@ -209,8 +239,8 @@ FlatMap SwapLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     map[prefix + ":m_settlementDate"] = {m_settlementDate.ToString("-")};
     map[prefix + ":m_maturityDate"] = {m_maturityDate.ToString("-")};
     map[prefix + ":m_dayCounter"] = {m_dayCounter.ToString()};
-    map[prefix + ":m_payReceiveType"] = {PayReceiveTypeToString(static_cast<PayReceiveType>(m_payReceiveType))};
-    map[prefix + ":m_paymentType"] = {PaymentTypeToString(static_cast<PaymentType>(m_paymentType))};
+    map[prefix + ":m_payReceiveType"] = {payReceiveText(m_payReceiveType)};
+    map[prefix + ":m_paymentType"] = {paymentTypeText(m_paymentType)};
     map[prefix + ":m_frequency"] = {FrequencyToString(static_cast<Frequency>(m_frequency))};
     map[prefix + ":m_faceValues"] = numberTexts(m_faceValues);
     map[prefix + ":m_computedRates"] = numberTexts(m_computedRates);
@@ -240,6 +270,12 @@ void SwapLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::string p
     v.computedRates = flatNumbersOr(map, prefix + ":m_computedRates", v.computedRates);
     v.multiCurveSpreadAdjFlows = flatNumbersOr(map, prefix + ":m_multiCurveSpreadAdjFlows", v.multiCurveSpreadAdjFlows);
     v.calcPeriodYearFractions = flatNumbersOr(map, prefix + ":m_calcPeriodYearFractions", v.calcPeriodYearFractions);
+    // A leg that was never built holds no pay/receive type (nor, perhaps, payment type or
+    // frequency): a map may leave those out only when the leg read into has them.
+    requireValidMember(printable([&] { return payReceiveText(v.payReceiveType); }), prefix + ":m_payReceiveType");
+    requireValidMember(printable([&] { return paymentTypeText(v.paymentType); }), prefix + ":m_paymentType");
+    requireValidMember(printable([&] { return FrequencyToString(static_cast<Frequency>(v.frequency)); }),
+                       prefix + ":m_frequency");
     PriceableObject::fromMap(map, list, prefix + "_po");
     setValues(*this, std::move(v));
     scope.commit();
@@ -253,8 +289,8 @@ ptree SwapLeg::toPtree(WrittenObjectList& list) const {
     putText(tree, "m_settlementDate", m_settlementDate.ToString("-"));
     putText(tree, "m_maturityDate", m_maturityDate.ToString("-"));
     putText(tree, "m_dayCounter", m_dayCounter.ToString());
-    putText(tree, "m_payReceiveType", PayReceiveTypeToString(static_cast<PayReceiveType>(m_payReceiveType)));
-    putText(tree, "m_paymentType", PaymentTypeToString(static_cast<PaymentType>(m_paymentType)));
+    putText(tree, "m_payReceiveType", payReceiveText(m_payReceiveType));
+    putText(tree, "m_paymentType", paymentTypeText(m_paymentType));
     putText(tree, "m_frequency", FrequencyToString(static_cast<Frequency>(m_frequency)));
     AppendTree(tree, "m_faceValues", numberVectorNode(m_faceValues));
     AppendTree(tree, "m_computedRates", numberVectorNode(m_computedRates));
@@ -487,9 +523,9 @@ FlatMap FloatingLeg::toMap(WrittenObjectList& list, std::string prefix) const {
     map[prefix + ":m_fixingSpread"] = {NumberToText(m_fixingSpread)};
     map[prefix + ":m_fixingWeight"] = {NumberToText(m_fixingWeight)};
     map[prefix + ":m_lastRateEndDate"] = {m_lastRateEndDate.ToString("-")};
-    map[prefix + ":m_compoundingMethod"] = {CompoundingTypeToString(m_compoundingMethod)};
-    map[prefix + ":m_stubType"] = {RateStubToString(m_stubType)};
-    map[prefix + ":m_stubMethod"] = {RateStubMethodToString(m_stubMethod)};
+    map[prefix + ":m_compoundingMethod"] = {compoundingText(m_compoundingMethod)};
+    map[prefix + ":m_stubType"] = {stubText(m_stubType)};
+    map[prefix + ":m_stubMethod"] = {stubMethodText(m_stubMethod)};
     mergeFlatMap(map, saveMemberObjectToMap(m_fixingCalendar, list, prefix + "_c1"));
     mergeFlatMap(map, m_fixingDates.toMap(list, prefix + "_s4"));
     mergeFlatMap(map, m_rateEndDates.toMap(list, prefix + "_s5"));
@@ -541,6 +577,13 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
         v.stubAdjusterRule = readRule(text, prefix + ":m_stubAdjusterRule");
     if (const auto* texts = findEntry(map, prefix + ":m_knownFixings"))
         v.knownFixings = flatPastFixings(*texts, prefix + ":m_knownFixings");
+    requireValidMember(printable([&] { return compoundingText(v.compoundingMethod); }), prefix + ":m_compoundingMethod");
+    requireValidMember(printable([&] { return stubText(v.stubType); }), prefix + ":m_stubType");
+    requireValidMember(printable([&] { return stubMethodText(v.stubMethod); }), prefix + ":m_stubMethod");
+    requireValidMember(printable([&] { return FrequencyToString(v.indexCompoundingFrequency); }),
+                       prefix + ":m_indexCompoundingFrequency");
+    requireValidMember(printable([&] { return DateAdjusterRuleToString(v.stubAdjusterRule); }),
+                       prefix + ":m_stubAdjusterRule");
     SwapLeg::fromMap(map, list, prefix + "_sl");
     setValues(*this, std::move(v));
     scope.commit();
@@ -559,9 +602,9 @@ ptree FloatingLeg::toPtree(WrittenObjectList& list) const {
     putText(tree, "m_compoundingFrequency", IntegerToText(m_compoundingFrequency));
     putText(tree, "m_eomRule", IntegerToText(m_eomRule));
     putText(tree, "m_lastRateEndDate", m_lastRateEndDate.ToString("-"));
-    putText(tree, "m_compoundingMethod", CompoundingTypeToString(m_compoundingMethod));
-    putText(tree, "m_stubType", RateStubToString(m_stubType));
-    putText(tree, "m_stubMethod", RateStubMethodToString(m_stubMethod));
+    putText(tree, "m_compoundingMethod", compoundingText(m_compoundingMethod));
+    putText(tree, "m_stubType", stubText(m_stubType));
+    putText(tree, "m_stubMethod", stubMethodText(m_stubMethod));
     AppendTree(tree, "m_margins", numberVectorNode(m_margins));
     AppendTree(tree, "m_leverages", numberVectorNode(m_leverages));
     // Every period gets its child, a default period's empty text included.

@@ -177,6 +177,16 @@ std::string scalarText(const ScalarMember& member, bool tree) {
 // A scalar's value, read aside and set only when the whole swap was read.
 using ScalarValue = std::variant<Date, bool, int, Frequency, DateAdjusterRule>;
 
+bool writable(const ScalarValue& value) {
+    try {
+        if (const auto* frequency = std::get_if<Frequency>(&value)) FrequencyToString(*frequency);
+        if (const auto* rule = std::get_if<DateAdjusterRule>(&value)) DateAdjusterRuleToString(*rule);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 ScalarValue parseScalar(const ScalarMember& member, const std::string& text, const std::string& key, bool tree) {
     struct Visit {
         const std::string& text;
@@ -323,9 +333,11 @@ ReadState schemeFromMap(const Scheme& scheme, const FlatMap& map, WrittenObjectL
     for (const Scalar& scalar : scheme.scalars) {
         const std::string key = prefix + ":" + scalar.name;
         const auto* texts = findEntry(map, key);
-        // An absent key keeps the member's value, which the read then sets again.
+        // An absent key keeps the member's value, which the read then sets again; a swap never
+        // built may hold a frequency or roll rule that it could not write, which the map must give.
         read.scalars.push_back(texts ? parseScalar(scalar.member, firstText(*texts, key), key, false)
                                      : std::visit([](auto* m) { return ScalarValue(*m); }, scalar.member));
+        if (!texts) requireValidMember(writable(read.scalars.back()), key);
     }
     return read;
 }

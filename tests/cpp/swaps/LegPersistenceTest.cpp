@@ -435,10 +435,16 @@ TEST(LegFlatMap, AbsentKeysKeepMembersAndOnlyYIsTrue) {
     FixedLeg other;
     loadFromMap(other, moved, "x");
     EXPECT_EQ(other.m_faceValues, sampleFixedLeg().m_faceValues);
-    FixedLeg partial;
-    loadFromMap(partial, FlatMap{{"fi:m_rates", {"0.05"}}, {"other_sl:m_faceValues", {"1"}}});
+    const FlatMap rates{{"fi:m_rates", {"0.05"}}, {"other_sl:m_faceValues", {"1"}}};
+    FixedLeg partial = sampleFixedLeg();
+    loadFromMap(partial, rates);
     EXPECT_EQ(partial.m_rates, std::vector<double>{0.05});
-    EXPECT_TRUE(partial.m_faceValues.empty());
+    EXPECT_EQ(partial.m_faceValues, sampleFixedLeg().m_faceValues);
+    // A leg never built holds no pay/receive type, which such a map can not leave it without.
+    FixedLeg unbuilt;
+    EXPECT_NE(thrownText([&] { loadFromMap(unbuilt, rates); }).find("Entry fi_sl:m_payReceiveType is required"),
+              std::string::npos);
+    EXPECT_TRUE(unbuilt.m_rates.empty());
 }
 
 TEST(LegFlatMap, ScheduleEntriesReplaceWhatTheyNameAndKeepTheRest) {
