@@ -28,10 +28,11 @@ bad date text, \"'<n>' is an invalid day count convention.\" for an unknown dayC
 
 %feature("docstring") kez::MYieldCurve::BumpCurve
 "Handle of a new curve with every pillar's continuous zero rate moved by shift (decimal: 0.0001 is
-one basis point). The new curve belongs to nobody and lives for the rest of the process."
+one basis point). The new curve lives while the handle or a wrapper built on it does."
 
 %feature("docstring") kez::MYieldCurve::CloneCurve
-"Handle of a copy whose reference and value dates are the given date (text). It belongs to nobody."
+"Handle of a copy whose reference and value dates are the given date (text). The copy lives while the
+handle or a wrapper built on it does."
 
 %feature("docstring") kez::MYieldCurve::DiscountFactor
 "Discount factor (fraction, 1 at the reference date).
@@ -143,7 +144,8 @@ Roll(dayCounter, frequency, horizon, maturity): dayCounter: " KEZ_DAYCOUNT_CODES
   frequency: " KEZ_FREQUENCY_CODES "."
 
 %feature("docstring") kez::MSwapCurve::CloneCurve
-"Handle of a copy whose reference and value dates are the given date (text); it belongs to nobody."
+"Handle of a copy whose reference and value dates are the given date (text); the copy lives while the
+handle or a wrapper built on it does."
 %feature("docstring") kez::MSwapCurve::GetRefDate "The reference date as text \"YYYY/MM/DD\"."
 %feature("docstring") kez::MSwapCurve::getHandler
 "The curve's handle (recorded as YieldCurve); None when the wrapper holds no curve."
