@@ -81,11 +81,9 @@ def test_amortising_bonds(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="amortising bond yields: the yield solver prices the bond without its "
-                                       "instalments")
 def test_amortising_bond_yields(rng):
     m = Mismatches("amortising bond yields")
-    while m.count < cases(20):
+    while m.count < cases(200):
         case = amortising_case(rng)
         if not case["principal"]:
             continue

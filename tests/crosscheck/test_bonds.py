@@ -131,10 +131,9 @@ def on_coupon_date(case):
                for k in range(case["periods"] + 1))
 
 
-@pytest.mark.xfail(strict=True, reason="CHN accrued interest on a coupon date is the whole coupon instead of 0")
 def test_chn_accrued_on_coupon_dates(rng):
     m = Mismatches("CHN accrued on coupon dates")
-    for _ in range(cases(20)):
+    for _ in range(cases(200)):
         case = bond_case(rng)
         case["settlement"] = add_months(case["maturity"], -(12 // case["freq"]) * rng.randrange(1, case["periods"] + 1))
         bond, dc = peer_bond(case, "icma")
@@ -208,8 +207,6 @@ def test_z_spread(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="bond Newton solver returns non-roots or fails (long zero coupons, negative "
-                                       "yields): Z-spreads that take the total rate negative")
 def test_z_spread_negative_total_rates():
     import random
     m = Mismatches("Z-spread, negative total rates")

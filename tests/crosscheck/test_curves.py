@@ -80,8 +80,6 @@ def test_log_linear_discount_factors(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="discount-factor curves extrapolate linearly past the last pillar "
-                                       "instead of continuing the last log-linear segment")
 def test_log_linear_discount_factors_past_the_last_pillar(rng):
     m = Mismatches("log-linear discount curve extrapolated")
     for _ in range(cases(200)):
@@ -176,7 +174,6 @@ def test_bootstrapped_curves(rng, variable, method, global_solver):
     compare_bootstraps(rng, variable, method, global_solver, False)
 
 
-@pytest.mark.xfail(strict=True, reason="negative swap quotes are refused (Coupon must not be negative)")
 @pytest.mark.parametrize("global_solver", [False, True], ids=["sequential", "global"])
 def test_bootstrapped_curves_negative_swap_quotes(rng, global_solver):
     compare_bootstraps(rng, 2, 4, global_solver, True)

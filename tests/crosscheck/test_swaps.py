@@ -174,8 +174,6 @@ def test_pv01(rng):
     compare_pv01(rng, False, cases(200))
 
 
-@pytest.mark.xfail(strict=True, reason="BumpCurve on discount-factor curves shifts the discount factors, not the "
-                                       "zero rates (PV01 and DV01 wrong on variable-2 curves)")
 def test_pv01_on_discount_factor_curves(rng):
     compare_pv01(rng, True, 20)
 
@@ -192,7 +190,6 @@ def compare_pv01(rng, discount_factors, n):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="negative swap quotes are refused (Coupon must not be negative)")
 def test_negative_coupons(rng):
     m = Mismatches("negative coupons")
     for case, kcal, qcal, est, disc, past, mine, peer in drawn_swaps(rng, 1, True):
