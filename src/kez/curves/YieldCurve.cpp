@@ -29,6 +29,15 @@ void checkCompounding(Frequency compounding) {
         KEZ_FAIL("Compounding frequency can only be one of Once, NoFrequency or Continuous");
 }
 
+// The interpolation assumes increasing times; out-of-order or repeated pillars would give
+// answers that look plausible and are wrong, so they are refused up front.
+void requireIncreasingPillars(const std::vector<Date>& dates) {
+    for (std::size_t i = 1; i < dates.size(); ++i)
+        if (!(dates[i - 1] < dates[i]))
+            KEZ_FAIL("YieldCurve: pillar date ", dates[i].ToISOString(), " is not after the pillar before it (",
+                     dates[i - 1].ToISOString(), "); pillar dates must be strictly increasing.");
+}
+
 const std::vector<Period>& standardGrid() {
     static const std::vector<Period> grid = [] {
         std::vector<Period> g;
@@ -168,6 +177,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
     if (dates.empty())
         KEZ_FAIL("YieldCurve: dates and zeroRates must not be empty (cannot use dates.front() on empty vector).");
     checkCompounding(compounding);
+    requireIncreasingPillars(dates);
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     loadZeroRates(dates, zeroRates, compounding == Continuous);
@@ -181,6 +191,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
     const bool firstIsOne = std::fabs(discountFactors.front() - 1.0) <= 1e-10;
     if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
         KEZ_FAIL("First discount factor must equal 1.0.");
+    requireIncreasingPillars(dates);
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     std::vector<Date> d = dates;
@@ -237,6 +248,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Period>& ten
     std::vector<Date> dates = MaturityDates(tenors);
     if (dates.empty() || zeroRates.empty())
         KEZ_FAIL("YieldCurve: MaturityDates(tenors) produced no pillars; check tenors/zeroRates.");
+    requireIncreasingPillars(dates);
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     loadZeroRates(dates, zeroRates, compounding == Continuous);

@@ -257,10 +257,15 @@ void CapFloor::build(int type, const Date& start, const Date& maturity, int freq
     // A non-finite strike or notional would be read off the stripping and priced to NaN.
     if (!std::isfinite(strike)) KEZ_FAIL_IN(where, "Strike must be finite, not ", strike);
     if (!std::isfinite(notional)) KEZ_FAIL_IN(where, "Notional must be finite, not ", notional);
-    // Each caplet's volatility is the stripping's at the caplet's own expiry, its period start.
+    // Each caplet's volatility is the stripping's at the caplet's own expiry, its period start, in
+    // the units its kernel takes: a price-volatility caplet runs Black on the forward bond price,
+    // where a yield volatility (some hundred times larger) would price the cap above its notional.
     m_capletVols.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    for (int i = 0; i < n; ++i)
-        m_capletVols[static_cast<std::size_t>(i)] = stripping.YieldVolAtTandK(dates[static_cast<std::size_t>(i)], strike);
+    for (int i = 0; i < n; ++i) {
+        const Date& expiry = dates[static_cast<std::size_t>(i)];
+        m_capletVols[static_cast<std::size_t>(i)] =
+            priceVolatility ? stripping.PriceVolAtTandK(expiry, strike) : stripping.YieldVolAtTandK(expiry, strike);
+    }
     if (paymentType != 0 && paymentType != 1) KEZ_FAIL_IN(where, "PaymentType must be: InAdvance or InArrears!");
     const boost::shared_ptr<YieldCurve> shared(new YieldCurve(curve));
     if (n < 1) throw " Must have at least one caplet/floorlet in cap or floor.";

@@ -530,8 +530,12 @@ VanillaSwap::VanillaSwap(const Date& a1, const Date& a2, const Date& a3, double 
     legSchedule(a2, a3, a10, a5, a6, false, false, false);
     const YieldCurve P = placeholderCurve(a1);
     m_fixedLeg = buildFixedLeg(P);
-    m_legFixingRule = a7;
-    m_legResetFrequency = a10;
+    // The index resets at its own frequency (daily for an overnight index compounded over a
+    // yearly period), as a swap built from the same convention does; resetting at the payment
+    // frequency would project one overnight forward over the whole period and bend the curve
+    // bootstrapped on these swaps.
+    m_legFixingRule = m_fixingDateAdjuster;
+    m_legResetFrequency = m_fixingFrequency;
     m_floatingLeg = buildFloatingLeg(P, P);
 }
 
