@@ -28,6 +28,7 @@
 #include "kez/swaps/CrossCurrencySwap.hpp"
 #include "kez/swaps/PeriodOnPeriodInflationSwap.hpp"
 #include "kez/swaps/ZeroCouponInflationSwap.hpp"
+#include "overnight/OvernightFixtures.hpp"
 #include "persistence/FuzzSubjects.hpp"
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
@@ -239,6 +240,38 @@ std::vector<FuzzSubject> swapSubjects() {
     };
 }
 
+namespace {
+
+// An overnight curve fitted to three overnight index swaps: a default curve stores nothing that
+// reads back, so the samples are built ones.
+boost::shared_ptr<Calendar> weekendsOnly() { return boost::make_shared<Calendar>(); }
+
+OvernightRateCurvePtr fittedOvernightCurve() {
+    const auto calendar = weekendsOnly();
+    auto set = boost::make_shared<CalibrationSet>();
+    const Date start = referenceDate();
+    for (const auto& [months, rate] : std::vector<std::pair<int, double>>{{6, 0.041}, {12, 0.039}, {24, 0.037}}) {
+        OisTerms terms;
+        terms.start = start;
+        terms.end = calendar->Adjust(start.Advance(months, Months), Following);
+        terms.rate = rate;
+        terms.tenor = std::to_string(months) + "M";
+        set->add(makeOis(terms, *calendar));
+    }
+    return makeCurve(start, set, calendar);
+}
+
+boost::shared_ptr<ObjectInterface> overnightCurve() { return fittedOvernightCurve(); }
+
+boost::shared_ptr<ObjectInterface> overnightIndexSwap() {
+    OisTerms terms;
+    terms.start = referenceDate();
+    terms.end = Date(5, 1, 2026);
+    return makeOis(terms, *weekendsOnly());
+}
+
+} // namespace
+
 std::vector<FuzzSubject> bondAndOvernightSubjects() {
     return {
         subject("kez::FixedRateBond",
@@ -259,8 +292,8 @@ std::vector<FuzzSubject> bondAndOvernightSubjects() {
                 blank<BondFuture>()),
         subject("kez::LoanAndDepos", floatingDeposit, blank<LoanAndDepos>()),
         subject("kez::CashFlowStrip", blank<CashFlowStrip>(), blank<CashFlowStrip>()),
-        subject("kez::OvernightIndexSwap", blank<OvernightIndexSwap>(), blank<OvernightIndexSwap>()),
-        subject("kez::OvernightRateCurve", blank<OvernightRateCurve>(), blank<OvernightRateCurve>()),
+        subject("kez::OvernightIndexSwap", overnightIndexSwap, blank<OvernightIndexSwap>()),
+        subject("kez::OvernightRateCurve", overnightCurve, blank<OvernightRateCurve>()),
     };
 }
 

@@ -4,8 +4,7 @@
 // they were; a successful one gives an object that prices or raises, and that saves again.
 //
 // KEZ_PERSISTENCE_FUZZ_SEED and KEZ_PERSISTENCE_FUZZ_DOCUMENTS (per class and form) change the run;
-// KEZ_PERSISTENCE_FUZZ_ALL runs the classes skipped for now too, KEZ_PERSISTENCE_FUZZ_VERBOSE prints
-// how many documents of each class loaded. A document that takes longer than the watchdog allows
+// KEZ_PERSISTENCE_FUZZ_VERBOSE prints how many documents of each class loaded. A document that takes longer than the watchdog allows
 // ends the run, naming it.
 
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@
 #include <functional>
 #include <mutex>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,11 +34,6 @@ namespace {
 using boost::property_tree::ptree;
 using kez::FlatMap;
 using kez_test::FuzzSubject;
-
-// Classes whose failed loads and hangs are being mended apart from this test: a failed load of
-// either changed its target, and a document naming a bad discount-factor key made the loaded curve
-// hang on its first query. Enable them here once those mends are in.
-const std::set<std::string> kSkippedForNow{"kez::OvernightRateCurve", "kez::OvernightIndexSwap"};
 
 unsigned long environmentNumber(const char* name, unsigned long fallback) {
     const char* text = std::getenv(name);
@@ -263,8 +256,6 @@ class PersistenceFuzz : public ::testing::TestWithParam<FuzzSubject> {};
 
 TEST_P(PersistenceFuzz, MutatedDocumentsLoadWholeOrNotAtAll) {
     const FuzzSubject& subject = GetParam();
-    if (kSkippedForNow.count(subject.name) != 0 && std::getenv("KEZ_PERSISTENCE_FUZZ_ALL") == nullptr)
-        GTEST_SKIP() << subject.name << " is mended apart; enable it then";
     const unsigned long documents = environmentNumber("KEZ_PERSISTENCE_FUZZ_DOCUMENTS", 60);
     const unsigned long seed =
         environmentNumber("KEZ_PERSISTENCE_FUZZ_SEED", 20261217) + std::hash<std::string>()(subject.name);
