@@ -508,8 +508,11 @@ double OvernightRateCurve::discountDays(std::int32_t start, std::int32_t end) co
         const auto hit = m_caches.dfExact.find(dayKey(start, end));
         if (hit != m_caches.dfExact.end()) return hit->second;
         generation = m_caches.generation;
-        if (start < end) {
-            // The longest cached interval from the same start that ends before this one.
+        // The solve and the slow walk continue from the longest cached interval from the same start
+        // that ends before this one. A query of a built curve by the fast method does not: its
+        // growth comes from the whole interval's step counts, so that an answer never depends on
+        // what was asked before it.
+        if (start < end && (m_solving || !m_useFastMethodForDFs)) {
             const auto row = m_caches.dfByStart.find(start);
             if (row != m_caches.dfByStart.end()) {
                 auto it = row->second.lower_bound(end);
@@ -594,26 +597,64 @@ double OvernightRateCurve::growthOf(const Structure& structure, const Date& a) c
     return G;
 }
 
+namespace {
+
+// Step counts by segment, the first being the one the interval starts in; counts[k] is the number of
+// steps of k days.
+using SegmentCounts = std::vector<std::vector<std::int32_t>>;
+
+void addCounts(SegmentCounts& total, std::size_t segment, const std::vector<std::int32_t>& count) {
+    if (total.size() <= segment) total.resize(segment + 1);
+    std::vector<std::int32_t>& into = total[segment];
+    if (into.size() < count.size()) into.resize(count.size(), 0);
+    for (std::size_t k = 0; k < count.size(); ++k) into[k] += count[k];
+}
+
+} // namespace
+
 double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
-    // Intervals whose structure is known chain up: a growth factor from a to b is the product of
-    // those from a to u and from u to b when u is a business day (flat rates between pillars give
-    // the day at u the rate of its segment either way). Only the rest is walked day by day. Every
-    // link ends strictly after it starts, so the chain ends.
+    // Intervals whose structure is known chain up: the steps from a to b are those from a to u and
+    // from u to b when u is a business day (flat rates between pillars give the day at u the rate
+    // of its segment either way). Only the rest is walked day by day. Every link ends strictly
+    // after it starts, so the chain ends. While the constructor solves, the links' growths multiply.
+    // A query of the built curve adds the links' step counts into one structure for the whole
+    // interval and takes one product over it, in segment order: the same bits as the whole interval
+    // walked at once, however the cache was filled, so that threads sharing the curve agree.
+    const auto segmentOf = [this](const Date& d) {
+        return static_cast<std::ptrdiff_t>(std::upper_bound(m_dates.begin(), m_dates.end(), d) - m_dates.begin()) - 1;
+    };
+    const bool whole = !m_solving;
+    const std::ptrdiff_t first = whole ? segmentOf(a) : 0;
+    SegmentCounts total;
     double G = 1.0;
+    const auto add = [&](const Structure& structure, const Date& from) {
+        if (!whole) {
+            G *= growthOf(structure, from);
+            return;
+        }
+        const std::ptrdiff_t start = segmentOf(from);
+        for (const Segment& segment : structure.segments) {
+            const std::ptrdiff_t id = segment.pillar < 0 ? start : segment.pillar;
+            addCounts(total, static_cast<std::size_t>(id - first), segment.count);
+        }
+    };
     Date from = a;
-    for (;;) {
+    for (bool done = false; !done;) {
         bool chained = false;
         {
             const CacheReadLock lock(m_cacheMutex, m_solving);
             const auto exact = m_caches.compounding.find(dayKey(from.SerialNumber(), b.SerialNumber()));
-            if (exact != m_caches.compounding.end()) return G * growthOf(exact->second, from);
+            if (exact != m_caches.compounding.end()) {
+                add(exact->second, from);
+                break;
+            }
             const auto row = m_caches.compoundingByStart.find(from.SerialNumber());
             if (row != m_caches.compoundingByStart.end()) {
                 for (auto it = row->second.lower_bound(b.SerialNumber()); it != row->second.begin();) {
                     --it;
                     if (it->first <= from.SerialNumber()) break;
                     if (it->second->endsOnBusinessDay) {
-                        G *= growthOf(*it->second, from);
+                        add(*it->second, from);
                         from = Date(it->first);
                         chained = true;
                         break;
@@ -623,13 +664,29 @@ double OvernightRateCurve::fastGrowth(const Date& a, const Date& b) const {
         }
         if (chained) continue;
         Structure structure = buildStructure(from, b);
-        const double g = growthOf(structure, from);
+        add(structure, from);
         {
             const CacheWriteLock lock(m_cacheMutex, m_solving);
             m_caches.keepStructure(dayKey(from.SerialNumber(), b.SerialNumber()), std::move(structure));
         }
-        return G * g;
+        done = true;
     }
+
+    if (!whole) return G;
+    for (std::size_t segment = 0; segment < total.size(); ++segment) {
+        const std::vector<std::int32_t>& count = total[segment];
+        bool any = false;
+        for (const std::int32_t c : count) any = any || c > 0;
+        if (!any) continue;
+        const double r = OvernightRate(segment == 0 ? a : m_dates[static_cast<std::size_t>(first + static_cast<std::ptrdiff_t>(segment))]);
+        for (std::size_t k = 1; k < count.size(); ++k) {
+            const std::int32_t c = count[k];
+            if (c == 0) continue;
+            const double factor = 1.0 + static_cast<double>(k) * m_oneDayFraction * r;
+            G *= c == 1 ? factor : std::pow(factor, c);
+        }
+    }
+    return G;
 }
 
 // --- Objective -------------------------------------------------------------------------------

@@ -192,9 +192,8 @@ TEST(OvernightInstrumentLoadFaults, FailedFlatLoadsLeaveSwapAndFutureAsTheyWere)
     EXPECT_EQ(flatForm(*other), futureBefore);
 }
 
-// One curve queried and priced on from eight threads at once, its caches cold: every thread gets
-// the answers of a single-threaded run. (Answers may differ from it in the last bits only: a
-// discount factor continued from a cached shorter one groups its product otherwise.) Before, two
+// One curve queried and priced on from eight threads at once, its caches cold, each thread in its
+// own order: every thread gets the answers of a single-threaded run, bit for bit. Before, two
 // threads disagreed in one run of five and eight threads crashed.
 TEST(OvernightCurveThreads, EightThreadsShareOneCurve) {
     const auto calendar = holidays();
@@ -245,9 +244,7 @@ TEST(OvernightCurveThreads, EightThreadsShareOneCurve) {
     for (std::size_t t = 0; t < threads; ++t) {
         ASSERT_EQ(results[t].size(), single.size()) << t;
         for (std::size_t i = 0; i < single.size(); ++i) {
-            const double tolerance = i >= 4 * dates.size() && (i - 4 * dates.size()) % 2 == 1 ? 1e-7 : 1e-13;
-            EXPECT_NEAR(results[t][i], single[i], tolerance * std::max(1.0, std::fabs(single[i])))
-                << "thread " << t << " value " << i;
+            EXPECT_EQ(results[t][i], single[i]) << "thread " << t << " value " << i;
         }
     }
 }
