@@ -56,6 +56,12 @@ public:
     operator const Holder&() const { return m_store->holder; }
     const HolidayStore& store() const { return *m_store; }
 
+    // Equal holidays, whether shared or not.
+    friend bool operator==(const SharedHolder& a, const SharedHolder& b) {
+        return a.m_store == b.m_store || a.get() == b.get();
+    }
+    friend bool operator!=(const SharedHolder& a, const SharedHolder& b) { return !(a == b); }
+
     const std::vector<Date>& at(const std::string& code) const { return m_store->holder.at(code); }
     const_iterator find(const std::string& code) const { return m_store->holder.find(code); }
     std::size_t count(const std::string& code) const { return m_store->holder.count(code); }
@@ -79,6 +85,11 @@ public:
 
     const std::vector<Date>& get() const { return *m_dates; }
     operator const std::vector<Date>&() const { return *m_dates; }
+
+    friend bool operator==(const SharedDates& a, const SharedDates& b) {
+        return a.m_dates == b.m_dates || a.get() == b.get();
+    }
+    friend bool operator!=(const SharedDates& a, const SharedDates& b) { return !(a == b); }
 
     const_iterator begin() const { return m_dates->begin(); }
     const_iterator end() const { return m_dates->end(); }
