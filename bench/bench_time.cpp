@@ -26,6 +26,19 @@ Calendar sampleCalendar() {
     return calendar;
 }
 
+// A copy of a queried calendar, then one query on the copy: copies share the holidays and the
+// business days already resolved.
+void BM_CalendarCopyAndQuery(benchmark::State& state) {
+    const Calendar calendar = sampleCalendar();
+    const Date start("2025-01-02");
+    benchmark::DoNotOptimize(calendar.AddBusinessDays(start, 2, "USD/GBP"));
+    for (auto _ : state) {
+        const Calendar copy(calendar);
+        benchmark::DoNotOptimize(copy.AddBusinessDays(start, 2, "USD/GBP"));
+    }
+}
+BENCHMARK(BM_CalendarCopyAndQuery);
+
 void BM_AddBusinessDays(benchmark::State& state) {
     Calendar calendar = sampleCalendar();
     const Date start("2025-01-02");

@@ -129,6 +129,19 @@ void SplineCache::Table::buildIndex() {
     for (std::size_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
 }
 
+void SplineCache::Table::buildPolynomials() {
+    const std::size_t n = x.size();
+    poly.assign(n < 2 ? 0 : 4 * (n - 1), 0.0);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double h = x[i + 1] - x[i];
+        double* c = poly.data() + 4 * i;
+        c[0] = y[i];
+        c[1] = (y[i + 1] - y[i]) / h - h * (2.0 * y2[i] + y2[i + 1]) / 6.0;
+        c[2] = 0.5 * y2[i];
+        c[3] = (y2[i + 1] - y2[i]) / (6.0 * h);
+    }
+}
+
 void SplineCache::retire(Kind kind, const Table* table) const {
     delete m_previous[kind];
     m_previous[kind] = table;
@@ -418,6 +431,7 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSpli
     }
     // The slopes enter only at clamped ends; natural ends ignore them.
     interpolate1d3Spline(table->x, table->y, m_leftDer, m_rightDer, table->y2, false);
+    table->buildPolynomials();
     table->buildIndex();
     return table;
 }

@@ -67,6 +67,11 @@ public:
         // Linear tables: slope[i] = (y[i+1] - y[i]) / (x[i+1] - x[i]), the quotient the linear
         // formula forms first, so that an evaluation from it has the formula's bits.
         std::vector<double> slope;
+        // Spline tables: the cubic of interval i in powers of (v - x[i]), four coefficients from
+        // poly[4 i], so that a point inside the nodes costs no division. It agrees with the
+        // evaluation from second derivatives to rounding, not to the bit.
+        std::vector<double> poly;
+        void buildPolynomials();
         double origin = 0.0;
         double scale = 0.0;
         std::size_t buckets = 1;
@@ -91,7 +96,8 @@ public:
             return j - 1;
         }
 
-        // The spline evaluation of interpolate1d3Spline, term for term, on the kept points.
+        // The spline of interpolate1d3Spline on the kept points: outside the nodes term for term,
+        // inside from the kept polynomials.
         double evaluate(double xv, const char* badIntervalText) const {
             const std::size_t n = x.size();
             if (!(xv >= x[0] && xv <= x[n - 1])) return evaluateSpline(x, y, y2, xv, badIntervalText);
@@ -101,15 +107,11 @@ public:
         // The same for x[0] <= xv <= x[n-1].
         KEZ_HOT_INLINE double evaluateInside(double xv, const char* badIntervalText) const {
             const std::size_t lo = interval(xv);
-            const std::size_t hi = lo + 1;
             const double* xs = x.data();
-            const double h = xs[hi] - xs[lo];
-            if (std::fabs(h) < 1e-10) throw badIntervalText;
-            const double a = (xs[hi] - xv) / h;
-            const double b = (xv - xs[lo]) / h;
-            const double* ys = y.data();
-            const double* ds = y2.data();
-            return ((a * a * a - a) * ds[lo] + (b * b * b - b) * ds[hi]) * (h * h) / 6.0 + (b * ys[hi] + a * ys[lo]);
+            if (std::fabs(xs[lo + 1] - xs[lo]) < 1e-10) throw badIntervalText;
+            const double* c = poly.data() + 4 * lo;
+            const double d = xv - xs[lo];
+            return c[0] + d * (c[1] + d * (c[2] + d * c[3]));
         }
     };
 

@@ -333,9 +333,9 @@ struct DaySet {
     }
 };
 
-// The business days resolved for the code texts a calendar was asked about. Entries are never
-// changed or removed while the cache lives, so a reader that has found one may use it without a
-// lock; the whole cache goes when the calendar's holidays change, which no query overlaps.
+// The business days resolved for the code texts the calendars sharing one holiday store were asked
+// about. Entries are never changed or removed while the cache lives, so a reader that has found one
+// may use it without a lock; the cache goes with its store, which no query outlives.
 struct DayCache {
     struct Text {
         std::string text;
@@ -348,23 +348,12 @@ struct DayCache {
     // texts[i] is written before count is raised past i, and never again.
     std::array<const Text*, MaxTexts> texts{};
     std::atomic<std::size_t> count{0};
-    // Distinct sets of centres (keyed by their codes), shared by texts that name the same centres
-    // and by copies of the calendar; guarded by the calendar's cache mutex.
+    // Distinct sets of centres (keyed by their codes), shared by texts that name the same centres;
+    // guarded by the store's cache mutex.
     std::vector<std::pair<std::string, std::shared_ptr<const DaySet>>> sets;
 
     DayCache() = default;
-    DayCache(const DayCache& other) : sets(other.sets) {
-        const std::size_t n = other.count.load(std::memory_order_acquire);
-        try {
-            for (std::size_t i = 0; i < n; ++i) {
-                texts[i] = new Text(*other.texts[i]);
-                count.store(i + 1, std::memory_order_relaxed);
-            }
-        } catch (...) {
-            for (std::size_t i = 0, made = count.load(std::memory_order_relaxed); i < made; ++i) delete texts[i];
-            throw;
-        }
-    }
+    DayCache(const DayCache&) = delete;
     DayCache& operator=(const DayCache&) = delete;
     ~DayCache() {
         for (std::size_t i = 0, n = count.load(std::memory_order_relaxed); i < n; ++i) delete texts[i];
@@ -415,14 +404,57 @@ std::int32_t monthStartOf(std::int32_t serial) {
     return previousEnd == 0 ? Date::MinSerial : previousEnd + 1;
 }
 
-// A copy of a calendar's cache, taken under its mutex (another thread may be adding to it).
-DayCache* copyOfCache(std::mutex& mutex, const std::atomic<DayCache*>& cache) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const DayCache* source = cache.load(std::memory_order_acquire);
-    return source == nullptr ? nullptr : new DayCache(*source);
+std::uint64_t nextStoreVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The stores every calendar starts from: no centre at all, and the empty "Added" entry alone.
+// Shared, so that making an empty calendar allocates nothing.
+const std::shared_ptr<const detail::HolidayStore>& emptyStore() {
+    static const auto store = std::make_shared<const detail::HolidayStore>(detail::HolidayStore::Holder());
+    return store;
+}
+
+const std::shared_ptr<const detail::HolidayStore>& addedOnlyStore() {
+    static const auto store =
+        std::make_shared<const detail::HolidayStore>(detail::HolidayStore::Holder{{AddedCentre, {}}});
+    return store;
+}
+
+const std::shared_ptr<const std::vector<Date>>& noDates() {
+    static const auto dates = std::make_shared<const std::vector<Date>>();
+    return dates;
 }
 
 } // namespace
+
+namespace detail {
+
+HolidayStore::HolidayStore(Holder centres) : holder(std::move(centres)), version(nextStoreVersion()) {}
+
+HolidayStore::~HolidayStore() { delete cache.load(std::memory_order_acquire); }
+
+SharedHolder::SharedHolder() : m_store(emptyStore()) {}
+
+SharedHolder::SharedHolder(Holder centres) : m_store(std::make_shared<const HolidayStore>(std::move(centres))) {}
+
+SharedHolder& SharedHolder::operator=(Holder centres) {
+    m_store = std::make_shared<const HolidayStore>(std::move(centres));
+    return *this;
+}
+
+SharedDates::SharedDates() : m_dates(noDates()) {}
+
+SharedDates::SharedDates(std::vector<Date> dates)
+    : m_dates(dates.empty() ? noDates() : std::make_shared<const std::vector<Date>>(std::move(dates))) {}
+
+SharedDates& SharedDates::operator=(std::vector<Date> dates) {
+    m_dates = dates.empty() ? noDates() : std::make_shared<const std::vector<Date>>(std::move(dates));
+    return *this;
+}
+
+} // namespace detail
 
 std::string joinPath(const std::string& directory, const std::string& relative) {
     if (directory.empty()) return relative;
@@ -447,7 +479,7 @@ HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::stri
 // ----------------------------------------------------------------------------------------------
 // Construction and filling
 
-Calendar::Calendar() : m_calendarHolder{{AddedCentre, {}}} {}
+Calendar::Calendar() : m_calendarHolder(addedOnlyStore()) {}
 
 std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
     std::vector<std::string> tried;
@@ -495,60 +527,45 @@ Calendar::Calendar(const std::string& codes) {
     // table holds by then: another thread may load another file in between.
     const HolidayTable::Snapshot table = loadHolidayTable(file, ";", Date(), Date());
     logInfo("Holiday.txt loaded from: " + file);
+    Holder holder;
     for (const auto& piece : MUtils::splitString(codes)) {
         forEachCentreCode(piece, [&](const std::string& code) {
-            auto& list = m_calendarHolder[code];
+            auto& list = holder[code];
             const auto it = table->find(code);
             if (it != table->end()) list = it->second;
             std::sort(list.begin(), list.end());
         });
     }
-    RebuildNonUsd();
+    rebuildNonUsd(holder);
+    m_calendarHolder = std::move(holder);
 }
 
-// The same holidays give the same business days: a copy starts with what the source has found.
-// The source resolves its every-centre days first (the text every query without codes uses), so
-// that copies of a calendar not yet queried share that set rather than each building its own.
-Calendar::Calendar(const Calendar& other)
-    : ObjectInterface(other), m_calendarHolder(other.m_calendarHolder), m_nonUsdHolidays(other.m_nonUsdHolidays),
-      m_cache((other.resolve(std::string()), copyOfCache(other.m_cacheMutex, other.m_cache))) {}
+// Copies share the holidays and the business days resolved from them.
+Calendar::Calendar(const Calendar& other) = default;
 
+// A calendar moved from holds no centre.
 Calendar::Calendar(Calendar&& other) noexcept
     : ObjectInterface(other), m_calendarHolder(std::move(other.m_calendarHolder)),
-      m_nonUsdHolidays(std::move(other.m_nonUsdHolidays)),
-      m_cache(other.m_cache.exchange(nullptr, std::memory_order_acq_rel)) {
-    other.m_calendarHolder.clear();
-    other.m_nonUsdHolidays.clear();
+      m_nonUsdHolidays(std::move(other.m_nonUsdHolidays)) {
+    other.m_calendarHolder = detail::SharedHolder(emptyStore());
+    other.m_nonUsdHolidays = detail::SharedDates();
 }
 
-Calendar& Calendar::operator=(const Calendar& other) {
-    if (this != &other) {
-        // Copied aside first: a failure half-way leaves this calendar as it was.
-        Holder holder = other.m_calendarHolder;
-        std::vector<Date> nonUsd = other.m_nonUsdHolidays;
-        other.resolve(std::string());
-        std::unique_ptr<DayCache> cache(copyOfCache(other.m_cacheMutex, other.m_cache));
-        m_calendarHolder.swap(holder);
-        m_nonUsdHolidays.swap(nonUsd);
-        delete m_cache.exchange(cache.release(), std::memory_order_acq_rel);
-    }
-    return *this;
-}
+Calendar& Calendar::operator=(const Calendar& other) = default;
 
 Calendar& Calendar::operator=(Calendar&& other) noexcept {
     if (this != &other) {
         m_calendarHolder = std::move(other.m_calendarHolder);
         m_nonUsdHolidays = std::move(other.m_nonUsdHolidays);
-        delete m_cache.exchange(other.m_cache.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
-        other.m_calendarHolder.clear();
-        other.m_nonUsdHolidays.clear();
+        other.m_calendarHolder = detail::SharedHolder(emptyStore());
+        other.m_nonUsdHolidays = detail::SharedDates();
     }
     return *this;
 }
 
-Calendar::~Calendar() { delete m_cache.load(std::memory_order_acquire); }
+Calendar::~Calendar() = default;
 
-void Calendar::HolidaysChanged() { delete m_cache.exchange(nullptr, std::memory_order_acq_rel); }
+void Calendar::HolidaysChanged() { m_calendarHolder = Holder(m_calendarHolder.get()); }
 
 const std::type_info& Calendar::GetTypeInfo() const { return typeid(Calendar); }
 
@@ -560,11 +577,7 @@ boost::shared_ptr<Calendar> Calendar::Clone() const {
     return copy;
 }
 
-void Calendar::Reset() {
-    HolidaysChanged();
-    m_calendarHolder.clear();
-    m_calendarHolder[AddedCentre];
-}
+void Calendar::Reset() { m_calendarHolder = detail::SharedHolder(addedOnlyStore()); }
 
 std::vector<std::string> Calendar::SplitCentreCodes(const std::string& text) {
     std::vector<std::string> codes;
@@ -572,22 +585,24 @@ std::vector<std::string> Calendar::SplitCentreCodes(const std::string& text) {
     return codes;
 }
 
+// Every change works on a copy of the holder and installs it whole: copies of the calendar keep
+// the holidays they were made with.
 void Calendar::AddCentre(const std::string& code) {
-    HolidaysChanged();
+    Holder holder = m_calendarHolder.get();
     forEachCentreCode(code, [&](const std::string& c) {
-        auto& list = m_calendarHolder[c];
+        auto& list = holder[c];
         HolidayTable::instance().copyCentre(c, list);
         std::sort(list.begin(), list.end());
     });
+    m_calendarHolder = std::move(holder);
 }
 
-bool Calendar::addToCentres(const std::string& code, const std::vector<Date>& dates) {
+bool Calendar::addToCentres(Holder& holder, const std::string& code, const std::vector<Date>& dates) {
     const auto codes = SplitCentreCodes(code);
     if (codes.empty()) KEZ_FAIL_IN("kez::Calendar::SetHolidays", "No financial center code given for the holidays");
-    HolidaysChanged();
     bool rebuild = false;
     for (const auto& c : codes) {
-        auto& list = m_calendarHolder[c];
+        auto& list = holder[c];
         list.insert(list.end(), dates.begin(), dates.end());
         sortUnique(list);
         if (c != "USD" && c != NonUsdCentre) rebuild = true;
@@ -596,38 +611,49 @@ bool Calendar::addToCentres(const std::string& code, const std::vector<Date>& da
 }
 
 void Calendar::SetHolidays(const std::string& code, const std::vector<Date>& dates) {
-    if (addToCentres(code, dates)) RebuildNonUsd();
+    Holder holder = m_calendarHolder.get();
+    if (addToCentres(holder, code, dates)) rebuildNonUsd(holder);
+    m_calendarHolder = std::move(holder);
 }
 
 // The union only grows as centres gain holidays, so one rebuild after the last centre gives what a
-// rebuild after each would; a failure part-way still leaves the union of the centres already set.
+// rebuild after each would; a failure part-way still leaves the centres already set, and their union.
 void Calendar::SetHolidays(const std::vector<std::pair<std::string, std::vector<Date>>>& centres) {
+    Holder holder = m_calendarHolder.get();
     bool rebuild = false;
     try {
         for (const auto& [code, dates] : centres)
-            if (addToCentres(code, dates)) rebuild = true;
+            if (addToCentres(holder, code, dates)) rebuild = true;
     } catch (...) {
-        if (rebuild) RebuildNonUsd();
+        if (rebuild) rebuildNonUsd(holder);
+        m_calendarHolder = std::move(holder);
         throw;
     }
-    if (rebuild) RebuildNonUsd();
+    if (rebuild) rebuildNonUsd(holder);
+    m_calendarHolder = std::move(holder);
 }
 
 void Calendar::AddHolidays(const std::vector<Date>& dates) {
-    HolidaysChanged();
-    auto& list = m_calendarHolder[AddedCentre];
+    Holder holder = m_calendarHolder.get();
+    auto& list = holder[AddedCentre];
     list.insert(list.end(), dates.begin(), dates.end());
     std::sort(list.begin(), list.end());
+    m_calendarHolder = std::move(holder);
 }
 
 void Calendar::RebuildNonUsd() {
+    Holder holder = m_calendarHolder.get();
+    rebuildNonUsd(holder);
+    m_calendarHolder = std::move(holder);
+}
+
+void Calendar::rebuildNonUsd(Holder& holder) {
     std::vector<Date> all;
-    for (const auto& [code, list] : m_calendarHolder)
+    for (const auto& [code, list] : holder)
         if (code != "USD") all.insert(all.end(), list.begin(), list.end());
     sortUnique(all);
-    HolidaysChanged();
-    m_nonUsdHolidays = all;
-    m_calendarHolder[NonUsdCentre] = std::move(all);
+    holder[NonUsdCentre] = all;
+    m_nonUsdHolidays = std::move(all);
 }
 
 std::vector<Date> Calendar::Dates(const std::string& code) const {
@@ -652,7 +678,7 @@ std::vector<Date> Calendar::Dates(const std::string& code) const {
 }
 
 std::vector<std::string> Calendar::CentreCodes(const Holder& holder) const {
-    const Holder& source = holder.empty() ? m_calendarHolder : holder;
+    const Holder& source = holder.empty() ? m_calendarHolder.get() : holder;
     std::vector<std::string> codes;
     codes.reserve(source.size());
     for (const auto& entry : source) codes.push_back(entry.first);
@@ -683,7 +709,7 @@ bool Calendar::IsHolidayOf(const std::string& code, const Date& date) const {
 }
 
 Calendar::Holder Calendar::SelectCentres(const std::string& text) const {
-    if (!namesAnyCentre(text)) return m_calendarHolder;
+    if (!namesAnyCentre(text)) return m_calendarHolder.get();
     Holder selected;
     forEachCentreCode(text, [&](const std::string& code) {
         const auto it = m_calendarHolder.find(code);
@@ -813,30 +839,32 @@ std::string Calendar::ExportHolidays(bool includeAll) const {
 // Business days of a code text
 
 Calendar::Resolved Calendar::resolve(const std::string& codes) const {
-    if (const DayCache* cache = m_cache.load(std::memory_order_acquire))
+    const detail::HolidayStore& store = m_calendarHolder.store();
+    if (const DayCache* cache = store.cache.load(std::memory_order_acquire))
         if (const DaySet* days = cache->find(codes)) return Resolved{days, nullptr};
-    return resolveAndCache(codes);
+    return resolveAndCache(store, codes);
 }
 
-Calendar::Resolved Calendar::resolveAndCache(const std::string& codes) const {
-    const std::lock_guard<std::mutex> lock(m_cacheMutex);
-    DayCache* cache = m_cache.load(std::memory_order_acquire);
+Calendar::Resolved Calendar::resolveAndCache(const detail::HolidayStore& store, const std::string& codes) const {
+    const std::lock_guard<std::mutex> lock(store.cacheMutex);
+    DayCache* cache = store.cache.load(std::memory_order_acquire);
     if (cache == nullptr) {
         cache = new DayCache();
-        m_cache.store(cache, std::memory_order_release);
+        store.cache.store(cache, std::memory_order_release);
     }
     // Another thread may have resolved the text meanwhile.
     if (const DaySet* days = cache->find(codes)) return Resolved{days, nullptr};
 
     // The centres the text names that the calendar holds, in key order; a centre it lacks has no
     // holidays and adds nothing. No centre named means every centre.
+    const Holder& holder = store.holder;
     std::vector<Holder::const_iterator> centres;
     if (!namesAnyCentre(codes)) {
-        for (auto it = m_calendarHolder.begin(); it != m_calendarHolder.end(); ++it) centres.push_back(it);
+        for (auto it = holder.begin(); it != holder.end(); ++it) centres.push_back(it);
     } else {
         forEachCentreCode(codes, [&](const std::string& code) {
-            const auto it = m_calendarHolder.find(code);
-            if (it != m_calendarHolder.end()) centres.push_back(it);
+            const auto it = holder.find(code);
+            if (it != holder.end()) centres.push_back(it);
         });
         std::sort(centres.begin(), centres.end(), [](auto a, auto b) { return a->first < b->first; });
         centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
@@ -1037,7 +1065,7 @@ Date Calendar::ValueDate(const Date& date, bool forward, const std::string& code
     const int s = forward ? 1 : -1;
     // The code text is read once, without splitting it into strings: this runs for every FX date.
     const CentreCodeFacts facts = centreCodeFacts(codes);
-    const HeldCentreFacts held = heldCentreFacts(m_calendarHolder);
+    const HeldCentreFacts held = heldCentreFacts(m_calendarHolder.get());
     const bool namesCentres = facts.count > 0;
     const bool twoCentres = held.count == 2;
     int lag = 2 * s;

@@ -4,14 +4,13 @@
 #include "kez/time/Date.hpp"
 #include "kez/time/DateAdjusterRule.hpp"
 #include "kez/time/Period.hpp"
+#include "kez/time/SharedHolidays.hpp"
 
 #include <boost/shared_ptr.hpp>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +19,6 @@ namespace kez {
 
 namespace detail {
 struct DaySet;
-struct DayCache;
 } // namespace detail
 
 // Joins two path texts with one separator between them ("/" on this platform).
@@ -34,8 +32,10 @@ std::string joinPath(const std::string& directory, const std::string& relative);
 // the calendar lacks counts as one without holidays.
 //
 // Queries change nothing: a calendar may be queried from several threads at once. Each code text
-// is resolved once into the business days of its centres, kept in a small cache that every change
-// of the holidays drops; a change itself must not overlap with other use of the calendar.
+// is resolved once into the business days of its centres, kept in a small cache beside the
+// holidays. Copies are cheap: they share the holidays and what was resolved from them, and a
+// change gives the changed calendar holidays of its own (copy on write) with an empty cache; a
+// change itself must not overlap with other use of the same calendar object.
 class Calendar : public virtual ObjectInterface {
 public:
     using Holder = std::map<std::string, std::vector<Date>>;
@@ -92,8 +92,12 @@ public:
     // The named centres with copies of their lists (all centres for an empty text); a centre the
     // calendar lacks comes with an empty list and is not added to the calendar.
     Holder SelectCentres(const std::string& text) const;
-    const Holder& HolidayMap() const { return m_calendarHolder; }
-    const std::vector<Date>& NonUsdHolidays() const { return m_nonUsdHolidays; }
+    // Valid until this calendar's holidays change; copies return the same object until then.
+    const Holder& HolidayMap() const { return m_calendarHolder.get(); }
+    const std::vector<Date>& NonUsdHolidays() const { return m_nonUsdHolidays.get(); }
+    // Differs from the version of any other set of holidays the process has held: what was
+    // derived from a calendar of the same version holds for this one.
+    std::uint64_t HolidayVersion() const { return m_calendarHolder.store().version; }
     // True when no code other than the pseudo-centres (or an empty code) is held.
     bool hasNoCentre() const;
 
@@ -141,11 +145,12 @@ public:
                                 const std::string& codes = "") const;
 
 protected:
-    Holder m_calendarHolder;
-    std::vector<Date> m_nonUsdHolidays;
+    // Both read like the map and list they hold; assigning to them installs new ones.
+    detail::SharedHolder m_calendarHolder;
+    detail::SharedDates m_nonUsdHolidays;
 
-    // To be called after writing m_calendarHolder directly: forgets the business days resolved
-    // from the old holidays.
+    // Gives the calendar a fresh store of the same holidays (a new version, nothing resolved).
+    // Assignments to m_calendarHolder do so already.
     void HolidaysChanged();
 
 private:
@@ -157,21 +162,18 @@ private:
         const DaySet& operator*() const { return *days; }
     };
 
-    // Adds the dates to the named centres; true when the non-USD union must be rebuilt.
-    bool addToCentres(const std::string& code, const std::vector<Date>& dates);
+    // Adds the dates to the named centres of the holder; true when the non-USD union must be rebuilt.
+    static bool addToCentres(Holder& holder, const std::string& code, const std::vector<Date>& dates);
+    // Sets the "NONUSD" entry of the holder and the union member from the holder's other centres.
+    void rebuildNonUsd(Holder& holder);
     // The business days of the centres the text names (all centres when it names none). They stay
     // valid until the holidays change.
     Resolved resolve(const std::string& codes) const;
-    Resolved resolveAndCache(const std::string& codes) const;
+    Resolved resolveAndCache(const detail::HolidayStore& store, const std::string& codes) const;
     Date advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                  const DaySet& named) const;
     // Whether the text names the centre; a text naming none names every centre held.
     bool namesCentre(const std::string& codes, const char* centre) const;
-
-    // Business days already resolved from the present holidays: filled by queries (readers find
-    // entries without a lock, new entries are added under the mutex), dropped at every change.
-    mutable std::mutex m_cacheMutex;
-    mutable std::atomic<detail::DayCache*> m_cache{nullptr};
 };
 
 } // namespace kez

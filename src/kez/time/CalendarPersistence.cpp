@@ -71,7 +71,7 @@ void Calendar::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
     const auto entry = map.find(key);
     if (entry == map.end()) return;
     const std::vector<std::string>& texts = entry->second;
-    Holder holder = m_calendarHolder;
+    Holder holder = m_calendarHolder.get();
     bool readNonUsd = false;
     std::size_t position = 0;
     while (position < texts.size()) {
@@ -85,11 +85,10 @@ void Calendar::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
         if (code == kNonUsd) readNonUsd = true;
         position += count + 2;
     }
-    HolidaysChanged();
-    m_calendarHolder = std::move(holder);
     // FX expiry dates read the union member, which must agree with the "NONUSD" entry as it did in
     // the calendar that was written.
-    if (readNonUsd) m_nonUsdHolidays = m_calendarHolder[kNonUsd];
+    if (readNonUsd) m_nonUsdHolidays = holder.at(kNonUsd);
+    m_calendarHolder = std::move(holder);
 }
 
 boost::property_tree::ptree Calendar::toPtree(WrittenObjectList&) const {
@@ -107,7 +106,6 @@ void Calendar::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectL
     for (const auto& [code, dates] : texts) holder[code] = readDates(dates.begin(), dates.end());
     const auto nonUsd = holder.find(kNonUsd);
     std::vector<Date> nonUsdHolidays = nonUsd == holder.end() ? std::vector<Date>() : nonUsd->second;
-    HolidaysChanged();
     m_calendarHolder = std::move(holder);
     m_nonUsdHolidays = std::move(nonUsdHolidays);
 }

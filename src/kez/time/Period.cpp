@@ -11,15 +11,25 @@ namespace kez {
 
 namespace {
 
+// Written backwards into a buffer and made into a text once: schedules label a period at every
+// step, and the label fits the text's own storage.
 std::string canonicalText(std::int32_t length, TimeUnit unit) {
-    std::string text = std::to_string(length);
+    char buffer[16];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
     switch (unit) {
-    case Days: return text + "D";
-    case Weeks: return text + "W";
-    case Months: return text + "M";
-    case Years: return text + "Y";
+    case Days: *--p = 'D'; break;
+    case Weeks: *--p = 'W'; break;
+    case Months: *--p = 'M'; break;
+    case Years: *--p = 'Y'; break;
     }
-    return text;
+    std::uint32_t magnitude = length < 0 ? 0u - static_cast<std::uint32_t>(length) : static_cast<std::uint32_t>(length);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (length < 0) *--p = '-';
+    return std::string(p, end);
 }
 
 bool isUnit(TimeUnit unit) { return unit >= Days && unit <= Years; }

@@ -256,9 +256,10 @@ struct Pillars {
 };
 
 TEST(InterpolationTables, ValuesAreThoseOfSolvingAtEveryCall) {
-    // The kept table and the index must not change a single bit: the reference is the spline
-    // set up and read by the free functions for each point, and linear interpolation on the
-    // interval found by a scan.
+    // The kept tables and the index: the reference is the spline set up and read by the free
+    // functions for each point, and linear interpolation on the interval found by a scan. Linear
+    // values keep every bit; the kept spline reads its cubics in powers of the distance from the
+    // interval's start, which agrees with the free functions to rounding (1e-14 relative).
     const Pillars p;
     Interp natural = make(p.x, p.y, 6, 2), clamped = make(p.x, p.y, 8, 2), linear = make(p.x, p.y, 2, 2);
     clamped.m_leftDer = -0.4;
@@ -285,11 +286,15 @@ TEST(InterpolationTables, ValuesAreThoseOfSolvingAtEveryCall) {
             expectedLinear = p.y[i - 1] + (p.y[i] - p.y[i - 1]) / (p.x[i] - p.x[i - 1]) * (t - p.x[i - 1]);
         }
         if (t > p.x[0] && t < p.x[n - 1]) {
-            EXPECT_EQ(natural.Interpolate(t), expectedNatural) << t;
-            EXPECT_EQ(clamped.Interpolate(t), expectedClamped) << t;
+            EXPECT_NEAR(natural.Interpolate(t), expectedNatural, 1e-14 * std::fabs(expectedNatural)) << t;
+            EXPECT_NEAR(clamped.Interpolate(t), expectedClamped, 1e-14 * std::fabs(expectedClamped)) << t;
         }
-        EXPECT_EQ(natural.cubicInterpolation(t, false, 0, 0, false), expectedNatural) << t;
-        EXPECT_EQ(clamped.cubicInterpolation(t, true, -0.4, 0.01, false), expectedClamped) << t;
+        EXPECT_NEAR(natural.cubicInterpolation(t, false, 0, 0, false), expectedNatural,
+                    1e-14 * std::fabs(expectedNatural))
+            << t;
+        EXPECT_NEAR(clamped.cubicInterpolation(t, true, -0.4, 0.01, false), expectedClamped,
+                    1e-14 * std::fabs(expectedClamped))
+            << t;
         EXPECT_EQ(linear.Interpolate(t), expectedLinear) << t;
         if (t > p.x[0] && t < p.x[n - 1]) {
             EXPECT_EQ(kez::interpolate1d(p.x, p.y, t, false), expectedLinear) << t;
