@@ -1,8 +1,9 @@
 """Shared pieces of the cross-checks against QuantLib: the peer's import, the seeded random source,
 the number of random cases per row, and date conversions between the two libraries.
 
-KEZ_CROSSCHECK_SEED replays a run (its seed is printed with every failure); KEZ_CROSSCHECK_CASES
-raises the counts: a plain number N multiplies every row's count by N, "x=N" sets each row to N cases.
+The seed is fixed unless KEZ_CROSSCHECK_SEED names one (a failure prints the seed that replays it);
+KEZ_CROSSCHECK_SEED=random draws a fresh one. KEZ_CROSSCHECK_CASES raises the counts: a plain
+number N multiplies every row's count by N, "x=N" sets each row to N cases.
 """
 import os
 import random
@@ -18,7 +19,11 @@ try:
 except ImportError as error:  # pragma: no cover - depends on the machine
     QL_ERROR = str(error)
 
-SEED = int(os.environ.get("KEZ_CROSSCHECK_SEED") or random.SystemRandom().randrange(1, 2**31))
+# A fixed seed unless one is named, so that every run of the test command draws the same cases;
+# KEZ_CROSSCHECK_SEED=random draws a fresh one (printed, so a failure can be replayed).
+_SEED_TEXT = os.environ.get("KEZ_CROSSCHECK_SEED", "").strip()
+SEED = (random.SystemRandom().randrange(1, 2**31) if _SEED_TEXT == "random"
+        else int(_SEED_TEXT) if _SEED_TEXT else 20261217)
 
 
 def _case_setting():

@@ -121,7 +121,8 @@ class Mismatches:
         """|got - expected| <= tol * max(|expected|, floor): relative, absolute below `floor`."""
         self.count += 1
         scale = max(abs(expected), floor)
-        if not (abs(got - expected) <= tol * scale):
+        # Equal infinities agree (a discount factor extrapolated past a steeply falling forward).
+        if got != expected and not (abs(got - expected) <= tol * scale):
             self.bad.append(f"{short(case)}: {name} library {got!r} peer {expected!r} "
                             f"(rel {abs(got - expected) / scale:.3g} > {tol:g})")
 
