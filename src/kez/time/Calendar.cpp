@@ -519,6 +519,7 @@ Calendar::Calendar(Calendar&& other) noexcept
       m_cache(other.m_cache.exchange(nullptr, std::memory_order_acq_rel)) {
     other.m_calendarHolder.clear();
     other.m_nonUsdHolidays.clear();
+    other.m_holidayStamp = NewHolidayStamp();
 }
 
 Calendar& Calendar::operator=(const Calendar& other) {
@@ -531,6 +532,7 @@ Calendar& Calendar::operator=(const Calendar& other) {
         m_calendarHolder.swap(holder);
         m_nonUsdHolidays.swap(nonUsd);
         delete m_cache.exchange(cache.release(), std::memory_order_acq_rel);
+        m_holidayStamp = NewHolidayStamp();
     }
     return *this;
 }
@@ -542,13 +544,23 @@ Calendar& Calendar::operator=(Calendar&& other) noexcept {
         delete m_cache.exchange(other.m_cache.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
         other.m_calendarHolder.clear();
         other.m_nonUsdHolidays.clear();
+        m_holidayStamp = NewHolidayStamp();
+        other.m_holidayStamp = NewHolidayStamp();
     }
     return *this;
 }
 
 Calendar::~Calendar() { delete m_cache.load(std::memory_order_acquire); }
 
-void Calendar::HolidaysChanged() { delete m_cache.exchange(nullptr, std::memory_order_acq_rel); }
+void Calendar::HolidaysChanged() {
+    delete m_cache.exchange(nullptr, std::memory_order_acq_rel);
+    m_holidayStamp = NewHolidayStamp();
+}
+
+std::uint64_t Calendar::NewHolidayStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 const std::type_info& Calendar::GetTypeInfo() const { return typeid(Calendar); }
 

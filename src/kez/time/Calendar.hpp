@@ -106,6 +106,11 @@ public:
                                   const Date& endDate);
     std::string ExportHolidays(bool includeAll) const;
 
+    // Taken afresh by every change of the holidays and by every new, copied or assigned calendar, so
+    // that a calendar's address and stamp together name one set of holidays: what was derived from
+    // them can be kept as long as both are the same.
+    std::uint64_t HolidayStamp() const { return m_holidayStamp; }
+
     // Business-day arithmetic.
     bool IsBusinessDay(const Date& date, const std::string& codes = "") const;
     Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "") const;
@@ -172,6 +177,9 @@ private:
     // entries without a lock, new entries are added under the mutex), dropped at every change.
     mutable std::mutex m_cacheMutex;
     mutable std::atomic<detail::DayCache*> m_cache{nullptr};
+    std::uint64_t m_holidayStamp = NewHolidayStamp();
+
+    static std::uint64_t NewHolidayStamp();
 };
 
 } // namespace kez
