@@ -99,6 +99,29 @@ void BM_OvernightLeg10YQuarterlyPrice(benchmark::State& state) {
 }
 BENCHMARK(BM_OvernightLeg10YQuarterlyPrice)->Unit(benchmark::kMicrosecond);
 
+// One compounded coupon over a year of past fixings, priced on the day it ends: every day's rate
+// comes from the fixings.
+void BM_OvernightCouponYearOfPastFixings(benchmark::State& state) {
+    const Setup& s = setup();
+    const Date start = kReference;
+    const Date end(2, 1, 2026);
+    std::map<Date, double> fixings;
+    int k = 0;
+    for (Date d = start; d < end; ++d)
+        if (s.calendar->IsBusinessDay(d)) fixings[d] = 0.04 + 0.0001 * (k++ % 7);
+    const std::vector<Date> dates{start, end};
+    FloatingLeg floating(Date(), Schedule(dates), 1, {1e6, 1e6}, kAct360, {0.0}, false, s.calendar, {Period("1Y")}, 0,
+                         -99.0, -99.0, false, 0, 0, {}, -1, false, true, 0, 0, nullptr, nullptr, false, false,
+                         COMP_NONE, STUB_NONE, STUBRATE_CLOSEST, Following, false, false, NoFrequency, kAct360);
+    OvernightRateLinkedLeg leg(floating, true, 0, fixings);
+    auto flat = boost::make_shared<YieldCurve>(end, std::vector<Date>{end.Advance(1, Years)},
+                                               std::vector<double>{0.04}, Continuous, 1, 2);
+    flat->m_dayCounter = DayCounter(DayCounter::Act365Fixed);
+    const YieldCurvePtr curve = flat;
+    for (auto _ : state) benchmark::DoNotOptimize(leg.Price(curve, curve));
+}
+BENCHMARK(BM_OvernightCouponYearOfPastFixings)->Unit(benchmark::kMicrosecond);
+
 void BM_OvernightBasisSwapFairValue(benchmark::State& state) {
     const Setup& s = setup();
     const int years = static_cast<int>(state.range(0));

@@ -21,14 +21,15 @@ endif()
 
 # The headers nearly every test reads, parsed once for all the test programs. GCC takes a
 # precompiled header only from a compile with the same options, so it is built by a test program
-# of its own with the test programs' settings, and the others reuse it.
+# of its own with the test programs' settings, and the others reuse it. Only the toolchain's and
+# the packages' headers go in: GCC tells a "#pragma once" header already read from a precompiled
+# header by its time stamp, so one of ours, checked out or changed after the compiler cache kept
+# the precompiled header, would be read twice.
 set(KEZ_TEST_PCH_HEADERS
   <algorithm> <cmath> <cstdlib> <cstring> <functional> <limits> <map> <memory> <set> <sstream>
   <stdexcept> <string> <thread> <utility> <vector>
   <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/property_tree/ptree.hpp>
-  <gtest/gtest.h>
-  [["support/Expect.hpp"]] [["kez/core/Error.hpp"]] [["kez/curves/YieldCurve.hpp"]]
-  [["kez/instruments/CalibrationSet.hpp"]])
+  <gtest/gtest.h>)
 
 function(_kez_test_settings target)
   target_link_libraries(${target} PRIVATE kez GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)

@@ -2,10 +2,30 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
 namespace kez {
+
+namespace {
+
+// Kept out of line: inside the pricing loop the running value would live on the stack, and its
+// store and reload would be part of every day's step.
+[[gnu::noinline]] double compounded(double growth, const double* rates, const double* fractions, std::size_t days) {
+    for (std::size_t k = 0; k < days; ++k) growth *= 1.0 + rates[k] * fractions[k];
+    return growth;
+}
+
+[[gnu::noinline]] double summed(double total, const double* rates, const double* fractions, std::size_t days) {
+    for (std::size_t k = 0; k < days; ++k) total += rates[k] * fractions[k];
+    return total;
+}
+
+} // namespace
 
 OvernightRateLinkedLeg::OvernightRateLinkedLeg() = default;
 
@@ -20,17 +40,78 @@ OvernightRateLinkedLeg::~OvernightRateLinkedLeg() = default;
 
 const std::type_info& OvernightRateLinkedLeg::GetTypeInfo() const { return typeid(*this); }
 
-double OvernightRateLinkedLeg::pastFixing(const Date& day, const Date& firstStart) const {
+double OvernightRateLinkedLeg::pastFixing(const Date& day, const Date& firstStart, FixingCursor& at) const {
+    // The cursor is left on the first fixing not before the last day asked for: the days of a
+    // period come in rising order, so it mostly moves on by one entry.
+    const auto begin = m_pastFixings.begin();
+    const auto end = m_pastFixings.end();
+    const auto seek = [&](const Date& d) {
+        if (at != end && at->first < d) {
+            for (int steps = 0; at != end && at->first < d; ++at)
+                if (++steps == 4) {
+                    at = m_pastFixings.lower_bound(d);
+                    break;
+                }
+        } else if (at != begin && !(std::prev(at)->first < d)) {
+            at = m_pastFixings.lower_bound(d);
+        }
+        return at != end && at->first == d;
+    };
     // A day without a fixing takes the closest earlier business day that has one, searching no
     // further back than the leg's first period start.
     Date d = day;
+    std::size_t index = m_days.size();
     for (;;) {
-        const auto found = m_pastFixings.find(d);
-        if (found != m_pastFixings.end()) return found->second;
+        if (seek(d)) return at->second;
         if (d <= firstStart) break;
-        d = m_fixingCalendar->AddBusinessDays(d, -1);
+        d = businessDays(d, -1, index);
     }
     KEZ_FAIL_IN("kez::OvernightRateLinkedLeg::Price", "No valid historical OIS fixings supplied!");
+}
+
+void OvernightRateLinkedLeg::layOutDays(const Date& from, const Date& to) {
+    const Calendar& calendar = *m_fixingCalendar;
+    if (m_daysCalendar == &calendar && m_daysVersion == calendar.HolidayVersion() && !(from < m_daysFrom) &&
+        !(m_daysTo < to))
+        return;
+    // Marked empty first, so that a failure part way leaves nothing that could be taken as laid out.
+    m_days.clear();
+    m_daysFrom = m_daysTo = Date();
+    m_daysCalendar = nullptr;
+    if (to < from) return;
+    for (Date d = from;; ++d) {
+        if (calendar.IsBusinessDay(d)) m_days.push_back(d);
+        if (!(d < to)) break;
+    }
+    m_daysFrom = from;
+    m_daysTo = to;
+    m_daysCalendar = &calendar;
+    m_daysVersion = calendar.HolidayVersion();
+}
+
+Date OvernightRateLinkedLeg::businessDays(const Date& day, int n, std::size_t& at) const {
+    // Every business day from m_daysFrom to m_daysTo is laid out, so an answer found among them
+    // counts the same days as the calendar would.
+    const std::size_t count = m_days.size();
+    if (n == 1 && at + 1 < count && m_days[at] == day) return m_days[++at];
+    if (n == 0) {
+        at = count;
+        return day;
+    }
+    if (count != 0 && !(day < m_daysFrom) && !(m_daysTo < day)) {
+        const auto first = m_days.begin();
+        if (n > 0) {
+            const std::size_t i =
+                static_cast<std::size_t>(std::upper_bound(first, m_days.end(), day) - first) + (n - 1);
+            if (i < count) return m_days[at = i];
+        } else {
+            const std::size_t below = static_cast<std::size_t>(std::lower_bound(first, m_days.end(), day) - first);
+            const std::size_t back = static_cast<std::size_t>(-static_cast<std::int64_t>(n));
+            if (back <= below) return m_days[at = below - back];
+        }
+    }
+    at = count;
+    return m_fixingCalendar->AddBusinessDays(day, n);
 }
 
 double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve) {
@@ -58,6 +139,28 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
         for (std::size_t i = 0; i < n; ++i) m_calcPeriodYearFractions[i] = m_dayCounter.YearFraction(s[i], e[i]);
     }
 
+    {
+        // The span the periods step through, with room for the cut-off and the search for fixings.
+        static const Date earliest(1, 1, 1901);
+        static const Date latest(31, 12, 2199);
+        std::int32_t lo = s.front().SerialNumber();
+        std::int32_t hi = e.front().SerialNumber();
+        for (std::size_t i = 0; i < n; ++i) {
+            lo = std::min(lo, s[i].SerialNumber());
+            hi = std::max(hi, e[i].SerialNumber());
+        }
+        const std::int64_t from = std::max<std::int64_t>(earliest.SerialNumber(), std::int64_t{lo} - 14);
+        const std::int64_t to = std::min<std::int64_t>(
+            latest.SerialNumber(), std::int64_t{hi} + 14 + 2 * std::abs(std::int64_t{m_rateCutOff}));
+        if (s.front().IsNull() || to - from > 40000) {
+            m_days.clear();
+            m_daysFrom = m_daysTo = Date();
+            m_daysCalendar = nullptr;
+        } else {
+            layOutDays(Date(static_cast<std::int32_t>(from)), Date(static_cast<std::int32_t>(to)));
+        }
+    }
+
     const YieldCurve& E = *estimationCurve;
     const Date r = E.m_referenceDate;
     const Calendar& calendar = *m_fixingCalendar;
@@ -73,8 +176,9 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
     };
     // The overnight rate of one day: its fixing before the curve's date, else the forward to the
     // next business day.
+    FixingCursor fixingAt = m_pastFixings.begin();
     const auto dayRate = [&](const Date& day, const Date& next) {
-        if (day < r) return pastFixing(day, firstStart);
+        if (day < r) return pastFixing(day, firstStart, fixingAt);
         if (!ratioForwards) return E.ForwardRate(day, next, m_dayCounter, false, NoFrequency);
         const double start = discount(day);
         const double end = E.DiscountFactor(next);
@@ -90,11 +194,25 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             acc += rate * a;
     };
 
+    std::size_t at = m_days.size();
+    std::size_t elsewhere = m_days.size();
+    // Under these conventions a day's fraction is its count of days over a fixed year, the same
+    // division for every step of the same length: each length is divided once.
+    const bool byGap = m_dayCounter.convention() == DayCounter::Act360 ||
+                       m_dayCounter.convention() == DayCounter::Act365Fixed;
+    constexpr std::int32_t kGaps = 8;
+    double gapFractions[kGaps] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    // The usual step, kept inline: the laid-out day after the last one.
+    const auto following = [&](const Date& day) {
+        if (at + 1 < m_days.size() && m_days[at] == day) return m_days[++at];
+        return businessDays(day, 1, at);
+    };
+    const auto fixingsEnd = m_pastFixings.end();
     for (std::size_t i = 0; i < n; ++i) {
         if (q[i + 1] <= m_settlementDate) continue;
         Date d = s[i];
-        Date next = calendar.AddBusinessDays(d, 1);
-        const Date cut = calendar.AddBusinessDays(e[i], m_rateCutOff);
+        Date next = businessDays(d, 1, at);
+        const Date cut = businessDays(e[i], m_rateCutOff, elsewhere);
         double acc = m_compounding ? 1.0 : 0.0;
         double rate = 0.0;
         bool haveRate = false;
@@ -102,19 +220,61 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
         double pendingGrowth = 0.0;
         bool ratePending = false;
         // Days before the curve's date take their fixings one by one.
-        while (next <= cut && d < r) {
-            rate = dayRate(d, next);
+        if (next <= cut && d < r) {
+            // The days' rates and fractions are gathered first, so that the accrual below runs
+            // without calls that would take its running product out of registers.
+            const std::size_t count = m_days.size();
+            // Each day steps past at least one calendar day before the curve's date and the cut-off.
+            const std::size_t room = static_cast<std::size_t>(std::min(r - d, cut - d + 1));
+            if (m_dayRates.size() < room) {
+                m_dayRates.resize(room);
+                m_dayFractions.resize(room);
+            }
+            double* const rates = m_dayRates.data();
+            double* const fractions = m_dayFractions.data();
+            std::size_t days = 0;
+            std::size_t j = at;
+            FixingCursor it = fixingAt;
+            while (next <= cut && d < r) {
+                if (it == fixingsEnd || it->first != d) {
+                    const FixingCursor after = it == fixingsEnd ? it : std::next(it);
+                    if (it != fixingsEnd && it->first < d && after != fixingsEnd && after->first == d) {
+                        it = after;
+                    } else {
+                        fixingAt = it;
+                        rate = pastFixing(d, firstStart, fixingAt);
+                        it = fixingAt;
+                    }
+                }
+                if (it != fixingsEnd && it->first == d) rate = it->second;
+                const std::int32_t gap = next - d;
+                if (byGap && gap > 0 && gap < kGaps) {
+                    if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(d, next);
+                    fractions[days] = gapFractions[gap];
+                } else {
+                    fractions[days] = m_dayCounter.YearFraction(d, next);
+                }
+                rates[days++] = rate;
+                d = next;
+                if (j + 1 < count && m_days[j] == next) {
+                    next = m_days[++j];
+                } else {
+                    at = j;
+                    next = businessDays(next, 1, at);
+                    j = at;
+                }
+            }
+            acc = m_compounding ? compounded(acc, rates, fractions, days) : summed(acc, rates, fractions, days);
+            at = j;
+            fixingAt = it;
             haveRate = true;
-            accrue(acc, rate, m_dayCounter.YearFraction(d, next));
-            d = next;
-            next = calendar.AddBusinessDays(next, 1);
         }
         // Compounded curve forwards telescope: the days from d up to the last business day on or
         // before the cut-off grow by DF(d) / DF(that day). Only the last day's rate is kept apart,
         // for the days after the cut-off that hold it.
         if (m_compounding && ratioForwards && next <= cut) {
-            const Date last = calendar.IsBusinessDay(cut) ? cut : calendar.AddBusinessDays(cut, -1);
-            Date previous = calendar.AddBusinessDays(last, -1);
+            const Date last = calendar.IsBusinessDay(cut) ? cut : businessDays(cut, -1, elsewhere);
+            Date previous = businessDays(last, -1, elsewhere);
             if (previous < d) previous = d;
             const double dfStart = discount(d);
             const double dfPrevious = previous == d ? dfStart : E.DiscountFactor(previous);
@@ -128,7 +288,7 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             ratePending = true;
             haveRate = true;
             d = last;
-            next = calendar.AddBusinessDays(last, 1);
+            next = businessDays(last, 1, at);
         }
         // Summed (or other) curve forwards, day by day: a day adds its forward's growth
         // DF(d) / DF(next) - 1; its rate is worked out only when a later day holds it.
@@ -153,7 +313,7 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             }
             haveRate = true;
             d = next;
-            next = calendar.AddBusinessDays(next, 1);
+            next = following(next);
         }
         if (ratePending) {
             const double tau = m_dayCounter.YearFraction(rateFrom, rateTo);
@@ -162,13 +322,13 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
         if (!haveRate && next <= e[i]) {
             // A cut-off before the first business day after the start: the cut-off day's rate
             // holds for the whole period.
-            rate = dayRate(cut, calendar.AddBusinessDays(cut, 1));
+            rate = dayRate(cut, businessDays(cut, 1, elsewhere));
             haveRate = true;
         }
         while (next <= e[i]) {
             accrue(acc, rate, m_dayCounter.YearFraction(d, next));
             d = next;
-            next = calendar.AddBusinessDays(next, 1);
+            next = following(next);
         }
         // A period ending on a non-business day: the last business day accrues up to the end,
         // at its own rate before the cut-off and at the held rate after it.

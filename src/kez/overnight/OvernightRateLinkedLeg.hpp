@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "kez/swaps/FloatingLeg.hpp"
 
@@ -42,7 +43,22 @@ public:
     std::map<Date, double> m_pastFixings;
 
 private:
-    double pastFixing(const Date& day, const Date& firstStart) const;
+    using FixingCursor = std::map<Date, double>::const_iterator;
+    double pastFixing(const Date& day, const Date& firstStart, FixingCursor& at) const;
+    // The fixing calendar's business days over the span that pricing steps through, laid out by
+    // Price (which changes the leg, like its computed rates) and kept while the calendar, its
+    // holidays and the span stay the same.
+    void layOutDays(const Date& from, const Date& to);
+    // The n-th business day after (n > 0) or before (n < 0) the day; `at` is the index of the
+    // answer in the laid-out days, or the days' count when the calendar gave it.
+    Date businessDays(const Date& day, int n, std::size_t& at) const;
+
+    std::vector<Date> m_days;
+    Date m_daysFrom, m_daysTo;
+    const Calendar* m_daysCalendar = nullptr;
+    std::uint64_t m_daysVersion = 0;
+    // Room for one period's past days, reused from one pricing to the next.
+    std::vector<double> m_dayRates, m_dayFractions;
 };
 
 using OvernightRateLinkedLegPtr = boost::shared_ptr<OvernightRateLinkedLeg>;
