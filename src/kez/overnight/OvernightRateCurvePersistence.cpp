@@ -574,77 +574,52 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
     loadMemberObjectFromMap(calendar, map, list, P + "_ca");
     read.calendar = calendar;
 
-    double fx = m_FX, weight = m_weight, tolerance = m_tolerance;
-    int method = m_breakPointSelectionMethod, lag = m_lagToEffectiveDate, n = m_n, extra = m_extraOffset;
-    readFlatNumber(map, k + "m_FX", fx);
-    readFlatInteger(map, k + "m_breakPointSelectionMethod", method);
-    readFlatInteger(map, k + "m_lagToEffectiveDate", lag);
-    readFlatInteger(map, k + "m_n", n);
-    readFlatNumber(map, k + "m_weight", weight);
-    readFlatNumber(map, k + "m_tolerance", tolerance);
-    readFlatInteger(map, k + "m_extraOffset", extra);
-    Date switchDate = m_switchDate, switchBack = m_switchBackDate;
-    readFlatDate(map, k + "m_switchDate", switchDate);
-    readFlatDate(map, k + "m_switchBackDate", switchBack);
-    kez::DayCounter dayCount = m_dayCount;
+    // Members the map leaves out keep the curve's own values.
+    read.fx = m_FX, read.weight = m_weight, read.tolerance = m_tolerance;
+    read.method = m_breakPointSelectionMethod, read.lag = m_lagToEffectiveDate, read.n = m_n,
+    read.extra = m_extraOffset;
+    readFlatNumber(map, k + "m_FX", read.fx);
+    readFlatInteger(map, k + "m_breakPointSelectionMethod", read.method);
+    readFlatInteger(map, k + "m_lagToEffectiveDate", read.lag);
+    readFlatInteger(map, k + "m_n", read.n);
+    readFlatNumber(map, k + "m_weight", read.weight);
+    readFlatNumber(map, k + "m_tolerance", read.tolerance);
+    readFlatInteger(map, k + "m_extraOffset", read.extra);
+    read.switchDate = m_switchDate, read.switchBack = m_switchBackDate;
+    readFlatDate(map, k + "m_switchDate", read.switchDate);
+    readFlatDate(map, k + "m_switchBackDate", read.switchBack);
+    read.dayCount = m_dayCount;
     if (const auto* texts = findEntry(map, k + "m_dayCount"))
-        dayCount = readDayCounter(firstText(*texts, k + "m_dayCount"), k + "m_dayCount");
-    std::string currency = m_currency;
-    readFlatText(map, k + "m_currency", currency);
-    bool overridesExist = m_overridesExist, fast = m_useFastMethodForDFs, fromFixings = m_curveFromFixings,
-         defaultWeight = m_useDefaultWeight, doNotSolve = m_doNotSolve;
-    readFlatFlag(map, k + "m_overridesExist", overridesExist);
-    readFlatFlag(map, k + "m_useFastMethodForDFs", fast);
-    readFlatFlag(map, k + "m_curveFromFixings", fromFixings);
-    readFlatFlag(map, k + "m_useDefaultWeight", defaultWeight);
-    readFlatFlag(map, k + "m_doNotSolve", doNotSolve);
-    std::vector<double> fixingValues = m_fixingValues;
-    if (const auto* texts = findEntry(map, k + "m_fixingValues")) fixingValues = flatNumbers(*texts, k + "m_fixingValues");
+        read.dayCount = readDayCounter(firstText(*texts, k + "m_dayCount"), k + "m_dayCount");
+    read.currency = m_currency;
+    readFlatText(map, k + "m_currency", read.currency);
+    read.overridesExist = m_overridesExist, read.fast = m_useFastMethodForDFs, read.fromFixings = m_curveFromFixings,
+    read.defaultWeight = m_useDefaultWeight, read.doNotSolve = m_doNotSolve;
+    readFlatFlag(map, k + "m_overridesExist", read.overridesExist);
+    readFlatFlag(map, k + "m_useFastMethodForDFs", read.fast);
+    readFlatFlag(map, k + "m_curveFromFixings", read.fromFixings);
+    readFlatFlag(map, k + "m_useDefaultWeight", read.defaultWeight);
+    readFlatFlag(map, k + "m_doNotSolve", read.doNotSolve);
+    read.fixingValues = m_fixingValues;
+    if (const auto* texts = findEntry(map, k + "m_fixingValues"))
+        read.fixingValues = flatNumbers(*texts, k + "m_fixingValues");
     const auto readDates = [&](const char* name, const std::vector<Date>& current) {
         const auto* texts = findEntry(map, k + name);
         return texts ? flatDates(*texts, k + name) : current;
     };
-    std::vector<Date> inputMeetings = readDates("m_inputMeetingDates", m_inputMeetingDates);
-    std::vector<Date> fixingDates = readDates("m_fixingDates", m_fixingDates);
-    std::vector<Date> meetings = readDates("m_meetingDates", m_meetingDates);
-    std::vector<Date> switchDates = readDates("m_interpolationMethodSwitchDates", m_interpolationMethodSwitchDates);
-    std::vector<int> methods = m_interpolationMethods;
-    if (const auto* texts = findEntry(map, k + "m_interpolationMethods")) methods = textsToMethods(*texts);
-    OverrideMap overrides = m_overrides;
+    read.inputMeetings = readDates("m_inputMeetingDates", m_inputMeetingDates);
+    read.fixingDates = readDates("m_fixingDates", m_fixingDates);
+    read.meetings = readDates("m_meetingDates", m_meetingDates);
+    read.switchDates = readDates("m_interpolationMethodSwitchDates", m_interpolationMethodSwitchDates);
+    read.methods = m_interpolationMethods;
+    if (const auto* texts = findEntry(map, k + "m_interpolationMethods")) read.methods = textsToMethods(*texts);
+    read.overrides = m_overrides;
     if (const auto* texts = findEntry(map, k + "m_overrides"); texts && texts->size() >= 2)
-        readOverrides(*texts, k + "m_overrides", overrides);
-    DiscountFactorTable discountFactors;
+        readOverrides(*texts, k + "m_overrides", read.overrides);
     if (const auto* texts = findEntry(map, k + "m_discountFactorMap"); texts && texts->size() >= 2)
-        discountFactors = readDfTable(*texts, k + "m_discountFactorMap");
-    CompoundingTable compounding;
+        read.discountFactors = readDfTable(*texts, k + "m_discountFactorMap");
     if (const auto* texts = findEntry(map, k + "m_discountFactorCompoundingMap"); texts && texts->size() >= 2)
-        compounding = readCompounding(*texts, k + "m_discountFactorCompoundingMap");
-
-    read.fx = fx;
-    read.method = method;
-    read.lag = lag;
-    read.n = n;
-    read.weight = weight;
-    read.tolerance = tolerance;
-    read.extra = extra;
-    read.switchDate = switchDate;
-    read.switchBack = switchBack;
-    read.dayCount = dayCount;
-    read.currency = std::move(currency);
-    read.overridesExist = overridesExist;
-    read.fast = fast;
-    read.fromFixings = fromFixings;
-    read.defaultWeight = defaultWeight;
-    read.doNotSolve = doNotSolve;
-    read.fixingValues = std::move(fixingValues);
-    read.inputMeetings = std::move(inputMeetings);
-    read.fixingDates = std::move(fixingDates);
-    read.meetings = std::move(meetings);
-    read.switchDates = std::move(switchDates);
-    read.methods = std::move(methods);
-    read.overrides = std::move(overrides);
-    read.discountFactors = std::move(discountFactors);
-    read.compounding = std::move(compounding);
+        read.compounding = readCompounding(*texts, k + "m_discountFactorCompoundingMap");
     // The flat form adds the stored cache entries to the curve's own, while these still hold.
     read.keepCaches = true;
     takeRead(std::move(parts), read);
@@ -715,62 +690,34 @@ void OvernightRateCurve::fromPtree(const ptree& tree, WrittenObjectList& list) {
     readMemberObjectFromPtree(calendar, tree, "m_businessDayCalendarPtr", list, false);
     read.calendar = calendar;
 
-    const double fx = treeNumber(tree, "m_FX");
-    const int method = treeInteger(tree, "m_breakPointSelectionMethod");
-    const int lag = treeInteger(tree, "m_lagToEffectiveDate");
-    const int n = treeInteger(tree, "m_n");
-    const double weight = treeNumber(tree, "m_weight");
-    const double tolerance = treeNumber(tree, "m_tolerance");
-    const int extra = treeInteger(tree, "m_extraOffset");
-    const Date switchDate = treeDate(tree, "m_switchDate");
-    const Date switchBack = treeDate(tree, "m_switchBackDate");
-    const kez::DayCounter dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
-    const std::string currency = treeText(tree, "m_currency");
-    const bool overridesExist = treeFlag(tree, "m_overridesExist");
-    const bool fast = treeFlag(tree, "m_useFastMethodForDFs");
-    const bool fromFixings = treeFlag(tree, "m_curveFromFixings");
-    const bool defaultWeight = treeFlag(tree, "m_useDefaultWeight");
-    const bool doNotSolve = treeFlag(tree, "m_doNotSolve");
-    std::vector<double> fixingValues = PtreeToVector<double>(child(tree, "m_fixingValues"));
-    OverrideMap overrides = ptreeToOverrides(child(tree, "m_overrides"));
-    const DiscountFactorTable discountFactors = ptreeToDfTable(child(tree, "m_discountFactorMap"));
-    const CompoundingTable compounding = ptreeToCompounding(child(tree, "m_discountFactorCompoundingMap"));
-    std::vector<Date> inputMeetings = treeDates(child(tree, "m_inputMeetingDates"), "m_inputMeetingDates");
-    std::vector<Date> fixingDates = treeDates(child(tree, "m_fixingDates"), "m_fixingDates");
-    std::vector<Date> meetings = treeDates(child(tree, "m_meetingDates"), "m_meetingDates");
+    read.fx = treeNumber(tree, "m_FX");
+    read.method = treeInteger(tree, "m_breakPointSelectionMethod");
+    read.lag = treeInteger(tree, "m_lagToEffectiveDate");
+    read.n = treeInteger(tree, "m_n");
+    read.weight = treeNumber(tree, "m_weight");
+    read.tolerance = treeNumber(tree, "m_tolerance");
+    read.extra = treeInteger(tree, "m_extraOffset");
+    read.switchDate = treeDate(tree, "m_switchDate");
+    read.switchBack = treeDate(tree, "m_switchBackDate");
+    read.dayCount = readDayCounter(treeText(tree, "m_dayCount"), "m_dayCount");
+    read.currency = treeText(tree, "m_currency");
+    read.overridesExist = treeFlag(tree, "m_overridesExist");
+    read.fast = treeFlag(tree, "m_useFastMethodForDFs");
+    read.fromFixings = treeFlag(tree, "m_curveFromFixings");
+    read.defaultWeight = treeFlag(tree, "m_useDefaultWeight");
+    read.doNotSolve = treeFlag(tree, "m_doNotSolve");
+    read.fixingValues = PtreeToVector<double>(child(tree, "m_fixingValues"));
+    read.overrides = ptreeToOverrides(child(tree, "m_overrides"));
+    read.discountFactors = ptreeToDfTable(child(tree, "m_discountFactorMap"));
+    read.compounding = ptreeToCompounding(child(tree, "m_discountFactorCompoundingMap"));
+    read.inputMeetings = treeDates(child(tree, "m_inputMeetingDates"), "m_inputMeetingDates");
+    read.fixingDates = treeDates(child(tree, "m_fixingDates"), "m_fixingDates");
+    read.meetings = treeDates(child(tree, "m_meetingDates"), "m_meetingDates");
     // The last two may be absent (empty then); present, they must read.
-    std::vector<Date> switchDates;
     if (const auto node = tree.get_child_optional(exact("m_interpolationMethodSwitchDates")))
-        switchDates = treeDates(*node, "m_interpolationMethodSwitchDates");
-    std::vector<int> methods;
+        read.switchDates = treeDates(*node, "m_interpolationMethodSwitchDates");
     if (const auto node = tree.get_child_optional(exact("m_interpolationMethods")))
-        methods = textsToMethods(PtreeToVector<std::string>(*node));
-
-    read.fx = fx;
-    read.method = method;
-    read.lag = lag;
-    read.n = n;
-    read.weight = weight;
-    read.tolerance = tolerance;
-    read.extra = extra;
-    read.switchDate = switchDate;
-    read.switchBack = switchBack;
-    read.dayCount = dayCount;
-    read.currency = currency;
-    read.overridesExist = overridesExist;
-    read.fast = fast;
-    read.fromFixings = fromFixings;
-    read.defaultWeight = defaultWeight;
-    read.doNotSolve = doNotSolve;
-    read.fixingValues = std::move(fixingValues);
-    read.inputMeetings = std::move(inputMeetings);
-    read.fixingDates = std::move(fixingDates);
-    read.meetings = std::move(meetings);
-    read.switchDates = std::move(switchDates);
-    read.methods = std::move(methods);
-    read.overrides = std::move(overrides);
-    read.discountFactors = std::move(discountFactors);
-    read.compounding = std::move(compounding);
+        read.methods = textsToMethods(PtreeToVector<std::string>(*node));
     // The tree replaces the caches.
     read.keepCaches = false;
     takeRead(std::move(parts), read);
