@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "kez/engines/CudaDevice.hpp"
+#include "kez/engines/Option.hpp"
+
+namespace kez {
+
+// European call or put priced on the binomial lattice or on the explicit 201-point grid. Holds the
+// device accumulator of its GPU pricing, allocated only when a GPU pricing asks for it; the object is
+// therefore move-only.
+class European {
+public:
+    virtual ~European() = default;
+    European(European&&) = default;
+    European& operator=(European&&) = default;
+
+    virtual double TerminalPayoff(double x) const = 0;
+    // Value of the lattice of n steps (n from 1 to 20000, else Error).
+    virtual double PriceEuropeanOptionWithBinomialTree() const;
+    // The call's K, the put's 0 (the values a grid end would hold at spot 0 or far above it were the
+    // ends not held at the payoff).
+    virtual double GridBoundaryValue() const = 0;
+    // Today's value at the spots 0, 1, ..., 200 (absolute units) by an explicit scheme with
+    // dt = T / floor(100000 T); the ends hold the payoff. T below 1e-5 gives the payoff.
+    virtual std::vector<double> PriceEuropeanOptionWithFiniteDifference() const;
+
+    const Option& Data() const { return m_option; }
+    const BinomialLattice& Lattice() const { return m_lattice; }
+    bool IsCall() const { return m_call; }
+    DeviceAccumulator& Accumulator() { return m_accumulator; }
+
+protected:
+    European(double r, double K, double T, double sigma, double S, double q, int n, bool call);
+
+    Option m_option;
+    BinomialLattice m_lattice;
+    bool m_call;
+    DeviceAccumulator m_accumulator;
+};
+
+class EuropeanCall : public European {
+public:
+    EuropeanCall(double r, double K, double T, double sigma, double S, double q, int n);
+    double TerminalPayoff(double x) const override;
+    double GridBoundaryValue() const override { return m_option.K; }
+};
+
+class EuropeanPut : public European {
+public:
+    EuropeanPut(double r, double K, double T, double sigma, double S, double q, int n);
+    double TerminalPayoff(double x) const override;
+    double GridBoundaryValue() const override { return 0.0; }
+};
+
+} // namespace kez

@@ -1,0 +1,169 @@
+#include "kez/engines/FdmEngineBase.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kez {
+
+namespace {
+
+// Forward elimination and back substitution of the Thomas algorithm, in place over `rhs`;
+// `upper` receives the eliminated coefficients c'.
+void thomas(const double* lower, const double* diagonal, double* upper, double* rhs, std::size_t n) {
+    if (n == 0) return;
+    upper[0] = n > 1 ? upper[0] / diagonal[0] : 0.0;
+    rhs[0] = rhs[0] / diagonal[0];
+    for (std::size_t k = 1; k < n; ++k) {
+        const double m = diagonal[k] - lower[k] * upper[k - 1];
+        upper[k] = k + 1 < n ? upper[k] / m : 0.0;
+        rhs[k] = (rhs[k] - lower[k] * rhs[k - 1]) / m;
+    }
+    for (std::size_t k = n - 1; k-- > 0;) rhs[k] -= upper[k] * rhs[k + 1];
+}
+
+} // namespace
+
+double InterpolateGrid(const std::vector<double>& xs, const std::vector<double>& ys, double x,
+                       const std::string& method) {
+    const std::size_t n = std::min(xs.size(), ys.size());
+    if (n == 0) return 0.0;
+    if (n == 1) return ys[0];
+    if (x != x) return x;
+    if (x <= xs[0]) return ys[0];
+    if (x >= xs[n - 1]) return ys[n - 1];
+    const std::size_t d = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.begin() + n, x) - xs.begin()) - 1;
+    if (method == "linear") {
+        const double t = (x - xs[d]) / (xs[d + 1] - xs[d]);
+        return t * ys[d + 1] + (1.0 - t) * ys[d];
+    }
+    if (method != "cubic") throw std::invalid_argument("Only 'linear' and 'cubic' interpolation implemented.");
+    if (n < 4) throw std::invalid_argument("Cubic interpolation requires at least 4 points.");
+
+    // Natural spline: the forward sweep over every point, then back substitution down to d only.
+    std::vector<double> work(2 * n, 0.0);
+    double* mu = work.data();
+    double* z = work.data() + n;
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double h0 = xs[k] - xs[k - 1];
+        const double h1 = xs[k + 1] - xs[k];
+        const double alpha = 3.0 / h1 * (ys[k + 1] - ys[k]) - 3.0 / h0 * (ys[k] - ys[k - 1]);
+        const double l = 2.0 * (xs[k + 1] - xs[k - 1]) - h0 * mu[k - 1];
+        mu[k] = h1 / l;
+        z[k] = (alpha - h0 * z[k - 1]) / l;
+    }
+    double cNext = 0.0; // c_(n-1)
+    double c = 0.0;
+    for (std::size_t k = n - 1; k-- > d;) {
+        c = z[k] - mu[k] * cNext;
+        if (k > d) cNext = c;
+    }
+    // Now c = c_d and cNext = c_(d+1).
+    const double h = xs[d + 1] - xs[d];
+    const double b = (ys[d + 1] - ys[d]) / h - h * (cNext + 2.0 * c) / 3.0;
+    const double e = (cNext - c) / (3.0 * h);
+    const double u = x - xs[d];
+    return ys[d] + b * u + c * u * u + e * u * u * u;
+}
+
+std::vector<double> SolveTridiagonal(const std::vector<double>& lower, const std::vector<double>& diagonal,
+                                     const std::vector<double>& upper, const std::vector<double>& rhs) {
+    const std::size_t n = diagonal.size();
+    if (lower.size() < n || upper.size() < n || rhs.size() < n)
+        throw std::invalid_argument("SolveTridiagonal: every row needs a lower, upper and right-hand side value.");
+    std::vector<double> c(upper.begin(), upper.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<double> x(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(n));
+    thomas(lower.data(), diagonal.data(), c.data(), x.data(), n);
+    return x;
+}
+
+void FdmEngineBase::checkSizes(int N, int M) {
+    if (N < 2) throw std::runtime_error("N must be >= 2.");
+    if (M < 1) throw std::runtime_error("M must be >= 1.");
+}
+
+FdmEngineBase::FdmEngineBase(double upperSpot, double strike, double rd, double rf, double sigma, double T, int N,
+                             int M, int payoffType, int exerciseType, double theta, double spot)
+    : OptionBase(spot, rd, rf, sigma, T, T, 0.0, 2), m_upperSpot(upperSpot), m_N(N), m_M(M),
+      m_dS(upperSpot / N), m_dt(T / M), m_payoffType(payoffType), m_exerciseType(exerciseType), m_theta(theta) {
+    checkSizes(N, M);
+    m_strike = strike;
+    const std::size_t nodes = static_cast<std::size_t>(N) + 1;
+    m_gamma.assign(nodes, 0.0);
+    m_grid.assign(nodes, 0.0);
+    m_solution.assign(nodes, 0.0);
+    m_payoff.assign(nodes, 0.0);
+    for (std::size_t i = 0; i < nodes; ++i) m_grid[i] = static_cast<double>(i) * m_dS;
+    m_exerciseBoundary.assign(static_cast<std::size_t>(M) + 1, -1.0);
+}
+
+double FdmEngineBase::Price() { return InterpolatedValue(m_spot); }
+
+double FdmEngineBase::InterpolatedValue(double x) const { return InterpolateGrid(m_grid, m_solution, x, "cubic"); }
+
+void FdmEngineBase::RollBack() {
+    m_stepCount = 0;
+    for (int i = 0; i < m_M; ++i) {
+        Step();
+        if (m_exerciseType == 1)
+            for (std::size_t j = 0; j < m_solution.size(); ++j) m_solution[j] = std::max(m_solution[j], m_payoff[j]);
+        ComputeGamma();
+        m_exerciseBoundary[static_cast<std::size_t>(i) + 1] = ExerciseBoundaryValue();
+    }
+}
+
+std::vector<std::pair<double, double>> FdmEngineBase::ExerciseBoundary() const {
+    std::vector<std::pair<double, double>> result;
+    result.reserve(m_exerciseBoundary.size());
+    for (std::size_t i = 0; i < m_exerciseBoundary.size(); ++i)
+        result.emplace_back(m_T - static_cast<double>(i) * m_dt, m_exerciseBoundary[i]);
+    return result;
+}
+
+void FdmEngineBase::ComputeGamma() {
+    const std::vector<double>& V = m_solution;
+    const double dS2 = m_dS * m_dS;
+    const std::size_t N = static_cast<std::size_t>(m_N);
+    for (std::size_t j = 1; j < N; ++j) m_gamma[j] = (V[j + 1] - 2.0 * V[j] + V[j - 1]) / dS2;
+    m_gamma[0] = (V[1] - V[0]) / dS2;
+    m_gamma[N] = (V[N] - 2.0 * V[N - 1] + V[N - 2]) / dS2;
+}
+
+void FdmEngineBase::thetaStep(double theta, double V0, double VN, bool lowerImplicit) {
+    const std::size_t rows = static_cast<std::size_t>(m_N) - 1;
+    m_lower.resize(rows);
+    m_diagonal.resize(rows);
+    m_upper.resize(rows);
+    m_rhs.resize(rows);
+    const std::vector<double>& V = m_solution;
+    const double implicitWeight = theta * m_dt;
+    const double explicitWeight = (1.0 - theta) * m_dt;
+    const double halfVar = 0.5 * m_sigma * m_sigma / (m_dS * m_dS);
+    const double drift = (m_rd - m_rf) / (2.0 * m_dS);
+    for (std::size_t i = 1; i <= rows; ++i) {
+        const double S = m_grid[i];
+        const double a = halfVar * S * S;
+        const double b = drift * S;
+        const double LV = (a - b) * V[i - 1] - (2.0 * a + m_rd) * V[i] + (a + b) * V[i + 1];
+        const std::size_t k = i - 1;
+        m_lower[k] = -implicitWeight * (a - b);
+        m_diagonal[k] = 1.0 + implicitWeight * (2.0 * a + m_rd);
+        m_upper[k] = -implicitWeight * (a + b);
+        m_rhs[k] = V[i] + explicitWeight * LV;
+    }
+    {
+        const double S = m_grid[rows];
+        m_rhs[rows - 1] += implicitWeight * (halfVar * S * S + drift * S) * VN;
+    }
+    if (lowerImplicit) {
+        const double S = m_grid[1];
+        m_rhs[0] += implicitWeight * (halfVar * S * S - drift * S) * V0;
+    }
+    thomas(m_lower.data(), m_diagonal.data(), m_upper.data(), m_rhs.data(), rows);
+    std::copy(m_rhs.begin(), m_rhs.end(), m_solution.begin() + 1);
+    m_solution[0] = V0;
+    m_solution[rows + 1] = VN;
+    ++m_stepCount;
+}
+
+} // namespace kez

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kez/engines/OptionBase.hpp"
+
+namespace kez {
+
+// Interpolation over two equally long vectors, xs ascending: "linear" or "cubic" (the natural cubic
+// spline through every point, built afresh on each call). Outside [xs front, xs back] the end value,
+// whatever the method; no points give 0, one point its value. Inside, "cubic" with fewer than 4
+// points throws std::invalid_argument "Cubic interpolation requires at least 4 points." and another
+// method name "Only 'linear' and 'cubic' interpolation implemented.".
+double InterpolateGrid(const std::vector<double>& xs, const std::vector<double>& ys, double x,
+                       const std::string& method);
+
+// Thomas algorithm, no pivoting: lower[0] and upper[n-1] are not read. The result has the length of
+// the diagonal.
+std::vector<double> SolveTridiagonal(const std::vector<double>& lower, const std::vector<double>& diagonal,
+                                     const std::vector<double>& upper, const std::vector<double>& rhs);
+
+// Base of the finite-difference engines: the one-factor Black-Scholes equation rolled back in time
+// on a uniform spot grid of N + 1 nodes and M time steps. RollBack drives the steps that the derived
+// engine supplies; Price is the rolled-back solution interpolated at the spot by a natural cubic
+// spline (Price does not roll back: it answers the last rolled-back solution, and so do its clones,
+// which makes the by-name Theta, Rho, Phi, Vanna, Volga and raw Vega 0 on these engines).
+//
+// Every engine refuses N < 2 (std::runtime_error "N must be >= 2.") and M < 1 ("M must be >= 1.").
+class FdmEngineBase : public OptionBase {
+public:
+    // payoffType 0 call, otherwise put (the cumulative engines read it as the side of their level);
+    // exerciseType 1 American, otherwise European; theta the scheme weight (0 explicit, 0.5
+    // Crank-Nicolson, 1 implicit). The option's forward is 0 and the method code 2.
+    FdmEngineBase(double upperSpot, double strike, double rd, double rf, double sigma, double T, int N, int M,
+                  int payoffType, int exerciseType, double theta, double spot);
+
+    double Price() override;
+
+    // Rolls the solution back from expiry to today; a second call continues from the rolled-back
+    // solution.
+    virtual void RollBack();
+    virtual void Step() = 0;
+    virtual double ExerciseBoundaryValue() = 0;
+
+    double InterpolatedValue(double x) const;
+    // M + 1 pairs (T - i dt, boundary element i), from expiry to today; -1 where there is none.
+    std::vector<std::pair<double, double>> ExerciseBoundary() const;
+    // Today's critical spot after a RollBack (the last boundary element).
+    double CriticalSpot() const { return m_exerciseBoundary.back(); }
+    void ComputeGamma();
+
+    int SpaceSteps() const { return m_N; }
+    int TimeSteps() const { return m_M; }
+    double UpperSpot() const { return m_upperSpot; }
+    double SpotStep() const { return m_dS; }
+    double TimeStep() const { return m_dt; }
+    const std::vector<double>& Grid() const { return m_grid; }
+    const std::vector<double>& Solution() const { return m_solution; }
+    const std::vector<double>& PayoffValues() const { return m_payoff; }
+    const std::vector<double>& GammaValues() const { return m_gamma; }
+
+protected:
+    // The theta-scheme step of the Black-Scholes operator from the current solution: fills the
+    // interior V_1 ... V_(N-1) given the new end values V0 and VN (entering the implicit part with
+    // weight theta); the lower end enters the implicit part only when lowerImplicit is set.
+    void thetaStep(double theta, double V0, double VN, bool lowerImplicit);
+    // Checks the grid sizes against the limits above.
+    static void checkSizes(int N, int M);
+
+    double m_upperSpot;
+    int m_N;
+    int m_M;
+    double m_dS;
+    double m_dt;
+    int m_payoffType;
+    int m_exerciseType;
+    double m_theta;
+    std::vector<double> m_gamma;
+    std::vector<double> m_grid;
+    std::vector<double> m_solution;
+    std::vector<double> m_payoff;
+    std::vector<double> m_exerciseBoundary;
+    int m_stepCount = 0;
+
+private:
+    // Work rows of the tridiagonal system, kept between steps.
+    std::vector<double> m_lower, m_diagonal, m_upper, m_rhs;
+};
+
+} // namespace kez

@@ -1,0 +1,96 @@
+#include "kez/engines/FdmVanillaEngine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "kez/core/Error.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr double kMaxSteps = 1e7;
+
+// The whole part of stepsPerYear * T, checked before it becomes an int.
+int initialSteps(double strike, double T, int stepsPerYear) {
+    if (!(strike > 0.0) || !std::isfinite(strike)) KEZ_FAIL("strike must be positive and finite, not ", strike);
+    if (!std::isfinite(T)) KEZ_FAIL("time to expiry must be finite, not ", T);
+    const double M = std::trunc(static_cast<double>(stepsPerYear) * T);
+    if (M > kMaxSteps) KEZ_FAIL("more than ", kMaxSteps, " time steps asked (", stepsPerYear, " a year over ", T, " years)");
+    return static_cast<int>(M);
+}
+
+double upperSpot(double strike, double multiple) { return multiple < 1e-12 ? 2.0 * strike : multiple * strike; }
+
+} // namespace
+
+FdmVanillaEngine::FdmVanillaEngine(double strike, double rd, double rf, double sigma, double T, int payoffType,
+                                   int exerciseType, int N, int stepsPerYear, double upperSpotMultiple,
+                                   double theta, double spot)
+    : FdmEngineBase(upperSpotMultiple, strike, rd, rf, sigma, T, N, initialSteps(strike, T, stepsPerYear),
+                    payoffType, exerciseType, theta, spot) {
+    m_upperSpot = upperSpot(strike, upperSpotMultiple);
+    if (!std::isfinite(m_upperSpot)) KEZ_FAIL("upper spot multiple must be finite, not ", upperSpotMultiple);
+    m_dS = m_upperSpot / N;
+    if (theta < 1e-4) {
+        const double bound = 0.9 * m_dS * m_dS / (sigma * sigma * m_upperSpot * m_upperSpot);
+        double M = m_M;
+        for (int k = 1; !(T / M <= bound); ++k) {
+            M *= k;
+            if (M > kMaxSteps)
+                throw std::runtime_error("Explicit scheme: more than 10000000 time steps needed for stability.");
+        }
+        m_M = static_cast<int>(M);
+    }
+    m_dt = T / m_M;
+    const std::size_t nodes = static_cast<std::size_t>(N) + 1;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        m_grid[i] = static_cast<double>(i) * m_dS;
+        m_payoff[i] = payoffType == 0 ? std::max(m_grid[i] - strike, 0.0) : std::max(strike - m_grid[i], 0.0);
+    }
+    m_solution = m_payoff;
+    m_exerciseBoundary.resize(static_cast<std::size_t>(m_M) + 1, -1.0);
+}
+
+std::unique_ptr<OptionBase> FdmVanillaEngine::Clone() const { return std::make_unique<FdmVanillaEngine>(*this); }
+
+void FdmVanillaEngine::Step() {
+    const double tau = std::max(m_T - (m_stepCount + 1) * m_dt, 0.0);
+    const double K = m_strike;
+    if (m_payoffType == 0) {
+        const double VN = std::max(m_upperSpot * std::exp(-m_rf * tau) - K * std::exp(-m_rd * tau), 0.0);
+        thetaStep(m_theta, 0.0, VN, true);
+    } else {
+        const double V0 = m_exerciseType == 1 ? K : K * std::exp(-m_rd * tau);
+        thetaStep(m_theta, V0, 0.0, true);
+    }
+}
+
+double FdmVanillaEngine::ExerciseBoundaryValue() {
+    if (m_exerciseType != 1) return -1.0;
+    const double tol = m_strike * 1e-8;
+    const std::vector<double>& V = m_solution;
+    const std::vector<double>& P = m_payoff;
+    const std::vector<double>& S = m_grid;
+    const auto d = [&](std::size_t j) { return V[j] - P[j]; };
+    const std::size_t N = static_cast<std::size_t>(m_N);
+    if (m_payoffType == 0) {
+        for (std::size_t j = N; j-- > 0;) {
+            if (V[j] > P[j] + tol) {
+                if (j == N - 1) return S[N - 1];
+                return S[j] + d(j) / (d(j) - d(j + 1) + 1e-12) * (S[j + 1] - S[j]);
+            }
+        }
+        return S[N];
+    }
+    for (std::size_t j = 0; j <= N; ++j) {
+        if (V[j] > P[j] + tol) {
+            if (j == 0) return S[0];
+            return S[j - 1] + d(j - 1) / (d(j - 1) - d(j) + 1e-12) * (S[j] - S[j - 1]);
+        }
+    }
+    return S[0];
+}
+
+} // namespace kez

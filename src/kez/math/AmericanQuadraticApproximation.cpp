@@ -1,0 +1,100 @@
+#include "kez/math/AmericanQuadraticApproximation.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kez/core/Error.hpp"
+#include "kez/math/ClosedForm.hpp"
+
+namespace kez {
+
+namespace {
+
+// The early-exercise condition that the critical price solves, R(x) = 0 (the residual whose square
+// the search minimises).
+double exerciseResidual(const AmericanOptionParameters& o, double x) {
+    const double sigma2 = o.sigma * o.sigma;
+    const double Nb = 2.0 * (o.r - o.q) / sigma2;
+    const double rateOverKf = o.r == 0.0 ? 1.0 / o.T : -o.r / std::expm1(-o.r * o.T);
+    const double h = std::sqrt((Nb - 1.0) * (Nb - 1.0) + 4.0 * (2.0 / sigma2) * rateOverKf);
+    const double d1 = (std::log(x / o.K) + (o.r - o.q + sigma2 / 2.0) * o.T) / (o.sigma * std::sqrt(o.T));
+    const double carryDiscount = std::exp(-o.q * o.T);
+    if (o.kind == 'C')
+        return BlackScholesApprox(x, o.K, o.r, o.q, o.sigma, o.T, 1) +
+               (1.0 - carryDiscount * logisticNormalCdf(d1)) * x / ((1.0 - Nb + h) / 2.0) - x + o.K;
+    return BlackScholesApprox(x, o.K, o.r, o.q, o.sigma, o.T, -1) -
+           (1.0 - carryDiscount * logisticNormalCdf(-d1)) * x / ((1.0 - Nb - h) / 2.0) + x - o.K;
+}
+
+// The critical price from the spot, as the approximation has always searched it, unless that search
+// settles on a stationary point of R^2 that is no root of R (it does from spots far in the money):
+// then from the strike, and from twice or half of it. A start that finds no root is an error.
+double criticalPrice(const AmericanOptionParameters& o, double S, int iterationLimit, double tolerance) {
+    // The search stops on its step size with differences of step K/1000, which leaves residuals of
+    // some 1e-6 K at a root; a stationary point that is no root leaves one of the order of K.
+    const double allowed = 1e-3 * o.K;
+    double found = std::numeric_limits<double>::quiet_NaN();
+    for (double start : {S, o.K, o.kind == 'C' ? 2.0 * o.K : 0.5 * o.K}) {
+        found = criticalPriceSearch(o, {start, tolerance, iterationLimit});
+        if (found > 0.0 && std::isfinite(found) && std::fabs(exerciseResidual(o, found)) <= allowed) return found;
+    }
+    KEZ_FAIL("no critical exercise price for the American ", o.kind == 'C' ? "call" : "put", " of strike ", o.K,
+             " (the search ended at ", found, ")");
+}
+
+} // namespace
+
+double AmericanQuadraticApproximation(double S, double K, double r, double q, double sigma, double T, int phi,
+                                      int iterationLimit, double tolerance, double) {
+    if (std::isnan(S) || std::isnan(K) || std::isnan(r) || std::isnan(q) || std::isnan(sigma) || std::isnan(T))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (phi != 1 && phi != -1) KEZ_FAIL("option type must be 1 (call) or -1 (put), not ", phi);
+    const double f = phi;
+    // With no interest to earn on the strike a put is worth as much held as exercised.
+    if (phi == -1 && r <= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
+
+    const AmericanOptionParameters option{K, r, q, sigma, T, phi == 1 ? 'C' : 'P'};
+    const double Sstar = criticalPrice(option, S, iterationLimit, tolerance);
+
+    const double sigma2 = sigma * sigma;
+    const double sT = sigma * std::sqrt(T);
+    const double h = -std::expm1(-r * T);
+    const double alpha = 2.0 * r / sigma2;
+    const double b = r - q;
+    const double beta = 2.0 * b / sigma2;
+    const double VEstar = BlackScholesApprox(Sstar, K, r, q, sigma, T, phi);
+    const double A = f * (Sstar - K) - VEstar;
+    const double d1 = (std::log(Sstar / K) + (b + sigma2 / 2.0) * T) / sT;
+
+    double lambda, B, C;
+    if (r != 0.0 || phi != 1) {
+        const double s = std::sqrt((beta - 1.0) * (beta - 1.0) + 4.0 * alpha / h);
+        lambda = (f * s + 1.0 - beta) / 2.0;
+        const double lambdaPrime = -f * alpha / (h * h * s);
+        const double growth = std::exp(b * T);
+        const double D = Sstar * gaussianDensity(d1) * sigma * growth / (2.0 * r * std::sqrt(T)) -
+                         f * q * Sstar * logisticNormalCdf(f * d1) * growth / r +
+                         f * K * logisticNormalCdf(f * (d1 - sT));
+        const double denominator = 2.0 * lambda + beta - 1.0;
+        B = (1.0 - h) * alpha * lambdaPrime / (2.0 * denominator);
+        C = -((1.0 - h) * alpha / denominator) * (D / A + 1.0 / h + lambdaPrime / denominator);
+    } else {
+        const double s = std::sqrt(8.0 / (sigma2 * T) + (beta - 1.0) * (beta - 1.0));
+        lambda = (s + 1.0 - beta) / 2.0;
+        const double sigma4T2s2 = sigma2 * sigma2 * T * T * s * s;
+        B = -2.0 / sigma4T2s2;
+        const double yieldDiscount = std::exp(-q * T);
+        C = -(1.0 / s) * (Sstar * gaussianDensity(d1) * yieldDiscount / (A * sT) -
+                          2.0 * q * Sstar * yieldDiscount * logisticNormalCdf(d1) + 2.0 / (sigma2 * T) -
+                          4.0 / sigma4T2s2);
+    }
+
+    if (f * (Sstar - S) > 0.0) {
+        const double x = std::log(S / Sstar);
+        return BlackScholesApprox(S, K, r, q, sigma, T, phi) +
+               A * std::pow(S / Sstar, lambda) / (1.0 - (B * x * x + C * x));
+    }
+    return f * (S - K);
+}
+
+} // namespace kez

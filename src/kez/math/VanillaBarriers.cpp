@@ -1,0 +1,394 @@
+#include "kez/math/VanillaBarriers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "kez/math/ClosedForm.hpp"
+#include "kez/math/NormalDistribution.hpp"
+#include "kez/math/Payoffs.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool anyNaN(std::initializer_list<double> values) {
+    for (double v : values)
+        if (v != v) return true;
+    return false;
+}
+
+// The Reiner-Rubinstein terms of one single-barrier option, computed lazily: each formula needs only
+// some of them.
+struct Terms {
+    double S, K, H, r, b, sigma, Tv, Tr, eta, phi;
+
+    double A() const { return GeneralizedBlackScholes(S, K, r, b, sigma, Tv, Tr, eta, phi); }
+    double B() const { return BarrierTermAB(S, K, H, r, b, sigma, Tv, Tr, eta, phi); }
+    double C() const { return BarrierTermC(S, K, H, r, b, sigma, Tv, Tr, eta, phi); }
+    double D() const { return BarrierTermD(S, K, H, r, b, sigma, Tv, Tr, eta, phi); }
+    double E(double R) const { return R == 0.0 ? 0.0 : R * BarrierTermE(S, K, H, r, b, sigma, Tv, Tr, eta, phi); }
+    double F(double R) const { return R == 0.0 ? 0.0 : R * BarrierTermF(S, K, H, r, b, sigma, Tv, Tr, eta, phi); }
+};
+
+double vanilla(double S, double K, double r, double b, double sigma, double Tv, double Tr, double phi) {
+    return GeneralizedBlackScholes(S, K, r, b, sigma, Tv, Tr, 1.0, phi);
+}
+
+} // namespace
+
+// --- Single barriers ---------------------------------------------------------------------------
+
+double dDownInCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S < H ? CallPayoff(S, K) : 0.0;
+    if (S <= H) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, 1.0, 1.0};
+    return K > H ? t.C() + t.E(R) : t.A() - t.B() + t.D() + t.E(R);
+}
+
+double dDownInPut(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S < H ? PutPayoff(S, K) : 0.0;
+    if (S <= H) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, 1.0, -1.0};
+    return K > H ? t.B() - t.C() + t.D() + t.E(R) : t.A() + t.E(R);
+}
+
+double dDownOutCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S > H ? CallPayoff(S, K) : 0.0;
+    if (S <= H) return 0.0;
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, 1.0, 1.0};
+    return K > H ? t.A() - t.C() + t.F(R) : t.B() - t.D() + t.F(R);
+}
+
+double dDownOutPut(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S > H ? PutPayoff(S, K) : 0.0;
+    if (S <= H) return 0.0;
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, 1.0, -1.0};
+    return K > H ? t.A() - t.B() + t.C() - t.D() + t.F(R) : t.F(R);
+}
+
+double dUpInCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S > H ? CallPayoff(S, K) : 0.0;
+    if (S >= H) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, -1.0, 1.0};
+    return K > H ? t.A() + t.E(R) : t.B() - t.C() + t.D() + t.E(R);
+}
+
+double dUpInPut(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S > H ? PutPayoff(S, K) : 0.0;
+    if (S >= H) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, -1.0, -1.0};
+    return K > H ? t.A() - t.B() + t.D() + t.E(R) : t.C() + t.E(R);
+}
+
+double dUpOutCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S < H ? CallPayoff(S, K) : 0.0;
+    if (S >= H) return 0.0;
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, -1.0, 1.0};
+    return K > H ? t.F(R) : t.A() - t.B() + t.C() - t.D() + t.F(R);
+}
+
+double dUpOutPut(double S, double K, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S < H ? PutPayoff(S, K) : 0.0;
+    if (S >= H) return 0.0;
+    const Terms t{S, K, H, r, b, sigma, Tv, Tr, -1.0, -1.0};
+    return K > H ? t.B() - t.D() + t.F(R) : t.A() - t.C() + t.F(R);
+}
+
+// --- Double barriers ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kSeriesTolerance = 3e-12;
+constexpr int kMaxOrders = 1999;
+
+// The Ikeda-Kunitomo series of a double knock-out with flat barriers: the undiscounted sum W of the
+// orders 0, +1, -1, +2, -2, ... The paying range of the terminal spot is [lo, hi] (lo = max(K, L),
+// hi = U for a call; lo = L, hi = min(K, U) for a put).
+class DoubleKnockOutSeries {
+public:
+    DoubleKnockOutSeries(bool call, double S, double K, double L, double U, double lo, double hi, double b,
+                         double sigma, double Tv, double Tr)
+        : m_call(call), m_S(S), m_K(K), m_sigma(sigma), m_s(sigma * std::sqrt(Tv)), m_m(b * Tr + sigma * sigma * Tv / 2.0),
+          m_mu(2.0 * b * Tr / (sigma * sigma * Tv) + 1.0), m_width(std::log(U / L)), m_logS(std::log(S)),
+          m_logL(std::log(L)), m_logU(std::log(U)), m_logLo(std::log(lo)), m_logHi(std::log(hi)),
+          m_growth(S * std::exp(b * Tr)) {}
+
+    double sum() const {
+        double W = order(0, false);
+        if (!(m_S > m_S * kSeriesTolerance)) return W;
+        for (int i = 1;; ++i) {
+            if (i >= kMaxOrders) throw " No convergence, very small vol?";
+            double size = 0.0;
+            W += order(i, true);
+            W += order(-i, true, &size);
+            if (size <= m_S * kSeriesTolerance) break;
+        }
+        return W;
+    }
+
+private:
+    // Whether a term of power factor exp(G) over the arguments (da, db) is negligible: its size is at
+    // most exp(G) * n(d) * |da - db| with d the argument nearest to 0 (0 when they straddle it).
+    bool negligible(double G, double da, double db, bool bySigma) const {
+        const double nearest = (da < 0.0) != (db < 0.0) ? 0.0 : std::min(da * da, db * db);
+        double estimate = std::exp(G - nearest / 2.0) * std::fabs(da - db) * 0.4;
+        if (bySigma) estimate /= m_sigma;
+        return estimate < kSeriesTolerance;
+    }
+
+    // The contribution of order n; with `skip` the negligible terms count 0. `size` receives the sum
+    // of the magnitudes of the four terms.
+    double order(int n, bool skip, double* size = nullptr) const {
+        const double shift = 2.0 * n * m_width;
+        // ln of S U^2n / (X L^2n) and of L^(2n+2) / (X S U^2n) for a level X.
+        const auto up = [&](double logX) { return (m_logS - logX + shift + m_m) / m_s; };
+        const auto down = [&](double logX) { return (2.0 * m_logL - logX - m_logS - shift + m_m) / m_s; };
+        const double d1 = up(m_call ? m_logLo : m_logL);
+        const double d2 = up(m_call ? m_logU : m_logHi);
+        const double d3 = down(m_call ? m_logLo : m_logL);
+        const double d4 = down(m_call ? m_logU : m_logHi);
+        const double logP = n * m_width;
+        const double logQ = m_logL - m_logS - n * m_width;
+        // Which estimates are divided by sigma, by order sign (T1, T2, T3, T4).
+        bool bySigma[4] = {false, false, false, false};
+        if (n > 0) {
+            bySigma[0] = true;
+            if (!m_call) bySigma[2] = true;
+        } else if (n < 0) {
+            bySigma[3] = true;
+            if (!m_call) bySigma[1] = true;
+        }
+        const bool useSkip = skip && n != 0;
+        const double G[4] = {m_mu * logP, m_mu * logQ, (m_mu - 2.0) * logP, (m_mu - 2.0) * logQ};
+        double T[4] = {0.0, 0.0, 0.0, 0.0};
+        if (!(useSkip && negligible(G[0], d1, d2, bySigma[0])))
+            T[0] = m_growth * std::exp(G[0]) * (normalCdf(d1) - normalCdf(d2));
+        if (!(useSkip && negligible(G[1], d3, d4, bySigma[1])))
+            T[1] = m_growth * std::exp(G[1]) * (normalCdf(d3) - normalCdf(d4));
+        if (!(useSkip && negligible(G[2], d1, d2, bySigma[2])))
+            T[2] = m_K * std::exp(G[2]) * (normalCdf(d1 - m_s) - normalCdf(d2 - m_s));
+        if (!(useSkip && negligible(G[3], d3, d4, bySigma[3])))
+            T[3] = m_K * std::exp(G[3]) * (normalCdf(d3 - m_s) - normalCdf(d4 - m_s));
+        if (size != nullptr) *size = std::fabs(T[0]) + std::fabs(T[1]) + std::fabs(T[2]) + std::fabs(T[3]);
+        return m_call ? T[0] - T[1] - T[2] + T[3] : -T[0] + T[1] + T[2] - T[3];
+    }
+
+    bool m_call;
+    double m_S, m_K, m_sigma, m_s, m_m, m_mu, m_width, m_logS, m_logL, m_logU, m_logLo, m_logHi, m_growth;
+};
+
+} // namespace
+
+double dDoubleBarrierOutCall(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
+                             double Tr, void*, bool) {
+    if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return L < S && S <= U ? CallPayoff(S, K) : 0.0;
+    if (S <= L || S >= U || K >= U) return 0.0;
+    const DoubleKnockOutSeries series(true, S, K, L, U, std::max(K, L), U, b, sigma, Tv, Tr);
+    return std::exp(-r * Tr) * series.sum();
+}
+
+double dDoubleBarrierOutPut(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
+                            double Tr, void*, bool) {
+    if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return L <= S && S < U ? PutPayoff(S, K) : 0.0;
+    if (S <= L || S >= U || K <= L) return 0.0;
+    const DoubleKnockOutSeries series(false, S, K, L, U, L, std::min(K, U), b, sigma, Tv, Tr);
+    return std::exp(-r * Tr) * series.sum();
+}
+
+double dDoubleBarrierInCall(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
+                            double Tr, void*, bool) {
+    if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
+    const double plain = BlackScholesCall(S, K, r, b, sigma, Tv, Tr);
+    if (S <= L || S >= U) return plain;
+    return plain - dDoubleBarrierOutCall(S, K, L, U, r, b, sigma, Tv, Tr);
+}
+
+double dDoubleBarrierInPut(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
+                           double Tr, void*, bool) {
+    if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
+    const double plain = BlackScholesPut(S, K, r, b, sigma, Tv, Tr);
+    if (S <= L || S >= U) return plain;
+    return plain - dDoubleBarrierOutPut(S, K, L, U, r, b, sigma, Tv, Tr);
+}
+
+// --- Vanilla and American ----------------------------------------------------------------------
+
+double dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr, double phi) {
+    if (anyNaN({S, K, r, b, sigma, Tv, Tr, phi})) return kNaN;
+    if (Tv < 1e-10) return CallPayoff(phi * (S - K), 0.0);
+    return vanilla(S, K, r, b, sigma, Tv, Tr, phi);
+}
+
+namespace {
+
+constexpr int kMaxCriticalSteps = 500;
+
+// 2r / (sigma^2 (1 - exp(-r T))), whose limit at r = 0 is 2 / (sigma^2 T).
+double rateOverHorizon(double r, double sigma, double T) {
+    const double sigma2 = sigma * sigma;
+    return r == 0.0 ? 2.0 / (sigma2 * T) : 2.0 * r / (sigma2 * -std::expm1(-r * T));
+}
+
+// Newton steps x <- (K + phi (RHS - slope x)) / (1 - phi slope) on the early-exercise condition,
+// from the seed; the previous candidate is the answer, as the search has always reported it.
+template <typename Step>
+double criticalPrice(double K, double seed, Step step) {
+    double previous = seed + 0.1;
+    double current = seed;
+    int steps = 0;
+    while (std::fabs(current - previous) / K > 1e-5) {
+        if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
+        previous = current;
+        current = step(current);
+        if (!std::isfinite(current)) throw " Critical price search failed";
+    }
+    return previous;
+}
+
+} // namespace
+
+double dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return CallPayoff(S, K);
+    if (b >= r) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
+    const double sigma2 = sigma * sigma;
+    const double N2 = 2.0 * b / sigma2;
+    const double Mk = rateOverHorizon(r, sigma, Tr);
+    const double q2 = (-(N2 - 1.0) + std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * Mk)) / 2.0;
+    const double M = 2.0 * r / sigma2;
+    const double qInf = (-(N2 - 1.0) + std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * M)) / 2.0;
+    const double seed = K / (1.0 - 1.0 / qInf);
+    const double carry = std::exp((b - r) * Tv);
+    const double sT = sigma * std::sqrt(Tv);
+    const double Sstar = criticalPrice(K, seed, [&](double Si) {
+        const double c = vanilla(Si, K, r, b, sigma, Tv, Tv, 1.0);
+        const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+        const double rhs = c + (1.0 - carry * normalCdf(d1)) * Si / q2;
+        const double slope = carry * normalCdf(d1) * (1.0 - 1.0 / q2) + (1.0 - carry * normalPdf(d1) / sT) / q2;
+        if (slope == 1.0) throw " Critical price search failed";
+        return (K + rhs - slope * Si) / (1.0 - slope);
+    });
+    if (S >= Sstar) return S - K;
+    const double A2 = (1.0 - carry * normalCdf(Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q2;
+    return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2);
+}
+
+double dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return PutPayoff(S, K);
+    const double sigma2 = sigma * sigma;
+    const double N2 = 2.0 * b / sigma2;
+    const double Mk = rateOverHorizon(r, sigma, Tr);
+    const double q1 = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * Mk)) / 2.0;
+    const double M = 2.0 * r / sigma2;
+    const double qInf = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * M)) / 2.0;
+    const double seed = K / (1.0 - 1.0 / qInf);
+    // A non-positive rate never makes early exercise of a put worth anything (and leaves q1 without
+    // its meaning), so the put is the European one there as well.
+    if (!(seed >= 1e-10) || r <= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    const double carry = std::exp((b - r) * Tv);
+    const double sT = sigma * std::sqrt(Tv);
+    const double Sstar = criticalPrice(K, seed, [&](double Si) {
+        const double p = vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0);
+        const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+        const double rhs = p - (1.0 - carry * normalCdf(-d1)) * Si / q1;
+        const double slope = -carry * normalCdf(-d1) * (1.0 - 1.0 / q1) - (1.0 + carry * normalPdf(d1) / sT) / q1;
+        if (slope == -1.0) throw " Critical price search failed";
+        return (K - rhs + slope * Si) / (1.0 + slope);
+    });
+    if (S <= Sstar) return K - S;
+    const double A1 = -(1.0 - carry * normalCdf(-Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q1;
+    return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1);
+}
+
+// --- Digitals and touches ----------------------------------------------------------------------
+
+double dAssetOrNothingCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S >= K ? S : 0.0;
+    return AssetOrNothing(S, K, r, b, sigma, Tv, Tr, 1.0, 1.0);
+}
+
+double dAssetOrNothingPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S <= K ? S : 0.0;
+    return AssetOrNothing(S, K, r, b, sigma, Tv, Tr, 1.0, -1.0);
+}
+
+namespace {
+
+double cashOrNothing(double S, double K, double R, double r, double q, double sigma, double Tv, double Tr,
+                     double phi) {
+    const double d = (std::log(S / K) + (r - q) * Tr - sigma * sigma * Tv / 2.0) / (sigma * std::sqrt(Tv));
+    return R * std::exp(-r * Tr) * normalCdf(phi * d);
+}
+
+} // namespace
+
+double dCashOrNothingCall(double S, double K, double R, double r, double q, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, R, r, q, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S >= K ? R : 0.0;
+    return cashOrNothing(S, K, R, r, q, sigma, Tv, Tr, 1.0);
+}
+
+double dCashOrNothingPut(double S, double K, double R, double r, double q, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, R, r, q, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S <= K ? R : 0.0;
+    return cashOrNothing(S, K, R, r, q, sigma, Tv, Tr, -1.0);
+}
+
+double dDownAssetAtTouch(double S, double H, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, H, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10 || S <= H) return S <= H ? S : 0.0;
+    return H * BarrierTermF(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+}
+
+double dDownCashAtTouch(double S, double H, double R, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, H, R, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10 || S <= H) return S <= H ? R : 0.0;
+    return R * BarrierTermF(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+}
+
+double dDownInAssetAtExpiry(double S, double H, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, H, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S <= H ? S : 0.0;
+    if (S <= H) return S * std::exp((b - r) * Tr);
+    return AssetOrNothingAtLevel(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, -1.0) +
+           BarrierTermDAsset(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+}
+
+double dDownInAssetCall(double S, double K, double H, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S <= H && S >= K ? S : 0.0;
+    if (S <= H) return AssetOrNothing(S, K, r, b, sigma, Tv, Tr, 1.0, 1.0);
+    if (K > H) return BarrierTermCAsset(S, K, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+    return AssetOrNothing(S, K, r, b, sigma, Tv, Tr, 1.0, 1.0) -
+           AssetOrNothingAtLevel(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 1.0) +
+           BarrierTermDAsset(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+}
+
+double dDownOutAssetPut(double S, double K, double H, double r, double b, double sigma, double Tv, double Tr) {
+    if (anyNaN({S, K, H, r, b, sigma, Tv, Tr})) return kNaN;
+    if (Tv < 1e-10) return S > H && S <= K ? S : 0.0;
+    if (S <= H || K <= H) return 0.0;
+    return AssetOrNothing(S, K, r, b, sigma, Tv, Tr, 1.0, -1.0) -
+           AssetOrNothingAtLevel(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, -1.0) +
+           BarrierTermCAsset(S, K, H, r, b, sigma, Tv, Tr, 1.0, 0.0) -
+           BarrierTermDAsset(S, 0.0, H, r, b, sigma, Tv, Tr, 1.0, 0.0);
+}
+
+} // namespace kez

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "kez/math/ClosedForm.hpp"
+#include "kez/math/VanillaBarriers.hpp"
+#include "support/Expect.hpp"
+
+namespace {
+
+using namespace kez;
+using kez_test::bareText;
+
+double N(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+double bs(double S, double K, double r, double b, double v, double T, double phi) {
+    const double s = v * std::sqrt(T);
+    const double d1 = (std::log(S / K) + (b + v * v / 2) * T) / s;
+    return phi * (S * std::exp((b - r) * T) * N(phi * d1) - K * std::exp(-r * T) * N(phi * (d1 - s)));
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Reference values of the single-barrier table (S 100, rebate 3, r 0.08, b 0.04, sigma 0.25, T 0.5).
+TEST(SingleBarriers, ReferenceValues) {
+    EXPECT_NEAR(dDownOutCall(100, 90, 95, 3, 0.08, 0.04, 0.25, 0.5, 0.5), 9.0245676950, 1e-9);
+    EXPECT_NEAR(dDownOutCall(100, 100, 95, 3, 0.08, 0.04, 0.25, 0.5, 0.5), 6.7924365750, 1e-9);
+    EXPECT_NEAR(dUpOutCall(100, 90, 105, 3, 0.08, 0.04, 0.25, 0.5, 0.5), 2.6789125048, 1e-9);
+    EXPECT_NEAR(dDownInCall(100, 100, 95, 3, 0.08, 0.04, 0.25, 0.5, 0.5), 4.0109418504, 1e-9);
+}
+
+struct ParityCase {
+    double K, H;
+};
+
+class SingleBarrierParity : public ::testing::TestWithParam<ParityCase> {};
+
+// Without rebate an in and its out add up to the vanilla, on both sides of the strike.
+TEST_P(SingleBarrierParity, InPlusOutIsVanilla) {
+    const auto c = GetParam();
+    const double S = 100, r = 0.05, b = 0.01, v = 0.3, T = 0.75;
+    const double call = bs(S, c.K, r, b, v, T, 1), put = bs(S, c.K, r, b, v, T, -1);
+    if (c.H < S) {
+        EXPECT_NEAR(dDownInCall(S, c.K, c.H, 0, r, b, v, T, T) + dDownOutCall(S, c.K, c.H, 0, r, b, v, T, T), call, 1e-9);
+        EXPECT_NEAR(dDownInPut(S, c.K, c.H, 0, r, b, v, T, T) + dDownOutPut(S, c.K, c.H, 0, r, b, v, T, T), put, 1e-9);
+    } else {
+        EXPECT_NEAR(dUpInCall(S, c.K, c.H, 0, r, b, v, T, T) + dUpOutCall(S, c.K, c.H, 0, r, b, v, T, T), call, 1e-9);
+        EXPECT_NEAR(dUpInPut(S, c.K, c.H, 0, r, b, v, T, T) + dUpOutPut(S, c.K, c.H, 0, r, b, v, T, T), put, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, SingleBarrierParity,
+                         ::testing::Values(ParityCase{80, 90}, ParityCase{95, 90}, ParityCase{120, 90},
+                                           ParityCase{80, 110}, ParityCase{105, 110}, ParityCase{130, 110}));
+
+TEST(SingleBarriers, ExpiryKnockedAndNaN) {
+    // At expiry: the out pays the intrinsic value above a down barrier, the in nothing.
+    EXPECT_EQ(dDownOutCall(100, 90, 95, 3, 0.05, 0.05, 0.2, 0.0, 0.0), 10.0);
+    EXPECT_EQ(dDownInCall(100, 90, 95, 3, 0.05, 0.05, 0.2, 0.0, 0.0), 0.0);
+    EXPECT_EQ(dDownInCall(95, 90, 95, 3, 0.05, 0.05, 0.2, 0.0, 0.0), 0.0);
+    EXPECT_NEAR(dDownInCall(95, 90, 95, 3, 0.05, 0.05, 0.2, 0.5, 0.5), bs(95, 90, 0.05, 0.05, 0.2, 0.5, 1), 1e-12);
+    // Knocked out: 0 even with a rebate.
+    EXPECT_EQ(dUpOutPut(120, 100, 110, 3, 0.05, 0.05, 0.2, 0.5, 0.5), 0.0);
+    // An up-and-out call struck above its barrier is the rebate at the hit only.
+    EXPECT_NEAR(dUpOutCall(100, 120, 110, 3, 0.05, 0.05, 0.2, 0.5, 0.5),
+                3 * BarrierTermF(100, 0, 110, 0.05, 0.05, 0.2, 0.5, 0.5, -1, 0), 1e-14);
+    for (double bad : {dDownOutCall(kNaN, 90, 95, 3, 0.05, 0.05, 0.2, 0.5, 0.5),
+                       dDownInCall(100, 90, kNaN, 3, 0.05, 0.05, 0.2, 0.5, 0.5),
+                       dUpInPut(100, 90, 110, 3, 0.05, 0.05, 0.2, kNaN, 0.5),
+                       dDoubleBarrierOutCall(100, 100, 80, kNaN, 0.1, 0.1, 0.15, 0.25, 0.25),
+                       dAmericanPut(100, 100, 0.05, 0.05, kNaN, 1, 1)})
+        EXPECT_TRUE(std::isnan(bad));
+}
+
+TEST(DoubleBarriers, ReferenceValuesAndParity) {
+    EXPECT_NEAR(dDoubleBarrierOutCall(100, 100, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25), 3.7516002689, 1e-9);
+    EXPECT_NEAR(dDoubleBarrierOutCall(100, 70, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25), 30.2432864163, 1e-9);
+    EXPECT_NEAR(dDoubleBarrierOutPut(100, 100, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25), 1.8600083442, 1e-9);
+    // Outside the corridor the knock-in is the plain option; inside, plain less the knock-out.
+    EXPECT_EQ(dDoubleBarrierInCall(75, 100, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25),
+              BlackScholesCall(75, 100, 0.1, 0.1, 0.15, 0.25, 0.25));
+    EXPECT_NEAR(dDoubleBarrierInPut(100, 100, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25) + 1.8600083442,
+                bs(100, 100, 0.1, 0.1, 0.15, 0.25, -1), 1e-9);
+    EXPECT_EQ(dDoubleBarrierOutCall(100, 125, 80, 120, 0.1, 0.1, 0.15, 0.25, 0.25), 0.0);
+    // A wide corridor is the vanilla.
+    EXPECT_NEAR(dDoubleBarrierOutCall(100, 100, 1, 1e4, 0.05, 0.02, 0.2, 1, 1), bs(100, 100, 0.05, 0.02, 0.2, 1, 1),
+                1e-9);
+}
+
+TEST(DoubleBarriers, NoConvergenceIsReported) {
+    EXPECT_EQ(bareText([] { dDoubleBarrierOutCall(100, 100, 99.9999, 100.0001, 0.05, 0.0, 1.0, 1.0, 1.0); }),
+              " No convergence, very small vol?");
+}
+
+TEST(Touches, CashAtTouchAndDigitals) {
+    EXPECT_NEAR(dDownCashAtTouch(100, 90, 1, 0.05, 0.03, 0.2, 1, 1), 0.5729327168, 1e-9);
+    // Cash-or-nothing takes the foreign rate: with r = q the forward drift is 0.
+    const double d = (-0.5 * 0.04) / 0.2;
+    EXPECT_NEAR(dCashOrNothingCall(100, 100, 10, 0.05, 0.05, 0.2, 1, 1), 10 * std::exp(-0.05) * N(d), 1e-12);
+    EXPECT_NEAR(dCashOrNothingCall(100, 100, 10, 0.05, 0.05, 0.2, 1, 1) +
+                    dCashOrNothingPut(100, 100, 10, 0.05, 0.05, 0.2, 1, 1),
+                10 * std::exp(-0.05), 1e-12);
+    // Asset-or-nothing pair adds up to the discounted forward.
+    EXPECT_NEAR(dAssetOrNothingCall(100, 95, 0.05, 0.02, 0.2, 1, 1) + dAssetOrNothingPut(100, 95, 0.05, 0.02, 0.2, 1, 1),
+                100 * std::exp(-0.03), 1e-12);
+    // Struck near 0, the touched asset call is the asset paid at expiry when touched.
+    EXPECT_NEAR(dDownInAssetAtExpiry(100, 90, 0.05, 0.02, 0.2, 1, 1),
+                dDownInAssetCall(100, 0.001, 90, 0.05, 0.02, 0.2, 1, 1), 1e-9);
+    EXPECT_EQ(dVanillaOption(110, 100, 0.05, 0.05, 0.2, 0, 0, 1), 10.0);
+}
+
+TEST(AmericanBAW, ReferenceValuesAndShortcuts) {
+    EXPECT_NEAR(dAmericanPut(100, 100, 0.05, 0.05, 0.2, 1, 1), 6.0976175360, 1e-5);
+    EXPECT_NEAR(dAmericanCall(100, 100, 0.08, 0.04, 0.2, 0.5, 0.5), 6.4960756971, 1e-5);
+    // No early exercise premium for a call with b >= r.
+    EXPECT_NEAR(dAmericanCall(100, 100, 0.05, 0.05, 0.2, 1, 1), bs(100, 100, 0.05, 0.05, 0.2, 1, 1), 1e-12);
+    // Deep in the money: immediate exercise.
+    EXPECT_EQ(dAmericanPut(40, 100, 0.05, 0.05, 0.2, 1, 1), 60.0);
+    // A put is never below its intrinsic value or the European put.
+    for (double S : {70.0, 90.0, 100.0, 120.0}) {
+        const double v = dAmericanPut(S, 100, 0.06, 0.02, 0.3, 2, 2);
+        EXPECT_GE(v, std::max(100 - S, 0.0));
+        EXPECT_GE(v, bs(S, 100, 0.06, 0.02, 0.3, 2, -1) - 1e-12);
+    }
+    // With a zero rate the put has no early exercise value and the call's search stays finite.
+    EXPECT_NEAR(dAmericanPut(100, 100, 0.0, 0.0, 0.2, 1, 1), bs(100, 100, 0, 0, 0.2, 1, -1), 1e-12);
+    EXPECT_TRUE(std::isfinite(dAmericanCall(100, 100, 0.0, -0.03, 0.2, 1, 1)));
+    // A large strike takes no search step (0.1 is below 1e-5 of it) and still prices.
+    EXPECT_TRUE(std::isfinite(dAmericanCall(20000, 20000, 0.08, 0.04, 0.2, 0.5, 0.5)));
+}
+
+} // namespace
