@@ -56,7 +56,9 @@ FdmVanillaEngine::FdmVanillaEngine(double strike, double rd, double rf, double s
 std::unique_ptr<OptionBase> FdmVanillaEngine::Clone() const { return std::make_unique<FdmVanillaEngine>(*this); }
 
 void FdmVanillaEngine::Step() {
-    const double tau = std::max(m_T - (m_stepCount + 1) * m_dt, 0.0);
+    // The boundary values of the new level discount over its time to expiry: a European put worth
+    // its strike at expiry is worth the strike discounted over T today.
+    const double tau = std::min((m_stepCount + 1) * m_dt, m_T);
     const double K = m_strike;
     if (m_payoffType == 0) {
         const double VN = std::max(m_upperSpot * std::exp(-m_rf * tau) - K * std::exp(-m_rd * tau), 0.0);

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "kez/engines/FdmVanillaEngine.hpp"
+#include "support/Expect.hpp"
+
+namespace {
+
+using namespace kez;
+using kez_test::exceptionWhat;
+
+// K 100, rd 0.05, rf 0, sigma 0.2, T 1 on 800 x 365 implicit steps up to 2K, spot 100.
+FdmVanillaEngine put(int exercise, double theta = 1.0) {
+    return FdmVanillaEngine(100, 0.05, 0.0, 0.2, 1.0, 1, exercise, 800, 365, 2.0, theta, 100);
+}
+
+TEST(FdmVanillaEngine, AmericanAndEuropeanPutReferenceValues) {
+    FdmVanillaEngine american = put(1);
+    ASSERT_EQ(american.TimeSteps(), 365);
+    american.RollBack();
+    EXPECT_NEAR(american.Price(), 6.0834286840, 1e-8);
+    EXPECT_NEAR(american.CriticalSpot(), 81.25, 1e-9);
+    const auto boundary = american.ExerciseBoundary();
+    ASSERT_EQ(boundary.size(), 366u);
+    EXPECT_EQ(boundary.front().first, 1.0);
+    EXPECT_EQ(boundary.front().second, -1.0);
+    EXPECT_NEAR(boundary.back().first, 0.0, 1e-12);
+    // Early exercise keeps every node at or above the payoff.
+    for (std::size_t j = 0; j < american.Solution().size(); ++j)
+        EXPECT_GE(american.Solution()[j], american.PayoffValues()[j]);
+    EXPECT_EQ(american.Solution().front(), 100.0);
+
+    FdmVanillaEngine european = put(0);
+    european.RollBack();
+    EXPECT_NEAR(european.Price(), 5.5708231485, 1e-8);
+    EXPECT_EQ(european.CriticalSpot(), -1.0);
+    // The lower end of a European put is the discounted strike.
+    EXPECT_NEAR(european.Solution().front(), 100 * std::exp(-0.05), 1e-12);
+}
+
+TEST(FdmVanillaEngine, ExplicitSchemeRefinesItsStepCount) {
+    // dS = 2, bound = 0.9 dS^2 / (sigma^2 Smax^2) = 0.00225 < 1/365: M goes 365 -> 730.
+    FdmVanillaEngine explicitEngine(100, 0.05, 0.0, 0.2, 1.0, 0, 0, 100, 365, 2.0, 0.0, 100);
+    EXPECT_EQ(explicitEngine.TimeSteps(), 730);
+    // With N = 400 the bound is 16 times smaller: 365 -> 730 -> 2190 -> 8760.
+    FdmVanillaEngine finer(100, 0.05, 0.0, 0.2, 1.0, 0, 0, 400, 365, 2.0, 0.0, 100);
+    EXPECT_EQ(finer.TimeSteps(), 8760);
+    finer.RollBack();
+    // Close to the Black-Scholes call (10.4505835722).
+    EXPECT_NEAR(finer.Price(), 10.4505835722, 2e-2);
+}
+
+TEST(FdmVanillaEngine, RefusesGridsItCannotSolve) {
+    EXPECT_EQ(exceptionWhat([] { FdmVanillaEngine(100, 0.05, 0, 0.2, 1, 1, 1, 1, 365, 2, 1, 100); }), "N must be >= 2.");
+    // One day a year over half a year truncates to no step; explicit schemes used to loop for ever on it.
+    EXPECT_EQ(exceptionWhat([] { FdmVanillaEngine(100, 0.05, 0, 0.2, 0.5, 1, 1, 100, 1, 2, 0, 100); }),
+              "M must be >= 1.");
+    EXPECT_EQ(exceptionWhat([] { FdmVanillaEngine(100, 0.05, 0, 0.2, -1, 1, 1, 100, 365, 2, 1, 100); }),
+              "M must be >= 1.");
+    EXPECT_THROW(FdmVanillaEngine(100, 0.05, 0, 0.2, 1, 1, 1, 100000, 365, 2, 0, 100), std::runtime_error);
+    EXPECT_THROW(FdmVanillaEngine(100, 0.05, 0, 0.2, std::nan(""), 1, 1, 100, 365, 2, 1, 100), Error);
+    EXPECT_THROW(FdmVanillaEngine(0, 0.05, 0, 0.2, 1, 1, 1, 100, 365, 2, 1, 100), Error);
+    // NaN volatility prices to NaN, never to a clean number.
+    FdmVanillaEngine nanVol(100, 0.05, 0, std::nan(""), 1, 1, 1, 100, 365, 2, 1, 100);
+    nanVol.RollBack();
+    EXPECT_TRUE(std::isnan(nanVol.Price()));
+}
+
+TEST(FdmVanillaEngine, GreeksByNameOnTheRolledBackGrid) {
+    FdmVanillaEngine engine = put(1);
+    engine.RollBack();
+    const double h = 100.0 / 10000;
+    const double delta = (engine.InterpolatedValue(100 + h) - engine.InterpolatedValue(100 - h)) / (2 * h);
+    EXPECT_NEAR(engine.Delta(true), delta, 1e-12);
+    EXPECT_NEAR(engine.Delta(false), delta - engine.Price() / 100, 1e-12);
+    EXPECT_NEAR(engine.ForwardDelta(true), delta * std::exp(-0.05), 1e-12);
+    EXPECT_LT(engine.Delta(true), -0.3);
+    EXPECT_GT(engine.Gamma(true), 0.0);
+    // The clones carry the rolled-back solution: bumps of the model inputs change nothing.
+    for (const char* name : {"Theta", "Rho", "Phi", "Vanna", "Volga"}) EXPECT_EQ(engine.NumericalGreek(name, true), 0.0) << name;
+    EXPECT_EQ(engine.Vega(true), 0.0);
+    EXPECT_EQ(std::string(exceptionWhat([&] { engine.NumericalGreek("delta", true); })), "Unknown Greek: delta");
+    // Greeks leave the engine as it was.
+    EXPECT_NEAR(engine.Price(), 6.0834286840, 1e-8);
+}
+
+TEST(InterpolateGrid, SplineLinearAndFailures) {
+    const std::vector<double> xs{0, 1, 2, 3}, ys{0, 1, 8, 27};
+    EXPECT_NEAR(InterpolateGrid(xs, ys, 1.5, "cubic"), 3.15, 1e-14);
+    EXPECT_NEAR(InterpolateGrid(xs, ys, 1.5, "linear"), 4.5, 1e-14);
+    EXPECT_NEAR(InterpolateGrid(xs, ys, 2.0, "cubic"), 8.0, 1e-14);
+    EXPECT_EQ(InterpolateGrid(xs, ys, -1, "anything"), 0.0);
+    EXPECT_EQ(InterpolateGrid(xs, ys, 5, "cubic"), 27.0);
+    EXPECT_EQ(InterpolateGrid({}, {}, 1, "cubic"), 0.0);
+    EXPECT_EQ(InterpolateGrid({1}, {7}, 3, "cubic"), 7.0);
+    EXPECT_EQ(exceptionWhat([] { InterpolateGrid({0, 1, 2}, {0, 1, 4}, 0.5, "cubic"); }),
+              "Cubic interpolation requires at least 4 points.");
+    EXPECT_EQ(exceptionWhat([&] { InterpolateGrid(xs, ys, 0.5, "spline"); }),
+              "Only 'linear' and 'cubic' interpolation implemented.");
+}
+
+TEST(SolveTridiagonal, SolvesAKnownSystem) {
+    // [2 1 0; 1 2 1; 0 1 2] x = [4 8 8] has x = [1 2 3].
+    const auto x = SolveTridiagonal({9, 1, 1}, {2, 2, 2}, {1, 1, 9}, {4, 8, 8});
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_NEAR(x[0], 1, 1e-14);
+    EXPECT_NEAR(x[1], 2, 1e-14);
+    EXPECT_NEAR(x[2], 3, 1e-14);
+}
+
+} // namespace
