@@ -435,37 +435,53 @@ double criticalPriceSearch(const AmericanOptionParameters& o, const CriticalPric
     const double rateOverKf = o.r == 0.0 ? 1.0 / o.T : -o.r / std::expm1(-o.r * o.T);
     const double h = std::sqrt((Nb - 1.0) * (Nb - 1.0) + 4.0 * (2.0 / sigma2) * rateOverKf);
     const double carryDiscount = std::exp(-o.q * o.T);
+    const double rateDiscount = std::exp(-o.r * o.T);
+    const double sT = o.sigma * std::sqrt(o.T);
+    const double driftT = (sigma2 / 2.0 + o.r - o.q) * o.T;
     const bool call = o.kind == 'C';
+    const double q2 = (1.0 - Nb + h) / 2.0;
+    const double q1 = (1.0 - Nb - h) / 2.0;
 
+    // The Black-Scholes value (with the logistic distribution) and the early-exercise term share
+    // one logarithm and their distribution values; the discount factors are fixed for the search.
     const auto g = [&](double x) {
         if (x < 0.0) return 1e100;
-        const double d1 = (std::log(x / o.K) + (o.r - o.q + sigma2 / 2.0) * o.T) / (o.sigma * std::sqrt(o.T));
+        const double d1 = (std::log(x / o.K) + driftT) / sT;
+        const double N1 = logisticNormalCdf(d1);
+        const double value = x * carryDiscount * N1 - o.K * rateDiscount * logisticNormalCdf(d1 - sT);
         double residual;
         if (call) {
-            const double q2 = (1.0 - Nb + h) / 2.0;
-            residual = BlackScholesApprox(x, o.K, o.r, o.q, o.sigma, o.T, 1) +
-                       (1.0 - carryDiscount * logisticNormalCdf(d1)) * x / q2 - x + o.K;
+            residual = value + (1.0 - carryDiscount * N1) * x / q2 - x + o.K;
         } else {
-            const double q1 = (1.0 - Nb - h) / 2.0;
-            residual = BlackScholesApprox(x, o.K, o.r, o.q, o.sigma, o.T, -1) -
-                       (1.0 - carryDiscount * logisticNormalCdf(-d1)) * x / q1 + x - o.K;
+            const double put = value - x * carryDiscount + o.K * rateDiscount;
+            // The logistic distribution is symmetric: N(-d1) = 1 - N(d1), to rounding that this
+            // term, one minus a discounted probability, does not feel.
+            residual = put - (1.0 - carryDiscount * (1.0 - N1)) * x / q1 + x - o.K;
         }
         return residual * residual;
     };
     // The difference step scales with the strike, so that the search gives the same relative
     // answer in any unit of the underlying: 0.1 at a strike of 100.
     const double step = 1e-3 * std::fabs(o.K);
-    const auto g1 = [&](double x) { return (g(x + step) - g(x - step)) * 0.5 / step; };
-    const auto g2 = [&](double x) { return (g1(x + step) - g1(x - step)) * 0.5 / step; };
+    // One Newton step on g from x: g'(x) and g''(x) by central differences of g and of g', with
+    // g(x) evaluated once for both.
+    const auto newton = [&](double x) {
+        const double gm2 = g(x - 2.0 * step), gm = g(x - step), g0 = g(x), gp = g(x + step), gp2 = g(x + 2.0 * step);
+        const double g1 = (gp - gm) * 0.5 / step;
+        const double g1p = (gp2 - g0) * 0.5 / step;
+        const double g1m = (g0 - gm2) * 0.5 / step;
+        const double g2 = (g1p - g1m) * 0.5 / step;
+        return x - g1 / g2;
+    };
 
-    double x = settings.initialGuess - g1(settings.initialGuess) / g2(settings.initialGuess);
+    double x = newton(settings.initialGuess);
     if (settings.iterationLimit > 0 && 1.5 * settings.tolerance > settings.tolerance) {
         int count = 0;
         double previous;
         do {
             previous = x;
             ++count;
-            x = x - g1(x) / g2(x);
+            x = newton(x);
         } while (std::fabs(previous - x) > settings.tolerance && count < settings.iterationLimit);
     }
     return x;
