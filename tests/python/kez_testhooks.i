@@ -12,6 +12,7 @@
 #include "TestHooks.hpp"
 #include "EnumerationTexts.hpp"
 #include "CrossCheckHooks.hpp"
+#include "EngineCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -32,3 +33,4 @@
 %include "TestHooks.hpp"
 %include "EnumerationTexts.hpp"
 %include "CrossCheckHooks.hpp"
+%include "EngineCrossCheckHooks.hpp"

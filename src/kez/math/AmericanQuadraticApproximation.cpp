@@ -52,6 +52,8 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
     const double f = phi;
     // With no interest to earn on the strike a put is worth as much held as exercised.
     if (phi == -1 && r <= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
+    // Nor is a call on an asset that pays no yield: its exercise condition has no root.
+    if (phi == 1 && q <= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, 1);
 
     const AmericanOptionParameters option{K, r, q, sigma, T, phi == 1 ? 'C' : 'P'};
     const double Sstar = criticalPrice(option, S, iterationLimit, tolerance);

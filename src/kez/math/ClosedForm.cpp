@@ -409,6 +409,12 @@ double BachelierVega(double F, double K, double sigma, double T) {
 // --- Approximations and the American critical price --------------------------------------------
 
 double logisticNormalCdf(double x) {
+    // The polynomial in the exponent turns back beyond |x| = 7.96 (its x^5 term takes over) and the
+    // approximation would climb back to 1/2 and past it far in the tails; it is held at its
+    // value there (about 1e-11 from 0 or 1), so that it stays a distribution function.
+    constexpr double kTurn = 7.96;
+    if (x > kTurn) x = kTurn;
+    if (x < -kTurn) x = -kTurn;
     const double x3 = x * x * x;
     const double x5 = x3 * x * x;
     // 1.7724538509055159 = sqrt(pi).

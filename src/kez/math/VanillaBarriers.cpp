@@ -197,7 +197,8 @@ double dDoubleBarrierOutCall(double S, double K, double L, double U, double r, d
     if (Tv < 1e-10) return L < S && S <= U ? CallPayoff(S, K) : 0.0;
     if (S <= L || S >= U || K >= U) return 0.0;
     const DoubleKnockOutSeries series(true, S, K, L, U, std::max(K, L), U, b, sigma, Tv, Tr);
-    return std::exp(-r * Tr) * series.sum();
+    // Rounding in the alternating sum may leave a worthless option a few 1e-9 below 0.
+    return std::max(std::exp(-r * Tr) * series.sum(), 0.0);
 }
 
 double dDoubleBarrierOutPut(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
@@ -206,7 +207,7 @@ double dDoubleBarrierOutPut(double S, double K, double L, double U, double r, do
     if (Tv < 1e-10) return L <= S && S < U ? PutPayoff(S, K) : 0.0;
     if (S <= L || S >= U || K <= L) return 0.0;
     const DoubleKnockOutSeries series(false, S, K, L, U, L, std::min(K, U), b, sigma, Tv, Tr);
-    return std::exp(-r * Tr) * series.sum();
+    return std::max(std::exp(-r * Tr) * series.sum(), 0.0);
 }
 
 double dDoubleBarrierInCall(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
@@ -243,20 +244,45 @@ double rateOverHorizon(double r, double sigma, double T) {
     return r == 0.0 ? 2.0 / (sigma2 * T) : 2.0 * r / (sigma2 * -std::expm1(-r * T));
 }
 
-// Newton steps x <- (K + phi (RHS - slope x)) / (1 - phi slope) on the early-exercise condition,
-// from the seed; the previous candidate is the answer, as the search has always reported it.
-template <typename Step>
-double criticalPrice(double K, double seed, Step step) {
-    double previous = seed + 0.1;
-    double current = seed;
-    int steps = 0;
-    while (std::fabs(current - previous) / K > 1e-5) {
-        if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
-        previous = current;
-        current = step(current);
-        if (!std::isfinite(current)) throw " Critical price search failed";
+// Newton steps on the early-exercise condition from the seed; the previous candidate is the
+// answer, as the search has always reported it. A call's critical price lies above the strike and a
+// put's between 0 and the strike; the plain iteration from the perpetual boundary leaves that range
+// for some short expiries and carries above the rate, and then starts again from the seed of
+// Barone-Adesi and Whaley (`second`), and failing that bisects the condition `f` (positive on the
+// exercise side, negative at the strike) over its bracket.
+template <typename Step, typename Condition>
+double criticalPrice(bool call, double K, double seed, double second, Step step, Condition f) {
+    const auto inRange = [&](double x) { return call ? (x > K && x < HUGE_VAL) : (x >= 1e-10 && x < K); };
+    for (double start : {seed, second}) {
+        if (!inRange(start)) continue;
+        double previous = start + 0.1;
+        double current = start;
+        int steps = 0;
+        bool left = false;
+        while (std::fabs(current - previous) / K > 1e-5) {
+            if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
+            previous = current;
+            current = step(current);
+            if (!inRange(current)) {
+                left = true;
+                break;
+            }
+        }
+        if (!left) return previous;
     }
-    return previous;
+    // Bisection: the put's condition is positive near 0, the call's far above the strike.
+    double exercise = call ? 2.0 * K : 1e-8 * K;
+    for (int k = 0; call && !(f(exercise) > 0.0); ++k) {
+        if (k == 200) throw " Critical price search failed";
+        exercise *= 2.0;
+    }
+    if (!call && !(f(exercise) > 0.0)) throw " Critical price search failed";
+    double hold = K;
+    for (int k = 0; k < 200 && std::fabs(exercise - hold) > 1e-12 * K; ++k) {
+        const double middle = 0.5 * (exercise + hold);
+        (f(middle) > 0.0 ? exercise : hold) = middle;
+    }
+    return 0.5 * (exercise + hold);
 }
 
 } // namespace
@@ -274,14 +300,22 @@ double dAmericanCall(double S, double K, double r, double b, double sigma, doubl
     const double seed = K / (1.0 - 1.0 / qInf);
     const double carry = std::exp((b - r) * Tv);
     const double sT = sigma * std::sqrt(Tv);
-    const double Sstar = criticalPrice(K, seed, [&](double Si) {
-        const double c = vanilla(Si, K, r, b, sigma, Tv, Tv, 1.0);
-        const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
-        const double rhs = c + (1.0 - carry * normalCdf(d1)) * Si / q2;
-        const double slope = carry * normalCdf(d1) * (1.0 - 1.0 / q2) + (1.0 - carry * normalPdf(d1) / sT) / q2;
-        if (slope == 1.0) throw " Critical price search failed";
-        return (K + rhs - slope * Si) / (1.0 - slope);
-    });
+    const double hCall = -(b * Tv + 2.0 * sT) * K / (seed - K);
+    const double second = seed + (K - seed) * std::exp(hCall);
+    const double Sstar = criticalPrice(
+        true, K, seed, second,
+        [&](double Si) {
+            const double c = vanilla(Si, K, r, b, sigma, Tv, Tv, 1.0);
+            const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+            const double rhs = c + (1.0 - carry * normalCdf(d1)) * Si / q2;
+            const double slope = carry * normalCdf(d1) * (1.0 - 1.0 / q2) + (1.0 - carry * normalPdf(d1) / sT) / q2;
+            if (slope == 1.0) throw " Critical price search failed";
+            return (K + rhs - slope * Si) / (1.0 - slope);
+        },
+        [&](double Si) {
+            const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+            return Si - K - vanilla(Si, K, r, b, sigma, Tv, Tv, 1.0) - (1.0 - carry * normalCdf(d1)) * Si / q2;
+        });
     if (S >= Sstar) return S - K;
     const double A2 = (1.0 - carry * normalCdf(Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q2;
     return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2);
@@ -302,14 +336,23 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
     if (!(seed >= 1e-10) || r <= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     const double carry = std::exp((b - r) * Tv);
     const double sT = sigma * std::sqrt(Tv);
-    const double Sstar = criticalPrice(K, seed, [&](double Si) {
-        const double p = vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0);
-        const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
-        const double rhs = p - (1.0 - carry * normalCdf(-d1)) * Si / q1;
-        const double slope = -carry * normalCdf(-d1) * (1.0 - 1.0 / q1) - (1.0 + carry * normalPdf(d1) / sT) / q1;
-        if (slope == -1.0) throw " Critical price search failed";
-        return (K - rhs + slope * Si) / (1.0 + slope);
-    });
+    const double hPut = (b * Tv - 2.0 * sT) * K / (K - seed);
+    const double second = seed + (K - seed) * std::exp(hPut);
+    const double Sstar = criticalPrice(
+        false, K, seed, second,
+        [&](double Si) {
+            const double p = vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0);
+            const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+            const double rhs = p - (1.0 - carry * normalCdf(-d1)) * Si / q1;
+            const double slope =
+                -carry * normalCdf(-d1) * (1.0 - 1.0 / q1) - (1.0 + carry * normalPdf(d1) / sT) / q1;
+            if (slope == -1.0) throw " Critical price search failed";
+            return (K - rhs + slope * Si) / (1.0 + slope);
+        },
+        [&](double Si) {
+            const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
+            return K - Si - vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0) + (1.0 - carry * normalCdf(-d1)) * Si / q1;
+        });
     if (S <= Sstar) return K - S;
     const double A1 = -(1.0 - carry * normalCdf(-Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q1;
     return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1);

@@ -66,6 +66,9 @@ TEST(JuZhong, ReferenceValuesAndLimits) {
     for (double r : {0.0, -0.01})
         EXPECT_NEAR(AmericanQuadraticApproximation(100, 100, r, 0.02, 0.2, 1, -1, 5000, 1e-5, 0.01),
                     BlackScholesApprox(100, 100, r, 0.02, 0.2, 1, -1), 1e-12);
+    // Nor a call without a yield (its exercise condition has no root).
+    EXPECT_NEAR(AmericanQuadraticApproximation(100, 90, 0.05, -0.005, 0.2, 1, 1, 5000, 1e-5, 0.01),
+                BlackScholesApprox(100, 90, 0.05, -0.005, 0.2, 1, 1), 1e-12);
     // A call without interest takes the r = 0 branch and stays above the European value.
     const double call = AmericanQuadraticApproximation(100, 100, 0.0, 0.05, 0.2, 1, 1, 5000, 1e-5, 0.01);
     EXPECT_TRUE(std::isfinite(call));

@@ -411,6 +411,16 @@ TEST(BlackAndBachelier, ClosedForms) {
 TEST(Approximations, LogisticCdfAndDensity) {
     EXPECT_EQ(kez::logisticNormalCdf(0.0), 0.5);
     for (double x = -6.0; x <= 6.0; x += 0.01) EXPECT_NEAR(kez::logisticNormalCdf(x), N(x), 5e-5) << x;
+    // Far in the tails it stays a distribution function: monotone, within 1e-10 of 0 and 1.
+    double previous = 0.0;
+    for (double x = -40.0; x <= 40.0; x += 0.05) {
+        const double value = kez::logisticNormalCdf(x);
+        EXPECT_GE(value, previous) << x;
+        EXPECT_NEAR(value, N(x), 1e-4) << x;
+        previous = value;
+    }
+    EXPECT_LT(kez::logisticNormalCdf(-12.0), 1e-10);
+    EXPECT_GT(kez::logisticNormalCdf(12.0), 1.0 - 1e-10);
     EXPECT_EQ(kez::gaussianDensity(0.0), 1.0 / std::sqrt(6.28318));
     EXPECT_NEAR(kez::gaussianDensity(1.0), n(1.0), 1e-6);
 }

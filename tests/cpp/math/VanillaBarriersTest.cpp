@@ -132,3 +132,21 @@ TEST(AmericanBAW, ReferenceValuesAndShortcuts) {
 }
 
 } // namespace
+
+namespace {
+
+// Strikes outside the corridor: the paying range is clipped to it. References from a Crank-Nicolson
+// solution of the killed equation in log spot (1000 x 1000 steps, about 5e-5 accurate).
+TEST(DoubleBarriers, StrikeOutsideTheCorridor) {
+    const double r1 = 0.08924094591205722, r2 = 0.0854568775207563;
+    EXPECT_NEAR(kez::dDoubleBarrierOutPut(76.39235492471747, 100, 63.182260758794165, 89.22350139746449, r1,
+                                          r1 - 0.045165289844954666, 0.18806927017694808, 0.1780821917808219,
+                                          0.1780821917808219),
+                21.528780795743895, 1e-4);
+    EXPECT_NEAR(kez::dDoubleBarrierOutCall(133.08824334408814, 100, 101.23713500175465, 170.17010844390586, r2,
+                                           r2 - 0.06817314329439741, 0.13305536458112302, 1.2219178082191782,
+                                           1.2219178082191782),
+                25.450890835437654, 1e-4);
+}
+
+} // namespace
