@@ -80,6 +80,9 @@ std::vector<double> SolveTridiagonal(const std::vector<double>& lower, const std
 void FdmEngineBase::checkSizes(int N, int M) {
     if (N < 2) throw std::runtime_error("N must be >= 2.");
     if (M < 1) throw std::runtime_error("M must be >= 1.");
+    // Beyond these a grid would take gigabytes or hours: refused rather than run out of memory.
+    if (N > 10000000) throw std::runtime_error("N must be <= 10000000.");
+    if (M > 10000000) throw std::runtime_error("M must be <= 10000000.");
 }
 
 FdmEngineBase::FdmEngineBase(double upperSpot, double strike, double rd, double rf, double sigma, double T, int N,

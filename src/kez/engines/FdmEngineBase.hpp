@@ -27,7 +27,8 @@ std::vector<double> SolveTridiagonal(const std::vector<double>& lower, const std
 // spline (Price does not roll back: it answers the last rolled-back solution, and so do its clones,
 // which makes the by-name Theta, Rho, Phi, Vanna, Volga and raw Vega 0 on these engines).
 //
-// Every engine refuses N < 2 (std::runtime_error "N must be >= 2.") and M < 1 ("M must be >= 1.").
+// Every engine refuses N < 2 (std::runtime_error "N must be >= 2.") and M < 1 ("M must be >= 1."),
+// and grids of more than 10^7 space or time steps.
 class FdmEngineBase : public OptionBase {
 public:
     // payoffType 0 call, otherwise put (the cumulative engines read it as the side of their level);

@@ -75,6 +75,8 @@ TEST(FdmCumulativeEngines, RefuseDegenerateGrids) {
               "N must be >= 2.");
     EXPECT_EQ(exceptionWhat([] { FdmDoubleCumulativeEngine(20, 1, 8, 12, 1, 3, 5, 0, 0, 0.1, 1, 20, -3, 0, 0); }),
               "M must be >= 1.");
+    EXPECT_EQ(exceptionWhat([] { FdmSingleCumulativeEngine(204, 1, 102, 1, 10, 0.03, 0.01, 0.15, 0.25, 2000000000, 0, 0); }),
+              "N must be <= 10000000.");
 }
 
 } // namespace
