@@ -160,8 +160,8 @@ double AsianPutMomentMatched(double S, double A, double m, double K, double r, d
     const Matched law = matchFixedStrike(b, sigma, t0, nRemaining, b2, sigma2, T);
     const double w = nRemaining / (m + nRemaining);
     if (seasoned > 0.01 * S) return w * BlackScholesPut(S, seasoned, r, law.carry, law.vol, T, T2);
-    // A NaN strike must not fall through to a clean 0.
-    return seasoned != seasoned ? seasoned : 0.0;
+    // A NaN strike or spot must not fall through to a clean 0.
+    return seasoned != seasoned || S != S ? seasoned + S : 0.0;
 }
 
 double AsianFloatingCallMomentMatched(double S, double A, double m, double r, double b, double sigma, double t0,

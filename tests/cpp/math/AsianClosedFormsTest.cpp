@@ -46,6 +46,17 @@ TEST(MomentMatchedAsian, ReferenceValues) {
     EXPECT_TRUE(std::isfinite(AsianFloatingCallMomentMatched(100, 0, 0, 0.05, 0.03, 0.0, t0, 12, 0.03, 0.0, 1, 1)));
 }
 
+TEST(AsianClosedForms, NaNInNaNOut) {
+    const double nan = std::nan("");
+    const double t0 = 1.0 / 12;
+    EXPECT_TRUE(std::isnan(AsianPutMomentMatched(nan, 0, 0, 100, 0.05, 0.03, 0.2, t0, 12, 0.03, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(AsianPutMomentMatched(100, nan, 3, 100, 0.05, 0.03, 0.2, t0, 9, 0.03, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(AsianCallMomentMatched(100, 0, 0, 100, 0.05, 0.03, nan, t0, 12, 0.03, nan, 1, 1)));
+    EXPECT_TRUE(std::isnan(GeometricAsianFixedStrike(1, 12, 12, 1.0 / 12, 100, 1, 0.05, 0.02, 0.2, 100, nan)));
+    EXPECT_TRUE(std::isnan(ArithmeticAsianFloatingStrike(-1, 12, 0, 1.0 / 12, 100, nan, 0.05, 0.02, 0.2, 100)));
+    EXPECT_TRUE(std::isnan(GeometricContinuousFixedStrike(100, 0.2, nan, 0.03, 1)));
+}
+
 TEST(ContinuousGeometricAsian, ReferenceValueAndFormula) {
     EXPECT_NEAR(GeometricContinuousFixedStrike(100, 0.2, 100, 0.03, 1), 5.0864788568, 1e-9);
     // The floating-strike form written out.
