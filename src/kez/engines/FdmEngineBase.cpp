@@ -132,38 +132,69 @@ void FdmEngineBase::ComputeGamma() {
     m_gamma[N] = (V[N] - 2.0 * V[N - 1] + V[N - 2]) / dS2;
 }
 
-void FdmEngineBase::thetaStep(double theta, double V0, double VN, bool lowerImplicit) {
+void FdmEngineBase::factorise(double theta) {
     const std::size_t rows = static_cast<std::size_t>(m_N) - 1;
+    const Factorisation key{theta, m_dt, m_rd, m_rf, m_sigma, m_dS, rows, true};
+    const Factorisation& f = m_factorised;
+    if (f.valid && f.theta == key.theta && f.dt == key.dt && f.rd == key.rd && f.rf == key.rf &&
+        f.sigma == key.sigma && f.dS == key.dS && f.rows == key.rows)
+        return;
+    m_opLower.resize(rows);
+    m_opDiagonal.resize(rows);
+    m_opUpper.resize(rows);
     m_lower.resize(rows);
-    m_diagonal.resize(rows);
-    m_upper.resize(rows);
+    m_inversePivot.resize(rows);
+    m_eliminated.resize(rows);
     m_rhs.resize(rows);
+    const double implicitWeight = theta * m_dt;
+    const double halfVar = 0.5 * m_sigma * m_sigma / (m_dS * m_dS);
+    const double drift = (m_rd - m_rf) / (2.0 * m_dS);
+    for (std::size_t k = 0; k < rows; ++k) {
+        const double S = m_grid[k + 1];
+        const double a = halfVar * S * S;
+        const double b = drift * S;
+        m_opLower[k] = a - b;
+        m_opDiagonal[k] = 2.0 * a + m_rd;
+        m_opUpper[k] = a + b;
+    }
+    // Forward elimination of the Thomas algorithm, without pivoting.
+    for (std::size_t k = 0; k < rows; ++k) {
+        const double lower = -implicitWeight * m_opLower[k];
+        const double diagonal = 1.0 + implicitWeight * m_opDiagonal[k];
+        const double upper = -implicitWeight * m_opUpper[k];
+        const double pivot = k == 0 ? diagonal : diagonal - lower * m_eliminated[k - 1];
+        m_lower[k] = lower;
+        m_inversePivot[k] = 1.0 / pivot;
+        m_eliminated[k] = k + 1 < rows ? upper / pivot : 0.0;
+    }
+    m_factorised = key;
+}
+
+void FdmEngineBase::thetaStep(double theta, double V0, double VN, bool lowerImplicit) {
+    factorise(theta);
+    const std::size_t rows = static_cast<std::size_t>(m_N) - 1;
     const std::vector<double>& V = m_solution;
     const double implicitWeight = theta * m_dt;
     const double explicitWeight = (1.0 - theta) * m_dt;
-    const double halfVar = 0.5 * m_sigma * m_sigma / (m_dS * m_dS);
-    const double drift = (m_rd - m_rf) / (2.0 * m_dS);
-    for (std::size_t i = 1; i <= rows; ++i) {
-        const double S = m_grid[i];
-        const double a = halfVar * S * S;
-        const double b = drift * S;
-        const double LV = (a - b) * V[i - 1] - (2.0 * a + m_rd) * V[i] + (a + b) * V[i + 1];
-        const std::size_t k = i - 1;
-        m_lower[k] = -implicitWeight * (a - b);
-        m_diagonal[k] = 1.0 + implicitWeight * (2.0 * a + m_rd);
-        m_upper[k] = -implicitWeight * (a + b);
-        m_rhs[k] = V[i] + explicitWeight * LV;
+    for (std::size_t k = 0; k < rows; ++k) {
+        const double LV = m_opLower[k] * V[k] - m_opDiagonal[k] * V[k + 1] + m_opUpper[k] * V[k + 2];
+        m_rhs[k] = V[k + 1] + explicitWeight * LV;
     }
-    {
-        const double S = m_grid[rows];
-        m_rhs[rows - 1] += implicitWeight * (halfVar * S * S + drift * S) * VN;
+    m_rhs[rows - 1] += implicitWeight * m_opUpper[rows - 1] * VN;
+    if (lowerImplicit) m_rhs[0] += implicitWeight * m_opLower[0] * V0;
+    // Forward and back substitution with the kept elimination, straight into the solution.
+    double previous = m_rhs[0] * m_inversePivot[0];
+    m_rhs[0] = previous;
+    for (std::size_t k = 1; k < rows; ++k) {
+        previous = (m_rhs[k] - m_lower[k] * previous) * m_inversePivot[k];
+        m_rhs[k] = previous;
     }
-    if (lowerImplicit) {
-        const double S = m_grid[1];
-        m_rhs[0] += implicitWeight * (halfVar * S * S - drift * S) * V0;
+    double next = m_rhs[rows - 1];
+    m_solution[rows] = next;
+    for (std::size_t k = rows - 1; k-- > 0;) {
+        next = m_rhs[k] - m_eliminated[k] * next;
+        m_solution[k + 1] = next;
     }
-    thomas(m_lower.data(), m_diagonal.data(), m_upper.data(), m_rhs.data(), rows);
-    std::copy(m_rhs.begin(), m_rhs.end(), m_solution.begin() + 1);
     m_solution[0] = V0;
     m_solution[rows + 1] = VN;
     ++m_stepCount;

@@ -86,8 +86,22 @@ protected:
     int m_stepCount = 0;
 
 private:
-    // Work rows of the tridiagonal system, kept between steps.
-    std::vector<double> m_lower, m_diagonal, m_upper, m_rhs;
+    // The operator's coefficients per interior node and the elimination of the implicit system,
+    // which stay the same from step to step: worked out again only when an input they depend on
+    // differs from the one they were made for.
+    struct Factorisation {
+        double theta = 0.0, dt = 0.0, rd = 0.0, rf = 0.0, sigma = 0.0, dS = 0.0;
+        std::size_t rows = 0;
+        bool valid = false;
+    };
+    void factorise(double theta);
+
+    Factorisation m_factorised;
+    std::vector<double> m_opLower, m_opDiagonal, m_opUpper; // (L V)_i = lower V_(i-1) - diagonal V_i + upper V_(i+1)
+    std::vector<double> m_lower;                           // implicit sub-diagonal
+    std::vector<double> m_inversePivot;                    // 1 / m_k of the elimination
+    std::vector<double> m_eliminated;                      // c'_k of the elimination
+    std::vector<double> m_rhs;
 };
 
 } // namespace kez
