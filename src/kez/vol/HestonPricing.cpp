@@ -220,10 +220,12 @@ inline Complex characteristicValue(const Complex& u, double T, double drift, con
     const Complex E = std::exp(-d * T);
     const Complex oneMinusGE = 1.0 - g * E;
     const Complex R = oneMinusGE / (1.0 - g);
-    const Complex L(std::log(std::abs(R)), std::atan2(R.imag(), R.real()));
+    // ln|R| as half the log of its squared modulus: hypot's care for overflow is not needed for
+    // moduli near 1, and it costs as much as the rest of the point.
+    const Complex L(0.5 * std::log(std::norm(R)), std::atan2(R.imag(), R.real()));
     const Complex D = terms.v0OverSigma2 * bmd * (1.0 - E) / oneMinusGE;
-    const Complex i(0.0, 1.0);
-    return std::exp(i * u * drift + terms.kappaThetaOverSigma2 * (bmd * T - 2.0 * L) + D);
+    const Complex iu(-u.imag(), u.real());
+    return std::exp(iu * drift + terms.kappaThetaOverSigma2 * (bmd * T - 2.0 * L) + D);
 }
 
 } // namespace
