@@ -174,6 +174,25 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
                             (weights.empty() || weights.size() == n);
     if (!sizesAgree) KEZ_FAIL("Input calibration data size not equal!");
     if (weights.empty()) weights.assign(n, 1.0);
+    // A quote the pricer cannot value would make every objective value NaN: the optimiser would
+    // spend its whole budget and fail without saying which quote is at fault.
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto refuse = [i](const char* field, double value) {
+            KEZ_FAIL_IN("kez::HestonModel::CalibrateHestonParametersCrossValidation", "quote ", i, " has ", field, " ",
+                        value, ", which cannot be priced");
+        };
+        if (!(input.maturities[i] > 0.0) || !std::isfinite(input.maturities[i]))
+            refuse("the maturity", input.maturities[i]);
+        if (!(input.strikes[i] > 0.0) || !std::isfinite(input.strikes[i])) refuse("the strike", input.strikes[i]);
+        if (!(input.underlyings[i] > 0.0) || !std::isfinite(input.underlyings[i]))
+            refuse("the underlying", input.underlyings[i]);
+        if (!std::isfinite(input.domesticRates[i])) refuse("the domestic rate", input.domesticRates[i]);
+        if (!std::isfinite(input.foreignRates[i])) refuse("the foreign rate", input.foreignRates[i]);
+        if (!std::isfinite(input.midPrices[i])) refuse("the mid premium", input.midPrices[i]);
+        if (!std::isfinite(input.bidPrices[i])) refuse("the bid premium", input.bidPrices[i]);
+        if (!std::isfinite(input.askPrices[i])) refuse("the ask premium", input.askPrices[i]);
+        if (!(weights[i] >= 0.0) || !std::isfinite(weights[i])) refuse("the weight", weights[i]);
+    }
 
     const std::vector<std::size_t> holdOut = HoldOutIndices(n);
     if (holdOut.empty()) throw std::runtime_error("Not enough input parameters.");

@@ -146,7 +146,8 @@ void requireSameLength(std::size_t n, std::size_t other) {
 } // namespace
 
 CarrMadanSettings HestonModel::BuildCarrMadanSettings(int N, double alpha, double gridSpace, bool simpsonIntegrand) {
-    if (N < 1) throw std::invalid_argument("BuildCarrMadanSettings: the number of points must be positive");
+    if (N < 1 || N > (1 << 22))
+        throw std::invalid_argument("BuildCarrMadanSettings: the number of points must lie in 1 to 4194304");
     if (!(gridSpace > 0.0) || !std::isfinite(gridSpace))
         throw std::invalid_argument("BuildCarrMadanSettings: the grid spacing must be positive and finite");
     if (!(alpha > 0.0) || !std::isfinite(alpha))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -158,6 +159,21 @@ TEST(HestonCalibration, InputRefusals) {
         in.bidPrices.pop_back();
         EXPECT_EQ(kez_test::errorMessage([&] { HestonModel m(in, 6, "", ""); }),
                   "Input calibration data size not equal!");
+    }
+}
+
+TEST(HestonCalibration, UnpriceableQuotesAreNamed) {
+    // A NaN premium or strike would make every objective value NaN: the calibration names the quote
+    // instead of spending the optimiser's budget.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int field = 0; field < 4; ++field) {
+        HestonInput in = sixteenCalls();
+        std::vector<double>* v[] = {&in.midPrices, &in.strikes, &in.maturities, &in.underlyings};
+        (*v[field])[5] = field == 2 ? -1.0 : (field == 3 ? 0.0 : nan);
+        HestonModel m(in, 6, "", "data/vAdovaz");
+        const std::string text = kez_test::errorMessage([&] { m.HestonCalibration(3); });
+        EXPECT_EQ(text.rfind("quote 5 has the ", 0), 0u) << text;
+        EXPECT_TRUE(m.GetParameters().empty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kez/vol/HestonModel.hpp"
@@ -167,6 +168,29 @@ TEST(HestonPrices, WingsAndUnitsOfTheQuotes) {
         const auto scaled = prices(kParams, {80 * scale, 100 * scale, 120 * scale}, 1, 100 * scale, 0.03, 0.01, 0);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(scaled[i] / scale, base[i], 1e-12 * 100) << scale;
     }
+}
+
+TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {
+    // Plans are made once per size under a lock and then executed from every thread.
+    const std::vector<double> strikes{80, 95, 100, 105, 130};
+    const auto expected = prices(kParams, strikes, 0.75, 100, 0.03, 0.01, 0);
+    std::vector<std::vector<double>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) got[t] = prices(kParams, strikes, 0.75, 100, 0.03, 0.01, 0);
+        });
+    for (auto& th : threads) th.join();
+    for (const auto& g : got) EXPECT_EQ(g, expected);
+}
+
+TEST(CarrMadanSettings, RefusesUnusableGrids) {
+    EXPECT_THROW(HestonModel::BuildCarrMadanSettings(0, 1.5, 0.25, true), std::invalid_argument);
+    EXPECT_THROW(HestonModel::BuildCarrMadanSettings(1 << 30, 1.5, 0.25, true), std::invalid_argument);
+    EXPECT_THROW(HestonModel::BuildCarrMadanSettings(64, 1.5, 0.0, true), std::invalid_argument);
+    EXPECT_THROW(HestonModel::BuildCarrMadanSettings(64, std::nan(""), 0.25, true), std::invalid_argument);
+    CarrMadanSettings empty;
+    EXPECT_THROW(HestonModel::CarrMadanPrices({100}, 1, 100, 0, 0, {0}, 2, empty, {}), std::invalid_argument);
 }
 
 TEST(FellerConstraint, ValueAndGradient) {
