@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -83,9 +84,27 @@ TEST(HestonHoldOut, FixedSplitsPerQuoteCount) {
     EXPECT_TRUE(HestonModel::HoldOutIndices(0).empty());
 }
 
+// The untraced model of the 16 calls and its first calibration, run once for the tests that
+// compare with it.
+struct Calibrated {
+    std::unique_ptr<HestonModel> model;
+    std::vector<double> result;
+};
+
+Calibrated& quiet() {
+    static Calibrated c = [] {
+        Calibrated out{std::make_unique<HestonModel>(sixteenCalls(), 6, "", "data/vAdovaz"), {}};
+        out.result = out.model->HestonCalibration(3);
+        return out;
+    }();
+    return c;
+}
+
+const std::vector<double>& quietCalibration() { return quiet().result; }
+
 TEST(HestonCalibration, RecoversSixteenCallsWithinTheBand) {
-    HestonModel model(sixteenCalls(), 6, "", "data/vAdovaz");
-    const std::vector<double> result = model.HestonCalibration(3);
+    HestonModel& model = *quiet().model;
+    const std::vector<double> result = quietCalibration();
     ASSERT_EQ(result.size(), 7u);
     const std::vector<double> p(result.begin(), result.begin() + 5);
     const auto& lo = HestonModel::DefaultLowerBounds();
@@ -214,8 +233,7 @@ TEST(HestonCalibration, TraceAndReportOfAnOpenTrace) {
         EXPECT_NE(trace.find("- **样本内期权**: 12个 (75%)\n"), std::string::npos);
         EXPECT_NE(trace.find("- **N**: 4096.0000\n- **alpha**: 1.5000\n- **gridSpace**: 0.2500\n"), std::string::npos);
         // The same result as without a trace.
-        HestonModel quiet(sixteenCalls(), 6, "", "data/vAdovaz");
-        EXPECT_EQ(quiet.HestonCalibration(3), result);
+        EXPECT_EQ(result, quietCalibration());
     }
     fs::remove_all(dir);
 }
