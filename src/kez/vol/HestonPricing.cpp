@@ -333,6 +333,11 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                 sT = assetClass == 3 ? std::exp(-(r[i] - q[i]) * maturities[i]) * underlyings[i] : underlyings[i];
             }
         }
+        if (!(sT > 0.0) || T < 0.0) {
+            // No spot, or an expiry in the past: nothing to price.
+            for (std::size_t pos : positions) prices[pos] = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
         // Prices are homogeneous in spot and strike: pricing at a unit spot keeps the strikes near
         // the middle of the log-strike grid, where it is accurate, whatever the units of the quotes.
         for (double& K : expiryStrikes) K /= sT;

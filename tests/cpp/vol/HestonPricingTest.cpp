@@ -141,6 +141,11 @@ TEST(HestonPrices, NaNParametersGiveNaNPricesAndBadSizesRaise) {
                                   settings);
     EXPECT_TRUE(std::isnan(withNaNMaturity[0]));
     EXPECT_NEAR(withNaNMaturity[1], 8.5995881, 1e-5);
+    // No spot or a past expiry: NaN, never a number; a zero strike is the discounted forward.
+    EXPECT_TRUE(std::isnan(prices(kParams, {100}, 1, 0, 0.03, 0.01, 0)[0]));
+    EXPECT_TRUE(std::isnan(prices(kParams, {100}, 1, -5, 0.03, 0.01, 1)[0]));
+    EXPECT_TRUE(std::isnan(prices(kParams, {100}, -0.5, 100, 0.03, 0.01, 0)[0]));
+    EXPECT_NEAR(prices(kParams, {0}, 1, 100, 0.03, 0.01, 0)[0], 100 * std::exp(-0.01), 1e-12);
     EXPECT_EQ(kez_test::errorMessage([&] {
                   HestonModel::HestonPrices(kParams, {100, 100}, {1}, {100, 100}, {0, 0}, {0, 0}, 2, {0, 0}, settings);
               }),
