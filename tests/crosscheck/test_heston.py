@@ -12,8 +12,9 @@ kappa 0.5-5, long-run and initial volatilities 10%-40%, vol-of-vol 0.1-0.6, corr
 0.3, maturities from five weeks to three years, strikes within 1.5 standard deviations of the
 forward. The damping needs a finite moment E[S_T^2.5]; the draws keep the Riccati discriminant
 (kappa - 2.5 rho sigma)^2 - 3.75 sigma^2 at least twice its last term, so that no maturity comes
-near the moment's explosion (there the damped integrand, and with it the price, is wrong: positive
-correlation with a vol-of-vol near 1 over several years moves prices by whole percents).
+near the moment's explosion: past it the library gives NaN, and before it the damped integrand
+decays slowly enough that positive correlation with a vol-of-vol near 1 over several years moves
+prices by up to a tenth of a percent.
 Within these ranges the grid truncates the integrand where it is negligible; what is left is the
 transform's rounding, amplified by exp(-1.5 k) at the strike, and the spline's interpolation
 error, which grows as the log-price distribution narrows towards the grid step (about 3e-7 of the

@@ -139,6 +139,27 @@ double splineValue(const std::vector<double>& x, const std::vector<double>& y, c
     return y[piece] + t * (s.b[piece] + t * (s.c[piece] + t * s.d[piece]));
 }
 
+// The first maturity at which the moment E[S_T^p] of the Heston model is infinite (infinity when
+// it never is): the time at which the Riccati equation B' = sigma^2 B^2 / 2 + (rho sigma p - kappa) B
+// + p (p - 1) / 2, B(0) = 0, of the moment's variance coefficient blows up.
+double momentExplosionTime(const std::vector<double>& parameters, double p) {
+    const double kappa = parameters[0], sigma = parameters[2], rho = parameters[3];
+    const double inf = std::numeric_limits<double>::infinity();
+    const double a = 0.5 * sigma * sigma;
+    const double b = rho * sigma * p - kappa;
+    const double c = 0.5 * p * (p - 1.0);
+    if (!(a > 0.0)) return inf;  // no vol-of-vol: the equation is linear (NaN parameters give NaN prices anyway)
+    const double D = b * b - 4.0 * a * c;
+    if (D < 0.0) {
+        const double w = std::sqrt(-D);
+        return 2.0 / w * (0.5 * 3.14159265358979323846 - std::atan(b / w));
+    }
+    if (b < 0.0) return inf;  // B settles at the smaller (positive) root
+    if (D == 0.0) return 2.0 / b;
+    const double w = std::sqrt(D);
+    return std::log((b + w) / (b - w)) / w;
+}
+
 void requireSameLength(std::size_t n, std::size_t other) {
     if (other != n) KEZ_FAIL_IN("kez::HestonModel::HestonPrices", "Input calibration data size not equal!");
 }
@@ -307,6 +328,7 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
+    const double explosion = momentExplosionTime(parameters, settings.alpha + 1.0);
     std::vector<double> prices(n, 0.0);
     std::vector<double> expiryStrikes;
     std::vector<std::int32_t> expiryTypes;
@@ -333,8 +355,10 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                 sT = assetClass == 3 ? std::exp(-(r[i] - q[i]) * maturities[i]) * underlyings[i] : underlyings[i];
             }
         }
-        if (!(sT > 0.0) || T < 0.0) {
-            // No spot, or an expiry in the past: nothing to price.
+        if (!(sT > 0.0) || T < 0.0 || T >= explosion) {
+            // No spot, an expiry in the past, or one at which the damped call's moment
+            // E[S_T^(alpha + 1)] is infinite, so that the transform has nothing to integrate (its
+            // output there is noise, such as negative puts): nothing to price.
             for (std::size_t pos : positions) prices[pos] = std::numeric_limits<double>::quiet_NaN();
             continue;
         }

@@ -175,6 +175,22 @@ TEST(HestonPrices, WingsAndUnitsOfTheQuotes) {
     }
 }
 
+TEST(HestonPrices, NoPriceWhereTheDampedMomentIsInfinite) {
+    // kappa 1.34, sigma 0.82, rho 0.4 and the damping 1.5 (moment p = 2.5): the Riccati equation
+    // B' = a B^2 + b B + c has a = 0.3362, b = 0.4 * 0.82 * 2.5 - 1.34 = -0.52, c = 1.875, so
+    // D = b^2 - 4ac = 0.2704 - 2.52150 = -2.25110 < 0 and B blows up at
+    // T* = 2 / sqrt(-D) * (pi / 2 - atan(b / sqrt(-D))) = 1.33301 * (1.570796 + 0.333592) = 2.53861.
+    // Beyond it the transform gave a negative put (-1030 at S 3151, K 1715, T 3.27).
+    const std::vector<double> params{1.34, 0.1488, 0.82, 0.4, 0.3945};
+    EXPECT_TRUE(std::isfinite(prices(params, {90, 110}, 2.53, 100, 0.02, 0.03, 1)[0]));
+    for (double T : {2.54, 3.27}) {
+        const auto p = prices(params, {90, 110}, T, 100, 0.02, 0.03, 1);
+        EXPECT_TRUE(std::isnan(p[0]) && std::isnan(p[1])) << T;
+    }
+    // Negative correlation and a modest vol-of-vol: no explosion at any maturity.
+    EXPECT_TRUE(std::isfinite(prices(kParams, {100}, 50, 100, 0.02, 0.03, 1)[0]));
+}
+
 TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {
     // Plans are made once per size under a lock and then executed from every thread.
     const std::vector<double> strikes{80, 95, 100, 105, 130};
