@@ -1,6 +1,7 @@
 // A short tour of the foundation: located errors, currencies, rounding, enumerations and the
 // Black-Scholes calculator with its Greeks and implied volatility (option type 0 is a call),
-// a short-end curve bootstrapped from bills and FRAs, and a swap curve bootstrapped on swaps.
+// a short-end curve bootstrapped from bills and FRAs, a swap curve bootstrapped on swaps, and a
+// Heston model calibrated to 16 calls.
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
@@ -44,6 +45,10 @@
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/vol/HestonModel.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -509,6 +514,52 @@ int main() {
                     bond.RCReinvestReturn(horizon, 0.02));
     } catch (const std::exception& e) {
         std::cerr << "bond risk demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    // Heston: 16 calls (four expiries, strikes 90 to 120) priced at known parameters with a 1% band,
+    // calibrated back with a hold-out quarter of the quotes.
+    try {
+        section("Heston calibration");
+        const std::vector<double> truth{1.5, 0.05, 0.08, -0.4, 0.06};
+        kez::HestonInput input;
+        input.spot = 100;
+        input.assetClass = 2;
+        for (int days : {91, 182, 365, 730})
+            for (double strike : {90.0, 100.0, 110.0, 120.0}) {
+                input.maturities.push_back(days / 365.0);
+                input.strikes.push_back(strike);
+            }
+        const std::size_t n = input.strikes.size();
+        input.optionTypes.assign(n, 0);
+        input.underlyings.assign(n, 100.0);
+        input.domesticRates.assign(n, 0.03);
+        input.foreignRates.assign(n, 0.01);
+        kez::CarrMadanSettings settings;
+        input.midPrices = kez::HestonModel::HestonPrices(truth, input.strikes, input.maturities, input.underlyings,
+                                                         input.domesticRates, input.foreignRates, 2,
+                                                         input.optionTypes, settings);
+        for (double mid : input.midPrices) {
+            input.bidPrices.push_back(0.99 * mid);
+            input.askPrices.push_back(1.01 * mid);
+        }
+        input.initialGuess = {1, 0.05, 0.05, -0.5, 0.05};
+        kez::HestonModel model(input, 6, "", "data/vAdovaz");
+        const std::vector<double> fit = model.HestonCalibration(3);
+        std::printf("kappa %.4f theta %.4f sigma %.4f rho %.4f sqrt(v0) %.4f\n", fit[0], fit[1], fit[2], fit[3],
+                    fit[4]);
+        std::printf("hold-out price error %.5f, outside the bid-ask band %.5f\n", fit[5], fit[6]);
+        const kez::HestonPaths paths = model.HestStockPathSimulator(100, 1, 0.03, 0.01, 100, 1000, {}, 7u);
+        double payoff = 0;
+        for (std::size_t i = 0; i < paths.paths.size(); ++i)
+            payoff += std::max(paths.paths[i].back() - 100, 0.0) + std::max(paths.antitheticPaths[i].back() - 100, 0.0);
+        std::printf("1Y ATM call: Fourier %.4f, 2000 simulated paths %.4f\n",
+                    kez::HestonModel::HestonPrices(fit, {100}, {1}, {100}, {0.03}, {0.01}, 2, {0}, settings)[0],
+                    std::exp(-0.03) * payoff / 2000.0);
+    } catch (const std::exception& e) {
+        std::cerr << "Heston demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "Heston demo failed: " << text << "\n";
         return 1;
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/vol/HestonModel.hpp"
 
 namespace kezhooks {
 
@@ -249,6 +250,15 @@ std::vector<double> overnightLinkedRates(const std::string& referenceDate, const
         rates.push_back(leg.m_computedRates.at(0));
     }
     return rates;
+}
+
+std::vector<double> hestonPrices(const std::vector<double>& parameters, const std::vector<double>& strikes,
+                                 const std::vector<double>& maturities, const std::vector<double>& underlyings,
+                                 const std::vector<double>& domesticRates, const std::vector<double>& foreignRates,
+                                 int assetClass, const std::vector<int>& optionTypes) {
+    kez::CarrMadanSettings settings;
+    return kez::HestonModel::HestonPrices(parameters, strikes, maturities, underlyings, domesticRates, foreignRates,
+                                          assetClass, optionTypes, settings);
 }
 
 } // namespace kezhooks

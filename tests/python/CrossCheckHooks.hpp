@@ -88,4 +88,12 @@ std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, c
                                              const std::vector<double>& quoteSpreads,
                                              const std::vector<std::string>& queryDates);
 
+// Heston prices by the Carr-Madan transform (parameters kappa, theta, sigma, rho, sqrt v0; one
+// entry per quote in every vector; option type 1 put, else call; asset class 3 reads the
+// underlyings as futures prices).
+std::vector<double> hestonPrices(const std::vector<double>& parameters, const std::vector<double>& strikes,
+                                 const std::vector<double>& maturities, const std::vector<double>& underlyings,
+                                 const std::vector<double>& domesticRates, const std::vector<double>& foreignRates,
+                                 int assetClass, const std::vector<int>& optionTypes);
+
 } // namespace kezhooks

@@ -189,4 +189,31 @@ std::string MUtilsSystem::getBuildTime() {
     return stamp;
 }
 
+bool MUtilsSystem::hasParentComponent(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find_first_of("/\\", start);
+        const std::size_t stop = end == std::string::npos ? path.size() : end;
+        if (stop - start == 2 && path.compare(start, 2, "..") == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool ensureDirectory(const std::string& path) noexcept {
+    if (path.empty()) return false;
+    try {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (fs::exists(status)) return fs::is_directory(status);
+        if (ec && status.type() != fs::file_type::not_found) return false;
+        fs::create_directories(path, ec);
+        if (ec) return false;
+        return fs::is_directory(fs::status(path, ec)) && !ec;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace kez

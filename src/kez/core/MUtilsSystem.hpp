@@ -38,6 +38,15 @@ public:
 
     // The build date as "YYYY-MM-DD".
     static std::string buildDate();
+
+    // True when a component of the path, split at '/' or '\\', is "..": such a path may leave the
+    // folder the caller named.
+    static bool hasParentComponent(const std::string& path);
 };
+
+// Makes sure a directory exists: false for an empty text or a path naming something other than a
+// directory; a missing directory is created with its missing parents. Never throws: a file-system
+// failure gives false.
+bool ensureDirectory(const std::string& path) noexcept;
 
 } // namespace kez

@@ -1,0 +1,359 @@
+#include "kez/vol/HestonModel.hpp"
+
+#include "kez/core/Error.hpp"
+
+#include <nlopt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <stdexcept>
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kOptimizerFailed = "The optimizer failed. Please double check the inputs";
+constexpr double kFellerTolerance = 1e-6;
+// Errors start here; a first pass that does not get below it has not fitted anything.
+constexpr double kNoFit = 10000.0;
+
+// Owns one NLopt optimiser.
+class Optimizer {
+public:
+    explicit Optimizer(nlopt_algorithm algorithm) : m_opt(nlopt_create(algorithm, 5)) {
+        if (m_opt == nullptr) throw std::bad_alloc();
+    }
+    ~Optimizer() { nlopt_destroy(m_opt); }
+    Optimizer(const Optimizer&) = delete;
+    Optimizer& operator=(const Optimizer&) = delete;
+    nlopt_opt get() const { return m_opt; }
+
+private:
+    nlopt_opt m_opt;
+};
+
+// One optimisation stage: minimises the objective from x under the bounds and the Feller condition.
+// Returns NLopt's code; x and value receive its result. A failure inside the callback is raised.
+nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double tolerance, HestonObjectiveData& data,
+                      const std::vector<double>& lower, const std::vector<double>& upper, std::vector<double>& x,
+                      double& value) {
+    Optimizer optimizer(algorithm);
+    nlopt_opt opt = optimizer.get();
+    nlopt_set_lower_bounds(opt, lower.data());
+    nlopt_set_upper_bounds(opt, upper.data());
+    nlopt_set_min_objective(opt, HestonObjective, &data);
+    nlopt_add_inequality_constraint(opt, FellerConstraint, nullptr, kFellerTolerance);
+    nlopt_set_maxeval(opt, maxEvaluations);
+    nlopt_set_xtol_rel(opt, tolerance);
+    nlopt_set_ftol_rel(opt, tolerance);
+    data.optimizer = opt;
+    data.failure = nullptr;
+    value = std::numeric_limits<double>::quiet_NaN();
+    const nlopt_result code = nlopt_optimize(opt, x.data(), &value);
+    data.optimizer = nullptr;
+    if (data.failure) {
+        std::exception_ptr failure = data.failure;
+        data.failure = nullptr;
+        std::rethrow_exception(failure);
+    }
+    return code;
+}
+
+bool finiteAll(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+// Inside the bounds and meeting the Feller condition within the optimiser's tolerance.
+bool feasible(const std::vector<double>& x, const std::vector<double>& lower, const std::vector<double>& upper) {
+    if (!finiteAll(x)) return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (x[i] < lower[i] || x[i] > upper[i]) return false;
+    return FellerConstraint(5, x.data(), nullptr, nullptr) <= kFellerTolerance;
+}
+
+template <typename T>
+std::vector<T> gather(const std::vector<T>& source, const std::vector<std::size_t>& indices) {
+    std::vector<T> out;
+    out.reserve(indices.size());
+    for (std::size_t i : indices) out.push_back(source[i]);
+    return out;
+}
+
+double rootMean(const std::vector<double>& squares) {
+    double sum = 0.0;
+    for (double s : squares) sum += s;
+    return std::sqrt(sum / static_cast<double>(squares.size()));
+}
+
+} // namespace
+
+const std::vector<double>& HestonModel::DefaultLowerBounds() {
+    static const std::vector<double> bounds{0.0, 0.034, 0.0, -1.0, 0.034};
+    return bounds;
+}
+
+const std::vector<double>& HestonModel::DefaultUpperBounds() {
+    static const std::vector<double> bounds{20.0, 0.09, 0.1, 0.0, 0.09};
+    return bounds;
+}
+
+std::vector<std::size_t> HestonModel::HoldOutIndices(std::size_t n) {
+    if (n > 0xffffffffULL) throw std::length_error("HoldOutIndices: too many quotes");
+    std::vector<std::size_t> shuffled(n);
+    for (std::size_t i = 0; i < n; ++i) shuffled[i] = i;
+    // The written shuffle, so that one quote count always gives the same split whatever the
+    // standard library: draws are rejected until they fall in a whole number of ranges.
+    std::mt19937 generator;  // default seed 5489
+    const std::uint32_t top = 4294967295u;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint32_t range = static_cast<std::uint32_t>(i + 1);
+        std::uint32_t value = 0;
+        do {
+            value = static_cast<std::uint32_t>(generator());
+        } while (!(value / range < top / range || top % range == range - 1));
+        const std::size_t j = value % range;
+        if (j != i) std::swap(shuffled[i], shuffled[j]);
+    }
+    shuffled.resize(n / 4);
+    return shuffled;
+}
+
+std::vector<double> HestonModel::HestonCalibration(std::int32_t weightMode) {
+    HestonCalibrationResult result = CalibrateHestonParameters(m_input, weightMode);
+    m_parameters = result.parameters;
+    std::vector<double> out = result.parameters;
+    out.push_back(result.priceError);
+    out.push_back(result.outOfBandError);
+    return out;
+}
+
+HestonCalibrationResult HestonModel::CalibrateHestonParameters(const HestonInput& input, std::int32_t weightMode) {
+    CarrMadanSettings settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
+    std::vector<double> guess = input.initialGuess;
+    if (IsTraceOpen()) {
+        std::ofstream& trace = *m_traceStream;
+        trace << "initialGuessHeston: {";
+        for (double g : guess) trace << g << ", ";
+        trace << "}" << std::endl;
+        trace << "calibration parameters: tolerance=" << 0.001 << " maxInterance=" << 40 << std::endl;
+    }
+    if (input.strikes.size() < 8) throw std::runtime_error("Not enough input parameters.");
+    const std::size_t n = input.strikes.size();
+    std::vector<double> weights;
+    if (weightMode == 1) {
+        KEZ_FAIL("weight mode 1 (the built-in weight table) is not available; use 2 (1 / |ask - bid|) or 3 "
+                 "(equal weights)");
+    } else if (weightMode == 2) {
+        if (input.askPrices.size() != n || input.bidPrices.size() != n)
+            KEZ_FAIL("Input calibration data size not equal!");
+        weights.resize(n);
+        // A quote whose bid equals its ask would get an infinite weight and an infinite objective.
+        for (std::size_t i = 0; i < n; ++i)
+            weights[i] = 1.0 / std::max(std::fabs(input.askPrices[i] - input.bidPrices[i]), 1e-8);
+    } else {
+        weights.assign(n, 1.0);
+    }
+    return CalibrateHestonParametersCrossValidation(input, settings, guess, weights);
+}
+
+HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(HestonInput input,
+                                                                             CarrMadanSettings settings,
+                                                                             std::vector<double> guess,
+                                                                             std::vector<double> weights) {
+    if (!settings.built()) settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
+    if (guess.size() != 5 || !finiteAll(guess)) KEZ_FAIL("Initial Guess Params error!");
+    const std::size_t n = input.maturities.size();
+    const bool sizesAgree = input.strikes.size() == n && input.optionTypes.size() == n &&
+                            input.midPrices.size() == n && input.bidPrices.size() == n &&
+                            input.askPrices.size() == n && input.domesticRates.size() == n &&
+                            input.foreignRates.size() == n && input.underlyings.size() == n &&
+                            (weights.empty() || weights.size() == n);
+    if (!sizesAgree) KEZ_FAIL("Input calibration data size not equal!");
+    if (weights.empty()) weights.assign(n, 1.0);
+    // A quote the pricer cannot value would make every objective value NaN: the optimiser would
+    // spend its whole budget and fail without saying which quote is at fault.
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto refuse = [i](const char* field, double value) {
+            KEZ_FAIL_IN("kez::HestonModel::CalibrateHestonParametersCrossValidation", "quote ", i, " has ", field, " ",
+                        value, ", which cannot be priced");
+        };
+        if (!(input.maturities[i] > 0.0) || !std::isfinite(input.maturities[i]))
+            refuse("the maturity", input.maturities[i]);
+        if (!(input.strikes[i] > 0.0) || !std::isfinite(input.strikes[i])) refuse("the strike", input.strikes[i]);
+        if (!(input.underlyings[i] > 0.0) || !std::isfinite(input.underlyings[i]))
+            refuse("the underlying", input.underlyings[i]);
+        if (!std::isfinite(input.domesticRates[i])) refuse("the domestic rate", input.domesticRates[i]);
+        if (!std::isfinite(input.foreignRates[i])) refuse("the foreign rate", input.foreignRates[i]);
+        if (!std::isfinite(input.midPrices[i])) refuse("the mid premium", input.midPrices[i]);
+        if (!std::isfinite(input.bidPrices[i])) refuse("the bid premium", input.bidPrices[i]);
+        if (!std::isfinite(input.askPrices[i])) refuse("the ask premium", input.askPrices[i]);
+        if (!(weights[i] >= 0.0) || !std::isfinite(weights[i])) refuse("the weight", weights[i]);
+    }
+
+    const std::vector<std::size_t> holdOut = HoldOutIndices(n);
+    if (holdOut.empty()) throw std::runtime_error("Not enough input parameters.");
+    std::vector<bool> isHeldOut(n, false);
+    for (std::size_t i : holdOut) isHeldOut[i] = true;
+    std::vector<std::size_t> training;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!isHeldOut[i]) training.push_back(i);
+
+    m_assetClass = input.assetClass;
+
+    const auto trUnderlyings = gather(input.underlyings, training);
+    const auto trMaturities = gather(input.maturities, training);
+    const auto trStrikes = gather(input.strikes, training);
+    const auto trTypes = gather(input.optionTypes, training);
+    const auto trMid = gather(input.midPrices, training);
+    const auto trBid = gather(input.bidPrices, training);
+    const auto trAsk = gather(input.askPrices, training);
+    const auto trDomestic = gather(input.domesticRates, training);
+    const auto trForeign = gather(input.foreignRates, training);
+    const auto trWeights = gather(weights, training);
+    const auto hoUnderlyings = gather(input.underlyings, holdOut);
+    const auto hoMaturities = gather(input.maturities, holdOut);
+    const auto hoStrikes = gather(input.strikes, holdOut);
+    const auto hoTypes = gather(input.optionTypes, holdOut);
+    const auto hoMid = gather(input.midPrices, holdOut);
+    const auto hoBid = gather(input.bidPrices, holdOut);
+    const auto hoAsk = gather(input.askPrices, holdOut);
+    const auto hoDomestic = gather(input.domesticRates, holdOut);
+    const auto hoForeign = gather(input.foreignRates, holdOut);
+
+    double bestOutOfBand = kNoFit;
+    double bestPrice = kNoFit;
+    std::vector<double> current = guess;
+    for (int pass = 0;; ++pass) {
+        std::vector<double> candidate =
+            OptimizeHestonParameters(current, trStrikes, trMaturities, trUnderlyings, trDomestic, trForeign, trTypes,
+                                     settings, trMid, trWeights);
+        const std::vector<double> model = HestonPrices(candidate, hoStrikes, hoMaturities, hoUnderlyings, hoDomestic,
+                                                       hoForeign, m_assetClass, hoTypes, settings);
+        std::vector<double> priceSquares(model.size()), bandSquares(model.size());
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const double diff = model[i] - hoMid[i];
+            priceSquares[i] = diff * diff;
+            const double outside = std::max({0.0, model[i] - hoAsk[i], hoBid[i] - model[i]});
+            bandSquares[i] = outside * outside;
+        }
+        const double priceError = rootMean(priceSquares);
+        const double outOfBand = rootMean(bandSquares);
+        if (!(outOfBand < bestOutOfBand)) {
+            if (pass == 0)
+                KEZ_FAIL("Heston calibration failed: the hold-out out-of-band error of the fitted parameters (",
+                         outOfBand, ") is not below ", kNoFit, "; price error ", priceError);
+            break;
+        }
+        bestOutOfBand = outOfBand;
+        bestPrice = priceError;
+        current = candidate;
+        // Stage 1 does not depend on its start and both stages are deterministic: a further pass
+        // would repeat this candidate and end the loop. Only its trace lines would differ, so it
+        // runs only when the trace is open.
+        if (!IsTraceOpen()) break;
+    }
+
+    if (IsTraceOpen()) {
+        m_parameters = current;
+        m_fftSettings = settings;
+        const std::vector<double> inSample = HestonPrices(current, trStrikes, trMaturities, trUnderlyings, trDomestic,
+                                                          trForeign, m_assetClass, trTypes, settings);
+        const std::vector<double> outOfSample = HestonPrices(current, hoStrikes, hoMaturities, hoUnderlyings,
+                                                             hoDomestic, hoForeign, m_assetClass, hoTypes, settings);
+        WriteCalibrationReport(trMid, trBid, trAsk, inSample, hoMid, hoBid, hoAsk, outOfSample);
+    }
+    HestonCalibrationResult result;
+    result.outOfBandError = bestOutOfBand;
+    result.priceError = bestPrice;
+    result.parameters = current;
+    return result;
+}
+
+std::vector<double> HestonModel::OptimizeHestonParameters(
+    std::vector<double> start, const std::vector<double>& strikes, const std::vector<double>& maturities,
+    const std::vector<double>& underlyings, const std::vector<double>& domesticRates,
+    const std::vector<double>& foreignRates, const std::vector<std::int32_t>& optionTypes,
+    const CarrMadanSettings& settings, const std::vector<double>& midPrices, const std::vector<double>& weights) {
+    if (start.size() != 5 || !finiteAll(start)) KEZ_FAIL("Initial Guess Params error!");
+    const std::size_t n = strikes.size();
+    if (maturities.size() != n || underlyings.size() != n || domesticRates.size() != n ||
+        foreignRates.size() != n || optionTypes.size() != n || midPrices.size() != n || weights.size() != n)
+        KEZ_FAIL("Input calibration data size not equal!");
+    std::vector<double> result = start;
+
+    HestonObjectiveData data;
+    data.strikes = strikes;
+    data.maturities = maturities;
+    data.firstUnderlying = underlyings.empty() ? 0.0 : underlyings.front();
+    data.assetClass = m_assetClass;
+    data.underlyings = underlyings;
+    data.domesticRates = domesticRates;
+    data.foreignRates = foreignRates;
+    data.optionTypes = optionTypes;
+    data.settings = settings;
+    if (!data.settings.built()) data.settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
+    data.midPrices = midPrices;
+    data.weights = weights;
+    data.traceStream = IsTraceOpen() ? m_traceStream.get() : nullptr;
+
+    std::vector<double> lower = m_input.lowerBounds;
+    std::vector<double> upper = m_input.upperBounds;
+    if (lower.empty() || upper.empty()) {
+        lower = DefaultLowerBounds();
+        upper = DefaultUpperBounds();
+    }
+    if (lower.size() != 5 || upper.size() != 5)
+        KEZ_FAIL("Heston parameter bounds must be empty or hold five values (lower ", lower.size(), ", upper ",
+                 upper.size(), ")");
+    for (std::size_t i = 0; i < 5; ++i)
+        if (!std::isfinite(lower[i]) || !std::isfinite(upper[i]) || lower[i] > upper[i])
+            KEZ_FAIL("Heston parameter bounds of entry ", i, " are not finite and ordered: [", lower[i], ", ",
+                     upper[i], "]");
+
+    double stage1Value = 0.0;
+    const nlopt_result code1 = runStage(NLOPT_GN_ORIG_DIRECT_L, 500, 1e-4, data, lower, upper, result, stage1Value);
+    if (code1 < 0) throw kOptimizerFailed;
+
+    std::vector<double> moved = result;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double margin = 1e-8 * std::max(std::fabs(upper[i] - lower[i]), 1.0);
+        moved[i] = std::min(std::max(moved[i], lower[i] + margin), upper[i] - margin);
+    }
+    double stage2Value = 0.0;
+    const nlopt_result code2 = runStage(NLOPT_LN_COBYLA, 300, 1e-6, data, lower, upper, moved, stage2Value);
+    // COBYLA may end slightly outside the Feller region: such a point is no admissible result.
+    if (code2 >= 0 && stage2Value < stage1Value && feasible(moved, lower, upper)) result = moved;
+
+    if (IsTraceOpen()) {
+        std::ofstream& trace = *m_traceStream;
+        trace << std::endl << "Heston Params of this interation={";
+        for (double p : result) trace << p << ",";
+        trace << "}" << std::endl;
+    }
+    if (!feasible(result, lower, upper)) throw kOptimizerFailed;
+    return result;
+}
+
+double HestonObjective(unsigned n, const double* x, double* /*gradient*/, void* data) {
+    auto* d = static_cast<HestonObjectiveData*>(data);
+    try {
+        const HestonModel::Parameters parameters(x, x + n);
+        const double value =
+            HestonModel::PricingError(parameters, d->strikes, d->maturities, d->underlyings, d->domesticRates,
+                                      d->foreignRates, d->assetClass, d->optionTypes, d->settings, d->midPrices,
+                                      d->weights);
+        if (d->traceStream != nullptr && d->traceStream->is_open()) *d->traceStream << value << " ";
+        return value;
+    } catch (...) {
+        if (d->optimizer == nullptr) throw;
+        if (!d->failure) d->failure = std::current_exception();
+        nlopt_force_stop(static_cast<nlopt_opt>(d->optimizer));
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+} // namespace kez

@@ -1,0 +1,429 @@
+#include "kez/vol/HestonModel.hpp"
+
+#include "kez/core/Error.hpp"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace kez {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr double kOneOverPi = 0.3183098861837907;
+// Strikes below this fraction of the spot are priced by parity (see CarrMadanPrices).
+constexpr double kDeepInTheMoney = 1e-4;
+
+// The FFTW planner is not thread-safe and planning costs more than a transform of the sizes used
+// here, so each size is planned once, under a lock, on scratch arrays from fftw_malloc; transforms
+// run with fftw_execute_dft on other fftw_malloc arrays, which share that alignment. The cache is
+// bounded: sizes beyond it are planned for the one call.
+class PlanCache {
+public:
+    static PlanCache& instance() {
+        // Never destroyed: transforms may still run while the process ends.
+        static PlanCache* cache = new PlanCache;
+        return *cache;
+    }
+
+    // A plan for n points, and whether the caller owns it (destroys it after use).
+    std::pair<fftw_plan, bool> plan(int n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_plans.find(n);
+        if (found != m_plans.end()) return {found->second, false};
+        fftw_complex* in = fftw_alloc_complex(static_cast<std::size_t>(n));
+        fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n));
+        if (in == nullptr || out == nullptr) {
+            fftw_free(in);
+            fftw_free(out);
+            throw std::bad_alloc();
+        }
+        fftw_plan p = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        fftw_free(in);
+        fftw_free(out);
+        if (p == nullptr) throw std::runtime_error("ForwardFFT: FFTW could not plan the transform");
+        if (m_plans.size() >= kMaxSizes) return {p, true};
+        m_plans.emplace(n, p);
+        return {p, false};
+    }
+
+    // The planner and plan destruction share FFTW's global state with planning.
+    void destroy(fftw_plan p) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fftw_destroy_plan(p);
+    }
+
+private:
+    static constexpr std::size_t kMaxSizes = 16;
+    std::mutex m_mutex;
+    std::map<int, fftw_plan> m_plans;
+};
+
+// Input and output arrays of one transform, aligned as FFTW planned them.
+class FFTBuffers {
+public:
+    explicit FFTBuffers(std::size_t n)
+        : m_in(fftw_alloc_complex(n)), m_out(fftw_alloc_complex(n)), m_n(n) {
+        if (m_in == nullptr || m_out == nullptr) {
+            fftw_free(m_in);
+            fftw_free(m_out);
+            throw std::bad_alloc();
+        }
+    }
+    ~FFTBuffers() {
+        fftw_free(m_in);
+        fftw_free(m_out);
+    }
+    FFTBuffers(const FFTBuffers&) = delete;
+    FFTBuffers& operator=(const FFTBuffers&) = delete;
+
+    Complex* in() { return reinterpret_cast<Complex*>(m_in); }
+    const Complex* out() const { return reinterpret_cast<const Complex*>(m_out); }
+
+    void transform() {
+        if (m_n == 0) return;
+        auto [p, owned] = PlanCache::instance().plan(static_cast<int>(m_n));
+        fftw_execute_dft(p, m_in, m_out);
+        if (owned) PlanCache::instance().destroy(p);
+    }
+
+private:
+    fftw_complex* m_in;
+    fftw_complex* m_out;
+    std::size_t m_n;
+};
+
+// Coefficients of the natural cubic spline through (x, y): value y_i + b_i t + c_i t^2 + d_i t^3 on
+// piece i; b, c, d of the last node stay 0, so that beyond it the value is y_n.
+struct SplineCoefficients {
+    std::vector<double> b, c, d;
+};
+
+SplineCoefficients naturalSplineCoefficients(const std::vector<double>& x, const std::vector<double>& y) {
+    const std::size_t count = x.size();
+    const std::size_t n = count - 1;
+    SplineCoefficients s;
+    s.b.assign(count, 0.0);
+    s.c.assign(count, 0.0);
+    s.d.assign(count, 0.0);
+    if (n == 0) return s;
+    std::vector<double> h(n), mu(count, 0.0), z(count, 0.0);
+    for (std::size_t i = 0; i < n; ++i) h[i] = x[i + 1] - x[i];
+    for (std::size_t i = 1; i < n; ++i) {
+        const double a = 3.0 * (y[i + 1] - y[i]) / h[i] - 3.0 * (y[i] - y[i - 1]) / h[i - 1];
+        const double l = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
+        mu[i] = h[i] / l;
+        z[i] = (a - h[i - 1] * z[i - 1]) / l;
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        s.c[k] = z[k] - mu[k] * s.c[k + 1];
+        s.b[k] = (y[k + 1] - y[k]) / h[k] - h[k] * (s.c[k + 1] + 2.0 * s.c[k]) / 3.0;
+        s.d[k] = (s.c[k + 1] - s.c[k]) / (3.0 * h[k]);
+    }
+    return s;
+}
+
+double splineValue(const std::vector<double>& x, const std::vector<double>& y, const SplineCoefficients& s,
+                   double point) {
+    // The first node at or above the point (a NaN point finds the first node and gives NaN).
+    const std::size_t m = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), point) - x.begin());
+    const std::size_t piece = m == 0 ? 0 : (m < x.size() ? m - 1 : x.size() - 1);
+    const double t = point - x[piece];
+    return y[piece] + t * (s.b[piece] + t * (s.c[piece] + t * s.d[piece]));
+}
+
+// The first maturity at which the moment E[S_T^p] of the Heston model is infinite (infinity when
+// it never is): the time at which the Riccati equation B' = sigma^2 B^2 / 2 + (rho sigma p - kappa) B
+// + p (p - 1) / 2, B(0) = 0, of the moment's variance coefficient blows up.
+double momentExplosionTime(const std::vector<double>& parameters, double p) {
+    const double kappa = parameters[0], sigma = parameters[2], rho = parameters[3];
+    const double inf = std::numeric_limits<double>::infinity();
+    const double a = 0.5 * sigma * sigma;
+    const double b = rho * sigma * p - kappa;
+    const double c = 0.5 * p * (p - 1.0);
+    if (!(a > 0.0)) return inf;  // no vol-of-vol: the equation is linear (NaN parameters give NaN prices anyway)
+    const double D = b * b - 4.0 * a * c;
+    if (D < 0.0) {
+        const double w = std::sqrt(-D);
+        return 2.0 / w * (0.5 * 3.14159265358979323846 - std::atan(b / w));
+    }
+    if (b < 0.0) return inf;  // B settles at the smaller (positive) root
+    if (D == 0.0) return 2.0 / b;
+    const double w = std::sqrt(D);
+    return std::log((b + w) / (b - w)) / w;
+}
+
+void requireSameLength(std::size_t n, std::size_t other) {
+    if (other != n) KEZ_FAIL_IN("kez::HestonModel::HestonPrices", "Input calibration data size not equal!");
+}
+
+} // namespace
+
+CarrMadanSettings HestonModel::BuildCarrMadanSettings(int N, double alpha, double gridSpace, bool simpsonIntegrand) {
+    if (N < 1 || N > (1 << 22))
+        throw std::invalid_argument("BuildCarrMadanSettings: the number of points must lie in 1 to 4194304");
+    if (!(gridSpace > 0.0) || !std::isfinite(gridSpace))
+        throw std::invalid_argument("BuildCarrMadanSettings: the grid spacing must be positive and finite");
+    if (!(alpha > 0.0) || !std::isfinite(alpha))
+        throw std::invalid_argument("BuildCarrMadanSettings: the damping exponent must be positive and finite");
+    CarrMadanSettings s;
+    const double pi = 3.14159265358979323846;
+    s.N = N;
+    s.alpha = alpha;
+    s.gridSpace = gridSpace;
+    s.logStrikeSpacing = 2.0 * pi / N / gridSpace;
+    s.halfWidth = s.logStrikeSpacing * N * 0.5;
+    const std::size_t n = static_cast<std::size_t>(N);
+    s.logStrikes.resize(n);
+    s.frequencies.resize(n);
+    s.shiftedFrequencies.resize(n);
+    s.denominators.resize(n);
+    s.weightedPhases.resize(n);
+    s.strikes.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double k = static_cast<double>(j) * s.logStrikeSpacing - s.halfWidth;
+        const double v = static_cast<double>(j) * gridSpace;
+        s.logStrikes[j] = k;
+        s.frequencies[j] = v;
+        s.shiftedFrequencies[j] = Complex(v, -(alpha + 1.0));
+        s.denominators[j] = Complex(alpha * alpha + alpha - v * v, (2.0 * alpha + 1.0) * v);
+        Complex phase = gridSpace * std::exp(Complex(0.0, s.halfWidth * v));
+        if (simpsonIntegrand) {
+            // Weights 1/3, 4/3, 2/3, 4/3, ... counting the points from m = 1.
+            const std::size_t m = j + 1;
+            phase *= m == 1 ? 1.0 / 3.0 : (m % 2 == 0 ? 4.0 / 3.0 : 2.0 / 3.0);
+        }
+        s.weightedPhases[j] = phase;
+        s.strikes[j] = std::exp(k);
+    }
+    return s;
+}
+
+HestonCharacteristicTerms HestonModel::PrecomputeCharacteristic(const Parameters& parameters,
+                                                               const std::vector<Complex>& shiftedFrequencies) {
+    if (parameters.size() < 5) KEZ_FAIL("Heston Parameter size should be 5!");
+    const double kappa = parameters[0], theta = parameters[1], sigma = parameters[2], rho = parameters[3];
+    const double s0 = parameters[4];
+    HestonCharacteristicTerms terms;
+    const std::size_t n = shiftedFrequencies.size();
+    terms.d.resize(n);
+    terms.g.resize(n);
+    terms.betaMinusD.resize(n);
+    const double sigma2 = sigma * sigma;
+    const Complex i(0.0, 1.0);
+    for (std::size_t j = 0; j < n; ++j) {
+        const Complex u = shiftedFrequencies[j];
+        const Complex beta = kappa - rho * sigma * i * u;
+        const Complex d = std::sqrt(beta * beta + sigma2 * (u * u + i * u));
+        terms.d[j] = d;
+        terms.g[j] = (beta - d) / (beta + d);
+        terms.betaMinusD[j] = beta - d;
+    }
+    terms.kappaThetaOverSigma2 = theta * kappa / sigma2;
+    terms.v0OverSigma2 = s0 * s0 / sigma2;
+    return terms;
+}
+
+namespace {
+
+// phi_j of the log price at T for frequency u_j, in the form that keeps the logarithm principal.
+inline Complex characteristicValue(const Complex& u, double T, double drift, const HestonCharacteristicTerms& terms,
+                                   std::size_t j) {
+    const Complex& d = terms.d[j];
+    const Complex& g = terms.g[j];
+    const Complex& bmd = terms.betaMinusD[j];
+    const Complex E = std::exp(-d * T);
+    const Complex oneMinusGE = 1.0 - g * E;
+    const Complex R = oneMinusGE / (1.0 - g);
+    // ln|R| as half the log of its squared modulus: hypot's care for overflow is not needed for
+    // moduli near 1, and it costs as much as the rest of the point.
+    const Complex L(0.5 * std::log(std::norm(R)), std::atan2(R.imag(), R.real()));
+    const Complex D = terms.v0OverSigma2 * bmd * (1.0 - E) / oneMinusGE;
+    const Complex iu(-u.imag(), u.real());
+    return std::exp(iu * drift + terms.kappaThetaOverSigma2 * (bmd * T - 2.0 * L) + D);
+}
+
+} // namespace
+
+std::vector<Complex> HestonModel::CharacteristicFunction(const std::vector<Complex>& shiftedFrequencies, double T,
+                                                         double r, double q, const HestonCharacteristicTerms& terms) {
+    const std::size_t n = shiftedFrequencies.size();
+    if (terms.d.size() < n || terms.g.size() < n || terms.betaMinusD.size() < n)
+        throw std::invalid_argument("CharacteristicFunction: the terms were built for fewer frequencies");
+    std::vector<Complex> phi(n);
+    const double drift = terms.logSpot + (r - q) * T;
+    for (std::size_t j = 0; j < n; ++j) phi[j] = characteristicValue(shiftedFrequencies[j], T, drift, terms, j);
+    return phi;
+}
+
+std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& strikes, double T, double S, double r,
+                                                 double q, const std::vector<std::int32_t>& optionTypes,
+                                                 std::int32_t /*assetClass*/, const CarrMadanSettings& settings,
+                                                 const HestonCharacteristicTerms& terms) {
+    if (!settings.built()) throw std::invalid_argument("CarrMadanPrices: the Fourier settings are not built");
+    if (optionTypes.size() != strikes.size())
+        KEZ_FAIL_IN("kez::HestonModel::CarrMadanPrices", "Input calibration data size not equal!");
+    const std::size_t n = settings.shiftedFrequencies.size();
+    if (terms.d.size() != n || terms.g.size() != n || terms.betaMinusD.size() != n)
+        throw std::invalid_argument("CarrMadanPrices: the characteristic terms do not match the settings");
+
+    FFTBuffers buffers(n);
+    Complex* x = buffers.in();
+    const double discount = std::exp(-r * T);
+    const double drift = terms.logSpot + (r - q) * T;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Complex phi = characteristicValue(settings.shiftedFrequencies[j], T, drift, terms, j);
+        x[j] = discount * phi / settings.denominators[j] * settings.weightedPhases[j];
+    }
+    buffers.transform();
+    const Complex* X = buffers.out();
+    std::vector<double> calls(n);
+    for (std::size_t m = 0; m < n; ++m)
+        calls[m] = std::exp(-settings.alpha * settings.logStrikes[m]) * kOneOverPi * X[m].real();
+
+    const SplineCoefficients spline = naturalSplineCoefficients(settings.strikes, calls);
+    std::vector<double> prices(strikes.size());
+    // Put-call parity with the spot (for futures its discounted equivalent), whose forward is
+    // S exp((r - q) T) in every asset class: C - P = S exp(-q T) - K exp(-r T).
+    const double carriedSpot = S * std::exp(-q * T);
+    for (std::size_t k = 0; k < strikes.size(); ++k) {
+        // Far below the spot the grid's wing carries only noise (exp(-alpha k) amplifies the
+        // transform's rounding by up to 1e8): there the put is worthless to double precision and the
+        // call is its parity value.
+        const double call = strikes[k] < kDeepInTheMoney * S ? carriedSpot - strikes[k] * discount
+                                                               : splineValue(settings.strikes, calls, spline, strikes[k]);
+        prices[k] = optionTypes[k] == 1 ? call + strikes[k] * discount - carriedSpot : call;
+    }
+    return prices;
+}
+
+std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, const std::vector<double>& strikes,
+                                              const std::vector<double>& maturities,
+                                              const std::vector<double>& underlyings, const std::vector<double>& r,
+                                              const std::vector<double>& q, std::int32_t assetClass,
+                                              const std::vector<std::int32_t>& optionTypes,
+                                              CarrMadanSettings& settings) {
+    const std::size_t n = strikes.size();
+    requireSameLength(n, maturities.size());
+    requireSameLength(n, underlyings.size());
+    requireSameLength(n, r.size());
+    requireSameLength(n, q.size());
+    requireSameLength(n, optionTypes.size());
+    if (parameters.size() < 5) KEZ_FAIL("Heston Parameter size should be 5!");
+    if (n == 0) return {};
+    if (!settings.built()) settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
+    HestonCharacteristicTerms terms = PrecomputeCharacteristic(parameters, settings.shiftedFrequencies);
+
+    std::vector<double> distinct;
+    distinct.reserve(n);
+    for (double T : maturities)
+        if (T == T) distinct.push_back(T);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    const double explosion = momentExplosionTime(parameters, settings.alpha + 1.0);
+    std::vector<double> prices(n, 0.0);
+    std::vector<double> expiryStrikes;
+    std::vector<std::int32_t> expiryTypes;
+    std::vector<std::size_t> positions;
+    expiryStrikes.reserve(n);
+    expiryTypes.reserve(n);
+    positions.reserve(n);
+    // A NaN maturity equals nothing, not even itself: those quotes are priced NaN.
+    bool anyUnmatched = false;
+    for (std::size_t i = 0; i < n; ++i) anyUnmatched = anyUnmatched || !(maturities[i] == maturities[i]);
+    for (double T : distinct) {
+        expiryStrikes.clear();
+        expiryTypes.clear();
+        positions.clear();
+        double rT = 0.0, qT = 0.0, sT = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (maturities[i] != T) continue;
+            expiryStrikes.push_back(strikes[i]);
+            expiryTypes.push_back(optionTypes[i]);
+            positions.push_back(i);
+            if (rT == 0.0 && qT == 0.0 && sT == 0.0) {
+                rT = r[i];
+                qT = q[i];
+                sT = assetClass == 3 ? std::exp(-(r[i] - q[i]) * maturities[i]) * underlyings[i] : underlyings[i];
+            }
+        }
+        if (!(sT > 0.0) || T < 0.0 || T >= explosion) {
+            // No spot, an expiry in the past, or one at which the damped call's moment
+            // E[S_T^(alpha + 1)] is infinite, so that the transform has nothing to integrate (its
+            // output there is noise, such as negative puts): nothing to price.
+            for (std::size_t pos : positions) prices[pos] = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        // Prices are homogeneous in spot and strike: pricing at a unit spot keeps the strikes near
+        // the middle of the log-strike grid, where it is accurate, whatever the units of the quotes.
+        for (double& K : expiryStrikes) K /= sT;
+        terms.logSpot = 0.0;
+        const std::vector<double> expiryPrices =
+            CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, settings, terms);
+        for (std::size_t k = 0; k < positions.size(); ++k) prices[positions[k]] = sT * expiryPrices[k];
+    }
+    if (anyUnmatched)
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(maturities[i] == maturities[i])) prices[i] = std::numeric_limits<double>::quiet_NaN();
+    return prices;
+}
+
+double HestonModel::PricingError(const Parameters& parameters, const std::vector<double>& strikes,
+                                 const std::vector<double>& maturities, const std::vector<double>& underlyings,
+                                 const std::vector<double>& r, const std::vector<double>& q, std::int32_t assetClass,
+                                 const std::vector<std::int32_t>& optionTypes, CarrMadanSettings& settings,
+                                 const std::vector<double>& marketPremiums, const std::vector<double>& weights) {
+    const std::vector<double> prices =
+        HestonPrices(parameters, strikes, maturities, underlyings, r, q, assetClass, optionTypes, settings);
+    if (marketPremiums.size() != prices.size() || weights.size() != prices.size())
+        KEZ_FAIL("Input calibration data size not equal!");
+    double error = 0.0;
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+        const double diff = prices[i] - marketPremiums[i];
+        error += weights[i] * diff * diff;
+    }
+    return error;
+}
+
+std::vector<Complex> HestonModel::ForwardFFT(const std::vector<Complex>& input, int n) {
+    if (n == -1) n = static_cast<int>(std::min<std::size_t>(input.size(), 0x7fffffff));
+    if (n < 0 || static_cast<std::size_t>(n) != input.size())
+        throw std::invalid_argument("ForwardFFT: the length must be the input's length or -1");
+    if (n == 0) return {};
+    FFTBuffers buffers(static_cast<std::size_t>(n));
+    std::copy(input.begin(), input.end(), buffers.in());
+    buffers.transform();
+    return std::vector<Complex>(buffers.out(), buffers.out() + n);
+}
+
+std::vector<double> HestonModel::NaturalCubicSpline(const std::vector<double>& x, const std::vector<double>& y,
+                                                    const std::vector<double>& points) {
+    if (x.empty() || y.empty() || x.size() != y.size()) return {};
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (!(x[i] > x[i - 1])) throw std::invalid_argument("NaturalCubicSpline: the nodes must increase strictly");
+    const SplineCoefficients spline = naturalSplineCoefficients(x, y);
+    std::vector<double> values(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) values[k] = splineValue(x, y, spline, points[k]);
+    return values;
+}
+
+double FellerConstraint(unsigned n, const double* x, double* gradient, void* /*data*/) {
+    if (n < 3) return std::numeric_limits<double>::quiet_NaN();
+    if (gradient != nullptr) {
+        gradient[0] = -2.0 * x[1];
+        gradient[1] = -2.0 * x[0];
+        gradient[2] = 2.0 * x[2];
+        for (unsigned i = 3; i < n; ++i) gradient[i] = 0.0;
+    }
+    return x[2] * x[2] - 2.0 * x[0] * x[1];
+}
+
+} // namespace kez

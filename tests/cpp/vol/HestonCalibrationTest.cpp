@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kez/vol/HestonModel.hpp"
+#include "support/Expect.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::CarrMadanSettings;
+using kez::HestonInput;
+using kez::HestonModel;
+
+const std::vector<double> kTrue{1.5, 0.05, 0.08, -0.4, 0.06};
+
+// 16 calls, expiry by expiry (91, 182, 365, 730 days), strikes 90 to 120, priced at kTrue with
+// S 100, r 0.03, q 0.01; bid and ask 1% either side of the mid.
+HestonInput sixteenCalls() {
+    HestonInput in;
+    in.spot = 100;
+    in.assetClass = 2;
+    for (int days : {91, 182, 365, 730})
+        for (double K : {90.0, 100.0, 110.0, 120.0}) {
+            in.maturities.push_back(days / 365.0);
+            in.strikes.push_back(K);
+        }
+    const std::size_t n = in.strikes.size();
+    in.optionTypes.assign(n, 0);
+    in.underlyings.assign(n, 100);
+    in.domesticRates.assign(n, 0.03);
+    in.foreignRates.assign(n, 0.01);
+    CarrMadanSettings settings;
+    in.midPrices = HestonModel::HestonPrices(kTrue, in.strikes, in.maturities, in.underlyings, in.domesticRates,
+                                             in.foreignRates, 2, in.optionTypes, settings);
+    for (double mid : in.midPrices) {
+        in.bidPrices.push_back(0.99 * mid);
+        in.askPrices.push_back(1.01 * mid);
+    }
+    in.initialGuess = {1, 0.05, 0.05, -0.5, 0.05};
+    return in;
+}
+
+HestonInput truncated(HestonInput in, std::size_t n) {
+    for (auto* v : {&in.maturities, &in.strikes, &in.midPrices, &in.bidPrices, &in.askPrices, &in.domesticRates,
+                    &in.foreignRates, &in.underlyings})
+        v->resize(n);
+    in.optionTypes.resize(n);
+    return in;
+}
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("kez_heston_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(HestonHoldOut, FixedSplitsPerQuoteCount) {
+    using V = std::vector<std::size_t>;
+    EXPECT_EQ(HestonModel::HoldOutIndices(8), (V{4, 0}));
+    EXPECT_EQ(HestonModel::HoldOutIndices(11).size(), 2u);
+    EXPECT_EQ(HestonModel::HoldOutIndices(12), (V{4, 0, 3}));
+    EXPECT_EQ(HestonModel::HoldOutIndices(16), (V{4, 0, 3, 1}));
+    EXPECT_EQ(HestonModel::HoldOutIndices(20), (V{4, 0, 3, 1, 13}));
+    EXPECT_TRUE(HestonModel::HoldOutIndices(3).empty());
+    EXPECT_TRUE(HestonModel::HoldOutIndices(0).empty());
+}
+
+// The untraced model of the 16 calls and its first calibration, run once for the tests that
+// compare with it.
+struct Calibrated {
+    std::unique_ptr<HestonModel> model;
+    std::vector<double> result;
+};
+
+Calibrated& quiet() {
+    static Calibrated c = [] {
+        Calibrated out{std::make_unique<HestonModel>(sixteenCalls(), 6, "", "data/vAdovaz"), {}};
+        out.result = out.model->HestonCalibration(3);
+        return out;
+    }();
+    return c;
+}
+
+const std::vector<double>& quietCalibration() { return quiet().result; }
+
+TEST(HestonCalibration, RecoversSixteenCallsWithinTheBand) {
+    HestonModel& model = *quiet().model;
+    const std::vector<double> result = quietCalibration();
+    ASSERT_EQ(result.size(), 7u);
+    const std::vector<double> p(result.begin(), result.begin() + 5);
+    const auto& lo = HestonModel::DefaultLowerBounds();
+    const auto& hi = HestonModel::DefaultUpperBounds();
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_GE(p[i], lo[i]) << i;
+        EXPECT_LE(p[i], hi[i]) << i;
+    }
+    EXPECT_LE(p[2] * p[2] - 2 * p[0] * p[1], 1e-6);
+    EXPECT_EQ(model.GetParameters(), p);
+    EXPECT_EQ(model.GetAssetClass(), 2);
+
+    // The price error is the RMSE of the hold-out quotes 4, 0, 3 and 1 against their mids.
+    const HestonInput in = sixteenCalls();
+    const std::vector<std::size_t> held{4, 0, 3, 1};
+    CarrMadanSettings settings;
+    double sum = 0;
+    for (std::size_t i : held) {
+        const double model_price =
+            HestonModel::HestonPrices(p, {in.strikes[i]}, {in.maturities[i]}, {100}, {0.03}, {0.01}, 2, {0},
+                                      settings)[0];
+        sum += (model_price - in.midPrices[i]) * (model_price - in.midPrices[i]);
+    }
+    EXPECT_NEAR(result[5], std::sqrt(sum / 4), 1e-12);
+    EXPECT_LT(result[5], 0.05);
+    EXPECT_GE(result[6], 0.0);
+    EXPECT_LT(result[6], 0.005);
+    EXPECT_EQ(model.HestonCalibration(3), result);
+}
+
+TEST(HestonCalibration, InputRefusals) {
+    {
+        HestonModel seven(truncated(sixteenCalls(), 7), 6, "", "data/vAdovaz");
+        EXPECT_EQ(kez_test::exceptionWhat([&] { seven.HestonCalibration(3); }), "Not enough input parameters.");
+    }
+    {
+        HestonInput in = sixteenCalls();
+        in.initialGuess = {1, 0.05, 0.05, -0.5};
+        HestonModel m(in, 6, "", "data/vAdovaz");
+        EXPECT_EQ(kez_test::errorMessage([&] { m.HestonCalibration(3); }), "Initial Guess Params error!");
+        EXPECT_TRUE(m.GetParameters().empty());
+    }
+    {
+        HestonModel m(sixteenCalls(), 6, "", "data/vAdovaz");
+        EXPECT_NE(kez_test::errorMessage([&] { m.HestonCalibration(1); }), kez_test::nothingThrown);
+    }
+    {
+        // A guess outside the bounds is refused by the optimiser.
+        HestonInput in = sixteenCalls();
+        in.initialGuess = {1, 0.05, 0.5, -0.5, 0.05};
+        HestonModel m(in, 6, "", "data/vAdovaz");
+        EXPECT_EQ(kez_test::bareText([&] { m.HestonCalibration(3); }),
+                  "The optimizer failed. Please double check the inputs");
+    }
+    {
+        // Premiums no Heston model reaches: the first pass does not get below the starting error
+        // and the calibration fails instead of returning the guess.
+        HestonInput in = sixteenCalls();
+        for (auto* v : {&in.midPrices, &in.bidPrices, &in.askPrices})
+            for (double& x : *v) x = 1e6;
+        HestonModel m(in, 6, "", "data/vAdovaz");
+        const std::string text = kez_test::errorMessage([&] { m.HestonCalibration(3); });
+        EXPECT_NE(text.find("not below 10000"), std::string::npos) << text;
+        EXPECT_TRUE(m.GetParameters().empty());
+    }
+    {
+        HestonInput in = sixteenCalls();
+        in.upperBounds = {1, 2, 3};
+        EXPECT_NE(kez_test::errorMessage([&] { HestonModel m(in, 6, "", ""); }), kez_test::nothingThrown);
+        in.upperBounds.clear();
+        in.bidPrices.pop_back();
+        EXPECT_EQ(kez_test::errorMessage([&] { HestonModel m(in, 6, "", ""); }),
+                  "Input calibration data size not equal!");
+    }
+}
+
+TEST(HestonCalibration, UnpriceableQuotesAreNamed) {
+    // A NaN premium or strike would make every objective value NaN: the calibration names the quote
+    // instead of spending the optimiser's budget.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int field = 0; field < 4; ++field) {
+        HestonInput in = sixteenCalls();
+        std::vector<double>* v[] = {&in.midPrices, &in.strikes, &in.maturities, &in.underlyings};
+        (*v[field])[5] = field == 2 ? -1.0 : (field == 3 ? 0.0 : nan);
+        HestonModel m(in, 6, "", "data/vAdovaz");
+        const std::string text = kez_test::errorMessage([&] { m.HestonCalibration(3); });
+        EXPECT_EQ(text.rfind("quote 5 has the ", 0), 0u) << text;
+        EXPECT_TRUE(m.GetParameters().empty());
+    }
+}
+
+TEST(HestonCalibration, EqualBidAndAskUnderSpreadWeights) {
+    // Weight mode 2 floors |ask - bid| at 1e-8: a zero-width quote weighs 1e8, not infinity.
+    HestonInput in = sixteenCalls();
+    in.bidPrices[7] = in.askPrices[7] = in.midPrices[7];
+    HestonModel m(in, 6, "", "data/vAdovaz");
+    const std::vector<double> result = m.HestonCalibration(2);
+    ASSERT_EQ(result.size(), 7u);
+    for (double v : result) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_LE(result[2] * result[2] - 2 * result[0] * result[1], 1e-6);
+}
+
+TEST(HestonCalibration, TraceAndReportOfAnOpenTrace) {
+    const fs::path dir = freshFolder("calibration");
+    {
+        HestonModel m(sixteenCalls(), 0, "fit", dir.string());
+        ASSERT_TRUE(m.IsTraceOpen());
+        const std::vector<double> result = m.HestonCalibration(3);
+        EXPECT_EQ(m.GetFFTSettings().N, 4096.0);
+        const std::string trace = readAll(m.GetTracePath());
+        EXPECT_EQ(trace.rfind("\nModel: Heston\nAssetClass: Equity\ninitialGuessHeston: {1, 0.05, 0.05, -0.5, 0.05, }\n"
+                              "calibration parameters: tolerance=0.001 maxInterance=40\n",
+                              0),
+                  0u)
+            << trace.substr(0, 200);
+        // Two passes, the second repeating the first's candidate; then the report is appended.
+        std::size_t passes = 0;
+        for (std::size_t at = trace.find("Heston Params of this interation={"); at != std::string::npos;
+             at = trace.find("Heston Params of this interation={", at + 1))
+            ++passes;
+        EXPECT_EQ(passes, 2u);
+        const std::size_t report = trace.find("# Heston模型校准报告 (Heston Model Calibration Report)");
+        ASSERT_NE(report, std::string::npos);
+        EXPECT_GT(report, trace.find("Heston Params of this interation={"));
+        EXPECT_NE(trace.find("- **样本内/外**: 75% 样本内, 25% 样本外\n"), std::string::npos);
+        EXPECT_NE(trace.find("- **样本内期权**: 12个 (75%)\n"), std::string::npos);
+        EXPECT_NE(trace.find("- **N**: 4096.0000\n- **alpha**: 1.5000\n- **gridSpace**: 0.2500\n"), std::string::npos);
+        // The same result as without a trace.
+        EXPECT_EQ(result, quietCalibration());
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace

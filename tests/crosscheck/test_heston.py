@@ -1,0 +1,82 @@
+"""Heston prices by the Carr-Madan transform against QuantLib's AnalyticHestonEngine.
+
+Where they coincide: flat continuously compounded rates on Act365Fixed times (T = days / 365),
+European exercise, the same five parameters (the library's fifth is the square root of v0). The
+peer integrates adaptively (Gauss-Lobatto, relative tolerance 1e-10), so its error is far below
+the tolerance. A futures quote (asset class 3) is compared with the peer's option on a spot equal
+to the futures price whose dividend yield is the domestic rate: both forwards are the futures price.
+
+Ranges are the moderate ones where the library's fixed grid (4096 points, spacing 0.25, damping
+1.5, Simpson weights, strikes read off a cubic spline of log-strike step 0.0061) is accurate:
+kappa 0.5-5, long-run and initial volatilities 10%-40%, vol-of-vol 0.1-0.6, correlation -0.9 to
+0.3, maturities from five weeks to three years, strikes within 1.5 standard deviations of the
+forward. The damping needs a finite moment E[S_T^2.5]; the draws keep the Riccati discriminant
+(kappa - 2.5 rho sigma)^2 - 3.75 sigma^2 at least twice its last term, so that no maturity comes
+near the moment's explosion: past it the library gives NaN, and before it the damped integrand
+decays slowly enough that positive correlation with a vol-of-vol near 1 over several years moves
+prices by up to a tenth of a percent.
+Within these ranges the grid truncates the integrand where it is negligible; what is left is the
+transform's rounding, amplified by exp(-1.5 k) at the strike, and the spline's interpolation
+error, which grows as the log-price distribution narrows towards the grid step (about 3e-7 of the
+spot for 40 days at 10% volatility). The tolerance, 1e-6 of the spot plus 1e-6 of the price, covers
+that and is still far below the difference a wrong characteristic function, put parity or
+futures discounting would make (whole percents of the price).
+"""
+import math
+
+import QuantLib as ql
+
+import kez_testhooks as hooks
+from conftest import cases
+from xcheck import Mismatches
+
+REF = ql.Date(15, 1, 2025)
+DC = ql.Actual365Fixed()
+
+
+def peer_price(S, K, days, r, q, params, call):
+    kappa, theta, sigma, rho, s0 = params
+    ql.Settings.instance().evaluationDate = REF
+    process = ql.HestonProcess(ql.YieldTermStructureHandle(ql.FlatForward(REF, r, DC)),
+                               ql.YieldTermStructureHandle(ql.FlatForward(REF, q, DC)),
+                               ql.QuoteHandle(ql.SimpleQuote(S)), s0 * s0, kappa, theta, sigma, rho)
+    engine = ql.AnalyticHestonEngine(ql.HestonModel(process), 1e-10, 1000000)
+    option = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K),
+                              ql.EuropeanExercise(REF + days))
+    option.setPricingEngine(engine)
+    return option.NPV()
+
+
+def draw(rng):
+    while True:
+        params = (rng.uniform(0.5, 5.0), rng.uniform(0.1, 0.4) ** 2, rng.uniform(0.1, 0.6), rng.uniform(-0.9, 0.3),
+                  rng.uniform(0.1, 0.4))
+        kappa, _, sigma, rho, _ = params
+        # The damped call needs a finite moment E[S_T^2.5] at every maturity:
+        # kappa - 2.5 rho sigma > 0 and (kappa - 2.5 rho sigma)^2 >= 2.5 * 1.5 sigma^2.
+        p = 2.5
+        if kappa - p * rho * sigma > 0 and (kappa - p * rho * sigma) ** 2 >= 2 * p * (p - 1) * sigma ** 2:
+            break
+    S = math.exp(rng.uniform(math.log(0.01), math.log(1e4)))
+    days = rng.randint(35, 3 * 365)
+    return params, S, days, rng.uniform(-0.02, 0.08), rng.uniform(-0.02, 0.08)
+
+
+def test_prices_against_the_analytic_engine(rng):
+    m = Mismatches("Heston prices")
+    for _ in range(cases(60)):
+        params, S, days, r, q = draw(rng)
+        T = days / 365.0
+        futures = rng.random() < 0.25
+        vol = math.sqrt(max(params[1], params[4] ** 2))
+        forward = S if futures else S * math.exp((r - q) * T)
+        strikes = [forward * math.exp(rng.uniform(-1.5, 1.5) * vol * math.sqrt(T)) for _ in range(4)]
+        types = [rng.randrange(2) for _ in strikes]
+        n = len(strikes)
+        mine = hooks.hestonPrices(list(params), strikes, [T] * n, [S] * n, [r] * n, [q] * n, 3 if futures else 2,
+                                  types)
+        for K, t, got in zip(strikes, types, mine):
+            peer = peer_price(S, K, days, r, r if futures else q, params, t == 0)
+            case = dict(params=params, S=S, K=K, T=T, r=r, q=q, put=t, futures=futures)
+            m.abs(case, "price", got, peer, 1e-6 * S + 1e-6 * abs(peer))
+    m.check()
