@@ -132,6 +132,7 @@ void FXVolSurface::storeCommon(const Date& referenceDate, double spot, const std
                                std::int32_t calculatedTarget, const std::string& pair) {
     m_baseCurrency = fxForwardPointsCurve.m_baseCurrency;
     m_termCurrency = fxForwardPointsCurve.m_termCurrency;
+    m_pairPointsFactor = forwardPointsFactor(m_baseCurrency, m_termCurrency);
     m_calculatedTarget = calculatedTarget;
     m_referenceDate = referenceDate;
     m_spot = spot;
@@ -354,7 +355,8 @@ FXVolSurface::FXVolSurface(const FXVolSurface& other)
       m_smileInterp(other.m_smileInterp), m_foreignRateCurve(other.m_foreignRateCurve),
       m_domesticRateCurve(other.m_domesticRateCurve), m_fxForwardPointsCurve(other.m_fxForwardPointsCurve),
       m_engineDeltaType(other.m_engineDeltaType), m_engineATMFwd(other.m_engineATMFwd),
-      m_engineTimeInterpolation(other.m_engineTimeInterpolation), m_engineSpotDate(other.m_engineSpotDate) {}
+      m_engineTimeInterpolation(other.m_engineTimeInterpolation), m_engineSpotDate(other.m_engineSpotDate),
+      m_pairPointsFactor(other.m_pairPointsFactor) {}
 
 FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     if (this == &other) return *this;
@@ -399,6 +401,7 @@ FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     m_engineATMFwd = other.m_engineATMFwd;
     m_engineTimeInterpolation = other.m_engineTimeInterpolation;
     m_engineSpotDate = other.m_engineSpotDate;
+    m_pairPointsFactor = other.m_pairPointsFactor;
     return *this;
 }
 
@@ -694,8 +697,7 @@ double FXVolSurface::curveRate(const YieldCurve& curve, const Date& date) const 
 }
 
 double FXVolSurface::pointsScale() const {
-    return m_fxForwardPointsCurve->m_variables.empty() ? forwardPointsFactor(m_baseCurrency, m_termCurrency)
-                                                       : m_fxForwardPointsCurve->m_scaleFactor;
+    return m_fxForwardPointsCurve->m_variables.empty() ? m_pairPointsFactor : m_fxForwardPointsCurve->m_scaleFactor;
 }
 
 double FXVolSurface::GetDomesticRate(const Date& date, bool isDeliveryDate, bool fromCurve) const {
@@ -741,7 +743,7 @@ double FXVolSurface::GetForward(const Date& date, bool isDeliveryDate, bool from
     const double rd = curveRate(*m_domesticRateCurve, d);
     const double n = static_cast<double>(d - m_spotDate);
     return FXForwardPointsCurve::ImpliedForward(m_baseCurrency, m_termCurrency, rf, rd, m_spot, n, n,
-                                                forwardPointsFactor(m_baseCurrency, m_termCurrency));
+                                                m_pairPointsFactor);
 }
 
 double FXVolSurface::GetCurveForward(const Date& date, bool isDeliveryDate) const {
@@ -758,7 +760,7 @@ double FXVolSurface::GetForwardPoint(const Date& date, bool isDeliveryDate, bool
     const double rd = curveRate(*m_domesticRateCurve, d);
     const double n = static_cast<double>(d - m_spotDate);
     return FXForwardPointsCurve::ImpliedFwdPoints(m_baseCurrency, m_termCurrency, rf, rd, m_spot, n, n,
-                                                  forwardPointsFactor(m_baseCurrency, m_termCurrency));
+                                                  m_pairPointsFactor);
 }
 
 double FXVolSurface::GetCurveForwardPoint(const Date& date, bool isDeliveryDate) const {

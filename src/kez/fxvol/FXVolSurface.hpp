@@ -231,6 +231,8 @@ public:
     bool m_engineATMFwd = false;
     std::int32_t m_engineTimeInterpolation = 0;
     Date m_engineSpotDate;
+    // forwardPointsFactor of the pair, resolved once (the currencies never change).
+    double m_pairPointsFactor = 10000.0;
 
 private:
     void resetCaches();
