@@ -335,7 +335,9 @@ private:
         w.x[i] *= 1.05;
         const std::vector<double> shifted = evaluate(w.x);
         ++m_evaluations;
-        w.x[i] /= 1.05;
+        // Restored exactly rather than divided back, so that the point keeps the model values
+        // recorded for it.
+        w.x[i] = xi;
         if (shifted.size() != w.m) throw std::string("LevenbergMarquardt: the model changed its number of values");
         for (std::size_t r = 0; r < w.m; ++r) w.J[r * w.n + i] = (shifted[r] - w.f[r]) / (-0.05 * xi);
     }
