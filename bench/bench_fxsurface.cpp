@@ -53,14 +53,14 @@ struct Inputs {
     FXForwardPointsCurve fwd = points();
     Calendar calendar = holidays();
     Inputs() {
-        for (const char* t : {"1W", "1M", "2M", "3M", "6M", "9M", "1Y", "2Y"}) tenors.emplace_back(t);
+        for (const char* t : {"1M", "2M", "3M", "6M", "9M", "1Y", "2Y", "3Y"}) tenors.emplace_back(t);
         std::vector<std::vector<double>> columns(5, std::vector<double>(tenors.size()));
         for (std::size_t k = 0; k < tenors.size(); ++k) {
-            columns[0][k] = 0.09 + 0.002 * k;
-            columns[1][k] = 0.01 + 0.001 * k;
-            columns[2][k] = 0.003 + 0.0002 * k;
-            columns[3][k] = 0.02 + 0.002 * k;
-            columns[4][k] = 0.01 + 0.0005 * k;
+            columns[0][k] = 0.095 + 0.001 * k;
+            columns[1][k] = 0.015 + 0.0005 * k;
+            columns[2][k] = 0.004 + 0.0001 * k;
+            columns[3][k] = 0.028 + 0.001 * k;
+            columns[4][k] = 0.014 + 0.0005 * k;
         }
         quotes = XMatrix(columns);
     }
@@ -143,5 +143,18 @@ void BM_FXVolSurfaceCurveCopies(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FXVolSurfaceCurveCopies);
+
+} // namespace
+
+namespace {
+
+// The engine form: the quote adapter reads the quotes and builds the smile engine (fly solves).
+void BM_FXVolSurfaceEngineForm(benchmark::State& state) {
+    const Inputs in;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FXVolSurface(kRef, 7.10, in.tenors, in.labels, in.quotes, in.usd, in.cny,
+                                              in.calendar, 0, 0, 15, in.fwd, false, false, Date(), 1, "USD/CNY", 2));
+}
+BENCHMARK(BM_FXVolSurfaceEngineForm);
 
 } // namespace

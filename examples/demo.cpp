@@ -543,6 +543,15 @@ int main() {
             for (const kez::Date& d : {kez::Date(14, 2, 2025), kez::Date(4, 8, 2025), kez::Date(15, 7, 2026)})
                 std::printf("  ATM vol %s: %.6f\n", d.ToISOString().c_str(), surface.GetATMVol(d));
         }
+        // Smile code 15: the smile engine (strike natural spline) behind the quote adapter.
+        kez::FXVolSurface engine(ref, 7.10, tenors, labels, quotes, usd, cny, kez::Calendar(), 0, 0, 15, points, false,
+                                 false, kez::Date(), 1, "USD/CNY", 2);
+        const kez::Date expiry = engine.m_expiryDates.back(), delivery = engine.m_deliveryDates.back();
+        std::printf("engine form, expiry %s: forward %.6f, USD rate %.6f, CNY rate %.6f, ATM vol %.6f, "
+                    "vol at 6.80 %.6f\n",
+                    expiry.ToISOString().c_str(), engine.GetForward(delivery, true, false),
+                    engine.GetForeignRate(delivery, true, false), engine.GetDomesticRate(delivery, true, false),
+                    engine.GetATMVol(expiry), engine.GetVolatility(6.80, expiry, 0.0));
     } catch (const std::exception& e) {
         std::cerr << "FX surface demo failed: " << e.what() << "\n";
         return 1;
