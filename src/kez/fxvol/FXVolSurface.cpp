@@ -557,18 +557,24 @@ double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_
                                        const std::map<std::int32_t, double>& dayWeights) const {
     double s = 0.0;
     double total = 0.0;
+    const std::int64_t span = static_cast<std::int64_t>(t2) - t1;
     if (dayWeights.empty() && businessDayWeight == 1.0 && weekendWeight == 1.0 && holidayWeight == 1.0) {
         // Every day weighs 1: the sums are day counts.
-        s = static_cast<double>(t - t1);
-        total = static_cast<double>(t2 - t1);
+        s = static_cast<double>(static_cast<std::int64_t>(t) - t1);
+        total = static_cast<double>(span);
     } else {
+        // Day by day: a span no calendar covers would only walk for ages before failing.
+        constexpr std::int64_t kLongestSpan = 200 * 366;
+        if (span > kLongestSpan)
+            KEZ_FAIL_IN("kez::FXVolSurface::InterpolateSmileByTime", "InterpolateSmileByTime: pillars ", span,
+                        " days apart, more than ", kLongestSpan, " days");
         for (std::int32_t l = t1 + 1; l <= t2; ++l) {
             double w;
             const auto it = dayWeights.find(l);
             if (it != dayWeights.end()) {
                 w = it->second;
             } else {
-                const Date day(referenceSerial + l);
+                const Date day(static_cast<std::int32_t>(static_cast<std::int64_t>(referenceSerial) + l));
                 const std::int32_t weekday = day.Weekday();
                 if (weekday == 7 || weekday == 1) w = weekendWeight;
                 else w = m_calendar.IsBusinessDay(day, "") ? businessDayWeight : holidayWeight;

@@ -649,3 +649,35 @@ TEST(FXVolSurfaceEngine, FailuresRaise) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FXVolSurfaceHostile, FarPillarsAndTargets) {
+    FXVolSurface s = marketSurface();
+    std::map<std::int32_t, double> weights;
+    std::vector<std::vector<double>> out;
+    const std::vector<std::vector<double>> vols{{0.1}, {0.2}};
+    const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+    // Weighted days over a span no calendar covers refuse instead of walking it; with every day
+    // weighing 1 no walk is needed.
+    EXPECT_NE(errorMessage([&] {
+                  s.InterpolateSmileByTime(kRef.SerialNumber(), {1, far}, vols, {1000}, 1.0, 0.5, 1.0, weights, out);
+              }),
+              kez_test::nothingThrown);
+    ASSERT_EQ(s.InterpolateSmileByTime(kRef.SerialNumber(), {-far, far}, vols, {1000}, 1.0, 1.0, 1.0, weights, out),
+              0);
+    EXPECT_TRUE(std::isfinite(out[0][0]));
+    // Target on the reference day between pillars around it: no time to spread the variance over.
+    EXPECT_NE(errorMessage([&] {
+                  s.InterpolateSmileByTime(kRef.SerialNumber(), {-10, 10}, vols, {0}, 1.0, 1.0, 1.0, weights, out);
+              }),
+              kez_test::nothingThrown);
+    // NaN quotes give NaN, not a number.
+    XMatrix nan = s.m_volatilities;
+    nan.column(2)[1] = std::numeric_limits<double>::quiet_NaN();
+    s.SetVolatilities(nan);
+    EXPECT_TRUE(std::isnan(s.GetATMVol(Date(4, 8, 2025))));
+    EXPECT_TRUE(std::isnan(s.GetATMVol(Date(15, 7, 2026))));
+}
+
+} // namespace
