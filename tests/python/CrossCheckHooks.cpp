@@ -1,5 +1,8 @@
 #include "CrossCheckHooks.hpp"
 
+#include <cmath>
+#include <stdexcept>
+
 #include <boost/make_shared.hpp>
 
 #include "CurveHandles.hpp"
@@ -9,8 +12,11 @@
 #include "kez/bonds/CreditDefaultSwapLegs.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/SmileFit.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/math/Bisection.hpp"
+#include "kez/math/ModifiedSecant.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
 #include "kez/overnight/OvernightRateLinkedLeg.hpp"
@@ -249,6 +255,73 @@ std::vector<double> overnightLinkedRates(const std::string& referenceDate, const
         rates.push_back(leg.m_computedRates.at(0));
     }
     return rates;
+}
+
+std::vector<double> smileVolatilities(const std::string& kind, const std::vector<double>& strikes, double forward,
+                                      double T, const std::vector<double>& p) {
+    std::vector<double> vols;
+    for (double k : strikes) {
+        if (kind == "SABR") vols.push_back(kez::SABRFormula(k, forward, T, p.at(0), p.at(1), p.at(2), p.at(3)));
+        else if (kind == "SVI") vols.push_back(kez::SVIFormula(k, forward, T, p.at(0), p.at(1), p.at(2), p.at(3), p.at(4)));
+        else throw std::invalid_argument("unknown smile kind " + kind);
+    }
+    return vols;
+}
+
+std::vector<double> smileFit(const std::string& kind, double T, double forward, const std::vector<double>& strikes,
+                             const std::vector<double>& vols, const std::vector<double>& guess) {
+    if (kind == "SABR") return kez::SABRFit(T, forward, strikes, vols, guess);
+    if (kind == "SVI") return kez::SVIFit(T, forward, strikes, vols, guess);
+    throw std::invalid_argument("unknown smile kind " + kind);
+}
+
+namespace {
+
+struct RootFunction {
+    std::string kind;
+    std::vector<double> c;
+    int calls = 0;
+    double value(double x) {
+        ++calls;
+        if (kind == "polynomial") {
+            double y = 0.0;
+            for (std::size_t i = c.size(); i-- > 0;) y = y * x + c[i];
+            return y;
+        }
+        const double F = c.at(0), sigma = c.at(1), T = c.at(2), phi = c.at(3);
+        const double s = sigma * std::sqrt(T);
+        const double d1 = (std::log(F / x) + 0.5 * s * s) / s;
+        return phi * 0.5 * std::erfc(-phi * d1 / std::sqrt(2.0));
+    }
+};
+
+} // namespace
+
+std::vector<double> rootOf(const std::string& method, const std::string& kind, const std::vector<double>& c,
+                           double target, double lower, double upper, double accuracy, int maxIterations) {
+    if (kind != "polynomial" && kind != "delta") throw std::invalid_argument("unknown function kind " + kind);
+    RootFunction f{kind, c};
+    double root;
+    if (method == "bisection") {
+        kez::Bisection<RootFunction> b(&f, &RootFunction::value);
+        b.m_lowerBound = lower;
+        b.m_upperBound = upper;
+        b.m_domainSet = true;
+        b.m_accuracy = accuracy;
+        b.m_maxIterations = maxIterations;
+        root = b.Solve(target);
+    } else if (method == "secant") {
+        kez::ModifiedSecant<RootFunction> s(&f, &RootFunction::value);
+        s.m_lowerBound = lower;
+        s.m_domainSet = true;
+        s.m_accuracy = accuracy;
+        s.m_maxIterations = maxIterations;
+        s.m_relativeStep = 0.01;
+        root = s.Solve(target);
+    } else {
+        throw std::invalid_argument("unknown method " + method);
+    }
+    return {root, static_cast<double>(f.calls)};
 }
 
 } // namespace kezhooks

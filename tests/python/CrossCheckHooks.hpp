@@ -88,4 +88,20 @@ std::vector<double> creditDefaultSwapFigures(const std::string& valuationDate, c
                                              const std::vector<double>& quoteSpreads,
                                              const std::vector<std::string>& queryDates);
 
+// Smile volatilities at the strikes: kind "SABR" with parameters (alpha, rho, nu, beta), "SVI" with
+// (a, b, rho, m, sigma); T the time in years.
+std::vector<double> smileVolatilities(const std::string& kind, const std::vector<double>& strikes, double forward,
+                                      double T, const std::vector<double>& parameters);
+// The fit of that kind to the points from the guess: the parameters, then T and F.
+std::vector<double> smileFit(const std::string& kind, double T, double forward, const std::vector<double>& strikes,
+                             const std::vector<double>& vols, const std::vector<double>& guess);
+
+// The root of f(x) = target found by the bracketing root finders, with the count of f's calls last.
+// f by kind: "polynomial" sum of c[i] x^i; "delta" the forward delta
+// phi N(phi d1) of strike x with c = (F, sigma, T, phi), d1 = (ln(F / x) + sigma² T / 2) / (sigma sqrt T).
+// method "bisection" on [lower, upper] with the accuracy on x, "secant" from lower with relative step
+// 0.01 and the relative accuracy; both capped at maxIterations.
+std::vector<double> rootOf(const std::string& method, const std::string& kind, const std::vector<double>& c,
+                           double target, double lower, double upper, double accuracy, int maxIterations);
+
 } // namespace kezhooks

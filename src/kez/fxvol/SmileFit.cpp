@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include <nlopt.h>
@@ -20,6 +21,9 @@ constexpr double kLowerBand = 0.0001;
 constexpr double kUpperBand = 0.001;
 constexpr double kWeightDecay = 1.0;
 constexpr double kWeightFloor = 5.0;
+// A fit missing a quote of at most 10% by more than this (more than this tenth of a larger quote)
+// is no fit of the smile; one missing by more than half of it is run again.
+constexpr double kAllowedError = 0.01;
 
 struct Optimiser {
     nlopt_opt opt;
@@ -63,45 +67,153 @@ void checkInputs(const char* fit, const char* noPoints, double T, double F, cons
             throw name + ": initial guess entry " + std::to_string(i) + " is not a number";
 }
 
-std::vector<double> fit(nlopt_func objective, double T, double F, const std::vector<double>& strikes,
-                        const std::vector<double>& vols, std::vector<double> x, const double* lower,
-                        const double* upper, double tolerance, int evaluations, bool betaFree, double fixedBeta) {
-    const std::size_t n = strikes.size();
-    const std::vector<double> weights = smileFitWeights(F, strikes);
-    const std::vector<double> lowerBand(n, kLowerBand), upperBand(n, kUpperBand);
-    SmileFitData data;
-    data.count = static_cast<int>(n);
-    data.strikes = strikes.data();
-    data.vols = vols.data();
-    data.forward = F;
-    data.time = T;
-    data.fixedBeta = fixedBeta;
-    data.betaFree = betaFree;
-    data.weights = weights.data();
-    data.penalty = kPenalty;
-    data.lowerBand = lowerBand.data();
-    data.upperBand = upperBand.data();
+// One smile fit: the record its objective reads and the optimiser's settings.
+class SmileFitter {
+public:
+    using Model = double (*)(double K, double F, double T, const double* x);
 
-    const unsigned dimension = static_cast<unsigned>(x.size());
-    Optimiser o(dimension);
-    const char* const failed = "The optimizer failed. Please double check the inputs";
-    if (!o.opt) throw failed;
-    nlopt_set_lower_bounds(o.opt, lower);
-    nlopt_set_upper_bounds(o.opt, upper);
-    nlopt_set_min_objective(o.opt, objective, &data);
-    nlopt_set_xtol_rel(o.opt, tolerance);
-    nlopt_set_ftol_rel(o.opt, tolerance);
-    nlopt_set_maxeval(o.opt, evaluations);
-    double best = 0.0;
-    const nlopt_result result = nlopt_optimize(o.opt, x.data(), &best);
-    if (result < 0) throw failed;
-    // A positive code with parameters or a smile that are not numbers is no fit.
-    if (!std::isfinite(best)) throw failed;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (!std::isfinite(x[i])) throw failed;
-    if (!std::isfinite(objective(dimension, x.data(), nullptr, &data))) throw failed;
+    SmileFitter(nlopt_func objective, Model model, double T, double F, const std::vector<double>& strikes,
+                const std::vector<double>& vols, const double* lower, const double* upper, unsigned dimension,
+                double tolerance, int evaluations, bool betaFree, double fixedBeta)
+        : m_objective(objective), m_model(model), m_strikes(strikes), m_vols(vols),
+          m_weights(smileFitWeights(F, strikes)), m_lowerBand(strikes.size(), kLowerBand),
+          m_upperBand(strikes.size(), kUpperBand), m_lower(lower), m_upper(upper), m_dimension(dimension),
+          m_tolerance(tolerance), m_evaluations(evaluations) {
+        m_data.count = static_cast<int>(strikes.size());
+        m_data.strikes = m_strikes.data();
+        m_data.vols = m_vols.data();
+        m_data.forward = F;
+        m_data.time = T;
+        m_data.fixedBeta = fixedBeta;
+        m_data.betaFree = betaFree;
+        m_data.weights = m_weights.data();
+        m_data.penalty = kPenalty;
+        m_data.lowerBand = m_lowerBand.data();
+        m_data.upperBand = m_upperBand.data();
+    }
+
+    // BOBYQA from x; x is left at the optimum, whose objective is returned.
+    double run(std::vector<double>& x) {
+        Optimiser o(m_dimension);
+        if (!o.opt) throw kFailed;
+        nlopt_set_lower_bounds(o.opt, m_lower);
+        nlopt_set_upper_bounds(o.opt, m_upper);
+        nlopt_set_min_objective(o.opt, m_objective, &m_data);
+        nlopt_set_xtol_rel(o.opt, m_tolerance);
+        nlopt_set_ftol_rel(o.opt, m_tolerance);
+        nlopt_set_maxeval(o.opt, m_evaluations);
+        double best = 0.0;
+        const nlopt_result result = nlopt_optimize(o.opt, x.data(), &best);
+        if (result < 0) throw kFailed;
+        // A positive code with parameters or a smile that are not numbers is no fit.
+        for (double p : x)
+            if (!std::isfinite(p)) throw kFailed;
+        best = m_objective(m_dimension, x.data(), nullptr, &m_data);
+        if (!std::isfinite(best)) throw kFailed;
+        return best;
+    }
+
+    // The largest distance between the fitted smile and a quoted volatility, and its point.
+    double largestError(const std::vector<double>& x, std::size_t& at) const {
+        double worst = 0.0;
+        at = 0;
+        for (std::size_t i = 0; i < m_vols.size(); ++i) {
+            if (!(m_vols[i] >= kMissingVol)) continue;
+            const double e = std::fabs(m_model(m_strikes[i], m_data.forward, m_data.time, x.data()) - m_vols[i]);
+            if (!(e <= worst)) {
+                worst = e;
+                at = i;
+            }
+        }
+        return worst;
+    }
+
+    // The quoted volatility whose strike is nearest the forward.
+    double atTheMoneyVol() const {
+        double vol = 0.0, distance = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < m_vols.size(); ++i) {
+            if (!(m_vols[i] >= kMissingVol)) continue;
+            const double d = std::fabs(std::log(m_strikes[i] / m_data.forward));
+            if (d < distance) {
+                distance = d;
+                vol = m_vols[i];
+            }
+        }
+        return vol;
+    }
+
+    static constexpr const char* kFailed = "The optimizer failed. Please double check the inputs";
+
+private:
+    nlopt_func m_objective;
+    Model m_model;
+    const std::vector<double>& m_strikes;
+    const std::vector<double>& m_vols;
+    std::vector<double> m_weights, m_lowerBand, m_upperBand;
+    const double* m_lower;
+    const double* m_upper;
+    unsigned m_dimension;
+    double m_tolerance;
+    int m_evaluations;
+    SmileFitData m_data;
+};
+
+// Runs the fit from the caller's guess. A start far from the smile's level (the usual SABR guess
+// has alpha 0.045 whatever the forward) can end in a local minimum tens of volatility points away
+// from the quotes while the optimiser reports success: such a fit is run again from the retry guess,
+// which puts the model's at-the-money level on the quotes, and the better of the two is kept. A fit
+// that still misses a quote by more than the allowance is refused.
+std::vector<double> fitSmile(SmileFitter& fitter, const char* name, double T, double F, std::vector<double> x,
+                             std::vector<double> (*retryGuess)(const std::vector<double>& guess, double atmVol,
+                                                               double F, const double* lower, const double* upper),
+                             const std::vector<double>& strikes, const std::vector<double>& vols,
+                             const double* lower, const double* upper) {
+    const std::vector<double> guess = x;
+    double best = fitter.run(x);
+    std::size_t at = 0;
+    double error = fitter.largestError(x, at);
+    const auto allowed = [&] { return kAllowedError * std::max(1.0, vols[at] / 0.1); };
+    // Then once more from the better point, with a fresh trust region.
+    for (int retry = 0; retry < 2 && !(error <= 0.5 * allowed()); ++retry) {
+        std::vector<double> y = retry == 0 ? retryGuess(guess, fitter.atTheMoneyVol(), F, lower, upper) : x;
+        const double other = fitter.run(y);
+        if (other < best) {
+            best = other;
+            x = y;
+            error = fitter.largestError(x, at);
+        }
+    }
+    if (!(error <= allowed()))
+        throw std::string(name) + ": no smile within " + number(kAllowedError) + " of the quotes: the fit misses " +
+            number(vols[at]) + " at strike " + number(strikes[at]) + " by " + number(error);
     x.push_back(T);
     x.push_back(F);
+    return x;
+}
+
+double sabrModel(double K, double F, double T, const double* x) { return SABRFormula(K, F, T, x[0], x[1], x[2], x[3]); }
+
+double sviModel(double K, double F, double T, const double* x) {
+    return SVIFormula(K, F, T, x[0], x[1], x[2], x[3], x[4]);
+}
+
+double clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
+
+std::vector<double> sabrRetryGuess(const std::vector<double>& g, double atmVol, double F, const double* lower,
+                                   const double* upper) {
+    std::vector<double> x(4);
+    x[3] = clamp(g[3], lower[3], upper[3]);
+    x[0] = clamp(atmVol * std::pow(F, 1.0 - x[3]), lower[0], upper[0]);
+    x[1] = clamp(g[1], lower[1], upper[1]);
+    x[2] = clamp(g[2], lower[2], upper[2]);
+    return x;
+}
+
+std::vector<double> sviRetryGuess(const std::vector<double>& g, double atmVol, double, const double* lower,
+                                  const double* upper) {
+    std::vector<double> x(5);
+    for (std::size_t i = 1; i < 5; ++i) x[i] = clamp(g[i], lower[i], upper[i]);
+    x[0] = clamp(atmVol - x[1] * x[4], lower[0], upper[0]);
     return x;
 }
 
@@ -169,8 +281,8 @@ std::vector<double> SABRFit(double T, double F, std::vector<double> strikes, std
     const double lower[4] = {0.0, -1.0, 0.0, 0.0};
     const double upper[4] = {199.0, 1.0, 199.0, 1.0};
     const double beta = initialGuess[3];
-    return fit(SABRFitObjective, T, F, strikes, vols, std::move(initialGuess), lower, upper, 1e-6, 400,
-               true, beta);
+    SmileFitter fitter(SABRFitObjective, sabrModel, T, F, strikes, vols, lower, upper, 4, 1e-6, 400, true, beta);
+    return fitSmile(fitter, "SABRFit", T, F, std::move(initialGuess), sabrRetryGuess, strikes, vols, lower, upper);
 }
 
 std::vector<double> SVIFit(double T, double F, std::vector<double> strikes, std::vector<double> vols,
@@ -185,8 +297,8 @@ std::vector<double> SVIFit(double T, double F, std::vector<double> strikes, std:
     const double upper[5] = {vmax, 10.0, 1.0, 0.01, 0.1};
     // The usual guess starts a at 0.045, above the box whenever every volatility is below that.
     for (std::size_t i = 0; i < 5; ++i) initialGuess[i] = std::min(std::max(initialGuess[i], lower[i]), upper[i]);
-    return fit(SVIFitObjective, T, F, strikes, vols, std::move(initialGuess), lower, upper, 1e-5, 200,
-               false, 1.0);
+    SmileFitter fitter(SVIFitObjective, sviModel, T, F, strikes, vols, lower, upper, 5, 1e-5, 200, false, 1.0);
+    return fitSmile(fitter, "SVIFit", T, F, std::move(initialGuess), sviRetryGuess, strikes, vols, lower, upper);
 }
 
 } // namespace kez

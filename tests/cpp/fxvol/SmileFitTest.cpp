@@ -100,6 +100,31 @@ TEST(SmileFits, SabrRecoversItsOwnSmile) {
     EXPECT_LE(r[3], 1.0);
 }
 
+// From the usual guess (alpha 0.045) a smile at a forward of 135 (quotes near 45%) ends in a local
+// minimum 36 volatility points off while the optimiser reports success; the fit starts again on
+// the smile's level and keeps the better result.
+TEST(SmileFits, SabrFarFromTheGuessIsFittedAgainOnTheSmileLevel) {
+    const double T = 2.6236029080385657, F = 135.68949123615894, beta = 0.2893051677469265;
+    const double alpha = 9.51788748501181, rho = 0.0549128564191349, nu = 1.0489626681508293;
+    const double atm = alpha / std::pow(F, 1 - beta);
+    std::vector<double> K, v;
+    for (double x : {-1.5, -0.7, 0.0, 0.7, 1.5}) {
+        K.push_back(F * std::exp(x * atm * std::sqrt(T)));
+        v.push_back(SABRFormula(K.back(), F, T, alpha, rho, nu, beta));
+    }
+    const std::vector<double> r = SABRFit(T, F, K, v, kSabrGuess);
+    for (std::size_t i = 0; i < K.size(); ++i)
+        EXPECT_NEAR(SABRFormula(K[i], F, T, r[0], r[1], r[2], r[3]), v[i], 1e-2) << K[i];
+}
+
+TEST(SmileFits, SmileNoModelReachesIsRefused) {
+    const std::vector<double> K{0.8, 0.9, 1.0, 1.1, 1.2}, v{0.1, 0.3, 0.1, 0.3, 0.1};
+    const std::string sabr = thrownText([&] { SABRFit(1.0, 1.0, K, v, kSabrGuess); });
+    EXPECT_EQ(sabr.rfind("SABRFit: no smile within 0.01 of the quotes: the fit misses", 0), 0u) << sabr;
+    const std::string svi = thrownText([&] { SVIFit(1.0, 1.0, K, v, kSviGuess); });
+    EXPECT_EQ(svi.rfind("SVIFit: no smile within 0.01 of the quotes: the fit misses", 0), 0u) << svi;
+}
+
 TEST(SmileFits, SviRecoversItsOwnSmile) {
     const double T = 1.0, F = 100.0;
     const std::vector<double> K{80, 90, 100, 110, 120};
