@@ -399,6 +399,7 @@ FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     m_engineATMFwd = other.m_engineATMFwd;
     m_engineTimeInterpolation = other.m_engineTimeInterpolation;
     m_engineSpotDate = other.m_engineSpotDate;
+    m_lookupCache.clear();
     return *this;
 }
 
@@ -802,7 +803,10 @@ double FXVolSurface::GetATMVol(const Date& expiry) const {
 std::vector<double> FXVolSurface::GetParams(const Date& expiry) const {
     if (m_adapter) return {};
     const auto it = m_smileParams.find(ExpiryKey(expiry));
-    return it == m_smileParams.end() ? std::vector<double>() : it->second;
+    if (it != m_smileParams.end()) return it->second;
+    // The lookups keep their smiles in their own cache.
+    const auto smile = m_lookupCache.ownSmile(expiry.SerialNumber());
+    return smile ? smile->params : std::vector<double>();
 }
 
 // ---- setters ---------------------------------------------------------------------------------
@@ -812,6 +816,7 @@ void FXVolSurface::resetCaches() {
     m_smileParams.clear();
     m_smileInterpolators.clear();
     m_strikeCache.clear();
+    m_lookupCache.clear();
 }
 
 void FXVolSurface::clearSolverState() { m_solverState = StrikeSolverState(); }
@@ -859,17 +864,6 @@ boost::shared_ptr<const VolatilitySurfaceAdapter> FXVolSurface::makeAdapter(cons
         m_referenceDate, m_spot, m_tenors, m_deltaStrings, volatilities, foreignRateCurve, domesticRateCurve,
         m_calendar, m_dateAdjusterRule, m_engineDeltaType, m_smileInterp, *m_fxForwardPointsCurve, m_premiumAdjusted,
         m_engineATMFwd, m_engineSpotDate, m_calculatedTarget, m_engineTimeInterpolation);
-}
-
-double FXVolSurface::GetVolatility(double strike, const Date& expiry, double forward) {
-    return GetVolatility(strike, expiry, forward, {});
-}
-
-double FXVolSurface::GetVolatility(double strike, const Date& expiry, double /*forward*/,
-                                   const std::map<std::string, double>& /*overrides*/) {
-    if (m_adapter) return m_adapter->GetVolatility(strike, expiry, findClosestDeltaType(expiry));
-    KEZ_FAIL("GetVolatility: the smile lookup of smile code ", m_smileInterp,
-             " is not available yet; only engine-form surfaces (smile code 10 and above) answer volatilities");
 }
 
 } // namespace kez
