@@ -12,23 +12,45 @@
 #include <vector>
 
 #include "kez/math/Interpolation.hpp"
+#include "kez/time/Date.hpp"
 
 namespace kez {
 
+// What a lookup works from at one expiry: the expiry (moved to the day after the reference date
+// when not after it), its delivery date, T and Td, the working forward and rates, the conventions
+// of the nearest pillar and the ATM volatility.
+struct FXSmileWorking {
+    Date expiry;
+    Date delivery;
+    double T = 0.0;
+    double Td = 0.0;
+    double F = 0.0;
+    double rD = 0.0;
+    double rF = 0.0;
+    bool forwardGiven = false;
+    std::int32_t deltaType = 0;
+    std::int32_t atmType = 0;
+    double atmVol = 0.0;
+};
+
 // One expiry's smile: the model code, the interpolator in strike or log-moneyness (models 0, 2, 5,
-// 6, 9; model 8's residual spline) and the fitted parameters followed by T and F (models 1, 4, 8).
+// 6, 9; model 8's residual spline) and the fitted parameters followed by T and F (models 1, 4, 8);
+// a smile without points answers the constant `fallback` (the ATM volatility).
 struct FXSmile {
+    static constexpr std::int32_t kConstant = -1000;
     std::int32_t model = 0;
     double forward = 0.0;
+    double fallback = 0.0;
     bool hasInterpolator = false;
     Interpolation<double, double, double> interpolator;
     std::vector<double> params;
+    FXSmileWorking working;
 };
 
 class FXSmileCache {
 public:
-    // (expiry serial, bits of the working forward); ownForward marks a smile built without a
-    // forward from the caller.
+    // (expiry serial, bits of the forward the caller gave, 0 for none); ownForward marks a smile
+    // built without a forward from the caller.
     using Key = std::pair<std::int32_t, std::uint64_t>;
 
     FXSmileCache() = default;

@@ -288,16 +288,18 @@ private:
     std::int32_t atmRowIndex() const;
     // The ATM volatility at a day offset between two pillars, in variance over weighted days.
     // ---- lookups (FXVolSurfaceLookup.cpp) ----
-    struct Working;
+    using Working = FXSmileWorking;
     struct StrikeSearch;
     Working working(const Date& expiry, double forward) const;
     std::vector<double> rowVolsAt(const Date& expiry, double T) const;
-    std::shared_ptr<const FXSmile> buildSmile(const Working& w, const std::map<std::string, double>* overrides,
-                                              double& atmFallback) const;
-    double evaluateSmile(const FXSmile& smile, double strike, const Working& w) const;
-    double solveStrike(const std::string& label, double delta, std::int32_t phi, const Working& w, double atmVol,
-                       double M, double forwardArgument, bool secantFallback) const;
-    double atmStrike(const Working& w, double atmVol, double M) const;
+    // The smile of the working quantities (null when a point is not a number).
+    std::shared_ptr<const FXSmile> buildSmile(const Working& w, const std::map<std::string, double>* overrides) const;
+    // The kept smile of the expiry and forward argument, built and kept when missing.
+    std::shared_ptr<const FXSmile> smileFor(const Date& expiry, double forward) const;
+    static double evaluateSmile(const FXSmile& smile, double strike);
+    double solveStrike(const std::string& label, double delta, std::int32_t phi, const FXSmile& smile, double M,
+                       bool secantFallback) const;
+    double atmStrike(const Working& w, double M) const;
     double atmBetweenPillars(std::int32_t referenceSerial, std::int32_t t, std::int32_t t1, std::int32_t t2,
                              double vol1, double vol2,
                              double businessDayWeight, double weekendWeight, double holidayWeight,

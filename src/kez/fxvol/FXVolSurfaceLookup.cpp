@@ -75,18 +75,6 @@ double linearInTime(const std::vector<double>& times, const std::vector<double>&
 
 // ---- the working quantities of one expiry ------------------------------------------------------
 
-struct FXVolSurface::Working {
-    Date expiry;
-    Date delivery;
-    double T = 0.0;
-    double Td = 0.0;
-    double F = 0.0;
-    double rD = 0.0;
-    double rF = 0.0;
-    bool forwardGiven = false;
-    std::int32_t deltaType = 0;
-    std::int32_t atmType = 0;
-};
 
 FXVolSurface::Working FXVolSurface::working(const Date& expiry, double forward) const {
     Working w;
@@ -100,6 +88,8 @@ FXVolSurface::Working FXVolSurface::working(const Date& expiry, double forward) 
     const Date rateDate = w.delivery <= m_referenceDate ? Date(m_referenceDate.SerialNumber() + 1) : w.delivery;
     w.rD = curveRate(*m_domesticRateCurve, rateDate);
     w.rF = curveRate(*m_foreignRateCurve, rateDate);
+    // Strike grids need no ATM volatility unless their smile has no points.
+    w.atmVol = m_strikeSurface ? std::numeric_limits<double>::quiet_NaN() : GetATMVol(w.expiry);
     w.forwardGiven = !noForward(forward);
     const bool pointsQuoted = !m_fxForwardPointsCurve->m_variables.empty();
     if (w.forwardGiven) w.F = forward;
@@ -204,8 +194,7 @@ double FXVolSurface::wingVolatility(const std::vector<double>& deltas, const std
 // ---- smiles ------------------------------------------------------------------------------------
 
 std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
-                                                       const std::map<std::string, double>* overrides,
-                                                       double& atmFallback) const {
+                                                       const std::map<std::string, double>* overrides) const {
     std::vector<double> rowVols = rowVolsAt(w.expiry, w.T);
     if (overrides && !overrides->empty() && overrides->size() < 10) rowVols = applyQuoteOverrides(rowVols, *overrides);
 
@@ -214,7 +203,7 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
         for (std::size_t r = 0; r < m_strikes.cols(); ++r) strikes.push_back(linearInTime(m_expiryTimes, m_strikes.column(r), w.T));
         vols = rowVols;
     } else {
-        const double atmVol = GetATMVol(w.expiry);
+        const double atmVol = w.atmVol;
         std::vector<double> deltas = m_deltas;
         std::vector<std::int32_t> sides = m_phi;
         vols = rowVols;
@@ -254,21 +243,20 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
                                                          w.deltaType, m_premiumAdjusted, w.atmType == 2, atmVol,
                                                          m_spot));
     }
-    if (strikes.empty() || strikes.size() != vols.size()) {
-        atmFallback = floored(GetATMVol(w.expiry));
-        return nullptr;
-    }
-    for (std::size_t i = 0; i < strikes.size(); ++i)
-        if (std::isnan(strikes[i]) || std::isnan(vols[i])) {
-            // A smile with a point that is not a number answers NaN and is never kept.
-            atmFallback = std::numeric_limits<double>::quiet_NaN();
-            return nullptr;
-        }
-    MUtilsGrid::sortTogether(strikes, vols);
-
     auto smile = std::make_shared<FXSmile>();
-    smile->model = m_smileInterp;
+    smile->working = w;
     smile->forward = w.F;
+    if (strikes.empty() || strikes.size() != vols.size()) {
+        smile->model = FXSmile::kConstant;
+        smile->fallback = floored(m_strikeSurface ? GetATMVol(w.expiry) : w.atmVol);
+        if (std::isnan(smile->fallback)) return nullptr;
+        return smile;
+    }
+    // A smile with a point that is not a number has no order to sort in: it is never built or kept.
+    for (std::size_t i = 0; i < strikes.size(); ++i)
+        if (std::isnan(strikes[i]) || std::isnan(vols[i])) return nullptr;
+    MUtilsGrid::sortTogether(strikes, vols);
+    smile->model = m_smileInterp;
     const auto interpolate = [&](const std::vector<double>& x, const std::vector<double>& y, InterpolationMethod m,
                                  ExtrapolationMethod e) {
         smile->interpolator = Interpolation<double, double, double>(x, y, m, e);
@@ -303,9 +291,10 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
     return smile;
 }
 
-double FXVolSurface::evaluateSmile(const FXSmile& smile, double strike, const Working& w) const {
+double FXVolSurface::evaluateSmile(const FXSmile& smile, double strike) {
     const std::vector<double>& p = smile.params;
     switch (smile.model) {
+    case FXSmile::kConstant: return smile.fallback;
     case 0:
     case 2:
     case 7:
@@ -321,8 +310,29 @@ double FXVolSurface::evaluateSmile(const FXSmile& smile, double strike, const Wo
     case 8:
         if (p.size() < 6) throw std::runtime_error("Invalid params size in SABR interpolation.");
         return floored(SABRFormula(strike, p[5], p[4], p[0], p[1], p[2], p[3]) - smile.interpolator.Interpolate(strike));
-    default: (void)w; KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "Wrong type smile interpolation!");
+    default: KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "Wrong type smile interpolation!");
     }
+}
+
+namespace {
+
+// The key of a smile: the expiry as the lookups use it and the forward the caller gave.
+FXSmileCache::Key smileKey(const Date& expiry, const Date& referenceDate, double forward) {
+    const std::int32_t serial = expiry <= referenceDate ? referenceDate.SerialNumber() + 1 : expiry.SerialNumber();
+    return FXSmileCache::Key(serial, noForward(forward) ? 0 : bitsOf(forward));
+}
+
+} // namespace
+
+std::shared_ptr<const FXSmile> FXVolSurface::smileFor(const Date& expiry, double forward) const {
+    // Model 7 smiles are built anew by every call.
+    const bool keep = m_smileInterp != 7;
+    const FXSmileCache::Key key = smileKey(expiry, m_referenceDate, forward);
+    if (keep)
+        if (auto smile = m_lookupCache.find(key)) return smile;
+    std::shared_ptr<const FXSmile> smile = buildSmile(working(expiry, forward), nullptr);
+    if (smile && keep) smile = m_lookupCache.insert(key, smile, noForward(forward));
+    return smile;
 }
 
 double FXVolSurface::GetVolatility(double strike, const Date& expiry, double forward) const {
@@ -334,48 +344,43 @@ double FXVolSurface::GetVolatility(double strike, const Date& expiry, double for
                                    const std::map<std::string, double>& overrides) const {
     if (m_adapter) return m_adapter->GetVolatility(strike, expiry, findClosestDeltaType(expiry));
     if (std::isnan(strike)) return strike;
-    const Working w = working(expiry, forward);
     // Overrides change the smile for this call only; ten or more are ignored.
-    const bool plain = overrides.empty() || overrides.size() >= 10;
-    const bool keep = plain && m_smileInterp != 7;
-    const FXSmileCache::Key key(w.expiry.SerialNumber(), bitsOf(w.F));
-    if (keep)
-        if (const auto smile = m_lookupCache.find(key)) return evaluateSmile(*smile, strike, w);
-    double fallback = 0.0;
-    std::shared_ptr<const FXSmile> smile = buildSmile(w, plain ? nullptr : &overrides, fallback);
-    if (!smile) return fallback;
-    if (keep) smile = m_lookupCache.insert(key, smile, !w.forwardGiven);
-    return evaluateSmile(*smile, strike, w);
+    std::shared_ptr<const FXSmile> smile = overrides.empty() || overrides.size() >= 10
+                                               ? smileFor(expiry, forward)
+                                               : buildSmile(working(expiry, forward), &overrides);
+    return smile ? evaluateSmile(*smile, strike) : std::numeric_limits<double>::quiet_NaN();
 }
 
 // ---- strikes -------------------------------------------------------------------------------------
 
-// The delta of a strike under the surface's smile at one expiry; the state of one search.
+// The delta of a strike under one smile; the state of one search.
 struct FXVolSurface::StrikeSearch {
-    const FXVolSurface* surface;
-    const Working* w;
-    double forwardArgument;
+    const FXSmile* smile;
+    double spot;
+    bool premiumAdjusted;
     std::int32_t phi;
     double value(double K) const {
-        const double vol = surface->GetVolatility(K, w->expiry, forwardArgument);
-        return BSVanilla::DeltaForStrike(phi, K, vol, w->T, w->Td, w->rF, w->rD, surface->m_spot, w->F,
-                                         w->deltaType == 0 ? 0 : 1, surface->m_premiumAdjusted);
+        const FXSmileWorking& w = smile->working;
+        const double vol = evaluateSmile(*smile, K);
+        return BSVanilla::DeltaForStrike(phi, K, vol, w.T, w.Td, w.rF, w.rD, spot, w.F, w.deltaType == 0 ? 0 : 1,
+                                         premiumAdjusted);
     }
 };
 
-double FXVolSurface::atmStrike(const Working& w, double atmVol, double M) const {
+double FXVolSurface::atmStrike(const Working& w, double M) const {
     if (w.atmType == 2) return w.F;
     if (w.deltaType != 0 && w.deltaType != 1) KEZ_FAIL_IN("kez::FXVolSurface::GetStrike", "unknown pa/deltatype/atmtype!");
-    return w.F * std::exp((m_premiumAdjusted ? -0.5 : 0.5) * atmVol * atmVol * M);
+    return w.F * std::exp((m_premiumAdjusted ? -0.5 : 0.5) * w.atmVol * w.atmVol * M);
 }
 
-double FXVolSurface::solveStrike(const std::string& label, double delta, std::int32_t phi, const Working& w,
-                                 double atmVol, double M, double forwardArgument, bool secantFallback) const {
-    const double Katm = atmStrike(w, atmVol, M);
+double FXVolSurface::solveStrike(const std::string& label, double delta, std::int32_t phi, const FXSmile& smile,
+                                 double M, bool secantFallback) const {
+    const Working& w = smile.working;
+    const double Katm = atmStrike(w, M);
     const double s = phi == 1 ? -1.0 : 1.0;
-    const double width = std::sqrt(M) * s * 4.0 * atmVol;
+    const double width = std::sqrt(M) * s * 4.0 * w.atmVol;
     const double a = (1.0 + width) * Katm, b = (1.0 - width) * Katm;
-    const StrikeSearch search{this, &w, forwardArgument, phi};
+    const StrikeSearch search{&smile, m_spot, m_premiumAdjusted, phi};
     // A strike whose delta misses the label's by more than this is no answer.
     constexpr double kDeltaTolerance = 1e-6;
     double K;
@@ -408,28 +413,36 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     return K;
 }
 
+namespace {
+
+const char* const kNoEngineStrikes =
+    "GetStrike: an engine-form surface finds strikes in its smile engine, which this build does not have";
+
+} // namespace
+
 double FXVolSurface::GetStrike(const std::string& label, const Date& expiry, double forward) const {
-    if (m_adapter)
-        KEZ_FAIL("GetStrike: an engine-form surface finds strikes in its smile engine, which this build does not have");
-    const Working w = working(expiry, forward);
+    if (m_adapter) KEZ_FAIL(kNoEngineStrikes);
+    const Date moved = expiry <= m_referenceDate ? Date(m_referenceDate.SerialNumber() + 1) : expiry;
     const std::string text = NormaliseDeltaString(label);
-    const double cached = CachedStrike(text, w.expiry);
+    const double cached = CachedStrike(text, moved);
     if (cached != -1.0) return cached;
     const std::int32_t row = rowOf(m_deltaStrings, text);
     if (m_strikeSurface) {
         if (row < 0) KEZ_FAIL("DeltaString not suport in GetStrike!");
-        return linearInTime(m_expiryTimes, m_strikes.column(static_cast<std::size_t>(row)), w.T);
+        return linearInTime(m_expiryTimes, m_strikes.column(static_cast<std::size_t>(row)),
+                            m_dayCounter.YearFraction(m_referenceDate, moved));
     }
     const auto value = DeltaStringToValue(text);
-    const double atmVol = GetATMVol(w.expiry);
+    const std::shared_ptr<const FXSmile> smile = smileFor(moved, forward);
+    if (!smile) return std::numeric_limits<double>::quiet_NaN();
+    const Working& w = smile->working;
     const double M = w.Td == 0.0 ? 1.0 / 365.0 : w.Td;
-    if (value.second == 0.0) return atmStrike(w, atmVol, M);
-    return solveStrike(text, value.second, value.first, w, atmVol, M, forward, true);
+    if (value.second == 0.0) return atmStrike(w, M);
+    return solveStrike(text, value.second, value.first, *smile, M, true);
 }
 
 double FXVolSurface::GetStrike(const std::string& label, const Period& tenor) const {
-    if (m_adapter)
-        KEZ_FAIL("GetStrike: an engine-form surface finds strikes in its smile engine, which this build does not have");
+    if (m_adapter) KEZ_FAIL(kNoEngineStrikes);
     const std::string text = NormaliseDeltaString(label);
     const std::int32_t row = rowOf(m_deltaStrings, text);
     const std::int32_t col = tenorColumn(m_tenors, tenor);
@@ -441,16 +454,17 @@ double FXVolSurface::GetStrike(const std::string& label, const Period& tenor) co
                             m_dayCounter.YearFraction(m_referenceDate, expiry));
     }
     const auto value = DeltaStringToValue(text);
-    const auto dates = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, m_spotDate, "");
-    const Working w = working(dates.second, 0.0);
-    const double atmVol = GetATMVol(w.expiry);
+    const Date expiry = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, m_spotDate, "").second;
     if (row >= 0 && col >= 0) {
+        const Working w = working(expiry, 0.0);
         const double vol = m_volatilities.column(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)];
         return BSVanilla::strikeFromDelta(value.second, w.F, w.rD, w.rF, vol, w.T, w.Td, value.first, w.deltaType,
-                                          m_premiumAdjusted, w.atmType == 2, atmVol, m_spot);
+                                          m_premiumAdjusted, w.atmType == 2, w.atmVol, m_spot);
     }
-    if (value.second == 0.0) return atmStrike(w, atmVol, w.Td);
-    return solveStrike(text, value.second, value.first, w, atmVol, w.Td, 0.0, false);
+    const std::shared_ptr<const FXSmile> smile = smileFor(expiry, 0.0);
+    if (!smile) return std::numeric_limits<double>::quiet_NaN();
+    if (value.second == 0.0) return atmStrike(smile->working, smile->working.Td);
+    return solveStrike(text, value.second, value.first, *smile, smile->working.Td, false);
 }
 
 // ---- quote labels ----------------------------------------------------------------------------------
