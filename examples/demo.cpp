@@ -44,6 +44,8 @@
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
 
 namespace {
 
@@ -509,6 +511,49 @@ int main() {
                     bond.RCReinvestReturn(horizon, 0.02));
     } catch (const std::exception& e) {
         std::cerr << "bond risk demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    // FX volatility surface: USD/CNY from ATM, risk reversals and butterflies at 3M and 1Y, with
+    // the forward read from the points curve or implied from the two money-market curves.
+    try {
+        const kez::Date ref(15, 1, 2025);
+        const std::vector<kez::Date> pillars{kez::Date(15, 1, 2026), kez::Date(15, 1, 2027)};
+        const kez::YieldCurve usd(ref, pillars, std::vector<double>{0.045, 0.045}, kez::Continuous, 1, 2);
+        const kez::YieldCurve cny(ref, pillars, std::vector<double>{0.02, 0.02}, kez::Continuous, 1, 2);
+        const std::vector<kez::Period> pointTenors{kez::Period("1M"), kez::Period("1Y"), kez::Period("2Y")};
+        const kez::FXForwardPointsCurve points(ref, pointTenors, std::vector<double>(3, -1800.0), 7.10, 2,
+                                               kez::Calendar(), "USD/CNY", 10000.0);
+        const std::vector<kez::Period> tenors{kez::Period("3M"), kez::Period("1Y")};
+        const kez::XMatrix quotes(std::vector<std::vector<double>>{
+            {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+        const std::vector<std::string> labels{"ATM", "25RR", "25BF", "10RR", "10BF"};
+        std::printf("\n== FX volatility surface (USD/CNY 7.10) ==\n");
+        for (int target : {1, 3}) {
+            const kez::FXVolSurface surface(ref, 7.10, tenors, labels, quotes, usd, cny, kez::Calendar(), 0, 0, 2,
+                                            points, false, false, kez::Date(), target, "USD/CNY", 2);
+            const kez::Date delivery = surface.m_deliveryDates.back();
+            std::printf("target %d, delivery %s: forward %.6f, points %.4f, USD rate %.6f, CNY rate %.6f\n", target,
+                        delivery.ToISOString().c_str(), surface.GetForward(delivery, true, false),
+                        surface.GetForwardPoint(delivery, true, false), surface.GetForeignRate(delivery, true, false),
+                        surface.GetDomesticRate(delivery, true, false));
+            if (target != 1) continue;
+            for (std::size_t i = 0; i < surface.m_deltaStrings.size(); ++i)
+                std::printf("  %-4s %.4f %.4f\n", surface.m_deltaStrings[i].c_str(), surface.m_volatilities.column(i)[0],
+                            surface.m_volatilities.column(i)[1]);
+            for (const kez::Date& d : {kez::Date(14, 2, 2025), kez::Date(4, 8, 2025), kez::Date(15, 7, 2026)})
+                std::printf("  ATM vol %s: %.6f\n", d.ToISOString().c_str(), surface.GetATMVol(d));
+        }
+        // Smile code 15: the smile engine (strike natural spline) behind the quote adapter.
+        kez::FXVolSurface engine(ref, 7.10, tenors, labels, quotes, usd, cny, kez::Calendar(), 0, 0, 15, points, false,
+                                 false, kez::Date(), 1, "USD/CNY", 2);
+        const kez::Date expiry = engine.m_expiryDates.back(), delivery = engine.m_deliveryDates.back();
+        std::printf("engine form, expiry %s: forward %.6f, USD rate %.6f, CNY rate %.6f, ATM vol %.6f, "
+                    "vol at 6.80 %.6f\n",
+                    expiry.ToISOString().c_str(), engine.GetForward(delivery, true, false),
+                    engine.GetForeignRate(delivery, true, false), engine.GetDomesticRate(delivery, true, false),
+                    engine.GetATMVol(expiry), engine.GetVolatility(6.80, expiry, 0.0));
+    } catch (const std::exception& e) {
+        std::cerr << "FX surface demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -11,8 +11,11 @@
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/CreditDefaultSwapLegs.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/SmileFit.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/math/Interpolation.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/math/Bisection.hpp"
@@ -322,6 +325,54 @@ std::vector<double> rootOf(const std::string& method, const std::string& kind, c
         throw std::invalid_argument("unknown method " + method);
     }
     return {root, static_cast<double>(f.calls)};
+std::vector<std::vector<double>> fxSurfaceForwardsAndRates(
+    const std::string& referenceDate, double spot, const std::string& pair, const std::vector<std::string>& pillarDates,
+    const std::vector<double>& foreignRates, const std::vector<double>& domesticRates,
+    const std::vector<std::string>& pointTenors, const std::vector<double>& points, int calculatedTarget,
+    const std::vector<std::string>& queryDates) {
+    const kez::Date ref(referenceDate);
+    const std::vector<kez::Date> pillars = datesOf(pillarDates);
+    const kez::YieldCurve foreign(ref, pillars, foreignRates, kez::Continuous, 1, 2);
+    const kez::YieldCurve domestic(ref, pillars, domesticRates, kez::Continuous, 1, 2);
+    std::vector<kez::Period> tenors;
+    for (const std::string& t : pointTenors) tenors.emplace_back(t);
+    const kez::FXForwardPointsCurve fwd(ref, tenors, points, spot, 2, kez::Calendar(), pair, 0.0);
+    const kez::XMatrix quotes(std::vector<std::vector<double>>{{0.1}, {0.01}, {0.002}});
+    const kez::FXVolSurface surface(ref, spot, {kez::Period("1Y")}, {"ATM", "25RR", "25BF"}, quotes, foreign,
+                                    domestic, kez::Calendar(), 0, 0, 2, fwd, false, false, kez::Date(),
+                                    calculatedTarget, pair, 2);
+    std::vector<std::vector<double>> out;
+    for (const kez::Date& d : datesOf(queryDates))
+        out.push_back({surface.GetForward(d, true, false), surface.GetForwardPoint(d, true, false),
+                       surface.GetDomesticRate(d, true, false), surface.GetForeignRate(d, true, false)});
+    return out;
+}
+
+std::vector<double> fxSurfaceAtmVolatilities(const std::string& referenceDate, const std::vector<std::string>& expiries,
+                                             const std::vector<double>& atmVols,
+                                             const std::vector<std::string>& queryDates) {
+    const kez::Date ref(referenceDate);
+    const std::vector<kez::Date> dates = datesOf(expiries);
+    std::vector<std::vector<double>> column{atmVols};
+    std::vector<std::vector<double>> strikes{std::vector<double>(atmVols.size(), 1.0)};
+    const kez::YieldCurve flat(ref, {ref + 3650}, {0.0}, kez::Continuous, 1, 2);
+    const kez::FXForwardPointsCurve fwd(ref, {kez::Period("1Y")}, {0.0}, 1.0, 2, kez::Calendar(), "EUR/USD", 0.0);
+    const kez::FXVolSurface surface(ref, 1.0, dates, {"ATM"}, kez::XMatrix(strikes), kez::XMatrix(column), flat, flat,
+                                    kez::Calendar(), 0, 1, 2, fwd, false, true, kez::Date(), 1, "EUR/USD");
+    std::vector<double> out;
+    for (const kez::Date& d : datesOf(queryDates)) out.push_back(surface.GetATMVol(d));
+    return out;
+}
+
+std::vector<double> daySplineValues(const std::vector<int>& days, const std::vector<double>& values, int method,
+                                    double leftSlope, double rightSlope, const std::vector<int>& queryDays) {
+    kez::Interpolation<int, double, double> spline(days, values, static_cast<kez::InterpolationMethod>(method),
+                                                   kez::EXTRAP_LINEAR);
+    spline.m_leftDer = leftSlope;
+    spline.m_rightDer = rightSlope;
+    std::vector<double> out;
+    for (int x : queryDays) out.push_back(spline.Interpolate(x));
+    return out;
 }
 
 } // namespace kezhooks

@@ -103,5 +103,23 @@ std::vector<double> smileFit(const std::string& kind, double T, double forward, 
 // 0.01 and the relative accuracy; both capped at maxIterations.
 std::vector<double> rootOf(const std::string& method, const std::string& kind, const std::vector<double>& c,
                            double target, double lower, double upper, double accuracy, int maxIterations);
+// FX volatility surface of the pair (e.g. "USD/CNY") from flat-free continuous zero curves of both
+// currencies (rates at the pillar dates, linear in rate) and forward points at the tenors; spot date
+// by the calendar without centres. Per query date, taken as a delivery date: forward, forward points,
+// domestic (CCY2) rate and foreign (CCY1) rate under the calculated target.
+std::vector<std::vector<double>> fxSurfaceForwardsAndRates(
+    const std::string& referenceDate, double spot, const std::string& pair, const std::vector<std::string>& pillarDates,
+    const std::vector<double>& foreignRates, const std::vector<double>& domesticRates,
+    const std::vector<std::string>& pointTenors, const std::vector<double>& points, int calculatedTarget,
+    const std::vector<std::string>& queryDates);
+// ATM volatilities of a strike-form FX surface whose only row is "ATM", with the pillars at the
+// given expiry dates, at the query dates.
+std::vector<double> fxSurfaceAtmVolatilities(const std::string& referenceDate, const std::vector<std::string>& expiries,
+                                             const std::vector<double>& atmVols,
+                                             const std::vector<std::string>& queryDates);
+// The day-abscissa interpolator (method 6 natural cubic spline, 8 clamped with the end slopes) at
+// the query days.
+std::vector<double> daySplineValues(const std::vector<int>& days, const std::vector<double>& values, int method,
+                                    double leftSlope, double rightSlope, const std::vector<int>& queryDays);
 
 } // namespace kezhooks

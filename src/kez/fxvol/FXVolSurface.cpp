@@ -132,6 +132,7 @@ void FXVolSurface::storeCommon(const Date& referenceDate, double spot, const std
                                std::int32_t calculatedTarget, const std::string& pair) {
     m_baseCurrency = fxForwardPointsCurve.m_baseCurrency;
     m_termCurrency = fxForwardPointsCurve.m_termCurrency;
+    m_pairPointsFactor = forwardPointsFactor(m_baseCurrency, m_termCurrency);
     m_calculatedTarget = calculatedTarget;
     m_referenceDate = referenceDate;
     m_spot = spot;
@@ -354,7 +355,8 @@ FXVolSurface::FXVolSurface(const FXVolSurface& other)
       m_smileInterp(other.m_smileInterp), m_foreignRateCurve(other.m_foreignRateCurve),
       m_domesticRateCurve(other.m_domesticRateCurve), m_fxForwardPointsCurve(other.m_fxForwardPointsCurve),
       m_engineDeltaType(other.m_engineDeltaType), m_engineATMFwd(other.m_engineATMFwd),
-      m_engineTimeInterpolation(other.m_engineTimeInterpolation), m_engineSpotDate(other.m_engineSpotDate) {}
+      m_engineTimeInterpolation(other.m_engineTimeInterpolation), m_engineSpotDate(other.m_engineSpotDate),
+      m_pairPointsFactor(other.m_pairPointsFactor) {}
 
 FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     if (this == &other) return *this;
@@ -400,6 +402,7 @@ FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     m_engineTimeInterpolation = other.m_engineTimeInterpolation;
     m_engineSpotDate = other.m_engineSpotDate;
     m_lookupCache.clear();
+    m_pairPointsFactor = other.m_pairPointsFactor;
     return *this;
 }
 
@@ -555,18 +558,24 @@ double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_
                                        const std::map<std::int32_t, double>& dayWeights) const {
     double s = 0.0;
     double total = 0.0;
+    const std::int64_t span = static_cast<std::int64_t>(t2) - t1;
     if (dayWeights.empty() && businessDayWeight == 1.0 && weekendWeight == 1.0 && holidayWeight == 1.0) {
         // Every day weighs 1: the sums are day counts.
-        s = static_cast<double>(t - t1);
-        total = static_cast<double>(t2 - t1);
+        s = static_cast<double>(static_cast<std::int64_t>(t) - t1);
+        total = static_cast<double>(span);
     } else {
+        // Day by day: a span no calendar covers would only walk for ages before failing.
+        constexpr std::int64_t kLongestSpan = 200 * 366;
+        if (span > kLongestSpan)
+            KEZ_FAIL_IN("kez::FXVolSurface::InterpolateSmileByTime", "InterpolateSmileByTime: pillars ", span,
+                        " days apart, more than ", kLongestSpan, " days");
         for (std::int32_t l = t1 + 1; l <= t2; ++l) {
             double w;
             const auto it = dayWeights.find(l);
             if (it != dayWeights.end()) {
                 w = it->second;
             } else {
-                const Date day(referenceSerial + l);
+                const Date day(static_cast<std::int32_t>(static_cast<std::int64_t>(referenceSerial) + l));
                 const std::int32_t weekday = day.Weekday();
                 if (weekday == 7 || weekday == 1) w = weekendWeight;
                 else w = m_calendar.IsBusinessDay(day, "") ? businessDayWeight : holidayWeight;
@@ -695,8 +704,7 @@ double FXVolSurface::curveRate(const YieldCurve& curve, const Date& date) const 
 }
 
 double FXVolSurface::pointsScale() const {
-    return m_fxForwardPointsCurve->m_variables.empty() ? forwardPointsFactor(m_baseCurrency, m_termCurrency)
-                                                       : m_fxForwardPointsCurve->m_scaleFactor;
+    return m_fxForwardPointsCurve->m_variables.empty() ? m_pairPointsFactor : m_fxForwardPointsCurve->m_scaleFactor;
 }
 
 double FXVolSurface::GetDomesticRate(const Date& date, bool isDeliveryDate, bool fromCurve) const {
@@ -742,7 +750,7 @@ double FXVolSurface::GetForward(const Date& date, bool isDeliveryDate, bool from
     const double rd = curveRate(*m_domesticRateCurve, d);
     const double n = static_cast<double>(d - m_spotDate);
     return FXForwardPointsCurve::ImpliedForward(m_baseCurrency, m_termCurrency, rf, rd, m_spot, n, n,
-                                                forwardPointsFactor(m_baseCurrency, m_termCurrency));
+                                                m_pairPointsFactor);
 }
 
 double FXVolSurface::GetCurveForward(const Date& date, bool isDeliveryDate) const {
@@ -759,7 +767,7 @@ double FXVolSurface::GetForwardPoint(const Date& date, bool isDeliveryDate, bool
     const double rd = curveRate(*m_domesticRateCurve, d);
     const double n = static_cast<double>(d - m_spotDate);
     return FXForwardPointsCurve::ImpliedFwdPoints(m_baseCurrency, m_termCurrency, rf, rd, m_spot, n, n,
-                                                  forwardPointsFactor(m_baseCurrency, m_termCurrency));
+                                                  m_pairPointsFactor);
 }
 
 double FXVolSurface::GetCurveForwardPoint(const Date& date, bool isDeliveryDate) const {

@@ -261,6 +261,8 @@ public:
     Date m_engineSpotDate;
     // The smiles the lookups built; emptied with the other caches.
     mutable FXSmileCache m_lookupCache;
+    // forwardPointsFactor of the pair, resolved once (the currencies never change).
+    double m_pairPointsFactor = 10000.0;
 
 private:
     void resetCaches();
@@ -300,6 +302,7 @@ private:
     double solveStrike(const std::string& label, double delta, std::int32_t phi, const FXSmile& smile, double M,
                        bool secantFallback) const;
     double atmStrike(const Working& w, double M) const;
+    double engineStrike(const std::string& label, const Date& expiry, const Date& delivery, double forward) const;
     double atmBetweenPillars(std::int32_t referenceSerial, std::int32_t t, std::int32_t t1, std::int32_t t2,
                              double vol1, double vol2,
                              double businessDayWeight, double weekendWeight, double holidayWeight,

@@ -24,6 +24,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/SmileFit.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/fxvol/VolatilitySurfaceAdapter.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/math/Bisection.hpp"
@@ -413,15 +414,39 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     return K;
 }
 
-namespace {
-
-const char* const kNoEngineStrikes =
-    "GetStrike: an engine-form surface finds strikes in its smile engine, which this build does not have";
-
-} // namespace
+// Engine form: the engine's strike of a delta; "ATM" is the at-the-money strike of the nearest
+// pillar's convention at the engine's forward and ATM volatility (not the forward whatever the
+// convention).
+double FXVolSurface::engineStrike(const std::string& label, const Date& expiry, const Date& delivery,
+                                  double forward) const {
+    const auto value = VolatilitySurfaceAdapter::DeltaStringToValue(label);
+    const double F = noForward(forward) ? m_adapter->Forward(delivery, true) : forward;
+    if (value.second != 0.0) {
+        const double K = m_adapter->Engine().solveStrikeFromDelta(value.first, expiry.SerialNumber(),
+                                                                  delivery.SerialNumber(), std::fabs(value.second), 365,
+                                                                  2, true, forward);
+        // The engine's answer must have the label's forward delta at the engine's volatility (to the
+        // engine's own time axis, which may differ from calendar days by a little).
+        const std::int32_t type = value.first > 0 ? 0 : 1;
+        const double T = static_cast<double>(expiry - m_referenceDate) / 365.0;
+        const double vol = m_adapter->GetVolatility(K, expiry, findClosestDeltaType(expiry));
+        const double delta = BSVanilla::DeltaForStrike(type, K, vol, T, T, 0.0, 0.0, m_spot, F, 1, m_premiumAdjusted);
+        if (!(K > 0.0) || !(std::fabs(std::fabs(delta) - std::fabs(value.second)) <= 1e-3))
+            KEZ_FAIL("GetStrike: the smile engine's strike ", number(K), " of ", label, " at ", expiry.ToISOString(),
+                     " has the forward delta ", number(delta), ", not ", number(value.second));
+        return K;
+    }
+    const double vol = m_adapter->ATMVol(expiry);
+    const double T = static_cast<double>(expiry - m_referenceDate) / 365.0;
+    switch (findClosestATMVolType(expiry)) {
+    case 2: return F;
+    case 3: return m_spot;
+    default: return F * std::exp((m_premiumAdjusted ? -0.5 : 0.5) * vol * vol * T);
+    }
+}
 
 double FXVolSurface::GetStrike(const std::string& label, const Date& expiry, double forward) const {
-    if (m_adapter) KEZ_FAIL(kNoEngineStrikes);
+    if (m_adapter) return engineStrike(label, expiry, m_calendar.ValueDate(expiry, true, ""), forward);
     const Date moved = expiry <= m_referenceDate ? Date(m_referenceDate.SerialNumber() + 1) : expiry;
     const std::string text = NormaliseDeltaString(label);
     const double cached = CachedStrike(text, moved);
@@ -442,7 +467,10 @@ double FXVolSurface::GetStrike(const std::string& label, const Date& expiry, dou
 }
 
 double FXVolSurface::GetStrike(const std::string& label, const Period& tenor) const {
-    if (m_adapter) KEZ_FAIL(kNoEngineStrikes);
+    if (m_adapter) {
+        const auto dates = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date(), "");
+        return engineStrike(label, dates.second, dates.first, 0.0);
+    }
     const std::string text = NormaliseDeltaString(label);
     const std::int32_t row = rowOf(m_deltaStrings, text);
     const std::int32_t col = tenorColumn(m_tenors, tenor);

@@ -5,7 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "kez/core/Error.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/math/BSVanilla.hpp"
+#include "kez/math/ClosedForm.hpp"
 #include "kez/math/InterpolationFunctions.hpp"
+#include "kez/math/LevenbergMarquardt.hpp"
+#include "kez/math/NormalDistribution.hpp"
 
 namespace kez {
 
@@ -80,6 +86,134 @@ void FlySolver::initializeRates(std::int32_t rateType) {
     m_forward = m_spot * std::exp(m_rateDifferential * m_deliveryTime);
     m_marketFliesSet = false;
     m_rateType = 2;
+}
+
+} // namespace kez
+
+namespace kez {
+
+void FlySolver::SetMarketFlySpreads(double fly25, double fly10) {
+    m_marketFly25 = fly25;
+    m_marketFly10 = fly10;
+    m_marketStrangleVol25 = m_atmVols.at(0) + fly25;
+    m_marketStrangleVol10 = m_atmVols.at(0) + fly10;
+    m_marketFliesSet = true;
+    m_stranglesReady = false;
+}
+
+namespace {
+// Strike of a signed delta in the solver's convention: forward deltas are turned into spot ones
+// first. Plain deltas invert in closed form, which agrees with the Newton search to its tolerance.
+double strangleStrike(const FlySolver& s, bool call, double delta, double vol) {
+    const double rf = s.m_foreignRates.at(0);
+    const double rd = s.m_domesticRates.at(0);
+    if (s.m_deltaType == 1) delta *= std::exp(-rf * s.m_deliveryTime);
+    const double T = s.m_expiryTime;
+    const double t = s.m_deliveryTime;
+    if (s.m_plainDelta) {
+        const double forwardDelta = std::fabs(delta) * std::exp(rf * t);
+        const double sd = vol * std::sqrt(T);
+        if (forwardDelta > 0.0 && forwardDelta < 1.0 && sd > 0.0) {
+            double x = inverseNormalCdf(forwardDelta);
+            for (int i = 0; i < 2 && std::isfinite(x); ++i) {
+                const double e = normalCdf(x) - forwardDelta;
+                const double u = e * 2.5066282746310002 * std::exp(x * x / 2.0);
+                x -= u / (1.0 + x * u / 2.0);
+            }
+            const double K = s.m_forward * std::exp(sd * sd / 2.0 - (call ? 1.0 : -1.0) * sd * x);
+            if (std::isfinite(K) && K > 0.0) return K;
+        }
+    }
+    return BSVanilla::StrikeImpliedFromDelta(call ? 0 : 1, delta, vol, T, t, rf, rd, s.m_spot, s.m_forward,
+                                             s.m_forward, s.m_plainDelta, false);
+}
+} // namespace
+
+void FlySolver::marketStrangles() {
+    const double rd = m_domesticRates.at(0);
+    const double T = m_expiryTime;
+    const double t = m_deliveryTime;
+    m_callStrike25 = strangleStrike(*this, true, 0.25, m_marketStrangleVol25);
+    m_putStrike25 = strangleStrike(*this, false, -0.25, m_marketStrangleVol25);
+    m_callStrike10 = strangleStrike(*this, true, 0.10, m_marketStrangleVol10);
+    m_putStrike10 = strangleStrike(*this, false, -0.10, m_marketStrangleVol10);
+    const double b = m_rateDifferential;
+    m_marketPremium25 = BlackScholesCall(m_spot, m_callStrike25, rd, b, m_marketStrangleVol25, T, t) +
+                        BlackScholesPut(m_spot, m_putStrike25, rd, b, m_marketStrangleVol25, T, t);
+    m_marketPremium10 = BlackScholesCall(m_spot, m_callStrike10, rd, b, m_marketStrangleVol10, T, t) +
+                        BlackScholesPut(m_spot, m_putStrike10, rd, b, m_marketStrangleVol10, T, t);
+    m_marketVega25 = GeneralizedBlackScholesVega(m_spot, m_callStrike25, rd, b, m_marketStrangleVol25, T, t) +
+                     GeneralizedBlackScholesVega(m_spot, m_putStrike25, rd, b, m_marketStrangleVol25, T, t);
+    m_marketVega10 = GeneralizedBlackScholesVega(m_spot, m_callStrike10, rd, b, m_marketStrangleVol10, T, t) +
+                     GeneralizedBlackScholesVega(m_spot, m_putStrike10, rd, b, m_marketStrangleVol10, T, t);
+    m_stranglesReady = true;
+}
+
+std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<double>& parameters) {
+    if (!m_marketFliesSet) throw "SolveTheoreticalFlySpreads: Market Fly Spreads are not set";
+    m_smileFly25.assign(1, parameters.at(0));
+    m_smileFly10.assign(1, parameters.at(1));
+    m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
+        m_referenceDate, m_spotDate, m_spot, m_negativeRiskReversalSign, m_plainDelta, m_extrapolateTo5Delta,
+        m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates, m_deliveryDates,
+        m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10, m_domesticRates, m_foreignRates,
+        m_deltaTypes, m_atmVolTypes, m_butterflySpreadTypes, m_fly5, m_fly2, m_riskReversal5, m_riskReversal2,
+        m_dayCounts));
+    if (!m_stranglesReady) marketStrangles();
+    const VolatilitySurface& smile = *m_trialSurface;
+    const std::int32_t expiry = m_expiryDates.at(0);
+    const std::int32_t delivery = m_deliveryDates.at(0);
+    const double rd = m_domesticRates.at(0);
+    const double b = m_rateDifferential;
+    const double T = m_expiryTime;
+    const double t = m_deliveryTime;
+    const auto smilePremium = [&](double callStrike, double putStrike) {
+        return BlackScholesCall(m_spot, callStrike, rd, b, smile.VolatilityFromStrike(expiry, delivery, callStrike, 2),
+                                T, t) +
+               BlackScholesPut(m_spot, putStrike, rd, b, smile.VolatilityFromStrike(expiry, delivery, putStrike, 2),
+                               T, t);
+    };
+    return {m_marketPremium25 - smilePremium(m_callStrike25, m_putStrike25),
+            m_marketPremium10 - smilePremium(m_callStrike10, m_putStrike10)};
+}
+
+boost::shared_ptr<LevenbergMarquardtSettings> FlySolver::DefaultSettings() {
+    boost::shared_ptr<LevenbergMarquardtSettings> settings(new LevenbergMarquardtSettings());
+    settings->m_gradientTolerance = 0.00001;
+    settings->m_stepTolerance = 0.00001;
+    settings->m_initialDamping = 2.0;
+    settings->m_maxIterations = 100;
+    settings->m_minimumParameters = {-1000.0};
+    return settings;
+}
+
+std::vector<double> FlySolver::Solve(const boost::shared_ptr<LevenbergMarquardtSettings>& settings) {
+    const auto start = [](double fly) { return std::fabs(fly) < 3e-12 ? 3e-12 : fly; };
+    const std::vector<double> guess{start(m_marketFly25), start(m_marketFly10)};
+    LevenbergMarquardt<FlySolver, double, double, double> lm({0.0, 0.0}, *this, &FlySolver::SolveTheoreticalFlySpreads,
+                                                             settings ? settings : DefaultSettings());
+    const auto result = [&lm](const std::vector<double>& x, double attempt) {
+        return std::vector<double>{x.at(0), x.at(1), attempt, static_cast<double>(lm.m_status),
+                                   static_cast<double>(lm.m_iterations), lm.m_squaredResidualNorm};
+    };
+    std::vector<double> x = lm.lmFiniteDiffSolveAlt(guess);
+    if (lm.m_status == 2) return result(x, 1.0);
+    x = lm.lmBroydenSolve(guess, true);
+    if (lm.m_status == 2) return result(x, 2.0);
+    x = lm.lmBroydenSolve(guess, false);
+    return result(x, 3.0);
+}
+
+std::vector<double> FlySolver::SolveAndCheck() {
+    std::vector<double> solution = Solve();
+    const std::vector<double> residuals = SolveTheoreticalFlySpreads({solution.at(0), solution.at(1)});
+    // The residuals in volatility terms: premium differences over the strangles' vegas.
+    const double error25 = std::fabs(residuals.at(0)) / m_marketVega25;
+    const double error10 = std::fabs(residuals.at(1)) / m_marketVega10;
+    if (!(error25 <= kStrangleTolerance) || !(error10 <= kStrangleTolerance))
+        KEZ_FAIL("FlySolver: the smile flies of expiry ", m_expiryDates.at(0),
+                 " do not reprice the market strangles (volatility errors ", error25, " and ", error10, ")");
+    return solution;
 }
 
 } // namespace kez

@@ -8,6 +8,7 @@
 namespace kez {
 
 class VolatilitySurface;
+struct LevenbergMarquardtSettings;
 
 // Refuses a reference or spot date that is not a valid serial, or a spot date before the
 // reference date; throws plain texts.
@@ -29,6 +30,22 @@ public:
     // Turns the held rates into continuous rates and derives the times, the rate differential and
     // the forward from them.
     void initializeRates(std::int32_t rateType);
+
+    // The quoted market strangle butterflies; the strangle volatilities are ATM plus each.
+    void SetMarketFlySpreads(double fly25, double fly10);
+    // The fit's objective: for trial smile flies (25, 10), the market strangle premiums minus the
+    // premiums of the same strikes on the trial smile, 25-delta first.
+    std::vector<double> SolveTheoreticalFlySpreads(const std::vector<double>& parameters);
+    // Fits the smile flies: (fly 25, fly 10, attempt 1 to 3, solver status, iterations, squared
+    // residual norm). The last attempt's result comes back whatever its status.
+    std::vector<double> Solve(const boost::shared_ptr<LevenbergMarquardtSettings>& settings =
+                                  boost::shared_ptr<LevenbergMarquardtSettings>());
+    // Solve, then the check that the returned flies reprice both market strangles; a fit that does
+    // not is an error naming the expiry.
+    std::vector<double> SolveAndCheck();
+    static boost::shared_ptr<LevenbergMarquardtSettings> DefaultSettings();
+    // Largest strangle mismatch, in volatility, that SolveAndCheck accepts.
+    static constexpr double kStrangleTolerance = 1e-5;
 
     std::int32_t m_referenceDate = 0;
     std::int32_t m_spotDate = 0;
@@ -68,6 +85,14 @@ public:
     double m_rateDifferential = 0.0;
     double m_expiryTime = 0.0;
     double m_deliveryTime = 0.0;
+
+private:
+    // The market strangle strikes and premiums, fixed once the market flies are known.
+    void marketStrangles();
+    bool m_stranglesReady = false;
+    double m_callStrike25 = 0.0, m_putStrike25 = 0.0, m_callStrike10 = 0.0, m_putStrike10 = 0.0;
+    double m_marketPremium25 = 0.0, m_marketPremium10 = 0.0;
+    double m_marketVega25 = 0.0, m_marketVega10 = 0.0;
 };
 
 } // namespace kez

@@ -1,11 +1,18 @@
 #include "kez/fxvol/VolatilitySurfaceAdapter.hpp"
 
+#include <boost/make_shared.hpp>
+
+#include <cmath>
 #include <cstdlib>
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
+#include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Frequency.hpp"
 
 namespace kez {
 
@@ -107,5 +114,71 @@ std::pair<std::int32_t, double> VolatilitySurfaceAdapter::DeltaStringToValue(con
     if (m != std::string::npos && m > 0) return {-1, 0.0};
     KEZ_FAIL("Delta string wrong format!");
 }
+
+VolatilitySurfaceAdapter::VolatilitySurfaceAdapter(
+    const Date& referenceDate, double spot, const std::vector<Period>& tenors,
+    const std::vector<std::string>& deltaStrings, const XMatrix& volatilities, const YieldCurve& foreignRateCurve,
+    const YieldCurve& domesticRateCurve, const Calendar& calendar, std::int32_t /*dateAdjusterRule*/,
+    std::int32_t deltaType, std::int32_t smileInterp, const FXForwardPointsCurve& /*fxForwardPointsCurve*/,
+    bool /*premiumAdjusted*/, bool isATMFwd, const Date& spotDate, std::int32_t /*calculatedTarget*/,
+    std::int32_t timeInterpolation)
+    : m_referenceDate(referenceDate), m_spotDate(spotDate), m_spot(spot), m_deltaStrings(deltaStrings),
+      m_volatilities(volatilities), m_calendar(calendar) {
+    const std::int32_t surfaceType = EngineSurfaceType(smileInterp);
+    if (tenors.size() != volatilities.rows())
+        KEZ_FAIL("DeltaStrings/Tenors/Volatilities size not match!");
+    std::vector<std::int32_t> expiries, deliveries;
+    for (const Period& tenor : tenors) {
+        const std::pair<Date, Date> dates = m_calendar.FXODeliveryExpiryDates(referenceDate, tenor, Date(), "");
+        expiries.push_back(dates.second.SerialNumber());
+        deliveries.push_back(dates.first.SerialNumber());
+    }
+    {
+        std::vector<std::string> labels(deltaStrings);
+        MUtilsText::checkNoDuplicates(labels);
+    }
+    m_engineSpotDate = spotDate.IsNull() ? m_calendar.ValueDate(referenceDate, true, "") : spotDate;
+    if (m_engineSpotDate < referenceDate) KEZ_FAIL("Spot Date should be later than Reference Date!");
+    const AdapterQuotes q = ReadQuotes(deltaStrings, volatilities);
+    std::vector<double> domestic, foreign;
+    for (std::int32_t expiry : expiries) {
+        domestic.push_back(domesticRateCurve.ZeroRate(Date(expiry), DayCounter(DayCounter::NONE), true, Continuous));
+        foreign.push_back(foreignRateCurve.ZeroRate(Date(expiry), DayCounter(DayCounter::NONE), true, Continuous));
+    }
+    const std::size_t n = tenors.size();
+    m_engine = boost::make_shared<const VolatilitySurface>(
+        referenceDate.SerialNumber(), m_engineSpotDate.SerialNumber(), spot, false, true, 2, surfaceType,
+        timeInterpolation, expiries, deliveries, q.atm, q.bf25, q.bf10, q.rr25, q.rr10, domestic, foreign,
+        std::vector<std::int32_t>(n, deltaType == 0 ? 0 : 1), std::vector<std::int32_t>(n, isATMFwd ? 2 : 1),
+        std::vector<std::int32_t>(n, 1), std::vector<double>(), std::vector<double>(), std::vector<double>(),
+        std::vector<double>());
+}
+
+double VolatilitySurfaceAdapter::GetVolatility(double strike, const Date& expiry, std::int32_t deltaType) const {
+    return m_engine->GetVolatility(strike, expiry.SerialNumber(), 2, 0, 1, 2, deltaType);
+}
+
+double VolatilitySurfaceAdapter::timeOf(const Date& date, bool isDeliveryDate) const {
+    const Date d = isDeliveryDate ? date : m_calendar.ValueDate(date, true, "");
+    // The engine's rates and forwards run from its spot date: the forward at the spot date is the spot.
+    return static_cast<double>(d - m_engineSpotDate) / 365.0;
+}
+
+double VolatilitySurfaceAdapter::DomesticRate(const Date& date, bool isDeliveryDate) const {
+    return m_engine->DomesticRate(timeOf(date, isDeliveryDate));
+}
+
+double VolatilitySurfaceAdapter::ForeignRate(const Date& date, bool isDeliveryDate) const {
+    return m_engine->ForeignRate(timeOf(date, isDeliveryDate));
+}
+
+double VolatilitySurfaceAdapter::Forward(const Date& date, bool isDeliveryDate) const {
+    return m_engine->GetForward(timeOf(date, isDeliveryDate));
+}
+
+double VolatilitySurfaceAdapter::ATMVol(const Date& expiry) const {
+    return m_engine->ATMVolAtDate(expiry.SerialNumber());
+}
+
 
 } // namespace kez

@@ -217,3 +217,29 @@ TEST(FXVolLookup, ThreadsShareOneSurface) {
 }
 
 } // namespace
+
+namespace {
+
+// Engine form (smile code 15, delta-neutral straddles, spot deltas): "ATM" is the straddle strike
+// F exp(sigma² T / 2) at the engine's forward 7.10 exp((0.02 - 0.045) 367 / 365) and ATM volatility.
+TEST(FXVolLookup, EngineForm) {
+    const std::vector<Period> tenors{Period("3M"), Period("1Y")};
+    const XMatrix quotes(std::vector<std::vector<double>>{
+        {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+    const FXVolSurface s(kRef, kSpot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, flat(0.045), flat(0.02),
+                         Calendar(), 0, 0, 15, points(), false, false, Date(), 1, "USD/CNY", 2);
+    ASSERT_TRUE(s.IsEngineForm());
+    const double F = kSpot * std::exp((0.02 - 0.045) * 367.0 / 365.0);
+    EXPECT_NEAR(s.GetStrike("ATM", kOneYear, 0.0), F * std::exp(0.5 * 0.01), 1e-9);
+    EXPECT_NEAR(s.GetStrike("ATM", Period("1Y")), F * std::exp(0.5 * 0.01), 1e-9);
+    const double put = s.GetStrike("25P", kOneYear, 0.0), call = s.GetStrike("10C", kOneYear, 0.0);
+    EXPECT_LT(put, F);
+    EXPECT_GT(call, F);
+    EXPECT_NEAR(s.GetVolatility(std::string("10P"), kOneYear, 0.0), 0.1005, 2e-3);
+    // The engine's solver answers 70.88 for the 25-delta call here: a strike without the label's
+    // delta is refused rather than returned.
+    const std::string refused = errorMessage([&] { s.GetStrike("25C", kOneYear, 0.0); });
+    EXPECT_EQ(refused.rfind("GetStrike: the smile engine's strike", 0), 0u) << refused;
+}
+
+} // namespace

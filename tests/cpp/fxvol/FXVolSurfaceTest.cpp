@@ -574,3 +574,112 @@ TEST(DaySplines, NaturalAndClampedEdgeCases) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- engine form -------------------------------------------------------------------------------
+
+FXVolSurface engineSurface(std::vector<std::string> labels = kMarketLabels,
+                           std::vector<std::vector<double>> columns = kMarketQuotes, double spot = kSpot) {
+    return marketSurface(1, std::move(labels), std::move(columns), spot, Date(), 15);
+}
+
+TEST(FXVolSurfaceEngine, AnswersFromTheSmileEngine) {
+    FXVolSurface s = engineSurface();
+    ASSERT_TRUE(s.IsEngineForm());
+    EXPECT_EQ(s.m_dayCounter, kez::DayCounter(kez::DayCounter::ActActISDA));
+    EXPECT_TRUE(s.m_deltas.empty() && s.m_phi.empty());
+    EXPECT_EQ(s.m_deltaStrings, kMarketLabels); // the quotes as given
+    const Date expiry(15, 1, 2026), delivery(19, 1, 2026);
+    EXPECT_NEAR(s.GetVolatility(6.5432547202, expiry, 0.0), 0.0956946597, 1e-5);
+    // Rates and forwards from the spot date: 7.10 exp((0.02 - 0.045) x 367 / 365).
+    EXPECT_NEAR(s.GetForward(delivery, true, false), 6.9237518513, 1e-9);
+    EXPECT_NEAR(s.GetForward(expiry, false, false), 6.9237518513, 1e-9);
+    EXPECT_DOUBLE_EQ(s.GetForward(kSpotDate, true, false), kSpot);
+    EXPECT_DOUBLE_EQ(s.GetForwardPoint(delivery, true, false), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetCurveForwardPoint(delivery, true), 0.0);
+    EXPECT_NEAR(s.GetDomesticRate(delivery, true, false), 0.02, 1e-12);
+    EXPECT_NEAR(s.GetForeignRate(delivery, true, true), 0.045, 1e-12);
+    EXPECT_NEAR(s.GetATMVol(expiry), 0.10, 1e-12);
+    EXPECT_TRUE(s.GetParams(expiry).empty());
+    // Copies and clones share the engine and answer alike.
+    FXVolSurface copy(s);
+    const boost::shared_ptr<FXVolSurface> clone = s.Clone();
+    EXPECT_TRUE(copy.IsEngineForm() && clone->IsEngineForm());
+    EXPECT_EQ(copy.Adapter(), s.Adapter());
+    for (FXVolSurface* other : std::vector<FXVolSurface*>{&copy, clone.get()}) {
+        EXPECT_DOUBLE_EQ(other->GetVolatility(6.5432547202, expiry, 0.0),
+                         s.GetVolatility(6.5432547202, expiry, 0.0));
+        EXPECT_DOUBLE_EQ(other->GetForward(delivery, true, false), s.GetForward(delivery, true, false));
+        EXPECT_DOUBLE_EQ(other->GetATMVol(Date(4, 8, 2025)), s.GetATMVol(Date(4, 8, 2025)));
+    }
+}
+
+TEST(FXVolSurfaceEngine, SettersRebuildTheEngine) {
+    FXVolSurface s = engineSurface();
+    const FXVolSurface before(s);
+    const Date delivery(19, 1, 2026), expiry(15, 1, 2026);
+    s.SetDomesticRateCurve(flat(0.03));
+    EXPECT_NE(s.Adapter(), before.Adapter());
+    EXPECT_NEAR(s.GetForward(delivery, true, false), 7.10 * std::exp((0.03 - 0.045) * 367.0 / 365.0), 1e-9);
+    EXPECT_NEAR(before.GetForward(delivery, true, false), 6.9237518513, 1e-9); // the copy keeps its engine
+    XMatrix bumped = s.m_volatilities;
+    bumped.column(0) = {0.105, 0.11};
+    s.SetVolatilities(bumped);
+    EXPECT_NEAR(s.GetATMVol(expiry), 0.11, 1e-12);
+    // A failed rebuild leaves the surface as it was.
+    XMatrix broken = bumped;
+    broken.column(0) = {std::numeric_limits<double>::quiet_NaN(), 0.11};
+    const double atm = s.GetATMVol(expiry);
+    EXPECT_NE(thrownText([&] { s.SetVolatilities(broken); }), kez_test::nothingThrown);
+    EXPECT_DOUBLE_EQ(s.GetATMVol(expiry), atm);
+}
+
+TEST(FXVolSurfaceEngine, FailuresRaise) {
+    // Without 10-delta quotes the engine refuses; the surface is not built.
+    EXPECT_NE(thrownText([] { engineSurface({"ATM", "25C", "25P"}, {{0.10, 0.11}, {0.11, 0.12}, {0.12, 0.13}}); }),
+              kez_test::nothingThrown);
+    EXPECT_EQ(thrownText([] { engineSurface({"ATM", "25RR", "25BF", "15RR"}, kFour); }), "Unknown deltaString!");
+    EXPECT_NE(thrownText([] { engineSurface(kMarketLabels, kMarketQuotes, 0.0); }), kez_test::nothingThrown);
+    EXPECT_NE(thrownText([] { marketSurface(1, kMarketLabels, kMarketQuotes, kSpot, Date(), 21); }),
+              kez_test::nothingThrown);
+    EXPECT_EQ(thrownText([] { marketSurface(1, kMarketLabels, kMarketQuotes, kSpot, Date(14, 1, 2025), 15); }),
+              "Spot Date should be later than Reference Date!");
+    // Before the spot date the engine has no forward.
+    EXPECT_EQ(thrownText([] { engineSurface().GetForward(Date(16, 1, 2025), true, false); }),
+              "GetForward: time is less than zero");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FXVolSurfaceHostile, FarPillarsAndTargets) {
+    FXVolSurface s = marketSurface();
+    std::map<std::int32_t, double> weights;
+    std::vector<std::vector<double>> out;
+    const std::vector<std::vector<double>> vols{{0.1}, {0.2}};
+    const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+    // Weighted days over a span no calendar covers refuse instead of walking it; with every day
+    // weighing 1 no walk is needed.
+    EXPECT_NE(errorMessage([&] {
+                  s.InterpolateSmileByTime(kRef.SerialNumber(), {1, far}, vols, {1000}, 1.0, 0.5, 1.0, weights, out);
+              }),
+              kez_test::nothingThrown);
+    ASSERT_EQ(s.InterpolateSmileByTime(kRef.SerialNumber(), {-far, far}, vols, {1000}, 1.0, 1.0, 1.0, weights, out),
+              0);
+    EXPECT_TRUE(std::isfinite(out[0][0]));
+    // Target on the reference day between pillars around it: no time to spread the variance over.
+    EXPECT_NE(errorMessage([&] {
+                  s.InterpolateSmileByTime(kRef.SerialNumber(), {-10, 10}, vols, {0}, 1.0, 1.0, 1.0, weights, out);
+              }),
+              kez_test::nothingThrown);
+    // NaN quotes give NaN, not a number.
+    XMatrix nan = s.m_volatilities;
+    nan.column(2)[1] = std::numeric_limits<double>::quiet_NaN();
+    s.SetVolatilities(nan);
+    EXPECT_TRUE(std::isnan(s.GetATMVol(Date(4, 8, 2025))));
+    EXPECT_TRUE(std::isnan(s.GetATMVol(Date(15, 7, 2026))));
+}
+
+} // namespace
