@@ -31,6 +31,8 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/Frequency.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kezhooks {
 
@@ -325,6 +327,8 @@ std::vector<double> rootOf(const std::string& method, const std::string& kind, c
         throw std::invalid_argument("unknown method " + method);
     }
     return {root, static_cast<double>(f.calls)};
+}
+
 std::vector<std::vector<double>> fxSurfaceForwardsAndRates(
     const std::string& referenceDate, double spot, const std::string& pair, const std::vector<std::string>& pillarDates,
     const std::vector<double>& foreignRates, const std::vector<double>& domesticRates,
@@ -372,6 +376,41 @@ std::vector<double> daySplineValues(const std::vector<int>& days, const std::vec
     spline.m_rightDer = rightSlope;
     std::vector<double> out;
     for (int x : queryDays) out.push_back(spline.Interpolate(x));
+    return out;
+}
+
+std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double spot, double points, double foreignRate,
+                                     double domesticRate, const std::vector<double>& quotes, int deltaType,
+                                     bool premiumAdjusted, bool atmForward, int smileInterp,
+                                     const std::string& expiry, const std::vector<std::string>& labels,
+                                     const std::vector<double>& strikes) {
+    const kez::Date ref(referenceDate);
+    std::vector<kez::Date> dates;
+    for (int years : {1, 2, 5, 10, 30}) dates.push_back(ref.Advance(years, kez::Years));
+    const auto flatCurve = [&](double rate) {
+        return kez::YieldCurve(ref, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
+    };
+    std::vector<kez::Period> pointTenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y"}) pointTenors.emplace_back(t);
+    const kez::FXForwardPointsCurve curve(ref, pointTenors, std::vector<double>(pointTenors.size(), points), spot, 2,
+                                          kez::Calendar(), "USD/CNY", 10000.0);
+    if (quotes.size() != 10) throw std::invalid_argument("fxSurfaceLookups: ten quotes, five per pillar");
+    std::vector<std::vector<double>> columns(5, std::vector<double>(2));
+    for (std::size_t q = 0; q < 5; ++q) columns[q] = {quotes[q], quotes[5 + q]};
+    const kez::FXVolSurface surface(ref, spot, {kez::Period("3M"), kez::Period("1Y")},
+                                    {"ATM", "25RR", "25BF", "10RR", "10BF"}, kez::XMatrix(columns),
+                                    flatCurve(foreignRate), flatCurve(domesticRate), kez::Calendar(), 0, deltaType,
+                                    smileInterp, curve, premiumAdjusted, atmForward, kez::Date(), 1, "USD/CNY", 2);
+    const kez::Date e(expiry);
+    std::vector<double> out;
+    for (const std::string& label : labels) out.push_back(surface.GetStrike(label, e, 0.0));
+    for (double k : strikes) out.push_back(surface.GetVolatility(k, e, 0.0));
+    const kez::Date delivery = kez::Calendar().ValueDate(e, true, "");
+    out.push_back(kez::DayCounter(kez::DayCounter::Act365Fixed).YearFraction(ref, e));
+    out.push_back(kez::DayCounter(kez::DayCounter::Act365Fixed).YearFraction(surface.m_spotDate, delivery));
+    out.push_back(curve.FXForwardOutright(delivery, "MID"));
+    const std::map<std::string, double> smile = surface.SmileParametersAt(e);
+    for (const char* quote : {"ATM", "25RR", "25BF", "10RR", "10BF"}) out.push_back(smile.at(quote));
     return out;
 }
 

@@ -122,4 +122,16 @@ std::vector<double> fxSurfaceAtmVolatilities(const std::string& referenceDate, c
 std::vector<double> daySplineValues(const std::vector<int>& days, const std::vector<double>& values, int method,
                                     double leftSlope, double rightSlope, const std::vector<int>& queryDays);
 
+// A one-sided FX volatility surface (USD/CNY, reference date, pillars 3M and 1Y quoted as ATM,
+// 25RR, 25BF, 10RR, 10BF: quotes holds the five quotes of 3M then the five of 1Y) on a calendar
+// without centres, flat forward points (scale 10000) and flat continuous curves, calculated
+// target 1: [the strikes of the labels at the expiry..., the volatilities at the strikes...,
+// T (Act365F), Td, the working forward, the smile's quotes at the expiry: ATM, 25RR, 25BF, 10RR,
+// 10BF].
+std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double spot, double points, double foreignRate,
+                                     double domesticRate, const std::vector<double>& quotes, int deltaType,
+                                     bool premiumAdjusted, bool atmForward, int smileInterp,
+                                     const std::string& expiry, const std::vector<std::string>& labels,
+                                     const std::vector<double>& strikes);
+
 } // namespace kezhooks

@@ -92,6 +92,9 @@ FXVolSurface::Working FXVolSurface::working(const Date& expiry, double forward) 
     // Strike grids need no ATM volatility unless their smile has no points.
     w.atmVol = m_strikeSurface ? std::numeric_limits<double>::quiet_NaN() : GetATMVol(w.expiry);
     w.forwardGiven = !noForward(forward);
+    if (w.forwardGiven && !(forward > 0.0 && std::isfinite(forward)))
+        KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "the forward ", number(forward), " given for ",
+                    expiry.ToISOString(), " is not a positive number");
     const bool pointsQuoted = !m_fxForwardPointsCurve->m_variables.empty();
     if (w.forwardGiven) w.F = forward;
     else if (pointsQuoted) w.F = m_fxForwardPointsCurve->FXForwardOutright(w.delivery, kMid);

@@ -92,6 +92,18 @@ TEST(FXVolLookup, SmileModels) {
     // A NaN strike gives NaN, a NaN forward is the surface's own.
     EXPECT_TRUE(std::isnan(s.GetVolatility(kNaN, kOneYear, 0.0)));
     EXPECT_EQ(s.GetVolatility(6.80, kOneYear, kNaN), first);
+    for (double bad : {-6.92, std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(errorMessage([&] { s.GetVolatility(6.80, kOneYear, bad); }).rfind("the forward ", 0), 0u) << bad;
+    // A forward given is a smile of its own, kept beside the surface's.
+    EXPECT_NE(s.GetVolatility(6.80, kOneYear, 6.95), first);
+    EXPECT_EQ(s.SmileCache().size(), 2u);
+    // Quotes that are not numbers give NaN, and no smile is kept.
+    FXVolSurface holes = surface(0);
+    XMatrix q = holes.m_volatilities;
+    q.column(1) = {kNaN, kNaN};
+    holes.SetVolatilities(q);
+    EXPECT_TRUE(std::isnan(holes.GetVolatility(6.80, kOneYear, 0.0)));
+    EXPECT_EQ(holes.SmileCache().size(), 0u);
     EXPECT_EQ(errorMessage([] { surface(3).GetVolatility(7.0, kOneYear, 0.0); }), "No support for VannaVolga!");
     EXPECT_EQ(errorMessage([] { surface(-1).GetVolatility(7.0, kOneYear, 0.0); }), "Wrong type smile interpolation!");
 }
