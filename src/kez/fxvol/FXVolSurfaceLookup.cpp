@@ -29,6 +29,7 @@
 #include "kez/math/BSVanilla.hpp"
 #include "kez/math/Bisection.hpp"
 #include "kez/math/ModifiedSecant.hpp"
+#include "kez/math/NormalDistribution.hpp"
 #include "kez/time/Frequency.hpp"
 
 namespace kez {
@@ -67,7 +68,15 @@ std::int32_t tenorColumn(const std::vector<Period>& tenors, const Period& tenor)
     return -1;
 }
 
+// Linear in time with the end segments continued. Beyond the ends it is the interpolator's linear
+// extrapolation written out (the same expression), so that a date past the pillars builds none.
 double linearInTime(const std::vector<double>& times, const std::vector<double>& values, double T) {
+    const std::size_t n = times.size();
+    if (n >= 2 && values.size() == n && times.front() < times.back()) {
+        if (T < times[0]) return (values[1] - values[0]) / (times[1] - times[0]) * (T - times[0]) + values[0];
+        if (T > times[n - 1])
+            return (values[n - 2] - values[n - 1]) / (times[n - 2] - times[n - 1]) * (T - times[n - 1]) + values[n - 1];
+    }
     const Interpolation<double, double, double> line(times, values, INTERP_LINEAR, EXTRAP_LINEAR);
     return line.Interpolate(T);
 }
@@ -357,17 +366,30 @@ double FXVolSurface::GetVolatility(double strike, const Date& expiry, double for
 
 // ---- strikes -------------------------------------------------------------------------------------
 
-// The delta of a strike under one smile; the state of one search.
+// The delta of a strike under one smile (BSVanilla::DeltaForStrike with its constant factors
+// worked out once); the state of one search.
 struct FXVolSurface::StrikeSearch {
+    StrikeSearch(const FXSmile& s, double spot, bool premiumAdjusted, std::int32_t phi)
+        : smile(&s), F(s.working.F), sqrtT(std::sqrt(s.working.T)), w(phi == 0 ? 1.0 : -1.0),
+          premiumAdjusted(premiumAdjusted), spotDelta(s.working.deltaType == 0) {
+        const FXSmileWorking& x = s.working;
+        // Plain spot deltas carry the foreign discount, premium-adjusted ones the domestic one over the spot.
+        factor = premiumAdjusted ? (spotDelta ? std::exp(-x.rD * x.Td) * w / spot : w / F)
+                                 : (spotDelta ? std::exp(-x.rF * x.Td) * w : w);
+        discount = premiumAdjusted ? (spotDelta ? std::exp(-x.rD * x.Td) : 1.0) : 1.0;
+        this->spot = spot;
+    }
     const FXSmile* smile;
-    double spot;
-    bool premiumAdjusted;
-    std::int32_t phi;
+    double F, sqrtT, w;
+    bool premiumAdjusted, spotDelta;
+    double factor = 0.0, discount = 1.0, spot = 0.0;
     double value(double K) const {
-        const FXSmileWorking& w = smile->working;
         const double vol = evaluateSmile(*smile, K);
-        return BSVanilla::DeltaForStrike(phi, K, vol, w.T, w.Td, w.rF, w.rD, spot, w.F, w.deltaType == 0 ? 0 : 1,
-                                         premiumAdjusted);
+        const double s = vol * sqrtT;
+        const double d1 = (std::log(F / K) + s * s / 2.0) / s;
+        if (!premiumAdjusted) return spotDelta ? factor * normalCdf(w * d1) : w * normalCdf(w * d1);
+        const double d2 = d1 - s;
+        return spotDelta ? discount * w * (K / spot) * normalCdf(w * d2) : w * (K / F) * normalCdf(w * d2);
     }
 };
 
@@ -384,7 +406,7 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     const double s = phi == 1 ? -1.0 : 1.0;
     const double width = std::sqrt(M) * s * 4.0 * w.atmVol;
     const double a = (1.0 + width) * Katm, b = (1.0 - width) * Katm;
-    const StrikeSearch search{&smile, m_spot, m_premiumAdjusted, phi};
+    const StrikeSearch search(smile, m_spot, m_premiumAdjusted, phi);
     // A strike whose delta misses the label's by more than this is no answer.
     constexpr double kDeltaTolerance = 1e-6;
     double K;
