@@ -7,7 +7,6 @@
 // strike search all use it, so a label's strike is its node of the smile.
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -530,11 +529,12 @@ std::pair<std::string, double> FXVolSurface::parseQuoteNotation(const std::strin
     const bool numberFirst = match[1].matched;
     const std::string digits = numberFirst ? match[1].str() : match[4].str();
     const std::string type = numberFirst ? match[2].str() : match[3].str();
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(digits.c_str(), &end);
-    if (errno == ERANGE && std::isinf(number)) throw std::out_of_range("stod argument out of range");
-    return {type, number};
+    try {
+        return {type, std::stod(digits)};
+    } catch (const std::out_of_range&) {
+        // Too large or too small for a double; the pattern admits nothing else that stod refuses.
+        throw std::out_of_range("stod argument out of range");
+    }
 }
 
 double FXVolSurface::GetVolatility(const std::string& label, const Date& expiry, double forward) const {

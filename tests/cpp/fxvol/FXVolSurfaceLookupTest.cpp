@@ -121,6 +121,8 @@ TEST(FXVolLookup, QuoteLabels) {
     EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("-25RR"), kOneYear, 0.0); }), "Delta string wrong format!");
     EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("1" + std::string(400, '0') + "RR"); }),
               "stod argument out of range");
+    EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("BF 0." + std::string(400, '0') + "1"); }),
+              "stod argument out of range");
     const auto parsed = FXVolSurface::parseQuoteNotation("0.25RR");
     EXPECT_EQ(parsed.first, "RR");
     EXPECT_EQ(parsed.second, 0.25);
