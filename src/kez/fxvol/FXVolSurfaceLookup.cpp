@@ -163,8 +163,12 @@ std::map<std::string, double> FXVolSurface::smileQuotesAtExpiry(const Date& expi
 }
 
 std::map<std::string, double> FXVolSurface::SmileParametersAt(const Date& expiry) const {
-    if (m_adapter) KEZ_FAIL("SmileParametersAt: an engine-form surface keeps its smile in the engine");
-    return smileQuotesAtExpiry(expiry);
+    if (!m_adapter) return smileQuotesAtExpiry(expiry);
+    // The engine keeps the smile: its ATM volatility and the risk reversals and butterflies read
+    // back from it at the labels' strikes.
+    std::map<std::string, double> quotes{{"ATM", m_adapter->ATMVol(expiry)}};
+    for (const char* name : {"25RR", "25BF", "10RR", "10BF"}) quotes[name] = GetVolatility(std::string(name), expiry, 0.0);
+    return quotes;
 }
 
 std::vector<double> FXVolSurface::applyQuoteOverrides(std::vector<double> rowVols,

@@ -250,6 +250,10 @@ TEST(FXVolLookup, EngineForm) {
     EXPECT_LT(put, F);
     EXPECT_GT(call, F);
     EXPECT_NEAR(s.GetVolatility(std::string("10P"), kOneYear, 0.0), 0.1005, 2e-3);
+    // Read back at the 3M pillar: the engine's ATM 9.5% and its smile's quotes.
+    const auto read = s.SmileParametersAt(Date(15, 4, 2025));
+    EXPECT_NEAR(read.at("ATM"), 0.095, 1e-12);
+    EXPECT_EQ(read.size(), 5u);
     // The engine's solver answers 70.88 for the 25-delta call here: a strike without the label's
     // delta is refused rather than returned.
     const std::string refused = errorMessage([&] { s.GetStrike("25C", kOneYear, 0.0); });
