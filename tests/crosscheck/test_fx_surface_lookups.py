@@ -71,10 +71,9 @@ def test_nodes_and_smile(rng):
             peer = ql.BlackDeltaCalculator(option, qtype, spot, ddisc, fdisc, vol * math.sqrt(T)).strikeFromDelta(
                 DELTAS[label])
             nodes.append((peer, vol))
-            # The bisection stops within 1e-8 of the strike; where its bracket about the ATM strike
-            # reaches below zero (high volatility, long expiry, 10-delta puts) the secant fallback
-            # answers to its relative accuracy of 1e-8.
-            m.abs(dict(case, label=label), "strike", K, peer, 5e-8 + 2e-8 * peer)
+            # The bisection stops within 1e-8 of the strike; QuantLib's inverse normal (Acklam's,
+            # without refinement) is good to about 1e-9 relative, which shows on large strikes.
+            m.abs(dict(case, label=label), "strike", K, peer, 1e-8 + 1e-9 * peer)
         nodes.sort()
         spline = ql.CubicNaturalSpline([k for k, _ in nodes], [v for _, v in nodes])
         inside = [nodes[0][0] + (nodes[-1][0] - nodes[0][0]) * rng.random() for _ in range(4)]

@@ -408,7 +408,12 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     const double Katm = atmStrike(w, M);
     const double s = phi == 1 ? -1.0 : 1.0;
     const double width = std::sqrt(M) * s * 4.0 * w.atmVol;
-    const double a = (1.0 + width) * Katm, b = (1.0 - width) * Katm;
+    double a = (1.0 + width) * Katm, b = (1.0 - width) * Katm;
+    // Four standard deviations below the ATM strike reach below zero once sigma sqrt(M) passes 1/4
+    // (long expiries, high volatilities), where no delta exists and the bisection could never start:
+    // that end moves to Katm exp(-4 sigma sqrt(M)), which still lies below every delta strike there.
+    if (!(a > 0.0)) a = Katm * std::exp(-std::fabs(width));
+    if (!(b > 0.0)) b = Katm * std::exp(-std::fabs(width));
     const StrikeSearch search(smile, m_spot, m_premiumAdjusted, phi);
     // A strike whose delta misses the label's by more than this is no answer.
     constexpr double kDeltaTolerance = 1e-6;

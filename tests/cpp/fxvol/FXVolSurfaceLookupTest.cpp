@@ -176,6 +176,23 @@ TEST(FXVolLookup, BetweenPillarsAndOtherTargets) {
     EXPECT_NEAR(t.GetVolatility(K, kOneYear, 0.0), 0.095, 1e-9);
 }
 
+// Ten years out the bracket of four standard deviations about the ATM strike reaches below zero
+// for puts; the search still finds the node (the strike whose delta at its own volatility is the
+// label's: spot delta e^(-rF Td) N(-d1) = 0.10 by hand from the smile's row volatility).
+TEST(FXVolLookup, LongExpiriesKeepTheirBracketAboveZero) {
+    const FXVolSurface s = surface(0);
+    const Date far(15, 1, 2032);
+    const auto quotes = s.SmileParametersAt(far);
+    const double vol = quotes.at("ATM") + quotes.at("10BF") - quotes.at("10RR") / 2;
+    ASSERT_GT(4 * quotes.at("ATM") * std::sqrt(7.0), 1.0);
+    const double K = s.GetStrike("10P", far, 0.0);
+    const double T = (far.SerialNumber() - kRef.SerialNumber()) / 365.0;
+    const double Td = (Date(19, 1, 2032).SerialNumber() - Date(17, 1, 2025).SerialNumber()) / 365.0;
+    const double F = s.GetForward(Date(19, 1, 2032), true, true);
+    const double d1 = (std::log(F / K) + 0.5 * vol * vol * T) / (vol * std::sqrt(T));
+    EXPECT_NEAR(std::exp(-0.045 * Td) * 0.5 * std::erfc(d1 / std::sqrt(2.0)), 0.10, 1e-9);
+}
+
 TEST(FXVolLookup, SabrAndSviSmiles) {
     const FXVolSurface sabr = surface(4);
     const double v = sabr.GetVolatility(7.0, kOneYear, 0.0);
