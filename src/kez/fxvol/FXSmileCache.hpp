@@ -80,8 +80,8 @@ public:
     // The smile built for the expiry without a forward from the caller, or null.
     std::shared_ptr<const FXSmile> ownSmile(std::int32_t expirySerial) const {
         std::shared_lock<std::shared_mutex> lock(m_mutex);
-        for (auto it = m_smiles.lower_bound(Key(expirySerial, 0)); it != m_smiles.end() && it->first.first == expirySerial;
-             ++it)
+        const auto end = m_smiles.end();
+        for (auto it = m_smiles.lower_bound(Key(expirySerial, 0)); it != end && it->first.first == expirySerial; ++it)
             if (it->second.ownForward) return it->second.smile;
         return nullptr;
     }

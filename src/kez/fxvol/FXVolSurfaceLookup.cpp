@@ -63,7 +63,8 @@ std::int32_t rowOf(const std::vector<std::string>& texts, const std::string& lab
 
 std::int32_t tenorColumn(const std::vector<Period>& tenors, const Period& tenor) {
     for (std::size_t i = 0; i < tenors.size(); ++i)
-        if (tenors[i].length() == tenor.length() && tenors[i].units() == tenor.units()) return static_cast<std::int32_t>(i);
+        if (tenors[i].length() == tenor.length() && tenors[i].units() == tenor.units())
+            return static_cast<std::int32_t>(i);
     return -1;
 }
 
@@ -74,7 +75,8 @@ double linearInTime(const std::vector<double>& times, const std::vector<double>&
     if (n >= 2 && values.size() == n && times.front() < times.back()) {
         if (T < times[0]) return (values[1] - values[0]) / (times[1] - times[0]) * (T - times[0]) + values[0];
         if (T > times[n - 1])
-            return (values[n - 2] - values[n - 1]) / (times[n - 2] - times[n - 1]) * (T - times[n - 1]) + values[n - 1];
+            return (values[n - 2] - values[n - 1]) / (times[n - 2] - times[n - 1]) * (T - times[n - 1]) +
+                   values[n - 1];
     }
     const Interpolation<double, double, double> line(times, values, INTERP_LINEAR, EXTRAP_LINEAR);
     return line.Interpolate(T);
@@ -83,7 +85,6 @@ double linearInTime(const std::vector<double>& times, const std::vector<double>&
 } // namespace
 
 // ---- the working quantities of one expiry ------------------------------------------------------
-
 
 FXVolSurface::Working FXVolSurface::working(const Date& expiry, double forward) const {
     Working w;
@@ -129,7 +130,8 @@ std::vector<double> FXVolSurface::rowVolsAt(const Date& expiry, double T) const 
     for (const Date& d : m_expiryDates) times.push_back(m_dayCounter.YearFraction(m_referenceDate, d));
     std::vector<double> vols;
     vols.reserve(m_volatilities.cols());
-    for (std::size_t r = 0; r < m_volatilities.cols(); ++r) vols.push_back(linearInTime(times, m_volatilities.column(r), T));
+    for (std::size_t r = 0; r < m_volatilities.cols(); ++r)
+        vols.push_back(linearInTime(times, m_volatilities.column(r), T));
     return vols;
 }
 
@@ -167,7 +169,8 @@ std::map<std::string, double> FXVolSurface::SmileParametersAt(const Date& expiry
     // The engine keeps the smile: its ATM volatility and the risk reversals and butterflies read
     // back from it at the labels' strikes.
     std::map<std::string, double> quotes{{"ATM", m_adapter->ATMVol(expiry)}};
-    for (const char* name : {"25RR", "25BF", "10RR", "10BF"}) quotes[name] = GetVolatility(std::string(name), expiry, 0.0);
+    for (const char* name : {"25RR", "25BF", "10RR", "10BF"})
+        quotes[name] = GetVolatility(std::string(name), expiry, 0.0);
     return quotes;
 }
 
@@ -216,7 +219,8 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
 
     std::vector<double> strikes, vols;
     if (m_strikeSurface) {
-        for (std::size_t r = 0; r < m_strikes.cols(); ++r) strikes.push_back(linearInTime(m_expiryTimes, m_strikes.column(r), w.T));
+        for (std::size_t r = 0; r < m_strikes.cols(); ++r)
+            strikes.push_back(linearInTime(m_expiryTimes, m_strikes.column(r), w.T));
         vols = rowVols;
     } else {
         const double atmVol = w.atmVol;
@@ -250,7 +254,8 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
             };
             add(-0.0001, putVol, 1);
             if (!has(-0.01)) add(-0.01, putVol, 1);
-            for (std::size_t i = 0; i < m_deltas.size() && i < rowVols.size(); ++i) add(m_deltas[i], rowVols[i], m_phi[i]);
+            for (std::size_t i = 0; i < m_deltas.size() && i < rowVols.size(); ++i)
+                add(m_deltas[i], rowVols[i], m_phi[i]);
             if (!has(0.01)) add(0.01, callVol, 0);
             if (!has(0.0001)) add(0.0001, callVol, 0);
         }
@@ -325,7 +330,8 @@ double FXVolSurface::evaluateSmile(const FXSmile& smile, double strike) {
         return floored(SABRFormula(strike, p[5], p[4], p[0], p[1], p[2], p[3]));
     case 8:
         if (p.size() < 6) throw std::runtime_error("Invalid params size in SABR interpolation.");
-        return floored(SABRFormula(strike, p[5], p[4], p[0], p[1], p[2], p[3]) - smile.interpolator.Interpolate(strike));
+        return floored(SABRFormula(strike, p[5], p[4], p[0], p[1], p[2], p[3]) -
+                       smile.interpolator.Interpolate(strike));
     default: KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "Wrong type smile interpolation!");
     }
 }
@@ -398,7 +404,8 @@ struct FXVolSurface::StrikeSearch {
 
 double FXVolSurface::atmStrike(const Working& w, double M) const {
     if (w.atmType == 2) return w.F;
-    if (w.deltaType != 0 && w.deltaType != 1) KEZ_FAIL_IN("kez::FXVolSurface::GetStrike", "unknown pa/deltatype/atmtype!");
+    if (w.deltaType != 0 && w.deltaType != 1)
+        KEZ_FAIL_IN("kez::FXVolSurface::GetStrike", "unknown pa/deltatype/atmtype!");
     return w.F * std::exp((m_premiumAdjusted ? -0.5 : 0.5) * w.atmVol * w.atmVol * M);
 }
 

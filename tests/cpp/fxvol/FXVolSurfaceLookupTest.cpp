@@ -118,7 +118,8 @@ TEST(FXVolLookup, QuoteLabels) {
     EXPECT_NEAR(s.GetVolatility(std::string("10C"), kOneYear, 0.0), 0.1355, 1e-7);
     EXPECT_NEAR(s.GetVolatility(std::string("ATM"), kOneYear, 0.0), 0.10, 1e-7);
     EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("RR"), kOneYear, 0.0); }), "not valid RR/BF/SS delta!");
-    EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("-25RR"), kOneYear, 0.0); }), "Delta string wrong format!");
+    EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("-25RR"), kOneYear, 0.0); }),
+              "Delta string wrong format!");
     EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("1" + std::string(400, '0') + "RR"); }),
               "stod argument out of range");
     EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("BF 0." + std::string(400, '0') + "1"); }),
