@@ -537,10 +537,34 @@ std::int32_t FXVolSurface::findClosestDeltaType(const Date& expiry) const {
 
 std::string FXVolSurface::ExpiryKey(const Date& expiry) { return expiry.Format("YYYY/MM/DD"); }
 
-bool FXVolSurface::HasSmileParams(const std::string& key) const { return m_smileParams.count(key) > 0; }
+namespace {
+
+// The smile the lookups keep for an expiry key ("YYYY/MM/DD") without a forward from the caller;
+// null for a key that names no date.
+std::shared_ptr<const FXSmile> keptSmile(const FXSmileCache& cache, const std::string& key) {
+    std::int32_t serial = 0;
+    try {
+        serial = Date(key).SerialNumber();
+    } catch (const char*) {
+        return nullptr; // no date, so no smile kept under it
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return cache.ownSmile(serial);
+}
+
+} // namespace
+
+bool FXVolSurface::HasSmileParams(const std::string& key) const {
+    if (m_smileParams.count(key) > 0) return true;
+    const auto smile = keptSmile(m_lookupCache, key);
+    return smile && !smile->params.empty();
+}
 
 bool FXVolSurface::HasSmileInterpolation(const std::string& key) const {
-    return m_smileInterpolators.count(key) > 0;
+    if (m_smileInterpolators.count(key) > 0) return true;
+    const auto smile = keptSmile(m_lookupCache, key);
+    return smile && smile->hasInterpolator;
 }
 
 double FXVolSurface::CachedStrike(const std::string& deltaString, const Date& expiry) const {

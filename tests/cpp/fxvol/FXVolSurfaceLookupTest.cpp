@@ -207,6 +207,10 @@ TEST(FXVolLookup, SabrAndSviSmiles) {
         EXPECT_NEAR(sabr.GetVolatility(sabr.GetStrike(label, kOneYear, 0.0), kOneYear, 0.0),
                     surface(0).GetVolatility(std::string(label), kOneYear, 0.0), 0.01)
             << label;
+    EXPECT_TRUE(sabr.HasSmileParams("2026/01/15"));
+    EXPECT_FALSE(sabr.HasSmileInterpolation("2026/01/15"));
+    EXPECT_FALSE(sabr.HasSmileParams("2026/01/16"));
+    EXPECT_FALSE(sabr.HasSmileParams("not a date"));
     const FXVolSurface svi = surface(1);
     EXPECT_EQ(svi.GetParams(kOneYear).size(), 0u);
     EXPECT_GT(svi.GetVolatility(7.0, kOneYear, 0.0), 0.0);
