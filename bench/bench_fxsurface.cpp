@@ -158,3 +158,17 @@ void BM_FXVolSurfaceEngineForm(benchmark::State& state) {
 BENCHMARK(BM_FXVolSurfaceEngineForm);
 
 } // namespace
+
+namespace {
+
+// The calendar's part of a quote-form construction: expiry and delivery dates of the 8 tenors.
+void BM_FXVolSurfaceTenorDates(benchmark::State& state) {
+    const Inputs in;
+    const Date spot = in.calendar.ValueDate(kRef, true, "");
+    for (auto _ : state)
+        for (const Period& tenor : in.tenors)
+            benchmark::DoNotOptimize(in.calendar.FXODeliveryExpiryDates(kRef, tenor, spot, ""));
+}
+BENCHMARK(BM_FXVolSurfaceTenorDates);
+
+} // namespace

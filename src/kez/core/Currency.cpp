@@ -3,6 +3,7 @@
 #include "kez/core/MUtilsText.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kez {
@@ -109,6 +110,13 @@ constexpr Currency::Code kBasis365[] = {
     C::KWD, C::KZT, C::LKR, C::MYR, C::NCN, C::NIN, C::NKR, C::NMY, C::NTH, C::NTW, C::NZD, C::OMR, C::PGK,
     C::PKR, C::PLN, C::SBD, C::SGD, C::THB, C::TOP, C::TWD, C::UAH, C::WST, C::ZAR, C::XXB, C::XXT};
 
+// The same list by code, so that the parity formulas of every forward read it in one step.
+constexpr std::array<bool, Currency::OTHER + 1> kIsBasis365 = [] {
+    std::array<bool, Currency::OTHER + 1> table{};
+    for (Currency::Code c : kBasis365) table[static_cast<std::size_t>(c)] = true;
+    return table;
+}();
+
 } // namespace
 
 const IsoCurrency* findIsoCurrency(const std::string& text) {
@@ -164,9 +172,7 @@ std::string Currency::ToString() const {
 
 std::int32_t Currency::BasisListIndex() const {
     if (code < 0 || code > OTHER) throw "Error: Ccy String does not exist in BasisList";
-    for (Code c : kBasis365)
-        if (c == code) return 365;
-    return 360;
+    return kIsBasis365[static_cast<std::size_t>(code)] ? 365 : 360;
 }
 
 bool operator==(const Currency& a, const Currency& b) {

@@ -64,10 +64,27 @@ bool contains(const std::vector<std::string>& texts, const char* text) {
     return false;
 }
 
-// Raises the plain duplicate text when two quote texts coincide.
+// Whether two texts are equal once trimmed of " \t\r\n" and upper-cased, as
+// MUtilsText::checkNoDuplicates compares them (without its copies: a quote table has few texts).
+bool sameText(const std::string& a, const std::string& b) {
+    const auto range = [](const std::string& t) {
+        const std::size_t from = t.find_first_not_of(" \t\r\n");
+        if (from == std::string::npos) return std::make_pair(t.size(), t.size());
+        return std::make_pair(from, t.find_last_not_of(" \t\r\n") + 1);
+    };
+    const auto ra = range(a), rb = range(b);
+    if (ra.second - ra.first != rb.second - rb.first) return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < ra.second - ra.first; ++i)
+        if (upper(a[ra.first + i]) != upper(b[rb.first + i])) return false;
+    return true;
+}
+
+// Raises the plain duplicate text of MUtilsText::checkNoDuplicates when two quote texts coincide.
 void checkDuplicates(const std::vector<std::string>& texts) {
-    std::vector<std::string> copy(texts);
-    MUtilsText::checkNoDuplicates(copy);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            if (sameText(texts[i], texts[j])) throw "Error: Duplicate strings exist in the vector.";
 }
 
 // The quote texts in call/put notation with their rows (one vector per text over the pillars),
@@ -99,8 +116,14 @@ void normaliseQuotes(const std::vector<std::string>& texts, const XMatrix& quote
         if (!(present[static_cast<std::size_t>(level.rr)] && present[static_cast<std::size_t>(level.bf)])) continue;
         const std::vector<double>& rr = slots[static_cast<std::size_t>(level.rr)];
         const std::vector<double>& bf = slots[static_cast<std::size_t>(level.bf)];
-        puts.emplace_back(level.put, (atm + bf) - 0.5 * rr);
-        calls.emplace_back(level.call, (atm + bf) + 0.5 * rr);
+        // (ATM + BF) -/+ 0.5 RR element by element; the rows of one quote table have one length.
+        std::vector<double> put(atm.size()), call(atm.size());
+        for (std::size_t k = 0; k < atm.size(); ++k) {
+            put[k] = (atm[k] + bf[k]) - 0.5 * rr[k];
+            call[k] = (atm[k] + bf[k]) + 0.5 * rr[k];
+        }
+        puts.emplace_back(level.put, std::move(put));
+        calls.emplace_back(level.call, std::move(call));
     }
     for (auto& p : puts) {
         outTexts.push_back(p.first);
@@ -205,6 +228,10 @@ void FXVolSurface::tenorDates() {
     m_deliveryDates.clear();
     m_expiryTimes.clear();
     m_deliveryTimes.clear();
+    m_expiryDates.reserve(m_tenors.size());
+    m_deliveryDates.reserve(m_tenors.size());
+    m_expiryTimes.reserve(m_tenors.size());
+    m_deliveryTimes.reserve(m_tenors.size());
     for (const Period& tenor : m_tenors) {
         const std::pair<Date, Date> dates = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, m_spotDate, "");
         m_deliveryDates.push_back(dates.first);

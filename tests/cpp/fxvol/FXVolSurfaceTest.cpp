@@ -188,8 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(FXVolSurfaceQuotes, DuplicateIsABareText) {
-    EXPECT_EQ(bareText([] { marketSurface(1, {"ATM", "ATM", "25C"}, kThree); }),
-              "Error: Duplicate strings exist in the vector.");
+    // Texts compare as the library's duplicate check reads them: trimmed and upper-cased.
+    for (const std::vector<std::string>& labels : std::vector<std::vector<std::string>>{
+             {"ATM", "ATM", "25C"}, {"25c", "ATM", "25C"}, {"ATM", " 25P\t", "25p"}})
+        EXPECT_EQ(bareText([&] { marketSurface(1, labels, kThree); }), "Error: Duplicate strings exist in the vector.");
+    EXPECT_EQ(bareText([] { marketSurface(1, {"ATM", "25P", "25PP"}, kThree); }), kez_test::nothingThrown);
 }
 
 TEST(FXVolSurfaceQuotes, PerPillarAndWingRatioForms) {
