@@ -165,6 +165,14 @@ TEST(FXVolLookup, WingRatios) {
     EXPECT_TRUE(s.m_putWingRatios.empty()); // a query fills no member
 }
 
+TEST(FXVolLookup, DeltaNeutralStraddleNeedsAKnownDeltaType) {
+    const XMatrix rows(std::vector<std::vector<double>>{
+        {0.095, 0.1005}, {0.0915, 0.095}, {0.095, 0.10}, {0.1065, 0.115}, {0.123, 0.1355}});
+    const FXVolSurface s(kRef, kSpot, {Period("3M"), Period("1Y")}, {"10P", "25P", "ATM", "25C", "10C"}, rows, {2, 2},
+                         {1, 1}, flat(0.045), flat(0.02), Calendar(), 0, 0, points(), false, Date(), 1, "USD/CNY");
+    EXPECT_EQ(errorMessage([&] { s.GetStrike("ATM", kOneYear, 0.0); }), "unknown pa/deltatype/atmtype!");
+}
+
 TEST(FXVolLookup, BetweenPillarsAndOtherTargets) {
     const Date august(4, 8, 2025);
     const FXVolSurface s = surface(0);
