@@ -593,6 +593,17 @@ int main() {
                             surface.m_volatilities.column(i)[1]);
             for (const kez::Date& d : {kez::Date(14, 2, 2025), kez::Date(4, 8, 2025), kez::Date(15, 7, 2026)})
                 std::printf("  ATM vol %s: %.6f\n", d.ToISOString().c_str(), surface.GetATMVol(d));
+            // The smile at the 1Y expiry: the strikes of the labels and volatilities across strikes.
+            const kez::Date expiry = surface.m_expiryDates.back();
+            std::printf("  smile %s (cubic spline in strike):\n", expiry.ToISOString().c_str());
+            for (const char* label : {"10P", "25P", "ATM", "25C", "10C"}) {
+                const double strike = surface.GetStrike(label, expiry, 0.0);
+                std::printf("    %-4s strike %.6f vol %.6f\n", label, strike, surface.GetVolatility(strike, expiry, 0.0));
+            }
+            for (double strike : {6.0, 6.5, 7.0, 7.5, 8.0, 8.5})
+                std::printf("    strike %.2f vol %.6f\n", strike, surface.GetVolatility(strike, expiry, 0.0));
+            std::printf("    25RR %.6f, 25BF %.6f\n", surface.GetVolatility(std::string("25RR"), expiry, 0.0),
+                        surface.GetVolatility(std::string("25BF"), expiry, 0.0));
         }
         // Smile code 15: the smile engine (strike natural spline) behind the quote adapter.
         kez::FXVolSurface engine(ref, 7.10, tenors, labels, quotes, usd, cny, kez::Calendar(), 0, 0, 15, points, false,

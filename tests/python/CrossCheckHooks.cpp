@@ -1,5 +1,8 @@
 #include "CrossCheckHooks.hpp"
 
+#include <cmath>
+#include <stdexcept>
+
 #include <boost/make_shared.hpp>
 
 #include "CurveHandles.hpp"
@@ -10,10 +13,13 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/SmileFit.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/math/Interpolation.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/math/Bisection.hpp"
+#include "kez/math/ModifiedSecant.hpp"
 #include "kez/overnight/OvernightIndexSwap.hpp"
 #include "kez/overnight/OvernightRateCurve.hpp"
 #include "kez/overnight/OvernightRateLinkedLeg.hpp"
@@ -26,6 +32,8 @@
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/vol/HestonModel.hpp"
+#include "kez/time/Frequency.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kezhooks {
 
@@ -264,6 +272,73 @@ std::vector<double> hestonPrices(const std::vector<double>& parameters, const st
                                           assetClass, optionTypes, settings);
 }
 
+std::vector<double> smileVolatilities(const std::string& kind, const std::vector<double>& strikes, double forward,
+                                      double T, const std::vector<double>& p) {
+    std::vector<double> vols;
+    for (double k : strikes) {
+        if (kind == "SABR") vols.push_back(kez::SABRFormula(k, forward, T, p.at(0), p.at(1), p.at(2), p.at(3)));
+        else if (kind == "SVI") vols.push_back(kez::SVIFormula(k, forward, T, p.at(0), p.at(1), p.at(2), p.at(3), p.at(4)));
+        else throw std::invalid_argument("unknown smile kind " + kind);
+    }
+    return vols;
+}
+
+std::vector<double> smileFit(const std::string& kind, double T, double forward, const std::vector<double>& strikes,
+                             const std::vector<double>& vols, const std::vector<double>& guess) {
+    if (kind == "SABR") return kez::SABRFit(T, forward, strikes, vols, guess);
+    if (kind == "SVI") return kez::SVIFit(T, forward, strikes, vols, guess);
+    throw std::invalid_argument("unknown smile kind " + kind);
+}
+
+namespace {
+
+struct RootFunction {
+    std::string kind;
+    std::vector<double> c;
+    int calls = 0;
+    double value(double x) {
+        ++calls;
+        if (kind == "polynomial") {
+            double y = 0.0;
+            for (std::size_t i = c.size(); i-- > 0;) y = y * x + c[i];
+            return y;
+        }
+        const double F = c.at(0), sigma = c.at(1), T = c.at(2), phi = c.at(3);
+        const double s = sigma * std::sqrt(T);
+        const double d1 = (std::log(F / x) + 0.5 * s * s) / s;
+        return phi * 0.5 * std::erfc(-phi * d1 / std::sqrt(2.0));
+    }
+};
+
+} // namespace
+
+std::vector<double> rootOf(const std::string& method, const std::string& kind, const std::vector<double>& c,
+                           double target, double lower, double upper, double accuracy, int maxIterations) {
+    if (kind != "polynomial" && kind != "delta") throw std::invalid_argument("unknown function kind " + kind);
+    RootFunction f{kind, c};
+    double root;
+    if (method == "bisection") {
+        kez::Bisection<RootFunction> b(&f, &RootFunction::value);
+        b.m_lowerBound = lower;
+        b.m_upperBound = upper;
+        b.m_domainSet = true;
+        b.m_accuracy = accuracy;
+        b.m_maxIterations = maxIterations;
+        root = b.Solve(target);
+    } else if (method == "secant") {
+        kez::ModifiedSecant<RootFunction> s(&f, &RootFunction::value);
+        s.m_lowerBound = lower;
+        s.m_domainSet = true;
+        s.m_accuracy = accuracy;
+        s.m_maxIterations = maxIterations;
+        s.m_relativeStep = 0.01;
+        root = s.Solve(target);
+    } else {
+        throw std::invalid_argument("unknown method " + method);
+    }
+    return {root, static_cast<double>(f.calls)};
+}
+
 std::vector<std::vector<double>> fxSurfaceForwardsAndRates(
     const std::string& referenceDate, double spot, const std::string& pair, const std::vector<std::string>& pillarDates,
     const std::vector<double>& foreignRates, const std::vector<double>& domesticRates,
@@ -311,6 +386,41 @@ std::vector<double> daySplineValues(const std::vector<int>& days, const std::vec
     spline.m_rightDer = rightSlope;
     std::vector<double> out;
     for (int x : queryDays) out.push_back(spline.Interpolate(x));
+    return out;
+}
+
+std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double spot, double points, double foreignRate,
+                                     double domesticRate, const std::vector<double>& quotes, int deltaType,
+                                     bool premiumAdjusted, bool atmForward, int smileInterp,
+                                     const std::string& expiry, const std::vector<std::string>& labels,
+                                     const std::vector<double>& strikes) {
+    const kez::Date ref(referenceDate);
+    std::vector<kez::Date> dates;
+    for (int years : {1, 2, 5, 10, 30}) dates.push_back(ref.Advance(years, kez::Years));
+    const auto flatCurve = [&](double rate) {
+        return kez::YieldCurve(ref, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
+    };
+    std::vector<kez::Period> pointTenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y"}) pointTenors.emplace_back(t);
+    const kez::FXForwardPointsCurve curve(ref, pointTenors, std::vector<double>(pointTenors.size(), points), spot, 2,
+                                          kez::Calendar(), "USD/CNY", 10000.0);
+    if (quotes.size() != 10) throw std::invalid_argument("fxSurfaceLookups: ten quotes, five per pillar");
+    std::vector<std::vector<double>> columns(5, std::vector<double>(2));
+    for (std::size_t q = 0; q < 5; ++q) columns[q] = {quotes[q], quotes[5 + q]};
+    const kez::FXVolSurface surface(ref, spot, {kez::Period("3M"), kez::Period("1Y")},
+                                    {"ATM", "25RR", "25BF", "10RR", "10BF"}, kez::XMatrix(columns),
+                                    flatCurve(foreignRate), flatCurve(domesticRate), kez::Calendar(), 0, deltaType,
+                                    smileInterp, curve, premiumAdjusted, atmForward, kez::Date(), 1, "USD/CNY", 2);
+    const kez::Date e(expiry);
+    std::vector<double> out;
+    for (const std::string& label : labels) out.push_back(surface.GetStrike(label, e, 0.0));
+    for (double k : strikes) out.push_back(surface.GetVolatility(k, e, 0.0));
+    const kez::Date delivery = kez::Calendar().ValueDate(e, true, "");
+    out.push_back(kez::DayCounter(kez::DayCounter::Act365Fixed).YearFraction(ref, e));
+    out.push_back(kez::DayCounter(kez::DayCounter::Act365Fixed).YearFraction(surface.m_spotDate, delivery));
+    out.push_back(curve.FXForwardOutright(delivery, "MID"));
+    const std::map<std::string, double> smile = surface.SmileParametersAt(e);
+    for (const char* quote : {"ATM", "25RR", "25BF", "10RR", "10BF"}) out.push_back(smile.at(quote));
     return out;
 }
 

@@ -96,6 +96,22 @@ std::vector<double> hestonPrices(const std::vector<double>& parameters, const st
                                  const std::vector<double>& domesticRates, const std::vector<double>& foreignRates,
                                  int assetClass, const std::vector<int>& optionTypes);
 
+
+// Smile volatilities at the strikes: kind "SABR" with parameters (alpha, rho, nu, beta), "SVI" with
+// (a, b, rho, m, sigma); T the time in years.
+std::vector<double> smileVolatilities(const std::string& kind, const std::vector<double>& strikes, double forward,
+                                      double T, const std::vector<double>& parameters);
+// The fit of that kind to the points from the guess: the parameters, then T and F.
+std::vector<double> smileFit(const std::string& kind, double T, double forward, const std::vector<double>& strikes,
+                             const std::vector<double>& vols, const std::vector<double>& guess);
+
+// The root of f(x) = target found by the bracketing root finders, with the count of f's calls last.
+// f by kind: "polynomial" sum of c[i] x^i; "delta" the forward delta
+// phi N(phi d1) of strike x with c = (F, sigma, T, phi), d1 = (ln(F / x) + sigma² T / 2) / (sigma sqrt T).
+// method "bisection" on [lower, upper] with the accuracy on x, "secant" from lower with relative step
+// 0.01 and the relative accuracy; both capped at maxIterations.
+std::vector<double> rootOf(const std::string& method, const std::string& kind, const std::vector<double>& c,
+                           double target, double lower, double upper, double accuracy, int maxIterations);
 // FX volatility surface of the pair (e.g. "USD/CNY") from flat-free continuous zero curves of both
 // currencies (rates at the pillar dates, linear in rate) and forward points at the tenors; spot date
 // by the calendar without centres. Per query date, taken as a delivery date: forward, forward points,
@@ -114,5 +130,17 @@ std::vector<double> fxSurfaceAtmVolatilities(const std::string& referenceDate, c
 // the query days.
 std::vector<double> daySplineValues(const std::vector<int>& days, const std::vector<double>& values, int method,
                                     double leftSlope, double rightSlope, const std::vector<int>& queryDays);
+
+// A one-sided FX volatility surface (USD/CNY, reference date, pillars 3M and 1Y quoted as ATM,
+// 25RR, 25BF, 10RR, 10BF: quotes holds the five quotes of 3M then the five of 1Y) on a calendar
+// without centres, flat forward points (scale 10000) and flat continuous curves, calculated
+// target 1: [the strikes of the labels at the expiry..., the volatilities at the strikes...,
+// T (Act365F), Td, the working forward, the smile's quotes at the expiry: ATM, 25RR, 25BF, 10RR,
+// 10BF].
+std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double spot, double points, double foreignRate,
+                                     double domesticRate, const std::vector<double>& quotes, int deltaType,
+                                     bool premiumAdjusted, bool atmForward, int smileInterp,
+                                     const std::string& expiry, const std::vector<std::string>& labels,
+                                     const std::vector<double>& strikes);
 
 } // namespace kezhooks

@@ -428,6 +428,7 @@ FXVolSurface& FXVolSurface::operator=(FXVolSurface&& other) noexcept {
     m_engineATMFwd = other.m_engineATMFwd;
     m_engineTimeInterpolation = other.m_engineTimeInterpolation;
     m_engineSpotDate = other.m_engineSpotDate;
+    m_lookupCache.clear();
     m_pairPointsFactor = other.m_pairPointsFactor;
     return *this;
 }
@@ -563,10 +564,34 @@ std::int32_t FXVolSurface::findClosestDeltaType(const Date& expiry) const {
 
 std::string FXVolSurface::ExpiryKey(const Date& expiry) { return expiry.Format("YYYY/MM/DD"); }
 
-bool FXVolSurface::HasSmileParams(const std::string& key) const { return m_smileParams.count(key) > 0; }
+namespace {
+
+// The smile the lookups keep for an expiry key ("YYYY/MM/DD") without a forward from the caller;
+// null for a key that names no date.
+std::shared_ptr<const FXSmile> keptSmile(const FXSmileCache& cache, const std::string& key) {
+    std::int32_t serial = 0;
+    try {
+        serial = Date(key).SerialNumber();
+    } catch (const char*) {
+        return nullptr; // no date, so no smile kept under it
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return cache.ownSmile(serial);
+}
+
+} // namespace
+
+bool FXVolSurface::HasSmileParams(const std::string& key) const {
+    if (m_smileParams.count(key) > 0) return true;
+    const auto smile = keptSmile(m_lookupCache, key);
+    return smile && !smile->params.empty();
+}
 
 bool FXVolSurface::HasSmileInterpolation(const std::string& key) const {
-    return m_smileInterpolators.count(key) > 0;
+    if (m_smileInterpolators.count(key) > 0) return true;
+    const auto smile = keptSmile(m_lookupCache, key);
+    return smile && smile->hasInterpolator;
 }
 
 double FXVolSurface::CachedStrike(const std::string& deltaString, const Date& expiry) const {
@@ -837,7 +862,10 @@ double FXVolSurface::GetATMVol(const Date& expiry) const {
 std::vector<double> FXVolSurface::GetParams(const Date& expiry) const {
     if (m_adapter) return {};
     const auto it = m_smileParams.find(ExpiryKey(expiry));
-    return it == m_smileParams.end() ? std::vector<double>() : it->second;
+    if (it != m_smileParams.end()) return it->second;
+    // The lookups keep their smiles in their own cache.
+    const auto smile = m_lookupCache.ownSmile(expiry.SerialNumber());
+    return smile ? smile->params : std::vector<double>();
 }
 
 // ---- setters ---------------------------------------------------------------------------------
@@ -847,6 +875,7 @@ void FXVolSurface::resetCaches() {
     m_smileParams.clear();
     m_smileInterpolators.clear();
     m_strikeCache.clear();
+    m_lookupCache.clear();
 }
 
 void FXVolSurface::clearSolverState() { m_solverState = StrikeSolverState(); }
@@ -894,17 +923,6 @@ boost::shared_ptr<const VolatilitySurfaceAdapter> FXVolSurface::makeAdapter(cons
         m_referenceDate, m_spot, m_tenors, m_deltaStrings, volatilities, foreignRateCurve, domesticRateCurve,
         m_calendar, m_dateAdjusterRule, m_engineDeltaType, m_smileInterp, *m_fxForwardPointsCurve, m_premiumAdjusted,
         m_engineATMFwd, m_engineSpotDate, m_calculatedTarget, m_engineTimeInterpolation);
-}
-
-double FXVolSurface::GetVolatility(double strike, const Date& expiry, double forward) {
-    return GetVolatility(strike, expiry, forward, {});
-}
-
-double FXVolSurface::GetVolatility(double strike, const Date& expiry, double /*forward*/,
-                                   const std::map<std::string, double>& /*overrides*/) {
-    if (m_adapter) return m_adapter->GetVolatility(strike, expiry, findClosestDeltaType(expiry));
-    KEZ_FAIL("GetVolatility: the smile lookup of smile code ", m_smileInterp,
-             " is not available yet; only engine-form surfaces (smile code 10 and above) answer volatilities");
 }
 
 } // namespace kez

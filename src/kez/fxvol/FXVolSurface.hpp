@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kez/core/Currency.hpp"
+#include "kez/fxvol/FXSmileCache.hpp"
 #include "kez/fxvol/SimpleObjectInterface.hpp"
 #include "kez/math/Interpolation.hpp"
 #include "kez/math/XMatrix.hpp"
@@ -171,12 +172,39 @@ public:
     double GetCurveForwardPoint(const Date& date, bool isDeliveryDate) const;
     double GetATMVol(const Date& expiry) const;
     std::vector<double> GetParams(const Date& expiry) const;
-    // The volatility at a strike for an expiry. Only the engine form answers so far: the engine's
-    // volatility with the delta type of the nearest pillar (the forward and overrides unused);
-    // the other forms raise until their smile lookup is built.
-    double GetVolatility(double strike, const Date& expiry, double forward);
+
+    // ---- volatility and strike lookups (FXVolSurfaceLookup.cpp) ---------------------------------
+    // Safe for concurrent callers: the smiles built are kept per expiry and working forward under
+    // the cache's lock, and every strike search keeps its state to itself.
+    //
+    // The volatility at a strike for an expiry under the surface's smile model (floored at 1e-6;
+    // a NaN strike gives NaN). A forward of 0 or NaN means the surface's own; overrides replace
+    // the quotes "ATM", "25RR", "25BF", "10RR", "10BF" for this call (ten or more are ignored).
+    double GetVolatility(double strike, const Date& expiry, double forward) const;
     double GetVolatility(double strike, const Date& expiry, double forward,
-                         const std::map<std::string, double>& overrides);
+                         const std::map<std::string, double>& overrides) const;
+    // The volatility of a quote label: a call/put label at its strike, or a risk reversal or
+    // butterfly ("25RR", "RR25", "BF 10") recomputed from the smile.
+    double GetVolatility(const std::string& label, const Date& expiry, double forward,
+                         const std::map<std::string, double>& overrides) const;
+    double GetVolatility(const std::string& label, const Date& expiry, double forward) const;
+    // The strike of a call/put label for an expiry (forward 0 or NaN: the surface's own).
+    double GetStrike(const std::string& label, const Date& expiry, double forward) const;
+    // The strike of a label for a tenor: the quoted volatility's strike for a quoted pair.
+    double GetStrike(const std::string& label, const Period& tenor) const;
+    // The market quotes of the smile at an expiry ("ATM", "25RR", "25BF", "10RR", "10BF", those
+    // whose rows the surface has).
+    std::map<std::string, double> SmileParametersAt(const Date& expiry) const;
+    std::map<std::string, double> smileQuotesAtExpiry(const Date& expiry) const;
+    std::map<std::string, double> smileQuotesFromVols(const std::vector<double>& rowVols) const;
+    std::vector<double> applyQuoteOverrides(std::vector<double> rowVols,
+                                            const std::map<std::string, double>& overrides) const;
+    static double wingVolatility(const std::vector<double>& deltas, const std::vector<double>& vols, double ratio,
+                                 bool callSide);
+    // ("RR" or "BF", number) of a risk-reversal or butterfly label; ("", NaN) when there is none.
+    static std::pair<std::string, double> parseQuoteNotation(const std::string& label);
+    // The smiles kept by the lookups.
+    const FXSmileCache& SmileCache() const { return m_lookupCache; }
 
     // ---- setters (each resets the caches; an engine-form surface rebuilds its engine first) ---
     void SetDomesticRateCurve(const YieldCurve& curve);
@@ -231,6 +259,8 @@ public:
     bool m_engineATMFwd = false;
     std::int32_t m_engineTimeInterpolation = 0;
     Date m_engineSpotDate;
+    // The smiles the lookups built; emptied with the other caches.
+    mutable FXSmileCache m_lookupCache;
     // forwardPointsFactor of the pair, resolved once (the currencies never change).
     double m_pairPointsFactor = 10000.0;
 
@@ -259,6 +289,20 @@ private:
     // Index of the first row with delta 0, or -1.
     std::int32_t atmRowIndex() const;
     // The ATM volatility at a day offset between two pillars, in variance over weighted days.
+    // ---- lookups (FXVolSurfaceLookup.cpp) ----
+    using Working = FXSmileWorking;
+    struct StrikeSearch;
+    Working working(const Date& expiry, double forward) const;
+    std::vector<double> rowVolsAt(const Date& expiry, double T) const;
+    // The smile of the working quantities (null when a point is not a number).
+    std::shared_ptr<const FXSmile> buildSmile(const Working& w, const std::map<std::string, double>* overrides) const;
+    // The kept smile of the expiry and forward argument, built and kept when missing.
+    std::shared_ptr<const FXSmile> smileFor(const Date& expiry, double forward) const;
+    static double evaluateSmile(const FXSmile& smile, double strike);
+    double solveStrike(const std::string& label, double delta, std::int32_t phi, const FXSmile& smile, double M,
+                       bool secantFallback) const;
+    double atmStrike(const Working& w, double M) const;
+    double engineStrike(const std::string& label, const Date& expiry, const Date& delivery, double forward) const;
     double atmBetweenPillars(std::int32_t referenceSerial, std::int32_t t, std::int32_t t1, std::int32_t t2,
                              double vol1, double vol2,
                              double businessDayWeight, double weekendWeight, double holidayWeight,

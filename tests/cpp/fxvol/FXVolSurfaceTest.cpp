@@ -499,7 +499,9 @@ TEST(FXVolSurfaceLifecycle, SettersReplaceCurvesAndQuotes) {
     EXPECT_DOUBLE_EQ(s.GetATMVol(Date(15, 4, 2025)), 0.2);
     EXPECT_NE(errorMessage([&] { s.SetVolatilities(quotes({{0.1, 0.1}})); }), kez_test::nothingThrown);
     EXPECT_DOUBLE_EQ(s.GetATMVol(Date(15, 4, 2025)), 0.2);
-    EXPECT_NE(errorMessage([&] { s.GetVolatility(7.0, d, 0.0); }), kez_test::nothingThrown);
+    // The lookups read the new quotes: the ATM strike's volatility is the new ATM quote.
+    const Date m(15, 4, 2025);
+    EXPECT_NEAR(s.GetVolatility(s.GetStrike("ATM", m, 0.0), m, 0.0), 0.2, 1e-12);
 }
 
 // ---- quote adapter: label reading ----------------------------------------------------------------

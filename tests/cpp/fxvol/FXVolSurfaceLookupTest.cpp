@@ -1,0 +1,293 @@
+// Volatility, strike and quote-label lookups of the one-sided FX volatility surface.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/SmileFit.hpp"
+#include "support/Expect.hpp"
+
+namespace {
+
+using kez::Calendar;
+using kez::Date;
+using kez::FXForwardPointsCurve;
+using kez::FXVolSurface;
+using kez::Period;
+using kez::XMatrix;
+using kez::YieldCurve;
+using kez_test::errorMessage;
+using kez_test::thrownText;
+
+// Wednesday 15 January 2025, spot 7.10 on a calendar without centres; USD/CNY points -1800 at every
+// pillar (scale 10000): the 1Y forward is 6.92. Pillars 3M (15 April 2025) and 1Y (15 January 2026,
+// delivered 19 January: T 1, Td 367/365). Foreign 4.5%, domestic 2%, flat and continuous.
+const Date kRef(15, 1, 2025);
+const Date kOneYear(15, 1, 2026);
+constexpr double kSpot = 7.10;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+YieldCurve flat(double rate) {
+    std::vector<Date> dates;
+    for (int years : {1, 2, 5, 10}) dates.push_back(Date(15, 1, 2025 + years));
+    return YieldCurve(kRef, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
+}
+
+FXForwardPointsCurve points() {
+    std::vector<Period> tenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y"}) tenors.emplace_back(t);
+    return FXForwardPointsCurve(kRef, tenors, std::vector<double>(tenors.size(), -1800.0), kSpot, 2, Calendar(),
+                                "USD/CNY", 10000.0);
+}
+
+// ATM 9.5% / 10%, 25RR 1.5% / 2%, 25BF 0.4% / 0.5%, 10RR 2.8% / 3.5%, 10BF 1.4% / 1.8%: at 1Y the rows
+// 10P 10.05%, 25P 9.5%, ATM 10%, 25C 11.5%, 10C 13.55%.
+FXVolSurface surface(std::int32_t smileInterp = 0, std::int32_t target = 1, bool premiumAdjusted = false) {
+    const std::vector<Period> tenors{Period("3M"), Period("1Y")};
+    const XMatrix quotes(std::vector<std::vector<double>>{
+        {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+    return FXVolSurface(kRef, kSpot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, flat(0.045), flat(0.02),
+                        Calendar(), 0, 0, smileInterp, points(), premiumAdjusted, false, Date(), target, "USD/CNY", 2);
+}
+
+TEST(FXVolLookup, NodesAreTheStrikesOfTheLabels) {
+    const FXVolSurface s = surface(0);
+    // Spot deltas under rF = 4.5% over Td = 367/365 and the forward 6.92 (checked against a delta
+    // calculator): F exp(-(N^-1(|delta| e^(rF Td)) s sigma sqrt(T)) + sigma² T / 2); ATM F e^(sigma² Td / 2).
+    const std::vector<std::pair<const char*, double>> nodes{
+        {"10P", 6.1305043551}, {"25P", 6.5421770293}, {"ATM", 6.9548771863}, {"25C", 7.4966534507},
+        {"10C", 8.2790741072}};
+    const std::vector<double> vols{0.1005, 0.095, 0.10, 0.115, 0.1355};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const double K = s.GetStrike(nodes[i].first, kOneYear, 0.0);
+        // The search stops within 1e-8 of the strike.
+        EXPECT_NEAR(K, nodes[i].second, 1e-8) << nodes[i].first;
+        EXPECT_NEAR(s.GetVolatility(K, kOneYear, 0.0), vols[i], 1e-9) << nodes[i].first;
+    }
+    EXPECT_NEAR(surface(0, 1, true).GetStrike("ATM", kOneYear, 0.0), 6.8852977151, 1e-9);
+    EXPECT_NEAR(s.GetStrike("25DCALL", kOneYear, 0.0), 7.4966534507, 1e-8);
+}
+
+TEST(FXVolLookup, SmileModels) {
+    const FXVolSurface s = surface(0);
+    EXPECT_NEAR(s.GetVolatility(6.80, kOneYear, 0.0), 0.0969885211, 1e-9);
+    EXPECT_NEAR(s.GetVolatility(7.00, kOneYear, 0.0), 0.1010500209, 1e-9);
+    EXPECT_NEAR(s.GetVolatility(6.1305043551 - 0.2, kOneYear, 0.0), 0.1031720258, 1e-9);
+    EXPECT_NEAR(surface(5).GetVolatility(6.80, kOneYear, 0.0), 0.0981293841, 1e-9);
+    EXPECT_NEAR(surface(6).GetVolatility(6.80, kOneYear, 0.0), 0.0970154839, 1e-9);
+    // A repeat comes from the cache with the same bits, and equals a fresh surface's answer.
+    const double first = s.GetVolatility(6.80, kOneYear, 0.0);
+    EXPECT_EQ(s.SmileCache().size(), 1u);
+    EXPECT_EQ(s.GetVolatility(6.80, kOneYear, 0.0), first);
+    EXPECT_EQ(surface(0).GetVolatility(6.80, kOneYear, 0.0), first);
+    // A NaN strike gives NaN, a NaN forward is the surface's own.
+    EXPECT_TRUE(std::isnan(s.GetVolatility(kNaN, kOneYear, 0.0)));
+    EXPECT_EQ(s.GetVolatility(6.80, kOneYear, kNaN), first);
+    for (double bad : {-6.92, std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(errorMessage([&] { s.GetVolatility(6.80, kOneYear, bad); }).rfind("the forward ", 0), 0u) << bad;
+    // A forward given is a smile of its own, kept beside the surface's.
+    EXPECT_NE(s.GetVolatility(6.80, kOneYear, 6.95), first);
+    EXPECT_EQ(s.SmileCache().size(), 2u);
+    // Quotes that are not numbers give NaN, and no smile is kept.
+    FXVolSurface holes = surface(0);
+    XMatrix q = holes.m_volatilities;
+    q.column(1) = {kNaN, kNaN};
+    holes.SetVolatilities(q);
+    EXPECT_TRUE(std::isnan(holes.GetVolatility(6.80, kOneYear, 0.0)));
+    EXPECT_EQ(holes.SmileCache().size(), 0u);
+    EXPECT_EQ(errorMessage([] { surface(3).GetVolatility(7.0, kOneYear, 0.0); }), "No support for VannaVolga!");
+    EXPECT_EQ(errorMessage([] { surface(-1).GetVolatility(7.0, kOneYear, 0.0); }), "Wrong type smile interpolation!");
+}
+
+TEST(FXVolLookup, QuoteLabels) {
+    const FXVolSurface s = surface(0);
+    for (const char* label : {"25RR", "RR25", "25 RR", "rr25"})
+        EXPECT_NEAR(s.GetVolatility(std::string(label), kOneYear, 0.0), 0.02, 1e-7) << label;
+    EXPECT_NEAR(s.GetVolatility(std::string("25BF"), kOneYear, 0.0), 0.005, 1e-7);
+    EXPECT_NEAR(s.GetVolatility(std::string("BF 25"), kOneYear, 0.0), 0.005, 1e-7);
+    EXPECT_NEAR(s.GetVolatility(std::string("10P"), kOneYear, 0.0), 0.1005, 1e-7);
+    EXPECT_NEAR(s.GetVolatility(std::string("10C"), kOneYear, 0.0), 0.1355, 1e-7);
+    EXPECT_NEAR(s.GetVolatility(std::string("ATM"), kOneYear, 0.0), 0.10, 1e-7);
+    EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("RR"), kOneYear, 0.0); }), "not valid RR/BF/SS delta!");
+    EXPECT_EQ(errorMessage([&] { s.GetVolatility(std::string("-25RR"), kOneYear, 0.0); }),
+              "Delta string wrong format!");
+    EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("1" + std::string(400, '0') + "RR"); }),
+              "stod argument out of range");
+    EXPECT_EQ(thrownText([&] { FXVolSurface::parseQuoteNotation("BF 0." + std::string(400, '0') + "1"); }),
+              "stod argument out of range");
+    const auto parsed = FXVolSurface::parseQuoteNotation("0.25RR");
+    EXPECT_EQ(parsed.first, "RR");
+    EXPECT_EQ(parsed.second, 0.25);
+}
+
+TEST(FXVolLookup, OverridesChangeOneCallOnly) {
+    const FXVolSurface s = surface(0);
+    // 25RR 0.01: the 25P row becomes ATM + 25BF - 0.005 = 0.10 at its node on the plain smile's strikes.
+    EXPECT_NEAR(s.GetVolatility(6.5245040855, kOneYear, 0.0, {{"25RR", 0.01}}), 0.10, 1e-9);
+    EXPECT_EQ(s.SmileCache().size(), 0u);
+    EXPECT_NEAR(s.GetVolatility(s.GetStrike("25P", kOneYear, 0.0), kOneYear, 0.0), 0.095, 1e-9);
+    // Ten overrides are ignored.
+    std::map<std::string, double> ten;
+    for (int i = 0; i < 10; ++i) ten["X" + std::to_string(i)] = 1.0;
+    ten["25RR"] = 0.5;
+    EXPECT_EQ(s.GetVolatility(7.0, kOneYear, 0.0, ten), s.GetVolatility(7.0, kOneYear, 0.0));
+    EXPECT_EQ(s.smileQuotesFromVols({0.1005, 0.095, 0.10, 0.115, 0.1355}),
+              (std::map<std::string, double>{{"10BF", (0.1355 + 0.1005) * 0.5 - 0.10},
+                                             {"10RR", 0.1355 - 0.1005},
+                                             {"25BF", (0.115 + 0.095) * 0.5 - 0.10},
+                                             {"25RR", 0.115 - 0.095},
+                                             {"ATM", 0.10}}));
+    const auto params = s.SmileParametersAt(kOneYear);
+    EXPECT_NEAR(params.at("25RR"), 0.02, 1e-15);
+    EXPECT_NEAR(params.at("10BF"), 0.018, 1e-15);
+}
+
+TEST(FXVolLookup, WingRatios) {
+    const FXVolSurface s = surface(9);
+    const std::vector<double> deltas{-0.10, -0.25, 0.0, 0.25, 0.10}, vols{0.1005, 0.095, 0.10, 0.115, 0.1355};
+    // 25-delta vol + ratio x (10-delta vol - 25-delta vol) with the ratios 3.7 and 2.2.
+    EXPECT_NEAR(FXVolSurface::wingVolatility(deltas, vols, 3.7, false), 0.11535, 1e-12);
+    EXPECT_NEAR(FXVolSurface::wingVolatility(deltas, vols, 2.2, true), 0.1601, 1e-12);
+    EXPECT_NEAR(s.GetVolatility(5.3371312050, kOneYear, 0.0), 0.11535, 1e-9);
+    EXPECT_EQ(thrownText([&] { FXVolSurface::wingVolatility({0.25}, vols, 1, true); }),
+              "Deltas and vols sizes do not match!");
+    EXPECT_EQ(thrownText([&] { FXVolSurface::wingVolatility({0.25, 0.0}, {0.1, 0.1}, 1, true); }),
+              "Required delta values (25d or 10d) not found!");
+    EXPECT_TRUE(s.m_putWingRatios.empty()); // a query fills no member
+}
+
+TEST(FXVolLookup, DeltaNeutralStraddleNeedsAKnownDeltaType) {
+    const XMatrix rows(std::vector<std::vector<double>>{
+        {0.095, 0.1005}, {0.0915, 0.095}, {0.095, 0.10}, {0.1065, 0.115}, {0.123, 0.1355}});
+    const FXVolSurface s(kRef, kSpot, {Period("3M"), Period("1Y")}, {"10P", "25P", "ATM", "25C", "10C"}, rows, {2, 2},
+                         {1, 1}, flat(0.045), flat(0.02), Calendar(), 0, 0, points(), false, Date(), 1, "USD/CNY");
+    EXPECT_EQ(errorMessage([&] { s.GetStrike("ATM", kOneYear, 0.0); }), "unknown pa/deltatype/atmtype!");
+}
+
+TEST(FXVolLookup, BetweenPillarsAndOtherTargets) {
+    const Date august(4, 8, 2025);
+    const FXVolSurface s = surface(0);
+    EXPECT_NEAR(s.GetVolatility(7.00, august, 0.0), 0.1005245711, 1e-9);
+    EXPECT_NEAR(s.GetStrike("25P", august, 0.0), 6.6269106727, 1e-8);
+    // Target 2: the foreign rate implied from the forward; the label's strike is still its node.
+    const FXVolSurface t = surface(0, 2);
+    const double K = t.GetStrike("25P", kOneYear, 0.0);
+    EXPECT_NEAR(K, 6.5425561828, 1e-8);
+    EXPECT_NEAR(t.GetVolatility(K, kOneYear, 0.0), 0.095, 1e-9);
+}
+
+// Ten years out the bracket of four standard deviations about the ATM strike reaches below zero
+// for puts; the search still finds the node (the strike whose delta at its own volatility is the
+// label's: spot delta e^(-rF Td) N(-d1) = 0.10 by hand from the smile's row volatility).
+TEST(FXVolLookup, LongExpiriesKeepTheirBracketAboveZero) {
+    const FXVolSurface s = surface(0);
+    const Date far(15, 1, 2032);
+    const auto quotes = s.SmileParametersAt(far);
+    const double vol = quotes.at("ATM") + quotes.at("10BF") - quotes.at("10RR") / 2;
+    ASSERT_GT(4 * quotes.at("ATM") * std::sqrt(7.0), 1.0);
+    const double K = s.GetStrike("10P", far, 0.0);
+    const double T = (far.SerialNumber() - kRef.SerialNumber()) / 365.0;
+    const double Td = (Date(19, 1, 2032).SerialNumber() - Date(17, 1, 2025).SerialNumber()) / 365.0;
+    const double F = s.GetForward(Date(19, 1, 2032), true, true);
+    const double d1 = (std::log(F / K) + 0.5 * vol * vol * T) / (vol * std::sqrt(T));
+    EXPECT_NEAR(std::exp(-0.045 * Td) * 0.5 * std::erfc(d1 / std::sqrt(2.0)), 0.10, 1e-9);
+}
+
+TEST(FXVolLookup, SabrAndSviSmiles) {
+    const FXVolSurface sabr = surface(4);
+    const double v = sabr.GetVolatility(7.0, kOneYear, 0.0);
+    const std::vector<double> p = sabr.GetParams(kOneYear);
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(p[4], 1.0);
+    EXPECT_NEAR(p[5], 6.92, 1e-12);
+    EXPECT_EQ(v, std::max(kez::SABRFormula(7.0, p[5], p[4], p[0], p[1], p[2], p[3]), 1e-6));
+    // The fit meets the nodes within its allowance.
+    for (const char* label : {"10P", "25P", "ATM", "25C", "10C"})
+        EXPECT_NEAR(sabr.GetVolatility(sabr.GetStrike(label, kOneYear, 0.0), kOneYear, 0.0),
+                    surface(0).GetVolatility(std::string(label), kOneYear, 0.0), 0.01)
+            << label;
+    EXPECT_TRUE(sabr.HasSmileParams("2026/01/15"));
+    EXPECT_FALSE(sabr.HasSmileInterpolation("2026/01/15"));
+    EXPECT_FALSE(sabr.HasSmileParams("2026/01/16"));
+    EXPECT_FALSE(sabr.HasSmileParams("not a date"));
+    const FXVolSurface svi = surface(1);
+    EXPECT_EQ(svi.GetParams(kOneYear).size(), 0u);
+    EXPECT_GT(svi.GetVolatility(7.0, kOneYear, 0.0), 0.0);
+    EXPECT_EQ(svi.GetParams(kOneYear).size(), 7u);
+}
+
+// Eight threads on one surface agree with a private copy each, for models 0 and 4, strikes and labels.
+TEST(FXVolLookup, ThreadsShareOneSurface) {
+    for (std::int32_t model : {0, 4}) {
+        const FXVolSurface shared = surface(model);
+        std::vector<double> expected;
+        const std::vector<Date> expiries{Date(20, 3, 2025), Date(4, 8, 2025), kOneYear, Date(1, 11, 2025)};
+        {
+            const FXVolSurface own = surface(model);
+            for (const Date& d : expiries) {
+                expected.push_back(own.GetVolatility(7.0, d, 0.0));
+                expected.push_back(own.GetStrike("25P", d, 0.0));
+                expected.push_back(own.GetVolatility(std::string("25RR"), d, 0.0));
+                expected.push_back(own.GetVolatility(7.0, d, 6.95));
+            }
+        }
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round)
+                    for (std::size_t i = 0; i < expiries.size(); ++i) {
+                        const Date& d = expiries[(i + static_cast<std::size_t>(t)) % expiries.size()];
+                        const std::size_t k = 4 * ((i + static_cast<std::size_t>(t)) % expiries.size());
+                        if (shared.GetVolatility(7.0, d, 0.0) != expected[k]) ++mismatches;
+                        if (shared.GetStrike("25P", d, 0.0) != expected[k + 1]) ++mismatches;
+                        if (shared.GetVolatility(std::string("25RR"), d, 0.0) != expected[k + 2]) ++mismatches;
+                        if (shared.GetVolatility(7.0, d, 6.95) != expected[k + 3]) ++mismatches;
+                    }
+            });
+        for (std::thread& th : threads) th.join();
+        EXPECT_EQ(mismatches.load(), 0) << "model " << model;
+        EXPECT_EQ(shared.SmileCache().size(), 2 * expiries.size());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Engine form (smile code 15, delta-neutral straddles, spot deltas): "ATM" is the straddle strike
+// F exp(sigma² T / 2) at the engine's forward 7.10 exp((0.02 - 0.045) 367 / 365) and ATM volatility.
+TEST(FXVolLookup, EngineForm) {
+    const std::vector<Period> tenors{Period("3M"), Period("1Y")};
+    const XMatrix quotes(std::vector<std::vector<double>>{
+        {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+    const FXVolSurface s(kRef, kSpot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, flat(0.045), flat(0.02),
+                         Calendar(), 0, 0, 15, points(), false, false, Date(), 1, "USD/CNY", 2);
+    ASSERT_TRUE(s.IsEngineForm());
+    const double F = kSpot * std::exp((0.02 - 0.045) * 367.0 / 365.0);
+    EXPECT_NEAR(s.GetStrike("ATM", kOneYear, 0.0), F * std::exp(0.5 * 0.01), 1e-9);
+    EXPECT_NEAR(s.GetStrike("ATM", Period("1Y")), F * std::exp(0.5 * 0.01), 1e-9);
+    const double put = s.GetStrike("25P", kOneYear, 0.0), call = s.GetStrike("10C", kOneYear, 0.0);
+    EXPECT_LT(put, F);
+    EXPECT_GT(call, F);
+    EXPECT_NEAR(s.GetVolatility(std::string("10P"), kOneYear, 0.0), 0.1005, 2e-3);
+    // Read back at the 3M pillar: the engine's ATM 9.5% and its smile's quotes.
+    const auto read = s.SmileParametersAt(Date(15, 4, 2025));
+    EXPECT_NEAR(read.at("ATM"), 0.095, 1e-12);
+    EXPECT_EQ(read.size(), 5u);
+    // The engine's solver answers 70.88 for the 25-delta call here: a strike without the label's
+    // delta is refused rather than returned.
+    const std::string refused = errorMessage([&] { s.GetStrike("25C", kOneYear, 0.0); });
+    EXPECT_EQ(refused.rfind("GetStrike: the smile engine's strike", 0), 0u) << refused;
+}
+
+} // namespace
