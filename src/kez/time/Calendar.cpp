@@ -984,6 +984,18 @@ Date Calendar::AddBusinessDays(const Date& date, int n, const std::string& codes
     return addBusinessDaysBy(date, n, *resolve(codes));
 }
 
+void Calendar::BusinessDaysIn(const Date& from, const Date& to, std::vector<Date>& days,
+                              const std::string& codes) const {
+    days.clear();
+    const std::int32_t lo = std::max(from.SerialNumber(), Date::MinSerial);
+    const std::int32_t hi = std::min(to.SerialNumber(), Date::MaxSerial);
+    if (lo > hi) return;
+    const Resolved resolved = resolve(codes);
+    const DaySet& set = *resolved;
+    for (std::int32_t d = set.firstIn(lo, hi); d != 0; d = d < hi ? set.firstIn(d + 1, hi) : 0)
+        days.push_back(Date(d));
+}
+
 int Calendar::BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes) const {
     const Resolved resolved = resolve(codes);
     const DaySet& days = *resolved;

@@ -115,6 +115,11 @@ public:
     Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "") const;
     Date AddBusinessDays(const Date& date, int n, const std::string& codes = "") const;
     int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "") const;
+    // Replaces the contents of `days` with the business days from `from` to `to`, both included, in
+    // rising order: the days that stepping one business day at a time would visit, found with one
+    // resolution of the codes. Dates outside the valid range are left out.
+    void BusinessDaysIn(const Date& from, const Date& to, std::vector<Date>& days,
+                        const std::string& codes = "") const;
     bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "") const;
     Date Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                  const std::string& codes = "") const;
