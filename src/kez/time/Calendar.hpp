@@ -123,6 +123,8 @@ public:
     bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "") const;
     Date Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                  const std::string& codes = "") const;
+    // The same step of `length` units over every centre, without building a period (schedule rolls).
+    Date Advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth, bool businessEndOfMonth) const;
     Date AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
                    bool businessEndOfMonth, const std::string& codes = "") const;
     Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth) const;
@@ -176,6 +178,8 @@ private:
     Resolved resolve(const std::string& codes) const;
     Resolved resolveAndCache(const detail::HolidayStore& store, const std::string& codes) const;
     Date advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                 const DaySet& named) const;
+    Date advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth, bool businessEndOfMonth,
                  const DaySet& named) const;
     // Whether the text names the centre; a text naming none names every centre held.
     bool namesCentre(const std::string& codes, const char* centre) const;
