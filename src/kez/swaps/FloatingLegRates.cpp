@@ -139,8 +139,9 @@ void FloatingLeg::ComputeRates(const YieldCurvePtr& curve, bool includeMargin) {
 // factors taken as one run. Each rate is the one detail::ForwardChain gives for its step, in the
 // same operations, and the sum adds them in the same order.
 double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end) {
-    thread_local std::vector<Date> days;
-    thread_local std::vector<double> factors;
+    std::vector<Date> days;
+    std::vector<double> factors;
+    days.reserve(static_cast<std::size_t>(end - start) + 2);
     // Business days strictly inside (start, end); the step after the last of them is asked of the
     // calendar itself, so that a walk past the calendar's last date fails as stepping would.
     m_fixingCalendar->BusinessDaysIn(start + 1, end - 1, days);
