@@ -1,4 +1,4 @@
-"""Costs of the basis and cross-currency swap classes called from Python, run by hand against a
+"""Costs of the vanilla, basis and cross-currency swap classes called from Python, run by hand against a
 built module (Release for figures worth quoting):
 
     PYTHONPATH=build-rel/python python3 bench/bench_python_swaps.py [--repeat N] [--filter TEXT]
@@ -40,6 +40,8 @@ def setup():
 
 
 CASES = [
+    ("MVanillaSwap tenor form + NPV (3 x 20 pillars)",
+     "kez.MVanillaSwap(REF, '2025-01-06', '10Y', 1, conv, 0.02, 1e6, -1, -1, h1, h2, h3, cal).NPV()"),
     ("MBasisSwap tenor form + NPV (4 x 20 pillars)",
      "kez.MBasisSwap(REF, '2025-01-03', '10Y', conv, conv, h1, h2, h3, h2, cal, 1e6, 0.001).NPV()"),
     ("MXCurrencySwap from descriptions + NPV(True)",

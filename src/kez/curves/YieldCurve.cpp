@@ -464,6 +464,33 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
     return true;
 }
 
+void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* factors) const {
+    // Only this class's own DiscountFactor(date) is repeated here; a derived class answers through
+    // its own, date by date.
+    const detail::DayFactorCache::State* state = nullptr;
+    if (typeid(*this) == typeid(YieldCurve) && !m_dayFactors.suspended() && !m_dayFactors.windowOpen() &&
+        dayFactorType() == &typeid(*this)) {
+        const detail::DayFactorCache::Key key = dayFactorKey();
+        state = m_dayFactors.find(key);
+        if (state == nullptr) state = m_dayFactors.stateFor(key);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t serial = dates[i].SerialNumber();
+        if (state == nullptr || serial < Date::MinSerial || serial > Date::MaxSerial) {
+            factors[i] = DiscountFactor(dates[i]);
+            continue;
+        }
+        double D, t;
+        if (!m_dayFactors.lookup(*state, serial, D, t)) {
+            t = m_dayCounter.YearFraction(m_referenceDate, dates[i]);
+            D = DiscountFactor(t);
+            m_dayFactors.store(*state, serial, D, t);
+        }
+        m_dayFactors.noteReach(t);
+        factors[i] = D;
+    }
+}
+
 bool YieldCurve::keepDayFactorsOfThisState() {
     const std::type_info* type = dayFactorType();
     if (type == nullptr || type != &typeid(*this)) return false;

@@ -168,6 +168,9 @@ public:
         double D, kept;
         return !m_dayFactors.suspended() && cachedFactor(date, D, kept) ? D : DiscountFactor(t);
     }
+    // factors[i] = DiscountFactor(dates[i]) for each of the count dates, to the bit; a run of dates
+    // on a plain curve consults the kept days with one look at the curve's state.
+    void DiscountFactors(const Date* dates, std::size_t count, double* factors) const;
     std::vector<double> PillarDiscountFactors() const;
     std::vector<double> PillarZeroRates(bool skipReferencePillar) const;
     // The two below store the standard grid (and a default calendar) on first use.

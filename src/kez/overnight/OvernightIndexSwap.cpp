@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Rounding.hpp"
@@ -148,9 +149,26 @@ double OvernightIndexSwap::HistoricalFixing(const Date& date) const {
     return fixing;
 }
 
+namespace {
+
+// Guards the kept overnight rates of every swap: a swap priced from several threads at once
+// gathers each call's rates apart and installs them under this lock.
+std::mutex& overnightRatesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 double OvernightIndexSwap::FloatLegPrice(const YieldCurve& estimation, const YieldCurve& discount) {
     checkSchedules("kez::OvernightIndexSwap::FloatLegPrice");
-    m_overnightRates.clear();
+    // A pricing leaves behind the rates of its own days when they are to be kept, none otherwise;
+    // the map is only read and written under the lock, and cleared only when it holds something.
+    std::map<Date, double> kept;
+    {
+        const std::lock_guard<std::mutex> lock(overnightRatesMutex());
+        if (!m_overnightRates.empty()) m_overnightRates.clear();
+    }
     const Date R = discountingDate(discount);
     const std::vector<Date>& d = m_baseDates.Dates();
     const std::vector<Date>& pay = m_paymentDates.Dates();
@@ -173,7 +191,7 @@ double OvernightIndexSwap::FloatLegPrice(const YieldCurve& estimation, const Yie
                     const double r = day > curveStart ? estimation.ForwardRate(day, next, m_dayCount, false, NoFrequency)
                                                       : HistoricalFixing(day);
                     P *= 1.0 + r * a;
-                    if (m_keepOvernightRates) m_overnightRates[day] = r;
+                    if (m_keepOvernightRates) kept[day] = r;
                     day = next;
                 }
                 F = P - 1.0;
@@ -186,6 +204,10 @@ double OvernightIndexSwap::FloatLegPrice(const YieldCurve& estimation, const Yie
         if (m_roundingRuleFinalRate.type != 0)
             rate = roundByType(rate, m_roundingRuleFinalRate.type, m_roundingRuleFinalRate.precision);
         sum += tau * m_notional * rate * discount.DiscountFactor(R, pay[i + 1]);
+    }
+    if (!kept.empty()) {
+        const std::lock_guard<std::mutex> lock(overnightRatesMutex());
+        m_overnightRates = std::move(kept);
     }
     return sum;
 }

@@ -203,6 +203,10 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
     const auto fix = [&](const Date& x) { return m_fixingCalendar->Adjust(m_fixingCalendar->AddBusinessDays(x, -m_fixingLag), R); };
 
     if (m_resetFrequency == m_accrualFrequency) {
+        m_resetDates.reserve(n);
+        m_resetFixingDates.reserve(n);
+        m_resetRates.reserve(n);
+        m_resetRateSources.reserve(n);
         detail::ForwardChain chain(m_estimationCurve, m_indexCompounded, m_indexCompoundingFrequency);
         for (std::size_t i = 0; i < n; ++i) {
             const Date x = m_fixingInAdvance ? starts[i] : ends[i];

@@ -195,6 +195,7 @@ private:
     // Such a period's rate on a curve: its resets projected and combined as at construction.
     double resetPeriodRate(const YieldCurve& curve, const Date& start, const Date& end) const;
     double accruedInterestAt(const std::vector<Date>& starts) const;
+    double avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end);
 };
 
 using FloatingLegPtr = boost::shared_ptr<FloatingLeg>;

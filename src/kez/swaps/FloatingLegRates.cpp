@@ -134,6 +134,53 @@ void FloatingLeg::ComputeRates(const YieldCurvePtr& curve, bool includeMargin) {
     }
 }
 
+// The steps of CalcAvgRate's walk are the start, every business day after it and before the end,
+// and the end: laid out from one table of the calendar's business days, with the curve's discount
+// factors taken as one run. Each rate is the one detail::ForwardChain gives for its step, in the
+// same operations, and the sum adds them in the same order.
+double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end) {
+    std::vector<Date> days;
+    std::vector<double> factors;
+    days.reserve(static_cast<std::size_t>(end - start) + 2);
+    // Business days strictly inside (start, end); the step after the last of them is asked of the
+    // calendar itself, so that a walk past the calendar's last date fails as stepping would.
+    m_fixingCalendar->BusinessDaysIn(start + 1, end - 1, days);
+    const Date last = days.empty() ? start : days.back();
+    Date after = m_fixingCalendar->AddBusinessDays(last, 1);
+    if (after > end) after = end;
+    days.insert(days.begin(), start);
+    days.push_back(after);
+    const std::size_t steps = days.size() - 1;
+    factors.resize(days.size());
+    curve.DiscountFactors(days.data(), days.size(), factors.data());
+
+    const double D = static_cast<double>(end - start);
+    const bool compounded = m_indexCompounded;
+    const Frequency frequency = m_indexCompoundingFrequency;
+    std::vector<AverageRateEntry> entries;
+    entries.reserve(steps);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < steps; ++k) {
+        const Date x = days[k];
+        const Date next = days[k + 1];
+        const double F = factors[k] / factors[k + 1];
+        const double tau = m_dayCounter.YearFraction(x, next);
+        double r;
+        if (tau == 0.0) r = 0.0;
+        else if (!compounded) r = (F - 1.0) / tau;
+        else if (frequency == Continuous) r = std::log(F) / tau;
+        else {
+            const double f = static_cast<double>(frequency);
+            r = (std::pow(F, 1.0 / (f * tau)) - 1.0) * f;
+        }
+        const std::int32_t n = next - x;
+        sum += n / D * r;
+        entries.push_back(AverageRateEntry{x, r, n});
+    }
+    m_averageRateEntries = std::move(entries);
+    return sum;
+}
+
 double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start, const Date& end) {
     const std::uint32_t ua = static_cast<std::uint32_t>(start.SerialNumber());
     const std::uint32_t ub = static_cast<std::uint32_t>(end.SerialNumber());
@@ -150,6 +197,10 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
     // weights sum to 1 even when the end date is a holiday.
     const double D = static_cast<double>(b - a);
     const std::int64_t L = (b - a >= 1 && b - a <= 9999) ? 2 * (b - a) : 10000;
+
+    if (curve.m_interpolationMethod != 9 &&
+        !(m_indexCompounded && (m_indexCompoundingFrequency == Once || m_indexCompoundingFrequency == NoFrequency)))
+        return avgRateOverBusinessDays(curve, start, end);
 
     detail::ForwardChain chain(curve, m_indexCompounded, m_indexCompoundingFrequency);
     std::vector<AverageRateEntry> entries;

@@ -216,6 +216,14 @@ void SwapLeg::BuildCashFlows() {
     m_cfAmounts.clear();
     m_cfTypes.clear();
     m_paymentDates.clear();
+    // One row per period, one more for each exchange.
+    const std::size_t rows = n + 2;
+    m_cfDates.reserve(rows);
+    m_cfAmounts.reserve(rows);
+    m_cfTypes.reserve(rows);
+    m_payments.reserve(m_payments.size() + rows);
+    m_discountFactors.reserve(m_discountFactors.size() + rows);
+    m_presentValues.reserve(m_presentValues.size() + rows);
     std::size_t e = 0;
     if (m_hasInitialExchange) {
         m_paymentDates = D;

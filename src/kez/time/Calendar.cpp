@@ -101,9 +101,11 @@ Date nextLmeDate(const Date& date) {
     return thirdWednesday(next.Month(), next.Year());
 }
 
-bool isMonthLike(const Period& tenor) {
-    return tenor.units() == Months || tenor.units() == Years || (tenor.units() == Days && tenor.length() >= 30);
+bool isMonthLike(std::int32_t length, TimeUnit unit) {
+    return unit == Months || unit == Years || (unit == Days && length >= 30);
 }
+
+bool isMonthLike(const Period& tenor) { return isMonthLike(tenor.length(), tenor.units()); }
 
 // The range errors of stepping a date past either end of the valid range, raised by the step itself.
 [[noreturn]] void stepPastLastDate() {
@@ -984,6 +986,18 @@ Date Calendar::AddBusinessDays(const Date& date, int n, const std::string& codes
     return addBusinessDaysBy(date, n, *resolve(codes));
 }
 
+void Calendar::BusinessDaysIn(const Date& from, const Date& to, std::vector<Date>& days,
+                              const std::string& codes) const {
+    days.clear();
+    const std::int32_t lo = std::max(from.SerialNumber(), Date::MinSerial);
+    const std::int32_t hi = std::min(to.SerialNumber(), Date::MaxSerial);
+    if (lo > hi) return;
+    const Resolved resolved = resolve(codes);
+    const DaySet& set = *resolved;
+    for (std::int32_t d = set.firstIn(lo, hi); d != 0; d = d < hi ? set.firstIn(d + 1, hi) : 0)
+        days.push_back(Date(d));
+}
+
 int Calendar::BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes) const {
     const Resolved resolved = resolve(codes);
     const DaySet& days = *resolved;
@@ -1000,8 +1014,13 @@ bool Calendar::IsLastBusinessDayOfMonth(const Date& date, const std::string& cod
 
 Date Calendar::advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                        const DaySet& named) const {
-    Date r = date.Advance(tenor.length(), tenor.units());
-    if (!endOfMonth || !isMonthLike(tenor)) return r;
+    return advance(date, tenor.length(), tenor.units(), endOfMonth, businessEndOfMonth, named);
+}
+
+Date Calendar::advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth, bool businessEndOfMonth,
+                       const DaySet& named) const {
+    Date r = date.Advance(length, unit);
+    if (!endOfMonth || !isMonthLike(length, unit)) return r;
     if (businessEndOfMonth) {
         const Resolved resolved = resolve("");
         const DaySet& all = *resolved;
@@ -1018,6 +1037,12 @@ Date Calendar::advance(const Date& date, const Period& tenor, bool endOfMonth, b
 Date Calendar::Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                        const std::string& codes) const {
     return advance(date, tenor, endOfMonth, businessEndOfMonth, *resolve(codes));
+}
+
+Date Calendar::Advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth,
+                       bool businessEndOfMonth) const {
+    const Resolved resolved = resolve(std::string());
+    return advance(date, length, unit, endOfMonth, businessEndOfMonth, *resolved);
 }
 
 Date Calendar::AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,

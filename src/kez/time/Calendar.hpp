@@ -115,9 +115,16 @@ public:
     Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "") const;
     Date AddBusinessDays(const Date& date, int n, const std::string& codes = "") const;
     int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "") const;
+    // Replaces the contents of `days` with the business days from `from` to `to`, both included, in
+    // rising order: the days that stepping one business day at a time would visit, found with one
+    // resolution of the codes. Dates outside the valid range are left out.
+    void BusinessDaysIn(const Date& from, const Date& to, std::vector<Date>& days,
+                        const std::string& codes = "") const;
     bool IsLastBusinessDayOfMonth(const Date& date, const std::string& codes = "") const;
     Date Advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
                  const std::string& codes = "") const;
+    // The same step of `length` units over every centre, without building a period (schedule rolls).
+    Date Advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth, bool businessEndOfMonth) const;
     Date AddPeriod(const Date& date, const Period& tenor, DateAdjusterRule rule, bool endOfMonth,
                    bool businessEndOfMonth, const std::string& codes = "") const;
     Date AddPeriod(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth) const;
@@ -171,6 +178,8 @@ private:
     Resolved resolve(const std::string& codes) const;
     Resolved resolveAndCache(const detail::HolidayStore& store, const std::string& codes) const;
     Date advance(const Date& date, const Period& tenor, bool endOfMonth, bool businessEndOfMonth,
+                 const DaySet& named) const;
+    Date advance(const Date& date, std::int32_t length, TimeUnit unit, bool endOfMonth, bool businessEndOfMonth,
                  const DaySet& named) const;
     // Whether the text names the centre; a text naming none names every centre held.
     bool namesCentre(const std::string& codes, const char* centre) const;

@@ -24,10 +24,10 @@ bool isWeeklyOrDaily(Frequency frequency) {
 // A rolled date beyond the range of Date lies beyond the working bounds as well, so a failure of
 // the date arithmetic there ends the rolling instead of failing a schedule whose own dates are
 // all valid.
-bool tryAdvance(const Calendar& calendar, const Date& anchor, const Period& step, bool endOfMonth,
+bool tryAdvance(const Calendar& calendar, const Date& anchor, std::int32_t length, TimeUnit unit, bool endOfMonth,
                 bool businessEndOfMonth, Date& result) {
     try {
-        result = calendar.Advance(anchor, step, endOfMonth, businessEndOfMonth, "");
+        result = calendar.Advance(anchor, length, unit, endOfMonth, businessEndOfMonth);
         return true;
     } catch (const Error&) {
         return false;
@@ -92,11 +92,11 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
             for (std::int32_t k = 1; k < maxSteps; ++k) {
                 Date d;
                 if (endStub) {
-                    if (!tryAdvance(calendar, anchor, Period(k * n, unit), monthEnd, businessEndOfMonth, d) || d > E)
+                    if (!tryAdvance(calendar, anchor, k * n, unit, monthEnd, businessEndOfMonth, d) || d > E)
                         break;
                     rolled.push_back(d);
                 } else {
-                    if (!tryAdvance(calendar, anchor, Period(-k * n, unit), monthEnd, businessEndOfMonth, d) || d < S)
+                    if (!tryAdvance(calendar, anchor, -k * n, unit, monthEnd, businessEndOfMonth, d) || d < S)
                         break;
                     rolled.push_front(d);
                 }
@@ -127,10 +127,11 @@ void Schedule::Generate(const Date& start, const Date& end, Frequency frequency,
             dates.insert(dates.begin() + 1, rolled.begin(), rolled.end());
         }
 
+        static const std::string everyCentre;
         const std::size_t count = dates.size();
         for (std::size_t i = 0; i < count; ++i)
             if ((i > 0 || adjustFirstDate) && (i + 1 < count || adjustLastDate))
-                dates[i] = calendar.Adjust(dates[i], rule, "");
+                dates[i] = calendar.Adjust(dates[i], rule, everyCentre);
     }
 
     std::sort(dates.begin(), dates.end());

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/persistence/FlatMapMembers.hpp"
@@ -59,6 +61,29 @@ TEST(OvernightIndexSwap, CompoundsFixingsUpToTheCurveDateAndForwardsAfterIt) {
     EXPECT_NEAR(swap->FloatLegPrice(*c, *c), 1e6 * fromCurve * df, 1e-8);
     EXPECT_TRUE(swap->m_overnightRates.empty());
     EXPECT_EQ(swap->Report().size(), 2u);
+}
+
+// One swap priced from several threads at once, keeping its overnight rates: every call gets the
+// single-threaded value and the rates kept are one pricing's. Before, the calls wrote into the
+// swap's map together (a data race ThreadSanitizer reports, and a corrupt map at worst).
+TEST(OvernightIndexSwap, SharedSwapPricesFromManyThreads) {
+    const auto curve = flatCurve(0.04, weekendOnly());
+    const YieldCurvePtr c = curve->m_selfPtr;
+    const auto swap = straddlingSwap();
+    const double single = swap->FloatLegPrice(*c, *c);
+    constexpr int kThreads = 6, kCalls = 40;
+    std::vector<int> agreeing(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kCalls; ++k)
+                if (swap->FloatLegPrice(*c, *c) == single) ++agreeing[static_cast<std::size_t>(t)];
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(agreeing, std::vector<int>(kThreads, kCalls));
+    ASSERT_EQ(swap->m_overnightRates.size(), 5u);
+    EXPECT_EQ(swap->m_overnightRates.at(Date(30, 12, 2024)), 0.05);
+    EXPECT_EQ(swap->m_overnightRates.at(Date(2, 1, 2025)), 0.06);
 }
 
 TEST(OvernightIndexSwap, MissingFixingsAreFilledOrRefused) {

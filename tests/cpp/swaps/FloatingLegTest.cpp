@@ -483,6 +483,40 @@ TEST_F(DailyAverage, WeightsCoverTheDaysEvenToAHolidayEnd) {
     EXPECT_EQ(leg.m_averageRateEntries.size(), 23u);
 }
 
+TEST_F(DailyAverage, StepsFromAHolidayStartToAHolidayEndOnASlopedCurve) {
+    // USD: Thursday 2025-07-03 to Tuesday 2025-11-11 (Veterans Day); 07-04, 09-01 and 10-13 are
+    // holidays on the way. Each step runs from a day to the next business day (capped at the end)
+    // and its rate is the simple forward over Act/360, here walked by hand with the calendar's
+    // own day test; the curve's zero rates rise, so every step's rate differs.
+    const Date start = ymd(2025, 7, 4), end = ymd(2025, 11, 11);
+    const Calendar usd("USD");
+    const std::vector<Date> dates{start, end};
+    FloatingLeg leg = scheduleLeg(dates, {0.0}, 1, 0, usd, true);
+    leg.m_indexCompounded = false;
+    const Date ref = ymd(2025, 7, 1);
+    const auto curve = boost::make_shared<YieldCurve>(
+        ref, std::vector<Date>{ymd(2025, 8, 1), ymd(2026, 1, 1)}, std::vector<double>{0.02, 0.05}, Continuous, 1, 2);
+    const double value = leg.CalcAvgRate(curve, start, end);
+    double expected = 0.0;
+    std::size_t count = 0;
+    for (Date x = start; x < end; ++count) {
+        Date next = x + 1;
+        while (next < end && !usd.IsBusinessDay(next)) next = next + 1;
+        const double tau = (next - x) / 360.0;
+        const double rate = (curve->DiscountFactor(x) / curve->DiscountFactor(next) - 1.0) / tau;
+        ASSERT_LT(count, leg.m_averageRateEntries.size());
+        EXPECT_EQ(leg.m_averageRateEntries[count].fixingDate, x);
+        EXPECT_EQ(leg.m_averageRateEntries[count].days, next - x);
+        EXPECT_NEAR(leg.m_averageRateEntries[count].forwardRate, rate, 1e-13);
+        expected += (next - x) / static_cast<double>(end - start) * rate;
+        x = next;
+    }
+    EXPECT_EQ(leg.m_averageRateEntries.size(), count);
+    EXPECT_NEAR(value, expected, 1e-13);
+    // Later calls on the same curve read the days the curve has kept by then: the same bits.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(leg.CalcAvgRate(curve, start, end), value);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Cash flows and risk
 

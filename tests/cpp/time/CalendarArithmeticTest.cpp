@@ -87,6 +87,24 @@ TEST(CalendarArithmetic, BusinessDays) {
               "End date must be on or after start date");
 }
 
+TEST(CalendarArithmetic, BusinessDaysInARange) {
+    Calendar c;
+    c.SetHolidays("USD", {Date(19, 6, 2024)});
+    std::vector<Date> days{Date(1, 1, 2000)};  // replaced, not appended to
+    // Saturday 15 June to Sunday 23 June 2024: the weekdays but the holiday, ends included.
+    c.BusinessDaysIn(Date(15, 6, 2024), Date(23, 6, 2024), days, "USD");
+    EXPECT_EQ(days, (std::vector<Date>{Date(17, 6, 2024), Date(18, 6, 2024), Date(20, 6, 2024), Date(21, 6, 2024)}));
+    c.BusinessDaysIn(Date(17, 6, 2024), Date(17, 6, 2024), days);
+    EXPECT_EQ(days, std::vector<Date>{Date(17, 6, 2024)});
+    c.BusinessDaysIn(Date(22, 6, 2024), Date(23, 6, 2024), days);
+    EXPECT_TRUE(days.empty());
+    c.BusinessDaysIn(Date(18, 6, 2024), Date(17, 6, 2024), days);
+    EXPECT_TRUE(days.empty());
+    // The range ends: Friday 31 December 2199 is the last day there is.
+    c.BusinessDaysIn(Date(30, 12, 2199), Date(31, 12, 2199), days);
+    EXPECT_EQ(days, (std::vector<Date>{Date(30, 12, 2199), Date(31, 12, 2199)}));
+}
+
 TEST(CalendarArithmetic, SteppingEndsAtTheRangeLimits) {
     Calendar c;
     EXPECT_EQ(kez_test::errorMessage([&] { c.AddBusinessDays(Date(), 1); }), " Date (1) outside of range.");

@@ -1,0 +1,142 @@
+"""The peer library's (QuantLib, the Python wheel) times for the operations whose targets are set
+against it, run by hand beside the Google Benchmark programs that time ours:
+
+    python3 bench/bench_quantlib_peer.py [--repeat N] [--filter TEXT]
+
+Each case mirrors a bench program's inputs (named in the case) as closely as the peer allows. The
+peer is reached through its own wrapper, so each figure holds one or a few Python-to-C++ calls; the
+floor case (a method call that does no work) shows what one such call costs, to be taken off
+before comparing cases of a few microseconds. Run on an otherwise quiet machine, right after the
+C++ programs, and compare medians.
+"""
+import sys
+
+import QuantLib as ql
+from python_timing import run
+
+
+def _calendar():
+    # bench_overnight / bench_onlinked: weekends plus seven US holidays of 2025 and New Year 2026.
+    cal = ql.BespokeCalendar("kez-bench")
+    cal.addWeekend(ql.Saturday)
+    cal.addWeekend(ql.Sunday)
+    for d, m, y in [(20, 1, 2025), (17, 2, 2025), (26, 5, 2025), (4, 7, 2025), (1, 9, 2025), (25, 12, 2025),
+                    (1, 1, 2026)]:
+        cal.addHoliday(ql.Date(d, m, y))
+    return cal
+
+
+OIS_TENORS = ["1W", "2W", "1M", "2M", "3M", "4M", "5M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "7Y", "10Y",
+              "15Y", "20Y", "30Y"]
+
+
+def setup():
+    env = {"ql": ql}
+    # --- bench_vanilla BM_BuildTenYearSwap: 10y, fixed semiannual 30/360, float quarterly Act/360 on a
+    # 3M index, spot lag 2, ModifiedFollowing, on a continuous zero curve of 12 pillars.
+    ref = ql.Date(15, 1, 2025)
+    ql.Settings.instance().evaluationDate = ref
+    usd = ql.UnitedStates(ql.UnitedStates.Settlement)
+    dates, rates = [ref], [0.03]
+    for m in (1, 3, 6, 12, 24, 36, 60, 84, 120, 180, 240, 360):
+        dates.append(ref + ql.Period(m, ql.Months))
+        rates.append(0.03 + 0.01 * m / 360.0)
+    zero = ql.ZeroCurve(dates, rates, ql.Actual365Fixed(), usd, ql.Linear(), ql.Continuous)
+    handle = ql.YieldTermStructureHandle(zero)
+    index = ql.USDLibor(ql.Period(3, ql.Months), handle)
+    engine = ql.DiscountingSwapEngine(handle)
+    start = usd.advance(ref, 2, ql.Days)
+    env.update(ql=ql, usd=usd, index=index, engine=engine, start=start, end=start + ql.Period(10, ql.Years),
+               MF=ql.ModifiedFollowing, fwd=ql.DateGeneration.Forward, t360=ql.Thirty360(ql.Thirty360.BondBasis),
+               a360=ql.Actual360(), semi=ql.Period(6, ql.Months), quarter=ql.Period(3, ql.Months),
+               Payer=ql.VanillaSwap.Payer)
+    env["swap_ref"] = ref
+
+    # --- bench_overnight BM_CurveOn20Ois: 20 OIS from 1W to 30Y at 3 % + 5 bp a step, Act/360, no
+    # spot lag, flat overnight rates between pillars (the peer's flat forward curve).
+    ois_ref = ql.Date(2, 1, 2025)
+    cal = _calendar()
+    env["ois_ref"] = ois_ref
+    env["ois_index"] = ql.OvernightIndex("kez-on", 0, ql.USDCurrency(), cal, ql.Actual360())
+    env["ois_quotes"] = [(ql.Period(t), 0.030 + 0.0005 * i) for i, t in enumerate(OIS_TENORS)]
+    env["build_ois_curve"] = build_ois_curve
+
+    # --- bench_onlinked BM_OvernightCouponYearOfPastFixings: one compounded coupon from 2025-01-02 to
+    # 2026-01-02 on 1e6, every business day fixed in the past, priced on its end date.
+    ql.Settings.instance().evaluationDate = ois_ref
+    flat = ql.YieldTermStructureHandle(ql.FlatForward(ql.Date(2, 1, 2026), 0.04, ql.Actual365Fixed()))
+    on = ql.OvernightIndex("kez-fixed", 0, ql.USDCurrency(), cal, ql.Actual360(), flat)
+    d, k = ql.Date(2, 1, 2025), 0
+    while d < ql.Date(2, 1, 2026):
+        if cal.isBusinessDay(d):
+            on.addFixing(d, 0.04 + 0.0001 * (k % 7))
+            k += 1
+        d = d + 1
+    ql.Settings.instance().evaluationDate = ql.Date(2, 1, 2026)
+    coupon = ql.OvernightIndexedCoupon(ql.Date(2, 1, 2026), 1e6, ql.Date(2, 1, 2025), ql.Date(2, 1, 2026), on)
+    env["coupon"] = coupon
+    env["coupon_ref"] = ql.Date(2, 1, 2026)
+    # The coupon keeps its rate once computed: setting a pricer again makes it compute afresh.
+    env["coupon_pricer"] = ql.CompoundingOvernightIndexedCouponPricer()
+    coupon.setPricer(env["coupon_pricer"])
+
+    # --- bench_interp BM_SplineEvaluation/50: a natural cubic spline on 50 nodes, built once.
+    xs = [0.25 * (i + 1) for i in range(50)]
+    ys = [0.03 + 0.01 * (x / 12.5) - 0.002 * (x / 12.5) ** 2 for x in xs]
+    env["spline"] = ql.CubicNaturalSpline(xs, ys)
+    env["spline_x"] = 6.3
+    env["spline_points"] = [0.25 + 12.25 * i / 999.0 for i in range(1000)]
+    env["spline_xs"], env["spline_ys"] = xs, ys
+    env["probe"] = ql.Actual360()
+    env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
+    return env
+
+
+def build_swap(e):
+    fixed = ql.Schedule(e["start"], e["end"], e["semi"], e["usd"], e["MF"], e["MF"], e["fwd"], False)
+    floating = ql.Schedule(e["start"], e["end"], e["quarter"], e["usd"], e["MF"], e["MF"], e["fwd"], False)
+    return ql.VanillaSwap(e["Payer"], 1e6, fixed, 0.035, e["t360"], floating, e["index"], 0.0, e["a360"])
+
+
+def build_ois_curve(e):
+    on_date(e["ois_ref"])
+    helpers = [ql.OISRateHelper(0, tenor, ql.QuoteHandle(ql.SimpleQuote(rate)), e["ois_index"])
+               for tenor, rate in e["ois_quotes"]]
+    curve = ql.PiecewiseFlatForward(e["ois_ref"], helpers, ql.Actual360())
+    curve.discount(e["ois_ref"] + 1)  # the peer solves on first use
+    return curve
+
+
+def on_date(date):
+    settings = ql.Settings.instance()
+    if settings.evaluationDate != date:
+        settings.evaluationDate = date
+
+
+def price_swap(e):
+    on_date(e["swap_ref"])
+    swap = build_swap(e)
+    swap.setPricingEngine(e["engine"])
+    return swap.NPV()
+
+
+CASES = [
+    # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
+    # later cases set their own (a check that costs some microseconds, nothing beside theirs).
+    ("floor: method without work (Actual360.name())", "probe.name()"),
+    ("Compounded coupon, year of past fixings: setPricer + amount() [bench_onlinked]",
+     "coupon.setPricer(coupon_pricer); coupon.amount()"),
+    ("Compounded coupon: amount() kept from the last call", "coupon.amount()"),
+    ("Compounded coupon: setPricer alone, amount not asked", "coupon.setPricer(coupon_pricer)"),
+    ("Natural cubic spline, 50 nodes: one lookup [bench_interp]", "spline(spline_x, True)"),
+    ("Natural cubic spline, 50 nodes: 1000 lookups in one Python loop",
+     "[spline(p, True) for p in spline_points]"),
+    ("Natural cubic spline, 50 nodes: build", "ql.CubicNaturalSpline(spline_xs, spline_ys)"),
+    ("10Y swap: two schedules + VanillaSwap (lazy) [bench_vanilla]", "build_swap(env)"),
+    ("10Y swap: schedules + VanillaSwap + NPV", "price_swap(env)"),
+    ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
+]
+
+
+if __name__ == "__main__":
+    sys.exit(run(CASES, setup, 66))
