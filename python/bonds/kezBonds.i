@@ -1,9 +1,12 @@
-// Bond, bond-spread and credit curves, the fixed-rate-bond curve input, the plain bond and the
-// shared-pointer functions of these curves.
+// Bond, bond-spread and credit curves, the fixed-rate-bond curve input, the shared-pointer functions
+// of these curves, the fixed-rate, plain and amortising bonds, the ABS tranche and the rounder.
 
 %{
 #include "MBondCurves.hpp"
 #include "MBond.hpp"
+#include "MFixedRateBond.hpp"
+#include "MABSTranche.hpp"
+#include "MRounder.hpp"
 %}
 
 %include "kezBondsDocs.i"
@@ -38,4 +41,37 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
 %newobject kez::CreateMBondCurveFromYieldCurveSharedPtr;
 
 %include "MBondCurves.hpp"
+
+// Date arguments of the bonds: None is no date text (TypeError), where other text arguments of the
+// module take None as a null reference (ValueError).
+%typemap(in, fragment="kez_text") const std::string& KEZ_DATE_TEXT (std::string temp) {
+    if ($input == Py_None) {
+        SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum: a date text is required, not None");
+    }
+    {
+        const char* text = 0;
+        Py_ssize_t size = 0;
+        if (!SWIG_IsOK(kez_text($input, &text, &size))) {
+            SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum of type '$1_type'");
+        }
+        temp.assign(text, static_cast<std::size_t>(size));
+    }
+    $1 = &temp;
+}
+%apply const std::string& KEZ_DATE_TEXT {
+    const std::string& settlementDate, const std::string& maturityDate, const std::string& issueDate,
+    const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
+    const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
+    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate
+};
+
+%include "MBondBase.hpp"
 %include "MBond.hpp"
+%include "MFixedRateBond.hpp"
+%include "MABSTranche.hpp"
+%include "MRounder.hpp"
+
+%clear const std::string& settlementDate, const std::string& maturityDate, const std::string& issueDate,
+    const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
+    const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
+    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate;
