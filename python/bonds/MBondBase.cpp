@@ -183,6 +183,7 @@ double MBondBase::AmEIR(const std::string& startDate, const std::string& endDate
 // ---------------------------------------------------------------- pricing and risk on curves
 
 double MBondBase::FairValue(MYieldCurve* curve, bool parametric) {
+    bond();
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     return FairValue(curve->getHandler(), parametric);
 }
@@ -194,6 +195,7 @@ double MBondBase::FairValue(void* curve, bool parametric) {
 }
 
 double MBondBase::Price(MYieldCurve* curve, bool parametric) {
+    bond();
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     return Price(curve->getHandler(), parametric);
 }
@@ -222,6 +224,7 @@ double MBondBase::ForwardPrice(double yield, const std::string& forwardDate, voi
 }
 
 double MBondBase::GSpread(double yield, MYieldCurve* curve, bool parametric) {
+    bond();
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     return GSpread(yield, curve->getHandler(), parametric);
 }
@@ -233,6 +236,7 @@ double MBondBase::GSpread(double yield, void* curve, bool parametric) {
 }
 
 double MBondBase::ZSpread(double yield, MYieldCurve* curve, bool parametric) {
+    bond();
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     return ZSpread(yield, curve->getHandler(), parametric);
 }

@@ -73,6 +73,9 @@ bool parseScheduleEntry(const std::string& token, std::pair<Date, double>& entry
         entry.first = Date(token.substr(0, colon));
     } catch (const std::exception&) {
         return false;
+    } catch (const char*) {
+        // The date reader's bare format failure.
+        return false;
     }
     entry.second = value;
     return true;

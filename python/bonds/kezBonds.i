@@ -71,6 +71,10 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
 %include "MABSTranche.hpp"
 %include "MRounder.hpp"
 
+%pythoncode %{
+MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixedRateBond, MAmortizingBond or MBond."
+%}
+
 %clear const std::string& settlementDate, const std::string& maturityDate, const std::string& issueDate,
     const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
     const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
