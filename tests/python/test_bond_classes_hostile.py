@@ -1,0 +1,135 @@
+"""Hostile arguments to the fixed-rate, amortising and plain bonds' constructors and methods, the ABS
+tranche, the rounder and the editing of rate conventions: each argument in turn takes wrong Python
+types, None, malformed, oversized and extreme values and handles of the wrong kind or of objects that
+are gone, the others staying valid. Every call must return or raise one of the exceptions the boundary
+maps to; none may crash the interpreter or hang, and the objects built before answer as before
+afterwards. The calls run in a child interpreter (see hostile_harness)."""
+import gc
+import os
+import sys
+
+from hostile_harness import NOT_HANDLES, Caller, gone_handles, run_child
+
+
+def child(progress_path):
+    import kez
+
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from rates_market import flat_curve
+
+    call = Caller(progress_path)
+
+    ref = "2025/01/06"
+    cal = kez.MCalendar()
+    curve = flat_curve(0.03, "2025-01-06")
+    bonds = kez.MBondCurve(ref, 0, 2, 6, '["2026/01/06","2027/01/06","2028/01/06"]', "[1,1,1]",
+                           "[0.025,0.03,0.031]", "[0.028,0.032,0.033]", True, "[]", "[]", None)
+    rounder = kez.MRounder(1, 2)
+    fixed = kez.MFixedRateBond(cal, "2025/03/17", "2030/01/15", 2, 0.035, 1)
+    plain = kez.MBond(ref, "2027/01/06", 1, 0.03, 3, ref, 100.0, 1)
+    amort = kez.MAmortizingBond("2025/01/15", "2028/01/15", "2025/01/15", 1, 0.04, 1, 100.0,
+                                "2026/01/15:0.25;2027/01/15:0.25|2028/01/15:0.5", "2026/01/15:0.045")
+    tranche = kez.MABSTranche(amort, 0, 1, "2025/01/15", 100.0)
+    empty = kez.MFixedRateBond(None, "2025/03/17", "2030/01/15", 2, 0.035, 1)
+    convention = kez.MRateConvention()
+
+    def answers():
+        return [fixed.DirtyPriceFromYieldCHN(0.031, True), plain.MDurationCHN(0.032), amort.RemainingPrincipal(ref),
+                tranche.DirtyPrice(0.04), plain.Price(curve), convention.toStructJson()]
+
+    before = answers()
+    gone = gone_handles((("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar()),
+                         ("rounder", lambda: kez.MRounder(1, 2)),
+                         ("bond", lambda: kez.MFixedRateBond(cal, "2025/03/17", "2030/01/15", 2, 0.035, 1)),
+                         ("convention", lambda: kez.MRateConvention())))
+    handles = [None, curve.getHandler(), bonds.getHandler(), cal.getHandler(), rounder.getHandler(),
+               fixed.getHandler(), tranche.getHandler(), convention.getHandler(), *gone.values(), curve, cal, bonds,
+               fixed, plain, amort, tranche, rounder, *NOT_HANDLES]
+    C, H, B, R = cal.getHandler(), curve.getHandler(), bonds.getHandler(), rounder.getHandler()
+    D = ("text", "2026/06/30")
+    full = [("handle", C), ("text", "2025/03/17"), ("text", "2030/01/15"), ("int", 2), ("double", 0.035), ("int", 1),
+            ("int", 0), ("double", 100.0), ("text", ""), ("text", ""), ("text", "X"), ("handle", None),
+            ("handle", R), ("handle", None), ("handle", None), ("handle", None), ("text", ""), ("text", ""),
+            ("text", ""), ("bool", True), ("bool", False), ("bool", False), ("bool", False), ("int", 5)]
+    entries = [
+        ("MFixedRateBond (short)", kez.MFixedRateBond,
+         [("handle", C), ("text", "2025/03/17"), ("text", "2030/01/15"), ("int", 2), ("double", 0.035), ("int", 1)]),
+        ("MFixedRateBond (full)", kez.MFixedRateBond, full),
+        ("MFixedRateBond (CHN)", kez.MFixedRateBond,
+         [("text", ref), ("text", "2027/01/06"), ("int", 1), ("double", 0.03), ("int", 3), ("text", ref),
+          ("double", 100.0), ("int", 1)]),
+        ("MAmortizingBond", kez.MAmortizingBond,
+         [("text", "2025/01/15"), ("text", "2028/01/15"), ("text", "2025/01/15"), ("int", 1), ("double", 0.04),
+          ("int", 1), ("double", 100.0), ("text", "2026/01/15:0.25"), ("text", "2026/01/15:0.045"), ("int", 0)]),
+        ("MABSTranche", kez.MABSTranche,
+         [("handle", amort), ("int", 0), ("int", 1), ("text", "2025/01/15"), ("double", 100.0), ("text", "CNY")]),
+        ("MRounder", kez.MRounder, [("int", 1), ("int", 2)]),
+        ("MRateConvention.registerCustom", kez.MRateConvention.registerCustom,
+         [("text", "HOSTILE"), ("handle", convention.getHandler())]),
+        ("MRateConvention.updateRegistered", kez.MRateConvention.updateRegistered,
+         [("text", "HOSTILE"), ("handle", convention)]),
+        ("MRateConvention.setFixingIndex", kez.MRateConvention().setFixingIndex, [("text", "X"), ("text", "3M")]),
+        ("MRateConvention.setFixedDayCount", kez.MRateConvention().setFixedDayCount, [("int", 1)]),
+        ("MRateConvention.setFixedFrequency", kez.MRateConvention().setFixedFrequency, [("int", 1)]),
+        ("MRateConvention.setMarginBps", kez.MRateConvention().setMarginBps, [("double", 1.0)]),
+        ("MRateConvention.setName", kez.MRateConvention().setName, [("text", "N")]),
+        ("MABSTranche.Price", tranche.Price, [("handle", H), ("bool", False)]),
+        ("MABSTranche.ZSpread", tranche.ZSpread, [("double", 0.04), ("handle", H)]),
+        ("MABSTranche.Duration", tranche.Duration, [("handle", H)]),
+        ("MABSTranche.DirtyPrice", tranche.DirtyPrice, [("double", 0.04)]),
+        ("MABSTranche.setMonteCarloSimulationCount", kez.MABSTranche(amort, 0, 1, "2025/01/15", 1.0)
+         .setMonteCarloSimulationCount, [("int", 10)]),
+        ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
+        ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
+    ]
+    for name, bond in (("MFixedRateBond", fixed), ("MBond", plain), ("empty MFixedRateBond", empty)):
+        entries += [
+            (name + ".CleanPriceFromYieldCHN", bond.CleanPriceFromYieldCHN,
+             [("double", 0.031), ("bool", True), ("int", 0)]),
+            (name + ".YieldFromCleanPriceCHN", bond.YieldFromCleanPriceCHN, [("double", 101.0), ("bool", True)]),
+            (name + ".YieldFromDirtyPriceCHN", bond.YieldFromDirtyPriceCHN, [("double", 101.0), ("bool", True)]),
+            (name + ".ConvexityCHN", bond.ConvexityCHN, [("double", 0.03)]),
+            (name + ".ActualPaidInterest", bond.ActualPaidInterest, [("text", "2025/03/17"), D]),
+            (name + ".AmCost", bond.AmCost, [("text", "2025/03/17"), D, ("double", 99.0)]),
+            (name + ".FairValue", bond.FairValue, [("handle", H), ("bool", False)]),
+            (name + ".Price", bond.Price, [("handle", H), ("bool", False)]),
+            (name + ".ForwardPrice", bond.ForwardPrice, [("double", 0.03), D, ("handle", H), ("bool", False)]),
+            (name + ".GSpread", bond.GSpread, [("double", 0.03), ("handle", H), ("bool", False)]),
+            (name + ".ZSpread", bond.ZSpread, [("double", 0.03), ("handle", H), ("bool", False)]),
+            (name + ".KeyRateDuration", bond.KeyRateDuration,
+             [("handle", B), ("json", '["1Y","2Y","3Y","5Y","7Y","10Y"]'), ("bool", True), ("bool", False)]),
+            (name + ".FrtbGirrDeltas", bond.FrtbGirrDeltas, [("handle", B), ("double", 1.0), ("bool", False)]),
+            (name + ".FrtbGirrCurvature", bond.FrtbGirrCurvature,
+             [("handle", B), ("bool", True), ("double", 1.0), ("bool", False)]),
+            (name + ".FrtbFxDelta", bond.FrtbFxDelta, [("double", 0.03), ("double", 7.1)]),
+            (name + ".RCConvergence", bond.RCConvergence, [("handle", B), D]),
+            (name + ".RCMarketMove", bond.RCMarketMove, [("handle", B), ("handle", B), D]),
+            (name + ".RCMarketMove (yields)", bond.RCMarketMove, [("double", 0.03), ("double", 0.031), D]),
+            (name + ".RCReinvestReturn", bond.RCReinvestReturn, [D, ("double", 0.03)]),
+            (name + ".RCRiddingReturn", bond.RCRiddingReturn, [("handle", bonds), ("handle", B), D]),
+            (name + ".RCRolldown", bond.RCRolldown, [("double", 0.03), ("double", 0.031), D]),
+        ]
+    entries += [("MFixedRateBond.BondAcctAccountingPnl", fixed.BondAcctAccountingPnl,
+                 [("text", "FVOCI"), ("text", "2025/03/17"), D] + [("double", 100.0)] * 6)]
+    call.entries(entries, handles)
+    for bond_name, bond in (("MFixedRateBond", fixed), ("MBond", plain), ("MAmortizingBond", amort),
+                            ("empty", empty)):
+        for method in ("AccruedDaysCHN", "AccruedInterestCHN", "CouponRate", "CouponType", "GetRefDate",
+                       "MaturityDate", "PreviousCouponDate", "NextCouponDate", "TimeToMaturity", "PaymentDates",
+                       "Payments", "getHandler"):
+            call(bond_name + "." + method, getattr(bond, method), [])
+    for method in ("CouponSchedule", "PrincipalSchedule", "InterestPayments", "PrincipalPayments"):
+        call("MAmortizingBond." + method, getattr(amort, method), [])
+    for method in ("toStruct", "toStructJson", "getName", "predefinedNames"):
+        call("MRateConvention." + method, getattr(convention, method), [])
+    gc.collect()
+    after = answers()
+    call.report(before, after)
+
+
+def test_hostile_arguments_leave_the_interpreter_and_the_objects_intact(tmp_path):
+    run_child(__file__, tmp_path, 3000)
+
+
+if __name__ == "__main__":
+    child(sys.argv[1])
