@@ -288,6 +288,22 @@ def main():
     print(f"2Y 3% annual bond at a 3.2% yield: dirty price {two_year.DirtyPriceFromYieldCHN(0.032, True):.6f}, "
           f"duration {two_year.DurationCHN(0.032):.4f}, next coupon {two_year.NextCouponDate()}")
 
+    # A semiannual fixed-rate bond priced from its yield and on the bond curve, and an amortising bond
+    # repaying a quarter, a quarter and a half of its face, its coupon reset to 4.5% after a year.
+    section("Fixed-rate and amortising bonds")
+    bond = kez.MFixedRateBond(kez.MCalendar(), "2025/03/17", "2030/01/15", 2, 0.035, 1)
+    clean = bond.CleanPriceFromYieldCHN(0.031, True, 0)
+    print(f"4.8Y 3.5% semiannual bond at 3.1%: dirty {bond.DirtyPriceFromYieldCHN(0.031, True):.6f}, clean {clean:.6f}, "
+          f"accrued {bond.AccruedInterestCHN():.6f}, modified duration {bond.MDurationCHN(0.031):.4f}, "
+          f"PVBP {bond.PVBPCHN(0.031):.6f}, yield back {bond.YieldFromCleanPriceCHN(clean, True):.6%}")
+    print(f"  on the bond curve: price {bond.Price(bond_curve.getHandler()):.6f}, "
+          f"Z-spread at 3.1% {bond.ZSpread(0.031, govt) * 1e4:.1f}bp over the flat curve")
+    amortising = kez.MAmortizingBond("2025/01/15", "2028/01/15", "2025/01/15", 1, 0.04, 1, 100.0,
+                                     "2026/01/15:0.25;2027/01/15:0.25;2028/01/15:0.5", "2026/01/15:0.045")
+    print(f"3Y amortising bond {amortising.PrincipalSchedule()}: principal {amortising.PrincipalPayments()}, "
+          f"interest {json.loads(amortising.InterestPayments())}, dirty price at 4.2% "
+          f"{amortising.DirtyPriceFromYieldCHN(0.042, True):.6f}")
+
 
 if __name__ == "__main__":
     main()

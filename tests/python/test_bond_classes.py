@@ -417,3 +417,14 @@ def test_rounder_handle():
     rounder = kez.MRounder(4, 32)
     assert (rounder.direction(), rounder.precision()) == (4, 32)
     assert rounder.getHandler() == rounder.getHandler()
+
+
+def test_long_results_come_back_whole():
+    monthly = kez.MFixedRateBond(kez.MCalendar(), "2025/01/15", "2075/01/15", 12, 0.03, 1)
+    payments = json.loads(monthly.Payments())
+    assert len(payments) == 600 and payments[-1] == pytest.approx(100.25, abs=1e-12)
+    assert len(monthly.Payments()) > 8192
+    tenors = json.dumps([f"{k}M" for k in range(1, 401)])
+    curve = bond_curve()
+    durations = json.loads(monthly.KeyRateDuration(curve.getHandler(), tenors))
+    assert len(durations) == 400

@@ -1,0 +1,35 @@
+"""Costs of the fixed-rate bond classes called from Python, run by hand against a Release module:
+
+    PYTHONPATH=build-rel/python python3 bench/bench_python_bondclasses.py [--repeat N] [--filter TEXT]
+
+Timed like bench/bench_python.py: one Python statement per case, median time per call over the
+repetitions, with the fastest and slowest. Targets on a five-year semiannual bond: the MFixedRateBond
+short constructor 40 us, DirtyPriceFromYieldCHN 15 us, YieldFromCleanPriceCHN 500 us, MDurationCHN
+12 us. The C++ side is bench_python_bondclasses.cpp.
+"""
+import sys
+
+import kez
+from python_timing import run
+
+
+def setup():
+    cal = kez.MCalendar()
+    bond = kez.MFixedRateBond(cal, "2025/03/17", "2030/01/15", 2, 0.035, 1)
+    return {"kez": kez, "cal": cal, "bond": bond, "clean": bond.CleanPriceFromYieldCHN(0.031, True, 0)}
+
+
+CASES = [
+    ("MFixedRateBond short constructor", "kez.MFixedRateBond(cal, '2025/03/17', '2030/01/15', 2, 0.035, 1)"),
+    ("MFixedRateBond.DirtyPriceFromYieldCHN", "bond.DirtyPriceFromYieldCHN(0.031, True)"),
+    ("MFixedRateBond.YieldFromCleanPriceCHN", "bond.YieldFromCleanPriceCHN(clean, True)"),
+    ("MFixedRateBond.MDurationCHN", "bond.MDurationCHN(0.031)"),
+    ("MAmortizingBond constructor",
+     "kez.MAmortizingBond('2025/01/15', '2030/01/15', '2025/01/15', 2, 0.04, 1, 100.0, "
+     "'2027/01/15:0.25;2028/01/15:0.25;2030/01/15:0.5', '2026/01/15:0.045')"),
+    ("floor: method without arguments (getHandler)", "bond.getHandler()"),
+]
+
+
+if __name__ == "__main__":
+    sys.exit(run(CASES, setup, 50))
