@@ -1,6 +1,9 @@
 #include "MBondBase.hpp"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <boost/weak_ptr.hpp>
 #include <typeinfo>
 #include <vector>
 
@@ -78,10 +81,35 @@ std::vector<Period> keyTenorsOf(const char* text) {
     return tenors;
 }
 
+// The owners of the bonds handed out, by address: a live handle leads to its bond's owner, so that
+// what is built on the handle can share the bond.
+std::mutex& ownersMutex() {
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+std::map<const FixedRateBond*, boost::weak_ptr<FixedRateBond>>& owners() {
+    static auto* map = new std::map<const FixedRateBond*, boost::weak_ptr<FixedRateBond>>();
+    return *map;
+}
+
 } // namespace
 
 // The registration goes first, so that the handle is refused before the bond may be freed.
-MBondBase::~MBondBase() { m_registration.reset(); }
+MBondBase::~MBondBase() {
+    m_registration.reset();
+    if (!m_bond) return;
+    std::lock_guard<std::mutex> guard(ownersMutex());
+    const auto entry = owners().find(m_bond.get());
+    if (entry != owners().end() && entry->second.lock() == m_bond) owners().erase(entry);
+}
+
+boost::shared_ptr<FixedRateBond> MBondBase::sharedFromHandle(void* handle) {
+    const FixedRateBond* bond = resolveAs<FixedRateBond>(handle);
+    if (bond == nullptr) return boost::shared_ptr<FixedRateBond>();
+    std::lock_guard<std::mutex> guard(ownersMutex());
+    const auto entry = owners().find(bond);
+    return entry == owners().end() ? boost::shared_ptr<FixedRateBond>() : entry->second.lock();
+}
 
 FixedRateBond& MBondBase::bond() const {
     if (!m_bond) throw std::invalid_argument(std::string(m_className) + ": object holds no bond");
@@ -90,7 +118,13 @@ FixedRateBond& MBondBase::bond() const {
 
 std::string MBondBase::where(const char* method) const { return std::string(m_className) + "::" + method; }
 
-void* MBondBase::getHandler() { return handOutTracked<FixedRateBond>(m_registration, m_bond.get()); }
+void* MBondBase::getHandler() {
+    if (m_bond) {
+        std::lock_guard<std::mutex> guard(ownersMutex());
+        owners()[m_bond.get()] = m_bond;
+    }
+    return handOutTracked<FixedRateBond>(m_registration, m_bond.get());
+}
 
 // ---------------------------------------------------------------- CHN conventions
 

@@ -104,6 +104,9 @@ public:
 #ifndef SWIG
     // The held bond, shared; empty when the object holds no bond.
     const boost::shared_ptr<FixedRateBond>& shared() const { return m_bond; }
+    // A shared owner of the bond behind a live handle recorded as FixedRateBond (handed out by a
+    // bond object's getHandler); empty for any other handle.
+    static boost::shared_ptr<FixedRateBond> sharedFromHandle(void* handle);
 #endif
 
 protected:

@@ -7,6 +7,7 @@
 #include "MFixedRateBond.hpp"
 #include "MABSTranche.hpp"
 #include "MRounder.hpp"
+#include "MFunding.hpp"
 %}
 
 %include "kezBondsDocs.i"
@@ -62,7 +63,8 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
     const std::string& settlementDate, const std::string& maturityDate, const std::string& issueDate,
     const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
     const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
-    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate
+    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate,
+    const std::string& valueDate
 };
 
 %include "MBondBase.hpp"
@@ -71,6 +73,41 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
 %include "MABSTranche.hpp"
 %include "MRounder.hpp"
 
+// The loan's curve arguments: a curve object of any of the curve classes, a YieldCurve handle, or None.
+%typemap(in) kez::LoanCurveArgument {
+    $1 = kez::LoanCurveArgument();
+    if ($input != Py_None) {
+        void* object = 0;
+        if (SWIG_IsOK(SWIG_ConvertPtr($input, &object, $descriptor(kez::MYieldCurve *), 0))) {
+            $1.kind = kez::LoanCurveArgument::YieldCurveObject;
+        } else if (SWIG_IsOK(SWIG_ConvertPtr($input, &object, $descriptor(kez::MSwapCurve *), 0))) {
+            $1.kind = kez::LoanCurveArgument::SwapCurveObject;
+        } else if (SWIG_IsOK(SWIG_ConvertPtr($input, &object, $descriptor(kez::MBondCurve *), 0))) {
+            $1.kind = kez::LoanCurveArgument::BondCurveObject;
+        } else if (SWIG_IsOK(SWIG_ConvertPtr($input, &object, $descriptor(kez::MParametricCurve *), 0))) {
+            $1.kind = kez::LoanCurveArgument::ParametricCurveObject;
+        } else if (SWIG_IsOK(SWIG_ConvertPtr($input, &object, 0, 0))) {
+            $1.kind = kez::LoanCurveArgument::Handle;
+        } else {
+            SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum of type 'kez::YieldCurve *'");
+        }
+        $1.object = object;
+    }
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) kez::LoanCurveArgument {
+    $1 = ($input == Py_None || SWIG_Python_GetSwigThis($input) != 0) ? 1 : 0;
+}
+%ignore kez::LoanCurveArgument;
+%feature("shadow") kez::MRepurchaseProduct::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MLoanAndDepos::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MFunding.hpp"
+
 %pythoncode %{
 MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixedRateBond, MAmortizingBond or MBond."
 %}
@@ -78,4 +115,5 @@ MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixe
 %clear const std::string& settlementDate, const std::string& maturityDate, const std::string& issueDate,
     const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
     const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
-    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate;
+    const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate,
+    const std::string& valueDate;

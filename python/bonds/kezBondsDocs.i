@@ -293,3 +293,62 @@ direction: 0 none, 1 nearest (halves up), 2 up and 3 down (refused when applied)
 %feature("docstring") kez::MRounder::direction "The direction code (int)."
 %feature("docstring") kez::MRounder::precision "The precision (int)."
 %feature("docstring") kez::MRounder::getHandler "The rule's handle (recorded as Rounder while this object lives)."
+
+%feature("docstring") kez::MRepurchaseProduct
+"Repo on a fixed-rate bond: start and end cash, accrual and interest fixed when it is built. The repo
+shares its bond, so the bond object may go first. Built with a None calendar or bond it is empty: its
+numbers are 0.0 and its texts None. Amounts in currency; rates decimals; dates out as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MRepurchaseProduct::MRepurchaseProduct
+"MRepurchaseProduct(valueDate, startDate, endDate, repoRate, coupon, dayCounter, currentCapital,
+startValueRule, startValueParameter, underlyingSecurity, underlyingDirty, repoType, paymentCalendar, unused)
+
+repoRate, coupon: decimals. dayCounter: " KEZ_DAYCOUNT_CODES ". currentCapital: face amount in currency.
+startValueRule (haircut): 1 an amount off the base, 2 the cash as a percentage of the base, 3 a
+  percentage added, 4 the base grossed up by a percentage, other none; startValueParameter its amount
+  or percentage.
+underlyingSecurity: MFixedRateBond, MAmortizingBond, MBond or a bond handle (another handle:
+  RuntimeError \"MRepurchaseProduct: underlyingSecurity type error! Expected FixedRateBond*\").
+underlyingDirty: the bond's dirty price in percent (101.25).
+repoType: 0 and 3 direction +1, 1 and 2 direction -1, on the bond's dirty value (2 and 3 less the
+  coupons inside the term); 4 (+1) and 5 (-1) on the face amount.
+paymentCalendar: MCalendar or its handle (another handle: RuntimeError \"MRepurchaseProduct:
+  paymentCalendar type error! Expected Calendar*\"). unused: kept, not read."
+%feature("docstring") kez::MRepurchaseProduct::ValueDate "The value date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MRepurchaseProduct::StartDate "The start date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MRepurchaseProduct::EndDate "The end date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MRepurchaseProduct::RepoRate "The repo rate (decimal)."
+%feature("docstring") kez::MRepurchaseProduct::Coupon "The underlying's coupon rate (decimal)."
+%feature("docstring") kez::MRepurchaseProduct::CurrentCapital "The face amount (currency)."
+%feature("docstring") kez::MRepurchaseProduct::UnderlyingDirty "The bond's dirty price (percent)."
+%feature("docstring") kez::MRepurchaseProduct::StartNominal "The cash paid on the start date (currency)."
+%feature("docstring") kez::MRepurchaseProduct::EndNominal "The cash returned on the end date (currency)."
+%feature("docstring") kez::MRepurchaseProduct::Accrual "The repo interest accrued at the value date (currency)."
+%feature("docstring") kez::MRepurchaseProduct::Interest "The repo interest over the whole term (currency)."
+%feature("docstring") kez::MRepurchaseProduct::NPV "The product's value on its own data: start cash plus accrual (currency)."
+%feature("docstring") kez::MRepurchaseProduct::Price "Start cash plus accrual (currency), the curve (MYieldCurve or YieldCurve handle) not read; None gives 0.0; another handle raises RuntimeError \"MRepurchaseProduct::Price: curve type error! Expected YieldCurve*\". flag (bool) is not read."
+%feature("docstring") kez::MRepurchaseProduct::getHandler "The product's handle (recorded as RepurchaseProduct while this object lives); None when empty."
+%feature("docstring") kez::MRepurchaseProduct::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MLoanAndDepos
+"Money-market loan or deposit, fixed or floating, valued on an estimation and a discount curve. It
+holds its own copy of the calendar. Built with a None calendar it is empty: numbers 0.0, texts None.
+Curves: MYieldCurve, MSwapCurve, MBondCurve, MParametricCurve, a YieldCurve handle or None."
+%feature("docstring") kez::MLoanAndDepos::MLoanAndDepos
+"MLoanAndDepos(valueDate, settlementDate, startDate, endDate, rateOrMargin, notional, isLoan,
+isFloatingRate, dayCounter, frequency, scheduleFlag, calendar, fixingPeriods, fixingRate=0.0)
+
+rateOrMargin: the fixed rate, or the margin over the floating rate (decimals). notional in currency.
+isLoan True for a loan (worth the opposite of the deposit). dayCounter: " KEZ_DAYCOUNT_CODES ".
+frequency: " KEZ_FREQUENCY_CODES ". scheduleFlag (bool) passes to the coupon schedule.
+calendar: MCalendar or its handle (another handle: RuntimeError \"MLoanAndDepos: calendar type error!
+Expected Calendar*\"). fixingPeriods: JSON array of tenors ('[\"3M\"]'); None, \"\" or no JSON is none.
+fixingRate: the rate (decimal) of a floating period fixed before settlement."
+%feature("docstring") kez::MLoanAndDepos::NPV "Value at the value date (currency; negative for a loan) on the estimation and discount curves; 0.0 when either is None."
+%feature("docstring") kez::MLoanAndDepos::Price "The same as NPV (currency)."
+%feature("docstring") kez::MLoanAndDepos::Cashflows "JSON array text of the cash-flow rows (objects of Payment, Accrual_Start, Accrual_End as date serials, Days, Year_Frac, Rate decimal, Amount and PV in currency, DF); the estimation curve may be None; None when the discount curve is None."
+%feature("docstring") kez::MLoanAndDepos::Notional "The notional (currency)."
+%feature("docstring") kez::MLoanAndDepos::EndDate "The end date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MLoanAndDepos::GetNextCouponDate "The next coupon date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MLoanAndDepos::GetPreviousCouponDate "The previous coupon date as \"YYYY-MM-DD\"; None when empty."
+%feature("docstring") kez::MLoanAndDepos::getHandler "The loan's handle (recorded as LoanAndDepos while this object lives; the same each call); None when empty."
+%feature("docstring") kez::MLoanAndDepos::getInstance "This object itself (a second reference that keeps it alive)."

@@ -32,10 +32,14 @@ def child(progress_path):
     tranche = kez.MABSTranche(amort, 0, 1, "2025/01/15", 100.0)
     empty = kez.MFixedRateBond(None, "2025/03/17", "2030/01/15", 2, 0.035, 1)
     convention = kez.MRateConvention()
+    repo = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, plain,
+                                  101.25, 1, cal, 0)
+    deposit = kez.MLoanAndDepos(ref, ref, ref, "2027/01/06", 0.03, 1e6, False, True, 1, 4, False, cal, '["3M"]')
 
     def answers():
         return [fixed.DirtyPriceFromYieldCHN(0.031, True), plain.MDurationCHN(0.032), amort.RemainingPrincipal(ref),
-                tranche.DirtyPrice(0.04), plain.Price(curve), convention.toStructJson()]
+                tranche.DirtyPrice(0.04), plain.Price(curve), convention.toStructJson(), repo.Price(curve),
+                deposit.NPV(curve, curve)]
 
     before = answers()
     gone = gone_handles((("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar()),
@@ -79,6 +83,17 @@ def child(progress_path):
         ("MABSTranche.DirtyPrice", tranche.DirtyPrice, [("double", 0.04)]),
         ("MABSTranche.setMonteCarloSimulationCount", kez.MABSTranche(amort, 0, 1, "2025/01/15", 1.0)
          .setMonteCarloSimulationCount, [("int", 10)]),
+        ("MRepurchaseProduct", kez.MRepurchaseProduct,
+         [("text", "2025/01/16"), ("text", "2025/01/06"), ("text", "2025/02/05"), ("double", 0.018),
+          ("double", 0.03), ("int", 1), ("double", 1e7), ("int", 0), ("double", 0.0), ("handle", fixed.getHandler()),
+          ("double", 101.25), ("int", 1), ("handle", C), ("int", 0)]),
+        ("MRepurchaseProduct.Price", repo.Price, [("handle", H), ("bool", False)]),
+        ("MLoanAndDepos", kez.MLoanAndDepos,
+         [("text", ref), ("text", ref), ("text", ref), ("text", "2027/01/06"), ("double", 0.03), ("double", 1e6),
+          ("bool", False), ("bool", True), ("int", 1), ("int", 4), ("bool", False), ("handle", C),
+          ("json", '["3M"]'), ("double", 0.01)]),
+        ("MLoanAndDepos.NPV", deposit.NPV, [("handle", curve), ("handle", H)]),
+        ("MLoanAndDepos.Cashflows", deposit.Cashflows, [("handle", H), ("handle", bonds)]),
         ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
         ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
     ]
@@ -120,6 +135,10 @@ def child(progress_path):
             call(bond_name + "." + method, getattr(bond, method), [])
     for method in ("CouponSchedule", "PrincipalSchedule", "InterestPayments", "PrincipalPayments"):
         call("MAmortizingBond." + method, getattr(amort, method), [])
+    for method in ("ValueDate", "EndDate", "StartNominal", "NPV", "getHandler", "getInstance"):
+        call("MRepurchaseProduct." + method, getattr(repo, method), [])
+    for method in ("Notional", "EndDate", "GetNextCouponDate", "GetPreviousCouponDate", "getHandler"):
+        call("MLoanAndDepos." + method, getattr(deposit, method), [])
     for method in ("toStruct", "toStructJson", "getName", "predefinedNames"):
         call("MRateConvention." + method, getattr(convention, method), [])
     gc.collect()
