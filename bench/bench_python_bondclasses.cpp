@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MCurves.hpp"
 #include "MFixedRateBond.hpp"
+#include "MFunding.hpp"
 #include "kezTime.hpp"
 
 namespace {
@@ -71,5 +73,18 @@ void BM_MAmortizingBond_constructor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MAmortizingBond_constructor);
+
+void BM_MLoanAndDepos_NPV(benchmark::State& state) {
+    kez::MYieldCurve curve("2025/01/06",
+                           "[\"2026/01/06\",\"2027/01/06\",\"2028/01/06\",\"2030/01/06\",\"2035/01/06\"]",
+                           "[0.03,0.031,0.032,0.033,0.034]", 366, 1, 2);
+    kez::MLoanAndDepos loan("2025/01/06", "2025/01/06", "2025/01/06", "2027/01/06", 0.03, 1e6, true, false, 1, 4,
+                            false, &calendar(), "[\"3M\"]");
+    kez::LoanCurveArgument argument;
+    argument.kind = kez::LoanCurveArgument::YieldCurveObject;
+    argument.object = &curve;
+    for (auto _ : state) benchmark::DoNotOptimize(loan.NPV(argument, argument));
+}
+BENCHMARK(BM_MLoanAndDepos_NPV);
 
 } // namespace

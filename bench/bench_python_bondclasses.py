@@ -5,7 +5,7 @@
 Timed like bench/bench_python.py: one Python statement per case, median time per call over the
 repetitions, with the fastest and slowest. Targets on a five-year semiannual bond: the MFixedRateBond
 short constructor 40 us, DirtyPriceFromYieldCHN 15 us, YieldFromCleanPriceCHN 500 us, MDurationCHN
-12 us. The C++ side is bench_python_bondclasses.cpp.
+12 us; MLoanAndDepos.NPV of a two-year quarterly loan 30 us. The C++ side is bench_python_bondclasses.cpp.
 """
 import sys
 
@@ -16,7 +16,12 @@ from python_timing import run
 def setup():
     cal = kez.MCalendar()
     bond = kez.MFixedRateBond(cal, "2025/03/17", "2030/01/15", 2, 0.035, 1)
-    return {"kez": kez, "cal": cal, "bond": bond, "clean": bond.CleanPriceFromYieldCHN(0.031, True, 0)}
+    curve = kez.MYieldCurve("2025/01/06", '["2026/01/06","2027/01/06","2028/01/06","2030/01/06","2035/01/06"]',
+                            "[0.03,0.031,0.032,0.033,0.034]", 366, 1, 2)
+    loan = kez.MLoanAndDepos("2025/01/06", "2025/01/06", "2025/01/06", "2027/01/06", 0.03, 1e6, True, False, 1, 4,
+                             False, cal, '["3M"]')
+    return {"kez": kez, "cal": cal, "bond": bond, "clean": bond.CleanPriceFromYieldCHN(0.031, True, 0),
+            "curve": curve, "loan": loan}
 
 
 CASES = [
@@ -27,6 +32,7 @@ CASES = [
     ("MAmortizingBond constructor",
      "kez.MAmortizingBond('2025/01/15', '2030/01/15', '2025/01/15', 2, 0.04, 1, 100.0, "
      "'2027/01/15:0.25;2028/01/15:0.25;2030/01/15:0.5', '2026/01/15:0.045')"),
+    ("MLoanAndDepos.NPV (two-year quarterly)", "loan.NPV(curve, curve)"),
     ("floor: method without arguments (getHandler)", "bond.getHandler()"),
 ]
 
