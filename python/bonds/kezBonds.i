@@ -8,6 +8,7 @@
 #include "MABSTranche.hpp"
 #include "MRounder.hpp"
 #include "MFunding.hpp"
+#include "MBondDerivatives.hpp"
 %}
 
 %include "kezBondsDocs.i"
@@ -64,7 +65,7 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
     const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
     const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
     const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate,
-    const std::string& valueDate
+    const std::string& valueDate, const std::string& valuationDate, const std::string& contractMonth
 };
 
 %include "MBondBase.hpp"
@@ -107,6 +108,15 @@ def getInstance(self):
     return self
 %}
 %include "MFunding.hpp"
+%feature("shadow") kez::MBondFuture::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MCallableBond::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MBondDerivatives.hpp"
 
 %pythoncode %{
 MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixedRateBond, MAmortizingBond or MBond."
@@ -116,4 +126,4 @@ MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixe
     const std::string& startDate, const std::string& endDate, const std::string& forwardDate,
     const std::string& horizon, const std::string& date, const std::string& prevCpnDate,
     const std::string& lastCpnDate, const std::string& firstCouponDate, const std::string& nextCallDate,
-    const std::string& valueDate;
+    const std::string& valueDate, const std::string& valuationDate, const std::string& contractMonth;

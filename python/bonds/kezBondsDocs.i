@@ -352,3 +352,62 @@ fixingRate: the rate (decimal) of a floating period fixed before settlement."
 %feature("docstring") kez::MLoanAndDepos::GetPreviousCouponDate "The previous coupon date as \"YYYY-MM-DD\"; None when empty."
 %feature("docstring") kez::MLoanAndDepos::getHandler "The loan's handle (recorded as LoanAndDepos while this object lives; the same each call); None when empty."
 %feature("docstring") kez::MLoanAndDepos::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MBondFuture
+"Bond futures contract: contract month, tenor, standard coupon and a deliverable basket, valued on a
+yield curve. It holds its own copy of the calendar and shares its deliverable bonds. Built with a None
+calendar it is empty: numbers 0.0, texts None. Prices per 100 of face value; dates \"YYYY-MM-DD\"."
+%feature("docstring") kez::MBondFuture::MBondFuture
+"MBondFuture(calendar, settlementDate, tenor, contractMonth, standardCoupon=0.03, frequency=1, dayCounter=1,
+contractSize=10000000.0)
+
+calendar: MCalendar or its handle (another handle: RuntimeError \"MBondFuture: calendar type error!
+Expected Calendar*\"). tenor: the contract's tenor (\"10Y\"). contractMonth: a date in the contract
+month. standardCoupon: decimal. frequency: " KEZ_FREQUENCY_CODES ". dayCounter: " KEZ_DAYCOUNT_CODES ".
+contractSize: face per contract (currency)."
+%feature("docstring") kez::MBondFuture::FairValue "Theoretical futures price per 100 from the deliverable bonds on the curve (MYieldCurve or YieldCurve handle; 100 without deliverables); None gives 0.0; another handle raises RuntimeError \"MBondFuture::FairValue: curve type error! Expected YieldCurve*\". flag (bool) is not read."
+%feature("docstring") kez::MBondFuture::Price "Position value (currency) from the attributes fut_contracts, fut_traded_price and fut_open_price; curve as in FairValue."
+%feature("docstring") kez::MBondFuture::SetDeliverableBonds "Replaces the deliverable basket by the bonds of the handles (getHandler() of MFixedRateBond or MBond, as decimal or 0x hexadecimal numbers) separated by \",\"; blank items are skipped, an empty text empties it; ValueError \"invalid stoull argument\", IndexError \"stoull argument out of range\", RuntimeError for a handle of anything else (the basket then stays as it was)."
+%feature("docstring") kez::MBondFuture::ContractCode "The contract code (text)."
+%feature("docstring") kez::MBondFuture::ContractSize "Face per contract (currency)."
+%feature("docstring") kez::MBondFuture::StandardCoupon "The standard coupon (decimal)."
+%feature("docstring") kez::MBondFuture::Tenor "The contract's tenor (text such as \"10Y\")."
+%feature("docstring") kez::MBondFuture::DeliveryDate "The delivery date as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MBondFuture::LastTradingDate "The last trading date as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MBondFuture::getHandler "The future's handle (recorded as BondFuture while this object lives); None when empty."
+%feature("docstring") kez::MBondFuture::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MCallableBond
+"Callable (or puttable) fixed-rate bond priced on a BDT tree over a benchmark curve and a volatility
+term structure; it copies its bond and benchmark and shares its spread curve. Prices per 100; yields
+and spreads decimals. The object form with any of bond, benchmark, spread curve, volDates or irVols
+None gives an empty wrapper (numbers 0.0, texts None)."
+%feature("docstring") kez::MCallableBond::MCallableBond
+"MCallableBond(valuationDate, underlyingBond, optionType, exerciseDates, exercisePrices, benchmarkCurve,
+volDates, irVols[, spreadCurve])
+
+underlyingBond: MFixedRateBond, MAmortizingBond, MBond or a bond handle; optionType: 0 put, 1 call;
+exerciseDates: JSON array of dates; exercisePrices: JSON array of prices per 100; benchmarkCurve:
+MYieldCurve or YieldCurve handle; volDates: JSON array of dates; irVols: JSON array of short-rate
+volatilities (decimals); spreadCurve: MBondSpreadCurve or its handle. Handle forms check in order:
+\"MCallableBond: underlyingBond cannot be NULL\", benchmarkCurve, spreadCurve, volDates and irVols
+\"cannot be NULL\", then the type errors (\"... type error! Expected FixedRateBond*\", ...)."
+%feature("docstring") kez::MCallableBond::Price "Price per 100 on the curve (MYieldCurve or YieldCurve handle); None gives 0.0; another handle raises RuntimeError \"MCallableBond::Price: curve type error! Expected YieldCurve*\". flag (bool) is not read."
+%feature("docstring") kez::MCallableBond::FairValue "The same as Price."
+%feature("docstring") kez::MCallableBond::GSpread "G-spread (decimal) at the yield (decimal) over the curve; None gives 0.0."
+%feature("docstring") kez::MCallableBond::ZSpread "Z-spread (decimal) at the yield (decimal) over the curve; None gives 0.0."
+%feature("docstring") kez::MCallableBond::CouponRate "The underlying's coupon rate (decimal)."
+%feature("docstring") kez::MCallableBond::CouponType "Always \"CALLABLE\"."
+%feature("docstring") kez::MCallableBond::GetRefDate "The settlement date as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MCallableBond::MaturityDate "The maturity date as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MCallableBond::TimeToMaturity "Days from settlement to maturity / 365.0."
+%feature("docstring") kez::MCallableBond::PaymentDates "Always the empty text."
+%feature("docstring") kez::MCallableBond::Payments "Always the empty text."
+%feature("docstring") kez::MCallableBond::NextCouponDate "Always the empty text."
+%feature("docstring") kez::MCallableBond::PreviousCouponDate "Always the empty text."
+%feature("docstring") kez::MCallableBond::FrtbGirrDeltas "Not computed for callable bonds: the empty text (None for a None curve)."
+%feature("docstring") kez::MCallableBond::KeyRateDuration "Not computed for callable bonds: the empty text (None for a None curve)."
+%feature("docstring") kez::MCallableBond::FrtbGirrCurvature "Not computed for callable bonds: 0.0."
+%feature("docstring") kez::MCallableBond::FrtbFxDelta "Not computed for callable bonds: 0.0."
+%feature("docstring") kez::MCallableBond::getHandler "The bond's handle (recorded as CallableBond while this object lives); None when empty."
+%feature("docstring") kez::MCallableBond::getInstance "This object itself (a second reference that keeps it alive)."

@@ -35,11 +35,13 @@ def child(progress_path):
     repo = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, plain,
                                   101.25, 1, cal, 0)
     deposit = kez.MLoanAndDepos(ref, ref, ref, "2027/01/06", 0.03, 1e6, False, True, 1, 4, False, cal, '["3M"]')
+    future = kez.MBondFuture(cal, "2025/03/17", "10Y", "2025/06/01")
+    callable_bond = kez.MCallableBond(ref, plain, 1, '["2026/01/06"]', "[100]", curve, '["2026/01/06"]', "[0.01]")
 
     def answers():
         return [fixed.DirtyPriceFromYieldCHN(0.031, True), plain.MDurationCHN(0.032), amort.RemainingPrincipal(ref),
                 tranche.DirtyPrice(0.04), plain.Price(curve), convention.toStructJson(), repo.Price(curve),
-                deposit.NPV(curve, curve)]
+                deposit.NPV(curve, curve), future.FairValue(curve), callable_bond.Price(curve)]
 
     before = answers()
     gone = gone_handles((("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar()),
@@ -94,6 +96,16 @@ def child(progress_path):
           ("json", '["3M"]'), ("double", 0.01)]),
         ("MLoanAndDepos.NPV", deposit.NPV, [("handle", curve), ("handle", H)]),
         ("MLoanAndDepos.Cashflows", deposit.Cashflows, [("handle", H), ("handle", bonds)]),
+        ("MBondFuture", kez.MBondFuture,
+         [("handle", C), ("text", "2025/03/17"), ("text", "10Y"), ("text", "2025/06/01"), ("double", 0.03),
+          ("int", 1), ("int", 1), ("double", 1e7)]),
+        ("MBondFuture.FairValue", future.FairValue, [("handle", H), ("bool", False)]),
+        ("MBondFuture.SetDeliverableBonds", kez.MBondFuture(cal, "2025/03/17", "10Y", "2025/06/01")
+         .SetDeliverableBonds, [("text", str(int(fixed.getHandler())))]),
+        ("MCallableBond", kez.MCallableBond,
+         [("text", ref), ("handle", plain.getHandler()), ("int", 1), ("json", '["2026/01/06"]'), ("json", "[100]"),
+          ("handle", H), ("json", '["2026/01/06"]'), ("json", "[0.01]")]),
+        ("MCallableBond.ZSpread", callable_bond.ZSpread, [("double", 0.03), ("handle", H), ("bool", False)]),
         ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
         ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
     ]
