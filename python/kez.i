@@ -8,7 +8,8 @@ Where to start:
                MBasisSwap, MCurrencySwapLeg, MXCurrencySwap
   rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption
   bonds        MFixedRateBond, MAmortizingBond, MABSTranche, MBond, MRounder, MFixedRateBondCurveData,
-               MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond,
+               MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
+               MCreditDefaultSwap,
                MBondCurve, MBondSpreadCurve, MCreditCurve
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as

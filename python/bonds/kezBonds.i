@@ -9,6 +9,7 @@
 #include "MRounder.hpp"
 #include "MFunding.hpp"
 #include "MBondDerivatives.hpp"
+#include "MSwapProducts.hpp"
 %}
 
 %include "kezBondsDocs.i"
@@ -117,6 +118,15 @@ def getInstance(self):
     return self
 %}
 %include "MBondDerivatives.hpp"
+%feature("shadow") kez::MBondTRS::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MCreditDefaultSwap::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MSwapProducts.hpp"
 
 %pythoncode %{
 MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixedRateBond, MAmortizingBond or MBond."

@@ -411,3 +411,42 @@ volatilities (decimals); spreadCurve: MBondSpreadCurve or its handle. Handle for
 %feature("docstring") kez::MCallableBond::FrtbFxDelta "Not computed for callable bonds: 0.0."
 %feature("docstring") kez::MCallableBond::getHandler "The bond's handle (recorded as CallableBond while this object lives); None when empty."
 %feature("docstring") kez::MCallableBond::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MBondTRS
+"Total-return swap on a bond: the bond's coupons and price change against funding on the initial full
+price. Prices are per unit of face value (0.995), amounts in currency, rates decimals. The swap holds
+its own copy of the calendar."
+%feature("docstring") kez::MBondTRS::MBondTRS
+"MBondTRS(bondCode, notional, currency, startDate, maturityDate, initialCleanPrice, initialAccruedInterest,
+couponRate, couponFrequency, couponStartDate, dayCounter, fundingRate, direction, calendar)
+
+None gives: bondCode \"\", currency \"CNY\", startDate \"2024/01/01\", maturityDate \"2025/01/01\",
+couponStartDate the start date. couponFrequency: 1 Annual, 4 Quarterly, 12 Monthly kept, any other
+value 2 Semiannual. dayCounter: " KEZ_DAYCOUNT_CODES ". direction: +1 receives the bond's return and
+pays funding, -1 the reverse, 0 counts as 1. calendar: a calendar handle, None for one without
+centres (another handle: RuntimeError \"MBondTRS::MBondTRS: calendar type error! Expected Calendar*\")."
+%feature("docstring") kez::MBondTRS::Price "Value (currency) on the discount curve (MYieldCurve or YieldCurve handle); None gives 0.0."
+%feature("docstring") kez::MBondTRS::MarketParRate "Funding rate (decimal) that gives the swap a value of 0 on the discount curve; None gives 0.0."
+%feature("docstring") kez::MBondTRS::getImpliedPrice "Price / notional x 100 on the discount curve; None gives 0.0."
+%feature("docstring") kez::MBondTRS::getCurrentFullPrice "Current clean price plus the coupon accrued at the valuation date (per unit of face)."
+%feature("docstring") kez::MBondTRS::getInitialFullPrice "Initial clean price plus initial accrued interest (per unit of face)."
+%feature("docstring") kez::MBondTRS::getInitialPremium "Initial full price x notional (currency)."
+%feature("docstring") kez::MBondTRS::getCouponCashflowsJson "JSON array text of the coupons after the valuation date: [{\"date\":\"YYYY-MM-DD\",\"amount\":a},...], amounts (currency, signed by direction) with six significant digits; the whole text however long."
+%feature("docstring") kez::MBondTRS::setCurrentCleanPrice "Sets the current clean price (per unit of face)."
+%feature("docstring") kez::MBondTRS::setValuationDate "Sets the valuation date (text; None changes nothing, \"\" sets no date)."
+%feature("docstring") kez::MBondTRS::getHandler "The swap's handle (recorded as BondTotalReturnSwap while this object lives)."
+%feature("docstring") kez::MBondTRS::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MCreditDefaultSwap
+"Credit default swap, built to be handed on (getHandler). It holds its own copy of the calendar."
+%feature("docstring") kez::MCreditDefaultSwap::MCreditDefaultSwap
+"MCreditDefaultSwap(notional, tradeDate, maturityDate, valuationDate, spread, recoveryRate, calendar,
+dayCounter=1, convention=1, name=\"\")
+
+None gives: tradeDate \"2024/06/01\", maturityDate \"2027/12/20\", valuationDate \"2025/01/17\", a calendar
+without centres, name \"\". spread: premium rate (decimal); recoveryRate: decimal. dayCounter:
+" KEZ_DAYCOUNT_CODES " (negative counts as 1). convention: first-coupon rule, 0 or 1 (non-zero counts
+as 1). A valuation date after maturity raises RuntimeError \"Valuation date is after the maturity date -
+the CDS has matured!\"."
+%feature("docstring") kez::MCreditDefaultSwap::getHandler "The swap's handle (recorded as CreditDefaultSwap while this object lives)."
+%feature("docstring") kez::MCreditDefaultSwap::getInstance "This object itself (a second reference that keeps it alive)."

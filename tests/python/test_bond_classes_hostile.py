@@ -36,12 +36,15 @@ def child(progress_path):
                                   101.25, 1, cal, 0)
     deposit = kez.MLoanAndDepos(ref, ref, ref, "2027/01/06", 0.03, 1e6, False, True, 1, 4, False, cal, '["3M"]')
     future = kez.MBondFuture(cal, "2025/03/17", "10Y", "2025/06/01")
+    bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 3, None, 1, 0.02, 0,
+                            None)
     callable_bond = kez.MCallableBond(ref, plain, 1, '["2026/01/06"]', "[100]", curve, '["2026/01/06"]', "[0.01]")
 
     def answers():
         return [fixed.DirtyPriceFromYieldCHN(0.031, True), plain.MDurationCHN(0.032), amort.RemainingPrincipal(ref),
                 tranche.DirtyPrice(0.04), plain.Price(curve), convention.toStructJson(), repo.Price(curve),
-                deposit.NPV(curve, curve), future.FairValue(curve), callable_bond.Price(curve)]
+                deposit.NPV(curve, curve), future.FairValue(curve), callable_bond.Price(curve),
+                bond_trs.getCouponCashflowsJson()]
 
     before = answers()
     gone = gone_handles((("curve", lambda: flat_curve()), ("calendar", lambda: kez.MCalendar()),
@@ -106,6 +109,16 @@ def child(progress_path):
          [("text", ref), ("handle", plain.getHandler()), ("int", 1), ("json", '["2026/01/06"]'), ("json", "[100]"),
           ("handle", H), ("json", '["2026/01/06"]'), ("json", "[0.01]")]),
         ("MCallableBond.ZSpread", callable_bond.ZSpread, [("double", 0.03), ("handle", H), ("bool", False)]),
+        ("MBondTRS", kez.MBondTRS,
+         [("text", "B1"), ("double", 1e7), ("text", "CNY"), ("text", "2025/01/15"), ("text", "2027/01/15"),
+          ("double", 0.995), ("double", 0.012), ("double", 0.025), ("int", 2), ("text", "2025/01/15"), ("int", 1),
+          ("double", 0.02), ("int", 1), ("handle", C)]),
+        ("MBondTRS.Price", bond_trs.Price, [("handle", H)]),
+        ("MBondTRS.setValuationDate", kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025,
+                                                   2, None, 1, 0.02, 1, None).setValuationDate, [D]),
+        ("MCreditDefaultSwap", kez.MCreditDefaultSwap,
+         [("double", 1e7), ("text", "2024/06/01"), ("text", "2027/12/20"), ("text", "2025/01/17"), ("double", 0.01),
+          ("double", 0.4), ("handle", C), ("int", 1), ("int", 1), ("text", "X")]),
         ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
         ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
     ]
