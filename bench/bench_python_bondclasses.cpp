@@ -9,7 +9,9 @@
 
 #include "MCurves.hpp"
 #include "MFixedRateBond.hpp"
+#include "MBondDerivatives.hpp"
 #include "MFunding.hpp"
+#include "MSwapProducts.hpp"
 #include "kezTime.hpp"
 
 namespace {
@@ -86,5 +88,25 @@ void BM_MLoanAndDepos_NPV(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(loan.NPV(argument, argument));
 }
 BENCHMARK(BM_MLoanAndDepos_NPV);
+
+void BM_MCallableBond_build_and_price(benchmark::State& state) {
+    kez::MYieldCurve curve("2025/01/06",
+                           "[\"2026/01/06\",\"2027/01/06\",\"2028/01/06\",\"2030/01/06\",\"2035/01/06\"]",
+                           "[0.03,0.031,0.032,0.033,0.034]", 366, 1, 2);
+    kez::MFixedRateBond bond(&calendar(), "2025/01/06", "2030/01/06", 1, 0.04, 1);
+    for (auto _ : state) {
+        kez::MCallableBond callable("2025/01/06", &bond, 1, "[\"2027/01/06\",\"2028/01/06\",\"2029/01/06\"]",
+                                    "[100,100,100]", &curve, "[\"2026/01/06\",\"2030/01/06\"]", "[0.01,0.01]");
+        benchmark::DoNotOptimize(callable.Price(&curve));
+    }
+}
+BENCHMARK(BM_MCallableBond_build_and_price);
+
+void BM_MBondTRS_getCouponCashflowsJson(benchmark::State& state) {
+    kez::MBondTRS swap("B1", 1e8, nullptr, "2025/01/15", "2029/01/15", 0.995, 0.012, 0.025, 2, nullptr, 1, 0.02, 1,
+                       nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(swap.getCouponCashflowsJson());
+}
+BENCHMARK(BM_MBondTRS_getCouponCashflowsJson);
 
 } // namespace

@@ -304,6 +304,21 @@ def main():
           f"interest {json.loads(amortising.InterestPayments())}, dirty price at 4.2% "
           f"{amortising.DirtyPriceFromYieldCHN(0.042, True):.6f}")
 
+    # Funding: a 30-day repo on the two-year bond and a two-year total-return swap on a bond.
+    section("Repo and bond total-return swap")
+    repo_calendar = kez.MCalendar()
+    repo = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, two_year,
+                                  101.25, 1, repo_calendar, 0)
+    print(f"repo at 1.8% on 10m face at 101.25: start {repo.StartNominal():,.2f}, end {repo.EndNominal():,.2f}, "
+          f"interest {repo.Interest():,.2f}, accrued at {repo.ValueDate()} {repo.Accrual():,.2f}")
+    bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 2, None, 1, 0.02, 1,
+                            None)
+    trs_curve = kez.MYieldCurve("2025/01/15", json.dumps([f"{2025 + k}/01/15" for k in (1, 2, 3, 5)]),
+                                json.dumps([0.02] * 4), 366, 1, 2)
+    print(f"bond TRS on 10m at 99.5 + 1.2 accrued: premium {bond_trs.getInitialPremium():,.2f}, "
+          f"value {bond_trs.Price(trs_curve):,.2f}, par funding rate {bond_trs.MarketParRate(trs_curve):.4%}, "
+          f"coupons {bond_trs.getCouponCashflowsJson()}")
+
 
 if __name__ == "__main__":
     main()

@@ -1,7 +1,6 @@
 #include "MSwapProducts.hpp"
 
-#include <locale>
-#include <sstream>
+#include <cstdio>
 #include <typeinfo>
 
 #include "CalendarOwners.hpp"
@@ -91,19 +90,20 @@ double MBondTRS::getInitialFullPrice() { return m_swap ? m_swap->InitialFullPric
 double MBondTRS::getInitialPremium() { return m_swap ? m_swap->InitialFullPrice() * m_swap->m_notional : 0.0; }
 
 const char* MBondTRS::getCouponCashflowsJson() {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << '[';
+    std::string out = "[";
     if (m_swap) {
-        bool first = true;
+        // %g is what a default output stream writes; a flow is about 40 characters.
+        char buffer[96];
         for (const auto& flow : m_swap->CouponCashflows()) {
-            if (!first) out << ',';
-            first = false;
-            out << "{\"date\":\"" << flow.first.ToString("-") << "\",\"amount\":" << flow.second << '}';
+            const auto ymd = flow.first.YearMonthDay();
+            std::snprintf(buffer, sizeof buffer, "%s{\"date\":\"%04d-%02d-%02d\",\"amount\":%g}",
+                          out.size() > 1 ? "," : "", static_cast<int>(ymd.year), static_cast<int>(ymd.month),
+                          static_cast<int>(ymd.day), flow.second);
+            out += buffer;
         }
     }
-    out << ']';
-    return GlobHandler::instance().fillStr2k(out.str());
+    out += ']';
+    return GlobHandler::instance().fillStr2k(out);
 }
 
 void MBondTRS::setCurrentCleanPrice(double price) {
