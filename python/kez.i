@@ -6,7 +6,8 @@ Where to start:
                MDiroCurveData (deposits) and MVanillaSwapCurveData (par swaps); MFXForwardPointsCurve
   swaps        MRateConvention, MVanillaSwap (NPV, MarketParRate, DV01, PV01, Carry, Roll),
                MBasisSwap, MCurrencySwapLeg, MXCurrencySwap
-  rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption
+  rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption, MBDTData,
+               MBDTTree
   bonds        MFixedRateBond, MAmortizingBond, MABSTranche, MBond, MRounder, MFixedRateBondCurveData,
                MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
                MCreditDefaultSwap,

@@ -36,6 +36,7 @@ def child(progress_path):
                                   101.25, 1, cal, 0)
     deposit = kez.MLoanAndDepos(ref, ref, ref, "2027/01/06", 0.03, 1e6, False, True, 1, 4, False, cal, '["3M"]')
     future = kez.MBondFuture(cal, "2025/03/17", "10Y", "2025/06/01")
+    bdt_data = kez.MBDTData('["2026/01/06","2028/01/06"]', "[0.03,0.03]", "[0.1,0.1]", 0, 1)
     bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 3, None, 1, 0.02, 0,
                             None)
     callable_bond = kez.MCallableBond(ref, plain, 1, '["2026/01/06"]', "[100]", curve, '["2026/01/06"]', "[0.01]")
@@ -119,6 +120,13 @@ def child(progress_path):
         ("MCreditDefaultSwap", kez.MCreditDefaultSwap,
          [("double", 1e7), ("text", "2024/06/01"), ("text", "2027/12/20"), ("text", "2025/01/17"), ("double", 0.01),
           ("double", 0.4), ("handle", C), ("int", 1), ("int", 1), ("text", "X")]),
+        ("MBDTData", kez.MBDTData, [("json", '["2026/01/06"]'), ("json", "[0.03]"), ("json", "[0.1]"), ("int", 0),
+                                    ("int", 1)]),
+        ("MBDTTree", kez.MBDTTree,
+         [("double", 0.04), ("int", 1), ("text", ref), ("text", "2028/01/06"), ("int", 1), ("bool", False),
+          ("double", 100.0), ("json", "[100]"), ("json", '["2026/01/06"]'), ("handle", bdt_data.getHandler()),
+          ("double", 0.03), ("double", 0.1), ("double", 0.001), ("double", 1.0), ("double", 0.0), ("int", 20),
+          ("int", 1)]),
         ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
         ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
     ]
