@@ -10,7 +10,7 @@ Where to start:
                MBDTTree
   bonds        MFixedRateBond, MAmortizingBond, MABSTranche, MBond, MRounder, MFixedRateBondCurveData,
                MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
-               MCreditDefaultSwap,
+               MCreditDefaultSwap, MTotalReturnSwap,
                MBondCurve, MBondSpreadCurve, MCreditCurve
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as

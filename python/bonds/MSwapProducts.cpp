@@ -10,6 +10,7 @@
 #include "MCurves.hpp"
 #include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Calendar.hpp"
@@ -17,6 +18,7 @@
 
 KEZ_TYPE_NAME(kez::BondTotalReturnSwap, "class kez::BondTotalReturnSwap")
 KEZ_TYPE_NAME(kez::CreditDefaultSwap, "class kez::CreditDefaultSwap")
+KEZ_TYPE_NAME(kez::TotalReturnSwap, "class kez::TotalReturnSwap")
 
 namespace kez {
 
@@ -117,6 +119,77 @@ void MBondTRS::setValuationDate(const char* date) {
 
 void* MBondTRS::getHandler() { return handOutTracked<BondTotalReturnSwap>(m_registration, m_swap.get()); }
 MBondTRS* MBondTRS::getInstance() { return this; }
+
+// ---------------------------------------------------------------- MTotalReturnSwap
+
+MTotalReturnSwap::MTotalReturnSwap(const char* startDate, const char* endDate, double notional, const char* currency,
+                                   double initialPrice, const char* fundingIndex, double spread, int direction,
+                                   const char* fundingPeriod, void* calendar, int dayCounter) {
+    const Date start(orDefault(startDate, "2024/01/01"));
+    const Date end(orDefault(endDate, "2025/01/01"));
+    const boost::shared_ptr<Calendar> held = calendarOrDefault(calendar, "MTotalReturnSwap::MTotalReturnSwap");
+    const DayCounter counter(static_cast<std::int32_t>(dayCounter));
+    m_swap.reset(new TotalReturnSwap(start, end, notional, orDefault(currency, "CNY"), initialPrice,
+                                     orDefault(fundingIndex, "FR007"), spread, direction,
+                                     orDefault(fundingPeriod, "1M"), held, counter));
+}
+
+// The registration goes first, so that the handle is refused before the swap may be freed.
+MTotalReturnSwap::~MTotalReturnSwap() { m_registration.reset(); }
+
+// what: 0 price, 1 par rate (the funding curve may be None), 2 implied price.
+double MTotalReturnSwap::onCurves(void* discountCurve, void* fundingCurve, const char* method, int what) {
+    const std::string function = std::string("MTotalReturnSwap::") + method;
+    boost::shared_ptr<YieldCurve> curves[2];
+    void* const handles[2] = {discountCurve, fundingCurve};
+    const char* const names[2] = {"discountCurve", "fundingCurve"};
+    for (int i = 0; i < 2; ++i) {
+        if (handles[i] == nullptr) continue;
+        if (!recordedAs(handles[i], typeid(YieldCurve)))
+            KEZ_FAIL_IN(function, function, ": ", names[i], " type error! Expected YieldCurve*");
+        curves[i] = curveFromHandle(handles[i], function.c_str(), false);
+    }
+    if (!m_swap || !curves[0] || (what != 1 && !curves[1])) return 0.0;
+    switch (what) {
+    case 1:
+        return m_swap->MarketParRate(curves[0], curves[1]);
+    case 2:
+        return m_swap->getImpliedPrice(curves[0], curves[1]);
+    default:
+        return m_swap->Price(curves[0], curves[1]);
+    }
+}
+
+namespace {
+void* handleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
+} // namespace
+
+double MTotalReturnSwap::Price(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
+    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "Price", 0);
+}
+double MTotalReturnSwap::Price(void* discountCurve, void* fundingCurve) {
+    return onCurves(discountCurve, fundingCurve, "Price", 0);
+}
+double MTotalReturnSwap::MarketParRate(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
+    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "MarketParRate", 1);
+}
+double MTotalReturnSwap::MarketParRate(void* discountCurve, void* fundingCurve) {
+    return onCurves(discountCurve, fundingCurve, "MarketParRate", 1);
+}
+double MTotalReturnSwap::getImpliedPrice(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
+    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "getImpliedPrice", 2);
+}
+double MTotalReturnSwap::getImpliedPrice(void* discountCurve, void* fundingCurve) {
+    return onCurves(discountCurve, fundingCurve, "getImpliedPrice", 2);
+}
+void MTotalReturnSwap::setCurrentPrice(double price) {
+    if (m_swap) m_swap->setCurrentPrice(price);
+}
+void MTotalReturnSwap::setFundingLegType(int type, double rate) {
+    if (m_swap) m_swap->setFundingLegType(type, rate);
+}
+void* MTotalReturnSwap::getHandler() { return handOutTracked<TotalReturnSwap>(m_registration, m_swap.get()); }
+MTotalReturnSwap* MTotalReturnSwap::getInstance() { return this; }
 
 // ---------------------------------------------------------------- MCreditDefaultSwap
 

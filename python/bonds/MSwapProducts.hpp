@@ -13,6 +13,7 @@ namespace kez {
 
 class BondTotalReturnSwap;
 class CreditDefaultSwap;
+class TotalReturnSwap;
 class MYieldCurve;
 
 class MBondTRS {
@@ -45,6 +46,36 @@ private:
     double onCurve(void* curve, const char* method, int what);
 
     boost::shared_ptr<BondTotalReturnSwap> m_swap;
+    TypeRegistry::Registration m_registration;
+};
+
+// A total-return swap on a price (an equity, a fund or a commodity future), funded at a floating index
+// plus a spread or at a fixed rate. Underlying positions are not taken yet: the current price is set.
+class MTotalReturnSwap {
+public:
+    MTotalReturnSwap(const char* startDate, const char* endDate, double notional, const char* currency,
+                     double initialPrice, const char* fundingIndex, double spread, int direction,
+                     const char* fundingPeriod, void* calendar, int dayCounter);
+    ~MTotalReturnSwap();
+    MTotalReturnSwap(const MTotalReturnSwap&) = delete;
+    MTotalReturnSwap& operator=(const MTotalReturnSwap&) = delete;
+
+    double Price(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double Price(void* discountCurve, void* fundingCurve);
+    double MarketParRate(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double MarketParRate(void* discountCurve, void* fundingCurve);
+    double getImpliedPrice(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double getImpliedPrice(void* discountCurve, void* fundingCurve);
+    void setCurrentPrice(double price);
+    void setFundingLegType(int type, double rate);
+    // The swap's handle, recorded as TotalReturnSwap while this object lives.
+    void* getHandler();
+    MTotalReturnSwap* getInstance();
+
+private:
+    double onCurves(void* discountCurve, void* fundingCurve, const char* method, int what);
+
+    boost::shared_ptr<TotalReturnSwap> m_swap;
     TypeRegistry::Registration m_registration;
 };
 

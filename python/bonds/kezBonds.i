@@ -122,6 +122,10 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
+%feature("shadow") kez::MTotalReturnSwap::getInstance %{
+def getInstance(self):
+    return self
+%}
 %feature("shadow") kez::MCreditDefaultSwap::getInstance %{
 def getInstance(self):
     return self

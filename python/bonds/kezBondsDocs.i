@@ -450,3 +450,22 @@ as 1). A valuation date after maturity raises RuntimeError \"Valuation date is a
 the CDS has matured!\"."
 %feature("docstring") kez::MCreditDefaultSwap::getHandler "The swap's handle (recorded as CreditDefaultSwap while this object lives)."
 %feature("docstring") kez::MCreditDefaultSwap::getInstance "This object itself (a second reference that keeps it alive)."
+
+%feature("docstring") kez::MTotalReturnSwap
+"Total-return swap on a price (an equity, a fund or a commodity future): the price return against
+funding at a floating index plus a spread, or at a fixed rate. Amounts in currency, rates and spreads
+decimals. The swap holds its own copy of the calendar."
+%feature("docstring") kez::MTotalReturnSwap::MTotalReturnSwap
+"MTotalReturnSwap(startDate, endDate, notional, currency, initialPrice, fundingIndex, spread, direction,
+fundingPeriod, calendar, dayCounter)
+
+None gives: startDate \"2024/01/01\", endDate \"2025/01/01\", currency \"CNY\", fundingIndex \"FR007\",
+fundingPeriod \"1M\", a calendar without centres. direction: +1 receives the price return and pays
+funding, -1 the reverse. fundingPeriod: a tenor (\"1M\", \"3M\"). dayCounter: " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MTotalReturnSwap::Price "Value (currency) on the discount and funding curves (both MYieldCurve objects or both YieldCurve handles); 0.0 when either is None."
+%feature("docstring") kez::MTotalReturnSwap::MarketParRate "Fixed funding rate (decimal) at which the swap is worth 0; the funding curve may be None; 0.0 when the discount curve is None."
+%feature("docstring") kez::MTotalReturnSwap::getImpliedPrice "Price / notional; 0.0 when either curve is None."
+%feature("docstring") kez::MTotalReturnSwap::setCurrentPrice "Sets the underlying's current price (units of the initial price)."
+%feature("docstring") kez::MTotalReturnSwap::setFundingLegType "setFundingLegType(type, rate): type 1 funds at the fixed rate (decimal), any other type at the funding curve's forward rate plus the spread (the rate is kept)."
+%feature("docstring") kez::MTotalReturnSwap::getHandler "The swap's handle (recorded as TotalReturnSwap while this object lives)."
+%feature("docstring") kez::MTotalReturnSwap::getInstance "This object itself (a second reference that keeps it alive)."

@@ -37,6 +37,7 @@ def child(progress_path):
     deposit = kez.MLoanAndDepos(ref, ref, ref, "2027/01/06", 0.03, 1e6, False, True, 1, 4, False, cal, '["3M"]')
     future = kez.MBondFuture(cal, "2025/03/17", "10Y", "2025/06/01")
     bdt_data = kez.MBDTData('["2026/01/06","2028/01/06"]', "[0.03,0.03]", "[0.1,0.1]", 0, 1)
+    price_trs = kez.MTotalReturnSwap("2025/01/15", "2026/01/15", 1e6, None, 10.0, None, 0.001, 1, "3M", None, 1)
     bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 3, None, 1, 0.02, 0,
                             None)
     callable_bond = kez.MCallableBond(ref, plain, 1, '["2026/01/06"]', "[100]", curve, '["2026/01/06"]', "[0.01]")
@@ -127,6 +128,11 @@ def child(progress_path):
           ("double", 100.0), ("json", "[100]"), ("json", '["2026/01/06"]'), ("handle", bdt_data.getHandler()),
           ("double", 0.03), ("double", 0.1), ("double", 0.001), ("double", 1.0), ("double", 0.0), ("int", 20),
           ("int", 1)]),
+        ("MTotalReturnSwap", kez.MTotalReturnSwap,
+         [("text", "2025/01/15"), ("text", "2026/01/15"), ("double", 1e6), ("text", "CNY"), ("double", 10.0),
+          ("text", "FR007"), ("double", 0.001), ("int", 1), ("text", "3M"), ("handle", C), ("int", 1)]),
+        ("MTotalReturnSwap.Price", price_trs.Price, [("handle", H), ("handle", H)]),
+        ("MTotalReturnSwap.setFundingLegType", price_trs.setFundingLegType, [("int", 1), ("double", 0.02)]),
         ("MAmortizingBond.CouponRateOn", amort.CouponRateOn, [D]),
         ("MAmortizingBond.RemainingPrincipal", amort.RemainingPrincipal, [D]),
     ]

@@ -66,3 +66,34 @@ def test_credit_default_swap_construction():
         kez.MCreditDefaultSwap(1e7, "2024/06/01", "2025/01/01", "2025/06/01", 0.01, 0.4, None)
     with pytest.raises(RuntimeError, match="'16' is an invalid day count convention."):
         kez.MCreditDefaultSwap(1e7, None, None, None, 0.01, 0.4, None, 16)
+
+
+def price_trs(current=None, direction=1):
+    swap = kez.MTotalReturnSwap("2025/01/15", "2026/01/15", 1e6, None, 10.0, None, 0.001, direction, "3M", None, 1)
+    if current is not None:
+        swap.setCurrentPrice(current)
+    return swap
+
+
+def test_price_trs_legs_and_par_rate():
+    curve = flat_curve(0.02, "2025-01-15")
+    flat = price_trs()
+    gained = price_trs(12.5)
+    # A 25% gain on 1e6, paid at the end and discounted, is what the gain adds.
+    assert gained.Price(curve, curve) - flat.Price(curve, curve) == pytest.approx(
+        0.25 * 1e6 * curve.DiscountFactor("2026/01/15"), rel=1e-6)
+    assert price_trs(12.5, -1).Price(curve, curve) == pytest.approx(-gained.Price(curve, curve), rel=1e-12)
+    assert gained.getImpliedPrice(curve, curve) == pytest.approx(gained.Price(curve, curve) / 1e6, rel=1e-12)
+    assert gained.Price(curve.getHandler(), curve.getHandler()) == gained.Price(curve, curve)
+    assert gained.Price(curve, None) == 0.0 and gained.getImpliedPrice(None, curve) == 0.0
+    par = gained.MarketParRate(curve, None)
+    assert par == gained.MarketParRate(curve, curve) and par > 0
+    gained.setFundingLegType(1, par)
+    assert gained.Price(curve, curve) == pytest.approx(0.0, abs=1e-6)
+    assert gained.MarketParRate(None, curve) == 0.0
+    cal = kez.MCalendar()
+    with pytest.raises(RuntimeError) as error:
+        gained.Price(curve.getHandler(), cal.getHandler())
+    assert strip_location(error.value) == "MTotalReturnSwap::Price: fundingCurve type error! Expected YieldCurve*"
+    with pytest.raises(RuntimeError):
+        kez.MTotalReturnSwap("2025/01/15", "2026/01/15", 1e6, None, 10.0, None, 0.0, 1, "3Q", None, 1)
