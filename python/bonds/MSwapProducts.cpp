@@ -1,6 +1,6 @@
 #include "MSwapProducts.hpp"
 
-#include <cstdio>
+#include <charconv>
 #include <typeinfo>
 
 #include "CalendarOwners.hpp"
@@ -91,17 +91,41 @@ double MBondTRS::getCurrentFullPrice() { return m_swap ? m_swap->CurrentFullPric
 double MBondTRS::getInitialFullPrice() { return m_swap ? m_swap->InitialFullPrice() : 0.0; }
 double MBondTRS::getInitialPremium() { return m_swap ? m_swap->InitialFullPrice() * m_swap->m_notional : 0.0; }
 
+namespace {
+
+// "YYYY-MM-DD" for the years 0 to 9999 that dates hold.
+char* writeDate(char* out, const Date& date) {
+    const auto ymd = date.YearMonthDay();
+    const int parts[3] = {static_cast<int>(ymd.year), static_cast<int>(ymd.month), static_cast<int>(ymd.day)};
+    const int widths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0) *out++ = '-';
+        int value = parts[p];
+        for (int w = widths[p] - 1; w >= 0; --w) {
+            out[w] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out += widths[p];
+    }
+    return out;
+}
+
+} // namespace
+
 const char* MBondTRS::getCouponCashflowsJson() {
     std::string out = "[";
     if (m_swap) {
-        // %g is what a default output stream writes; a flow is about 40 characters.
         char buffer[96];
         for (const auto& flow : m_swap->CouponCashflows()) {
-            const auto ymd = flow.first.YearMonthDay();
-            std::snprintf(buffer, sizeof buffer, "%s{\"date\":\"%04d-%02d-%02d\",\"amount\":%g}",
-                          out.size() > 1 ? "," : "", static_cast<int>(ymd.year), static_cast<int>(ymd.month),
-                          static_cast<int>(ymd.day), flow.second);
-            out += buffer;
+            if (out.size() > 1) out += ',';
+            out += "{\"date\":\"";
+            char* end = writeDate(buffer, flow.first);
+            out.append(buffer, end);
+            out += "\",\"amount\":";
+            // What a default output stream (printf %g) writes.
+            end = std::to_chars(buffer, buffer + sizeof buffer, flow.second, std::chars_format::general, 6).ptr;
+            out.append(buffer, end);
+            out += '}';
         }
     }
     out += ']';
