@@ -288,6 +288,37 @@ def main():
     print(f"2Y 3% annual bond at a 3.2% yield: dirty price {two_year.DirtyPriceFromYieldCHN(0.032, True):.6f}, "
           f"duration {two_year.DurationCHN(0.032):.4f}, next coupon {two_year.NextCouponDate()}")
 
+    # A semiannual fixed-rate bond priced from its yield and on the bond curve, and an amortising bond
+    # repaying a quarter, a quarter and a half of its face, its coupon reset to 4.5% after a year.
+    section("Fixed-rate and amortising bonds")
+    bond = kez.MFixedRateBond(kez.MCalendar(), "2025/03/17", "2030/01/15", 2, 0.035, 1)
+    clean = bond.CleanPriceFromYieldCHN(0.031, True, 0)
+    print(f"4.8Y 3.5% semiannual bond at 3.1%: dirty {bond.DirtyPriceFromYieldCHN(0.031, True):.6f}, clean {clean:.6f}, "
+          f"accrued {bond.AccruedInterestCHN():.6f}, modified duration {bond.MDurationCHN(0.031):.4f}, "
+          f"PVBP {bond.PVBPCHN(0.031):.6f}, yield back {bond.YieldFromCleanPriceCHN(clean, True):.6%}")
+    print(f"  on the bond curve: price {bond.Price(bond_curve.getHandler()):.6f}, "
+          f"Z-spread at 3.1% {bond.ZSpread(0.031, govt) * 1e4:.1f}bp over the flat curve")
+    amortising = kez.MAmortizingBond("2025/01/15", "2028/01/15", "2025/01/15", 1, 0.04, 1, 100.0,
+                                     "2026/01/15:0.25;2027/01/15:0.25;2028/01/15:0.5", "2026/01/15:0.045")
+    print(f"3Y amortising bond {amortising.PrincipalSchedule()}: principal {amortising.PrincipalPayments()}, "
+          f"interest {json.loads(amortising.InterestPayments())}, dirty price at 4.2% "
+          f"{amortising.DirtyPriceFromYieldCHN(0.042, True):.6f}")
+
+    # Funding: a 30-day repo on the two-year bond and a two-year total-return swap on a bond.
+    section("Repo and bond total-return swap")
+    repo_calendar = kez.MCalendar()
+    repo = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, two_year,
+                                  101.25, 1, repo_calendar, 0)
+    print(f"repo at 1.8% on 10m face at 101.25: start {repo.StartNominal():,.2f}, end {repo.EndNominal():,.2f}, "
+          f"interest {repo.Interest():,.2f}, accrued at {repo.ValueDate()} {repo.Accrual():,.2f}")
+    bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 2, None, 1, 0.02, 1,
+                            None)
+    trs_curve = kez.MYieldCurve("2025/01/15", json.dumps([f"{2025 + k}/01/15" for k in (1, 2, 3, 5)]),
+                                json.dumps([0.02] * 4), 366, 1, 2)
+    print(f"bond TRS on 10m at 99.5 + 1.2 accrued: premium {bond_trs.getInitialPremium():,.2f}, "
+          f"value {bond_trs.Price(trs_curve):,.2f}, par funding rate {bond_trs.MarketParRate(trs_curve):.4%}, "
+          f"coupons {bond_trs.getCouponCashflowsJson()}")
+
 
 if __name__ == "__main__":
     main()

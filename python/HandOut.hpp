@@ -27,6 +27,19 @@ inline bool recordedAs(void* handle, const std::type_info& type) {
            *entry.type == type;
 }
 
+// The object behind a live handle recorded as exactly T; nullptr for null, stale, foreign and
+// mistyped handles.
+template <class T>
+const T* resolveAs(void* handle) {
+    if (handle == nullptr) return nullptr;
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry) ||
+        *entry.type != typeid(T))
+        return nullptr;
+    return static_cast<const T*>(address);
+}
+
 // Raises the located error `message` of `function` unless the handle is recorded as `type`.
 inline void requireRecorded(void* handle, const std::type_info& type, const char* function,
                             const std::string& message) {

@@ -6,8 +6,12 @@ Where to start:
                MDiroCurveData (deposits) and MVanillaSwapCurveData (par swaps); MFXForwardPointsCurve
   swaps        MRateConvention, MVanillaSwap (NPV, MarketParRate, DV01, PV01, Carry, Roll),
                MBasisSwap, MCurrencySwapLeg, MXCurrencySwap
-  rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption
-  bonds        MBond, MFixedRateBondCurveData, MBondCurve, MBondSpreadCurve, MCreditCurve
+  rate options MCapVolStripping, MCapFloor, MCapletFloorlet, MSwaptionCube, MBlack76Swaption, MBDTData,
+               MBDTTree
+  bonds        MFixedRateBond, MAmortizingBond, MABSTranche, MBond, MRounder, MFixedRateBondCurveData,
+               MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
+               MCreditDefaultSwap, MTotalReturnSwap,
+               MBondCurve, MBondSpreadCurve, MCreditCurve
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says

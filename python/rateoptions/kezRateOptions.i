@@ -1,5 +1,5 @@
-// Cap volatility stripping, caps, floors, caplets and floorlets, the swaption cube and the
-// Black-76 swaption.
+// Cap volatility stripping, caps, floors, caplets and floorlets, the swaption cube, the Black-76
+// swaption and the Black-Derman-Toy tree.
 
 %{
 #include "RateOptionHandles.hpp"
@@ -7,6 +7,7 @@
 #include "MCaps.hpp"
 #include "MSwaptionCube.hpp"
 #include "MBlack76Swaption.hpp"
+#include "MBDT.hpp"
 %}
 
 %include "kezRateOptionsDocs.i"
@@ -25,3 +26,4 @@ def getInstance(self):
 %include "MCaps.hpp"
 %include "MSwaptionCube.hpp"
 %include "MBlack76Swaption.hpp"
+%include "MBDT.hpp"

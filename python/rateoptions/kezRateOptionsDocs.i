@@ -146,3 +146,42 @@ pricingSwitch): at the swap's fixed rate on notional 1."
 %feature("docstring") kez::MBlack76Swaption::Theta "Value change over one day (currency units per day)."
 %feature("docstring") kez::MBlack76Swaption::getHandler "The swaption's handle (recorded as Black76Swaption)."
 %feature("docstring") kez::MBlack76Swaption::buildShort "Internal step of the short constructor forms; not for direct use."
+
+%feature("docstring") kez::MBDTData
+"Input record of a Black-Derman-Toy tree: dated yields and volatilities, passed to MBDTTree as its
+handle (getHandler())."
+%feature("docstring") kez::MBDTData::MBDTData
+"MBDTData(dates, rates, volatilities, yieldKind, volatilityKind)
+
+dates: JSON array of dates; rates: JSON array of yields (decimals); volatilities: JSON array of yield
+volatilities (decimals), all three of one length (else RuntimeError \"date, rate, and date size should
+be equal!\"). yieldKind: 0 zero-coupon yields, any other par-bond yields. volatilityKind: 0 a constant
+short-rate volatility, 2 par-bond volatilities, any other zero-coupon volatilities."
+%feature("docstring") kez::MBDTData::getHandler "The record's handle (recorded as BDTData while this object lives)."
+%feature("docstring") kez::MBDTTree
+"Black-Derman-Toy lattice for a bond with an embedded option, valued when it is built. Prices are in
+the units of the redemption value; rates, volatilities and spreads decimals. The tree copies the
+record or curve it is given."
+%feature("docstring") kez::MBDTTree::MBDTTree
+"MBDTTree(couponRate, couponFrequency, valuationDate, maturityDate, optionType, embeddedOption,
+  redemptionValue, exercisePrices, exerciseDates, bdtData, shortRate, shortRateVolatility,
+  minimumLocalVolatility, weight, optionAdjustedSpread, latticePoints, dayCounter)
+MBDTTree(couponRate, couponFrequency, valuationDate, maturityDate, optionType, embeddedOption,
+  redemptionValue, exercisePrices, exerciseDates, yieldCurve, minimumLocalVolatility, weight,
+  optionAdjustedSpread, latticePoints, dayCounter, setting1, setting2, setting3, setting4, setting5)
+
+couponFrequency: " KEZ_FREQUENCY_CODES ". optionType: 0 put, 1 call. exercisePrices and exerciseDates:
+JSON arrays of one length. bdtData: an MBDTData handle (else RuntimeError \"MBDTTree: bdtData type
+error! Expected BDTData*\"); yieldCurve: a YieldCurve handle. weight: of the yield fit against the
+volatility fit. latticePoints: at most 200. dayCounter: " KEZ_DAYCOUNT_CODES ". The five settings are
+kept and not read."
+%feature("docstring") kez::MBDTTree::Price "The bond's value net of its option: OptionFreePrice() - OptionPrice()."
+%feature("docstring") kez::MBDTTree::OptionPrice "The option's value."
+%feature("docstring") kez::MBDTTree::OptionFreePrice "The straight bond's value."
+%feature("docstring") kez::MBDTTree::OptionAdjustSpread "The tree spread (decimal) at which the straight value is the price, searched to the tolerance in at most maxIterations steps; -1 when no spread in [-0.9, 0.9] gives it."
+%feature("docstring") kez::MBDTTree::BinaryTreeDiscountSpread "The tree spread (decimal) at which the value net of the option is the price; -1 as OptionAdjustSpread."
+%feature("docstring") kez::MBDTTree::Duration "Spread duration (years) at the price, the spread bumped by bump (decimal)."
+%feature("docstring") kez::MBDTTree::Convexity "Spread convexity at the price, the spread bumped by bump (decimal)."
+%feature("docstring") kez::MBDTTree::PVBP "Value change per basis point of spread at the price (units of the redemption value)."
+%feature("docstring") kez::MBDTTree::DV01 "PVBP scaled by notional / 100 (currency)."
+%feature("docstring") kez::MBDTTree::getHandler "The tree's handle (recorded as BDTTree while this object lives)."

@@ -31,7 +31,7 @@ const char* text(const std::string& value) { return GlobHandler::instance().fill
 
 } // namespace
 
-const char* MRateConvention::conventionName() { return text(m_instance->getName()); }
+const char* MRateConvention::conventionName() { return text(m_instance->fixingIndexName); }
 const char* MRateConvention::toString() { return conventionName(); }
 int MRateConvention::fixDaysBackward() { return m_instance->fixDaysBackward; }
 bool MRateConvention::fixInAdvance() { return m_instance->fixInAdvance; }

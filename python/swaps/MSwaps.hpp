@@ -38,6 +38,55 @@ public:
     // The convention's handle, recorded as RateConvention while this object lives.
     void* getHandler();
 
+    // ----- editing in place (codes as the docstrings list them; day counts are checked)
+    void setSwapStartLag(int value);
+    void setFixedPaymentDateAdjuster(int rule);
+    void setFixedResetDateAdjuster(int rule);
+    void setFloatPaymentDateAdjuster(int rule);
+    void setFloatResetDateAdjuster(int rule);
+    void setFixingDateAdjuster(int rule);
+    void setFixedFrequency(int frequency);
+    void setFloatFrequency(int frequency);
+    void setFixedCompoundingFrequency(int frequency);
+    void setFloatCompoundingFrequency(int frequency);
+    void setForwardRateCompoundingFrequency(int frequency);
+    void setFixingFrequency(int frequency);
+    void setFixedDayCount(int dayCount);
+    void setFixedPaymentDayCount(int dayCount);
+    void setFixedResetDayCount(int dayCount);
+    void setFloatDayCount(int dayCount);
+    void setFloatPaymentDayCount(int dayCount);
+    void setFloatResetDayCount(int dayCount);
+    void setFixingDayCounter(int dayCount);
+    void setFixedCompounding(bool value);
+    void setFloatCompounding(bool value);
+    void setForwardRateCompounding(bool value);
+    void setFixInAdvance(bool value);
+    void setUseIndexEstimation(bool value);
+    void setFixedPaymentLag(int days);
+    void setFloatPaymentLag(int days);
+    void setFixDaysBackward(int days);
+    void setMarginBps(double marginBps);
+    void setName(const char* name);
+    void setFixingIndex(const char* indexName, const char* tenor);
+
+    // ----- reading
+    const char* getName();
+    double margin();
+    int swapStartLag();
+    bool useIndexEstimation();
+    // Every field as a JSON object of texts (codes as names, keys sorted), or as key=value pairs
+    // joined by ";" (codes as numbers).
+    const char* toStruct();
+    const char* toStructJson();
+
+    // ----- the process-wide registry of conventions
+    static const char* predefinedNames();
+    static void registerCustom(const char* name, MRateConvention* convention);
+    static void registerCustom(const char* name, void* convention);
+    static void updateRegistered(const char* name, MRateConvention* convention);
+    static void updateRegistered(const char* name, void* convention);
+
 #ifndef SWIG
     const RateConvention& convention() const { return *m_instance; }
 #endif

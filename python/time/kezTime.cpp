@@ -122,6 +122,8 @@ void MCalendar::adopt(const boost::shared_ptr<Calendar>& calendar) {
     registerOwner(m_ruvCal.get(), m_ruvCal);
 }
 
+MCalendar::MCalendar() { adopt(boost::make_shared<Calendar>()); }
+
 MCalendar::MCalendar(const Calendar& calendar) { adopt(boost::make_shared<Calendar>(calendar)); }
 
 MCalendar::MCalendar(const std::string& codes) {

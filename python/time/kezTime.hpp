@@ -39,6 +39,8 @@ private:
 // is what other Python-facing classes take; it stays valid until Dispose or destruction.
 class MCalendar {
 public:
+    // A calendar of no centre: every weekday is a business day.
+    MCalendar();
     explicit MCalendar(const Calendar& calendar);
     explicit MCalendar(const std::string& codes);
     // An empty calendar given the holidays of one centre; the first text is not used.

@@ -20,6 +20,7 @@ MCalendar(codesJson, data, fromFile): codesJson a JSON array of centre codes ('[
   array of date arrays, one per code in order.
 MCalendar(unused, code, datesJson): one centre with the given holiday dates (JSON array).
 MCalendar(codes): centres from the library's holiday file (\"USD,GBP\").
+MCalendar(): a calendar of no centre, without holidays (weekends only).
 Errors: RuntimeError naming the file or code that cannot be read."
 %feature("docstring") kez::MCalendar::AddBusinessDays "The date moved by n business days (negative: back) on the centres (\"\" all held), as text \"YYYY-MM-DD\"."
 %feature("docstring") kez::MCalendar::AddPeriod

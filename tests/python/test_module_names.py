@@ -130,7 +130,7 @@ def test_constructor_forms(make):
 @pytest.mark.parametrize(
     "make",
     [
-        lambda: kez.MCalendar(),
+        lambda: kez.MCalendar(1.5),
         lambda: kez.MCalendar("", "USD"),
         lambda: kez.MCalendar('["AAA"]', "[]", False, 1),
         lambda: kez.MDayCounter(1, 2),

@@ -1,0 +1,100 @@
+#pragma once
+
+// Python-facing bond total-return swaps and credit default swaps. Each holds its swap through a shared
+// pointer and its own copy of the calendar (a calendar without centres for None).
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+#include "kez/core/TypeRegistry.hpp"
+
+namespace kez {
+
+class BondTotalReturnSwap;
+class CreditDefaultSwap;
+class TotalReturnSwap;
+class MYieldCurve;
+
+class MBondTRS {
+public:
+    MBondTRS(const char* bondCode, double notional, const char* currency, const char* startDate,
+             const char* maturityDate, double initialCleanPrice, double initialAccruedInterest, double couponRate,
+             int couponFrequency, const char* couponStartDate, int dayCounter, double fundingRate, int direction,
+             void* calendar);
+    ~MBondTRS();
+    MBondTRS(const MBondTRS&) = delete;
+    MBondTRS& operator=(const MBondTRS&) = delete;
+
+    double Price(MYieldCurve* discountCurve);
+    double Price(void* discountCurve);
+    double MarketParRate(MYieldCurve* discountCurve);
+    double MarketParRate(void* discountCurve);
+    double getImpliedPrice(MYieldCurve* discountCurve);
+    double getImpliedPrice(void* discountCurve);
+    double getCurrentFullPrice();
+    double getInitialFullPrice();
+    double getInitialPremium();
+    const char* getCouponCashflowsJson();
+    void setCurrentCleanPrice(double price);
+    void setValuationDate(const char* date);
+    // The swap's handle, recorded as BondTotalReturnSwap while this object lives.
+    void* getHandler();
+    MBondTRS* getInstance();
+
+private:
+    double onCurve(void* curve, const char* method, int what);
+
+    boost::shared_ptr<BondTotalReturnSwap> m_swap;
+    TypeRegistry::Registration m_registration;
+};
+
+// A total-return swap on a price (an equity, a fund or a commodity future), funded at a floating index
+// plus a spread or at a fixed rate. Underlying positions are not taken yet: the current price is set.
+class MTotalReturnSwap {
+public:
+    MTotalReturnSwap(const char* startDate, const char* endDate, double notional, const char* currency,
+                     double initialPrice, const char* fundingIndex, double spread, int direction,
+                     const char* fundingPeriod, void* calendar, int dayCounter);
+    ~MTotalReturnSwap();
+    MTotalReturnSwap(const MTotalReturnSwap&) = delete;
+    MTotalReturnSwap& operator=(const MTotalReturnSwap&) = delete;
+
+    double Price(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double Price(void* discountCurve, void* fundingCurve);
+    double MarketParRate(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double MarketParRate(void* discountCurve, void* fundingCurve);
+    double getImpliedPrice(MYieldCurve* discountCurve, MYieldCurve* fundingCurve);
+    double getImpliedPrice(void* discountCurve, void* fundingCurve);
+    void setCurrentPrice(double price);
+    void setFundingLegType(int type, double rate);
+    // The swap's handle, recorded as TotalReturnSwap while this object lives.
+    void* getHandler();
+    MTotalReturnSwap* getInstance();
+
+private:
+    double onCurves(void* discountCurve, void* fundingCurve, const char* method, int what);
+
+    boost::shared_ptr<TotalReturnSwap> m_swap;
+    TypeRegistry::Registration m_registration;
+};
+
+class MCreditDefaultSwap {
+public:
+    MCreditDefaultSwap(double notional, const char* tradeDate, const char* maturityDate, const char* valuationDate,
+                       double spread, double recoveryRate, void* calendar, int dayCounter = 1, int convention = 1,
+                       const char* name = "");
+    ~MCreditDefaultSwap();
+    MCreditDefaultSwap(const MCreditDefaultSwap&) = delete;
+    MCreditDefaultSwap& operator=(const MCreditDefaultSwap&) = delete;
+
+    // The swap's handle, recorded as CreditDefaultSwap while this object lives.
+    void* getHandler();
+    MCreditDefaultSwap* getInstance();
+
+private:
+    boost::shared_ptr<CreditDefaultSwap> m_swap;
+    TypeRegistry::Registration m_registration;
+};
+
+} // namespace kez
