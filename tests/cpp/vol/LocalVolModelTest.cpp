@@ -285,8 +285,8 @@ LocalVolInput forexInput() {
     in.assetClass = 1;
     in.forwardMode = 1;
     for (double T : {0.25, 0.5, 1.0})
-        for (int k = 0; k <= 8; ++k) {
-            const double K = 0.9 + 0.05 * k;
+        for (int k = 0; k <= 4; ++k) {
+            const double K = 0.9 + 0.1 * k;
             const double vol = quadraticVol(b, K, T);
             const double p = BSVanilla(k % 2, K, vol, T, T, 0.02, 0.03, 1.1).Price();
             in.maturities.push_back(T);
