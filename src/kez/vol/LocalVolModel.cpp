@@ -57,6 +57,8 @@ QuoteForwardCurve::QuoteForwardCurve(const std::vector<double>& maturities, cons
         m_times.push_back(maturities[i]);
         m_forwards.push_back(forwards[i]);
     }
+    for (std::size_t i = 1; i < m_times.size(); ++i)
+        m_slopes.push_back((m_forwards[i] - m_forwards[i - 1]) / (m_times[i] - m_times[i - 1]));
 }
 
 double QuoteForwardCurve::operator()(double t) const {
@@ -65,9 +67,7 @@ double QuoteForwardCurve::operator()(double t) const {
     if (t >= m_times.back()) return m_forwards.back();
     const std::size_t i =
         static_cast<std::size_t>(std::upper_bound(m_times.begin(), m_times.end(), t) - m_times.begin());
-    const double t0 = m_times[i - 1], t1 = m_times[i];
-    const double f0 = m_forwards[i - 1], f1 = m_forwards[i];
-    return f0 + (f1 - f0) / (t1 - t0) * (t - t0);
+    return m_forwards[i - 1] + m_slopes[i - 1] * (t - m_times[i - 1]);
 }
 
 // ---- base ----

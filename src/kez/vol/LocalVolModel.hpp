@@ -58,6 +58,7 @@ public:
 private:
     std::vector<double> m_times;
     std::vector<double> m_forwards;
+    std::vector<double> m_slopes;  // per interval, so that an evaluation divides nothing
 };
 
 // Base of the local-volatility models. A model copies its input, calibrates once and is then only read.
