@@ -427,6 +427,58 @@ TEST(LocalVolTrace, AbsoluteNameDatedDefaultAndSilentLevels) {
     fs::remove_all(dir);
 }
 
+// A model with set parameters and type, writing a report from given premium series.
+struct ReportProbe : LocalVolModel {
+    ReportProbe(LocalVolInput in, int type, std::vector<double> p) : LocalVolModel(std::move(in), 0, "/tmp/probe") {
+        m_modelType = type;
+        m_parameters = std::move(p);
+    }
+};
+
+std::string probeReport(int type, const std::vector<double>& p, const fs::path& dir) {
+    LocalVolInput in;
+    in.spot = 100;
+    in.assetClass = 2;
+    in.maturities = {0.5, 1, 1.5, 2, 2.5, 3};
+    in.strikes = {90, 95, 100, 105, 110, 115};
+    ReportProbe probe(in, type, p);
+    probe.OpenTraceFile(0, dir.string(), "");
+    probe.WriteMarkdownReport({10, 5, 2, 1}, {9.9, 4.95, 1.98, 0.99}, {10.1, 5.05, 2.02, 1.01}, {10.5, 4.8, 2.1, 0.9},
+                              {4, 3}, {3.96, 2.97}, {4.04, 3.03}, {4.2, 2.7});
+    EXPECT_TRUE(probe.IsTraceOpen());
+    const std::vector<fs::path> files = filesUnder(dir);
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::string() : readAll(files[0]);
+}
+
+TEST(LocalVolReport, MetricsTablesAndModelNames) {
+    const fs::path dir = freshFolder("report");
+    // MAPE by hand: |0.5/10| + |0.2/5| + |0.1/2| + |0.1/1| + |0.2/4| + |0.3/3| = 0.39, / 6 = 6.5%;
+    // RMSE sqrt((0.25 + 0.04 + 0.01 + 0.01 + 0.04 + 0.09) / 6) = 0.27080 over the largest premium 10;
+    // both series rank alike, so Spearman is 1.
+    const std::string heston = probeReport(3, {1, 0.02, 0.3, -0.5, 0.2, 0.01, 0.001}, dir / "heston");
+    EXPECT_NE(heston.find("| **MAPE** | 6.5000% | [通过] 优秀 |"), std::string::npos);
+    EXPECT_NE(heston.find("| **CV-RMSE** | 0.0271 | [通过] 优秀 |"), std::string::npos);
+    EXPECT_NE(heston.find("| **Spearman相关系数** | 1.0000 | [通过] 优秀 |"), std::string::npos);
+    EXPECT_NE(heston.find("**模型类型**: Heston\n"), std::string::npos);
+    EXPECT_NE(heston.find("- **样本内/外**: 67% 样本内, 33% 样本外\n"), std::string::npos);
+    EXPECT_NE(heston.find("### 3.2 Heston模型参数\n"), std::string::npos);
+    EXPECT_NE(heston.find("| **长期方差** | theta | 0.020000 | 波动率的长期均值 |\n"), std::string::npos);
+    // 2 x 1 x 0.02 - 0.3^2 = -0.05.
+    EXPECT_NE(heston.find("| Feller条件 | 2*kappa*theta > eta^2 | [警告] | -0.050000 |\n\n## 5."), std::string::npos);
+    EXPECT_NE(heston.find("- [警告] **模型假设风险**: Heston模型的假设可能与实际市场条件不符\n"), std::string::npos);
+
+    // Type 4 with five parameters: neither table; an unknown type is named so.
+    const std::string five = probeReport(4, {1, 2, 3, 4, 5}, dir / "five");
+    EXPECT_EQ(five.find("### 3.2"), std::string::npos);
+    EXPECT_NE(five.find("Calibration parameters: 1,2,3,4,5\n"), std::string::npos);
+    EXPECT_NE(five.find("### 4.1 参数合理性检查\n## 5."), std::string::npos);
+    const std::string unknown = probeReport(7, {}, dir / "unknown");
+    EXPECT_NE(unknown.find("**模型类型**: Unknown\n"), std::string::npos);
+    EXPECT_NE(unknown.find("Calibration parameters: \n"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 // ---- Heston kind ----
 
 TEST(HestonKind, CalibratesThroughTheHestonModelAndSimulates) {
