@@ -90,8 +90,12 @@ def test_fitted_surface_reproduces_the_peer_implied_volatilities(rng):
                                  [T for T, *_ in qs], [K for _, K, *_ in qs], [t for _, _, t, _, _ in qs], premiums,
                                  [r] * len(qs), [q] * len(qs), [K for _, K, *_ in qs], [T for T, *_ in qs])
         case = dict(asset_class=asset_class, b=b, spot=spot, r=r, q=q, maturities=maturities)
-        for i in range(6):
-            m.abs(case, f"b{i}", result[i], b[i], 2e-6)
+        # The coefficients are defined only when every maturity kept quotes at three strikes or more
+        # (otherwise T, T^2 and 1, or x and x T, are collinear); the volatilities are checked always.
+        per_maturity = [sum(1 for q_ in qs if q_[0] == T) for T in maturities]
+        if min(per_maturity) >= 3:
+            for i in range(6):
+                m.abs(case, f"b{i}", result[i], b[i], 2e-6)
         for (T, K, t, F, vol), got, premium in zip(qs, result[22:], premiums):
             kind = ql.Option.Call if t == 0 else ql.Option.Put
             peer = ql.blackFormulaImpliedStdDev(kind, K, F, premium, math.exp(-r * T), 0.0, vol * math.sqrt(T),
