@@ -193,6 +193,28 @@ TEST(DupireFit, RefusesWhatItCannotReadInsteadOfReadingPastAVector) {
     EXPECT_NE(errorMessage([&] { bad.Calibration(6, ""); }).find("risk-free rates"), std::string::npos);
 }
 
+// Quotes no volatility reproduces: the failure comes out, never a fit of the remaining quotes or zeros.
+TEST(DupireFit, UnreadablePremiumsRaiseInBothKinds) {
+    const auto withPremium = [](double premium, double spot) {
+        LocalVolInput in = equityInput();
+        in.premiums[4] = premium;
+        in.spot = spot;
+        return in;
+    };
+    for (const auto& in : {withPremium(kNaN, 100), withPremium(-1.0, 100), withPremium(1e6, 100),
+                           withPremium(1.0, kNaN)}) {
+        Dupire dupire(in, 6, "");
+        EXPECT_NE(thrownText([&] { dupire.Calibration(6, ""); }), kez_test::nothingThrown);
+        EXPECT_TRUE(dupire.GetParameters().empty());
+        LocalVolInput bounded = in;
+        bounded.lowerBounds = {-1, -1, -1, -1, -1, -1};
+        bounded.upperBounds = {1, 1, 1, 1, 1, 1};
+        DupireNLSF nlsf(bounded, 6, "");
+        EXPECT_NE(thrownText([&] { nlsf.Calibration(6, ""); }), kez_test::nothingThrown);
+        EXPECT_TRUE(nlsf.GetParameters().empty());
+    }
+}
+
 TEST(LocalVolKinds, KindsWithoutAVolatilityOrPathsRaise) {
     LocalVolInput in = equityInput();
     LocalVolModel base(in, 6, "");
