@@ -40,12 +40,13 @@ public:
     // residual norm). The last attempt's result comes back whatever its status.
     std::vector<double> Solve(const boost::shared_ptr<LevenbergMarquardtSettings>& settings =
                                   boost::shared_ptr<LevenbergMarquardtSettings>());
-    // Solve, then the check that the returned flies reprice both market strangles; a fit that does
-    // not is an error naming the expiry.
+    // Solve, finished by damped Newton steps where the fit stopped short, then the check that the
+    // returned flies reprice both market strangles; a fit that does not is an error naming the
+    // expiry.
     std::vector<double> SolveAndCheck();
     static boost::shared_ptr<LevenbergMarquardtSettings> DefaultSettings();
     // Largest strangle mismatch, in volatility, that SolveAndCheck accepts.
-    static constexpr double kStrangleTolerance = 1e-5;
+    static constexpr double kStrangleTolerance = 1e-8;
 
     std::int32_t m_referenceDate = 0;
     std::int32_t m_spotDate = 0;

@@ -144,6 +144,11 @@ public:
     double solvePointsDeltaFromStrike(std::int32_t callPut, std::int32_t expiryDate, std::int32_t deliveryDate,
                                       double strike, std::int32_t timeBasis, std::int32_t splineFlag) const;
 
+    // Replaces the 25- and 10-delta smile flies (one per expiry) and sets the smiles up again, as a
+    // new engine from the same inputs with these flies would have them. For the fly fit's trial
+    // engine, which no one else holds while it changes.
+    void SetSmileFlies(const std::vector<double>& fly25, const std::vector<double>& fly10);
+
     // --- Read access --------------------------------------------------------------------------
     std::int32_t referenceDate() const { return m_referenceDate; }
     std::int32_t spotDate() const { return m_spotDate; }
@@ -191,7 +196,7 @@ private:
     void addExpiry(Inputs& in, std::size_t k);
     void atmPoint(double F, double rf, double rd, double vol, double T, double t, std::int32_t atmType,
                   std::int32_t deltaType);
-    void convertButterflies(std::size_t k, double fly25, double fly10, std::int32_t butterflyType);
+    void convertButterflies(std::size_t k, std::int32_t butterflyType);
     void extrapolateWings(std::size_t k);
     void wingStrikes();
     void pillarTables();
@@ -262,6 +267,8 @@ private:
     std::int32_t m_timeInterpolation = 2;
     bool m_inverted = false;
     bool m_extendedWings = false;
+    // The 5- and 1-delta wings were extrapolated from the 25- and 10-delta quotes.
+    bool m_wingsExtrapolated = false;
 };
 
 } // namespace kez

@@ -194,10 +194,14 @@ TEST(FlySolverFit, ZeroMarketFlyStartsAwayFromZero) {
 }
 
 TEST(FlySolverFit, MarketStrangleButterfliesInTheSmileEngine) {
-    // Butterfly type 1 in the engine stores the fly solver's smile flies.
+    // Butterfly type 1 in the engine stores the fly solver's smile flies, finished to reprice the
+    // strangles to 1e-8 in volatility; the plain fit is within 1e-6 of them.
     FlySolver s = oneYear();
     s.SetMarketFlySpreads(0.005, 0.018);
-    const std::vector<double> r = s.Solve();
+    const std::vector<double> fit = s.Solve();
+    const std::vector<double> r = s.SolveAndCheck();
+    EXPECT_NEAR(fit[0], r[0], 1e-6);
+    EXPECT_NEAR(fit[1], r[1], 1e-6);
     const kez::VolatilitySurface v(45672, 45674, 7.10, false, true, 2, 5, 2, {46037}, {46041}, {0.10}, {0.005},
                                    {0.018}, {0.02}, {0.035}, {0.02}, {0.045}, {0}, {1}, {1}, {}, {}, {}, {});
     EXPECT_EQ(v.fly25()[0], r[0]);

@@ -578,7 +578,9 @@ TEST(VolatilitySurfaceQueries, EightExpirySpline) {
             EXPECT_NEAR(v.GetVolatility(v.atmStrikes()[i - 1], kRef + 40 * i, 2), 0.09 + 0.002 * i, 1e-12);
         }
         // ATM vols on a straight line in time stay on it (method 3 splines the vols themselves).
-        if (method == 3) EXPECT_NEAR(v.ATMVolAtDate(kRef + 100), 0.09 + 0.002 * 2.5, 1e-12);
+        if (method == 3) {
+            EXPECT_NEAR(v.ATMVolAtDate(kRef + 100), 0.09 + 0.002 * 2.5, 1e-12);
+        }
     }
 }
 
