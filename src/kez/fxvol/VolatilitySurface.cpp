@@ -734,12 +734,13 @@ void VolatilitySurface::wingStrikes() {
                                 {0.01, &m_fly1, &m_riskReversal1, &m_putVol1, &m_callVol1, &m_putStrike1,
                                  &m_callStrike1}}};
     const bool plain = m_unadjustedDeltas;
+    // Everything is laid out again (type 10 fills the 1-delta vectors without 1-delta quotes).
     for (Wing& w : wings) {
-        if (w.fly->empty()) continue;
         w.putVol->clear();
         w.callVol->clear();
         w.putStrike->clear();
         w.callStrike->clear();
+        if (w.fly->empty() && !(m_surfaceType == 10 && w.d == 0.01)) continue;
         w.putVol->reserve(n);
         w.callVol->reserve(n);
         w.putStrike->reserve(n);

@@ -636,3 +636,108 @@ TEST(VolatilitySurfaceCopies, SharedBetweenThreadsAndCopiedByValue) {
 }
 
 } // namespace
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FlySolver.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+
+namespace {
+
+TEST(VolatilitySurfaceConstruction, CurveFormTakesContinuousZeroRates) {
+    // Flat continuous curves at 2% and 4.5%: the engine's rates are those zero rates.
+    const kez::Date ref(kRef);
+    const auto flat = [&](double r) {
+        kez::YieldCurve curve(ref, std::vector<kez::Date>{ref + 20000}, std::vector<double>{r}, kez::Continuous, 1, 2);
+        curve.m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+        return curve;
+    };
+    const Market m;
+    const VolatilitySurface v(ref, kez::Date(kSpot), m.spot, false, true, 2, 5, 2,
+                              std::vector<kez::Date>{kez::Date(kExpiry1), kez::Date(kExpiry2)},
+                              std::vector<kez::Date>{kez::Date(kDelivery1), kez::Date(kDelivery2)}, m.atm, m.fly25,
+                              m.fly10, m.rr25, m.rr10, flat(0.02), flat(0.045), m.deltaTypes, m.atmTypes, m.flyTypes,
+                              {}, {}, {}, {});
+    EXPECT_NEAR(v.domesticRates()[0], 0.02, 1e-12);
+    EXPECT_NEAR(v.foreignRates()[1], 0.045, 1e-12);
+}
+
+TEST(VolatilitySurfaceSmile, FarWingsOfTheLogMoneynessType) {
+    Market m;
+    m.surfaceType = 10;
+    m.callRatios = {1.5, 1.5};
+    const VolatilitySurface v = m.build();
+    const double t = 367.0 / 365.0, T = 1.0, F = v.forwards()[1];
+    const double farCall = 0.115 + 1.5 * (0.1355 - 0.115);
+    const double farPut = 0.095 + 2.3 * std::fabs(0.1005 - 0.095);
+    const double scale = 0.01 * T;
+    // Pillars c + 4 and c - 4 hold the 0.01-delta points: forward call delta 1e-4 exp(rf t) there.
+    const double Kc = F * std::exp(v.strikeAxis()[1][8] * scale);
+    const double Kp = F * std::exp(v.strikeAxis()[1][0] * scale);
+    const double d1c = (std::log(F / Kc) + farCall * farCall / 2) / farCall;
+    const double d1p = (std::log(F / Kp) + farPut * farPut / 2) / farPut;
+    EXPECT_NEAR(kez::normalCdf(d1c), 1e-4 * std::exp(0.045 * t), 1e-15);
+    EXPECT_NEAR(kez::normalCdf(-d1p), 1e-4 * std::exp(0.045 * t), 1e-15);
+    EXPECT_EQ(v.smileValues()[1][8], farCall);
+    EXPECT_EQ(v.smileValues()[1][7], farCall);
+}
+
+TEST(VolatilitySurfaceSmile, ExtendedWings) {
+    for (bool plain : {true, false}) {
+        Market m;
+        m.surfaceType = 8;
+        m.plain = plain;
+        const VolatilitySurface v = m.build();
+        ASSERT_EQ(v.pillarCount(), 13);
+        const std::vector<double>& d = v.deltaAxis()[1];
+        const std::vector<double>& K = v.strikeAxis()[1];
+        const std::vector<double>& vol = v.smileValues()[1];
+        EXPECT_EQ((std::vector<double>{d[0], d[1], d[2], d[3]}), (std::vector<double>{0.005, 0.01, 0.02, 0.05}));
+        for (std::size_t i = 1; i < K.size(); ++i) EXPECT_GT(K[i], K[i - 1]) << plain << " " << i;
+        const double F = v.forwards()[1];
+        const auto putDelta = [&](double k, double s) {
+            const double d1 = (std::log(F / k) + s * s / 2) / s;
+            return plain ? kez::normalCdf(-d1) : k / F * kez::normalCdf(-(d1 - s));
+        };
+        // Each new point's delta coordinate is its put delta at its own strike and volatility.
+        for (std::size_t i : {0u, 3u, 9u, 12u}) EXPECT_NEAR(putDelta(K[i], vol[i]), d[i], 1e-8) << plain << " " << i;
+        if (plain) {
+            EXPECT_NEAR(d[12], 0.995, 1e-15);
+        }
+    }
+}
+
+TEST(VolatilitySurfaceSmile, SettingSmileFliesAgainMatchesANewEngine) {
+    for (std::int32_t type : {5, 1, 10}) {
+        Market m;
+        m.surfaceType = type;
+        const auto full = [&](double f25, double f10) {
+            return VolatilitySurface(m.ref, m.spotDate, m.spot, false, true, true, true, 2, type, 2, m.expiries,
+                                     m.deliveries, m.atm, {f25, f25}, {f10, f10}, m.rr25, m.rr10, m.rd, m.rf,
+                                     m.deltaTypes, m.atmTypes, m.flyTypes, {}, {}, {}, {}, {});
+        };
+        VolatilitySurface reused = full(0.004, 0.014);
+        reused.SetSmileFlies({0.006, 0.006}, {0.02, 0.02});
+        const VolatilitySurface fresh = full(0.006, 0.02);
+        EXPECT_EQ(reused.smileValues(), fresh.smileValues()) << type;
+        EXPECT_EQ(reused.strikeAxis(), fresh.strikeAxis()) << type;
+        EXPECT_EQ(reused.deltaAxis(), fresh.deltaAxis()) << type;
+        EXPECT_EQ(reused.fly5(), fresh.fly5()) << type;
+        EXPECT_EQ(reused.GetVolatility(7.0, kMidDate, 2), fresh.GetVolatility(7.0, kMidDate, 2)) << type;
+    }
+}
+
+TEST(VolatilitySurfaceSmile, AHandedOutTrialEngineStaysAsItWas) {
+    kez::FlySolver s(kRef, kSpot, 7.10, false, true, 2, 5, kExpiry2, kDelivery2, 0.10, 0.02, 0.035, 0.02, 0.045, 0,
+                     1, {});
+    s.SetMarketFlySpreads(0.005, 0.018);
+    s.SolveTheoreticalFlySpreads({0.005, 0.018});
+    const boost::shared_ptr<VolatilitySurface> held = s.m_trialSurface;
+    const std::vector<std::vector<double>> before = held->smileValues();
+    s.SolveTheoreticalFlySpreads({0.007, 0.02});
+    EXPECT_EQ(held->smileValues(), before);
+    EXPECT_NE(s.m_trialSurface, held);
+    EXPECT_EQ(s.m_trialSurface->fly25(), std::vector<double>{0.007});
+}
+
+} // namespace
