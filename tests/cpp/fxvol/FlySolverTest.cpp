@@ -209,3 +209,32 @@ TEST(FlySolverFit, MarketStrangleButterfliesInTheSmileEngine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FlySolverFit, AttemptsRunOutToTheThird) {
+    // No iteration allowed: every attempt ends on the iteration limit, the third is returned.
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    auto settings = FlySolver::DefaultSettings();
+    settings->m_maxIterations = 0;
+    const std::vector<double> r = s.Solve(settings);
+    EXPECT_EQ(r[2], 3.0);
+    EXPECT_EQ(r[3], 4.0);
+    EXPECT_EQ(r[4], 1.0);
+}
+
+TEST(FlySolverFit, BoundErrorsNameTheFit) {
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    auto settings = FlySolver::DefaultSettings();
+    settings->m_minimumParameters = {-1.0, -1.0, -1.0};
+    const std::string what = kez_test::errorWhat([&] { s.Solve(settings); });
+    EXPECT_NE(what.find("The number of minimum parameter values provided exceeds the number of parameters?"),
+              std::string::npos);
+    EXPECT_NE(what.find("kez::LevenbergMarquardt<class kez::FlySolver,double,double,double>::lmFiniteDiffSolveAlt"),
+              std::string::npos)
+        << what;
+}
+
+} // namespace
