@@ -1087,16 +1087,19 @@ std::int32_t VolatilitySurface::DeliveryDate(std::int32_t expiryDate) const {
     return m_spotDate + static_cast<std::int32_t>(std::floor(365.0 * tau + 1e-9));
 }
 
-double VolatilitySurface::splineAcrossExpiries(std::size_t k, double T, const double* rowValues,
-                                               bool totalVariance) const {
+std::size_t VolatilitySurface::firstOfEight(std::size_t k) const {
     const std::size_t n = m_expiryTimes.size();
     if (n < 8) throw std::out_of_range("VolatilitySurface: spline time interpolation needs 8 expiries");
-    std::size_t first = 0;
-    if (k > 3) first = k + 8 <= n ? k - 4 : n - 8;
+    if (k <= 3) return 0;
+    return k + 8 <= n ? k - 4 : n - 8;
+}
+
+double VolatilitySurface::splineAcrossExpiries(std::size_t first, double T, const double* values,
+                                               bool totalVariance) const {
     std::array<double, 8> x{}, y{}, y2{}, u{};
     for (std::size_t j = 0; j < 8; ++j) {
         x[j] = m_expiryTimes[first + j];
-        y[j] = totalVariance ? rowValues[first + j] * rowValues[first + j] * x[j] : rowValues[first + j];
+        y[j] = totalVariance ? values[j] * values[j] * x[j] : values[j];
     }
     splineSetup(x.data(), y.data(), 8, y2.data(), u.data());
     const double r = splineValue(x.data(), y.data(), y2.data(), 8, T);
@@ -1126,7 +1129,8 @@ double VolatilitySurface::atmVolatilityAt(std::int32_t date) const {
         const double V = a * a * c + (b * b * e - a * a * c) * fraction;
         return std::sqrt(nonNegative(V) / g);
     }
-    return splineAcrossExpiries(k, g, m_atmVols.data(), m_timeInterpolation == 4);
+    const std::size_t first = firstOfEight(k);
+    return splineAcrossExpiries(first, g, m_atmVols.data() + first, m_timeInterpolation == 4);
 }
 
 double VolatilitySurface::ATMVolAtDate(std::int32_t date) const { return atmVolatilityAt(date); }
@@ -1230,17 +1234,10 @@ double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t 
         return finish(splineValue(px.data(), py.data(), py2.data(), count, z));
     }
     default: {
-        if (n < 8) throw std::out_of_range("VolatilitySurface: spline time interpolation needs 8 expiries");
+        const std::size_t first = firstOfEight(k);
         std::array<double, 8> vols{};
-        std::size_t first = 0;
-        if (k > 3) first = k + 8 <= n ? k - 4 : n - 8;
-        // splineAcrossExpiries reads the values by expiry index; fill a full-length view cheaply.
-        std::vector<double> byExpiry(n, 0.0);
-        for (std::size_t j = 0; j < 8; ++j) {
-            vols[j] = rowVol(first + j);
-            byExpiry[first + j] = vols[j];
-        }
-        return nonNegative(splineAcrossExpiries(k, T, byExpiry.data(), m_timeInterpolation == 4));
+        for (std::size_t j = 0; j < 8; ++j) vols[j] = rowVol(first + j);
+        return nonNegative(splineAcrossExpiries(first, T, vols.data(), m_timeInterpolation == 4));
     }
     }
 }

@@ -209,7 +209,10 @@ private:
     double smileValue(std::size_t row, bool deltaKind, double z, std::int32_t splineFlag) const;
     double rateAt(const std::vector<double>& rates, double t, bool discountFactor) const;
     double atmVolatilityAt(std::int32_t date) const;
-    double splineAcrossExpiries(std::size_t k, double T, const double* rowValues, bool totalVariance) const;
+    // The 8 expiries around expiry k of the spline across expiries (fewer than 8: out of range).
+    std::size_t firstOfEight(std::size_t k) const;
+    // The natural spline through (expiry time, value) of the 8 expiries from `first`, at T.
+    double splineAcrossExpiries(std::size_t first, double T, const double* values, bool totalVariance) const;
     std::size_t firstExpiryOnOrAfter(std::int32_t date) const;
     double forwardDelta(std::int32_t callPut, double K, double F, double vol, double T) const;
     double spotScale(std::size_t k) const;
