@@ -213,7 +213,8 @@ std::vector<double> FlySolver::Solve(const boost::shared_ptr<LevenbergMarquardtS
     const std::vector<double> guess{start(m_marketFly25), start(m_marketFly10)};
     LevenbergMarquardt<FlySolver, double, double, double> lm({0.0, 0.0}, *this, &FlySolver::SolveTheoreticalFlySpreads,
                                                              settings ? settings : DefaultSettings());
-    const auto result = [&lm](const std::vector<double>& x, double attempt) {
+    const auto result = [this, &lm](const std::vector<double>& x, double attempt) {
+        m_solutionResiduals = lm.m_modelValues;
         return std::vector<double>{x.at(0), x.at(1), attempt, static_cast<double>(lm.m_status),
                                    static_cast<double>(lm.m_iterations), lm.m_squaredResidualNorm};
     };
@@ -234,10 +235,14 @@ std::vector<double> FlySolver::SolveAndCheck() {
         return std::vector<double>{r.at(0) / m_marketVega25, r.at(1) / m_marketVega10};
     };
     const auto size = [](const std::vector<double>& e) { return std::max(std::fabs(e[0]), std::fabs(e[1])); };
-    std::vector<double> e = errors(SolveTheoreticalFlySpreads(x));
-    // The fit stops on a gradient or step test whose scale follows the premiums; a few damped Newton
-    // steps on the two equations finish it where it stopped short.
-    for (int iteration = 0; iteration < 20 && !(size(e) <= kStrangleTolerance / 100.0); ++iteration) {
+    // The fit records the residuals at the point it returns.
+    std::vector<double> e = errors(m_solutionResiduals.size() == 2 ? m_solutionResiduals
+                                                                    : SolveTheoreticalFlySpreads(x));
+    // The fit stops on a gradient or step test whose scale follows the premiums, which on small
+    // premiums can leave it at its start; a few damped Newton steps on the two equations finish it
+    // there. A fit within the tolerance is kept as it is.
+    const double target = size(e) <= kStrangleTolerance ? kStrangleTolerance : kStrangleTolerance / 1000.0;
+    for (int iteration = 0; iteration < 20 && !(size(e) <= target); ++iteration) {
         constexpr double bump = 1e-6;
         double J[2][2];
         for (int j = 0; j < 2; ++j) {

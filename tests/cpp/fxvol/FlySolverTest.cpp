@@ -183,6 +183,24 @@ TEST(FlySolverFit, DefaultSettings) {
     EXPECT_EQ(settings->m_minimumParameters, std::vector<double>{-1000.0});
 }
 
+TEST(FlySolverFit, AFitStoppedAtItsStartIsFinished) {
+    // On a low-priced pair the premiums are so small that the fit's gradient test passes at the
+    // start: the plain fit returns the market flies, which miss the strangles by 5e-5 in
+    // volatility; the checked fit reprices them.
+    FlySolver s(45672, 45674, 0.7903379502391088, false, true, 2, 5, 45672 + 917, 45674 + 917, 0.1549185274820088,
+                -0.0011623097246556112, -0.0020921575043800802, -0.004458531248331361, 0.056483270057202196, 0, 1,
+                {});
+    s.SetMarketFlySpreads(0.0075637387141723154, 0.025648172561967393);
+    const std::vector<double> raw = s.Solve();
+    EXPECT_EQ(raw[0], 0.0075637387141723154);
+    EXPECT_EQ(raw[3], 2.0);
+    const std::vector<double> checked = s.SolveAndCheck();
+    const std::vector<double> residuals = s.SolveTheoreticalFlySpreads({checked[0], checked[1]});
+    EXPECT_LT(std::fabs(residuals[0]), 1e-9);
+    EXPECT_LT(std::fabs(residuals[1]), 1e-9);
+    EXPECT_GT(std::fabs(checked[1] - raw[1]), 1e-5);
+}
+
 TEST(FlySolverFit, ZeroMarketFlyStartsAwayFromZero) {
     // A zero market fly starts the fit at 3e-12, where the relative finite differences still work.
     FlySolver s = oneYear();
@@ -194,14 +212,14 @@ TEST(FlySolverFit, ZeroMarketFlyStartsAwayFromZero) {
 }
 
 TEST(FlySolverFit, MarketStrangleButterfliesInTheSmileEngine) {
-    // Butterfly type 1 in the engine stores the fly solver's smile flies, finished to reprice the
-    // strangles to 1e-8 in volatility; the plain fit is within 1e-6 of them.
+    // Butterfly type 1 in the engine stores the fly solver's smile flies; a fit that reprices the
+    // strangles to 1e-6 in volatility, as this one does, is kept as it is.
     FlySolver s = oneYear();
     s.SetMarketFlySpreads(0.005, 0.018);
     const std::vector<double> fit = s.Solve();
     const std::vector<double> r = s.SolveAndCheck();
-    EXPECT_NEAR(fit[0], r[0], 1e-6);
-    EXPECT_NEAR(fit[1], r[1], 1e-6);
+    EXPECT_EQ(fit[0], r[0]);
+    EXPECT_EQ(fit[1], r[1]);
     const kez::VolatilitySurface v(45672, 45674, 7.10, false, true, 2, 5, 2, {46037}, {46041}, {0.10}, {0.005},
                                    {0.018}, {0.02}, {0.035}, {0.02}, {0.045}, {0}, {1}, {1}, {}, {}, {}, {});
     EXPECT_EQ(v.fly25()[0], r[0]);
