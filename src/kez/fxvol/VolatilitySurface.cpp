@@ -1135,6 +1135,41 @@ double VolatilitySurface::atmVolatilityAt(std::int32_t date) const {
 
 double VolatilitySurface::ATMVolAtDate(std::int32_t date) const { return atmVolatilityAt(date); }
 
+// Time interpolation 5: each pillar interpolated in total variance and its abscissa in time, then
+// a natural spline through them at the query coordinate. Kept apart so that the other queries do
+// not carry its stack arrays.
+double VolatilitySurface::pillarVarianceInterpolation(std::size_t k, bool deltaKind, double x, double t, double T,
+                                                      double A, double W, double w) const {
+    const std::int32_t type = m_surfaceType;
+    const auto finish = [type](double v) { return type == 0 ? std::sqrt(nonNegative(v)) : nonNegative(v); };
+    const std::vector<double>& v1 = m_smileValues[k - 1];
+    const std::vector<double>& v2 = m_smileValues[k];
+    const std::vector<double>& x1 = deltaKind ? m_deltaAxis[k - 1] : m_strikeAxis[k - 1];
+    const std::vector<double>& x2 = deltaKind ? m_deltaAxis[k] : m_strikeAxis[k];
+    const std::size_t count = std::min(v1.size(), v2.size());
+    if (count > kMaxRow || count < 2) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
+    std::array<double, kMaxRow> px{}, py{}, py2{}, pu{};
+    double forwardAtT = 0.0;
+    if (type == 0 && !deltaKind)
+        forwardAtT = m_spot * rateAt(m_foreignRates, t, true) / rateAt(m_domesticRates, t, true);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double p = v1[i];
+        const double q = v2[i];
+        const double variance = type == 0 ? A * p + (W * q - A * p) * w : A * p * p + (W * q * q - A * p * p) * w;
+        py[i] = type == 0 ? nonNegative(variance) / T : std::sqrt(nonNegative(variance) / T);
+        if (type == 0 && !deltaKind) {
+            const double K1 = m_forwards[k - 1] * std::exp(x1[i]);
+            const double K2 = m_forwards[k] * std::exp(x2[i]);
+            px[i] = std::log((K1 + (K2 - K1) * w) / forwardAtT);
+        } else {
+            px[i] = x1[i] + (x2[i] - x1[i]) * w;
+        }
+    }
+    splineSetup(px.data(), py.data(), count, py2.data(), pu.data());
+    const double z = type == 0 && !deltaKind ? std::log(x / forwardAtT) : x;
+    return finish(splineValue(px.data(), py.data(), py2.data(), count, z));
+}
+
 double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t kind, std::int32_t expiryDate,
                                              std::int32_t deliveryDate, double x, std::int32_t timeBasis,
                                              std::int32_t splineFlag, bool forwardDelta) const {
@@ -1206,33 +1241,8 @@ double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t 
         }
         return std::sqrt(nonNegative(A * G * G + (W * H * H - A * G * G) * w) / T);
     }
-    case 5: {
-        const std::vector<double>& v1 = m_smileValues[k - 1];
-        const std::vector<double>& v2 = m_smileValues[k];
-        const std::vector<double>& x1 = deltaKind ? m_deltaAxis[k - 1] : m_strikeAxis[k - 1];
-        const std::vector<double>& x2 = deltaKind ? m_deltaAxis[k] : m_strikeAxis[k];
-        const std::size_t count = std::min(v1.size(), v2.size());
-        if (count > kMaxRow || count < 2) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
-        std::array<double, kMaxRow> px{}, py{}, py2{}, pu{};
-        double forwardAtT = 0.0;
-        if (type == 0 && !deltaKind) forwardAtT = m_spot * rateAt(m_foreignRates, t, true) / rateAt(m_domesticRates, t, true);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double p = v1[i];
-            const double q = v2[i];
-            const double variance = type == 0 ? A * p + (W * q - A * p) * w : A * p * p + (W * q * q - A * p * p) * w;
-            py[i] = type == 0 ? nonNegative(variance) / T : std::sqrt(nonNegative(variance) / T);
-            if (type == 0 && !deltaKind) {
-                const double K1 = m_forwards[k - 1] * std::exp(x1[i]);
-                const double K2 = m_forwards[k] * std::exp(x2[i]);
-                px[i] = std::log((K1 + (K2 - K1) * w) / forwardAtT);
-            } else {
-                px[i] = x1[i] + (x2[i] - x1[i]) * w;
-            }
-        }
-        splineSetup(px.data(), py.data(), count, py2.data(), pu.data());
-        const double z = type == 0 && !deltaKind ? std::log(x / forwardAtT) : x;
-        return finish(splineValue(px.data(), py.data(), py2.data(), count, z));
-    }
+    case 5:
+        return pillarVarianceInterpolation(k, deltaKind, x, t, T, A, W, w);
     default: {
         const std::size_t first = firstOfEight(k);
         std::array<double, 8> vols{};

@@ -209,6 +209,8 @@ private:
     double smileValue(std::size_t row, bool deltaKind, double z, std::int32_t splineFlag) const;
     double rateAt(const std::vector<double>& rates, double t, bool discountFactor) const;
     double atmVolatilityAt(std::int32_t date) const;
+    double pillarVarianceInterpolation(std::size_t k, bool deltaKind, double x, double t, double T, double A,
+                                       double W, double w) const;
     // The 8 expiries around expiry k of the spline across expiries (fewer than 8: out of range).
     std::size_t firstOfEight(std::size_t k) const;
     // The natural spline through (expiry time, value) of the 8 expiries from `first`, at T.
