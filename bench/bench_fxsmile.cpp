@@ -1,64 +1,97 @@
-// Speed of the FX smile fits and of the bisection that finds the strike of a delta.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include "kez/fxvol/SmileFit.hpp"
-#include "kez/math/Bisection.hpp"
-#include "kez/math/NormalDistribution.hpp"
+#include "kez/fxvol/FlySolver.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
 
 namespace {
 
-// A one-year smile at a forward of 6.92: 10 and 25 delta puts, at the money, 25 and 10 delta calls.
-const std::vector<double> kStrikes{6.1305043551, 6.5421770293, 6.9548771863, 7.4966534507, 8.2790741072};
-const std::vector<double> kVols{0.1005, 0.095, 0.10, 0.115, 0.1355};
-constexpr double kForward = 6.92;
+constexpr std::int32_t kRef = 45672;  // 2025-01-15
+constexpr std::int32_t kSpot = 45674; // 2025-01-17
 
-void BM_SABRFitFivePoints(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(kez::SABRFit(1.0, kForward, kStrikes, kVols, {0.045, 0.1, 0.55, 1e-5}));
-}
-BENCHMARK(BM_SABRFitFivePoints)->Unit(benchmark::kMicrosecond);
-
-void BM_SVIFitFivePoints(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(kez::SVIFit(1.0, kForward, kStrikes, kVols, {0.045, 0.1, 0.55, 1e-5, 0.015}));
-}
-BENCHMARK(BM_SVIFitFivePoints)->Unit(benchmark::kMicrosecond);
-
-void BM_SABRFormula(benchmark::State& state) {
-    double k = 6.5;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(kez::SABRFormula(k, kForward, 1.0, 0.6, -0.3, 0.8, 0.3));
-        k = k < 7.5 ? k + 0.01 : 6.5;
+// Eight expiries from a week to two years, smile-strangle or market-strangle butterflies.
+struct Quotes {
+    explicit Quotes(std::int32_t butterflyType, std::size_t count = 8) {
+        const std::int32_t days[] = {7, 30, 61, 91, 182, 273, 365, 730};
+        for (std::size_t i = 0; i < count; ++i) {
+            const double s = static_cast<double>(i);
+            expiries.push_back(kRef + days[i]);
+            deliveries.push_back(kSpot + days[i]);
+            atm.push_back(0.09 + 0.002 * s);
+            fly25.push_back(0.003 + 0.0003 * s);
+            fly10.push_back(0.011 + 0.001 * s);
+            rr25.push_back(0.012 + 0.001 * s);
+            rr10.push_back(0.024 + 0.002 * s);
+            rd.push_back(0.018 + 0.0005 * s);
+            rf.push_back(0.04 + 0.0007 * s);
+        }
+        deltaTypes.assign(count, 0);
+        atmTypes.assign(count, 1);
+        flyTypes.assign(count, butterflyType);
     }
-}
-BENCHMARK(BM_SABRFormula);
-
-// The premium-included forward delta of a put as a function of its strike, flat volatility.
-struct PutDelta {
-    double F, sigma, T;
-    double value(double K) const {
-        const double s = sigma * std::sqrt(T);
-        const double d2 = (std::log(F / K) - 0.5 * s * s) / s;
-        return -K / F * kez::normalCdf(-d2);
+    kez::VolatilitySurface build() const {
+        return kez::VolatilitySurface(kRef, kSpot, 7.10, false, true, 2, 5, 2, expiries, deliveries, atm, fly25, fly10,
+                                      rr25, rr10, rd, rf, deltaTypes, atmTypes, flyTypes, {}, {}, {}, {});
     }
+    std::vector<std::int32_t> expiries, deliveries;
+    std::vector<double> atm, fly25, fly10, rr25, rr10, rd, rf;
+    std::vector<std::int32_t> deltaTypes, atmTypes, flyTypes;
 };
 
-// The strike of the 25-delta put to 1e-8, bracketed four standard deviations about the forward.
-void BM_BisectionStrikeOfDelta(benchmark::State& state) {
-    const PutDelta f{kForward, 0.1, 1.0};
+// Quote form, 8 expiries, strike smiles (type 5), smile-strangle butterflies.
+void BM_BuildSmileEngine(benchmark::State& state) {
+    const Quotes q(2);
+    for (auto _ : state) benchmark::DoNotOptimize(q.build());
+}
+BENCHMARK(BM_BuildSmileEngine);
+
+// The same with market-strangle butterflies: one fly fit per expiry.
+void BM_BuildSmileEngineMarketStrangles(benchmark::State& state) {
+    const Quotes q(1);
+    for (auto _ : state) benchmark::DoNotOptimize(q.build());
+}
+BENCHMARK(BM_BuildSmileEngineMarketStrangles);
+
+// One expiry's fly fit.
+void BM_FlySolverSolve(benchmark::State& state) {
     for (auto _ : state) {
-        kez::Bisection<const PutDelta> b(&f, &PutDelta::value);
-        b.m_lowerBound = kForward * (1.0 - 0.4);
-        b.m_upperBound = kForward * (1.0 + 0.4);
-        b.m_domainSet = true;
-        b.m_accuracy = 1e-8;
-        b.m_maxIterations = 100;
-        benchmark::DoNotOptimize(b.Solve(-0.25));
+        kez::FlySolver solver(kRef, kSpot, 7.10, false, true, 2, 5, kRef + 365, kSpot + 367, 0.10, 0.02, 0.035, 0.02,
+                              0.045, 0, 1, {});
+        solver.SetMarketFlySpreads(0.005, 0.018);
+        benchmark::DoNotOptimize(solver.Solve());
     }
 }
-BENCHMARK(BM_BisectionStrikeOfDelta);
+BENCHMARK(BM_FlySolverSolve);
+
+// A strike query between two expiries (total-variance time interpolation).
+void BM_StrikeQueryBetweenExpiries(benchmark::State& state) {
+    const kez::VolatilitySurface v = Quotes(2).build();
+    const std::int32_t date = kRef + 200;
+    const std::int32_t delivery = v.DeliveryDate(date);
+    double strike = 6.9;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v.VolatilityByKind(0, 2, date, delivery, strike, 1, 2, true));
+        strike += 1e-9;
+    }
+}
+BENCHMARK(BM_StrikeQueryBetweenExpiries);
+
+// The same through GetVolatility, which also derives the delivery date.
+void BM_GetVolatilityStrike(benchmark::State& state) {
+    const kez::VolatilitySurface v = Quotes(2).build();
+    for (auto _ : state) benchmark::DoNotOptimize(v.GetVolatility(6.9, kRef + 200, 2));
+}
+BENCHMARK(BM_GetVolatilityStrike);
+
+// Strike of the 25-delta put at a pillar expiry.
+void BM_SolveStrikeFromDelta(benchmark::State& state) {
+    const kez::VolatilitySurface v = Quotes(2).build();
+    const std::int32_t expiry = kRef + 365;
+    const std::int32_t delivery = kSpot + 365;
+    for (auto _ : state) benchmark::DoNotOptimize(v.solveStrikeFromDelta(0, expiry, delivery, 0.25, 1, 2, false));
+}
+BENCHMARK(BM_SolveStrikeFromDelta);
 
 } // namespace

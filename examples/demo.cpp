@@ -47,6 +47,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/vol/HestonModel.hpp"
 
 #include <algorithm>
@@ -616,6 +617,30 @@ int main() {
                     engine.GetATMVol(expiry), engine.GetVolatility(6.80, expiry, 0.0));
     } catch (const std::exception& e) {
         std::cerr << "FX surface demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    // FX smile: a two-expiry delta-quoted smile engine (strike smiles, smile strangles), its 1Y
+    // pillars and the ATM volatility between the expiries.
+    try {
+        const std::int32_t reference = kez::Date(15, 1, 2025).SerialNumber();
+        const std::int32_t spot = kez::Date(17, 1, 2025).SerialNumber();
+        const std::int32_t expiry1 = kez::Date(15, 4, 2025).SerialNumber();
+        const std::int32_t expiry2 = kez::Date(15, 1, 2026).SerialNumber();
+        const kez::VolatilitySurface smile(reference, spot, 7.10, false, true, 2, 5, 2, {expiry1, expiry2},
+                                           {spot + 90, spot + 367}, {0.095, 0.10}, {0.004, 0.005}, {0.014, 0.018},
+                                           {0.015, 0.02}, {0.028, 0.035}, {0.018, 0.02}, {0.04, 0.045}, {0, 0},
+                                           {1, 1}, {2, 2}, {}, {}, {}, {});
+        std::printf("\n== FX smile ==\n1Y pillars (10P 25P ATM 25C 10C):");
+        for (std::size_t i = 0; i < smile.strikeAxis()[1].size(); ++i)
+            std::printf(" %.4f@%.2f%%", smile.strikeAxis()[1][i], 100.0 * smile.smileValues()[1][i]);
+        const std::int32_t between = kez::Date(3, 8, 2025).SerialNumber();
+        std::printf("\nATM vol on 2025-08-03: %.4f%%, at strike 7.00: %.4f%%\n", 100.0 * smile.ATMVolAtDate(between),
+                    100.0 * smile.GetVolatility(7.00, between, 2));
+    } catch (const char* text) {
+        std::cerr << "FX smile demo failed: " << text << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "FX smile demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -425,3 +425,115 @@ std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double sp
 }
 
 } // namespace kezhooks
+
+#include "kez/fxvol/FlySolver.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+
+namespace kezhooks {
+
+std::map<std::string, double> smileEngineFigures(const std::string& referenceDate, const std::string& spotDate,
+                                                 double spot, bool putMinusCall, bool plainDeltas, int surfaceType,
+                                                 int timeInterpolation, const std::vector<std::string>& expiries,
+                                                 const std::vector<std::string>& deliveries,
+                                                 const std::vector<double>& atmVols, const std::vector<double>& fly25,
+                                                 const std::vector<double>& fly10, const std::vector<double>& rr25,
+                                                 const std::vector<double>& rr10, const std::vector<double>& rd,
+                                                 const std::vector<double>& rf, int deltaType, int atmType,
+                                                 const std::string& queryDate, const std::vector<double>& queryStrikes,
+                                                 const std::vector<double>& queryTimes) {
+    std::vector<std::int32_t> expirySerials, deliverySerials;
+    for (const kez::Date& d : datesOf(expiries)) expirySerials.push_back(d.SerialNumber());
+    for (const kez::Date& d : datesOf(deliveries)) deliverySerials.push_back(d.SerialNumber());
+    const std::size_t n = expirySerials.size();
+    const kez::VolatilitySurface v(kez::Date(referenceDate).SerialNumber(), kez::Date(spotDate).SerialNumber(), spot,
+                                   putMinusCall, plainDeltas, 2, surfaceType, timeInterpolation, expirySerials,
+                                   deliverySerials, atmVols, fly25, fly10, rr25, rr10, rd, rf,
+                                   std::vector<std::int32_t>(n, deltaType), std::vector<std::int32_t>(n, atmType),
+                                   std::vector<std::int32_t>(n, 2), {}, {}, {}, {});
+    std::map<std::string, double> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        out["atm strike " + k] = v.atmStrikes()[i];
+        out["atm delta " + k] = v.atmDeltas()[i];
+        out["forward " + k] = v.forwards()[i];
+        for (std::size_t j = 0; j < v.strikeAxis()[i].size(); ++j) {
+            const std::string kj = k + " " + std::to_string(j);
+            out["strike " + kj] = v.strikeAxis()[i][j];
+            out["delta " + kj] = v.deltaAxis()[i][j];
+            out["vol " + kj] = v.smileValues()[i][j];
+        }
+    }
+    const std::int32_t query = kez::Date(queryDate).SerialNumber();
+    for (std::size_t q = 0; q < queryStrikes.size(); ++q)
+        out["vol at " + std::to_string(q)] = v.GetVolatility(queryStrikes[q], query, 2);
+    for (std::size_t q = 0; q < queryTimes.size(); ++q) out["forward at " + std::to_string(q)] = v.GetForward(queryTimes[q]);
+    return out;
+}
+
+namespace {
+kez::FlySolver flySolver(const std::string& referenceDate, const std::string& spotDate, double spot, bool plainDeltas,
+                         int surfaceType, const std::string& expiry, const std::string& delivery, double atmVol,
+                         double rr25, double rr10, double rd, double rf, int deltaType, int atmType,
+                         double marketFly25, double marketFly10) {
+    kez::FlySolver solver(kez::Date(referenceDate).SerialNumber(), kez::Date(spotDate).SerialNumber(), spot, false,
+                          plainDeltas, 2, surfaceType, kez::Date(expiry).SerialNumber(),
+                          kez::Date(delivery).SerialNumber(), atmVol, rr25, rr10, rd, rf, deltaType, atmType, {});
+    solver.SetMarketFlySpreads(marketFly25, marketFly10);
+    return solver;
+}
+} // namespace
+
+std::vector<double> flySolverResiduals(const std::string& referenceDate, const std::string& spotDate, double spot,
+                                       bool plainDeltas, int surfaceType, const std::string& expiry,
+                                       const std::string& delivery, double atmVol, double rr25, double rr10,
+                                       double rd, double rf, int deltaType, int atmType, double marketFly25,
+                                       double marketFly10, double trialFly25, double trialFly10) {
+    kez::FlySolver solver = flySolver(referenceDate, spotDate, spot, plainDeltas, surfaceType, expiry, delivery,
+                                      atmVol, rr25, rr10, rd, rf, deltaType, atmType, marketFly25, marketFly10);
+    return solver.SolveTheoreticalFlySpreads({trialFly25, trialFly10});
+}
+
+std::vector<double> flySolverSolve(const std::string& referenceDate, const std::string& spotDate, double spot,
+                                   bool plainDeltas, int surfaceType, const std::string& expiry,
+                                   const std::string& delivery, double atmVol, double rr25, double rr10, double rd,
+                                   double rf, int deltaType, int atmType, double marketFly25, double marketFly10) {
+    kez::FlySolver solver = flySolver(referenceDate, spotDate, spot, plainDeltas, surfaceType, expiry, delivery,
+                                      atmVol, rr25, rr10, rd, rf, deltaType, atmType, marketFly25, marketFly10);
+    return solver.SolveAndCheck();
+}
+
+} // namespace kezhooks
+
+#include "kez/math/LevenbergMarquardt.hpp"
+
+namespace kezhooks {
+
+namespace {
+struct ExponentialModel {
+    std::vector<double> times;
+    std::vector<double> values(const std::vector<double>& p) {
+        std::vector<double> out;
+        out.reserve(times.size());
+        for (double t : times) out.push_back(p.at(0) * std::exp(p.at(1) * t) + p.at(2));
+        return out;
+    }
+};
+} // namespace
+
+std::vector<double> levenbergMarquardtExponentialFit(const std::vector<double>& times,
+                                                     const std::vector<double>& values,
+                                                     const std::vector<double>& start, bool broyden) {
+    ExponentialModel model{times};
+    boost::shared_ptr<kez::LevenbergMarquardtSettings> settings(new kez::LevenbergMarquardtSettings());
+    settings->m_gradientTolerance = 1e-12;
+    settings->m_stepTolerance = 1e-12;
+    settings->m_initialDamping = 1e-3;
+    settings->m_maxIterations = 500;
+    settings->m_minimumParameters = {-1e300};
+    kez::LevenbergMarquardt<ExponentialModel> lm(values, model, &ExponentialModel::values, settings);
+    std::vector<double> out = broyden ? lm.lmBroydenSolve(start, true) : lm.lmFiniteDiffSolveAlt(start);
+    out.push_back(lm.m_status);
+    return out;
+}
+
+} // namespace kezhooks

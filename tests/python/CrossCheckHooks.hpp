@@ -144,3 +144,48 @@ std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double sp
                                      const std::vector<double>& strikes);
 
 } // namespace kezhooks
+
+namespace kezhooks {
+
+// A delta-quoted smile engine of the quote form (interest-rate type 2, smile-strangle butterflies;
+// per expiry one delta type and one ATM type for all) and its figures: per expiry i, "atm strike i",
+// "atm delta i", "forward i", and per pillar j "strike i j", "delta i j", "vol i j"; then
+// "vol at <k>" for each query strike at the query date and "forward at <k>" for each query time
+// (k counts the queries).
+std::map<std::string, double> smileEngineFigures(const std::string& referenceDate, const std::string& spotDate,
+                                                 double spot, bool putMinusCall, bool plainDeltas, int surfaceType,
+                                                 int timeInterpolation, const std::vector<std::string>& expiries,
+                                                 const std::vector<std::string>& deliveries,
+                                                 const std::vector<double>& atmVols, const std::vector<double>& fly25,
+                                                 const std::vector<double>& fly10, const std::vector<double>& rr25,
+                                                 const std::vector<double>& rr10, const std::vector<double>& rd,
+                                                 const std::vector<double>& rf, int deltaType, int atmType,
+                                                 const std::string& queryDate, const std::vector<double>& queryStrikes,
+                                                 const std::vector<double>& queryTimes);
+
+// The fly solver of one expiry (continuous rates, smile type given): the residuals of its objective
+// at trial smile flies (25, 10), the market strangle flies being set first.
+std::vector<double> flySolverResiduals(const std::string& referenceDate, const std::string& spotDate, double spot,
+                                       bool plainDeltas, int surfaceType, const std::string& expiry,
+                                       const std::string& delivery, double atmVol, double rr25, double rr10,
+                                       double rd, double rf, int deltaType, int atmType, double marketFly25,
+                                       double marketFly10, double trialFly25, double trialFly10);
+// The same solver's checked fit, as the smile engine uses it: (fly 25, fly 10, attempt, status,
+// iterations, squared residual norm).
+std::vector<double> flySolverSolve(const std::string& referenceDate, const std::string& spotDate, double spot,
+                                   bool plainDeltas, int surfaceType, const std::string& expiry,
+                                   const std::string& delivery, double atmVol, double rr25, double rr10, double rd,
+                                   double rf, int deltaType, int atmType, double marketFly25, double marketFly10);
+
+} // namespace kezhooks
+
+namespace kezhooks {
+
+// The library's Levenberg-Marquardt (finite-difference form, tolerances 1e-12, 500 iterations, no
+// effective bound) fitting a exp(b t) + c to the points from the start (a, b, c): the parameters,
+// then the status.
+std::vector<double> levenbergMarquardtExponentialFit(const std::vector<double>& times,
+                                                     const std::vector<double>& values,
+                                                     const std::vector<double>& start, bool broyden);
+
+} // namespace kezhooks

@@ -1,5 +1,6 @@
 #include "kez/fxvol/FlySolver.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -127,6 +128,27 @@ double strangleStrike(const FlySolver& s, bool call, double delta, double vol) {
     return BSVanilla::StrikeImpliedFromDelta(call ? 0 : 1, delta, vol, T, t, rf, rd, s.m_spot, s.m_forward,
                                              s.m_forward, s.m_plainDelta, false);
 }
+// Generalized Black-Scholes values of a call and a put (the arithmetic of BlackScholesCall and
+// BlackScholesPut, with the discounting and the forward worked out once per fit).
+struct StranglePricer {
+    StranglePricer(double S, double r, double b, double T, double T2)
+        : forwardFactor(S * std::exp((b - r) * T2)), discount(std::exp(-r * T2)), forward(S * std::exp(b * T2)),
+          sqrtT(std::sqrt(T)), expired(T < 1e-10), spot(S) {}
+    double option(double K, double sigma, double phi) const {
+        if (expired) return std::max(phi * (spot - K), 0.0);
+        const double vol = sigma > 1e-10 || std::isnan(sigma) ? sigma : 1e-10;
+        const double sd = vol * sqrtT;
+        const double d1 = std::log(forward / K) / sd + sd / 2.0;
+        return phi * (forwardFactor * normalCdf(phi * d1) - K * discount * normalCdf(phi * (d1 - sd)));
+    }
+    double strangle(double callStrike, double callVol, double putStrike, double putVol) const {
+        return option(callStrike, callVol, 1.0) + option(putStrike, putVol, -1.0);
+    }
+    double forwardFactor, discount, forward, sqrtT;
+    bool expired;
+    double spot;
+};
+
 } // namespace
 
 void FlySolver::marketStrangles() {
@@ -138,10 +160,9 @@ void FlySolver::marketStrangles() {
     m_callStrike10 = strangleStrike(*this, true, 0.10, m_marketStrangleVol10);
     m_putStrike10 = strangleStrike(*this, false, -0.10, m_marketStrangleVol10);
     const double b = m_rateDifferential;
-    m_marketPremium25 = BlackScholesCall(m_spot, m_callStrike25, rd, b, m_marketStrangleVol25, T, t) +
-                        BlackScholesPut(m_spot, m_putStrike25, rd, b, m_marketStrangleVol25, T, t);
-    m_marketPremium10 = BlackScholesCall(m_spot, m_callStrike10, rd, b, m_marketStrangleVol10, T, t) +
-                        BlackScholesPut(m_spot, m_putStrike10, rd, b, m_marketStrangleVol10, T, t);
+    const StranglePricer pricer(m_spot, rd, b, T, t);
+    m_marketPremium25 = pricer.strangle(m_callStrike25, m_marketStrangleVol25, m_putStrike25, m_marketStrangleVol25);
+    m_marketPremium10 = pricer.strangle(m_callStrike10, m_marketStrangleVol10, m_putStrike10, m_marketStrangleVol10);
     m_marketVega25 = GeneralizedBlackScholesVega(m_spot, m_callStrike25, rd, b, m_marketStrangleVol25, T, t) +
                      GeneralizedBlackScholesVega(m_spot, m_putStrike25, rd, b, m_marketStrangleVol25, T, t);
     m_marketVega10 = GeneralizedBlackScholesVega(m_spot, m_callStrike10, rd, b, m_marketStrangleVol10, T, t) +
@@ -153,7 +174,12 @@ std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<doub
     if (!m_marketFliesSet) throw "SolveTheoreticalFlySpreads: Market Fly Spreads are not set";
     m_smileFly25.assign(1, parameters.at(0));
     m_smileFly10.assign(1, parameters.at(1));
-    m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
+    // The trial engine is set up again in place while no one else holds it; the first trial, or
+    // one whose engine was handed out, builds a new one.
+    if (m_trialSurface && m_trialSurface.use_count() == 1)
+        m_trialSurface->SetSmileFlies(m_smileFly25, m_smileFly10);
+    else
+        m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
         m_referenceDate, m_spotDate, m_spot, m_negativeRiskReversalSign, m_plainDelta, m_extrapolateTo5Delta,
         m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates, m_deliveryDates,
         m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10, m_domesticRates, m_foreignRates,
@@ -163,15 +189,10 @@ std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<doub
     const VolatilitySurface& smile = *m_trialSurface;
     const std::int32_t expiry = m_expiryDates.at(0);
     const std::int32_t delivery = m_deliveryDates.at(0);
-    const double rd = m_domesticRates.at(0);
-    const double b = m_rateDifferential;
-    const double T = m_expiryTime;
-    const double t = m_deliveryTime;
+    const StranglePricer pricer(m_spot, m_domesticRates.at(0), m_rateDifferential, m_expiryTime, m_deliveryTime);
     const auto smilePremium = [&](double callStrike, double putStrike) {
-        return BlackScholesCall(m_spot, callStrike, rd, b, smile.VolatilityFromStrike(expiry, delivery, callStrike, 2),
-                                T, t) +
-               BlackScholesPut(m_spot, putStrike, rd, b, smile.VolatilityFromStrike(expiry, delivery, putStrike, 2),
-                               T, t);
+        return pricer.strangle(callStrike, smile.VolatilityFromStrike(expiry, delivery, callStrike, 2), putStrike,
+                               smile.VolatilityFromStrike(expiry, delivery, putStrike, 2));
     };
     return {m_marketPremium25 - smilePremium(m_callStrike25, m_putStrike25),
             m_marketPremium10 - smilePremium(m_callStrike10, m_putStrike10)};
@@ -192,7 +213,8 @@ std::vector<double> FlySolver::Solve(const boost::shared_ptr<LevenbergMarquardtS
     const std::vector<double> guess{start(m_marketFly25), start(m_marketFly10)};
     LevenbergMarquardt<FlySolver, double, double, double> lm({0.0, 0.0}, *this, &FlySolver::SolveTheoreticalFlySpreads,
                                                              settings ? settings : DefaultSettings());
-    const auto result = [&lm](const std::vector<double>& x, double attempt) {
+    const auto result = [this, &lm](const std::vector<double>& x, double attempt) {
+        m_solutionResiduals = lm.m_modelValues;
         return std::vector<double>{x.at(0), x.at(1), attempt, static_cast<double>(lm.m_status),
                                    static_cast<double>(lm.m_iterations), lm.m_squaredResidualNorm};
     };
@@ -206,13 +228,52 @@ std::vector<double> FlySolver::Solve(const boost::shared_ptr<LevenbergMarquardtS
 
 std::vector<double> FlySolver::SolveAndCheck() {
     std::vector<double> solution = Solve();
-    const std::vector<double> residuals = SolveTheoreticalFlySpreads({solution.at(0), solution.at(1)});
-    // The residuals in volatility terms: premium differences over the strangles' vegas.
-    const double error25 = std::fabs(residuals.at(0)) / m_marketVega25;
-    const double error10 = std::fabs(residuals.at(1)) / m_marketVega10;
-    if (!(error25 <= kStrangleTolerance) || !(error10 <= kStrangleTolerance))
+    std::vector<double> x{solution.at(0), solution.at(1)};
+    // Mismatches in volatility terms: premium residuals over the strangles' vegas, so that one
+    // tolerance serves short and long expiries alike.
+    const auto errors = [this](const std::vector<double>& r) {
+        return std::vector<double>{r.at(0) / m_marketVega25, r.at(1) / m_marketVega10};
+    };
+    const auto size = [](const std::vector<double>& e) { return std::max(std::fabs(e[0]), std::fabs(e[1])); };
+    // The fit records the residuals at the point it returns.
+    std::vector<double> e = errors(m_solutionResiduals.size() == 2 ? m_solutionResiduals
+                                                                    : SolveTheoreticalFlySpreads(x));
+    // The fit stops on a gradient or step test whose scale follows the premiums, which on small
+    // premiums can leave it at its start; a few damped Newton steps on the two equations finish it
+    // there. A fit within the tolerance is kept as it is.
+    const double target = size(e) <= kStrangleTolerance ? kStrangleTolerance : kStrangleTolerance / 1000.0;
+    for (int iteration = 0; iteration < 20 && !(size(e) <= target); ++iteration) {
+        constexpr double bump = 1e-6;
+        double J[2][2];
+        for (int j = 0; j < 2; ++j) {
+            std::vector<double> shifted = x;
+            shifted[j] += bump;
+            const std::vector<double> es = errors(SolveTheoreticalFlySpreads(shifted));
+            J[0][j] = (es[0] - e[0]) / bump;
+            J[1][j] = (es[1] - e[1]) / bump;
+        }
+        const double det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
+        const double dx0 = -(J[1][1] * e[0] - J[0][1] * e[1]) / det;
+        const double dx1 = -(-J[1][0] * e[0] + J[0][0] * e[1]) / det;
+        bool improved = false;
+        for (double lambda = 1.0; lambda > 1e-3; lambda *= 0.5) {
+            const std::vector<double> trial{x[0] + lambda * dx0, x[1] + lambda * dx1};
+            const std::vector<double> et = errors(SolveTheoreticalFlySpreads(trial));
+            if (size(et) < size(e)) {
+                x = trial;
+                e = et;
+                improved = true;
+                break;
+            }
+        }
+        if (!improved) break;
+    }
+    if (!(size(e) <= kStrangleTolerance))
         KEZ_FAIL("FlySolver: the smile flies of expiry ", m_expiryDates.at(0),
-                 " do not reprice the market strangles (volatility errors ", error25, " and ", error10, ")");
+                 " do not reprice the market strangles (volatility errors ", e[0], " and ", e[1], ")");
+    solution[0] = x[0];
+    solution[1] = x[1];
     return solution;
 }
 

@@ -40,12 +40,13 @@ public:
     // residual norm). The last attempt's result comes back whatever its status.
     std::vector<double> Solve(const boost::shared_ptr<LevenbergMarquardtSettings>& settings =
                                   boost::shared_ptr<LevenbergMarquardtSettings>());
-    // Solve, then the check that the returned flies reprice both market strangles; a fit that does
-    // not is an error naming the expiry.
+    // Solve, finished by damped Newton steps where the fit stopped short of repricing both market
+    // strangles to kStrangleTolerance in volatility; a fit that still does not is an error naming
+    // the expiry.
     std::vector<double> SolveAndCheck();
     static boost::shared_ptr<LevenbergMarquardtSettings> DefaultSettings();
     // Largest strangle mismatch, in volatility, that SolveAndCheck accepts.
-    static constexpr double kStrangleTolerance = 1e-5;
+    static constexpr double kStrangleTolerance = 1e-6;
 
     std::int32_t m_referenceDate = 0;
     std::int32_t m_spotDate = 0;
@@ -93,6 +94,8 @@ private:
     double m_callStrike25 = 0.0, m_putStrike25 = 0.0, m_callStrike10 = 0.0, m_putStrike10 = 0.0;
     double m_marketPremium25 = 0.0, m_marketPremium10 = 0.0;
     double m_marketVega25 = 0.0, m_marketVega10 = 0.0;
+    // The objective's values at the point Solve returned.
+    std::vector<double> m_solutionResiduals;
 };
 
 } // namespace kez

@@ -47,13 +47,18 @@ std::int32_t weekdaysBetween(std::int64_t from, std::int64_t to) {
     return static_cast<std::int32_t>(count);
 }
 
-// The inverse of normalCdf to its own precision: the rational first guess refined by two Halley
-// steps on normalCdf, so that a strike from it reproduces the delta to far below 1e-10.
+// The inverse of normalCdf to its own precision: the rational first guess (relative error about
+// 1e-9) refined by one Halley step on normalCdf, whose cubic convergence leaves nothing to add, so
+// that a strike from it reproduces the delta to far below 1e-10.
 double inverseNormal(double p) {
     double x = inverseNormalCdf(p);
-    for (int i = 0; i < 2 && std::isfinite(x); ++i) {
-        const double e = normalCdf(x) - p;
-        const double u = e * 2.5066282746310002 * std::exp(x * x / 2.0);
+    const double a = std::fabs(x);
+    if (a <= 37.0) {
+        // normalCdf(x) from its own tail with the density term shared with the step.
+        const double density = std::exp(-a * a / 2.0);
+        const double lower = normalCdfLowerTail(a, density);
+        const double e = (x > 0.0 ? 1.0 - lower : lower) - p;
+        const double u = e * 2.5066282746310002 / density;
         x -= u / (1.0 + x * u / 2.0);
     }
     return x;
@@ -61,13 +66,14 @@ double inverseNormal(double p) {
 
 // Strike of a spot delta (signed: negative for puts) at a fixed volatility. Plain deltas invert in
 // closed form; premium-adjusted ones keep the Newton search of BSVanilla.
+// `toForward` is exp(rf t), the factor from a spot to a forward delta.
 double strikeOfSpotDelta(bool call, double spotDelta, double vol, double T, double t, double rf, double rd, double S,
-                         double F, bool plain, bool noThrow) {
+                         double F, bool plain, bool noThrow, double toForward) {
     if (!plain)
         return BSVanilla::StrikeImpliedFromDelta(call ? 0 : 1, spotDelta, vol, T, t, rf, rd, S, F, F, false, noThrow);
     if (call ? !(spotDelta > 0.0) : !(spotDelta < 0.0))
         return BSVanilla::StrikeImpliedFromDelta(call ? 0 : 1, spotDelta, vol, T, t, rf, rd, S, F, F, true, noThrow);
-    const double forwardDelta = std::fabs(spotDelta) * std::exp(rf * t);
+    const double forwardDelta = std::fabs(spotDelta) * toForward;
     const double s = vol * std::sqrt(T);
     const double K = F * std::exp(s * s / 2.0 - (call ? 1.0 : -1.0) * s * inverseNormal(forwardDelta));
     if (!(forwardDelta > 0.0 && forwardDelta < 1.0) || !(s > 0.0) || !std::isfinite(K) || !(K > 0.0)) {
@@ -101,7 +107,7 @@ void splineSetup(const double* x, const double* y, std::size_t n, double* y2, do
     for (std::size_t k = n - 1; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
-double splineValue(const double* x, const double* y, const double* y2, std::size_t n, double xv) {
+inline double splineValue(const double* x, const double* y, const double* y2, std::size_t n, double xv) {
     if (xv < x[0]) {
         const double h = x[1] - x[0];
         return ((y[1] - y[0]) / h - (y2[1] * 0.5 + y2[0]) * h / 3.0) * (xv - x[0]) + y[0];
@@ -110,13 +116,56 @@ double splineValue(const double* x, const double* y, const double* y2, std::size
         const double h = x[n - 1] - x[n - 2];
         return ((y2[n - 2] * 0.5 + y2[n - 1]) * h / 3.0 + (y[n - 1] - y[n - 2]) / h) * (xv - x[n - 1]) + y[n - 1];
     }
-    const std::size_t hi = static_cast<std::size_t>(std::upper_bound(x + 1, x + n - 1, xv) - x);
+    // The first interior node above xv closes the interval (the last node when there is none); a
+    // forward scan beats a binary search on rows this short.
+    std::size_t hi = 1;
+    if (n <= 16) {
+        while (hi < n - 1 && !(xv < x[hi])) ++hi;
+    } else {
+        hi = static_cast<std::size_t>(std::upper_bound(x + 1, x + n - 1, xv) - x);
+    }
     const std::size_t lo = hi - 1;
     const double h = x[hi] - x[lo];
     if (std::fabs(h) < 1e-10) throw "interpolate1d3Spline: Bad X array";
     const double a = (x[hi] - xv) / h;
     const double b = (xv - x[lo]) / h;
     return ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0 + (b * y[hi] + a * y[lo]);
+}
+
+// The set-up of interpolate1d3Spline with end slopes 0 (its end markers read from y2), without its
+// work vector: rows are short, so the work area lives on the stack.
+void rowSpline(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& y2, bool secantEnds) {
+    const std::size_t n = x.size();
+    if (n > kMaxRow || n < 2 || y.size() != n || y2.size() != n) {
+        interpolate1d3Spline(x, y, 0.0, 0.0, y2, secantEnds);
+        return;
+    }
+    std::array<double, kMaxRow> u;
+    if (std::fabs(y2[0]) < 1e-10) {
+        u[0] = 0.0;
+        y2[0] = secantEnds ? -0.5 : 0.0;
+    } else {
+        y2[0] = -0.5;
+        u[0] = secantEnds ? 0.0 : (3.0 / (x[1] - x[0])) * ((y[1] - y[0]) / (x[1] - x[0]));
+    }
+    const double h = x[n - 1] - x[n - 2];
+    double qn = 0.0;
+    double un = 0.0;
+    if (!(std::fabs(y2[n - 1]) < 1e-10)) {
+        qn = 0.5;
+        un = secantEnds ? 0.0 : (3.0 / h) * (0.0 - (y[n - 1] - y[n - 2]) / h);
+    } else if (secantEnds) {
+        qn = 0.5;
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const double p = sig * y2[i - 1] + 2.0;
+        y2[i] = (sig - 1.0) / p;
+        u[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        u[i] = (6.0 * u[i] / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+    }
+    y2[n - 1] = (un - qn * u[n - 2]) / (qn * y2[n - 2] + 1.0);
+    for (std::size_t k = n - 1; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
 // Linear interpolation over a row, flat beyond the end pillars.
@@ -157,6 +206,8 @@ struct VolatilitySurface::Inputs {
     std::vector<double> fly5, fly2, riskReversal5, riskReversal2;
     std::vector<std::int32_t> dayCounts;
     std::vector<double> callWingRatios, putWingRatios, shortDateDays, shortDateWeights;
+    bool quoted5 = false;
+    bool quoted2 = false;
 };
 
 VolatilitySurface::VolatilitySurface() = default;
@@ -435,13 +486,37 @@ void VolatilitySurface::build(Inputs& in) {
         }
     }
 
-    // 8. Per expiry.
+    // 8. Per expiry. The quoted vectors become the members as they are; the derived ones grow.
+    m_expiryDates = std::move(in.expiryDates);
+    m_deliveryDates = std::move(in.deliveryDates);
+    m_domesticRates = std::move(in.domesticRates);
+    m_foreignRates = std::move(in.foreignRates);
+    m_atmVols = std::move(in.atmVols);
+    m_fly25 = std::move(in.fly25);
+    m_fly10 = std::move(in.fly10);
+    m_riskReversal25 = std::move(in.riskReversal25);
+    m_riskReversal10 = std::move(in.riskReversal10);
+    m_deltaTypes = std::move(in.deltaTypes);
+    m_atmVolTypes = std::move(in.atmVolTypes);
+    in.quoted5 = in.fullForm && !in.fly5.empty() && !in.riskReversal5.empty();
+    in.quoted2 = in.fullForm && !in.fly2.empty() && !in.riskReversal2.empty();
+    if (in.fullForm) {
+        if (in.quoted5) {
+            m_fly5 = std::move(in.fly5);
+            m_riskReversal5 = std::move(in.riskReversal5);
+        }
+        if (in.quoted2) {
+            m_fly2 = std::move(in.fly2);
+            m_riskReversal2 = std::move(in.riskReversal2);
+        }
+    } else {
+        m_callWingRatios = std::move(in.callWingRatios);
+        m_putWingRatios = std::move(in.putWingRatios);
+    }
     const auto reserveAll = [n](auto&... v) { (v.reserve(n), ...); };
-    reserveAll(m_expiryDates, m_expiryDays, m_expiryTimes, m_expiryWeekdays, m_expiryBusinessTimes, m_deliveryDates,
-               m_deliveryDays, m_deliveryTimes, m_deliveryWeekdays, m_deliveryBusinessTimes,
-               m_domesticDiscountFactors, m_foreignDiscountFactors, m_domesticRates, m_foreignRates, m_forwards,
-               m_riskReversalSigns, m_atmVols, m_atmStrikes, m_atmDeltas, m_fly25, m_fly10, m_riskReversal25,
-               m_riskReversal10, m_deltaTypes, m_atmVolTypes);
+    reserveAll(m_expiryDays, m_expiryTimes, m_expiryWeekdays, m_expiryBusinessTimes, m_deliveryDays, m_deliveryTimes,
+               m_deliveryWeekdays, m_deliveryBusinessTimes, m_domesticDiscountFactors, m_foreignDiscountFactors,
+               m_forwards, m_riskReversalSigns, m_atmStrikes, m_atmDeltas);
     for (std::size_t k = 0; k < n; ++k) addExpiry(in, k);
 
     // 9 to 12. Wing strikes, pillar tables, extended wings, inversion.
@@ -452,10 +527,11 @@ void VolatilitySurface::build(Inputs& in) {
 }
 
 void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
-    const std::int32_t expiry = in.expiryDates[k];
+    // The quoted vectors were moved into the members whole (build); here each entry is checked,
+    // converted in place where needed, and the derived per-expiry values are appended.
+    const std::int32_t expiry = m_expiryDates[k];
     if (k == 0 && !(m_referenceDate < expiry)) throw "VolatilitySurface: first expiry date must be after reference date";
-    if (k > 0 && !(expiry > m_expiryDates.back())) throw "VolatilitySurface: expiry dates must be in increasing order";
-    m_expiryDates.push_back(expiry);
+    if (k > 0 && !(expiry > m_expiryDates[k - 1])) throw "VolatilitySurface: expiry dates must be in increasing order";
     const std::int64_t expiryDays = static_cast<std::int64_t>(expiry) - m_referenceDate;
     m_expiryDays.push_back(static_cast<std::int32_t>(expiryDays));
     const std::int32_t expiryWeekdays = weekdaysBetween(m_referenceDate, expiry);
@@ -464,12 +540,11 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
     m_expiryTimes.push_back(T);
     m_expiryBusinessTimes.push_back(expiryWeekdays / 260.0);
 
-    const std::int32_t delivery = in.deliveryDates[k];
+    const std::int32_t delivery = m_deliveryDates[k];
     if (k == 0 && delivery < m_spotDate) throw "VolatilitySurface: first delivery date is before spot date";
-    if (k > 0 && !(delivery > m_deliveryDates.back()))
+    if (k > 0 && !(delivery > m_deliveryDates[k - 1]))
         throw "VolatilitySurface: delivery dates must be in increasing order";
     if (delivery < expiry) throw "VolatilitySurface: delivery date is prior to expiry";
-    m_deliveryDates.push_back(delivery);
     const std::int64_t deliveryDays = static_cast<std::int64_t>(delivery) - m_spotDate;
     m_deliveryDays.push_back(static_cast<std::int32_t>(deliveryDays));
     const std::int32_t deliveryWeekdays = weekdaysBetween(m_spotDate, delivery);
@@ -478,8 +553,8 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
     m_deliveryTimes.push_back(t);
     m_deliveryBusinessTimes.push_back(deliveryWeekdays / 260.0);
 
-    double rd = in.domesticRates[k];
-    double rf = in.foreignRates[k];
+    double& rd = m_domesticRates[k];
+    double& rf = m_foreignRates[k];
     if (in.interestRateType == 2) {
     } else if (in.interestRateType == 3) {
         rd = t == 0.0 ? 0.0 : -std::log(rd) / t;
@@ -494,55 +569,38 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
     }
     // A NaN rate, or a discount factor that is not positive, would flow into every strike.
     if (!std::isfinite(rd) || !std::isfinite(rf)) throw "VolatilitySurface: interest rates must be finite numbers";
-    m_domesticRates.push_back(rd);
-    m_foreignRates.push_back(rf);
     m_foreignDiscountFactors.push_back(std::exp(-rf * t));
     m_domesticDiscountFactors.push_back(std::exp(-rd * t));
 
-    const double atm = in.atmVols[k];
+    const double atm = m_atmVols[k];
     if (!(atm > 0.0)) throw "VolatilitySurface: ATM volatilities must be positive";
-    m_atmVols.push_back(atm);
     const double F = m_spot * std::exp((rd - rf) * t);
     m_forwards.push_back(F);
 
-    checkATMVolType(in.atmVolTypes[k]);
-    m_atmVolTypes.push_back(in.atmVolTypes[k]);
-    checkDeltaType(in.deltaTypes[k]);
-    m_deltaTypes.push_back(in.deltaTypes[k]);
+    checkATMVolType(m_atmVolTypes[k]);
+    checkDeltaType(m_deltaTypes[k]);
     checkButterflySpreadType(in.butterflyTypes[k]);
 
-    atmPoint(F, rf, rd, atm, T, t, in.atmVolTypes[k], in.deltaTypes[k]);
+    atmPoint(F, rf, rd, atm, T, t, m_atmVolTypes[k], m_deltaTypes[k]);
 
     if (!in.fullForm) {
-        if (!in.callWingRatios.empty()) {
-            if (!(in.callWingRatios[k] >= 0.0)) throw "VolatilitySurface: call wing ratios must be positive";
-            m_callWingRatios.push_back(in.callWingRatios[k]);
-        }
-        if (!in.putWingRatios.empty()) {
-            if (!(in.putWingRatios[k] >= 0.0)) throw "VolatilitySurface: put wing ratios must be positive";
-            m_putWingRatios.push_back(in.putWingRatios[k]);
-        }
+        if (!m_callWingRatios.empty() && !(m_callWingRatios[k] >= 0.0))
+            throw "VolatilitySurface: call wing ratios must be positive";
+        if (!m_putWingRatios.empty() && !(m_putWingRatios[k] >= 0.0))
+            throw "VolatilitySurface: put wing ratios must be positive";
     } else {
-        if (!in.fly5.empty() && !in.riskReversal5.empty()) {
-            if (!(in.fly5[k] >= 0.0)) throw "VolatilitySurface: 5 delta flys must be positive";
-            m_fly5.push_back(in.fly5[k]);
-            m_riskReversal5.push_back(in.riskReversal5[k]);
-        }
-        if (!in.fly2.empty() && !in.riskReversal2.empty()) {
-            if (!(in.fly2[k] >= 0.0)) throw "VolatilitySurface: 2 Delta flys must be positive";
-            m_fly2.push_back(in.fly2[k]);
-            m_riskReversal2.push_back(in.riskReversal2[k]);
-        }
+        if (in.quoted5 && !(m_fly5[k] >= 0.0)) throw "VolatilitySurface: 5 delta flys must be positive";
+        if (in.quoted2 && !(m_fly2[k] >= 0.0))
+            throw "VolatilitySurface: 2 Delta flys must be positive";
     }
 
     m_riskReversalSigns.push_back(in.putMinusCall ? -1 : 1);
-    m_riskReversal25.push_back(in.riskReversal25[k]);
-    m_riskReversal10.push_back(in.riskReversal10[k]);
+    convertButterflies(k, in.butterflyTypes[k]);
 
-    convertButterflies(k, in.fly25[k], in.fly10[k], in.butterflyTypes[k]);
-
-    if (in.fullForm && (m_extrapolateTo5Delta || m_extrapolateTo1Delta) && (m_surfaceType == 1 || m_surfaceType == 3))
+    if (in.fullForm && (m_extrapolateTo5Delta || m_extrapolateTo1Delta) && (m_surfaceType == 1 || m_surfaceType == 3)) {
         extrapolateWings(k);
+        m_wingsExtrapolated = true;
+    }
 }
 
 void VolatilitySurface::atmPoint(double F, double rf, double rd, double vol, double T, double t, std::int32_t atmType,
@@ -575,19 +633,36 @@ void VolatilitySurface::atmPoint(double F, double rf, double rd, double vol, dou
     m_atmDeltas.push_back(D);
 }
 
-void VolatilitySurface::convertButterflies(std::size_t k, double fly25, double fly10, std::int32_t butterflyType) {
-    if (butterflyType == 2) {
-        m_fly25.push_back(fly25);
-        m_fly10.push_back(fly10);
-        return;
-    }
+void VolatilitySurface::convertButterflies(std::size_t k, std::int32_t butterflyType) {
+    // Smile strangles are stored as quoted; market strangles are replaced by the smile flies that
+    // reprice them.
+    if (butterflyType == 2) return;
+    const double fly25 = m_fly25[k];
+    const double fly10 = m_fly10[k];
     FlySolver solver(m_referenceDate, m_spotDate, m_spot, m_riskReversalSigns[k] == -1, m_unadjustedDeltas, 2,
                      m_surfaceType, m_expiryDates[k], m_deliveryDates[k], m_atmVols[k], m_riskReversal25[k],
                      m_riskReversal10[k], m_domesticRates[k], m_foreignRates[k], m_deltaTypes[k], m_atmVolTypes[k], {});
     solver.SetMarketFlySpreads(fly25, fly10);
     const std::vector<double> solution = solver.SolveAndCheck();
-    m_fly25.push_back(solution.at(0));
-    m_fly10.push_back(solution.at(1));
+    m_fly25[k] = solution.at(0);
+    m_fly10[k] = solution.at(1);
+}
+
+void VolatilitySurface::SetSmileFlies(const std::vector<double>& fly25, const std::vector<double>& fly10) {
+    const std::size_t n = m_expiryDates.size();
+    if (fly25.size() != n || fly10.size() != n) throw kSameSize;
+    if (m_inverted || m_extendedWings) throw "VolatilitySurface: smile flies are set again only on plain surfaces";
+    m_fly25 = fly25;
+    m_fly10 = fly10;
+    if (m_wingsExtrapolated) {
+        m_fly5.clear();
+        m_riskReversal5.clear();
+        m_fly1.clear();
+        m_riskReversal1.clear();
+        for (std::size_t k = 0; k < n; ++k) extrapolateWings(k);
+    }
+    wingStrikes();
+    pillarTables();
 }
 
 double VolatilitySurface::spotScale(std::size_t k) const {
@@ -659,6 +734,24 @@ void VolatilitySurface::wingStrikes() {
                                 {0.01, &m_fly1, &m_riskReversal1, &m_putVol1, &m_callVol1, &m_putStrike1,
                                  &m_callStrike1}}};
     const bool plain = m_unadjustedDeltas;
+    // Everything is laid out again (type 10 fills the 1-delta vectors without 1-delta quotes).
+    for (Wing& w : wings) {
+        w.putVol->clear();
+        w.callVol->clear();
+        w.putStrike->clear();
+        w.callStrike->clear();
+        if (w.fly->empty() && !(m_surfaceType == 10 && w.d == 0.01)) continue;
+        w.putVol->reserve(n);
+        w.callVol->reserve(n);
+        w.putStrike->reserve(n);
+        w.callStrike->reserve(n);
+    }
+    if (m_surfaceType == 10) {
+        for (std::vector<double>* v : {&m_farPutVols, &m_farCallVols, &m_farPutStrikes, &m_farCallStrikes}) {
+            v->clear();
+            v->reserve(n);
+        }
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const double T = m_expiryTimes[k];
         const double t = m_deliveryTimes[k];
@@ -668,6 +761,7 @@ void VolatilitySurface::wingStrikes() {
         const double b = spotScale(k);
         const double atm = m_atmVols[k];
         const double sign = m_riskReversalSigns[k];
+        const double toForward = std::exp(rf * t);
         for (Wing& w : wings) {
             if (w.fly->empty()) continue;
             const double fly = (*w.fly)[k];
@@ -676,8 +770,8 @@ void VolatilitySurface::wingStrikes() {
             const double cv = atm + fly + sign * rr / 2.0;
             w.putVol->push_back(pv);
             w.callVol->push_back(cv);
-            w.putStrike->push_back(strikeOfSpotDelta(false, -w.d * b, pv, T, t, rf, rd, m_spot, F, plain, false));
-            w.callStrike->push_back(strikeOfSpotDelta(true, w.d * b, cv, T, t, rf, rd, m_spot, F, plain, false));
+            w.putStrike->push_back(strikeOfSpotDelta(false, -w.d * b, pv, T, t, rf, rd, m_spot, F, plain, false, toForward));
+            w.callStrike->push_back(strikeOfSpotDelta(true, w.d * b, cv, T, t, rf, rd, m_spot, F, plain, false, toForward));
         }
         if (m_surfaceType == 10) {
             const double putRatio = m_putWingRatios.empty() ? 2.3 : m_putWingRatios[k];
@@ -688,11 +782,11 @@ void VolatilitySurface::wingStrikes() {
             m_farPutVols.push_back(farPut);
             m_callVol1.push_back(farCall);
             m_farCallVols.push_back(farCall);
-            m_putStrike1.push_back(strikeOfSpotDelta(false, -0.01 * b, farPut, T, t, rf, rd, m_spot, F, plain, false));
-            m_callStrike1.push_back(strikeOfSpotDelta(true, 0.01 * b, farCall, T, t, rf, rd, m_spot, F, plain, false));
+            m_putStrike1.push_back(strikeOfSpotDelta(false, -0.01 * b, farPut, T, t, rf, rd, m_spot, F, plain, false, toForward));
+            m_callStrike1.push_back(strikeOfSpotDelta(true, 0.01 * b, farCall, T, t, rf, rd, m_spot, F, plain, false, toForward));
             m_farPutStrikes.push_back(
-                strikeOfSpotDelta(false, -0.0001 * b, farPut, T, t, rf, rd, m_spot, F, plain, false));
-            double farCallStrike = strikeOfSpotDelta(true, 0.0001 * b, farCall, T, t, rf, rd, m_spot, F, plain, true);
+                strikeOfSpotDelta(false, -0.0001 * b, farPut, T, t, rf, rd, m_spot, F, plain, false, toForward));
+            double farCallStrike = strikeOfSpotDelta(true, 0.0001 * b, farCall, T, t, rf, rd, m_spot, F, plain, true, toForward);
             if (farCallStrike < 0.0)
                 farCallStrike = BisectionSolveStrikeFromForwardDelta(1, 0.0001 / b, F, farCall, T, plain);
             m_farCallStrikes.push_back(farCallStrike);
@@ -706,14 +800,17 @@ void VolatilitySurface::pillarTables() {
     const std::size_t c = count / 2;
     const bool plain = m_unadjustedDeltas;
     const double marker = (m_extrapolateTo5Delta || m_extrapolateTo1Delta || m_implicitSplineEnds) ? 0.0 : 1.0;
-    m_smileValues.reserve(n);
-    m_strikeAxis.reserve(n);
-    m_deltaAxis.reserve(n);
-    m_strikeSecondDerivatives.reserve(n);
-    m_deltaSecondDerivatives.reserve(n);
+    // Rows are laid out once and refilled in place when the smile is set up again.
+    for (auto* table : {&m_smileValues, &m_strikeAxis, &m_deltaAxis, &m_strikeSecondDerivatives,
+                        &m_deltaSecondDerivatives})
+        table->resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-        std::vector<double> strikes(count, 0.0), deltas(count, 0.0), values(count, 0.0);
-        std::vector<double> strikeY2(count, 0.0), deltaY2(count, 0.0);
+        std::vector<double>& strikes = m_strikeAxis[k];
+        std::vector<double>& deltas = m_deltaAxis[k];
+        std::vector<double>& values = m_smileValues[k];
+        std::vector<double>& strikeY2 = m_strikeSecondDerivatives[k];
+        std::vector<double>& deltaY2 = m_deltaSecondDerivatives[k];
+        for (std::vector<double>* row : {&strikes, &deltas, &values, &strikeY2, &deltaY2}) row->assign(count, 0.0);
         const double T = m_expiryTimes[k];
         const double t = m_deliveryTimes[k];
         const double F = m_forwards[k];
@@ -723,23 +820,27 @@ void VolatilitySurface::pillarTables() {
         deltas[c] = m_deltaTypes[k] == 0 ? m_atmDeltas[k] * toForward : m_atmDeltas[k];
 
         std::size_t offset = 1;
-        const auto place = [&](double putStrike, double callStrike, double putVol, double callVol) {
+        // Plain wing strikes solve their forward put delta exactly, so the pillar delta is the target
+        // itself; premium-adjusted ones are read at the strike.
+        const double forwardScale = spotScale(k) * toForward;
+        const auto place = [&](double putStrike, double callStrike, double putVol, double callVol, double d) {
             if (offset > c) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
             strikes[c - offset] = putStrike;
             strikes[c + offset] = callStrike;
             values[c - offset] = putVol;
             values[c + offset] = callVol;
-            // The put-delta magnitude of a spot-delta calculator times exp(rf t) is the forward one.
-            deltas[c - offset] = forwardPutDelta(putStrike, F, putVol, T, plain);
-            deltas[c + offset] = forwardPutDelta(callStrike, F, callVol, T, plain);
+            const double fd = d * forwardScale;
+            deltas[c - offset] = plain ? fd : forwardPutDelta(putStrike, F, putVol, T, false);
+            deltas[c + offset] = plain ? 1.0 - fd : forwardPutDelta(callStrike, F, callVol, T, false);
             ++offset;
         };
-        place(m_putStrike25[k], m_callStrike25[k], m_putVol25[k], m_callVol25[k]);
-        place(m_putStrike10[k], m_callStrike10[k], m_putVol10[k], m_callVol10[k]);
-        if (!m_putStrike5.empty()) place(m_putStrike5[k], m_callStrike5[k], m_putVol5[k], m_callVol5[k]);
-        if (!m_putStrike2.empty()) place(m_putStrike2[k], m_callStrike2[k], m_putVol2[k], m_callVol2[k]);
-        if (!m_putStrike1.empty()) place(m_putStrike1[k], m_callStrike1[k], m_putVol1[k], m_callVol1[k]);
-        if (m_surfaceType == 10) place(m_farPutStrikes[k], m_farCallStrikes[k], m_farPutVols[k], m_farCallVols[k]);
+        place(m_putStrike25[k], m_callStrike25[k], m_putVol25[k], m_callVol25[k], 0.25);
+        place(m_putStrike10[k], m_callStrike10[k], m_putVol10[k], m_callVol10[k], 0.10);
+        if (!m_putStrike5.empty()) place(m_putStrike5[k], m_callStrike5[k], m_putVol5[k], m_callVol5[k], 0.05);
+        if (!m_putStrike2.empty()) place(m_putStrike2[k], m_callStrike2[k], m_putVol2[k], m_callVol2[k], 0.02);
+        if (!m_putStrike1.empty()) place(m_putStrike1[k], m_callStrike1[k], m_putVol1[k], m_callVol1[k], 0.01);
+        if (m_surfaceType == 10)
+            place(m_farPutStrikes[k], m_farCallStrikes[k], m_farPutVols[k], m_farCallVols[k], 0.0001);
         if (offset != c + 1) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
 
         strikeY2.front() = strikeY2.back() = marker;
@@ -754,13 +855,8 @@ void VolatilitySurface::pillarTables() {
             for (double& x : strikes) x = std::log(x / F) / scale;
         }
         checkPillars(strikes, deltas, values);
-        interpolate1d3Spline(strikes, values, 0.0, 0.0, strikeY2, m_implicitSplineEnds);
-        interpolate1d3Spline(deltas, values, 0.0, 0.0, deltaY2, m_implicitSplineEnds);
-        m_smileValues.push_back(std::move(values));
-        m_deltaAxis.push_back(std::move(deltas));
-        m_deltaSecondDerivatives.push_back(std::move(deltaY2));
-        m_strikeAxis.push_back(std::move(strikes));
-        m_strikeSecondDerivatives.push_back(std::move(strikeY2));
+        rowSpline(strikes, values, strikeY2, m_implicitSplineEnds);
+        rowSpline(deltas, values, deltaY2, m_implicitSplineEnds);
     }
 }
 
@@ -790,6 +886,7 @@ void VolatilitySurface::addExtendedWings() {
         const double rf = m_foreignRates[k];
         const double F = m_forwards[k];
         const double df = std::exp(-rf * t);
+        const double toForward = std::exp(rf * t);
         std::vector<double>& deltas = m_deltaAxis[k];
         std::vector<double>& strikes = m_strikeAxis[k];
         std::vector<double>& values = m_smileValues[k];
@@ -803,11 +900,11 @@ void VolatilitySurface::addExtendedWings() {
             const double d = kDeltas[j];
             putVol[j] = volAt(d);
             putDelta[j] = d;
-            putStrike[j] = strikeOfSpotDelta(false, -d * df, putVol[j], T, t, rf, rd, m_spot, F, plain, false);
+            putStrike[j] = strikeOfSpotDelta(false, -d * df, putVol[j], T, t, rf, rd, m_spot, F, plain, false, toForward);
             if (plain) {
                 callDelta[j] = 1.0 - d;
                 callVol[j] = volAt(1.0 - d);
-                callStrike[j] = strikeOfSpotDelta(true, d * df, callVol[j], T, t, rf, rd, m_spot, F, plain, false);
+                callStrike[j] = strikeOfSpotDelta(true, d * df, callVol[j], T, t, rf, rd, m_spot, F, plain, false, toForward);
             } else {
                 // Premium-adjusted call deltas: the put delta at K is K/F minus the call delta, and the
                 // smile is read at that put delta.
@@ -944,7 +1041,7 @@ double VolatilitySurface::smileValue(std::size_t row, bool deltaKind, double z, 
     const std::vector<double>& y = m_smileValues[row];
     if (splineFlag == 1) return linearValue(x, y, z);
     const std::vector<double>& y2 = deltaKind ? m_deltaSecondDerivatives[row] : m_strikeSecondDerivatives[row];
-    return detail::evaluateSpline(x, y, y2, z, "interpolate1d3Spline: Bad X array");
+    return splineValue(x.data(), y.data(), y2.data(), x.size(), z);
 }
 
 double VolatilitySurface::rateAt(const std::vector<double>& rates, double t, bool discountFactor) const {
@@ -990,16 +1087,19 @@ std::int32_t VolatilitySurface::DeliveryDate(std::int32_t expiryDate) const {
     return m_spotDate + static_cast<std::int32_t>(std::floor(365.0 * tau + 1e-9));
 }
 
-double VolatilitySurface::splineAcrossExpiries(std::size_t k, double T, const double* rowValues,
-                                               bool totalVariance) const {
+std::size_t VolatilitySurface::firstOfEight(std::size_t k) const {
     const std::size_t n = m_expiryTimes.size();
     if (n < 8) throw std::out_of_range("VolatilitySurface: spline time interpolation needs 8 expiries");
-    std::size_t first = 0;
-    if (k > 3) first = k + 8 <= n ? k - 4 : n - 8;
+    if (k <= 3) return 0;
+    return k + 8 <= n ? k - 4 : n - 8;
+}
+
+double VolatilitySurface::splineAcrossExpiries(std::size_t first, double T, const double* values,
+                                               bool totalVariance) const {
     std::array<double, 8> x{}, y{}, y2{}, u{};
     for (std::size_t j = 0; j < 8; ++j) {
         x[j] = m_expiryTimes[first + j];
-        y[j] = totalVariance ? rowValues[first + j] * rowValues[first + j] * x[j] : rowValues[first + j];
+        y[j] = totalVariance ? values[j] * values[j] * x[j] : values[j];
     }
     splineSetup(x.data(), y.data(), 8, y2.data(), u.data());
     const double r = splineValue(x.data(), y.data(), y2.data(), 8, T);
@@ -1029,10 +1129,46 @@ double VolatilitySurface::atmVolatilityAt(std::int32_t date) const {
         const double V = a * a * c + (b * b * e - a * a * c) * fraction;
         return std::sqrt(nonNegative(V) / g);
     }
-    return splineAcrossExpiries(k, g, m_atmVols.data(), m_timeInterpolation == 4);
+    const std::size_t first = firstOfEight(k);
+    return splineAcrossExpiries(first, g, m_atmVols.data() + first, m_timeInterpolation == 4);
 }
 
 double VolatilitySurface::ATMVolAtDate(std::int32_t date) const { return atmVolatilityAt(date); }
+
+// Time interpolation 5: each pillar interpolated in total variance and its abscissa in time, then
+// a natural spline through them at the query coordinate. Kept apart so that the other queries do
+// not carry its stack arrays.
+double VolatilitySurface::pillarVarianceInterpolation(std::size_t k, bool deltaKind, double x, double t, double T,
+                                                      double A, double W, double w) const {
+    const std::int32_t type = m_surfaceType;
+    const auto finish = [type](double v) { return type == 0 ? std::sqrt(nonNegative(v)) : nonNegative(v); };
+    const std::vector<double>& v1 = m_smileValues[k - 1];
+    const std::vector<double>& v2 = m_smileValues[k];
+    const std::vector<double>& x1 = deltaKind ? m_deltaAxis[k - 1] : m_strikeAxis[k - 1];
+    const std::vector<double>& x2 = deltaKind ? m_deltaAxis[k] : m_strikeAxis[k];
+    const std::size_t count = std::min(v1.size(), v2.size());
+    if (count > kMaxRow || count < 2) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
+    std::array<double, kMaxRow> px{}, py{}, py2{}, pu{};
+    double forwardAtT = 0.0;
+    if (type == 0 && !deltaKind)
+        forwardAtT = m_spot * rateAt(m_foreignRates, t, true) / rateAt(m_domesticRates, t, true);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double p = v1[i];
+        const double q = v2[i];
+        const double variance = type == 0 ? A * p + (W * q - A * p) * w : A * p * p + (W * q * q - A * p * p) * w;
+        py[i] = type == 0 ? nonNegative(variance) / T : std::sqrt(nonNegative(variance) / T);
+        if (type == 0 && !deltaKind) {
+            const double K1 = m_forwards[k - 1] * std::exp(x1[i]);
+            const double K2 = m_forwards[k] * std::exp(x2[i]);
+            px[i] = std::log((K1 + (K2 - K1) * w) / forwardAtT);
+        } else {
+            px[i] = x1[i] + (x2[i] - x1[i]) * w;
+        }
+    }
+    splineSetup(px.data(), py.data(), count, py2.data(), pu.data());
+    const double z = type == 0 && !deltaKind ? std::log(x / forwardAtT) : x;
+    return finish(splineValue(px.data(), py.data(), py2.data(), count, z));
+}
 
 double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t kind, std::int32_t expiryDate,
                                              std::int32_t deliveryDate, double x, std::int32_t timeBasis,
@@ -1105,45 +1241,13 @@ double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t 
         }
         return std::sqrt(nonNegative(A * G * G + (W * H * H - A * G * G) * w) / T);
     }
-    case 5: {
-        const std::vector<double>& v1 = m_smileValues[k - 1];
-        const std::vector<double>& v2 = m_smileValues[k];
-        const std::vector<double>& x1 = deltaKind ? m_deltaAxis[k - 1] : m_strikeAxis[k - 1];
-        const std::vector<double>& x2 = deltaKind ? m_deltaAxis[k] : m_strikeAxis[k];
-        const std::size_t count = std::min(v1.size(), v2.size());
-        if (count > kMaxRow || count < 2) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
-        std::array<double, kMaxRow> px{}, py{}, py2{}, pu{};
-        double forwardAtT = 0.0;
-        if (type == 0 && !deltaKind) forwardAtT = m_spot * rateAt(m_foreignRates, t, true) / rateAt(m_domesticRates, t, true);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double p = v1[i];
-            const double q = v2[i];
-            const double variance = type == 0 ? A * p + (W * q - A * p) * w : A * p * p + (W * q * q - A * p * p) * w;
-            py[i] = type == 0 ? nonNegative(variance) / T : std::sqrt(nonNegative(variance) / T);
-            if (type == 0 && !deltaKind) {
-                const double K1 = m_forwards[k - 1] * std::exp(x1[i]);
-                const double K2 = m_forwards[k] * std::exp(x2[i]);
-                px[i] = std::log((K1 + (K2 - K1) * w) / forwardAtT);
-            } else {
-                px[i] = x1[i] + (x2[i] - x1[i]) * w;
-            }
-        }
-        splineSetup(px.data(), py.data(), count, py2.data(), pu.data());
-        const double z = type == 0 && !deltaKind ? std::log(x / forwardAtT) : x;
-        return finish(splineValue(px.data(), py.data(), py2.data(), count, z));
-    }
+    case 5:
+        return pillarVarianceInterpolation(k, deltaKind, x, t, T, A, W, w);
     default: {
-        if (n < 8) throw std::out_of_range("VolatilitySurface: spline time interpolation needs 8 expiries");
+        const std::size_t first = firstOfEight(k);
         std::array<double, 8> vols{};
-        std::size_t first = 0;
-        if (k > 3) first = k + 8 <= n ? k - 4 : n - 8;
-        // splineAcrossExpiries reads the values by expiry index; fill a full-length view cheaply.
-        std::vector<double> byExpiry(n, 0.0);
-        for (std::size_t j = 0; j < 8; ++j) {
-            vols[j] = rowVol(first + j);
-            byExpiry[first + j] = vols[j];
-        }
-        return nonNegative(splineAcrossExpiries(k, T, byExpiry.data(), m_timeInterpolation == 4));
+        for (std::size_t j = 0; j < 8; ++j) vols[j] = rowVol(first + j);
+        return nonNegative(splineAcrossExpiries(first, T, vols.data(), m_timeInterpolation == 4));
     }
     }
 }

@@ -144,6 +144,11 @@ public:
     double solvePointsDeltaFromStrike(std::int32_t callPut, std::int32_t expiryDate, std::int32_t deliveryDate,
                                       double strike, std::int32_t timeBasis, std::int32_t splineFlag) const;
 
+    // Replaces the 25- and 10-delta smile flies (one per expiry) and sets the smiles up again, as a
+    // new engine from the same inputs with these flies would have them. For the fly fit's trial
+    // engine, which no one else holds while it changes.
+    void SetSmileFlies(const std::vector<double>& fly25, const std::vector<double>& fly10);
+
     // --- Read access --------------------------------------------------------------------------
     std::int32_t referenceDate() const { return m_referenceDate; }
     std::int32_t spotDate() const { return m_spotDate; }
@@ -191,7 +196,7 @@ private:
     void addExpiry(Inputs& in, std::size_t k);
     void atmPoint(double F, double rf, double rd, double vol, double T, double t, std::int32_t atmType,
                   std::int32_t deltaType);
-    void convertButterflies(std::size_t k, double fly25, double fly10, std::int32_t butterflyType);
+    void convertButterflies(std::size_t k, std::int32_t butterflyType);
     void extrapolateWings(std::size_t k);
     void wingStrikes();
     void pillarTables();
@@ -204,7 +209,12 @@ private:
     double smileValue(std::size_t row, bool deltaKind, double z, std::int32_t splineFlag) const;
     double rateAt(const std::vector<double>& rates, double t, bool discountFactor) const;
     double atmVolatilityAt(std::int32_t date) const;
-    double splineAcrossExpiries(std::size_t k, double T, const double* rowValues, bool totalVariance) const;
+    double pillarVarianceInterpolation(std::size_t k, bool deltaKind, double x, double t, double T, double A,
+                                       double W, double w) const;
+    // The 8 expiries around expiry k of the spline across expiries (fewer than 8: out of range).
+    std::size_t firstOfEight(std::size_t k) const;
+    // The natural spline through (expiry time, value) of the 8 expiries from `first`, at T.
+    double splineAcrossExpiries(std::size_t first, double T, const double* values, bool totalVariance) const;
     std::size_t firstExpiryOnOrAfter(std::int32_t date) const;
     double forwardDelta(std::int32_t callPut, double K, double F, double vol, double T) const;
     double spotScale(std::size_t k) const;
@@ -262,6 +272,8 @@ private:
     std::int32_t m_timeInterpolation = 2;
     bool m_inverted = false;
     bool m_extendedWings = false;
+    // The 5- and 1-delta wings were extrapolated from the 25- and 10-delta quotes.
+    bool m_wingsExtrapolated = false;
 };
 
 } // namespace kez

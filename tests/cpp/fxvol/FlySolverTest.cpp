@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kez/fxvol/FlySolver.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/math/LevenbergMarquardt.hpp"
 #include "support/Expect.hpp"
 
 namespace {
@@ -114,6 +116,143 @@ TEST(FlySolver, DateChecks) {
     EXPECT_EQ(bareText([] { make(2, 0, 0, {}, 0, 0); }), "checkParameters: reference date must be a valid date");
     EXPECT_EQ(bareText([] { make(2, 0, 0, {}, kRef, -3); }), "checkParameters: spot date must be a valid date");
     EXPECT_EQ(bareText([] { kez::checkParameters(-1, 5); }), "checkParameters: reference date must be a valid date");
+}
+
+} // namespace
+
+namespace {
+
+// The one-year market of the smile-engine tests: reference 2025-01-15, spot 2025-01-17 at 7.10,
+// expiry 2026-01-15 delivering 367 days after spot, ATM 10%, RR25 2%, RR10 3.5%, rd 2%, rf 4.5%,
+// spot deltas, plain, delta-neutral ATM; market strangles 0.5% and 1.8%.
+FlySolver oneYear(std::int32_t surfaceType = 5) {
+    return FlySolver(45672, 45674, 7.10, false, true, 2, surfaceType, 46037, 46041, 0.10, 0.02, 0.035, 0.02, 0.045, 0,
+                     1, {});
+}
+
+TEST(FlySolverFit, SmileFliesRepriceTheMarketStrangles) {
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    EXPECT_DOUBLE_EQ(s.m_marketStrangleVol25, 0.105);
+    EXPECT_DOUBLE_EQ(s.m_marketStrangleVol10, 0.118);
+    const std::vector<double> r = s.Solve();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[2], 1.0); // first attempt
+    EXPECT_EQ(r[3], 2.0); // gradient small
+    EXPECT_NEAR(r[0], 0.0056946597, 1e-5);
+    // The reference 0.0179663756 misses this fit by 2.5e-5: at it, this smile prices the 10-delta
+    // strangle 4.9e-5 below the market, while at the fit the mismatch is 1e-6 (the strangle's
+    // strikes lie beyond the 10-delta put pillar, where the smile extends linearly).
+    EXPECT_NEAR(r[1], 0.0179663756, 3e-5);
+    // Residuals at the fit: both strangles within 1e-5 of their market premiums
+    // 0.2262269775 and 0.0802454752 (closed-form Black-Scholes at ATM + fly).
+    const std::vector<double> residuals = s.SolveTheoreticalFlySpreads({r[0], r[1]});
+    EXPECT_LT(std::fabs(residuals[0]), 1e-5);
+    EXPECT_LT(std::fabs(residuals[1]), 1e-5);
+}
+
+TEST(FlySolverFit, FlatSmileRepricesFlatStrangles) {
+    // No risk reversals and no flies: the smile is flat at the ATM volatility, which is also the
+    // market strangle volatility, so both residuals vanish.
+    FlySolver s(45672, 45674, 7.10, false, true, 2, 5, 46037, 46041, 0.10, 0.0, 0.0, 0.02, 0.045, 0, 1, {});
+    s.SetMarketFlySpreads(0.0, 0.0);
+    const std::vector<double> flat = s.SolveTheoreticalFlySpreads({1e-12, 1e-12});
+    EXPECT_NEAR(flat[0], 0.0, 1e-9);
+    EXPECT_NEAR(flat[1], 0.0, 1e-9);
+    // An evaluation replaces the trial smile and the trial flies.
+    FlySolver q = oneYear();
+    q.SetMarketFlySpreads(0.005, 0.018);
+    q.SolveTheoreticalFlySpreads({0.005, 0.018});
+    ASSERT_TRUE(q.m_trialSurface);
+    EXPECT_EQ(q.m_smileFly10, std::vector<double>{0.018});
+}
+
+TEST(FlySolverFit, Refusals) {
+    FlySolver s = oneYear();
+    EXPECT_EQ(bareText([&] { s.Solve(); }), "SolveTheoreticalFlySpreads: Market Fly Spreads are not set");
+    s.SetMarketFlySpreads(0.005, 0.018);
+    EXPECT_THROW(s.SolveTheoreticalFlySpreads({0.005}), std::out_of_range);
+}
+
+TEST(FlySolverFit, DefaultSettings) {
+    const auto settings = FlySolver::DefaultSettings();
+    EXPECT_EQ(settings->m_gradientTolerance, 0.00001);
+    EXPECT_EQ(settings->m_stepTolerance, 0.00001);
+    EXPECT_EQ(settings->m_initialDamping, 2.0);
+    EXPECT_EQ(settings->m_maxIterations, 100);
+    EXPECT_EQ(settings->m_minimumParameters, std::vector<double>{-1000.0});
+}
+
+TEST(FlySolverFit, AFitStoppedAtItsStartIsFinished) {
+    // On a low-priced pair the premiums are so small that the fit's gradient test passes at the
+    // start: the plain fit returns the market flies, which miss the strangles by 5e-5 in
+    // volatility; the checked fit reprices them.
+    FlySolver s(45672, 45674, 0.7903379502391088, false, true, 2, 5, 45672 + 917, 45674 + 917, 0.1549185274820088,
+                -0.0011623097246556112, -0.0020921575043800802, -0.004458531248331361, 0.056483270057202196, 0, 1,
+                {});
+    s.SetMarketFlySpreads(0.0075637387141723154, 0.025648172561967393);
+    const std::vector<double> raw = s.Solve();
+    EXPECT_EQ(raw[0], 0.0075637387141723154);
+    EXPECT_EQ(raw[3], 2.0);
+    const std::vector<double> checked = s.SolveAndCheck();
+    const std::vector<double> residuals = s.SolveTheoreticalFlySpreads({checked[0], checked[1]});
+    EXPECT_LT(std::fabs(residuals[0]), 1e-9);
+    EXPECT_LT(std::fabs(residuals[1]), 1e-9);
+    EXPECT_GT(std::fabs(checked[1] - raw[1]), 1e-5);
+}
+
+TEST(FlySolverFit, ZeroMarketFlyStartsAwayFromZero) {
+    // A zero market fly starts the fit at 3e-12, where the relative finite differences still work.
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.0, 0.006);
+    const std::vector<double> r = s.Solve();
+    const std::vector<double> residuals = s.SolveTheoreticalFlySpreads({r[0], r[1]});
+    EXPECT_LT(std::fabs(residuals[0]), 1e-5);
+    EXPECT_LT(std::fabs(residuals[1]), 1e-5);
+}
+
+TEST(FlySolverFit, MarketStrangleButterfliesInTheSmileEngine) {
+    // Butterfly type 1 in the engine stores the fly solver's smile flies; a fit that reprices the
+    // strangles to 1e-6 in volatility, as this one does, is kept as it is.
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    const std::vector<double> fit = s.Solve();
+    const std::vector<double> r = s.SolveAndCheck();
+    EXPECT_EQ(fit[0], r[0]);
+    EXPECT_EQ(fit[1], r[1]);
+    const kez::VolatilitySurface v(45672, 45674, 7.10, false, true, 2, 5, 2, {46037}, {46041}, {0.10}, {0.005},
+                                   {0.018}, {0.02}, {0.035}, {0.02}, {0.045}, {0}, {1}, {1}, {}, {}, {}, {});
+    EXPECT_EQ(v.fly25()[0], r[0]);
+    EXPECT_EQ(v.fly10()[0], r[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FlySolverFit, AttemptsRunOutToTheThird) {
+    // No iteration allowed: every attempt ends on the iteration limit, the third is returned.
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    auto settings = FlySolver::DefaultSettings();
+    settings->m_maxIterations = 0;
+    const std::vector<double> r = s.Solve(settings);
+    EXPECT_EQ(r[2], 3.0);
+    EXPECT_EQ(r[3], 4.0);
+    EXPECT_EQ(r[4], 1.0);
+}
+
+TEST(FlySolverFit, BoundErrorsNameTheFit) {
+    FlySolver s = oneYear();
+    s.SetMarketFlySpreads(0.005, 0.018);
+    auto settings = FlySolver::DefaultSettings();
+    settings->m_minimumParameters = {-1.0, -1.0, -1.0};
+    const std::string what = kez_test::errorWhat([&] { s.Solve(settings); });
+    EXPECT_NE(what.find("The number of minimum parameter values provided exceeds the number of parameters?"),
+              std::string::npos);
+    EXPECT_NE(what.find("kez::LevenbergMarquardt<class kez::FlySolver,double,double,double>::lmFiniteDiffSolveAlt"),
+              std::string::npos)
+        << what;
 }
 
 } // namespace
