@@ -17,10 +17,14 @@ void MersenneTwister::Seed(std::uint32_t seed) {
 void MersenneTwister::regenerate() {
     constexpr int kShift = 397;
     constexpr std::uint32_t kMatrix = 0x9908b0dfU, kUpper = 0x80000000U, kLower = 0x7fffffffU;
-    for (int i = 0; i < kWords; ++i) {
-        const std::uint32_t y = (m_state[i] & kUpper) | (m_state[(i + 1) % kWords] & kLower);
-        m_state[i] = m_state[(i + kShift) % kWords] ^ (y >> 1) ^ ((y & 1U) ? kMatrix : 0U);
-    }
+    const auto twist = [](std::uint32_t current, std::uint32_t next, std::uint32_t far) {
+        const std::uint32_t y = (current & kUpper) | (next & kLower);
+        return far ^ (y >> 1) ^ ((y & 1U) ? kMatrix : 0U);
+    };
+    int i = 0;
+    for (; i < kWords - kShift; ++i) m_state[i] = twist(m_state[i], m_state[i + 1], m_state[i + kShift]);
+    for (; i < kWords - 1; ++i) m_state[i] = twist(m_state[i], m_state[i + 1], m_state[i + kShift - kWords]);
+    m_state[kWords - 1] = twist(m_state[kWords - 1], m_state[0], m_state[kShift - 1]);
     m_index = 0;
 }
 
