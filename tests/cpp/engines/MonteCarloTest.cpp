@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "kez/engines/Asian.hpp"
@@ -234,6 +235,22 @@ TEST(MonteCarloThreads, AWorkerFailureReachesTheCaller) {
               "\n\t illegal number of simulations ");
     EXPECT_EQ(kez_test::errorMessage([&] { mc::RunMonteCarloOnOneThread(-3, payoff, simulator, 1.0, 100.0, 5); }),
               "\n\t illegal number of simulations ");
+}
+
+TEST(MonteCarloThreads, ConcurrentPricingsShareNothing) {
+    // Four callers, each fanning out its own workers, and fresh draws on each thread.
+    EuropeanCall reference(0.03, 100, 0.3, 0.2, 100, 0.01, 10);
+    const double expected = reference.PriceEuropeanOptionWithMonteCarlo(400, 1);
+    std::vector<double> results(4, 0.0);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&results, t] {
+            EuropeanCall option(0.03, 100, 0.3, 0.2, 100, 0.01, 10);
+            results[static_cast<std::size_t>(t)] = option.PriceEuropeanOptionWithMonteCarlo(400, 1);
+            for (int i = 0; i < 1000; ++i) RandomStandardNormal();
+        });
+    for (std::thread& c : callers) c.join();
+    for (double r : results) EXPECT_EQ(r, expected);
 }
 
 // ---------------------------------------------------------------- European and Asian Monte Carlo
