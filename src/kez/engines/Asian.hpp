@@ -15,6 +15,11 @@ public:
     virtual double AveragePayoff(double average, double last) const = 0;
     // At most 20 steps (Error "Asian tree: at most 20 steps"), at least 1.
     virtual double PriceAsianOptionWithBinomialTree() const;
+    // Fixed-strike arithmetic average of the spot and the daily levels after days 1, 2, ... while
+    // the day is below 365 T, divided by 365 T, whatever the flags; fresh draws on every call (not
+    // repeatable). Fewer than one path: Error "\n\t illegal number of simulations "; T <= 0: the
+    // payoff of the spot.
+    virtual double PriceAsianOptionWithMonteCarlo(int paths) const;
 
     const Option& Data() const { return m_option; }
     const BinomialLattice& Lattice() const { return m_lattice; }

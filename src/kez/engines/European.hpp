@@ -25,6 +25,13 @@ public:
     // Today's value at the spots 0, 1, ..., 200 (absolute units) by an explicit scheme with
     // dt = T / floor(100000 T); the ends hold the payoff. T below 1e-5 gives the payoff.
     virtual std::vector<double> PriceEuropeanOptionWithFiniteDifference() const;
+    // Monte Carlo over m = floor(365 T) daily steps of 1/365 years from the seed 1835156588,
+    // discounted with exp(-r T). Run modes: 0 (and any unknown code) the calling thread, at most
+    // 100000 paths; 1 worker threads (see mc::RunMonteCarloOnThreads); 2 the GPU with at least
+    // 50000 paths, Error "No GPU Installed!" without a device; -1 the GPU when a device is present,
+    // else worker threads. Fewer than one path: Error "\n\t illegal number of simulations ". Zero
+    // steps price the payoff of the spot; a NaN input prices to NaN.
+    double PriceEuropeanOptionWithMonteCarlo(int paths, int mode);
 
     const Option& Data() const { return m_option; }
     const BinomialLattice& Lattice() const { return m_lattice; }

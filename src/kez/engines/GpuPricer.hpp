@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kez/engines/CudaDevice.hpp"
+#include "kez/engines/GpuKernels.hpp"
+
+namespace kez {
+
+// Where a GPU pricing runs. Device: the CUDA device, "No GPU Installed!" when there is none (or the
+// library was built without nvcc). Emulated: the CPU runs the kernel's threads in block order, with
+// the same draws, single-precision path and block sums; it needs no device.
+enum class GpuBackend { Device, Emulated };
+
+// The European Monte Carlo on the GPU: N paths of `days` daily steps from `spot`, the mean payoff
+// times `scale`. The accumulator is the product's device double; a process-wide lock covers the
+// record copy, the launch and the read-back, so that concurrent pricings never share the constant
+// block or an accumulator. N below 1 throws Error "\n\t illegal number of simulations "; a CUDA
+// failure throws Error "CUDA ERROR: <call>: <text>".
+double PriceEuropeanOnGpu(DeviceAccumulator& accumulator, int N, const EuropeanGpuParams& record,
+                          const cmc::GBM_GPU& gbm, double scale, double spot, int days,
+                          GpuBackend backend = GpuBackend::Device);
+
+namespace detail {
+// The emulated kernel: the sum of the path payoffs over the blocks, in block order.
+double EmulateEuropeanPricer(unsigned N, const EuropeanGpuParams& record, const cmc::GBM_GPU& gbm, float spot,
+                             int days);
+#if defined(KEZ_HAVE_CUDA)
+// Copies the record, zeroes the accumulator, launches the kernel and returns the accumulated sum
+// (defined with the kernels).
+double LaunchEuropeanPricer(double* accumulator, unsigned N, const EuropeanGpuParams& record,
+                            const cmc::GBM_GPU& gbm, float spot, int days);
+#endif
+} // namespace detail
+
+} // namespace kez

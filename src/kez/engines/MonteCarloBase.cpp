@@ -1,0 +1,101 @@
+#include "kez/engines/MonteCarloBase.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kez/core/Error.hpp"
+#include "kez/engines/MonteCarloThreads.hpp"
+
+namespace kez {
+
+MonteCarloBase::MonteCarloBase(double spot, double rd, double rf, double sigma, double T, int timeSteps, int paths)
+    : OptionBase(spot, rd, rf, sigma, T, T, 0.0, 1), m_timeSteps(timeSteps), m_paths(paths), m_generator(5489U) {}
+
+double MonteCarloBase::NextNormal() {
+    if (m_hasKept) {
+        m_hasKept = false;
+        return m_kept;
+    }
+    double u, v, s;
+    do {
+        // Each uniform takes 53 bits from two outputs a, b: all of b above the top 21 bits of a.
+        const double a = static_cast<double>(m_generator());
+        const double b = static_cast<double>(m_generator());
+        const double U1 = (b * 2097152.0 + std::floor(a / 2048.0)) / 9007199254740992.0;
+        const double c = static_cast<double>(m_generator());
+        const double d = static_cast<double>(m_generator());
+        const double U2 = (d * 2097152.0 + std::floor(c / 2048.0)) / 9007199254740992.0;
+        u = 2.0 * U1 - 1.0;
+        v = 2.0 * U2 - 1.0;
+        s = u * u + v * v;
+    } while (s >= 1.0 || u == 0.0 || v == 0.0);
+    const double f = std::sqrt(-2.0 * std::log(s) / s);
+    m_kept = f * v;
+    m_hasKept = true;
+    return f * u;
+}
+
+std::vector<double> MonteCarloBase::SimulatePath() {
+    if (m_timeSteps < 0) KEZ_FAIL("negative number of time steps ", m_timeSteps);
+    if (m_timeSteps > mc::kMaxSteps) KEZ_FAIL("too many time steps ", m_timeSteps, " (at most ", mc::kMaxSteps, ")");
+    std::vector<double> path(static_cast<std::size_t>(m_timeSteps) + 1);
+    path[0] = m_spot;
+    if (m_timeSteps == 0) return path;
+    const double dt = m_T / m_timeSteps;
+    const double diffusion = std::sqrt(dt) * m_sigma;
+    const double drift = (m_rd - m_rf - m_sigma * m_sigma / 2.0) * dt;
+    for (int i = 1; i <= m_timeSteps; ++i) {
+        const double z = NextNormal();
+        path[i] = path[i - 1] * std::exp(z * diffusion + drift);
+    }
+    return path;
+}
+
+double MonteCarloBase::Price() {
+    mc::CheckPathCount(m_paths);
+    if (m_spot != m_spot || m_rd != m_rd || m_rf != m_rf || m_sigma != m_sigma || m_T != m_T)
+        return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0.0;
+    for (int p = 0; p < m_paths; ++p) sum += PathPayoff(SimulatePath());
+    return sum / m_paths * std::exp(-m_rd * m_Td);
+}
+
+SingleCumulativeMC::SingleCumulativeMC(double spot, double notional, double level, double amount, int timeSteps,
+                                       double rd, double rf, double sigma, double T, int paths)
+    : MonteCarloBase(spot, rd, rf, sigma, T, timeSteps, paths), m_notional(notional), m_level(level),
+      m_amount(amount) {}
+
+std::unique_ptr<OptionBase> SingleCumulativeMC::Clone() const { return std::make_unique<SingleCumulativeMC>(*this); }
+
+double SingleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    int count = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i] != path[i] || m_level != m_level) return std::numeric_limits<double>::quiet_NaN();
+        if (path[i] > m_level) ++count;
+    }
+    return m_amount * m_notional * count;
+}
+
+DoubleCumulativeMC::DoubleCumulativeMC(double spot, double notional, double lowerLevel, double upperLevel,
+                                       double amountBelow, double amountAbove, int timeSteps, double rd, double rf,
+                                       double sigma, double T, int paths)
+    : MonteCarloBase(spot, rd, rf, sigma, T, timeSteps, paths), m_notional(notional), m_lowerLevel(lowerLevel),
+      m_upperLevel(upperLevel), m_amountBelow(amountBelow), m_amountAbove(amountAbove) {}
+
+std::unique_ptr<OptionBase> DoubleCumulativeMC::Clone() const { return std::make_unique<DoubleCumulativeMC>(*this); }
+
+double DoubleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    int above = 0, below = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const double s = path[i];
+        if (s != s || m_lowerLevel != m_lowerLevel || m_upperLevel != m_upperLevel)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (s < m_lowerLevel)
+            ++below;
+        else if (s > m_upperLevel)
+            ++above;
+    }
+    return (above * m_amountAbove + below * m_amountBelow) * m_notional;
+}
+
+} // namespace kez
