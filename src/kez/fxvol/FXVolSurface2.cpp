@@ -399,9 +399,9 @@ double FXVolSurface2::GetVolatility(double strike, const Date& expiryGiven, cons
                                     const std::map<std::string, double>& askParameters) const {
     if (!m_midSurface) KEZ_FAIL("the surface is empty");
     const QuoteSide s = parseQuoteSide(side);
-    const Date valueDate = m_calendar.ValueDate(expiryGiven, true);
     const Date expiry = expiryGiven <= m_referenceDate ? m_referenceDate + 1 : expiryGiven;
-    if (forward == 0.0) forward = m_fxForwardPointsCurve2->FXForwardOutright(valueDate, "MID");
+    if (forward == 0.0)
+        forward = m_fxForwardPointsCurve2->FXForwardOutright(m_calendar.ValueDate(expiryGiven, true), "MID");
     const double v = bidParameters.empty() && askParameters.empty()
                          ? m_midSurface->GetVolatility(strike, expiry, forward)
                          : m_midSurface->GetVolatility(strike, expiry, forward,
