@@ -1,6 +1,7 @@
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -13,10 +14,15 @@ namespace kez {
 
 namespace {
 
-const char* const kSampleTenors[] = {"ON",  "TN",  "SN",  "1W",  "2W",  "3W",  "4W",  "1M",  "2M",  "3M", "4M",
+const char* const kSampleTenorTexts[] = {"ON",  "TN",  "SN",  "1W",  "2W",  "3W",  "4W",  "1M",  "2M",  "3M", "4M",
                                      "5M",  "6M",  "7M",  "8M",  "9M",  "10M", "11M", "1Y",  "15M", "18M", "21M",
                                      "2Y",  "27M", "30M", "33M", "3Y",  "4Y",  "5Y",  "6Y",  "7Y",  "8Y",  "9Y",
                                      "10Y", "12Y", "15Y", "18Y", "20Y", "22Y", "25Y", "30Y"};
+
+const std::vector<Period>& sampleTenors() {
+    static const std::vector<Period> tenors(std::begin(kSampleTenorTexts), std::end(kSampleTenorTexts));
+    return tenors;
+}
 
 } // namespace
 
@@ -78,6 +84,9 @@ void FXForwardPointsCurve2::buildQuoted(double bidSpot, const std::vector<double
     for (std::size_t i = 0; i < mid.size(); ++i) mid[i] = (bidPoints[i] + askPoints[i]) * 0.5;
     m_midCurve = make(mid, (bidSpot + askSpot) * 0.5);
     m_askCurve = make(askPoints, askSpot);
+    m_quotedSpots[0] = m_bidCurve->GetSpot("BID");
+    m_quotedSpots[1] = m_midCurve->GetSpot("MID");
+    m_quotedSpots[2] = m_askCurve->GetSpot("ASK");
     // The one-sided curves may have resolved a scale factor of 0 from the pair.
     m_scaleFactor = m_bidCurve->m_scaleFactor;
 }
@@ -194,11 +203,12 @@ double FXForwardPointsCurve2::FXForwardOutright(const Date& date, const std::str
 }
 
 double FXForwardPointsCurve2::FXSpotRate(const std::string& side) const {
+    const QuoteSide s = parseQuoteSide(side);
     if (m_impliedSource == Quoted) {
+        if (m_midCurve && s != QuoteSide::Other) return m_quotedSpots[s == QuoteSide::Bid ? 0 : s == QuoteSide::Ask ? 2 : 1];
         const std::string upper = toUpper(side);
         return sideCurve(upper).GetSpot(upper);
     }
-    const QuoteSide s = parseQuoteSide(side);
     if (s == QuoteSide::Bid) return m_bidFXSpotRate;
     if (s == QuoteSide::Ask) return m_askFXSpotRate;
     return (m_bidFXSpotRate + m_askFXSpotRate) * 0.5;
@@ -223,8 +233,7 @@ FXForwardPointsCurve FXForwardPointsCurve2::GetCurve(const std::string& side) co
     std::vector<Period> tenors;
     std::vector<double> points;
     Date previous;
-    for (const char* text : kSampleTenors) {
-        const Period tenor(text);
+    for (const Period& tenor : sampleTenors()) {
         const Date date = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date()).first;
         if (!tenors.empty() && date == previous) continue;
         previous = date;

@@ -100,6 +100,9 @@ public:
     double m_askFXSpotRate = 0.0;
 
 private:
+    // Quoted kind: the bid, mid and ask spots of the one-sided curves, read once.
+    double m_quotedSpots[3] = {0.0, 0.0, 0.0};
+
     void buildQuoted(double bidSpot, const std::vector<double>& bidPoints, double askSpot,
                      const std::vector<double>& askPoints, const std::vector<Period>& tenors,
                      std::int32_t interpolationMethod, bool withPair);

@@ -1,5 +1,6 @@
 #include "kez/fxvol/YieldCurve2.hpp"
 
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 
@@ -14,9 +15,14 @@ namespace kez {
 
 namespace {
 
-const char* const kSampleTenors[] = {"ON", "1W", "2W", "3W", "4W", "1M",  "2M",  "3M",  "4M",  "5M",  "6M", "7M",
+const char* const kSampleTenorTexts[] = {"ON", "1W", "2W", "3W", "4W", "1M",  "2M",  "3M",  "4M",  "5M",  "6M", "7M",
                                      "8M", "9M", "10M", "11M", "1Y", "18M", "2Y",  "3Y",  "4Y",  "5Y",  "6Y", "7Y",
                                      "8Y", "9Y", "10Y", "12Y", "15Y", "18Y", "20Y", "22Y", "25Y", "30Y"};
+
+const std::vector<Period>& sampleTenors() {
+    static const std::vector<Period> tenors(std::begin(kSampleTenorTexts), std::end(kSampleTenorTexts));
+    return tenors;
+}
 
 std::vector<double> midRates(const std::vector<double>& bid, const std::vector<double>& ask) {
     if (bid.size() != ask.size()) throw std::runtime_error("Vector sizes are not equal");
@@ -169,14 +175,11 @@ double YieldCurve2::DiscountFactor(const Date& date, const std::string& side) co
 YieldCurve YieldCurve2::GetCurve(const std::string& side) const {
     if (!m_calculated) return YieldCurve(sideCurve(side));
     const Calendar& calendar = CalendarOrEmpty();
-    std::vector<Period> tenors;
+    const std::vector<Period>& tenors = sampleTenors();
     std::vector<double> rates;
-    for (const char* text : kSampleTenors) {
-        const Period tenor(text);
-        const Date date = calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date()).first;
-        tenors.push_back(tenor);
-        rates.push_back(ZeroRate(date, side));
-    }
+    rates.reserve(tenors.size());
+    for (const Period& tenor : tenors)
+        rates.push_back(ZeroRate(calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date()).first, side));
     return YieldCurve(m_referenceDate, tenors, rates, NoFrequency, 0, 2, calendar, DayCounter(DayCounter::Act360),
                       Date());
 }
