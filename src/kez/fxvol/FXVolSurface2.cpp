@@ -358,6 +358,7 @@ FXVolSurface2::FXVolSurface2(const Date& referenceDate, const FXVolSurface2& fir
 // ---- queries -----------------------------------------------------------------------------------
 
 Date FXVolSurface2::rollDate(const Date& date, bool isValueDate) const {
+    if (!m_fxForwardPointsCurve2) KEZ_FAIL("the surface is empty");
     Date d = isValueDate ? date : m_calendar.ValueDate(date, true);
     if (d <= m_referenceDate) d = m_referenceDate + 1;
     return d;
@@ -406,7 +407,8 @@ double FXVolSurface2::GetVolatility(double strike, const Date& expiryGiven, cons
                          ? m_midSurface->GetVolatility(strike, expiry, forward)
                          : m_midSurface->GetVolatility(strike, expiry, forward,
                                                        averageSmileParameters(expiry, bidParameters, askParameters));
-    if (s == QuoteSide::Mid) return v;
+    // A strike or forward that is not a number gives no number, not the floor.
+    if (s == QuoteSide::Mid || std::isnan(v) || std::isnan(strike)) return std::isnan(strike) ? strike : v;
 
     const std::int32_t days = expiry - m_referenceDate;
     const auto spread = m_volatilityCache.findOrInsert(detail::SpreadCache::keyOf(days, forward), [&] {
@@ -422,6 +424,7 @@ double FXVolSurface2::GetVolatility(double strike, const Date& expiryGiven, cons
     });
     const double half = spread->Interpolate(strike) * 0.5;
     const double r = s == QuoteSide::Bid ? v - half : v + half;
+    if (std::isnan(r)) return r;
     return r > 0.0 ? r : 1e-5;
 }
 
@@ -629,6 +632,9 @@ std::pair<std::string, double> FXVolSurface2::ParseStrikeNotation(const std::str
     static const std::regex numberFirst(R"((\d+(?:\.\d+)?)\s*(?:%)?\s*(OTM|ITM|OTMF|ITMF))");
     static const std::regex kindFirst(R"((OTM|ITM|OTMF|ITMF)\s*(\d+(?:\.\d+)?)\s*(?:%)?)");
     static const std::regex delta(R"((([0-9]{1,2}(\.[0-9]+)?)|D([0-9]{1,2}(\.[0-9]+)?))D)");
+    // The matcher recurses per character: a text longer than any notation is none.
+    constexpr std::size_t kLongestText = 1000;
+    if (text.size() > kLongestText) return {"", -1.0};
     const std::string t = toUpper(MUtilsText::trim(text));
     auto number = [](const std::string& s) {
         if (s.empty()) return 0.0;

@@ -157,6 +157,24 @@ TEST(FXVolSurface2Volatility, FloorOfTheSidesAndNaN) {
     const double nan = std::nan("");
     const double v = s.GetVolatility(nan, kExpiry, "MID", 0.0);
     EXPECT_TRUE(std::isnan(v) || v > 0.0);
+    EXPECT_TRUE(std::isnan(s.GetVolatility(nan, kExpiry, "BID", 0.0)));
+    EXPECT_TRUE(std::isnan(s.GetVolatility(nan, kExpiry, "ASK", 0.0)));
+    // An empty surface refuses rather than reading curves it does not have.
+    const FXVolSurface2 empty;
+    EXPECT_NE(thrownText([&] { empty.GetForeignRate(kExpiry, false, "BID", false); }), kez_test::nothingThrown);
+    EXPECT_NE(thrownText([&] { empty.GetVolatility(7.0, kExpiry, "BID", 0.0); }), kez_test::nothingThrown);
+    EXPECT_EQ(FXVolSurface2::ParseStrikeNotation(std::string(100000, '1') + "OTM").first, "");
+}
+
+TEST(FXVolSurface2Volatility, SideOverridesAreAveragedForTheMid) {
+    const FXVolSurface2 s = marketSurface();
+    // Both sides given: their mean; one side given: its mean with the other side's own quote.
+    EXPECT_DOUBLE_EQ(s.GetVolatility(6.8, kExpiry, "MID", 0.0, {{"25RR", 0.01}}, {{"25RR", 0.03}}),
+                     s.m_midSurface->GetVolatility(6.8, kExpiry, s.GetForward(kExpiry, false, "MID", false),
+                                                   {{"25RR", 0.02}}));
+    EXPECT_DOUBLE_EQ(s.GetVolatility(6.8, kExpiry, "MID", 0.0, {}, {{"ATM", 0.12}}),
+                     s.m_midSurface->GetVolatility(6.8, kExpiry, s.GetForward(kExpiry, false, "MID", false),
+                                                   {{"ATM", (0.099 + 0.12) / 2}}));
 }
 
 TEST(FXVolSurface2Volatility, BoundedCacheKeepsAnswers) {
