@@ -15,6 +15,7 @@
 #include "EngineCrossCheckHooks.hpp"
 #include "LocalVolCrossCheckHooks.hpp"
 #include "MonteCarloCrossCheckHooks.hpp"
+#include "FXBidAskCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -38,3 +39,4 @@
 %include "EngineCrossCheckHooks.hpp"
 %include "LocalVolCrossCheckHooks.hpp"
 %include "MonteCarloCrossCheckHooks.hpp"
+%include "FXBidAskCrossCheckHooks.hpp"
