@@ -170,13 +170,15 @@ MBDTTree(couponRate, couponFrequency, valuationDate, maturityDate, optionType, e
   redemptionValue, exercisePrices, exerciseDates, yieldCurve, minimumLocalVolatility, weight,
   optionAdjustedSpread, latticePoints, dayCounter, setting1, setting2, setting3, setting4, setting5)
 
-couponFrequency: " KEZ_FREQUENCY_CODES ". optionType: 0 put, 1 call. exercisePrices and exerciseDates:
+couponFrequency: " KEZ_FREQUENCY_CODES ". optionType: 0 put (the bondholder's), 1 call (the issuer's).
+embeddedOption: False values the option on the bond; True rolls the bond back without exercising
+any option, so that OptionPrice() is the whole bond and Price() is 0. exercisePrices and exerciseDates:
 JSON arrays of one length. bdtData: an MBDTData handle (else RuntimeError \"MBDTTree: bdtData type
 error! Expected BDTData*\"); yieldCurve: a YieldCurve handle. weight: of the yield fit against the
 volatility fit. latticePoints: at most 200. dayCounter: " KEZ_DAYCOUNT_CODES ". The five settings are
 kept and not read."
-%feature("docstring") kez::MBDTTree::Price "The bond's value net of its option: OptionFreePrice() - OptionPrice()."
-%feature("docstring") kez::MBDTTree::OptionPrice "The option's value."
+%feature("docstring") kez::MBDTTree::Price "The bond with its option: OptionFreePrice() - OptionPrice() (a callable bond below, a puttable bond above the straight bond); 0 with embeddedOption."
+%feature("docstring") kez::MBDTTree::OptionPrice "The option's value, signed as it enters Price(): a call counts positive, a put (owned by the bondholder) negative, so that the put is worth -OptionPrice(); with embeddedOption the whole bond."
 %feature("docstring") kez::MBDTTree::OptionFreePrice "The straight bond's value."
 %feature("docstring") kez::MBDTTree::OptionAdjustSpread "The tree spread (decimal) at which the straight value is the price, searched to the tolerance in at most maxIterations steps; -1 when no spread in [-0.9, 0.9] gives it."
 %feature("docstring") kez::MBDTTree::BinaryTreeDiscountSpread "The tree spread (decimal) at which the value net of the option is the price; -1 as OptionAdjustSpread."

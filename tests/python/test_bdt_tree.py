@@ -60,3 +60,22 @@ def test_curve_form_and_checks():
                      data.getHandler(), 0.001, 1.0, 0.0, 100, 1, 0, 0, 0.0, 0.0, 0)
     assert strip_location(error.value) == "MBDTTree: yieldCurve type error! Expected YieldCurve*"
     assert data.getHandler() == data.getHandler()
+
+
+def test_puts_count_negative_and_embedded_mode_carries_the_whole_bond():
+    data = flat_data()
+    straight = tree(data.getHandler(), 1e9).OptionFreePrice()
+    # A put at 1000 in two years: the holder sells at 1000 after the coupon of that date, so the bond with
+    # its put is worth the two coupons and 1000 discounted at the semiannual 3 %; the put, -OptionPrice,
+    # is that less the straight bond.
+    put = tree(data.getHandler(), 1000.0, option_type=0)
+    assert put.OptionPrice() < -800
+    assert put.Price() == pytest.approx(put.OptionFreePrice() - put.OptionPrice(), abs=1e-10)
+    assert put.Price() == pytest.approx(4 / 1.015 ** 2 + 1004 / 1.015 ** 4, rel=1e-3)
+    # An out-of-the-money put is worth nothing and leaves the bond whole; a call lowers it.
+    assert tree(data.getHandler(), 1.0, option_type=0).Price() == pytest.approx(straight, abs=1e-10)
+    assert tree(data.getHandler(), 100.0, option_type=1).Price() < straight
+    embedded = kez.MBDTTree(0.04, 1, "2025/01/06", "2030/01/06", 1, True, 100.0, "[100]", '["2027/01/06"]',
+                            data.getHandler(), 0.03, 0.1, 0.001, 1.0, 0.0, 100, 1)
+    assert embedded.OptionPrice() == embedded.OptionFreePrice() == pytest.approx(straight, abs=1e-10)
+    assert embedded.Price() == 0.0

@@ -213,3 +213,38 @@ TEST(LoanAndDepos, FacesKeysAndBadTerms) {
     const auto curve = flatDiscount(kStart, 0.03);
     EXPECT_NEAR(noCalendar.Price(curve, curve), 298.2494115, 1e-7);
 }
+
+// The fixing passed in pays every floating period that started before settlement, also one
+// later than the value date's period, and also in the value; a period starting on the settlement
+// date reads the curve. Reference value summed by hand from the curve's discount factors.
+TEST(LoanAndDepos, PeriodsRunningAtSettlementPayTheFixing) {
+    const Date value(1, 3, 2025);
+    const auto curve = rising(value);
+    const double margin = 0.002, fixing = 0.05, notional = 1e6;
+    const Date d[] = {kStart, Date(15, 4, 2025), Date(15, 7, 2025), Date(15, 10, 2025), kEnd};
+    auto forward = [&](int i) { return curve->ForwardRate(d[i], d[i + 1], kAct360, false, NoFrequency); };
+
+    struct Case {
+        Date settle;
+        int fixedPeriods;  // periods (from the first) paying the fixing
+    };
+    for (const Case& c : {Case{Date(1, 5, 2025), 2}, Case{Date(15, 4, 2025), 1}, Case{Date(16, 4, 2025), 2},
+                          Case{Date(14, 1, 2025), 0}}) {
+        SCOPED_TRACE(c.settle.ToISOString());
+        LoanAndDepos deposit = deal(false, true, margin, value, c.settle, kStart, kEnd, {}, fixing);
+        const CashFlowTable t = deposit.CashFlows(curve, curve);
+        ASSERT_EQ(t.rows.size(), 6u);
+        double interest = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            const double rate = margin + (i < c.fixedPeriods ? fixing : forward(i));
+            EXPECT_NEAR(cell(t.rows[i + 1], "Rate"), rate, 1e-15) << i;
+            interest += rate * notional * kAct360.YearFraction(d[i], d[i + 1]) * curve->DiscountFactor(c.settle, d[i + 1]);
+        }
+        const double start = kStart < c.settle ? notional : notional * curve->DiscountFactor(c.settle, kStart);
+        const double expected = curve->DiscountFactor(value, c.settle) *
+                                (notional * curve->DiscountFactor(c.settle, kEnd) - start + interest);
+        EXPECT_NEAR(deposit.Price(curve, curve), expected, 1e-9 * notional);
+        EXPECT_NEAR(deal(true, true, margin, value, c.settle, kStart, kEnd, {}, fixing).Price(curve, curve), -expected,
+                    1e-9 * notional);
+    }
+}

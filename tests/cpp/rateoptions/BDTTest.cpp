@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -388,3 +389,72 @@ TEST(BDTReports, SwitchesChooseTheReports) {
     const std::string tail = "Lattice too coarse.  Gamma and Theta not estimated\n";
     EXPECT_EQ(results.substr(results.size() - tail.size()), tail);
 }
+
+// A two-step lattice built by hand: half-year steps on the flat 4 % semiannual curve below one
+// year, a one-year zero bond and an option exercisable at half a year (step 1). The root rate is
+// r0 = (1.02 - 1) / 0.5; step 1 has rates r1 and r1 / k with k = exp(2 * 0.15 * sqrt(0.5)) (the
+// constant short-rate volatility) and r1 chosen so the tree reprices the one-year zero bond.
+// The option value is signed so that Price = OptionFreePrice - OptionPrice is the bond with its
+// option: a call the issuer holds is subtracted, a put the bondholder holds (valued negative) adds.
+struct HandTreeCase {
+    const char* name;
+    int optionType;
+    double strike;
+    bool embedded;
+};
+
+class BDTHandTree : public ::testing::TestWithParam<HandTreeCase> {};
+
+TEST_P(BDTHandTree, MatchesAPlainBackwardInduction) {
+    const HandTreeCase& c = GetParam();
+    const double dt = 0.5;
+    const double r0 = (1.02 - 1.0) / dt;
+    const double k = std::exp(2.0 * 0.15 * std::sqrt(dt));
+    const double zero1 = 100.0 / (1.02 * 1.02);
+    auto treePrice = [&](double r1) {
+        return 0.5 * (100.0 / (1.0 + r1 * dt) + 100.0 / (1.0 + r1 / k * dt)) / (1.0 + r0 * dt);
+    };
+    double lo = 1e-6, hi = 1.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (treePrice(mid) > zero1 ? lo : hi) = mid;
+    }
+    const double r1 = 0.5 * (lo + hi);
+    const double b[2] = {100.0 / (1.0 + r1 * dt), 100.0 / (1.0 + r1 / k * dt)};
+    const double straight = 0.5 * (b[0] + b[1]) / (1.0 + r0 * dt);
+    double payoff[2];
+    for (int j = 0; j < 2; ++j)
+        payoff[j] = c.optionType == 1 ? std::max(b[j] - c.strike, 0.0) : -std::max(c.strike - b[j], 0.0);
+    const double option = c.embedded ? straight : 0.5 * (payoff[0] + payoff[1]) / (1.0 + r0 * dt);
+
+    BDT m(0.0, 2, 1.0, c.optionType, c.embedded, 100.0, {c.strike}, {0.5}, {1.0, 2.0, 5.0}, {4.0, 4.5, 5.0},
+          {15.0, 15.0, 15.0}, 0, 0, 4.0, 15.0, 1.0, 1.0, 0.0, 2, 0.0, kSilent);
+    ASSERT_EQ(m.LatticePoints(), 2);
+    // The fit stops within 1e-4 of the target yield: a few thousandths on a bond of 100.
+    const double tol = 5e-3;
+    EXPECT_NEAR(m.OptionFreePrice(), straight, tol);
+    EXPECT_NEAR(m.OptionPrice(), option, tol);
+    EXPECT_DOUBLE_EQ(m.Price(), m.OptionFreePrice() - m.OptionPrice());
+    if (c.embedded) {
+        EXPECT_EQ(m.Price(), 0.0);
+    } else if (c.optionType == 1) {
+        EXPECT_GE(m.OptionPrice(), 0.0);
+        EXPECT_LE(m.Price(), m.OptionFreePrice());
+    } else {
+        EXPECT_LE(m.OptionPrice(), 0.0);
+        EXPECT_GE(m.Price(), m.OptionFreePrice());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BDTHandTree,
+    ::testing::Values(HandTreeCase{"CallInTheMoneyAtTheLowNode", 1, 98.0, false},
+                      HandTreeCase{"PutInTheMoneyAtTheHighNode", 0, 98.0, false},
+                      // Put far above the bond: the holder sells at 1000 in half a year, so the bond
+                      // with its put is worth 1000 / 1.02 and the put that less the straight bond.
+                      HandTreeCase{"PutStruckAt1000", 0, 1000.0, false},
+                      HandTreeCase{"CallStruckAt1000", 1, 1000.0, false},
+                      HandTreeCase{"PutOutOfTheMoneyAt90", 0, 90.0, false},
+                      // Embedded mode rolls the options back like the bond.
+                      HandTreeCase{"Embedded", 1, 98.0, true}),
+    [](const ::testing::TestParamInfo<HandTreeCase>& info) { return std::string(info.param.name); });
