@@ -1441,11 +1441,12 @@ double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_
         if (hi > 1e8 * F || lo < 1e-8 * F) break;
     }
     if (!std::isfinite(flo) || !std::isfinite(fhi)) throw kFailed;
-    if (flo == 0.0) return lo;
-    if (fhi == 0.0) return hi;
+    // A label at its quoted delta on a pillar date lands on the pillar itself.
+    if (std::fabs(flo) < 1e-12 || std::fabs(fhi) < 1e-12) return std::fabs(flo) < std::fabs(fhi) ? lo : hi;
     if (!(flo * fhi < 0.0)) throw kFailed;
     // Regula falsi with the Illinois modification, kept inside the bracket.
-    double a = lo, fa = flo, b = hi, fb = fhi;
+    // `fa` is the weighted value the method steps with, `ga` the objective at a itself.
+    double a = lo, fa = flo, ga = flo, b = hi, fb = fhi;
     for (int iter = 0; iter < 200; ++iter) {
         double c = (a * fb - b * fa) / (fb - fa);
         if (!(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
@@ -1453,18 +1454,18 @@ double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_
         if (!std::isfinite(fc)) throw kFailed;
         if (fc * fb < 0.0) {
             a = b;
-            fa = fb;
+            fa = ga = fb;
         } else {
             fa *= 0.5;
         }
         b = c;
         fb = fc;
-        if (std::fabs(fb) < 1e-14 || std::fabs(b - a) < 1e-14 * std::fabs(b)) break;
+        if (std::fabs(fb) < 1e-12 || std::fabs(b - a) < 1e-12 * std::fabs(b)) break;
     }
-    const double root = std::fabs(fa) < std::fabs(fb) ? a : b;
+    const bool atA = std::fabs(ga) < std::fabs(fb);
     // The residual of the strike returned, never a non-root.
-    if (!(std::fabs(objective(root)) < 1e-9)) throw kFailed;
-    return root;
+    if (!(std::fabs(atA ? ga : fb) < 1e-9)) throw kFailed;
+    return atA ? a : b;
 }
 
 double VolatilitySurface::BisectionSolveStrikeFromForwardDelta(std::int32_t callPut, double target, double forward,
