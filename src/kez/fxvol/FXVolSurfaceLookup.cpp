@@ -465,13 +465,16 @@ double FXVolSurface::engineStrike(const std::string& label, const Date& expiry, 
         const double K = m_adapter->Engine().solveStrikeFromDelta(value.first, expiry.SerialNumber(),
                                                                   delivery.SerialNumber(), std::fabs(value.second), 365,
                                                                   2, true, forward);
-        // The engine's answer must have the label's forward delta at the engine's volatility (to the
-        // engine's own time axis, which may differ from calendar days by a little).
+        // The engine's answer must have the label's forward delta at the volatility the engine's solver
+        // reads there: the same delivery and weekday pillar times (the plain volatility lookup takes
+        // calendar pillar times and the engine's own delivery rule, which between pillars differ by a
+        // little and would refuse a sound strike).
         const std::int32_t type = value.first > 0 ? 0 : 1;
         const double T = static_cast<double>(expiry - m_referenceDate) / 365.0;
-        const double vol = m_adapter->GetVolatility(K, expiry, findClosestDeltaType(expiry));
+        const double vol = m_adapter->Engine().EvaluateVolatility(value.first > 0 ? 1 : 0, 2, expiry.SerialNumber(),
+                                                                  delivery.SerialNumber(), K, 365, 2, true);
         const double delta = BSVanilla::DeltaForStrike(type, K, vol, T, T, 0.0, 0.0, m_spot, F, 1, m_premiumAdjusted);
-        if (!(K > 0.0) || !(std::fabs(std::fabs(delta) - std::fabs(value.second)) <= 1e-3))
+        if (!(K > 0.0) || !(std::fabs(std::fabs(delta) - std::fabs(value.second)) <= 1e-7))
             KEZ_FAIL("GetStrike: the smile engine's strike ", number(K), " of ", label, " at ", expiry.ToISOString(),
                      " has the forward delta ", number(delta), ", not ", number(value.second));
         return K;

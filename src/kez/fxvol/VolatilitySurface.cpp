@@ -1392,7 +1392,6 @@ double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_
         if (type == 10) return F * std::exp(z * scale10);
         return z;
     };
-    const bool logAxis = type == 0 || type == 10;
     const auto objective = [&](double K) {
         const double sigma = EvaluateVolatility(callPut, 2, expiryDate, deliveryDate, K, timeBasis, splineFlag,
                                                 forwardDelta);
@@ -1400,35 +1399,73 @@ double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_
         return forwardDelta ? delta - d : delta - d * toSpot;
     };
 
-    double A, B;
+    // Bracket from the pillars around the target: (x[i-1], x[i]) between two pillars, a step below the
+    // first pillar or above the last one outside them. The root wanted is the one on the quoted branch,
+    // next to these pillars: beyond the outer pillars the smile continues linearly, and a volatility
+    // that keeps growing with the strike turns the call delta up again, so a second, far root exists
+    // there (a strike of ten times the forward at several hundred percent volatility). Searching from
+    // a bracket that does not hold the root (the last interval read as "beyond the last pillar", or a
+    // secant run off the bracket) lands on that far root. Hence: walk outwards from the pillar bracket
+    // in small geometric steps to the first change of sign, then solve inside that bracket only.
+    constexpr double kStep = 1.25;
+    double lo, hi;
     if (i == 0) {
-        A = toStrike(x[0]);
-        B = logAxis ? toStrike(x[0]) * 0.95 : 0.95 * x[0];
-    } else if (i < count - 1) {
-        A = toStrike(x[i]);
-        B = toStrike(x[i - 1]);
+        hi = toStrike(x[0]);
+        lo = hi / kStep;
+    } else if (i < count) {
+        lo = toStrike(x[i - 1]);
+        hi = toStrike(x[i]);
     } else {
-        B = toStrike(x[count - 1]);
-        A = logAxis ? toStrike(x[count - 1] + std::log(10.0) / scale10) : 10.0 * x[count - 1];
+        lo = toStrike(x[count - 1]);
+        hi = lo * kStep;
     }
-    double fA = objective(A);
-    double fB = objective(B);
-    if (fA < 0.0 && fB < 0.0 && i >= count - 1) {
-        B = toStrike(x[i - 1]);
-        A = logAxis ? toStrike(x[i - 1] + std::log(100.0) / scale10) : 100.0 * x[i - 1];
-        fA = objective(A);
-        fB = objective(B);
+    if (!(lo > 0.0) || !(hi > lo) || !std::isfinite(hi) || !(F > 0.0) || !std::isfinite(F)) throw kFailed;
+    double flo = objective(lo);
+    double fhi = objective(hi);
+    // Along the quoted branch the call delta falls and the put delta rises with the strike, so the
+    // sign of the objective says on which side the root lies.
+    const auto rootAbove = [callPut](double f) { return (callPut == 1) == (f < 0.0); };
+    for (int step = 0; step < 240 && std::isfinite(flo) && std::isfinite(fhi) && flo * fhi > 0.0; ++step) {
+        // Both ends have one sign here, so they agree on the side of the root.
+        if (rootAbove(fhi)) {
+            lo = hi;
+            flo = fhi;
+            hi *= kStep;
+            fhi = objective(hi);
+        } else {
+            hi = lo;
+            fhi = flo;
+            lo /= kStep;
+            flo = objective(lo);
+        }
+        if (hi > 1e8 * F || lo < 1e-8 * F) break;
     }
-    double root = 0.0;
-    if (std::isfinite(fA) && std::isfinite(fB) && secantPhase(objective, B, fB, A, fA, true, root)) return root;
-    if (!(fB * fA < 0.0)) {
-        B = logAxis ? toStrike(0.25 * x[0]) : 0.25 * x[0];
-        A = logAxis ? toStrike(2.0 * x[count - 1]) : 2.0 * x[count - 1];
-        fA = objective(A);
-        fB = objective(B);
+    if (!std::isfinite(flo) || !std::isfinite(fhi)) throw kFailed;
+    // A label at its quoted delta on a pillar date lands on the pillar itself.
+    if (std::fabs(flo) < 1e-12 || std::fabs(fhi) < 1e-12) return std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+    if (!(flo * fhi < 0.0)) throw kFailed;
+    // Regula falsi with the Illinois modification, kept inside the bracket.
+    // `fa` is the weighted value the method steps with, `ga` the objective at a itself.
+    double a = lo, fa = flo, ga = flo, b = hi, fb = fhi;
+    for (int iter = 0; iter < 200; ++iter) {
+        double c = (a * fb - b * fa) / (fb - fa);
+        if (!(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
+        const double fc = objective(c);
+        if (!std::isfinite(fc)) throw kFailed;
+        if (fc * fb < 0.0) {
+            a = b;
+            fa = ga = fb;
+        } else {
+            fa *= 0.5;
+        }
+        b = c;
+        fb = fc;
+        if (std::fabs(fb) < 1e-12 || std::fabs(b - a) < 1e-12 * std::fabs(b)) break;
     }
-    if (bisectionPhase(objective, B, fB, A, fA, root)) return root;
-    throw kFailed;
+    const bool atA = std::fabs(ga) < std::fabs(fb);
+    // The residual of the strike returned, never a non-root.
+    if (!(std::fabs(atA ? ga : fb) < 1e-9)) throw kFailed;
+    return atA ? a : b;
 }
 
 double VolatilitySurface::BisectionSolveStrikeFromForwardDelta(std::int32_t callPut, double target, double forward,

@@ -1,11 +1,13 @@
 // Volatility, strike and quote-label lookups of the one-sided FX volatility surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,9 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/SmileFit.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/fxvol/VolatilitySurfaceAdapter.hpp"
+#include "kez/math/NormalDistribution.hpp"
 #include "support/Expect.hpp"
 
 namespace {
@@ -284,10 +289,193 @@ TEST(FXVolLookup, EngineForm) {
     const auto read = s.SmileParametersAt(Date(15, 4, 2025));
     EXPECT_NEAR(read.at("ATM"), 0.095, 1e-12);
     EXPECT_EQ(read.size(), 5u);
-    // The engine's solver answers 70.88 for the 25-delta call here: a strike without the label's
-    // delta is refused rather than returned.
-    const std::string refused = errorMessage([&] { s.GetStrike("25C", kOneYear, 0.0); });
-    EXPECT_EQ(refused.rfind("GetStrike: the smile engine's strike", 0), 0u) << refused;
+    // The 1Y 25-delta call lies on the quoted branch next to its pillar (a far root at 70.88 with a
+    // volatility of 158% was once answered here), checked in EngineFormStrikes below.
+    EXPECT_LT(s.GetStrike("25C", kOneYear, 0.0), call);
+}
+
+} // namespace
+
+namespace {
+
+using kez::VolatilitySurface;
+
+// Engine-form surface (strike natural spline by default) over the fixture's dates and flat curves.
+FXVolSurface engineSurface(const std::vector<Period>& tenors, const std::vector<std::vector<double>>& rows,
+                           double foreign = 0.045, double domestic = 0.02, std::int32_t code = 15,
+                           std::int32_t deltaType = 0, bool atmForward = false) {
+    return FXVolSurface(kRef, kSpot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, XMatrix(rows), flat(foreign),
+                        flat(domestic), Calendar(), 0, deltaType, code, points(), false, atmForward, Date(), 1,
+                        "USD/CNY", 2);
+}
+
+const std::vector<std::vector<double>> kQuotes{
+    {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}};
+
+// Strike of a forward delta at a fixed volatility, closed form: K = F exp(-w N^-1(delta) s + s^2 / 2)
+// with s = vol sqrt(T), w = +1 for a call and -1 for a put.
+double closedFormStrike(bool call, double delta, double F, double vol, double T) {
+    const double s = vol * std::sqrt(T);
+    return F * std::exp(-(call ? 1.0 : -1.0) * kez::inverseNormalCdf(delta) * s + 0.5 * s * s);
+}
+
+// Forward delta magnitude of a plain call or put.
+double forwardDeltaAt(bool call, double K, double F, double vol, double T) {
+    const double s = vol * std::sqrt(T);
+    const double d1 = (std::log(F / K) + 0.5 * s * s) / s;
+    return kez::normalCdf(call ? d1 : -d1);
+}
+
+// A label's strike through the surface and the engine's own reading of the forward delta there: the
+// engine's volatility at that strike on the solver's time axis, the engine's forward to delivery.
+struct LabelStrike {
+    double strike, vol, delta;
+};
+LabelStrike labelStrike(const FXVolSurface& s, const std::string& label, bool call, const Date& expiry) {
+    const Date delivery = Calendar().ValueDate(expiry, true, "");
+    const double K = s.GetStrike(label, expiry, 0.0);
+    const VolatilitySurface& engine = s.Adapter()->Engine();
+    const double vol = engine.EvaluateVolatility(call ? 1 : 0, 2, expiry.SerialNumber(), delivery.SerialNumber(), K,
+                                                 365, 2, true);
+    const double F = s.Adapter()->Forward(delivery, true);
+    const double T = static_cast<double>(expiry - kRef) / 365.0;
+    return {K, vol, forwardDeltaAt(call, K, F, vol, T)};
+}
+
+// The 25-delta call lies next to its pillar, not on the far branch where a volatility growing with
+// the strike turns the call delta up again; "25RR" read back at a pillar is the quoted one.
+TEST(FXVolLookup, EngineFormStrikes) {
+    const FXVolSurface s = engineSurface({Period("3M"), Period("1Y")}, kQuotes);
+    // 1Y pillar: expiry T = 1, delivery 19 January 2026 (367 days after spot), spot deltas, so the
+    // 25-delta call pillar has forward delta 0.25 exp(4.5% x 367 / 365) at its smile volatility.
+    const double t = 367.0 / 365.0;
+    const double F = kSpot * std::exp((0.02 - 0.045) * t);
+    const double pillarVol = s.Adapter()->Engine().ViewVolatilities()[3][3];
+    EXPECT_NEAR(pillarVol, 0.10 + 0.01, 0.01); // ATM + RR / 2 + smile fly of a few tenths of a percent
+    const double pillar = closedFormStrike(true, 0.25 * std::exp(0.045 * t), F, pillarVol, 1.0);
+    const LabelStrike c25 = labelStrike(s, "25C", true, kOneYear);
+    // The label's forward delta 0.25 lies a little further out than the pillar's 0.2614.
+    EXPECT_GT(c25.strike, pillar);
+    EXPECT_LT(c25.strike, pillar * 1.01) << "pillar strike " << pillar;
+    EXPECT_NEAR(c25.strike, closedFormStrike(true, 0.25, F, c25.vol, 1.0), 1e-8 * pillar);
+    EXPECT_NEAR(c25.vol, pillarVol, 2e-3);
+    // 3M pillar: once 3.05 from the far root; the quoted 1.5% within the smile fit and the
+    // forward- against spot-delta reading of the label.
+    const Date threeMonths(15, 4, 2025);
+    EXPECT_NEAR(s.GetVolatility(std::string("25RR"), threeMonths, 0.0), 0.015, 1e-3);
+    EXPECT_NEAR(s.SmileParametersAt(threeMonths).at("25RR"), 0.015, 1e-3);
+    EXPECT_NEAR(s.GetVolatility(std::string("25RR"), kOneYear, 0.0), 0.02, 2e-3);
+    EXPECT_NEAR(s.GetVolatility(std::string("10RR"), threeMonths, 0.0), 0.028, 2e-3);
+}
+
+// Labels from the 5-delta put to the 5-delta call at and between the pillars (and beyond the last):
+// strikes in increasing order, each with its label's delta, quoted labels near their market vols
+// (ATM + market fly +/- RR / 2: 3M 9.6% / 8.4% / 9.5% / 10.65% / 12.2%, 1Y 10.05% / 9.75% / 10% /
+// 11.5% / 13.55%).
+class EngineFormSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(EngineFormSweep, LabelsInOrderWithTheirDeltas) {
+    const FXVolSurface s = engineSurface({Period("3M"), Period("1Y")}, kQuotes);
+    const Date expiry(GetParam());
+    struct Label {
+        const char* name;
+        bool call;
+        double delta;
+        int quoted; // index into the market vols, -1 when not quoted
+    };
+    const Label labels[] = {{"5P", false, 0.05, -1},  {"10P", false, 0.10, 0}, {"15P", false, 0.15, -1},
+                            {"25P", false, 0.25, 1},  {"35P", false, 0.35, -1}, {"ATM", false, 0.0, 2},
+                            {"35C", true, 0.35, -1},  {"25C", true, 0.25, 3},   {"15C", true, 0.15, -1},
+                            {"10C", true, 0.10, 4},   {"5C", true, 0.05, -1}};
+    const double market3M[] = {0.096, 0.0915, 0.095, 0.1065, 0.1225};
+    const double market1Y[] = {0.1005, 0.0975, 0.10, 0.115, 0.1355};
+    double previous = 0.0;
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.name);
+        double K, vol;
+        if (l.delta == 0.0) {
+            K = s.GetStrike(l.name, expiry, 0.0);
+            vol = s.GetVolatility(K, expiry, 0.0);
+        } else {
+            const LabelStrike r = labelStrike(s, l.name, l.call, expiry);
+            EXPECT_NEAR(r.delta, l.delta, 1e-9) << "strike " << r.strike << " vol " << r.vol;
+            K = r.strike;
+            vol = r.vol;
+        }
+        EXPECT_GT(K, previous);
+        EXPECT_LT(K, 2.0 * kSpot);
+        EXPECT_GT(vol, 0.07);
+        EXPECT_LT(vol, 0.20);
+        previous = K;
+        if (l.quoted < 0) continue;
+        const double a = market3M[l.quoted], b = market1Y[l.quoted];
+        if (expiry == Date(15, 4, 2025)) EXPECT_NEAR(vol, a, 2.5e-3);
+        else if (expiry == kOneYear) EXPECT_NEAR(vol, b, 2.5e-3);
+        else if (kOneYear < expiry) EXPECT_NEAR(vol, b, 6e-3); // the 1Y smile at strike, further out in delta
+        else {
+            EXPECT_GT(vol, std::min(a, b) - 2.5e-3);
+            EXPECT_LT(vol, std::max(a, b) + 2.5e-3);
+        }
+    }
+}
+
+// 3M pillar, 1Y pillar, between them, after the last pillar.
+INSTANTIATE_TEST_SUITE_P(Dates, EngineFormSweep,
+                         ::testing::Values(Date(15, 4, 2025).SerialNumber(), Date(15, 1, 2026).SerialNumber(),
+                                           Date(15, 8, 2025).SerialNumber(), Date(15, 4, 2026).SerialNumber()));
+
+// Seeded quote sets in market ranges, over the engine's smile types on strikes: every label's strike
+// has its label's forward delta under the engine's smile, and the strikes increase from the 10-delta
+// put to the 10-delta call.
+TEST(FXVolLookup, EngineFormRandomQuotes) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto uniform = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    const std::vector<Period> tenors{Period("1M"), Period("6M"), Period("2Y")};
+    const char* names[] = {"10P", "25P", "35P", "35C", "25C", "10C"};
+    const double deltas[] = {0.10, 0.25, 0.35, 0.35, 0.25, 0.10};
+    int built = 0, checked = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::vector<double>> rows(5, std::vector<double>(tenors.size()));
+        for (std::size_t j = 0; j < tenors.size(); ++j) {
+            const double atm = uniform(0.05, 0.30);
+            rows[0][j] = atm;
+            rows[1][j] = atm * uniform(-0.25, 0.25);
+            rows[2][j] = atm * uniform(0.01, 0.06);
+            rows[3][j] = rows[1][j] * uniform(1.6, 2.1);
+            rows[4][j] = rows[2][j] * uniform(2.5, 3.8);
+        }
+        const double foreign = uniform(0.0, 0.08), domestic = uniform(0.0, 0.08);
+        const std::int32_t code = trial % 3 == 0 ? 15 : (trial % 3 == 1 ? 10 : 18);
+        const std::int32_t deltaType = trial % 2;
+        const bool atmForward = trial % 5 == 0;
+        SCOPED_TRACE("trial " + std::to_string(trial) + " code " + std::to_string(code));
+        std::unique_ptr<FXVolSurface> s;
+        try {
+            s = std::make_unique<FXVolSurface>(engineSurface(tenors, rows, foreign, domestic, code, deltaType,
+                                                             atmForward));
+        } catch (...) {
+            continue; // a quote set the fly fit refuses is refused, not answered
+        }
+        if (!s->IsEngineForm()) continue;
+        ++built;
+        for (const Date& expiry : {Date(17, 2, 2025), Date(15, 7, 2025), Date(15, 4, 2026), Date(15, 1, 2027)}) {
+            double previous = 0.0;
+            for (std::size_t i = 0; i < 6; ++i) {
+                SCOPED_TRACE(std::string(names[i]) + " at " + expiry.ToISOString());
+                const LabelStrike r = labelStrike(*s, names[i], i >= 3, expiry);
+                EXPECT_NEAR(r.delta, deltas[i], 1e-9) << "strike " << r.strike << " vol " << r.vol;
+                EXPECT_GT(r.strike, previous);
+                EXPECT_LT(r.vol, 1.0);
+                previous = r.strike;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(built, 50);
+    EXPECT_EQ(checked, built * 24);
 }
 
 } // namespace

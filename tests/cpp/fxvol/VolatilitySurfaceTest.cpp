@@ -482,6 +482,51 @@ TEST(VolatilitySurfaceSolvers, StrikeFromDeltaReproducesTheDelta) {
     }
 }
 
+// Forward deltas read on a spot-delta smile put the 25-delta call between the 25- and 10-delta call
+// pillars, the last interval of the row: the strike must come from that interval, not from a far
+// root where the linearly continued smile turns the call delta up again. Strikes run in delta order
+// from the far put wing to the far call wing, each with its delta, on both smiles on strikes.
+TEST(VolatilitySurfaceSolvers, StrikeFromDeltaStaysOnTheQuotedBranch) {
+    for (std::int32_t type : {5, 0}) {
+        Market m;
+        m.surfaceType = type;
+        const VolatilitySurface v = m.build();
+        const double t = 367.0 / 365.0;
+        const double F = v.forwards()[1];
+        const auto pillar = [&](std::size_t i) {
+            return type == 5 ? v.strikeAxis()[1][i] : F * std::exp(v.strikeAxis()[1][i]);
+        };
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(std::to_string(type) + (forward ? " forward" : " spot"));
+            const double scale = forward ? 1.0 : std::exp(-0.045 * t);
+            double previous = 0.0;
+            // Puts from 3 to 45 delta, then calls from 45 down to 3 delta.
+            const double deltas[] = {0.03, 0.05, 0.10, 0.18, 0.25, 0.32, 0.45};
+            for (std::int32_t callPut : {0, 1}) {
+                for (std::size_t j = 0; j < 7; ++j) {
+                    const double delta = deltas[callPut == 1 ? 6 - j : j];
+                    const double K = v.solveStrikeFromDelta(callPut, kExpiry2, kDelivery2, delta, 1, 2, forward);
+                    const double vol = v.VolatilityFromStrike(kExpiry2, kDelivery2, K, 2);
+                    const double d1 = (std::log(F / K) + vol * vol / 2.0) / vol;
+                    EXPECT_NEAR(scale * kez::normalCdf(callPut == 1 ? d1 : -d1), delta, 1e-9)
+                        << callPut << " " << delta;
+                    EXPECT_GT(K, previous) << callPut << " " << delta;
+                    EXPECT_LT(vol, 0.25) << callPut << " " << delta;
+                    previous = K;
+                }
+            }
+            EXPECT_LT(previous, 1.5 * F);
+            const double call25 = v.solveStrikeFromDelta(1, kExpiry2, kDelivery2, 0.25, 1, 2, forward);
+            if (forward) {
+                EXPECT_GT(call25, pillar(3));
+                EXPECT_LT(call25, pillar(4));
+            } else {
+                EXPECT_NEAR(call25, pillar(3), 1e-8);
+            }
+        }
+    }
+}
+
 TEST(VolatilitySurfaceSolvers, VolatilityAtAStrikeOnADeltaSmile) {
     Market m;
     m.surfaceType = 2;
