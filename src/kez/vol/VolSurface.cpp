@@ -357,9 +357,18 @@ std::unique_ptr<detail::VolSmile> VolSurface::buildSmile(std::size_t index) cons
         if (m_forwardType == 3)
             vol = BSVanilla::VolImpliedFromFutureOptPrice(m_optionTypes[q], strike, smile->forward, smile->rate,
                                                           smile->time, premium, 0.0001);
-        else
-            vol = BSVanilla::VolImpliedFromPrice(m_optionTypes[q], m_spot, smile->time, smile->time, strike,
-                                                 m_dividend, smile->rate, premium, 2.0, 1e-10, 100);
+        else {
+            // A premium outside the prices the search interval spans has no volatility: the quote
+            // is left out of the smile, as the search's own refusal would leave it.
+            const int type = m_optionTypes[q];
+            const double low =
+                BSVanilla(type, strike, 1e-10, smile->time, smile->time, smile->rate, m_dividend, m_spot).Price();
+            const double high =
+                BSVanilla(type, strike, 2.0, smile->time, smile->time, smile->rate, m_dividend, m_spot).Price();
+            if (!((premium - low) * (premium - high) <= 0.0)) continue;
+            vol = BSVanilla::VolImpliedFromPrice(type, m_spot, smile->time, smile->time, strike, m_dividend,
+                                                 smile->rate, premium, 2.0, 1e-10, 100);
+        }
         if (vol == -1.0) continue;
         if (!std::isfinite(vol))
             KEZ_FAIL_IN("kez::VolSurface::GetSmile", "no implied volatility for quote ", q, " (expiry ",
