@@ -13,6 +13,7 @@
 #include "EnumerationTexts.hpp"
 #include "CrossCheckHooks.hpp"
 #include "EngineCrossCheckHooks.hpp"
+#include "VolCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -34,3 +35,4 @@
 %include "EnumerationTexts.hpp"
 %include "CrossCheckHooks.hpp"
 %include "EngineCrossCheckHooks.hpp"
+%include "VolCrossCheckHooks.hpp"

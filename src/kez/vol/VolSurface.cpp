@@ -27,6 +27,10 @@ struct VolSmile {
     // A forward that could not be found; raised by the queries that need it.
     std::exception_ptr forwardError;
     Interpolation<double, double, double> interpolator;
+    // Linear smiles: slope of each segment, formed as the interpolator forms it, so that a point
+    // between the strikes is answered here with the interpolator's bits.
+    bool linear = false;
+    std::vector<double> slopes;
     std::vector<double> parameters;
     std::exception_ptr fitError;
 };
@@ -392,6 +396,11 @@ std::unique_ptr<detail::VolSmile> VolSurface::buildSmile(std::size_t index) cons
     smile->interpolator = Interpolation<double, double, double>(
         smile->strikes, smile->vols, static_cast<InterpolationMethod>(spline ? 6 : 2),
         static_cast<ExtrapolationMethod>(spline ? 1 : 2));
+    smile->linear = !spline && n >= 2;
+    if (smile->linear)
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            smile->slopes.push_back((smile->vols[i + 1] - smile->vols[i]) /
+                                    (smile->strikes[i + 1] - smile->strikes[i]));
     if ((m_smileInterp == 1 || m_smileInterp == 4) && n >= 3 && static_cast<long>(n) >= m_miniStrikeSize &&
         !smile->forwardError) {
         try {
@@ -436,7 +445,14 @@ const std::vector<std::size_t>& VolSurface::usableNodes() const {
 
 double VolSurface::smileValue(const detail::VolSmile& smile, double strike) const {
     const std::size_t n = smile.strikes.size();
-    if (m_smileInterp == 0 || n < 3 || m_smileInterp == 2) return smile.interpolator.Interpolate(strike);
+    if (m_smileInterp == 0 || n < 3 || m_smileInterp == 2) {
+        if (smile.linear && strike > smile.strikes.front() && strike < smile.strikes.back()) {
+            const double* xs = smile.strikes.data();
+            const std::size_t i = static_cast<std::size_t>(std::upper_bound(xs, xs + n, strike) - xs) - 1;
+            return smile.vols[i] + smile.slopes[i] * (strike - xs[i]);
+        }
+        return smile.interpolator.Interpolate(strike);
+    }
     switch (m_smileInterp) {
     case 1:
         if (smile.forwardError) std::rethrow_exception(smile.forwardError);
