@@ -447,8 +447,17 @@ double VolSurface::smileValue(const detail::VolSmile& smile, double strike) cons
     const std::size_t n = smile.strikes.size();
     if (m_smileInterp == 0 || n < 3 || m_smileInterp == 2) {
         if (smile.linear && strike > smile.strikes.front() && strike < smile.strikes.back()) {
+            // The last strike at or below the point, by halving without branches (queries that
+            // alternate between segments would defeat the branch predictor of a binary search).
             const double* xs = smile.strikes.data();
-            const std::size_t i = static_cast<std::size_t>(std::upper_bound(xs, xs + n, strike) - xs) - 1;
+            const double* base = xs;
+            std::size_t length = n;
+            while (length > 1) {
+                const std::size_t half = length / 2;
+                base = base[half] <= strike ? base + half : base;
+                length -= half;
+            }
+            const std::size_t i = static_cast<std::size_t>(base - xs);
             return smile.vols[i] + smile.slopes[i] * (strike - xs[i]);
         }
         return smile.interpolator.Interpolate(strike);
