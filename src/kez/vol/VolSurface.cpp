@@ -445,6 +445,7 @@ const std::vector<std::size_t>& VolSurface::usableNodes() const {
 
 double VolSurface::smileValue(const detail::VolSmile& smile, double strike) const {
     const std::size_t n = smile.strikes.size();
+    if (std::isnan(strike)) return strike;
     if (m_smileInterp == 0 || n < 3 || m_smileInterp == 2) {
         if (smile.linear && strike > smile.strikes.front() && strike < smile.strikes.back()) {
             // The last strike at or below the point, by halving without branches (queries that
