@@ -10,7 +10,9 @@
 #include "kez/math/BSVanilla.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Frequency.hpp"
+#include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "kez/vol/VolSurface2.hpp"
 
 namespace {
 
@@ -91,5 +93,32 @@ void BM_VolatilitiesGrid(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.Volatilities(dates, strikes));
 }
 BENCHMARK(BM_VolatilitiesGrid);
+
+void BM_VolSurface2MidVolatility(benchmark::State& state) {
+    std::vector<kez::Date> expiries;
+    std::vector<int> types;
+    std::vector<double> strikes, bid, ask;
+    for (int days : {30, 91, 182, 365, 730})
+        for (int i = 0; i < 13; ++i) {
+            const double k = 70.0 + 5.0 * i;
+            expiries.push_back(kRef + days);
+            types.push_back(0);
+            strikes.push_back(k);
+            bid.push_back(smileVol(k, days / 365.0) - 0.005);
+            ask.push_back(smileVol(k, days / 365.0) + 0.005);
+        }
+    const kez::VolSurface2 s(kRef, 99.9, 100.1, expiries, strikes, types, {}, strikes, types, {},
+                             kez::YieldCurve2(flat(0.03), flat(0.031)), 0.01, 0, kez::Calendar(), 0, bid, ask, kRef, 3,
+                             true);
+    const kez::Date date = kRef + 120;
+    const std::string mid = "MID";
+    double k = 93.0;
+    benchmark::DoNotOptimize(s.GetVolatility(k, date, mid));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.GetVolatility(k, date, mid));
+        k = k == 93.0 ? 107.0 : 93.0;
+    }
+}
+BENCHMARK(BM_VolSurface2MidVolatility);
 
 } // namespace
