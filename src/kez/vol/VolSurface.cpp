@@ -62,6 +62,12 @@ constexpr const char* kConstructor = "kez::VolSurface::VolSurface";
 constexpr const char* kSkew = "kez::VolSurface::SkewVolatility";
 constexpr const char* kSizeText = "Strikes/ExpiryDates/Premiums not same size!";
 
+// A fitted smile that gives no number at a positive strike is a failure, never an answer.
+double checkedFormulaValue(double value, double strike) {
+    if (!std::isfinite(value)) KEZ_FAIL_IN(kSkew, "the fitted smile gives no volatility at strike ", strike);
+    return value;
+}
+
 } // namespace
 
 VolSurface::VolSurface() : m_dayCounter(DayCounter::Act365Fixed) { m_cache.reset(0); }
@@ -338,6 +344,9 @@ std::unique_ptr<detail::VolSmile> VolSurface::buildSmile(std::size_t index) cons
             try {
                 smile->rate = rateAt(expiry);
                 smile->forward = forwardAt(expiry, smile->rate);
+                if (!(smile->forward > 0.0) || !std::isfinite(smile->forward))
+                    KEZ_FAIL_IN(kSkew, "no positive forward at ", expiry.ToString("-"), " for the smile fit (",
+                                smile->forward, ")");
             } catch (...) {
                 smile->forwardError = std::current_exception();
             }
@@ -463,17 +472,22 @@ double VolSurface::smileValue(const detail::VolSmile& smile, double strike) cons
         }
         return smile.interpolator.Interpolate(strike);
     }
+    if ((m_smileInterp == 1 || m_smileInterp == 4) && !(strike > 0.0))
+        KEZ_FAIL_IN(kSkew, "strike ", strike, " must be positive on an SVI or SABR smile");
     switch (m_smileInterp) {
     case 1:
         if (smile.forwardError) std::rethrow_exception(smile.forwardError);
         if (smile.fitError) std::rethrow_exception(smile.fitError);
-        return SVIFormula(strike, smile.forward, smile.time, smile.parameters[0], smile.parameters[1],
-                          smile.parameters[2], smile.parameters[3], smile.parameters[4]);
+        return checkedFormulaValue(SVIFormula(strike, smile.forward, smile.time, smile.parameters[0],
+                                              smile.parameters[1], smile.parameters[2], smile.parameters[3],
+                                              smile.parameters[4]),
+                                   strike);
     case 4:
         if (smile.forwardError) std::rethrow_exception(smile.forwardError);
         if (smile.fitError) std::rethrow_exception(smile.fitError);
-        return SABRFormula(strike, smile.forward, smile.time, smile.parameters[0], smile.parameters[1],
-                           smile.parameters[2], smile.parameters[3]);
+        return checkedFormulaValue(SABRFormula(strike, smile.forward, smile.time, smile.parameters[0],
+                                               smile.parameters[1], smile.parameters[2], smile.parameters[3]),
+                                   strike);
     case 3:
         KEZ_FAIL_IN(kSkew, "No support for VannaVolga!");
     default:

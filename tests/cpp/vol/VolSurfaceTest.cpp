@@ -272,3 +272,50 @@ TEST_P(FittedSmile, RepricesItsQuotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SVIAndSABR, FittedSmile, ::testing::Values(1, 4));
+
+TEST(VolSurface, ForwardCurveFormsAndTheirConstructionData) {
+    const ForwardCurve forward(R, {day(100), day(200)}, {80.0, 90.0}, 2);
+    const std::vector<Date> expiries{day(100), day(100), day(200), day(200), day(200)};
+    const std::vector<int> types(5, 0);
+    const std::vector<double> strikes{80, 90, 80, 90, 100};
+    const std::vector<double> vols{0.3, 0.3, 0.3, 0.3, 0.3};
+    // The combined form reads a full volatility list even when told to use premiums.
+    const VolSurface combined(R, expiries, types, strikes, {}, flatCurve(0.04), forward, 0, Calendar(), 0, R, vols, 3,
+                              false);
+    EXPECT_DOUBLE_EQ(combined.GetVolatility(85.0, day(200)), 0.3);
+    EXPECT_EQ(combined.GetConstructionData().constructionType, 1);
+    EXPECT_NEAR(combined.GetRiskFreeRate(day(200), true), 0.04, 1e-12);
+    // The commodity form keeps the caller's choice: premiums, here absent, so it refuses.
+    EXPECT_EQ(kez_test::errorMessage([&] {
+                  VolSurface(R, expiries, types, strikes, {}, 0.03, forward, 0, Calendar(), 0, R, vols, 3, false);
+              }),
+              "Strikes/ExpiryDates/Premiums not same size!");
+    const VolSurface commodity(R, expiries, types, strikes, {}, 0.03, forward, 0, Calendar(), 0, R, vols, 3, true);
+    const kez::VolSurfaceConstructionData data = commodity.GetConstructionData();
+    EXPECT_EQ(data.constructionType, 2);
+    EXPECT_EQ(data.riskFreeRate, 0.03);
+    ASSERT_NE(data.forwardCurve, nullptr);
+    EXPECT_EQ(data.riskFreeRateCurve, nullptr);
+    // One level per quote, at its value date; the forward of a date without value-date rolling.
+    const std::vector<double> levels = commodity.ForwardRates();
+    ASSERT_EQ(levels.size(), 5u);
+    const Date delivery = Calendar().ValueDate(day(100), true, "");
+    EXPECT_DOUBLE_EQ(levels[0], forward.ForwardRate(delivery));
+    EXPECT_DOUBLE_EQ(commodity.GetForward(day(100), false), forward.ForwardRate(delivery));
+    EXPECT_DOUBLE_EQ(commodity.GetForward(day(150), true), 85.0);
+    EXPECT_EQ(commodity.GetSpot(), -1.0);
+}
+
+TEST(VolSurface, FittedSmilesRefuseStrikesWithoutALogarithm) {
+    for (int code : {1, 4}) {
+        const VolSurface s = impliedSurface({day(365), day(365), day(365), day(365)}, {80, 95, 105, 120},
+                                            {0.26, 0.21, 0.2, 0.22}, code);
+        for (double k : {0.0, -5.0})
+            EXPECT_NE(kez_test::errorMessage([&] { s.GetVolatility(k, day(365)); }), kez_test::nothingThrown) << code;
+        // No positive forward: an equity spot of 0.
+        std::vector<int> types(4, 0);
+        const VolSurface noSpot(R, 0.0, {day(365), day(365), day(365), day(365)}, types, {80, 95, 105, 120}, {},
+                                flatCurve(0.05), 0.0, code, Calendar(), 0, R, {0.26, 0.21, 0.2, 0.22}, 3, true);
+        EXPECT_NE(kez_test::errorMessage([&] { noSpot.GetVolatility(100.0, day(365)); }), kez_test::nothingThrown);
+    }
+}
