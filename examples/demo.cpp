@@ -52,6 +52,8 @@
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/HestonModel.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/vol/VolSurface.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -680,6 +682,45 @@ int main() {
         }
     } catch (const std::exception& e) {
         std::cerr << "bid/ask FX surface demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Equity volatility surface from option premiums");
+        // Spot 100, dividend yield 2%, flat 5% continuous curve; calls above the spot and puts below,
+        // priced from a skewed smile at three expiries, and read back as volatilities.
+        const kez::Date ref(15, 1, 2025);
+        const kez::YieldCurve curve(ref, {ref + 30, ref + 365, ref + 3650}, {0.05, 0.05, 0.05}, kez::Continuous, 1, 2);
+        std::vector<kez::Date> expiries;
+        std::vector<int> types;
+        std::vector<double> strikes, premiums;
+        for (int days : {91, 182, 365})
+            for (double k = 80.0; k <= 120.0; k += 5.0) {
+                const double T = days / 365.0, x = std::log(k / 100.0);
+                const double vol = 0.22 + 0.01 * T - 0.15 * x + 0.3 * x * x;
+                const int type = k < 100.0 ? 1 : 0;
+                expiries.push_back(ref + days);
+                types.push_back(type);
+                strikes.push_back(k);
+                premiums.push_back(kez::BSVanilla(type, k, vol, T, T, 0.05, 0.02, 100.0).Price());
+            }
+        const kez::VolSurface surface(ref, 100.0, expiries, types, strikes, premiums, curve, 0.02, 2, kez::Calendar(), 0,
+                                      ref, {}, 3, false);
+        const std::vector<double> columns{85.0, 95.0, 100.0, 105.0, 115.0};
+        const std::vector<kez::Date> rows{ref + 60, ref + 91, ref + 250, ref + 365, ref + 500};
+        const auto grid = surface.Volatilities(rows, columns);
+        std::printf("  %-10s", "expiry");
+        for (double k : columns) std::printf(" %9.1f", k);
+        std::printf("\n");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::printf("  %-10s", rows[i].ToISOString().c_str());
+            for (double v : grid[i]) std::printf(" %9.6f", v);
+            std::printf("\n");
+        }
+        std::printf("  forward at 1Y %.6f; '10%% OTM' call strike %.2f (%s)\n", surface.GetForward(ref + 365, true),
+                    surface.StrikeFromString("10% OTM", 0, ref + 365),
+                    kez::DeltaStringFromStrike(110.0, 0, 100.0).c_str());
+    } catch (const std::exception& e) {
+        std::cerr << "volatility surface demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

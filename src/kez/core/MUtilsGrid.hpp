@@ -9,6 +9,20 @@
 
 namespace kez {
 
+namespace detail {
+
+// The union of two lists, ascending, without repeated elements.
+template <typename T>
+std::vector<T> sortedUnion(const std::vector<T>& a, const std::vector<T>& b) {
+    std::vector<T> merged(a);
+    merged.insert(merged.end(), b.begin(), b.end());
+    std::sort(merged.begin(), merged.end());
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    return merged;
+}
+
+} // namespace detail
+
 // Grid and list helpers of the utility class. A grid is a list of rows; a missing grid
 // point is a quiet NaN.
 class MUtilsGrid {
@@ -25,6 +39,10 @@ public:
     // The largest of the first count elements; a NaN first element stays, later NaNs are skipped.
     static double maxValue(const double* values, int count);
     static std::vector<double> mergeValues(const std::vector<double>& a, const std::vector<double>& b);
+    // The union of both lists, ascending, exactly equal values kept once.
+    static std::vector<double> mergeDoubles(const std::vector<double>& a, const std::vector<double>& b) {
+        return detail::sortedUnion(a, b);
+    }
     // Sorts pairs (a[i], b[i]) ascending; lists of different lengths are left alone.
     static void sortTogether(std::vector<double>& a, std::vector<double>& b);
     // Past fixings of a simulation on the given day numbers (or on every day from the first one)
@@ -39,18 +57,5 @@ public:
     static double sampleStdDev(const std::vector<double>& values);
 };
 
-namespace detail {
-
-// The union of two lists, ascending, without repeated elements.
-template <typename T>
-std::vector<T> sortedUnion(const std::vector<T>& a, const std::vector<T>& b) {
-    std::vector<T> merged(a);
-    merged.insert(merged.end(), b.begin(), b.end());
-    std::sort(merged.begin(), merged.end());
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    return merged;
-}
-
-} // namespace detail
 
 } // namespace kez
