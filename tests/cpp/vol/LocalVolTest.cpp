@@ -382,3 +382,54 @@ TEST(LocalVolFX, QuotesSampledFromTheSurface) {
 }
 
 } // namespace
+
+// ---- Heston ----
+
+namespace {
+
+// Calls and puts at 80-120 on three expiries priced by Black-Scholes at 20% (spot 100, r 3%, q 1%),
+// with Heston bounds that leave only the Black-Scholes corner: theta = v0 = 0.04, vol of vol ~ 0.
+LocalVol hestonEquity() {
+    Quotes q;
+    for (int days : {91, 182, 364})
+        for (double K : {80.0, 90.0, 100.0, 110.0, 120.0}) {
+            q.expiries.push_back(R + days);
+            q.types.push_back(K < 100 ? 1 : 0);
+            q.strikes.push_back(K);
+            q.vols.push_back(0.2);
+        }
+    const LocalVol::Guesses bounds{{1.0, 0.04, 0.001, -0.1, 0.2}, {1.001, 0.0401, 0.0011, -0.099, 0.2001}};
+    return LocalVol(R, 100.0, q.expiries, q.types, q.strikes, {}, flatCurve(0.03), 0.01, 3, 6, "", Calendar(), 0,
+                    R + 2, q.vols, 3, true, false, bounds);
+}
+
+} // namespace
+
+TEST(LocalVolHeston, PathsFollowTheModelAndBumpedCopiesTheirOwnParameters) {
+    const LocalVol lv = hestonEquity();
+    const std::vector<double> p = lv.Parameters();
+    ASSERT_GE(p.size(), 5u);
+    EXPECT_NEAR(p[4], 0.2, 2e-4);
+    EXPECT_EQ(lv.ParamRanges().first.size(), 5u);
+    const auto stdOfLogs = [](const kez::HestonPaths& paths) {
+        double s = 0, s2 = 0;
+        std::size_t n = 0;
+        for (const auto* set : {&paths.paths, &paths.antitheticPaths})
+            for (const auto& path : *set) {
+                const double x = std::log(path.back() / path.front());
+                s += x;
+                s2 += x * x;
+                ++n;
+            }
+        const double m = s / n;
+        return std::sqrt(s2 / n - m * m);
+    };
+    // Over one year the log return's standard deviation is sqrt(v0) (vol of vol ~ 0).
+    const kez::HestonPaths base = lv.SimulatePaths(100, 1.0, 0.03, 0.01, 50, 4000, 11u);
+    EXPECT_NEAR(stdOfLogs(base), 0.2, 0.006);
+    const LocalVol bumped = lv.CreateBumped(0.05, 1);
+    EXPECT_NEAR(bumped.Parameters()[4], p[4] + 0.05, 1e-15);
+    EXPECT_NEAR(stdOfLogs(bumped.SimulatePaths(100, 1.0, 0.03, 0.01, 50, 4000, 11u)), 0.25, 0.008);
+    // The source is unchanged.
+    EXPECT_NEAR(stdOfLogs(lv.SimulatePaths(100, 1.0, 0.03, 0.01, 50, 4000, 11u)), stdOfLogs(base), 1e-15);
+}
