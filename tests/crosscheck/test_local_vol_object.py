@@ -17,6 +17,11 @@ Settings that make the two libraries coincide:
   discount e^{-r T}, T = days / 365; the fitted surface at a quote is the peer's implied volatility
   there, and on a flat volatility it is the constant that QuantLib's LocalVolSurface gives on a
   flat Black volatility at any strike and time.
+- Heston paths: a Heston object calibrated to Black-Scholes quotes at 20% within bounds that leave
+  only the Black-Scholes corner (theta = v0 = 0.04, vol of vol ~ 0) simulates, with a fixed seed,
+  terminal prices whose mean and variance are the Black-Scholes moments F and F^2 (e^{v T} - 1) of
+  QuantLib's process (forward from its curves, variance from its BlackConstantVol), within four
+  standard errors of the sample statistics.
 """
 import math
 
@@ -150,4 +155,37 @@ def test_future_object_volatility_is_the_peer_implied_volatility(rng):
             m.abs(dict(case, expiry=str(e), K=K), "volatility", vol, peer, 1e-7)
             if flat:
                 m.abs(dict(case, expiry=str(e), K=K), "local volatility", vol, surface.localVol(T, K), 1e-7)
+    m.check()
+
+
+def test_heston_paths_have_black_scholes_moments(rng):
+    m = Mismatches("Heston path moments")
+    for _ in range(cases(2)):
+        ref = draw_reference(rng)
+        ql.Settings.instance().evaluationDate = ref
+        spot = math.exp(rng.uniform(math.log(5), math.log(2000)))
+        r, q = rng.uniform(-0.01, 0.06), rng.uniform(0.0, 0.04)
+        horizons = [0.5, 1.0, 2.0]
+        paths = 4000
+        case = dict(ref=str(ref), spot=spot, r=r, q=q)
+        try:
+            got = hooks.localVolHestonMoments(serial(ref), spot, r, q, horizons, 100, paths, rng.randrange(1, 2**31))
+        except Exception as error:  # noqa: BLE001
+            m.error(case, "build", error)
+            continue
+        sqrt_v0 = got[-1]
+        vol = ql.BlackConstantVol(ref, CAL, sqrt_v0, DC)
+        rates = ql.FlatForward(ref, r, DC, ql.Continuous)
+        dividends = ql.FlatForward(ref, q, DC, ql.Continuous)
+        for i, T in enumerate(horizons):
+            d = ref + int(round(T * 365))
+            t = DC.yearFraction(ref, d)
+            F = spot * dividends.discount(t) / rates.discount(t)
+            var = F * F * (math.exp(vol.blackVariance(t, spot)) - 1.0)
+            n = 2 * paths
+            # Antithetic pairs make the sample mean no worse than independent draws.
+            m.abs(dict(case, T=T), "mean", got[2 * i], F, 4.0 * math.sqrt(var / n) + 1e-9 * F)
+            kurt = math.exp(4 * vol.blackVariance(t, spot)) + 2 * math.exp(3 * vol.blackVariance(t, spot)) + \
+                3 * math.exp(2 * vol.blackVariance(t, spot)) - 3
+            m.abs(dict(case, T=T), "variance", got[2 * i + 1], var, 4.0 * var * math.sqrt((kurt - 1) / n) + 1e-9 * F * F)
     m.check()

@@ -60,4 +60,39 @@ std::vector<double> localVolFuture(int referenceSerial, double rate, const std::
     return out;
 }
 
+std::vector<double> localVolHestonMoments(int referenceSerial, double spot, double rate, double dividend,
+                                          const std::vector<double>& horizons, int steps, int paths, unsigned seed) {
+    const kez::Date R(referenceSerial);
+    std::vector<kez::Date> expiries;
+    std::vector<std::int32_t> types;
+    std::vector<double> strikes, vols;
+    for (int days : {91, 182, 364})
+        for (double m : {0.8, 0.9, 1.0, 1.1, 1.2}) {
+            expiries.push_back(R + days);
+            types.push_back(m < 1.0 ? 1 : 0);
+            strikes.push_back(m * spot);
+            vols.push_back(0.2);
+        }
+    const kez::LocalVol::Guesses bounds{{1.0, 0.04, 0.001, -0.1, 0.2}, {1.001, 0.0401, 0.0011, -0.099, 0.2001}};
+    const kez::LocalVol lv(R, spot, expiries, types, strikes, {}, flatCurve(R, rate), dividend, 3, 6, "",
+                           kez::Calendar(), 0, R + 2, vols, 3, true, false, bounds);
+    std::vector<double> out;
+    for (double T : horizons) {
+        const kez::HestonPaths p = lv.SimulatePaths(spot, T, rate, dividend, steps, paths, seed);
+        double s = 0.0, s2 = 0.0;
+        std::size_t n = 0;
+        for (const auto* set : {&p.paths, &p.antitheticPaths})
+            for (const auto& path : *set) {
+                s += path.back();
+                s2 += path.back() * path.back();
+                ++n;
+            }
+        const double mean = s / static_cast<double>(n);
+        out.push_back(mean);
+        out.push_back(s2 / static_cast<double>(n) - mean * mean);
+    }
+    out.push_back(lv.Parameters().at(4));
+    return out;
+}
+
 } // namespace kezhooks

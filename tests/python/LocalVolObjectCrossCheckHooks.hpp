@@ -25,4 +25,11 @@ std::vector<double> localVolFuture(int referenceSerial, double rate, const std::
                                    const std::vector<double>& premiums, const std::vector<double>& queryStrikes,
                                    const std::vector<int>& querySerials);
 
+// A Heston Equity object calibrated to Black-Scholes quotes at 20% (calls and puts at 80-120% of
+// the spot on three expiries) within bounds that leave the Black-Scholes corner (theta = v0 = 0.04,
+// vol of vol ~ 0); for each horizon the mean and variance of the simulated S_T (both path sets,
+// with the seed), then the fitted square root of v0.
+std::vector<double> localVolHestonMoments(int referenceSerial, double spot, double rate, double dividend,
+                                          const std::vector<double>& horizons, int steps, int paths, unsigned seed);
+
 } // namespace kezhooks
