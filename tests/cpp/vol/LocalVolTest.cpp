@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <boost/make_shared.hpp>
+
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -432,4 +437,46 @@ TEST(LocalVolHeston, PathsFollowTheModelAndBumpedCopiesTheirOwnParameters) {
     EXPECT_NEAR(stdOfLogs(bumped.SimulatePaths(100, 1.0, 0.03, 0.01, 50, 4000, 11u)), 0.25, 0.008);
     // The source is unchanged.
     EXPECT_NEAR(stdOfLogs(lv.SimulatePaths(100, 1.0, 0.03, 0.01, 50, 4000, 11u)), stdOfLogs(base), 1e-15);
+}
+
+TEST(LocalVolFX, SharedCurveFormRefusesNullCurvesAndImpliesTheDomesticCurve) {
+    const kez::FXVolSurface s = fxSurface({"1M", "3M", "6M", "1Y"});
+    const kez::FXQuoteRecord rec = LocalVol::BuildInputFromFXVolSurface(s, true, {"25P", "ATM", "25C"});
+    auto domestic = boost::make_shared<YieldCurve>(s.DomesticRateCurve());
+    auto foreign = boost::make_shared<YieldCurve>(s.ForeignRateCurve());
+    auto points = boost::make_shared<kez::FXForwardPointsCurve>(s.ForwardPointsCurve());
+    const auto make = [&](const boost::shared_ptr<YieldCurve>& d, const boost::shared_ptr<YieldCurve>& f,
+                          const boost::shared_ptr<kez::FXForwardPointsCurve>& p, int target) {
+        return LocalVol(R, 7.1, rec.expiryDates, rec.optionTypes, rec.strikes, {}, false, d, f, p, target, 4, 6, "",
+                        Calendar(), 0, Date(), rec.volatilities, 3, true, {});
+    };
+    EXPECT_EQ(thrownText([&] { make(nullptr, foreign, points, 1); }), "DomesticCurve or ForeignCurve shared_ptr is null");
+    EXPECT_EQ(thrownText([&] { make(domestic, nullptr, points, 1); }), "DomesticCurve or ForeignCurve shared_ptr is null");
+    EXPECT_EQ(thrownText([&] { make(domestic, foreign, nullptr, 1); }), "FXForwardPointsCurve shared_ptr is null");
+    const LocalVol implied = make(domestic, foreign, points, 3);
+    // The domestic rate is implied from the points (-1800 at 7.10) and the foreign curve, not the given 2%.
+    const Date d = R + 200;
+    EXPECT_GT(std::fabs(implied.GetRiskFreeRate(d, true) - 0.02), 1e-3);
+    EXPECT_NEAR(implied.GetUnderlyingRate(d, true), 0.045, 1e-12);
+    EXPECT_NEAR(implied.GetForward(d, true), points->FXForwardOutright(d, "MID"), 1e-12);
+    // A null spot date is the calendar's value date of the reference date.
+    EXPECT_EQ(implied.GetSpotDate(), Calendar().ValueDate(R, true));
+}
+
+TEST(LocalVolObjectTrace, LogLevelZeroWritesUnderTheNamedFolder) {
+    const std::string folder = ::testing::TempDir() + "kez_lvobj_trace_" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    const Quotes q = futureQuotes();
+    const LocalVol lv(R, q.expiries, q.types, q.strikes, q.premiums, flatCurve(0.03), flatForward(), 4, 0, folder,
+                      Calendar(), 0, R + 2, {}, 3, false, {});
+    EXPECT_EQ(lv.GetTraceFileName(), folder);
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        files += e.path().extension() == ".md" ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(folder);
+    // A ".." component opens no trace; the object is built all the same.
+    const LocalVol unsafe(R, q.expiries, q.types, q.strikes, q.premiums, flatCurve(0.03), flatForward(), 4, 0,
+                          folder + "/../x", Calendar(), 0, R + 2, {}, 3, false, {});
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
