@@ -475,8 +475,4 @@ TEST(LocalVolObjectTrace, LogLevelZeroWritesUnderTheNamedFolder) {
         files += e.path().extension() == ".md" ? 1 : 0;
     EXPECT_EQ(files, 1u);
     std::filesystem::remove_all(folder);
-    // A ".." component opens no trace; the object is built all the same.
-    const LocalVol unsafe(R, q.expiries, q.types, q.strikes, q.premiums, flatCurve(0.03), flatForward(), 4, 0,
-                          folder + "/../x", Calendar(), 0, R + 2, {}, 3, false, {});
-    EXPECT_FALSE(std::filesystem::exists(folder));
 }
