@@ -54,6 +54,7 @@
 #include "kez/vol/HestonModel.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "kez/vol/LocalVol.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -568,6 +569,39 @@ int main() {
         return 1;
     } catch (const char* text) {
         std::cerr << "Heston demo failed: " << text << "\n";
+        return 1;
+    }
+    // Local volatility of a future: flat forward 80, 3% curve, puts 60/70 and calls 80/90/100 on three
+    // expiries priced by Black-76 from a volatility quadratic in ln(K/F) and T, fitted back by Dupire.
+    try {
+        const kez::Date ref(6, 1, 2025);
+        const std::vector<double> beta{-0.1, 0.02, 0.3, -0.005, 0.01, 0.2};
+        std::vector<kez::Date> expiries;
+        std::vector<std::int32_t> types;
+        std::vector<double> strikes, premiums;
+        for (int days : {91, 182, 364})
+            for (double K : {60.0, 70.0, 80.0, 90.0, 100.0}) {
+                const double T = days / 365.0, x = std::log(K / 80.0);
+                const double vol = beta[0] * x + beta[1] * T + beta[2] * x * x + beta[3] * T * T + beta[4] * x * T + beta[5];
+                expiries.push_back(ref + days);
+                types.push_back(K < 80 ? 1 : 0);
+                strikes.push_back(K);
+                premiums.push_back(kez::BSVanilla::FutureOptPrice(types.back(), K, 80.0, 0.03, vol, T));
+            }
+        std::vector<kez::Date> pillars;
+        for (int days : {365, 730, 1825, 3650}) pillars.push_back(ref + days);
+        const kez::YieldCurve rates(ref, pillars, std::vector<double>(pillars.size(), 0.03), kez::Continuous, 1, 2);
+        const kez::LocalVol lv(ref, expiries, types, strikes, premiums, rates,
+                               kez::ForwardCurve(ref, {ref + 30, ref + 400}, {80.0, 80.0}, 2), 4, 6, "",
+                               kez::Calendar(), 0, ref + 2, {}, 3, false, {});
+        std::printf("\n== Local volatility (Future, Dupire) ==\nparameters:");
+        for (double p : lv.Parameters()) std::printf(" %.6g", p);
+        std::printf("\nvolatility at 90, %s: %.12f\n", (ref + 182).ToISOString().c_str(), lv.GetVolatility(90, ref + 182));
+    } catch (const std::exception& e) {
+        std::cerr << "Local volatility demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "Local volatility demo failed: " << text << "\n";
         return 1;
     }
     // FX volatility surface: USD/CNY from ATM, risk reversals and butterflies at 3M and 1Y, with

@@ -17,6 +17,7 @@
 #include "MonteCarloCrossCheckHooks.hpp"
 #include "FXBidAskCrossCheckHooks.hpp"
 #include "VolCrossCheckHooks.hpp"
+#include "LocalVolObjectCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -42,3 +43,4 @@
 %include "MonteCarloCrossCheckHooks.hpp"
 %include "FXBidAskCrossCheckHooks.hpp"
 %include "VolCrossCheckHooks.hpp"
+%include "LocalVolObjectCrossCheckHooks.hpp"

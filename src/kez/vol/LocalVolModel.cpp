@@ -93,6 +93,20 @@ HestonPaths LocalVolModel::SimulatePaths(double, double, double, double, std::in
 
 void LocalVolModel::ParamRanges() {}
 
+std::shared_ptr<LocalVolModel> LocalVolModel::CloneWithParameters(const std::vector<double>&) const {
+    KEZ_FAIL("this local-volatility model cannot be copied (model type ", m_modelType, ")");
+}
+
+namespace {
+
+// The copy keeps the source's trace name as it stands (no new generated name) and writes no trace.
+template <typename Kind>
+std::shared_ptr<Kind> cloneKind(const LocalVolInput& input, const std::string& tracePath) {
+    return std::make_shared<Kind>(input, 6, tracePath);
+}
+
+} // namespace
+
 bool LocalVolModel::UsesQuotedForwards() const {
     return m_input.assetClass == ASSET_FUTURE || (m_input.assetClass == ASSET_FOREX && m_input.forwardMode != 1);
 }
@@ -287,6 +301,13 @@ double Dupire::LocalVolatility(double strike, double time, const std::vector<dou
     return quadratic(p, x, time);
 }
 
+std::shared_ptr<LocalVolModel> Dupire::CloneWithParameters(const std::vector<double>& parameters) const {
+    auto copy = cloneKind<Dupire>(m_input, m_tracePath);
+    copy->m_logLevel = m_logLevel;
+    if (!m_parameters.empty()) copy->m_parameters = parameters;
+    return copy;
+}
+
 DupireNLSF::DupireNLSF(LocalVolInput input, std::int32_t logLevel, std::string traceName)
     : LocalVolModel(std::move(input), logLevel, std::move(traceName)) {
     m_modelType = LOCALVOL_DUPIRE_NLSF;
@@ -309,6 +330,13 @@ void DupireNLSF::ParamRanges() {
     };
 }
 
+std::shared_ptr<LocalVolModel> DupireNLSF::CloneWithParameters(const std::vector<double>& parameters) const {
+    auto copy = cloneKind<DupireNLSF>(m_input, m_tracePath);
+    copy->m_logLevel = m_logLevel;
+    if (!m_parameters.empty()) copy->m_parameters = parameters;
+    return copy;
+}
+
 Heston::Heston(LocalVolInput input, std::int32_t logLevel, std::string traceName)
     : LocalVolModel(std::move(input), logLevel, std::move(traceName)) {
     m_modelType = LOCALVOL_HESTON;
@@ -325,6 +353,14 @@ void Heston::ParamRanges() {
         {4, {{0.1, 0.001, 0.05, -0.5, 0.001}, {1.0, 0.05, 0.2, 0.0, 0.05}}},
         {5, {{1.0, 0.01, 0.5, -0.9, 0.1}, {10.0, 0.5, 1.5, -0.3, 1.0}}},
     };
+}
+
+std::shared_ptr<LocalVolModel> Heston::CloneWithParameters(const std::vector<double>& parameters) const {
+    auto copy = cloneKind<Heston>(m_input, m_tracePath);
+    copy->m_logLevel = m_logLevel;
+    copy->m_hestonModel = m_hestonModel;
+    if (!m_parameters.empty()) copy->m_parameters = parameters;
+    return copy;
 }
 
 HestonPaths Heston::SimulatePaths(double spot, double time, double rate, double underlyingRate, std::int32_t steps,

@@ -81,6 +81,10 @@ public:
                                       std::int32_t steps, std::int32_t paths) const;
     // Fills the table of parameter bounds by asset class; kinds without a table leave it empty.
     virtual void ParamRanges();
+    // A new model of the same kind on the same input whose parameters are the given ones (they
+    // stay empty when this model has none); a calibrated Heston shares its HestonModel, which
+    // nothing changes after calibration.
+    virtual std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const;
 
     // Price of every quote of the input with the model's volatility at its strike and maturity.
     static std::vector<double> QuotePrices(const LocalVolModel& model, const LocalVolInput& input);
@@ -133,6 +137,7 @@ public:
     double LocalVolatility(double strike, double time, const std::vector<double>& parameters) const override;
     void Calibration(std::int32_t logLevel, std::string traceName) override;
     void ParamRanges() override {}
+    std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const override;
 
     // Forward at a time as the volatility reads it.
     double Forward(double time) const;
@@ -149,6 +154,7 @@ public:
     double LocalVolatility(double strike, double time, const std::vector<double>& parameters) const override;
     void Calibration(std::int32_t logLevel, std::string traceName) override;
     void ParamRanges() override;
+    std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const override;
 
     // Records (implied volatility, strike, maturity); result receives the six coefficients.
     void FitParameters(const std::vector<std::vector<double>>& records, std::vector<double>& result) const;
@@ -166,6 +172,7 @@ public:
     HestonPaths SimulatePaths(double spot, double time, double rate, double underlyingRate, std::int32_t steps,
                               std::int32_t paths, std::uint32_t seed) const;
     void ParamRanges() override;
+    std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const override;
 
     const std::shared_ptr<HestonModel>& GetHestonModel() const { return m_hestonModel; }
 

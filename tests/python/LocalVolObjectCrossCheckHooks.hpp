@@ -1,0 +1,35 @@
+#pragma once
+
+// Entry points of kez_testhooks for the cross-checks of the local-volatility object against
+// QuantLib (tests/crosscheck/test_local_vol_object.py). Dates are serial day numbers; the calendar
+// is one without centres (weekends only); rates are flat and continuously compounded.
+
+#include <vector>
+
+namespace kezhooks {
+
+// An Equity object (Dupire, implied dividend) on a flat risk-free rate, its forwards and dividends
+// implied from the premiums and its model calibrated on the implied volatilities; for each query
+// date its implied forward, then the implied dividend curve's discount factor there.
+std::vector<double> localVolImpliedCurves(int referenceSerial, double spot, double rate,
+                                          const std::vector<int>& expirySerials, const std::vector<int>& optionTypes,
+                                          const std::vector<double>& strikes, const std::vector<double>& premiums,
+                                          const std::vector<double>& impliedVols, const std::vector<int>& querySerials);
+
+// A Future object (Dupire) on a forward curve through the given expiries and forwards and a flat
+// rate curve, calibrated to the premiums; its 22 parameters, then its volatility at each (strike,
+// date) query.
+std::vector<double> localVolFuture(int referenceSerial, double rate, const std::vector<int>& forwardSerials,
+                                   const std::vector<double>& forwards, const std::vector<int>& expirySerials,
+                                   const std::vector<int>& optionTypes, const std::vector<double>& strikes,
+                                   const std::vector<double>& premiums, const std::vector<double>& queryStrikes,
+                                   const std::vector<int>& querySerials);
+
+// A Heston Equity object calibrated to Black-Scholes quotes at 20% (calls and puts at 80-120% of
+// the spot on three expiries) within bounds that leave the Black-Scholes corner (theta = v0 = 0.04,
+// vol of vol ~ 0); for each horizon the mean and variance of the simulated S_T (both path sets,
+// with the seed), then the fitted square root of v0.
+std::vector<double> localVolHestonMoments(int referenceSerial, double spot, double rate, double dividend,
+                                          const std::vector<double>& horizons, int steps, int paths, unsigned seed);
+
+} // namespace kezhooks
