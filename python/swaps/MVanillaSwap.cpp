@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "Arguments.hpp"
@@ -40,6 +41,18 @@ Calendar calendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
 }
 
+boost::shared_ptr<Calendar> calendarClone(void* handle) {
+    return cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)");
+}
+
+// The curve of a handle as the swap reads it: a plain YieldCurve itself (the swap copies what it
+// keeps), any other kind as its YieldCurve part, as a copy of that type would hold it.
+boost::shared_ptr<const YieldCurve> plainCurveOf(void* handle, const char* where) {
+    boost::shared_ptr<YieldCurve> curve = curveFromHandle(handle, where, false);
+    if (typeid(*curve) == typeid(YieldCurve)) return curve;
+    return boost::make_shared<const YieldCurve>(static_cast<const YieldCurve&>(*curve));
+}
+
 // Past fixings: date i fixes at rate i; a date given twice keeps its later rate.
 std::map<Date, double> pastFixings(const char* datesText, const char* ratesText) {
     const std::vector<double> rates = arguments::numbers(ratesText);
@@ -60,10 +73,10 @@ std::map<Date, double> pastFixings(const char* datesText, const char* ratesText)
 // The values of a convention form once its handles have passed their checks.
 struct ConventionInputs {
     RateConvention convention;
-    Calendar calendar;
-    YieldCurve fixedDiscount;
-    YieldCurve floatEstimation;
-    YieldCurve floatDiscount;
+    boost::shared_ptr<Calendar> calendar;
+    boost::shared_ptr<const YieldCurve> fixedDiscount;
+    boost::shared_ptr<const YieldCurve> floatEstimation;
+    boost::shared_ptr<const YieldCurve> floatDiscount;
     std::map<Date, double> fixings;
 };
 
@@ -81,10 +94,10 @@ ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fi
                     typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
     std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
     ConventionInputs in{legviews::conventionOf(rateConvention, "MVanillaSwap::MVanillaSwap (rateConvention)"),
-                        calendarCopy(calendar),
-                        curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
-                        curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
-                        curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
+                        calendarClone(calendar),
+                        plainCurveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)"),
+                        plainCurveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)"),
+                        plainCurveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)"),
                         std::move(fixings)};
     if (fixedFrequency != -1) in.convention.fixedFrequency = static_cast<Frequency>(fixedFrequency);
     if (floatFrequency != -1) in.convention.floatFrequency = static_cast<Frequency>(floatFrequency);
@@ -123,8 +136,8 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), Date(rollDate),
-                                      direction, in.convention, coupon, notional, in.fixedDiscount,
-                                      in.floatEstimation, in.floatDiscount, in.calendar, in.fixings));
+                                      direction, in.convention, coupon, notional, *in.fixedDiscount,
+                                      *in.floatEstimation, *in.floatDiscount, *in.calendar, in.fixings));
 }
 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
@@ -148,8 +161,8 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), direction,
-                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
-                                      in.floatDiscount, in.calendar, in.fixings));
+                                      in.convention, coupon, notional, *in.fixedDiscount, *in.floatEstimation,
+                                      *in.floatDiscount, *in.calendar, in.fixings));
 }
 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate,
@@ -172,8 +185,8 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), Date(rollDate), direction,
-                                      in.convention, coupon, notional, in.fixedDiscount, in.floatEstimation,
-                                      in.floatDiscount, in.calendar, spotStart, in.fixings));
+                                      in.convention, coupon, notional, *in.fixedDiscount, *in.floatEstimation,
+                                      *in.floatDiscount, *in.calendar, spotStart, in.fixings));
 }
 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,
@@ -197,8 +210,8 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), direction, in.convention,
-                                      coupon, notional, in.fixedDiscount, in.floatEstimation, in.floatDiscount,
-                                      in.calendar, spotStart, in.fixings));
+                                      coupon, notional, *in.fixedDiscount, *in.floatEstimation, *in.floatDiscount,
+                                      *in.calendar, spotStart, in.fixings));
 }
 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& tenor,

@@ -80,13 +80,33 @@ struct DayFactorCache::Chunk {
     std::atomic<std::uint64_t> time[kChunkDays];
 };
 
-DayFactorCache::~DayFactorCache() {
-    delete m_current.load(std::memory_order_relaxed);
-    delete m_previous;
-    if (m_chunks != nullptr) {
-        for (std::size_t i = 0; i < kChunkCount; ++i) delete m_chunks[i].load(std::memory_order_relaxed);
-        delete[] m_chunks;
+DayFactorCache::Store::~Store() {
+    delete current.load(std::memory_order_relaxed);
+    delete previous;
+    if (chunks != nullptr) {
+        for (std::size_t i = 0; i < kChunkCount; ++i) delete chunks[i].load(std::memory_order_relaxed);
+        delete[] chunks;
     }
+}
+
+void DayFactorCache::release(Store* store) {
+    if (store != nullptr && store->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
+}
+
+DayFactorCache::DayFactorCache() : m_store(new Store()) {}
+
+// A copy holds the store of what it copied (taken under that one's lock, so that it is not being
+// left at the time); the rest (window, reach, suspension, the query count) starts afresh.
+DayFactorCache::DayFactorCache(const DayFactorCache& other) {
+    const std::lock_guard<std::mutex> lock(other.m_mutex);
+    Store* store = other.m_store.load(std::memory_order_acquire);
+    store->holders.fetch_add(1, std::memory_order_relaxed);
+    m_store.store(store, std::memory_order_relaxed);
+}
+
+DayFactorCache::~DayFactorCache() {
+    release(m_store.load(std::memory_order_relaxed));
+    release(m_leftStore);
 }
 
 const DayFactorCache::State* DayFactorCache::stateFor(const Key& key, bool now) const {
@@ -95,41 +115,58 @@ const DayFactorCache::State* DayFactorCache::stateFor(const Key& key, bool now) 
          {key.xVersion, key.yVersion, key.spreadBits, key.leftBits, key.rightBits, key.shortRateBits,
           static_cast<std::uint64_t>(key.reference), static_cast<std::uint64_t>(key.dayCounter),
           static_cast<std::uint64_t>(key.variable), static_cast<std::uint64_t>(key.method),
-          static_cast<std::uint64_t>(key.extrapolation)})
+          static_cast<std::uint64_t>(key.extrapolation), static_cast<std::uint64_t>(key.type->hash_code())})
         seen = (seen ^ part) * 0x100000001b3ull;
     if (!now) {
-        if (m_seen.load(std::memory_order_relaxed) != seen) {
-            m_seen.store(seen, std::memory_order_relaxed);
-            m_uses.store(1, std::memory_order_relaxed);
+        Store& counted = *m_store.load(std::memory_order_acquire);
+        if (counted.seen.load(std::memory_order_relaxed) != seen) {
+            counted.seen.store(seen, std::memory_order_relaxed);
+            counted.uses.store(1, std::memory_order_relaxed);
             return nullptr;
         }
-        if (m_uses.fetch_add(1, std::memory_order_relaxed) + 1 < kStateAfter) return nullptr;
+        if (counted.uses.fetch_add(1, std::memory_order_relaxed) + 1 < kStateAfter) return nullptr;
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const State* current = m_current.load(std::memory_order_acquire);
+    Store* store = m_store.load(std::memory_order_acquire);
+    std::unique_lock<std::mutex> storeLock(store->mutex);
+    const State* current = store->current.load(std::memory_order_acquire);
     if (current != nullptr && current->key == key) return current;
-    if (m_chunks == nullptr) {
-        m_chunks = new std::atomic<Chunk*>[kChunkCount];
-        for (std::size_t i = 0; i < kChunkCount; ++i) m_chunks[i].store(nullptr, std::memory_order_relaxed);
+    if (current != nullptr && store->holders.load(std::memory_order_acquire) > 1) {
+        // Another curve may still be reading the state of another key: this one moves to a store
+        // of its own, keeping the one it leaves until it next moves.
+        storeLock.unlock();
+        std::unique_ptr<Store> own(new Store());
+        storeLock = std::unique_lock<std::mutex>(own->mutex);
+        release(m_leftStore);
+        m_leftStore = store;
+        store = own.release();
+        m_store.store(store, std::memory_order_release);
+        current = nullptr;
     }
-    if (++m_generation == 0) {
+    if (store->chunks == nullptr) {
+        store->chunks = new std::atomic<Chunk*>[kChunkCount];
+        for (std::size_t i = 0; i < kChunkCount; ++i) store->chunks[i].store(nullptr, std::memory_order_relaxed);
+    }
+    if (++store->generation == 0) {
         // After 2^32 states the numbers come round again: the days kept so far are forgotten
-        // (a new state means the curve changed, so no reader is among them).
+        // (a new state means the curve changed, so no reader is among them; a store shared with
+        // another curve gets no second state).
         for (std::size_t i = 0; i < kChunkCount; ++i)
-            if (Chunk* chunk = m_chunks[i].load(std::memory_order_relaxed))
+            if (Chunk* chunk = store->chunks[i].load(std::memory_order_relaxed))
                 for (auto& g : chunk->generation) g.store(0, std::memory_order_relaxed);
-        m_generation = 1;
+        store->generation = 1;
     }
-    std::unique_ptr<State> fresh(new State{key, m_generation});
-    delete m_previous;
-    m_previous = current;
-    m_current.store(fresh.get(), std::memory_order_release);
+    std::unique_ptr<State> fresh(new State{key, store->generation, store->chunks});
+    delete store->previous;
+    store->previous = current;
+    store->current.store(fresh.get(), std::memory_order_release);
     return fresh.release();
 }
 
 // Read on every dated query of a kept day: inline in this file, its only user.
 inline bool DayFactorCache::lookup(const State& state, std::int32_t serial, double& factor, double& time) const {
-    const Chunk* chunk = m_chunks[static_cast<std::size_t>(serial >> kChunkShift)].load(std::memory_order_acquire);
+    const Chunk* chunk =
+        state.chunks[static_cast<std::size_t>(serial >> kChunkShift)].load(std::memory_order_acquire);
     if (chunk == nullptr) return false;
     const std::size_t day = static_cast<std::size_t>(serial & (kChunkDays - 1));
     if (chunk->generation[day].load(std::memory_order_acquire) != state.generation) return false;
@@ -139,7 +176,7 @@ inline bool DayFactorCache::lookup(const State& state, std::int32_t serial, doub
 }
 
 void DayFactorCache::store(const State& state, std::int32_t serial, double factor, double time) const {
-    std::atomic<Chunk*>& slot = m_chunks[static_cast<std::size_t>(serial >> kChunkShift)];
+    std::atomic<Chunk*>& slot = state.chunks[static_cast<std::size_t>(serial >> kChunkShift)];
     Chunk* chunk = slot.load(std::memory_order_acquire);
     if (chunk == nullptr) {
         // Value-initialised: every day starts at generation 0.
@@ -160,7 +197,7 @@ YieldCurve::YieldCurve(const YieldCurve& other)
     : GenericCurve(other), m_isParametricCurve(other.m_isParametricCurve), m_parametricForm(other.m_parametricForm),
       m_ZeroRateSpread(other.m_ZeroRateSpread), m_bIsBOD(other.m_bIsBOD), m_isImpliedCurve(other.m_isImpliedCurve),
       m_isCCY2(other.m_isCCY2), m_impliedBaseCurve(other.m_impliedBaseCurve),
-      m_impliedFxPointsCurve(other.m_impliedFxPointsCurve) {
+      m_impliedFxPointsCurve(other.m_impliedFxPointsCurve), m_dayFactors(other.m_dayFactors) {
     setSelf();
 }
 
@@ -412,7 +449,7 @@ const std::type_info* YieldCurve::dayFactorType() const {
     return answersFromPillars() ? &typeid(YieldCurve) : nullptr;
 }
 
-detail::DayFactorCache::Key YieldCurve::dayFactorKey() const {
+detail::DayFactorCache::Key YieldCurve::dayFactorKey(const std::type_info* type) const {
     const CurveInterpolation& ip = m_interpolation;
     return detail::DayFactorCache::Key{ip.X.version(),
                                        ip.Y.version(),
@@ -424,7 +461,8 @@ detail::DayFactorCache::Key YieldCurve::dayFactorKey() const {
                                        static_cast<std::int32_t>(m_dayCounter.convention()),
                                        m_interpolatedVariable,
                                        static_cast<std::int32_t>(ip.m_method),
-                                       static_cast<std::int32_t>(ip.m_extrapolation)};
+                                       static_cast<std::int32_t>(ip.m_extrapolation),
+                                       type};
 }
 
 // Answers as DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date)) does, bit for bit:
@@ -447,7 +485,7 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
         m_dayFactors.noteReach(time);
         return true;
     }
-    const detail::DayFactorCache::Key key = dayFactorKey();
+    const detail::DayFactorCache::Key key = dayFactorKey(type);
     const detail::DayFactorCache::State* state = m_dayFactors.find(key);
     if (state == nullptr) {
         state = m_dayFactors.stateFor(key);
@@ -470,7 +508,7 @@ void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* f
     const detail::DayFactorCache::State* state = nullptr;
     if (typeid(*this) == typeid(YieldCurve) && !m_dayFactors.suspended() && !m_dayFactors.windowOpen() &&
         dayFactorType() == &typeid(*this)) {
-        const detail::DayFactorCache::Key key = dayFactorKey();
+        const detail::DayFactorCache::Key key = dayFactorKey(&typeid(*this));
         state = m_dayFactors.find(key);
         if (state == nullptr) state = m_dayFactors.stateFor(key);
     }
@@ -494,7 +532,7 @@ void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* f
 bool YieldCurve::keepDayFactorsOfThisState() {
     const std::type_info* type = dayFactorType();
     if (type == nullptr || type != &typeid(*this)) return false;
-    return m_dayFactors.stateFor(dayFactorKey(), true) != nullptr;
+    return m_dayFactors.stateFor(dayFactorKey(type), true) != nullptr;
 }
 
 double YieldCurve::DiscountFactor(double t) const {

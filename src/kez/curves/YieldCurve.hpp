@@ -26,34 +26,61 @@ namespace detail {
 // state with a new generation, and days of an older generation count as missing. Readers find the
 // state and the days without a lock and fill days with atomic stores of the value every reader
 // computes alike; a new state is made under the mutex. The replaced state is kept until the next
-// replacement, since a replacement means the curve changed, which no query may overlap. Copies
-// start empty. Memory: one chunk per 256 days asked about, kept with the curve.
+// replacement, since a replacement means the curve changed, which no query may overlap. The states
+// and their days live in a store that copies of the curve share until they differ: a copy starts
+// with the store of what it copied, days kept by any of them serve all of the same key (the key
+// names contents, not objects), and one whose key differs from the state of a shared store moves
+// to a store of its own first, keeping the one it left until it next moves. Memory: one chunk per
+// 256 days asked about, kept with the store.
 class DayFactorCache {
 public:
     struct Key {
         std::uint64_t xVersion, yVersion, spreadBits, leftBits, rightBits, shortRateBits;
         std::int32_t reference, dayCounter, variable, method, extrapolation;
+        // The class whose dated answers are kept.
+        const std::type_info* type;
         bool operator==(const Key& o) const {
-            return xVersion == o.xVersion && yVersion == o.yVersion && spreadBits == o.spreadBits &&
+            return type == o.type && xVersion == o.xVersion && yVersion == o.yVersion && spreadBits == o.spreadBits &&
                    leftBits == o.leftBits && rightBits == o.rightBits && shortRateBits == o.shortRateBits &&
                    reference == o.reference && dayCounter == o.dayCounter && variable == o.variable &&
                    method == o.method && extrapolation == o.extrapolation;
         }
     };
+    struct Chunk;
     struct State {
         Key key;
         std::uint32_t generation;
+        // The chunks of the store the state belongs to.
+        std::atomic<Chunk*>* chunks;
     };
-    struct Chunk;
+    // The states of one or more curves with equal keys, their days, and how many curves hold it.
+    struct Store {
+        std::atomic<const State*> current{nullptr};
+        const State* previous = nullptr;
+        std::uint32_t generation = 0;
+        // Chunks by serial / 256, made when first needed; the index itself with the first state.
+        std::atomic<Chunk*>* chunks = nullptr;
+        std::atomic<std::uint32_t> holders{1};
+        // Queries of the key not yet served, by a hash of the key, counted over the curves that
+        // hold the store; a hint only: racing readers may lose counts, and two keys may share a
+        // hash.
+        std::atomic<std::uint64_t> seen{~std::uint64_t{0}};
+        std::atomic<std::uint32_t> uses{0};
+        std::mutex mutex;
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store();
+    };
 
-    DayFactorCache() = default;
-    DayFactorCache(const DayFactorCache&) : DayFactorCache() {}
+    DayFactorCache();
+    DayFactorCache(const DayFactorCache& other);
     DayFactorCache& operator=(const DayFactorCache&) = delete;
     ~DayFactorCache();
 
     // The current state when it was made for the key, else null.
     const State* find(const Key& key) const {
-        const State* state = m_current.load(std::memory_order_acquire);
+        const State* state = current();
         return state != nullptr && state->key == key ? state : nullptr;
     }
     // The state for the key, made when the current one is for another and enough queries met the
@@ -75,7 +102,9 @@ public:
     void closeWindow() { m_windowOpen = false; }
     bool windowOpen() const { return m_windowOpen; }
     bool outsideWindow(double t) const { return t < m_windowLo || t > m_windowHi; }
-    const State* current() const { return m_current.load(std::memory_order_acquire); }
+    const State* current() const {
+        return m_store.load(std::memory_order_acquire)->current.load(std::memory_order_acquire);
+    }
     // While set, every time answered from the cache raises *reach to it (the owner tracking how
     // far a calculation reads the curve); set and cleared by the owner alone.
     void recordReachInto(double* reach) { m_reach = reach; }
@@ -87,19 +116,14 @@ public:
 
 private:
     static constexpr std::uint32_t kStateAfter = 64;
-    mutable std::atomic<const State*> m_current{nullptr};
-    mutable const State* m_previous = nullptr;
-    // Queries of the key not yet served, by a hash of the key; a hint only: racing readers may
-    // lose counts, and two keys may share a hash.
-    mutable std::atomic<std::uint64_t> m_seen{~std::uint64_t{0}};
-    mutable std::atomic<std::uint32_t> m_uses{0};
-    mutable std::uint32_t m_generation = 0;
+    static void release(Store* store);
+    mutable std::atomic<Store*> m_store;
+    mutable Store* m_leftStore = nullptr;
     double* m_reach = nullptr;
     bool m_suspended = false;
     bool m_windowOpen = false;
     double m_windowLo = 0.0, m_windowHi = 0.0;
-    // Chunks by serial / 256, made when first needed; the index itself with the first state.
-    mutable std::atomic<Chunk*>* m_chunks = nullptr;
+    // Guards the choice of store (and copies taken from it); taken before a store's own lock.
     mutable std::mutex m_mutex;
 };
 
@@ -238,7 +262,7 @@ private:
     // The discount factor and year fraction at a date in the curve's own day count, from the day
     // cache; false when the cache does not serve this curve or date.
     bool cachedFactor(const Date& date, double& discountFactor, double& time) const;
-    detail::DayFactorCache::Key dayFactorKey() const;
+    detail::DayFactorCache::Key dayFactorKey(const std::type_info* type) const;
 
     detail::DayFactorCache m_dayFactors;
 };

@@ -101,12 +101,53 @@ constexpr const char* kNotANumber = "Interpolation: the point to interpolate at 
 
 namespace detail {
 
-SplineCache& SplineCache::operator=(const SplineCache&) {
-    clear();
+std::uint64_t freshTrackedStamp() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+SplineCache::Store::~Store() {
+    for (int kind = 0; kind < 4; ++kind) {
+        delete current[kind].load(std::memory_order_relaxed);
+        delete previous[kind];
+    }
+}
+
+void SplineCache::release(Store* store) {
+    if (store != nullptr && store->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
+}
+
+SplineCache::SplineCache() : m_store(new Store()) {}
+
+// A copy holds the store of what it copied (taken under that one's lock, so that it is not being
+// left at the time).
+SplineCache::SplineCache(const SplineCache& other) {
+    std::lock_guard<std::mutex> lock(other.m_mutex);
+    Store* store = other.m_store.load(std::memory_order_acquire);
+    store->holders.fetch_add(1, std::memory_order_relaxed);
+    m_store.store(store, std::memory_order_relaxed);
+}
+
+// Only where the owner has the object to itself.
+SplineCache& SplineCache::operator=(const SplineCache& other) {
+    if (this == &other) return *this;
+    Store* store;
+    {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        store = other.m_store.load(std::memory_order_acquire);
+        store->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    release(m_store.load(std::memory_order_relaxed));
+    release(m_leftStore);
+    m_leftStore = nullptr;
+    m_store.store(store, std::memory_order_release);
     return *this;
 }
 
-SplineCache::~SplineCache() { clear(); }
+SplineCache::~SplineCache() {
+    release(m_store.load(std::memory_order_relaxed));
+    release(m_leftStore);
+}
 
 void SplineCache::Table::buildIndex() {
     const std::size_t n = x.size();
@@ -139,20 +180,6 @@ void SplineCache::Table::buildPolynomials() {
         c[1] = (y[i + 1] - y[i]) / h - h * (2.0 * y2[i] + y2[i + 1]) / 6.0;
         c[2] = 0.5 * y2[i];
         c[3] = (y2[i + 1] - y2[i]) / (6.0 * h);
-    }
-}
-
-void SplineCache::retire(Kind kind, const Table* table) const {
-    delete m_previous[kind];
-    m_previous[kind] = table;
-}
-
-// Only where the owner has the object to itself (assignment, destruction).
-void SplineCache::clear() {
-    for (int kind = 0; kind < 4; ++kind) {
-        delete m_current[kind].exchange(nullptr);
-        delete m_previous[kind];
-        m_previous[kind] = nullptr;
     }
 }
 

@@ -40,10 +40,14 @@ inline std::uint64_t bitsOf(double value) {
 
 // The spline tables of one interpolator, one per end condition (natural; clamped with the
 // interpolator's end slopes), each built once for the nodes, values and slopes it was made from
-// and replaced when they change. Readers find a current table without a lock; a stale or missing
-// one is rebuilt under the mutex. A replaced table is kept until the next replacement, since a
-// replacement means the nodes changed, which no reader may overlap, so by then nobody can still
-// hold the table before it. At most two tables per kind exist. Copies start empty.
+// and replaced when they change. The tables live in a store that copies of the interpolator share
+// until they differ: a copy starts with the store of what it copied, a table built by any of them
+// serves all whose points it was built for (the key names contents, not objects), and one that
+// finds a table of other points in a shared store moves to a store of its own first. Readers find
+// a current table without a lock; a stale or missing one is made under the locks. A table replaced
+// in a store used by one interpolator alone is kept until the next replacement, as is a store
+// left: a replacement means the points changed, which no reader may overlap, so by then nobody
+// can still hold what was before.
 class SplineCache {
 public:
     // Search tables hold the nodes and their index only, for the methods without a table.
@@ -115,16 +119,26 @@ public:
         }
     };
 
-    SplineCache() = default;
-    SplineCache(const SplineCache&) : SplineCache() {}
-    SplineCache& operator=(const SplineCache&);
+    // The tables of one or more interpolators with equal points, and how many hold it.
+    struct Store {
+        std::atomic<const Table*> current[4] = {nullptr, nullptr, nullptr, nullptr};
+        const Table* previous[4] = {nullptr, nullptr, nullptr, nullptr};
+        std::atomic<std::uint32_t> holders{1};
+        // Evaluations without a linear table, counted over the interpolators that hold the store.
+        std::atomic<std::uint64_t> linearSeen{~std::uint64_t{0}};
+        std::atomic<std::uint32_t> linearUses{0};
+        std::mutex mutex;
+        ~Store();
+    };
+
+    SplineCache();
+    SplineCache(const SplineCache& other);
+    SplineCache& operator=(const SplineCache& other);
     ~SplineCache();
 
-    // The table for the key, made by `build` (returning a new table) when the current one is
-    // missing or stale.
     // The table of the kind when it is current for the key, else null; never builds.
     KEZ_HOT_INLINE const Table* find(Kind kind, const Key& key) const {
-        const Table* table = m_current[kind].load(std::memory_order_acquire);
+        const Table* table = m_store.load(std::memory_order_acquire)->current[kind].load(std::memory_order_acquire);
         return table != nullptr && table->key == key ? table : nullptr;
     }
 
@@ -133,20 +147,23 @@ public:
     // values between a few evaluations, and a table for each would cost more than it saves; a
     // built curve is read many times over. The count is a hint: racing readers may lose updates.
     bool worthLinearTable(const Key& key) const {
+        Store& store = *m_store.load(std::memory_order_acquire);
         const std::uint64_t seen = key.xVersion * 0x9E3779B97F4A7C15ull ^ key.yVersion;
-        if (m_linearSeen.load(std::memory_order_relaxed) != seen) {
-            m_linearSeen.store(seen, std::memory_order_relaxed);
-            m_linearUses.store(1, std::memory_order_relaxed);
+        if (store.linearSeen.load(std::memory_order_relaxed) != seen) {
+            store.linearSeen.store(seen, std::memory_order_relaxed);
+            store.linearUses.store(1, std::memory_order_relaxed);
             return false;
         }
-        return m_linearUses.fetch_add(1, std::memory_order_relaxed) + 1 >= kLinearTableAfter;
+        return store.linearUses.fetch_add(1, std::memory_order_relaxed) + 1 >= kLinearTableAfter;
     }
     static constexpr std::uint32_t kLinearTableAfter = 16;
 
+    // The table for the key, made by `build` (returning a new table) when the current one is
+    // missing or stale.
     template <typename Build>
     KEZ_HOT_INLINE const Table& get(Kind kind, const Key& key, const Build& build) const {
-        const Table* table = m_current[kind].load(std::memory_order_acquire);
-        if (table != nullptr && table->key == key) return *table;
+        const Table* table = find(kind, key);
+        if (table != nullptr) return *table;
         return rebuild(kind, key, build);
     }
 
@@ -157,24 +174,36 @@ private:
 #endif
     const Table& rebuild(Kind kind, const Key& key, const Build& build) const {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const Table* table = m_current[kind].load(std::memory_order_acquire);
+        Store* store = m_store.load(std::memory_order_acquire);
+        std::unique_lock<std::mutex> storeLock(store->mutex);
+        const Table* table = store->current[kind].load(std::memory_order_acquire);
         if (table != nullptr && table->key == key) return *table;
         std::unique_ptr<Table> fresh = build();
         fresh->key = key;
+        if (table != nullptr && store->holders.load(std::memory_order_acquire) > 1) {
+            // Another interpolator may still be reading the table of other points: this one
+            // moves to a store of its own, keeping the one it leaves until it next moves.
+            storeLock.unlock();
+            Store* own = new Store();
+            own->current[kind].store(fresh.get(), std::memory_order_relaxed);
+            release(m_leftStore);
+            m_leftStore = store;
+            m_store.store(own, std::memory_order_release);
+            return *fresh.release();
+        }
         // The table being replaced may still be read by a thread that found it just before; the
-        // one replaced before it was made stale by a change of the nodes since, which no reader
+        // one replaced before it was made stale by a change of the points since, which no reader
         // overlaps.
-        retire(kind, table);
-        m_current[kind].store(fresh.get(), std::memory_order_release);
+        delete store->previous[kind];
+        store->previous[kind] = table;
+        store->current[kind].store(fresh.get(), std::memory_order_release);
         return *fresh.release();
     }
-    void retire(Kind kind, const Table* table) const;
-    void clear();
+    static void release(Store* store);
 
-    mutable std::atomic<const Table*> m_current[4] = {nullptr, nullptr, nullptr, nullptr};
-    mutable const Table* m_previous[4] = {nullptr, nullptr, nullptr, nullptr};
-    mutable std::atomic<std::uint64_t> m_linearSeen{~std::uint64_t{0}};
-    mutable std::atomic<std::uint32_t> m_linearUses{0};
+    mutable std::atomic<Store*> m_store;
+    mutable Store* m_leftStore = nullptr;
+    // Guards the choice of store (and copies taken from it); taken before a store's own lock.
     mutable std::mutex m_mutex;
 };
 

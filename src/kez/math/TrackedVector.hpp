@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -8,9 +9,17 @@
 
 namespace kez {
 
-// A vector that counts the occasions on which its elements could have changed, so that an owner
+namespace detail {
+// The next stamp of the process-wide count of TrackedVector contents (one count in the library,
+// whatever module asks).
+std::uint64_t freshTrackedStamp();
+} // namespace detail
+
+// A vector that stamps the occasions on which its elements could have changed, so that an owner
 // can keep results computed from it (a spline table) and know when they are stale without reading
-// the elements again. Reads through a const object leave the count alone; every access that can
+// the elements again. A stamp names one content across the process: a copy carries the stamp of
+// what it copied, and a change gives the next one read a stamp never handed out before, so equal
+// stamps mean equal contents even between copies, and owners may share what they keep. Reads through a const object leave the count alone; every access that can
 // write (a non-const element, iterator or data pointer, assignment, insertion, removal, resizing)
 // advances it when it is made. A reference or iterator obtained for writing should therefore be
 // used before the owner next reads from the vector; one kept and written through later is not seen.
@@ -37,17 +46,28 @@ public:
     TrackedVector(It first, It last) : m_values(first, last) {}
     explicit TrackedVector(size_type count, const T& value = T()) : m_values(count, value) {}
 
-    TrackedVector(const TrackedVector& other) : m_values(other.m_values) {}
-    TrackedVector(TrackedVector&& other) noexcept : m_values(std::move(other.m_values)) { other.touch(); }
+    TrackedVector(const TrackedVector& other) : m_values(other.m_values), m_version(other.version()) {}
+    TrackedVector(TrackedVector&& other) noexcept
+        : m_values(std::move(other.m_values)), m_version(other.version()) {
+        other.touch();
+    }
     TrackedVector& operator=(const TrackedVector& other) {
+        if (this == &other) {
+            touch();
+            return *this;
+        }
         m_values = other.m_values;
-        touch();
+        m_version.store(other.version(), std::memory_order_relaxed);
         return *this;
     }
     TrackedVector& operator=(TrackedVector&& other) noexcept {
+        if (this == &other) {
+            touch();
+            return *this;
+        }
         m_values = std::move(other.m_values);
+        m_version.store(other.version(), std::memory_order_relaxed);
         other.touch();
-        touch();
         return *this;
     }
     TrackedVector& operator=(const Base& values) {
@@ -81,8 +101,12 @@ public:
     const_iterator end() const { return m_values.end(); }
     const_iterator cbegin() const { return m_values.cbegin(); }
     const_iterator cend() const { return m_values.cend(); }
-    // Advances with every access that can write; equal counts mean equal contents.
-    std::uint64_t version() const { return m_version; }
+    // Changes with every access that can write, to a stamp above every one handed out before;
+    // equal stamps mean equal contents, in this vector or any other. Never 0.
+    std::uint64_t version() const {
+        const std::uint64_t stamp = m_version.load(std::memory_order_relaxed);
+        return stamp != 0 ? stamp : stampNow();
+    }
 
     // --- Writing: each access counts as a change ---------------------------------------------
     reference operator[](size_type i) { touch(); return m_values[i]; }
@@ -112,8 +136,9 @@ public:
     void reserve(size_type count) { m_values.reserve(count); }
     void swap(TrackedVector& other) noexcept {
         m_values.swap(other.m_values);
-        touch();
-        other.touch();
+        const std::uint64_t mine = version(), theirs = other.version();
+        m_version.store(theirs, std::memory_order_relaxed);
+        other.m_version.store(mine, std::memory_order_relaxed);
     }
     void swap(Base& other) noexcept {
         m_values.swap(other);
@@ -121,12 +146,19 @@ public:
     }
 
 private:
-    // Writers have the vector to themselves (readers may share it only while nobody writes), so a
-    // plain count is enough.
-    void touch() { ++m_version; }
+    // Writers have the vector to themselves (readers may share it only while nobody writes): a
+    // change only marks the stamp as due, and the first reader of the stamp takes a new one from
+    // the process-wide count (readers racing for it agree on one).
+    void touch() { m_version.store(0, std::memory_order_relaxed); }
+    std::uint64_t stampNow() const {
+        const std::uint64_t fresh = detail::freshTrackedStamp();
+        std::uint64_t expected = 0;
+        if (m_version.compare_exchange_strong(expected, fresh, std::memory_order_relaxed)) return fresh;
+        return expected;
+    }
 
     Base m_values;
-    std::uint64_t m_version = 0;
+    mutable std::atomic<std::uint64_t> m_version{0};
 };
 
 template <typename T>

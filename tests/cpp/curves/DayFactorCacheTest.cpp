@@ -127,3 +127,61 @@ TEST(DayFactorCache, ConcurrentReadersAgreeWithTheFormula) {
     for (std::thread& t : threads) t.join();
     for (int k = 0; k < kThreads; ++k) EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
 }
+
+// Copies share the days their source kept until one of them changes: every copy, changed in each
+// way a caller changes a curve, must answer for its own pillars, and the source and the untouched
+// copies for theirs.
+TEST(DayFactorCache, CopiesShareTheKeptDaysUntilOneChanges) {
+    const DayCounter actAct(DayCounter::ActActISDA);
+    const YieldCurve source = curve();
+    EXPECT_EQ(misses(source, kRates, 0.0, actAct), 0);
+
+    YieldCurve moved = source; // one node written in place after the copy
+    YieldCurve spread = source;
+    YieldCurve refreshed = source;
+    const YieldCurve untouched = source;
+    EXPECT_EQ(misses(moved, kRates, 0.0, actAct), 0) << "a copy before any change";
+    moved.m_interpolation.Y[moved.m_interpolation.Y.size() - 1] += 0.002;
+    std::vector<double> lastMoved = kRates;
+    lastMoved.back() += 0.002;
+    EXPECT_EQ(misses(moved, lastMoved, 0.0, actAct), 0) << "a node of a copy written in place";
+
+    spread.SetZeroRateSpread(0.003);
+    EXPECT_EQ(misses(spread, kRates, 0.003, actAct), 0) << "a spread set on a copy";
+
+    std::vector<double> bumped = kRates;
+    for (double& r : bumped) r -= 0.0002;
+    for (std::size_t i = 0; i < refreshed.m_variables.size(); ++i) refreshed.m_variables[i] -= 0.0002;
+    refreshed.RefreshInterpolation();
+    EXPECT_EQ(misses(refreshed, bumped, 0.0, actAct), 0) << "pillar values of a copy refreshed";
+
+    EXPECT_EQ(misses(source, kRates, 0.0, actAct), 0) << "the source after its copies changed";
+    EXPECT_EQ(misses(untouched, kRates, 0.0, actAct), 0) << "an untouched copy";
+    // A copy of a changed copy answers for the changed pillars.
+    const YieldCurve second = moved;
+    EXPECT_EQ(misses(second, lastMoved, 0.0, actAct), 0) << "a copy of a changed copy";
+}
+
+// Threads copying one curve at once, each changing its own copy and reading it while the others
+// read theirs and the source.
+TEST(DayFactorCache, ConcurrentCopiesChangedAndReadAnswerForThemselves) {
+    const DayCounter actAct(DayCounter::ActActISDA);
+    const YieldCurve source = curve();
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([&, k] {
+            YieldCurve copy = source;
+            int bad = misses(copy, kRates, 0.0, actAct);
+            const double shift = 0.0001 * (k % 2);
+            std::vector<double> rates = kRates;
+            rates.back() += shift;
+            copy.m_interpolation.Y[copy.m_interpolation.Y.size() - 1] += shift;
+            bad += misses(copy, rates, 0.0, actAct);
+            bad += misses(source, kRates, 0.0, actAct);
+            wrong[static_cast<std::size_t>(k)] = bad;
+        });
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < kThreads; ++k) EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
+}

@@ -484,6 +484,52 @@ TEST(InterpolationTables, ConcurrentReadersOfOneInterpolator) {
     }
 }
 
+// Copies share the tables of their source until one changes: after the source's tables are
+// built, each copy changed in its own way (a node, a value, an end slope, whole new points) must
+// read as an interpolator made afresh from its points, and the source and an untouched copy as
+// before, bit for bit.
+TEST(InterpolationTables, CopiesShareTablesUntilOneChanges) {
+    const Pillars p;
+    for (int method : {6, 8, 2}) {
+        Interp source = make(p.x, p.y, method, 2);
+        source.m_leftDer = 0.1;
+        source.m_rightDer = -0.1;
+        const auto fresh = [&](const Vec& x, const Vec& y, double left) {
+            Interp made = make(x, y, method, 2);
+            made.m_leftDer = left;
+            made.m_rightDer = -0.1;
+            return made;
+        };
+        const auto same = [&](const Interp& a, const Interp& b) {
+            int differ = 0;
+            for (int pass = 0; pass < 2; ++pass)
+                for (double t : p.points)
+                    if (!(a.Interpolate(t) == b.Interpolate(t))) ++differ;
+            return differ;
+        };
+        const Interp reference = fresh(p.x, p.y, 0.1);
+        EXPECT_EQ(same(source, reference), 0) << method;
+
+        Interp value = source, slope = source, points = source;
+        const Interp untouched = source;
+        Vec y = p.y;
+        y[3] += 0.02;
+        value.Y[3] += 0.02;
+        slope.m_leftDer = 0.3;
+        Vec x = p.x;
+        x.back() = 40.0;
+        points.X = x; // new nodes, the end slopes kept
+        EXPECT_EQ(same(value, fresh(p.x, y, 0.1)), 0) << "a value of a copy, method " << method;
+        EXPECT_EQ(same(slope, fresh(p.x, p.y, 0.3)), 0) << "an end slope of a copy, method " << method;
+        EXPECT_EQ(same(points, fresh(x, p.y, 0.1)), 0) << "new points of a copy, method " << method;
+        EXPECT_EQ(same(source, reference), 0) << "the source, method " << method;
+        EXPECT_EQ(same(untouched, reference), 0) << "an untouched copy, method " << method;
+        // Assignment takes the other's points and answers for them.
+        value = untouched;
+        EXPECT_EQ(same(value, reference), 0) << "an assigned copy, method " << method;
+    }
+}
+
 // Discount factors at 0, 0.5, 1 and 2 years.
 Interp ffqCurve(double shortRate) {
     Interp interp = make({0.0, 0.5, 1.0, 2.0}, {1.0, 0.98, 0.96, 0.9}, 7, 1);
