@@ -45,6 +45,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "curves/kezCurves.i"
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
+%include "fxvol/kezFXVol.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
