@@ -46,8 +46,11 @@
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/fxvol/FXForwardPointsCurve2.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/fxvol/FXVolSurface2.hpp"
+#include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/HestonModel.hpp"
 
 #include <algorithm>
@@ -641,6 +644,42 @@ int main() {
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "FX smile demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    // Bid/ask FX volatility surface: the same quotes with the ATM 0.1 % below and above, spots
+    // 7.095/7.105, points -1810/-1790, USD rates implied from the points and the CNY pair.
+    try {
+        const kez::Date ref(15, 1, 2025);
+        std::vector<kez::Date> pillars;
+        for (int years : {1, 2, 5, 10}) pillars.push_back(kez::Date(15, 1, 2025 + years));
+        auto pair = [&](double bid, double ask) {
+            return kez::YieldCurve2(ref, pillars, std::vector<double>(4, bid), std::vector<double>(4, ask),
+                                    kez::Continuous, 1, 2, kez::Date());
+        };
+        const std::vector<kez::Period> pointTenors{kez::Period("1M"), kez::Period("1Y"), kez::Period("2Y")};
+        const kez::FXForwardPointsCurve2 points(ref, 7.095, std::vector<double>(3, -1810.0), 7.105,
+                                                std::vector<double>(3, -1790.0), pointTenors, 2, kez::Calendar(),
+                                                "USD/CNY", 10000, 4);
+        auto quotes = [](double shift) {
+            return kez::XMatrix(std::vector<std::vector<double>>{
+                {0.095 + shift, 0.10 + shift}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+        };
+        const kez::FXVolSurface2 surface(ref, {kez::Period("3M"), kez::Period("1Y")},
+                                         {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes(-0.001), quotes(0.001), points,
+                                         pair(0.044, 0.046), pair(0.0195, 0.0205), 2, 0, kez::Calendar(), 0, 0, false,
+                                         false, kez::Date("1901-01-01"), "USD/CNY", 2);
+        const kez::Date expiry(15, 1, 2026);
+        std::printf("\n== Bid/ask FX volatility surface (USD/CNY 7.095/7.105), expiry %s ==\n",
+                    expiry.ToISOString().c_str());
+        for (const char* label : {"10P", "25P", "ATM", "25C", "10C"}) {
+            const double strike = surface.StrikeFromDeltaString(label, expiry, "MID");
+            std::printf("  %-4s strike %.6f  bid %.6f  mid %.6f  ask %.6f\n", label, strike,
+                        surface.GetVolatility(strike, expiry, "BID", 0.0),
+                        surface.GetVolatility(strike, expiry, "MID", 0.0),
+                        surface.GetVolatility(strike, expiry, "ASK", 0.0));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "bid/ask FX surface demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -14,6 +14,7 @@
 #include "CrossCheckHooks.hpp"
 #include "EngineCrossCheckHooks.hpp"
 #include "LocalVolCrossCheckHooks.hpp"
+#include "FXBidAskCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -36,3 +37,4 @@
 %include "CrossCheckHooks.hpp"
 %include "EngineCrossCheckHooks.hpp"
 %include "LocalVolCrossCheckHooks.hpp"
+%include "FXBidAskCrossCheckHooks.hpp"

@@ -1,0 +1,25 @@
+#pragma once
+
+// Entry points of kez_testhooks for the cross-checks of the bid/ask FX curves against QuantLib
+// (tests/crosscheck/test_fx_bidask.py): texts and numbers in, numbers out.
+
+#include <string>
+#include <vector>
+
+namespace kezhooks {
+
+// A bid/ask curve pair from continuous zero rates at pillar dates (linear in the rates): the BID,
+// MID and ASK discount factors at the date.
+std::vector<double> yieldCurve2Discounts(const std::string& referenceDate, const std::vector<std::string>& pillars,
+                                         const std::vector<double>& bidRates, const std::vector<double>& askRates,
+                                         const std::string& date);
+
+// A USD/CNY-style pair with flat quoted points, flat continuous base and term curve pairs. Returns
+// the spot date's serial; the implied curve's BID, ASK, MID points; the calculated term curve's
+// BID, ASK, MID rates and BID discount factor (from the quoted points and the base pair); the
+// calculated base curve's BID, ASK, MID rates (from the quoted points and the term pair).
+std::vector<double> fxBidAskParity(const std::string& referenceDate, double bidSpot, double askSpot,
+                                   double bidPoints, double askPoints, double baseBid, double baseAsk, double termBid,
+                                   double termAsk, const std::string& date);
+
+} // namespace kezhooks
