@@ -142,3 +142,113 @@ domestic; the discount factor when discountFactor is True, else the zero rate (d
 %feature("docstring") kez::MVolatilitySurface::getHandler
 "Handle of the engine, recorded as VolatilitySurface until Dispose; None after it."
 %feature("docstring") kez::MVolatilitySurface::Dispose "Destroys the engine; a second call does nothing."
+
+%feature("docstring") kez::MYieldCurve2
+"Bid/ask yield curve of one currency: a bid, a mid and an ask curve. Sides are \"BID\", \"ASK\" and
+\"MID\" (default). Its handle (getHandler) is recorded as YieldCurve2."
+%feature("docstring") kez::MYieldCurve2::MYieldCurve2
+"Builds a bid/ask yield curve.
+Forms:
+  MYieldCurve2(): a default (empty) curve.
+  MYieldCurve2(bidCurve, askCurve): two MYieldCurve objects or their handles, same reference date.
+  MYieldCurve2(interpolationMethod, referenceDate, dates, bidRates, askRates, compounding,
+    interpolatedVariable, spotDate): zero rates (decimals) at dates (JSON arrays); '' spotDate derives it.
+  MYieldCurve2(referenceDate, tenors, bidRates, askRates, compounding, interpolatedVariable,
+    interpolationMethod, calendar, dayCount, spotDate): rates at tenors; calendar an MCalendar or handle.
+  MYieldCurve2(fxForwardPointsCurve2, yieldCurve2, calculatedTarget, calendar): implied by parity;
+    calculatedTarget 2 base currency, 3 term currency (1 is refused).
+compounding: 0 simple, 366 continuous. interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "
+interpolationMethod: " KEZ_INTERPOLATION_CODES "
+Errors: ValueError for None arguments, RuntimeError \"MYieldCurve2::MYieldCurve2 failed: <cause>\" for
+the tenor and implied forms."
+%feature("docstring") kez::MYieldCurve2::DiscountFactor "Discount factor (fraction) at a date text for the side."
+%feature("docstring") kez::MYieldCurve2::ZeroRate "Zero rate (decimal) at a date text for the side."
+%feature("docstring") kez::MYieldCurve2::GetReferenceDate "Reference date as text \"YYYY-MM-DD\"."
+%feature("docstring") kez::MYieldCurve2::GetCurve
+"Handle (recorded as YieldCurve) of a one-sided copy of the side's curve, kept until the next
+GetCurve of that side or the wrapper's end."
+%feature("docstring") kez::MYieldCurve2::Dispose "Lets go of the curve; a second call does nothing."
+%feature("docstring") kez::MYieldCurve2::getHandler
+"Handle of the curve, recorded as YieldCurve2; RuntimeError after Dispose()."
+
+%feature("docstring") kez::MFXForwardPointsCurve2
+"Bid/ask FX forward points of a currency pair: quoted, implied from two bid/ask yield curves, or the
+cross of two such curves. Sides \"BID\", \"ASK\", \"MID\" (default). Handle recorded as FXForwardPointsCurve2."
+%feature("docstring") kez::MFXForwardPointsCurve2::MFXForwardPointsCurve2
+"Builds a bid/ask forward-points curve.
+Forms:
+  MFXForwardPointsCurve2(): a default curve.
+  (referenceDate, bidSpot, bidPoints, askSpot, askPoints, tenors, interpolation, calendar,
+   scaleFactor=10000.0, digits=1.0): quoted USD/CNY points (pips, JSON arrays) at tenors.
+  (..., calendar, pair, scaleFactor=0.0, digits=0.0): quoted points of a pair; 0 takes the pair's.
+  (referenceDate, bidSpot, askSpot, baseCurve, termCurve, calendar, scaleFactor=10000.0, digits=1.0):
+   implied from two MYieldCurve2 handles.
+  (referenceDate, leg1, leg2, leg1Inverted, leg2Inverted, bidSpot, askSpot, impliedSpot, calendar,
+   spotDate, scaleFactor=10000.0, digits=1.0, leg1Units=1.0, leg2Units=1.0): cross of two curves.
+Handles are confirmed in the type registry; calendar is an MCalendar handle."
+%feature("docstring") kez::MFXForwardPointsCurve2::FXForwardOutright "Outright forward (points / scale + spot) at a date for the side."
+%feature("docstring") kez::MFXForwardPointsCurve2::FXForwardPoints "Forward points (pips) at a date for the side."
+%feature("docstring") kez::MFXForwardPointsCurve2::FXSpotRate "Spot of \"BID\" or \"ASK\"; the mean of both otherwise."
+%feature("docstring") kez::MFXForwardPointsCurve2::ScaleFactor "Points scale factor of the side (10000 for 4-decimal pairs)."
+%feature("docstring") kez::MFXForwardPointsCurve2::GetReferenceDate "Reference date as text \"YYYY-MM-DD\"."
+%feature("docstring") kez::MFXForwardPointsCurve2::SpotDate "Spot date as text \"YYYY-MM-DD\"; '' when the curve has none."
+%feature("docstring") kez::MFXForwardPointsCurve2::GetCurve
+"Handle (recorded as FXForwardPointsCurve) of the side's one-sided curve, kept until the next GetCurve
+of that side or the wrapper's end."
+%feature("docstring") kez::MFXForwardPointsCurve2::TOForwardOutright
+"Outright of a time option over startDate to the day before endDate: lowest (useMax True: highest) for the side."
+%feature("docstring") kez::MFXForwardPointsCurve2::TOForwardPoint "Forward points of a time option, as TOForwardOutright."
+%feature("docstring") kez::MFXForwardPointsCurve2::TimeOptionDate "Date (\"YYYY-MM-DD\") of the time option's extreme; useMax is required."
+%feature("docstring") kez::MFXForwardPointsCurve2::getHandler "Handle of the curve, recorded as FXForwardPointsCurve2."
+
+%feature("docstring") kez::MFXVolSurface2
+"Bid/ask FX volatility surface: bid and ask smile surfaces, their mid, bid/ask forward points and two
+bid/ask yield curves. Sides \"BID\", \"ASK\", \"MID\" (default). Queries on an empty wrapper raise
+\"MFXVolSurface2: null instance\". Its handle is recorded as FXVolSurface2."
+%feature("docstring") kez::MFXVolSurface2::MFXVolSurface2
+"Builds a bid/ask FX volatility surface (market objects: MFXForwardPointsCurve2, two MYieldCurve2
+(foreign first), MCalendar, or their handles; matrices one row per tenor, one value per delta string):
+  MFXVolSurface2(): empty.
+  (referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+   foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes,
+   putWingRatios, callWingRatios, calendar, dateAdjusterRule, premiumAdjusted, spotDate, pair)
+  (... atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, putWingRatio, callWingRatio, pair)
+  (... atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, pair, reservedCode)
+  (referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+   foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, calendar,
+   dateAdjusterRule, deltaType, premiumAdjusted=True, isATMFwd=False, spotDate='1901-01-01',
+   pair='USD/CNY', engineOption=3): market quotes \"ATM\", \"25RR\", \"25BF\", ...
+calculatedTarget: 1 forward points from the curves, 2 foreign curve, 3 domestic curve from the points.
+deltaType(s): 0 spot, 1 forward. atmVolTypes: 1 delta-neutral, 2 ATM forward, 3 ATM spot.
+spotDate '1901-01-01' (or None in the wing-ratio forms) derives the spot date from the calendar.
+In the wing-ratio forms a None market handle stands for an empty object."
+%feature("docstring") kez::MFXVolSurface2::GetVolatility
+"Volatility (decimal) at a strike or of a quote label at an expiry for a side; forward 0 takes the
+surface's; bidParams/askParams JSON objects of quote overrides."
+%feature("docstring") kez::MFXVolSurface2::GetATMVol "ATM volatility (decimal) at an expiry for a side."
+%feature("docstring") kez::MFXVolSurface2::GetStrike "Strike of a delta label at a tenor text (mid surface)."
+%feature("docstring") kez::MFXVolSurface2::StrikeFromString
+"Strike of a quote text (\"ATM\", \"ATMF\", \"ATMS\", \"105%OTM\", deltas) for a side; optionType 0 call,
+other put; spot or forward not above 0 take the surface's."
+%feature("docstring") kez::MFXVolSurface2::GetDomesticRate "Domestic zero rate (decimal) at a date for a side; forceQuoted reads the curve as quoted."
+%feature("docstring") kez::MFXVolSurface2::GetForeignRate "Foreign zero rate (decimal) at a date for a side; forceQuoted reads the curve as quoted."
+%feature("docstring") kez::MFXVolSurface2::GetForward "Outright forward at a date for a side; asValueDate True uses the date unchanged."
+%feature("docstring") kez::MFXVolSurface2::GetForwardPoint "Forward points (pips) at a date for a side; asValueDate is required."
+%feature("docstring") kez::MFXVolSurface2::GetSpot "Spot of \"BID\" or \"ASK\"; the mean of both otherwise."
+%feature("docstring") kez::MFXVolSurface2::DeltaStringFromStrike
+"Moneyness text of a strike against level: forward-relative (ATMF/ITMF/OTMF) when isForward, else spot-relative."
+%feature("docstring") kez::MFXVolSurface2::GetDeltaStrings "The delta strings as a JSON array of texts."
+%feature("docstring") kez::MFXVolSurface2::GetTenors "The tenors as a JSON array of period texts."
+%feature("docstring") kez::MFXVolSurface2::GetParams "Smile parameters at an expiry (mid surface) as a JSON array of numbers."
+%feature("docstring") kez::MFXVolSurface2::GetVolatilities "The side's volatility matrix as a JSON array of rows (prints nothing)."
+%feature("docstring") kez::MFXVolSurface2::GetReferenceDate "Reference date as text \"YYYY-MM-DD\"."
+%feature("docstring") kez::MFXVolSurface2::GetSpotDate "Spot date as text \"YYYY-MM-DD\"."
+%feature("docstring") kez::MFXVolSurface2::GetDomesticRateCurve2 "Handle (recorded as YieldCurve2) of a copy of the domestic curve, kept until this method's next call."
+%feature("docstring") kez::MFXVolSurface2::GetAccRateCurve2 "Same as GetDomesticRateCurve2 (accounting currency)."
+%feature("docstring") kez::MFXVolSurface2::GetForeignRateCurve2 "Handle (recorded as YieldCurve2) of a copy of the foreign curve, kept until this method's next call."
+%feature("docstring") kez::MFXVolSurface2::GetUndCurve2 "Same as GetForeignRateCurve2 (underlying currency)."
+%feature("docstring") kez::MFXVolSurface2::GetFXForwardPointsCurve2 "Handle (recorded as FXForwardPointsCurve2) of a copy of the points, kept until this method's next call."
+%feature("docstring") kez::MFXVolSurface2::GetFXVolSurface "Handle (recorded as FXVolSurface) of a copy of the side's one-sided surface, kept until the next call for that side."
+%feature("docstring") kez::MFXVolSurface2::ForwardPointsCurve "Handle (recorded as FXForwardPointsCurve) of the side's one-sided points, kept until the next call for that side."
+%feature("docstring") kez::MFXVolSurface2::getHandler "Handle of the surface, recorded as FXVolSurface2; None when empty."
+%feature("docstring") kez::MFXVolSurface2::Dispose "Lets go of the surface and the copies handed out; a second call does nothing."
