@@ -1,6 +1,8 @@
 #include "MFXVolSurface.hpp"
 
+#include <charconv>
 #include <map>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -57,8 +59,50 @@ std::vector<Period> tenors(const char* text, const char* cls, const char* name) 
     return out;
 }
 
+namespace {
+
+// Plain decimal numbers separated by "," and rows by ";" are read here without streams; anything
+// else (and every malformed text) goes to the XMatrix reader, whose errors then name the piece.
+bool readPlainMatrix(const char* text, std::vector<std::vector<double>>& columns) {
+    std::vector<double> values;
+    std::size_t cols = 0, inRow = 0;
+    const char* p = text;
+    while (true) {
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* start = p;
+        while ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == 'e' || *p == 'E') ++p;
+        if (p == start) return false;
+        double value = 0.0;
+        const std::from_chars_result read = std::from_chars(start, p, value);
+        if (read.ec != std::errc() || read.ptr != p) return false;
+        while (*p == ' ' || *p == '\t') ++p;
+        values.push_back(value);
+        ++inRow;
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p != ';' && *p != '\0') return false;
+        if (cols == 0) cols = inRow;
+        else if (inRow != cols) return false;
+        inRow = 0;
+        if (*p == '\0' || p[1] == '\0') break;  // a ";" at the very end adds no row
+        ++p;
+    }
+    const std::size_t rows = values.size() / cols;
+    columns.assign(cols, std::vector<double>(rows));
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < cols; ++c) columns[c][r] = values[r * cols + c];
+    return true;
+}
+
+} // namespace
+
 XMatrix matrix(const char* text, const char* cls, const char* name) {
-    return XMatrix(std::string(need(text, cls, name)));
+    need(text, cls, name);
+    std::vector<std::vector<double>> columns;
+    if (readPlainMatrix(text, columns)) return XMatrix(columns);
+    return XMatrix(std::string(text));
 }
 
 const char* dashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("-")); }
