@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <system_error>
 #include <stdexcept>
 #include <string>
@@ -54,8 +56,22 @@ std::vector<std::int32_t> codes(const char* text, const char* cls, const char* n
 }
 
 std::vector<Period> tenors(const char* text, const char* cls, const char* name) {
+    // Surfaces are rebuilt from the same few tenor lists over and over, and reading a period text
+    // is the dearest part of reading the arguments: the lists read are kept, a bounded number.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::vector<Period>> read;
+    constexpr std::size_t kKept = 256;
+    const std::string key(need(text, cls, name));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = read.find(key);
+        if (it != read.end()) return it->second;
+    }
     std::vector<Period> out;
-    StaticParse::tryParseVecPeriod(out, need(text, cls, name));
+    StaticParse::tryParseVecPeriod(out, key.c_str());
+    std::lock_guard<std::mutex> lock(mutex);
+    if (read.size() >= kKept) read.clear();
+    read.emplace(key, out);
     return out;
 }
 
