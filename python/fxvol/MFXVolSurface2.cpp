@@ -433,4 +433,49 @@ void MFXVolSurface2::Dispose() {
     store(boost::shared_ptr<FXVolSurface2>());
 }
 
+// ---------------------------------------------------------------- MMktVolSurface2
+
+MMktVolSurface2::MMktVolSurface2() = default;
+
+MMktVolSurface2::MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                                 const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                                 void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget,
+                                 int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
+                                 const char* putWingRatios, const char* callWingRatios, void* calendar,
+                                 int dateAdjusterRule, bool premiumAdjusted, const char* spotDate)
+    : MFXVolSurface2(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+                     foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes,
+                     atmVolTypes, putWingRatios, callWingRatios, calendar, dateAdjusterRule, premiumAdjusted, spotDate,
+                     "USD/CNY") {}
+
+MMktVolSurface2::MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                                 const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                                 void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget,
+                                 int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
+                                 double putWingRatio, double callWingRatio, void* calendar, int dateAdjusterRule,
+                                 bool premiumAdjusted, const char* spotDate)
+    : MFXVolSurface2(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+                     foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes,
+                     atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, putWingRatio, callWingRatio,
+                     "USD/CNY") {}
+
+MMktVolSurface2::MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                                 const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                                 void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget,
+                                 int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
+                                 void* calendar, int dateAdjusterRule, bool premiumAdjusted, const char* spotDate,
+                                 int reservedCode)
+    : MFXVolSurface2(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+                     foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes,
+                     atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, "USD/CNY", reservedCode) {}
+
+MMktVolSurface2::MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                                 const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                                 void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget,
+                                 int smileInterpolation, void* calendar, int dateAdjusterRule, int deltaType,
+                                 bool premiumAdjusted, bool isATMFwd, const char* spotDate, int engineOption)
+    : MFXVolSurface2(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+                     foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, calendar,
+                     dateAdjusterRule, deltaType, premiumAdjusted, isATMFwd, spotDate, "USD/CNY", engineOption) {}
+
 } // namespace kez

@@ -128,4 +128,32 @@ private:
 #endif
 };
 
+// The same surface for USD/CNY, built from handles only (confirmed as for MFXVolSurface2); its
+// handle is recorded as FXVolSurface2 too, so that checked consumers take it.
+class MMktVolSurface2 : public MFXVolSurface2 {
+public:
+    MMktVolSurface2();
+    MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                    const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                    void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
+                    const char* deltaTypes, const char* atmVolTypes, const char* putWingRatios,
+                    const char* callWingRatios, void* calendar, int dateAdjusterRule, bool premiumAdjusted,
+                    const char* spotDate);
+    MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                    const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                    void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
+                    const char* deltaTypes, const char* atmVolTypes, double putWingRatio, double callWingRatio,
+                    void* calendar, int dateAdjusterRule, bool premiumAdjusted, const char* spotDate);
+    MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                    const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                    void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
+                    const char* deltaTypes, const char* atmVolTypes, void* calendar, int dateAdjusterRule,
+                    bool premiumAdjusted, const char* spotDate, int reservedCode);
+    MMktVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
+                    const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
+                    void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
+                    void* calendar, int dateAdjusterRule, int deltaType, bool premiumAdjusted = true,
+                    bool isATMFwd = false, const char* spotDate = "1901-01-01", int engineOption = 3);
+};
+
 } // namespace kez

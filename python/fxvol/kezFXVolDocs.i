@@ -252,3 +252,19 @@ other put; spot or forward not above 0 take the surface's."
 %feature("docstring") kez::MFXVolSurface2::ForwardPointsCurve "Handle (recorded as FXForwardPointsCurve) of the side's one-sided points, kept until the next call for that side."
 %feature("docstring") kez::MFXVolSurface2::getHandler "Handle of the surface, recorded as FXVolSurface2; None when empty."
 %feature("docstring") kez::MFXVolSurface2::Dispose "Lets go of the surface and the copies handed out; a second call does nothing."
+
+%feature("docstring") kez::MMktVolSurface2
+"The bid/ask FX volatility surface for USD/CNY, built from handles only; the queries of MFXVolSurface2.
+Its handle is recorded as FXVolSurface2."
+%feature("docstring") kez::MMktVolSurface2::MMktVolSurface2
+"Builds a USD/CNY bid/ask FX volatility surface from handles (pair fixed to USD/CNY):
+  MMktVolSurface2(): empty.
+  (referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
+   foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes,
+   putWingRatios, callWingRatios, calendar, dateAdjusterRule, premiumAdjusted, spotDate)
+  (... atmVolTypes, putWingRatio, callWingRatio, calendar, dateAdjusterRule, premiumAdjusted, spotDate)
+  (... atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, reservedCode)
+  (... smileInterpolation, calendar, dateAdjusterRule, deltaType, premiumAdjusted=True, isATMFwd=False,
+   spotDate='1901-01-01', engineOption=3): market quotes.
+Codes as MFXVolSurface2's; handles are confirmed in the type registry (None market handles in the
+wing-ratio forms stand for empty objects)."

@@ -224,3 +224,19 @@ def test_yield_curve2_forms_and_refusals():
         curve.getHandler()
     with pytest.raises(RuntimeError):
         kez.MYieldCurve(handed)
+
+
+def test_market_surface2_matches_and_hands_out_checked_handles(market, surface):
+    p, f, d = (o.getHandler() for o in market.objects())
+    mkt = kez.MMktVolSurface2(REF, TENORS, LABELS, BID_QUOTES, ASK_QUOTES, p, f, d, 2, 0,
+                              market.calendar.getHandler(), 0, 0, False, False)
+    for side in ("BID", "MID", "ASK"):
+        assert mkt.GetVolatility(7.0, ONE_YEAR, side) == surface.GetVolatility(7.0, ONE_YEAR, side)
+    # Its handle is recorded, so a checked consumer takes it.
+    h = mkt.getHandler()
+    assert h is not None
+    with pytest.raises(RuntimeError, match=r"calendar type error! Expected Calendar\*"):
+        kez.MMktVolSurface2(REF, TENORS, LABELS, BID_QUOTES, ASK_QUOTES, p, f, d, 2, 0, "[0,0]", "[1,1]", f, 0, False,
+                            "1901-01-01", 0)
+    mkt.Dispose()
+    mkt.Dispose()
