@@ -121,6 +121,26 @@ std::map<std::string, double> parameterMap(const char* params) {
 
 MFXVolSurface2::MFXVolSurface2() = default;
 
+namespace {
+boost::shared_ptr<FXVolSurface2> surfaceOrEmpty(const FXVolSurface2SharedPtr& surface) {
+    return surface.empty() ? keepFXVolSurface2(new FXVolSurface2()) : surface.get();
+}
+} // namespace
+
+MFXVolSurface2::MFXVolSurface2(const FXVolSurface2SharedPtr& surface) { store(surfaceOrEmpty(surface)); }
+
+void MFXVolSurface2::assignFromSharedPtr(const FXVolSurface2SharedPtr& surface) {
+    if (!surface.empty() && surface.get() == boost::atomic_load(&m_shared)) return;
+    store(surfaceOrEmpty(surface));
+}
+
+boost::shared_ptr<FXVolSurface2> MFXVolSurface2::shared() const { return boost::atomic_load(&m_shared); }
+
+FXVolSurface2SharedPtr CreateFXVolSurface2SharedPtr(MFXVolSurface2* surface) {
+    if (surface == nullptr) return FXVolSurface2SharedPtr();
+    return FXVolSurface2SharedPtr(surface->shared());
+}
+
 MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
                                const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
                                void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget,

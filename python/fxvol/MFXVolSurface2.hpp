@@ -22,9 +22,28 @@ class MCalendar;
 class MFXForwardPointsCurve2;
 class MYieldCurve2;
 
+// The shared-pointer object of a bid/ask FX surface (CreateFXVolSurface2SharedPtr); it may be empty.
+class FXVolSurface2SharedPtr {
+public:
+    FXVolSurface2SharedPtr() = default;
+#ifndef SWIG
+    explicit FXVolSurface2SharedPtr(const boost::shared_ptr<FXVolSurface2>& surface) : m_surface(surface) {}
+    const boost::shared_ptr<FXVolSurface2>& get() const { return m_surface; }
+#endif
+    // True when the pointer holds no surface.
+    bool empty() const { return !m_surface; }
+    // The number of holders of the surface (0 when empty).
+    long use_count() const { return m_surface.use_count(); }
+
+private:
+    boost::shared_ptr<FXVolSurface2> m_surface;
+};
+
 class MFXVolSurface2 {
 public:
     MFXVolSurface2();
+    // Shares the surface of the pointer; an empty pointer gives a new empty surface.
+    explicit MFXVolSurface2(const FXVolSurface2SharedPtr& surface);
     // Per-tenor conventions and wing-ratio lists; None market handles are empty objects.
     MFXVolSurface2(const char* referenceDate, const char* tenors, const char* deltaStrings,
                    const char* bidVolatilities, const char* askVolatilities, void* fxForwardPointCurve2,
@@ -112,10 +131,15 @@ public:
     void* ForwardPointsCurve(const char* side);
 
     void* getHandler();
+    // Rebinds the wrapper to the pointer's surface (an empty pointer: a new empty surface); queries
+    // running meanwhile answer from the surface they started on.
+    void assignFromSharedPtr(const FXVolSurface2SharedPtr& surface);
     // Lets go of the surface; a second call does nothing.
     void Dispose();
 
 #ifndef SWIG
+    boost::shared_ptr<FXVolSurface2> shared() const;
+
 private:
     boost::shared_ptr<FXVolSurface2> load() const;
     void store(boost::shared_ptr<FXVolSurface2> surface);
@@ -127,6 +151,9 @@ private:
     std::map<std::string, boost::shared_ptr<void>> m_out;
 #endif
 };
+
+// The wrapper's surface, shared (empty pointer for a null or empty wrapper).
+FXVolSurface2SharedPtr CreateFXVolSurface2SharedPtr(MFXVolSurface2* surface);
 
 // The same surface for USD/CNY, built from handles only (confirmed as for MFXVolSurface2); its
 // handle is recorded as FXVolSurface2 too, so that checked consumers take it.

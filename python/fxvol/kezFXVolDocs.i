@@ -209,6 +209,7 @@ bid/ask yield curves. Sides \"BID\", \"ASK\", \"MID\" (default). Queries on an e
 "Builds a bid/ask FX volatility surface (market objects: MFXForwardPointsCurve2, two MYieldCurve2
 (foreign first), MCalendar, or their handles; matrices one row per tenor, one value per delta string):
   MFXVolSurface2(): empty.
+  MFXVolSurface2(FXVolSurface2SharedPtr): shares that surface (empty pointer: a new empty surface).
   (referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
    foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes,
    putWingRatios, callWingRatios, calendar, dateAdjusterRule, premiumAdjusted, spotDate, pair)
@@ -268,3 +269,13 @@ Its handle is recorded as FXVolSurface2."
    spotDate='1901-01-01', engineOption=3): market quotes.
 Codes as MFXVolSurface2's; handles are confirmed in the type registry (None market handles in the
 wing-ratio forms stand for empty objects)."
+
+%feature("docstring") kez::FXVolSurface2SharedPtr
+"A shared pointer to a bid/ask FX surface (CreateFXVolSurface2SharedPtr); it may be empty."
+%feature("docstring") kez::FXVolSurface2SharedPtr::empty "True when the pointer holds no surface."
+%feature("docstring") kez::FXVolSurface2SharedPtr::use_count "The number of holders of the surface (0 when empty)."
+%feature("docstring") kez::CreateFXVolSurface2SharedPtr
+"A shared pointer to the surface of an MFXVolSurface2 (empty for None or an empty wrapper)."
+%feature("docstring") kez::MFXVolSurface2::assignFromSharedPtr
+"Rebinds the wrapper to the pointer's surface (an empty pointer: a new empty surface); queries running
+meanwhile answer from the surface they started on."

@@ -240,3 +240,35 @@ def test_market_surface2_matches_and_hands_out_checked_handles(market, surface):
                             "1901-01-01", 0)
     mkt.Dispose()
     mkt.Dispose()
+
+
+def test_rebinding_under_querying_threads_gives_old_or_new_answers(market):
+    first, second = market.surface(), market.surface(target=3)
+    answers = {first.GetVolatility(6.8, ONE_YEAR, "ASK"), second.GetVolatility(6.8, ONE_YEAR, "ASK")}
+    shared = [kez.CreateFXVolSurface2SharedPtr(first), kez.CreateFXVolSurface2SharedPtr(second)]
+    assert shared[0].use_count() >= 2 and not shared[0].empty()
+    wrapper = kez.MFXVolSurface2(shared[0])
+    bad = []
+
+    def query():
+        for _ in range(300):
+            try:
+                if wrapper.GetVolatility(6.8, ONE_YEAR, "ASK") not in answers:
+                    bad.append("neither")
+            except Exception as error:  # noqa: BLE001 - reported below
+                bad.append(repr(error))
+
+    threads = [threading.Thread(target=query) for _ in range(3)]
+    for t in threads:
+        t.start()
+    for k in range(200):
+        wrapper.assignFromSharedPtr(shared[k % 2])
+    for t in threads:
+        t.join()
+    assert bad == []
+    # An empty pointer binds a fresh empty surface; the one it let go of lives on in its other holders.
+    wrapper.assignFromSharedPtr(kez.FXVolSurface2SharedPtr())
+    assert first.GetSpot() == pytest.approx(7.10)
+    with pytest.raises((TypeError, ValueError)):
+        wrapper.assignFromSharedPtr(None)
+    assert kez.CreateFXVolSurface2SharedPtr(None).empty()
