@@ -319,6 +319,24 @@ def main():
           f"value {bond_trs.Price(trs_curve):,.2f}, par funding rate {bond_trs.MarketParRate(trs_curve):.4%}, "
           f"coupons {bond_trs.getCouponCashflowsJson()}")
 
+    # FX volatility: a USD/CNY surface from quote texts, its 25-delta strikes and a few volatilities.
+    section("FX volatility surface")
+    fx_calendar = kez.MCalendar()
+    pillars = json.dumps([f"{2025 + k}-01-15" for k in (1, 2, 5, 10)])
+    usd = kez.MYieldCurve("2025-01-15", pillars, json.dumps([0.045] * 4), 366, 1, 2)
+    cny = kez.MYieldCurve("2025-01-15", pillars, json.dumps([0.02] * 4), 366, 1, 2)
+    points = kez.MFXForwardPointsCurve("2025-01-15", '["1M","3M","6M","1Y","2Y"]', json.dumps([-1800.0] * 5), 7.10,
+                                       2, fx_calendar.getHandler(), "USD/CNY", 10000.0)
+    surface = kez.MFXVolSurface("2025-01-15", 7.10, '["3M","1Y"]', '["ATM","25RR","25BF","10RR","10BF"]',
+                                "0.095,0.015,0.004,0.028,0.014;0.10,0.02,0.005,0.035,0.018", usd, cny, fx_calendar,
+                                0, 0, 0, points, False, False, "", 1, "USD/CNY", 2)
+    for tenor, expiry in (("3M", "2025-04-15"), ("1Y", "2026-01-15")):
+        put, call = surface.GetStrike("25P", tenor), surface.GetStrike("25C", tenor)
+        print(f"{tenor}: 25-delta put strike {put:.4f} at {surface.GetVolatility(put, expiry):.4%}, "
+              f"25-delta call strike {call:.4f} at {surface.GetVolatility(call, expiry):.4%}")
+    print(f"1Y forward {surface.GetForward('2026-01-15'):.6f}, ATM strike {surface.GetStrike('ATM', '2026-01-15'):.4f}, "
+          f"volatility at 7.00 {surface.GetVolatility(7.0, '2026-01-15'):.4%}")
+
 
 if __name__ == "__main__":
     main()

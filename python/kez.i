@@ -12,6 +12,8 @@ Where to start:
                MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
                MCreditDefaultSwap, MTotalReturnSwap,
                MBondCurve, MBondSpreadCurve, MCreditCurve
+  FX vol       MFXVolSurface (delta quotes, strikes, forwards), MMktVolSurface, MVolatilitySurface (smile
+               engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
@@ -45,6 +47,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "curves/kezCurves.i"
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
+%include "fxvol/kezFXVol.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{

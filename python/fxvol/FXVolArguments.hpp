@@ -1,0 +1,28 @@
+#pragma once
+
+// Argument readers of the Python-facing FX volatility classes. A None text raises
+// std::invalid_argument "<Class>: <argument> is None".
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kez/math/XMatrix.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
+
+namespace kez {
+namespace fxvolargs {
+
+const char* need(const char* text, const char* cls, const char* name);
+// The empty text is the null date.
+Date dateOf(const char* text, const char* cls, const char* name);
+std::vector<std::string> texts(const char* text, const char* cls, const char* name);
+std::vector<double> numbers(const char* text, const char* cls, const char* name);
+std::vector<std::int32_t> codes(const char* text, const char* cls, const char* name);
+std::vector<Period> tenors(const char* text, const char* cls, const char* name);
+XMatrix matrix(const char* text, const char* cls, const char* name);
+const char* dashed(const Date& date);
+
+} // namespace fxvolargs
+} // namespace kez

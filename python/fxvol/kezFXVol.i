@@ -1,0 +1,34 @@
+// One-sided FX volatility surfaces and the quoted smile engine.
+
+%{
+#include "MFXVolSurface.hpp"
+#include "MVolatilitySurface.hpp"
+#include "MFXCurves2.hpp"
+#include "MFXVolSurface2.hpp"
+%}
+
+%include "kezFXVolDocs.i"
+
+%ignore kez::keepFXVolSurface;
+%ignore kez::handOutFXVolSurface;
+%ignore kez::fxVolSurfaceFromHandle;
+%ignore kez::keepFXVolSurface2;
+%ignore kez::handOutFXVolSurface2;
+%ignore kez::fxVolSurface2FromHandle;
+%ignore kez::keepYieldCurve2;
+%ignore kez::handOutYieldCurve2;
+%ignore kez::yieldCurve2FromHandle;
+%ignore kez::keepPoints2;
+%ignore kez::handOutPoints2;
+%ignore kez::points2FromHandle;
+
+%feature("shadow") kez::MFXVolSurface::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+%include "FXVolHandles.hpp"
+%include "MFXVolSurface.hpp"
+%include "MVolatilitySurface.hpp"
+%include "MFXCurves2.hpp"
+%include "MFXVolSurface2.hpp"
