@@ -3,6 +3,9 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FXVolSurface2.hpp"
+#include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/math/BSVanilla.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -11,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 
@@ -19,6 +23,7 @@ namespace {
 const char* const kSizeMismatch = "Input calibration data size not equal!";
 const char* const kFxLabel = "Volatility: MarkData calibration(FX)";
 const char* const kEquityLabel = "Volatility: MarkData calibration(Equity)";
+const char* const kSurfaceLabel = "Volatility: FXVolSurface2(FX)";
 
 // Most prices a simulation may hold per set of paths: beyond it the call would take gigabytes.
 constexpr double kMaxSimulatedPrices = 5e7;
@@ -167,6 +172,84 @@ HestonModel::HestonModel(double spot, const Date& referenceDate, const YieldCurv
     OpenTrace(traceSwitch, reportName, reportFolder, kEquityLabel);
     buildFromQuotes(spot, referenceDate, expiries, strikes, optionTypes, midPremiums, bidPremiums, askPremiums,
                     domestic, std::vector<double>(n, dividendYield));
+}
+
+HestonModel::HestonModel(double spot, const Date& referenceDate, const YieldCurve2& domesticCurve,
+                         const YieldCurve2& foreignCurve, const std::vector<Date>& expiries,
+                         const std::vector<double>& strikes, const std::vector<std::int32_t>& optionTypes,
+                         const std::vector<double>& midPremiums, const std::vector<double>& bidPremiums,
+                         const std::vector<double>& askPremiums, std::int32_t traceSwitch,
+                         const std::string& reportName, const std::string& reportFolder)
+    : HestonModel(spot, referenceDate, domesticCurve.GetCurve("MID"), foreignCurve.GetCurve("MID"), expiries,
+                  strikes, optionTypes, midPremiums, bidPremiums, askPremiums, traceSwitch, reportName,
+                  reportFolder) {}
+
+HestonModel::HestonModel(double spot, const Date& referenceDate, const YieldCurve2& riskFreeCurve,
+                         double dividendYield, const std::vector<Date>& expiries, const std::vector<double>& strikes,
+                         const std::vector<std::int32_t>& optionTypes, const std::vector<double>& midPremiums,
+                         const std::vector<double>& bidPremiums, const std::vector<double>& askPremiums,
+                         std::int32_t traceSwitch, const std::string& reportName, const std::string& reportFolder)
+    : HestonModel(spot, referenceDate, riskFreeCurve.GetCurve("MID"), dividendYield, expiries, strikes, optionTypes,
+                  midPremiums, bidPremiums, askPremiums, traceSwitch, reportName, reportFolder) {}
+
+HestonModel::HestonModel(const FXVolSurface2& surface, std::int32_t traceSwitch, const std::string& reportName,
+                         const std::string& reportFolder) {
+    const double spot = surface.GetSpot("MID");
+    const std::vector<double> domestic = surface.GetDomesticRates("MID");
+    const std::vector<double> foreign = surface.GetForeignRates("MID");
+    // Volatilities per delta pillar (outer), then expiry; strikes per expiry (outer), then delta pillar.
+    const std::vector<std::vector<double>> bidVols = surface.GetVolatilities("BID");
+    const std::vector<std::vector<double>> askVols = surface.GetVolatilities("ASK");
+    const std::vector<std::vector<double>> midVols = surface.GetVolatilities("MID");
+    const std::vector<std::vector<double>> strikes = surface.GetStrikes();
+    const std::vector<std::string>& deltas = surface.GetDeltaStrings();
+    const std::pair<std::vector<double>, std::vector<double>> times = surface.GetTimes();
+    const std::vector<double>& expiryTimes = times.first;
+    const std::vector<double>& deliveryTimes = times.second;
+
+    const std::size_t nExpiries = expiryTimes.size();
+    const std::size_t nDeltas = deltas.size();
+    // A surface whose tables disagree in shape would be read out of bounds.
+    bool shapeOk = deliveryTimes.size() == nExpiries && domestic.size() == nExpiries &&
+                   foreign.size() == nExpiries && strikes.size() == nExpiries && bidVols.size() == nDeltas &&
+                   askVols.size() == nDeltas && midVols.size() == nDeltas;
+    for (std::size_t j = 0; shapeOk && j < nExpiries; ++j) shapeOk = strikes[j].size() == nDeltas;
+    for (std::size_t k = 0; shapeOk && k < nDeltas; ++k)
+        shapeOk = bidVols[k].size() == nExpiries && askVols[k].size() == nExpiries && midVols[k].size() == nExpiries;
+    if (!shapeOk) KEZ_FAIL_IN("kez::HestonModel::HestonModel", kSizeMismatch);
+
+    HestonInput input;
+    const std::size_t n = nExpiries * nDeltas;
+    input.maturities.reserve(n);
+    input.strikes.reserve(n);
+    input.optionTypes.reserve(n);
+    input.bidPrices.reserve(n);
+    input.askPrices.reserve(n);
+    input.midPrices.reserve(n);
+    input.domesticRates.reserve(n);
+    input.foreignRates.reserve(n);
+    for (std::size_t j = 0; j < nExpiries; ++j) {
+        const double T = expiryTimes[j], Td = deliveryTimes[j], rd = domestic[j], rf = foreign[j];
+        for (std::size_t k = 0; k < nDeltas; ++k) {
+            const std::int32_t type = deltas[k].find('C') != std::string::npos ? 0 : 1;
+            const double K = strikes[j][k];
+            input.maturities.push_back(T);
+            input.strikes.push_back(K);
+            input.optionTypes.push_back(type);
+            input.bidPrices.push_back(BSVanilla(type, K, bidVols[k][j], T, Td, rd, rf, spot).Price());
+            input.askPrices.push_back(BSVanilla(type, K, askVols[k][j], T, Td, rd, rf, spot).Price());
+            input.midPrices.push_back(BSVanilla(type, K, midVols[k][j], T, Td, rd, rf, spot).Price());
+            input.domesticRates.push_back(rd);
+            input.foreignRates.push_back(rf);
+        }
+    }
+    input.spot = spot;
+    input.underlyings.assign(n, spot);
+    input.assetClass = 2;
+    // The trace opens once the quotes are read, so that a surface that cannot be read leaves no trace file.
+    OpenTrace(traceSwitch, reportName, reportFolder, kSurfaceLabel);
+    m_input = std::move(input);
+    m_assetClass = 2;
 }
 
 HestonModel::HestonModel(const HestonInput& input, std::int32_t traceSwitch, const std::string& reportName,

@@ -11,7 +11,9 @@
 namespace kez {
 
 class Date;
+class FXVolSurface2;
 class YieldCurve;
+class YieldCurve2;
 
 // The Fourier grid of the Carr-Madan pricer, built once and then only read. A record whose
 // shiftedFrequencies is empty counts as not built.
@@ -124,8 +126,25 @@ public:
                 const std::vector<std::int32_t>& optionTypes, const std::vector<double>& midPremiums,
                 const std::vector<double>& bidPremiums, const std::vector<double>& askPremiums,
                 std::int32_t traceSwitch, const std::string& reportName, const std::string& reportFolder);
+    // Quotes with a domestic and a foreign bid/ask curve pair (FX): the mid curves, as with two curves.
+    HestonModel(double spot, const Date& referenceDate, const YieldCurve2& domesticCurve,
+                const YieldCurve2& foreignCurve, const std::vector<Date>& expiries,
+                const std::vector<double>& strikes, const std::vector<std::int32_t>& optionTypes,
+                const std::vector<double>& midPremiums, const std::vector<double>& bidPremiums,
+                const std::vector<double>& askPremiums, std::int32_t traceSwitch, const std::string& reportName,
+                const std::string& reportFolder);
+    // Quotes with a risk-free bid/ask curve pair and a flat dividend yield (equity): the mid curve.
+    HestonModel(double spot, const Date& referenceDate, const YieldCurve2& riskFreeCurve, double dividendYield,
+                const std::vector<Date>& expiries, const std::vector<double>& strikes,
+                const std::vector<std::int32_t>& optionTypes, const std::vector<double>& midPremiums,
+                const std::vector<double>& bidPremiums, const std::vector<double>& askPremiums,
+                std::int32_t traceSwitch, const std::string& reportName, const std::string& reportFolder);
     // A ready input record.
     HestonModel(const HestonInput& input, std::int32_t traceSwitch, const std::string& reportName,
+                const std::string& reportFolder);
+    // The pillars of a bid/ask FX volatility surface, expiry by expiry, priced by Black-Scholes at the
+    // bid, ask and mid volatilities; a delta text with "C" is a call, any other a put.
+    HestonModel(const FXVolSurface2& surface, std::int32_t traceSwitch, const std::string& reportName,
                 const std::string& reportFolder);
     ~HestonModel();
     HestonModel(const HestonModel&) = delete;
