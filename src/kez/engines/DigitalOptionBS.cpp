@@ -181,10 +181,11 @@ double DigitalOptionBS::calculateBSVanna(bool raw) {
         DIGITAL_D12;
         return sign * DF * pdf(d2) * (d1 * d2 - 1.0) / (m_sigma * m_sigma * std::sqrt(m_T)) / 100.0 * w;
     }
-    // Mixed difference of the spread delta over sigma +- 1e-4.
+    // Mixed difference of the spread delta over sigma +- 1e-4, times S like the closed form's
+    // scaling so that both methods answer in the same units.
     const double h = 1e-4;
     const double up = spread(Form::Delta, m_sigma + h), down = spread(Form::Delta, m_sigma - h);
-    return (up - down) / (2.0 * h) * w / 100.0;
+    return (up - down) / (2.0 * h) * m_spot * w / 100.0;
 }
 
 double DigitalOptionBS::calculateBSVolga(bool raw) {

@@ -45,6 +45,9 @@ double DigitalOptionVV::BoundPrice(double, double adjusted) const {
 }
 
 double DigitalOptionVV::Price() {
+    // The weight's inputs are checked before the pivots are built, so a bad input names itself.
+    if (!(m_spot > 0.0) || !(m_T > 0.0) || !(m_sigma > 0.0))
+        throw std::invalid_argument("Invalid spot price, time or volatility");
     refreshFigures();
     const double S = m_spot;
     return VannaVolgaPrice(m_bsPrice, m_bsVega * 100.0 / S, m_bsVanna * 100.0 / S, m_bsVolga * 100.0 / S, -1.0);

@@ -99,8 +99,9 @@ double EuropeanBarrierVV_Fisher::SurvivalProbability() const {
     if (m_barrier == 0.0) {
         const double L = m_lower, U = m_upper;
         if (!(L > 0.0 && U > 0.0 && L < S && S < U)) return 1.0;
-        // The undiscounted no-touch value of one unit is the survival probability.
-        const double p = DoubleNoTouch(S, L, U, 1.0, 0.0, m_rd - m_rf, sigma, T, 0.0);
+        // The undiscounted no-touch value of one unit is the survival probability; the carry runs
+        // over the expiry time (a zero second time would drop the drift).
+        const double p = DoubleNoTouch(S, L, U, 1.0, 0.0, m_rd - m_rf, sigma, T, T);
         return std::min(std::max(p, 0.0), 1.0);
     }
     if (!(m_barrier > 0.0 && sigma > 0.0 && T > 0.0)) return 1.0;
