@@ -18,6 +18,7 @@
 #include "FXBidAskCrossCheckHooks.hpp"
 #include "VolCrossCheckHooks.hpp"
 #include "LocalVolObjectCrossCheckHooks.hpp"
+#include "BarrierCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -44,3 +45,4 @@
 %include "FXBidAskCrossCheckHooks.hpp"
 %include "VolCrossCheckHooks.hpp"
 %include "LocalVolObjectCrossCheckHooks.hpp"
+%include "BarrierCrossCheckHooks.hpp"
