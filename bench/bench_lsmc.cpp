@@ -57,3 +57,16 @@ void BM_LeastSquaresTwoFactors(benchmark::State& state) {
 BENCHMARK(BM_LeastSquaresTwoFactors)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+// The library's own MRG32k3a normals, which builds without the device library use.
+void BM_OwnMrg32k3aNormals(benchmark::State& state) {
+    std::vector<double> normals(365 * 10240);
+    for (auto _ : state) {
+        kez::Mrg32k3a generator(12354);
+        for (double& z : normals) z = generator.NextNormal();
+        benchmark::DoNotOptimize(normals.data());
+    }
+}
+BENCHMARK(BM_OwnMrg32k3aNormals)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -19,27 +19,30 @@ std::vector<double> LeastSquaresTwoFactors(std::vector<double> y, std::vector<do
                  ")");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (y.empty()) return {nan, nan, nan};
+    // One pass over values shifted by the first point (centred sums without a second pass over the
+    // data): S_ab = sum a b - sum a sum b / n, the shift keeping the cancellation small.
     const double n = static_cast<double>(y.size());
-    double my = 0.0, m1 = 0.0, m2 = 0.0;
+    const double cy = y[0], c1 = x1[0], c2 = x2[0];
+    double sy = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0, say = 0.0, sby = 0.0;
     for (std::size_t i = 0; i < y.size(); ++i) {
-        my += y[i];
-        m1 += x1[i];
-        m2 += x2[i];
+        const double a = x1[i] - c1;
+        const double b = x2[i] - c2;
+        const double c = y[i] - cy;
+        sy += c;
+        sa += a;
+        sb += b;
+        saa += a * a;
+        sbb += b * b;
+        sab += a * b;
+        say += a * c;
+        sby += b * c;
     }
-    my /= n;
-    m1 /= n;
-    m2 /= n;
-    double s11 = 0.0, s22 = 0.0, s12 = 0.0, s1y = 0.0, s2y = 0.0;
-    for (std::size_t i = 0; i < y.size(); ++i) {
-        const double a = x1[i] - m1;
-        const double b = x2[i] - m2;
-        const double c = y[i] - my;
-        s11 += a * a;
-        s22 += b * b;
-        s12 += a * b;
-        s1y += a * c;
-        s2y += b * c;
-    }
+    const double my = cy + sy / n, m1 = c1 + sa / n, m2 = c2 + sb / n;
+    const double s11 = saa - sa * sa / n;
+    const double s22 = sbb - sb * sb / n;
+    const double s12 = sab - sa * sb / n;
+    const double s1y = say - sa * sy / n;
+    const double s2y = sby - sb * sy / n;
     const double det = s11 * s22 - s12 * s12;
     const double b1 = (s22 * s1y - s12 * s2y) / det;
     const double b2 = (s11 * s2y - s12 * s1y) / det;

@@ -168,9 +168,13 @@ void requireInputs(int N, double T, double vol, double spot, double strike) {
 
 Mrg32k3a::Mrg32k3a(std::uint64_t seed) {
     // The device library's seeding of MRG32k3a is its own; here every component starts at the
-    // seed reduced into the component's range (never all zero).
-    const double v1 = static_cast<double>(seed % static_cast<std::uint64_t>(kM1 - 1) + 1);
-    const double v2 = static_cast<double>(seed % static_cast<std::uint64_t>(kM2 - 1) + 1);
+    // seed reduced into the component's range, as L'Ecuyer's streams take a seed (never all zero).
+    std::uint64_t r1 = seed % static_cast<std::uint64_t>(kM1);
+    std::uint64_t r2 = seed % static_cast<std::uint64_t>(kM2);
+    if (r1 == 0) r1 = 1;
+    if (r2 == 0) r2 = 1;
+    const double v1 = static_cast<double>(r1);
+    const double v2 = static_cast<double>(r2);
     for (int i = 0; i < 3; ++i) {
         m_s1[i] = v1;
         m_s2[i] = v2;

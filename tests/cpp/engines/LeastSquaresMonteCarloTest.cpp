@@ -151,6 +151,23 @@ TEST(LsmcUpdateCashflow, ExercisesOnlyAboveTheThresholdAndTheContinuation) {
 
 // --- Longstaff-Schwartz host and emulated device paths ---------------------------------------
 
+TEST(Mrg32k3a, FirstDrawsOfTheRecursionFromSeed12345) {
+    // By hand: p1 = (1403580 - 810728) * 12345 mod 4294967087 = 3023790853,
+    // p2 = (527612 - 1370589) * 12345 mod 4294944443 = 2478282264, u = (p1 - p2) / (m1 + 1).
+    Mrg32k3a generator(12345);
+    EXPECT_DOUBLE_EQ(generator.NextUniform(), 545508589.0 / 4294967088.0);
+    Mrg32k3a a(12354), b(12354);
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < 200000; ++i) {
+        const double z = a.NextNormal();
+        EXPECT_EQ(z, b.NextNormal());
+        sum += z;
+        squares += z * z;
+    }
+    EXPECT_NEAR(sum / 200000, 0.0, 0.01);
+    EXPECT_NEAR(squares / 200000, 1.0, 0.01);
+}
+
 TEST(LongstaffSchwartz, HostPathPricesTheAtTheMoneyPut) {
     const double price = PriceAmericanLSMC(0, 10000, true, 100.0, 1.0, 100.0, 0.05, 0.05, 0.2);
     // True American value (fine binomial lattice): 6.0900736382.
