@@ -270,15 +270,19 @@ double PriceAmericanLSMC(int mode, int N, bool isPut, double strike, double T, d
         const long long paths = static_cast<long long>(std::max(N, 10000) / 1000) * 1024;
         if (steps >= 2 && paths <= kDeviceMaxPaths) {
             checkArrays(steps, paths);
-            const std::vector<double> normals = LsmcNormals(steps, static_cast<int>(paths));
-            return RunLongstaffSchwartzEmulated(steps, static_cast<int>(paths), isPut, strike, dt, spot, rate, carry,
-                                                vol, normals);
+            return RunLongstaffSchwartzGpu(steps, static_cast<int>(paths), isPut, strike, T, spot, rate, carry, vol);
         }
     }
     const long long paths = static_cast<long long>(std::max(N, 5000) / 1000) * 1024;
     checkArrays(steps, paths);
     return RunLongstaffSchwartzCpu(steps, static_cast<int>(paths), isPut, strike, dt, spot, rate, carry, vol, debug);
 }
+
+#if !defined(KEZ_HAVE_CUDA)
+double RunLongstaffSchwartzGpu(int, int, bool, double, double, double, double, double, double) {
+    KEZ_FAIL_IN("kez::RunLongstaffSchwartzGpu", "No GPU Installed!");
+}
+#endif
 
 void ComputeSvd(const char* jobu, const char* jobvt, const int* m, const int* n, double* A, const int* lda, double* s,
                 double* U, const int* ldu, double* VT, const int* ldvt, double* /*work*/, const int* /*lwork*/,

@@ -20,8 +20,14 @@ double PriceAmericanLSMC(int mode, int N, bool isPut, double strike, double T, d
 double RunLongstaffSchwartzCpu(int steps, int paths, bool isPut, double strike, double dt, double spot, double rate,
                                double carry, double vol, bool debug = false);
 
+// The device path: every resource of one pricing created and released within the call; normals
+// from the device library's MRG32k3a seeded 12354. Needs 2 or more steps and at most 1,048,576
+// paths; CUDA and generator failures raise Error. Builds without CUDA raise "No GPU Installed!".
+double RunLongstaffSchwartzGpu(int steps, int paths, bool isPut, double strike, double T, double spot, double rate,
+                               double carry, double vol);
+
 // The device algorithm (moment-based regression records, projected betas, the cash-flow rule) run
-// on the CPU, on given time-major normals (steps * paths). The device path runs this algorithm.
+// on the CPU, on given time-major normals (steps * paths).
 double RunLongstaffSchwartzEmulated(int steps, int paths, bool isPut, double strike, double dt, double spot,
                                     double rate, double carry, double vol, const std::vector<double>& normals);
 

@@ -230,6 +230,23 @@ TEST(LongstaffSchwartz, StepWithThreeInTheMoneyPathsIsOnlyDiscounted) {
     EXPECT_NEAR(RunLongstaffSchwartzEmulated(steps, paths, true, 100.0, dt, 100.0, r, 0.0, vol, z), european, 1e-12);
 }
 
+TEST(LongstaffSchwartz, DeviceFailuresRaiseRatherThanEndTheProcess) {
+    EXPECT_NE(errorMessage([] { RunLongstaffSchwartzGpu(1, 1024, true, 100, 1.0 / 365, 100, 0.05, 0.05, 0.2); })
+                  .find("at least 2 steps"),
+              std::string::npos);
+    EXPECT_NE(errorMessage([] { RunLongstaffSchwartzGpu(10, 2000000, true, 100, 0.1, 100, 0.05, 0.05, 0.2); })
+                  .find("1048576"),
+              std::string::npos);
+    if (HasCudaDevice()) return;
+    const std::string text =
+        errorMessage([] { RunLongstaffSchwartzGpu(10, 1024, true, 100, 10.0 / 365, 100, 0.05, 0.05, 0.2); });
+#if defined(KEZ_HAVE_CUDA)
+    EXPECT_EQ(text.rfind("CUDA Error at line ", 0), 0U) << text;
+#else
+    EXPECT_EQ(text, "No GPU Installed!");
+#endif
+}
+
 TEST(LongstaffSchwartz, BadInputIsRefusedByName) {
     if (!HasCudaDevice())
         EXPECT_EQ(errorMessage([] { PriceAmericanLSMC(2, 10000, true, 100, 1, 100, 0.05, 0.05, 0.2); }),
