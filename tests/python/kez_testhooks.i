@@ -19,6 +19,7 @@
 #include "VolCrossCheckHooks.hpp"
 #include "LocalVolObjectCrossCheckHooks.hpp"
 #include "BarrierCrossCheckHooks.hpp"
+#include "LeastSquaresCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -46,3 +47,4 @@
 %include "VolCrossCheckHooks.hpp"
 %include "LocalVolObjectCrossCheckHooks.hpp"
 %include "BarrierCrossCheckHooks.hpp"
+%include "LeastSquaresCrossCheckHooks.hpp"

@@ -21,6 +21,11 @@ public:
     virtual bool IsInTheMoney(double x) const = 0;
     // Not floored at 0.
     virtual double ExerciseValue(double x) const = 0;
+    // Least-squares Monte Carlo on the basis 1, x, x^2 over `paths` paths of m = trunc(365 T) steps
+    // of T / m, levels at k T / m (k = 0 .. m): exercise at in-the-money levels k = 1 .. m - 1,
+    // cash flows discounted from their own level. Normals from the polar method, seeded 1835156588.
+    // Error when paths < 1 or T is shorter than one day; NaN inputs give NaN.
+    virtual double PriceAmericanOptionWithLeastSquaresMonteCarlo(int paths) const;
 
     const Option& Data() const { return m_option; }
     const BinomialLattice& Lattice() const { return m_lattice; }
@@ -31,6 +36,10 @@ protected:
     Option m_option;
     BinomialLattice m_lattice;
 };
+
+// Least squares y = b0 + b1 x1 + b2 x2 on centred sums; returns (b0, b1, b2). Vectors of unequal
+// length raise Error; a singular system (fewer than three distinct points) gives non-finite values.
+std::vector<double> LeastSquaresTwoFactors(std::vector<double> y, std::vector<double> x1, std::vector<double> x2);
 
 class AmericanCall : public American {
 public:
