@@ -39,6 +39,12 @@ __global__ void EuropeanPricer(unsigned seed, unsigned N, cmc::GBM_GPU gbm, floa
     finalize(EuropeanGpuPath(g, N, seed, params, gbm, spot, days), accumulator);
 }
 
+__global__ void AsianPricer(unsigned seed, unsigned N, cmc::GBM_GPU gbm, float spot, int days, double* accumulator) {
+    const unsigned g = blockIdx.x * blockDim.x + threadIdx.x;
+    const AsianGpuParams& params = *reinterpret_cast<const AsianGpuParams*>(s_constants);
+    finalize(AsianGpuPath(g, N, seed, params, gbm, spot, days), accumulator);
+}
+
 } // namespace
 
 namespace detail {
@@ -50,6 +56,18 @@ double LaunchEuropeanPricer(double* accumulator, unsigned N, const EuropeanGpuPa
     const unsigned blocks = (N + kGpuBlockSize - 1) / kGpuBlockSize;
     EuropeanPricer<<<blocks, kGpuBlockSize>>>(kGpuSeed, N, gbm, spot, days, accumulator);
     CheckCuda(cudaGetLastError(), "EuropeanPricer launch");
+    double sum = 0.0;
+    CheckCuda(cudaMemcpy(&sum, accumulator, sizeof(double), cudaMemcpyDeviceToHost), "cudaMemcpy");
+    return sum;
+}
+
+double LaunchAsianPricer(double* accumulator, unsigned N, const AsianGpuParams& record, const cmc::GBM_GPU& gbm,
+                         float spot, int days) {
+    CheckCuda(cudaMemcpyToSymbol(s_constants, &record, sizeof(record)), "cudaMemcpyToSymbol");
+    CheckCuda(cudaMemset(accumulator, 0, sizeof(double)), "cudaMemset");
+    const unsigned blocks = (N + kGpuBlockSize - 1) / kGpuBlockSize;
+    AsianPricer<<<blocks, kGpuBlockSize>>>(kGpuSeed, N, gbm, spot, days, accumulator);
+    CheckCuda(cudaGetLastError(), "AsianPricer launch");
     double sum = 0.0;
     CheckCuda(cudaMemcpy(&sum, accumulator, sizeof(double), cudaMemcpyDeviceToHost), "cudaMemcpy");
     return sum;

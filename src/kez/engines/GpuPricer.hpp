@@ -19,7 +19,13 @@ double PriceEuropeanOnGpu(DeviceAccumulator& accumulator, int N, const EuropeanG
                           const cmc::GBM_GPU& gbm, double scale, double spot, int days,
                           GpuBackend backend = GpuBackend::Device);
 
+// The Asian Monte Carlo on the GPU, as the European one; a record with no fixing to come or more
+// than kGpuMaxDays of them throws Error (the option prices those on the CPU).
+double PriceAsianOnGpu(DeviceAccumulator& accumulator, int N, const AsianGpuParams& record, const cmc::GBM_GPU& gbm,
+                       double scale, double spot, int days, GpuBackend backend = GpuBackend::Device);
+
 namespace detail {
+double EmulateAsianPricer(unsigned N, const AsianGpuParams& record, const cmc::GBM_GPU& gbm, float spot, int days);
 // The emulated kernel: the sum of the path payoffs over the blocks, in block order.
 double EmulateEuropeanPricer(unsigned N, const EuropeanGpuParams& record, const cmc::GBM_GPU& gbm, float spot,
                              int days);
@@ -28,6 +34,8 @@ double EmulateEuropeanPricer(unsigned N, const EuropeanGpuParams& record, const 
 // (defined with the kernels).
 double LaunchEuropeanPricer(double* accumulator, unsigned N, const EuropeanGpuParams& record,
                             const cmc::GBM_GPU& gbm, float spot, int days);
+double LaunchAsianPricer(double* accumulator, unsigned N, const AsianGpuParams& record, const cmc::GBM_GPU& gbm,
+                         float spot, int days);
 #endif
 } // namespace detail
 
