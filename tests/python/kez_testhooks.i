@@ -16,6 +16,7 @@
 #include "LocalVolCrossCheckHooks.hpp"
 #include "MonteCarloCrossCheckHooks.hpp"
 #include "FXBidAskCrossCheckHooks.hpp"
+#include "AsianCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -40,3 +41,4 @@
 %include "LocalVolCrossCheckHooks.hpp"
 %include "MonteCarloCrossCheckHooks.hpp"
 %include "FXBidAskCrossCheckHooks.hpp"
+%include "AsianCrossCheckHooks.hpp"

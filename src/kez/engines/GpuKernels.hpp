@@ -57,9 +57,59 @@ struct AsianGpuParams {
 static_assert(sizeof(AsianGpuParams) == 14628, "AsianGpuParams is 14628 bytes");
 static_assert(offsetof(AsianGpuParams, numFixDone) == 14624, "AsianGpuParams layout");
 
+// Parameter record of the autocallable kernels (1 snowball, 2 phoenix, 3 barrier, 4 no-knock-out,
+// 5 double range, 6 triple range).
+struct AutoCallGpuParams {
+    float accRate;
+    float dividend;
+    float knockInPrice;
+    int knockInDays[kGpuMaxDays];
+    int knockInCount;
+    float knockInLeverage;
+    float knockOutPrice;
+    int knockOutDays[kGpuMaxDays];
+    int knockOutCount;
+    float knockOutCoupon;
+    float noTouchCoupon;
+    int productType;
+    float observationPrice;
+    int daysToExpiry;
+    float lowerCoupon;
+};
+static_assert(sizeof(AutoCallGpuParams) == 29252, "AutoCallGpuParams is 29252 bytes");
+
+struct TarfGpuParams {
+    float strike;
+    float leverage;
+    float target;
+    float faceValue;
+    int buySell;
+    float bonusAmount;
+    float discounts[kGpuMaxDays];
+    int fixingDays[kGpuMaxDays];
+    int fixingCount;
+    int payoffStyle;
+};
+static_assert(sizeof(TarfGpuParams) == 29232, "TarfGpuParams is 29232 bytes");
+
+struct PivotTarfGpuParams {
+    float highStrike;
+    float pivot;
+    float lowStrike;
+    float leverage;
+    float target;
+    float discounts[kGpuMaxDays];
+    int fixingDays[kGpuMaxDays];
+    int fixingCount;
+    int payoffStyle;
+};
+static_assert(sizeof(PivotTarfGpuParams) == 29228, "PivotTarfGpuParams is 29228 bytes");
+
 // The constant block holds the largest record.
-constexpr std::size_t kGpuConstantBytes =
-    sizeof(AsianGpuParams) > sizeof(EuropeanGpuParams) ? sizeof(AsianGpuParams) : sizeof(EuropeanGpuParams);
+constexpr std::size_t kGpuConstantBytes = sizeof(AutoCallGpuParams);
+static_assert(kGpuConstantBytes >= sizeof(AsianGpuParams) && kGpuConstantBytes >= sizeof(TarfGpuParams) &&
+                  kGpuConstantBytes >= sizeof(PivotTarfGpuParams) && kGpuConstantBytes >= sizeof(EuropeanGpuParams),
+              "the constant block holds every record");
 
 // XORWOW state as the device random-number library lays it out for subsequence 0 and offset 0,
 // with its Box-Muller flag and kept second value.
