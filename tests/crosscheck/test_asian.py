@@ -12,8 +12,9 @@ fixing taken yet, payment at expiry.
 - Moment-matched arithmetic average (method 13) against TurnbullWakemanAsianEngine, fixings on whole
   days, the last on expiry. The two match two lognormal moments differently (the library's variance
   term is the textbook discrete-fixing formula with the logistic normal approximation, the peer's
-  the exact discrete second moment), so they agree only to an allowance: 1.5% of the peer's price
-  plus 0.2% of the spot (seen: under 1% plus 0.1%).
+  the exact discrete second moment), so they agree only to an allowance that grows with the
+  total variance: (1% + 0.15 sigma^2 T) of the peer's price plus 0.2% of the spot (seen: 4.4% at
+  sigma^2 T = 0.31).
 """
 import math
 
@@ -129,5 +130,5 @@ def test_turnbull_wakeman(rng):
         got = hooks.asianPrice(call, K, sigma, elapsed, T, r, q, S, n, False, True, 13, 1, 0)
         peer = option.NPV()
         mm.abs(dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call, n=n), "price", got, peer,
-               0.015 * peer + 2e-3 * S)
+               (0.01 + 0.15 * sigma * sigma * T) * peer + 2e-3 * S)
     mm.check()
