@@ -62,3 +62,58 @@ void BM_AsianMomentMatched(benchmark::State& state) { closedForm(state, 13, 0); 
 BENCHMARK(BM_AsianMomentMatched)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+// Snowball and TARF rules on the CPU path batch, 100000 paths, against the reference loop of the
+// same step count.
+#include "kez/engines/AutoCallPay.hpp"
+#include "kez/engines/MonteCarloThreads.hpp"
+
+namespace {
+
+constexpr int kManyPaths = 100000;
+
+void BM_ReferenceDailyLoop100k(benchmark::State& state) {
+    const double growth = std::exp((0.03 - 0.02) / 365.0), vol = 0.2 * std::sqrt(1.0 / 365.0);
+    for (auto _ : state) {
+        NormalPolarGenerator z;
+        z.Seed(1835156588U);
+        double sum = 0.0;
+        for (int p = 0; p < kManyPaths; ++p) {
+            double level = gSpot;
+            for (int d = 0; d < kDays; ++d) level *= growth * std::exp(vol * z.Next());
+            sum += level;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReferenceDailyLoop100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_SnowballRuleOneThread(benchmark::State& state) {
+    std::vector<int> monthly;
+    for (int m = 1; m <= 12; ++m) monthly.push_back(m * 365 / 12);
+    std::vector<int> daily;
+    for (int d = 1; d <= kDays; ++d) daily.push_back(d);
+    const AutoCallPay payoff(0.03, 80.0, daily, 103.0, monthly, 0.15, 0.15, 0.0, 1, 100.0, kDays);
+    for (auto _ : state) {
+        GBM simulator(0.01, 0.2, 1.0 / 365.0, 1835156588U);
+        benchmark::DoNotOptimize(mc::RunMonteCarloOnOneThread(kManyPaths, payoff, simulator, 1.0, gSpot, kDays));
+    }
+}
+BENCHMARK(BM_SnowballRuleOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_TarfRuleOneThread(benchmark::State& state) {
+    std::vector<int> monthly;
+    std::vector<double> discounts;
+    for (int m = 1; m <= 12; ++m) {
+        monthly.push_back(m * 365 / 12);
+        discounts.push_back(std::exp(-0.03 * m / 12.0));
+    }
+    const TarfPay payoff(100.0, 2.0, 10.0, 1.0, -1, 0.0, discounts, monthly, 0, 100.0);
+    for (auto _ : state) {
+        GBM simulator(0.01, 0.1, 1.0 / 365.0, 1835156588U);
+        benchmark::DoNotOptimize(mc::RunMonteCarloOnOneThread(kManyPaths, payoff, simulator, 1.0, gSpot, kDays));
+    }
+}
+BENCHMARK(BM_TarfRuleOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+} // namespace

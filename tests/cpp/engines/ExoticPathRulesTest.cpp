@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kez/core/Error.hpp"
+#include "kez/engines/AutoCallPay.hpp"
+#include "kez/engines/MonteCarloThreads.hpp"
 #include "kez/engines/ExoticGpuPaths.hpp"
 #include "kez/engines/ExoticPathRules.hpp"
 #include "kez/engines/GpuPricer.hpp"
@@ -203,6 +205,27 @@ TEST(ExoticGpuKernels, RandomPathsAgreeWithTheDoubleRuleOnTheSamePaths) {
         ArrayPath<double> path{levels.data(), 240, 100.0};
         EXPECT_NEAR(AutoCallGpuPath(g, 64, kGpuSeed, ac, gbm, 100.0f, 240), AutoCallPathValue(t, path), 1e-5);
     }
+}
+
+TEST(PathPayoffs, PayoffObjectsApplyTheRulesAndRunInTheBatch) {
+    const std::vector<int> obs(kObservations, kObservations + 4);
+    const AutoCallPay snowball(0.03, 85.0, obs, 105.0, obs, 0.2, 0.1, 0.0, 1, 100.0, 120);
+    const std::vector<double> valleyPath = pathOf(120, valley);
+    EXPECT_NEAR(snowball.PathValue(valleyPath.data(), 120), -0.1188222560, 1e-10);
+    const AutoCallPay copy = snowball;
+    EXPECT_EQ(copy.PathValue(valleyPath.data(), 120), snowball.PathValue(valleyPath.data(), 120));
+    const TarfPay tarf(98.0, 2.0, 5.0, 1.0, -1, 0.0,
+                       {std::exp(-0.03 * 0.1), std::exp(-0.03 * 0.2), std::exp(-0.03 * 0.3)}, {36, 73, 109}, 0, 100.0);
+    const std::vector<double> flatPath(109, 100.0);
+    EXPECT_NEAR(tarf.PathValue(flatPath.data(), 109), 5.9641256767, 1e-10);
+    // Zero volatility and drift: every path is flat, so the batch mean is the flat-path value and
+    // repeated runs agree on one thread and on workers.
+    GBM still(0.0, 0.0, 1.0 / 365.0, 7U);
+    EXPECT_NEAR(mc::RunMonteCarloOnOneThread(500, tarf, still, 1.0, 100.0, 109), 5.9641256767, 1e-10);
+    EXPECT_NEAR(mc::RunMonteCarloOnThreads(500, tarf, still, 7U, 1.0, 100.0, 109), 5.9641256767, 1e-10);
+    GBM noisy(0.01, 0.2, 1.0 / 365.0, 7U);
+    EXPECT_EQ(mc::RunMonteCarloOnThreads(800, snowball, noisy, 7U, 1.0, 100.0, 120),
+              mc::RunMonteCarloOnThreads(800, snowball, noisy, 7U, 1.0, 100.0, 120));
 }
 
 } // namespace
