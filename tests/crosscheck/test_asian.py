@@ -132,3 +132,37 @@ def test_turnbull_wakeman(rng):
         mm.abs(dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call, n=n), "price", got, peer,
                (0.01 + 0.15 * sigma * sigma * T) * peer + 2e-3 * S)
     mm.check()
+
+
+def test_zero_volatility_autocallables(rng):
+    """Snowball and phoenix with no volatility: the path is S0 exp((r - q) d / 365), so the note's
+    value follows by hand (QuantLib has no autocallable engine). Position price -1 x value."""
+    mm = Mismatches("zero-volatility autocallables")
+    for _ in range(cases(200)):
+        S = 100.0 * math.exp(rng.uniform(-0.2, 0.2))
+        r, q = rng.uniform(-0.01, 0.08), rng.uniform(0.0, 0.06)
+        days = rng.randint(30, 1000)
+        ki, ko = S * rng.uniform(0.7, 1.0), S * rng.uniform(1.0, 1.3)
+        coupon, no_touch = rng.uniform(0.01, 0.3), rng.uniform(0.01, 0.3)
+        obs = list(range(30, days + 1, 30))
+        level = lambda d: S * math.exp((r - q) * d / 365.0)
+        for kind in (1, 2):
+            out = next((j for j, d in enumerate(obs) if level(d) >= ko), None)
+            if out is not None and kind == 1:
+                d = obs[out]
+                value = math.exp(-r * d / 365.0) * coupon * d / 365.0
+            elif out is not None:
+                above = sum(1 for d in obs[:out] if level(d) > ki)
+                value = math.exp(-r * obs[out] / 252.0) * above * coupon
+            else:
+                knocked = any(level(d) <= ki for d in obs)
+                loss = min(level(days) - S, 0.0) / S
+                df = math.exp(-r * days / 365.0)
+                if kind == 1:
+                    value = df * loss if knocked else df * no_touch * days / 365.0
+                else:
+                    c = sum(1 for d in obs if level(d) > ki) * coupon
+                    value = df * (loss + c) if knocked else df * c
+            got = hooks.autocallPrice(kind, S, ki, ko, coupon, no_touch if kind == 1 else coupon, 0.0, r, q, days, 50)
+            mm.abs(dict(kind=kind, S=S, r=r, q=q, days=days, ki=ki, ko=ko), "price", got, -value, 1e-9)
+    mm.check()
