@@ -20,6 +20,7 @@
 #include "LocalVolObjectCrossCheckHooks.hpp"
 #include "BarrierCrossCheckHooks.hpp"
 #include "LeastSquaresCrossCheckHooks.hpp"
+#include "AsianCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -48,3 +49,4 @@
 %include "LocalVolObjectCrossCheckHooks.hpp"
 %include "BarrierCrossCheckHooks.hpp"
 %include "LeastSquaresCrossCheckHooks.hpp"
+%include "AsianCrossCheckHooks.hpp"

@@ -38,8 +38,78 @@ static_assert(sizeof(EuropeanGpuParams) == 8, "EuropeanGpuParams is 8 bytes");
 static_assert(offsetof(EuropeanGpuParams, isCall) == 0 && offsetof(EuropeanGpuParams, strike) == 4,
               "EuropeanGpuParams layout");
 
+// Day lists longer than this do not fit the records; such products price on CPU threads.
+constexpr int kGpuMaxDays = 3650;
+
+// Parameter record of the Asian kernel. numFixDone weights the seasoned average by the fixings it
+// stands for.
+struct AsianGpuParams {
+    bool isCall;
+    float strike;
+    bool fixedStrike;
+    bool arithmetic;
+    float averageSoFar;
+    int fixingOffsets[kGpuMaxDays];
+    int fixingCount;
+    bool hasAverageSoFar;
+    int numFixDone;
+};
+static_assert(sizeof(AsianGpuParams) == 14628, "AsianGpuParams is 14628 bytes");
+static_assert(offsetof(AsianGpuParams, numFixDone) == 14624, "AsianGpuParams layout");
+
+// Parameter record of the autocallable kernels (1 snowball, 2 phoenix, 3 barrier, 4 no-knock-out,
+// 5 double range, 6 triple range).
+struct AutoCallGpuParams {
+    float accRate;
+    float dividend;
+    float knockInPrice;
+    int knockInDays[kGpuMaxDays];
+    int knockInCount;
+    float knockInLeverage;
+    float knockOutPrice;
+    int knockOutDays[kGpuMaxDays];
+    int knockOutCount;
+    float knockOutCoupon;
+    float noTouchCoupon;
+    int productType;
+    float observationPrice;
+    int daysToExpiry;
+    float lowerCoupon;
+};
+static_assert(sizeof(AutoCallGpuParams) == 29252, "AutoCallGpuParams is 29252 bytes");
+
+struct TarfGpuParams {
+    float strike;
+    float leverage;
+    float target;
+    float faceValue;
+    int buySell;
+    float bonusAmount;
+    float discounts[kGpuMaxDays];
+    int fixingDays[kGpuMaxDays];
+    int fixingCount;
+    int payoffStyle;
+};
+static_assert(sizeof(TarfGpuParams) == 29232, "TarfGpuParams is 29232 bytes");
+
+struct PivotTarfGpuParams {
+    float highStrike;
+    float pivot;
+    float lowStrike;
+    float leverage;
+    float target;
+    float discounts[kGpuMaxDays];
+    int fixingDays[kGpuMaxDays];
+    int fixingCount;
+    int payoffStyle;
+};
+static_assert(sizeof(PivotTarfGpuParams) == 29228, "PivotTarfGpuParams is 29228 bytes");
+
 // The constant block holds the largest record.
-constexpr std::size_t kGpuConstantBytes = sizeof(EuropeanGpuParams);
+constexpr std::size_t kGpuConstantBytes = sizeof(AutoCallGpuParams);
+static_assert(kGpuConstantBytes >= sizeof(AsianGpuParams) && kGpuConstantBytes >= sizeof(TarfGpuParams) &&
+                  kGpuConstantBytes >= sizeof(PivotTarfGpuParams) && kGpuConstantBytes >= sizeof(EuropeanGpuParams),
+              "the constant block holds every record");
 
 // XORWOW state as the device random-number library lays it out for subsequence 0 and offset 0,
 // with its Box-Muller flag and kept second value.
@@ -159,6 +229,45 @@ KEZ_HOST_DEVICE inline float EuropeanGpuPath(unsigned g, unsigned paths, std::ui
     if (g >= paths) return 0.0f;
     GpuPathView path(static_cast<unsigned long long>(static_cast<std::uint32_t>(seed + g)), gbm, spot);
     return EuropeanGpuPayoff(params, path.Level(days < 1 ? 1 : days));
+}
+
+// The Asian payoff on one path: the remaining fixings S_D (offset 0 the spot, offsets beyond the
+// day count read the last level), with the seasoned average counted numFixDone times.
+KEZ_HOST_DEVICE inline float AsianGpuPayoff(const AsianGpuParams& params, GpuPathView& path, int days) {
+    const int last = days < 1 ? 1 : days;
+    float sum = 0.0f;
+    float logSum = 0.0f;
+    for (int i = 0; i < params.fixingCount; ++i) {
+        int d = params.fixingOffsets[i];
+        if (d > last) d = last;
+        if (d < 0) d = 0;
+        const float level = path.Level(d);
+        sum += level;
+        logSum += logf(level);
+    }
+    float count = static_cast<float>(params.fixingCount);
+    if (params.hasAverageSoFar && params.averageSoFar > 0.0f && params.numFixDone > 0) {
+        const float done = static_cast<float>(params.numFixDone);
+        sum += params.averageSoFar * done;
+        logSum += logf(params.averageSoFar) * done;
+        count += done;
+    }
+    const float average = params.arithmetic ? sum / count : GpuExp(logSum / count);
+    float underlying = average;
+    float strike = params.strike;
+    if (!params.fixedStrike) {
+        underlying = path.Level(last);
+        strike = average;
+    }
+    const float d = params.isCall ? underlying - strike : strike - underlying;
+    return d < 0.0f ? 0.0f : d;
+}
+
+KEZ_HOST_DEVICE inline float AsianGpuPath(unsigned g, unsigned paths, std::uint32_t seed, const AsianGpuParams& params,
+                                          const cmc::GBM_GPU& gbm, float spot, int days) {
+    if (g >= paths) return 0.0f;
+    GpuPathView path(static_cast<unsigned long long>(static_cast<std::uint32_t>(seed + g)), gbm, spot);
+    return AsianGpuPayoff(params, path, days);
 }
 
 // The block sum of the kernels, in the device's order: within each warp a shuffle-down tree with
