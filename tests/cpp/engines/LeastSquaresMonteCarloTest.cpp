@@ -248,9 +248,10 @@ TEST(LongstaffSchwartz, DeviceFailuresRaiseRatherThanEndTheProcess) {
 }
 
 TEST(LongstaffSchwartz, BadInputIsRefusedByName) {
-    if (!HasCudaDevice())
+    if (!HasCudaDevice()) {
         EXPECT_EQ(errorMessage([] { PriceAmericanLSMC(2, 10000, true, 100, 1, 100, 0.05, 0.05, 0.2); }),
                   "No GPU Installed!");
+    }
     EXPECT_NE(errorMessage([] { PriceAmericanLSMC(0, 0, true, 100, 1, 100, 0.05, 0.05, 0.2); }).find("N"),
               std::string::npos);
     EXPECT_NE(errorMessage([] { PriceAmericanLSMC(0, 100, true, 100, 0, 100, 0.05, 0.05, 0.2); }).find("T"),
