@@ -21,8 +21,8 @@ class RepurchaseProduct;
 // A curve argument of the loan's valuation methods, as the binding reads it: an MYieldCurve,
 // MSwapCurve, MBondCurve or MParametricCurve object, a YieldCurve handle, or None.
 struct LoanCurveArgument {
-    enum Kind { None, YieldCurveObject, SwapCurveObject, BondCurveObject, ParametricCurveObject, Handle };
-    Kind kind = None;
+    enum Kind { NoCurve, YieldCurveObject, SwapCurveObject, BondCurveObject, ParametricCurveObject, Handle };
+    Kind kind = NoCurve;
     void* object = nullptr;
 };
 
