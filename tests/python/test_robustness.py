@@ -32,10 +32,14 @@ ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
 # A class without constructors (the shared calendar that lockOwner hands out) refuses construction
 # the way every SWIG proxy does.
 EXTRA_ALLOWED = {"Calendar": (AttributeError,)}
-CALL_LIMIT = 10.0      # seconds one call may take in the child before it counts as a hang
+# Under a sanitizer runtime the child's import and every call run several times slower, more so
+# on a loaded machine; the limits stretch so that only a real hang trips them.
+SANITIZED = any(name in os.environ.get("LD_PRELOAD", "") for name in ("asan", "tsan"))
+SLOWDOWN = 5.0 if SANITIZED else 1.0
+CALL_LIMIT = 10.0 * SLOWDOWN  # seconds one call may take in the child before it counts as a hang
 # Random argument combinations per group, after the one-at-a-time pass.
 RANDOM_CALLS = int(os.environ.get("KEZ_ROBUSTNESS_CALLS", "600"))
-CHILD_LIMIT = 60.0 * max(1.0, RANDOM_CALLS / 600)  # seconds a whole child run may take
+CHILD_LIMIT = 60.0 * SLOWDOWN * max(1.0, RANDOM_CALLS / 600)  # seconds a whole child run may take
 
 US_2025 = '["2025/01/01","2025/01/20","2025/07/04","2025/12/25"]'
 MIB = 1 << 20
