@@ -319,9 +319,13 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, MFXVolSurface2* mktVol
     if (mktVolSurface2_1 == nullptr || mktVolSurface2_2 == nullptr || calendar == nullptr ||
         (useExternalForwardPoints && externalForwardPointCurve2 == nullptr))
         throw std::invalid_argument("MFXVolSurface2: one or more M type pointers are null");
-    void* first = mktVolSurface2_1->getHandler();
+    // Each leg is held first and its handle taken from what is held, so that a thread rebinding a leg
+    // meanwhile cannot free the surface the handle names.
+    const boost::shared_ptr<FXVolSurface2> holdFirst = mktVolSurface2_1->shared();
+    const boost::shared_ptr<FXVolSurface2> holdSecond = mktVolSurface2_2->shared();
+    void* first = handOutFXVolSurface2(holdFirst);
     if (first == nullptr) throw std::invalid_argument("MFXVolSurface2 (mktVolSurface2_1) getHandler() returned null");
-    void* second = mktVolSurface2_2->getHandler();
+    void* second = handOutFXVolSurface2(holdSecond);
     if (second == nullptr) throw std::invalid_argument("MFXVolSurface2 (mktVolSurface2_2) getHandler() returned null");
     void* cal = calendar->getHandler();
     if (cal == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
@@ -330,9 +334,6 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, MFXVolSurface2* mktVol
         points = externalForwardPointCurve2->getHandler();
         if (points == nullptr) throw std::invalid_argument("MFXForwardPointsCurve2 getHandler() returned null");
     }
-    // Hold both legs while the handle form works, so that a rebinding thread cannot free them.
-    const boost::shared_ptr<FXVolSurface2> holdFirst = mktVolSurface2_1->shared();
-    const boost::shared_ptr<FXVolSurface2> holdSecond = mktVolSurface2_2->shared();
     MFXVolSurface2 built(referenceDate, first, second, correlation, isCur1Direct, isCur2Direct, cal, dateAdjusterRule,
                          calculatedTarget, smileInterpolation, useExternalForwardPoints, points, deltaType,
                          premiumAdjusted, isATMFwd, spotDate, crossFXSpot, bidFXSpotRate, askFXSpotRate, scaleFactor,

@@ -5,6 +5,7 @@ product), computed here from the legs' own answers; cross spots are the ratio or
 quoted spots (bid of a ratio = bid1 / ask2 and so on)."""
 import gc
 import math
+import threading
 
 import pytest
 
@@ -206,3 +207,29 @@ def test_one_sided_pointer_forms_refuse_none_and_foreign_objects(legs):
         kez.MFXVolSurface().assignFromSharedPtr(None)
     with pytest.raises(TypeError):
         kez.CreateFXVolSurfaceSharedPtr(legs[0])
+
+
+def test_cross_built_while_a_thread_rebinds_its_leg_takes_the_old_or_new_leg(market, legs):
+    first, second = legs
+    leg = market.surface()
+    pointers = [kez.CreateFXVolSurface2SharedPtr(first), kez.CreateFXVolSurface2SharedPtr(second)]
+    answers = {closed_form(s.GetATMVol(ONE_YEAR, "BID"), second.GetATMVol(ONE_YEAR, "BID"), RHO, (False, False))
+               for s in (first, second)}
+    stop = threading.Event()
+
+    def rebind():
+        k = 0
+        while not stop.is_set():
+            leg.assignFromSharedPtr(pointers[k % 2])
+            k += 1
+
+    worker = threading.Thread(target=rebind)
+    worker.start()
+    try:
+        for _ in range(40):
+            x = kez.MFXVolSurface2(REF, leg, second, RHO, False, False, market.calendar, 0, 1, 0, False, None, 0)
+            got = x.GetATMVol(ONE_YEAR, "BID")
+            assert any(abs(got - want) < 1e-10 for want in answers)
+    finally:
+        stop.set()
+        worker.join()
