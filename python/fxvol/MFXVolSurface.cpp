@@ -551,6 +551,15 @@ void* MFXVolSurface::getHandler() { return handOutFXVolSurface(m_surface); }
 
 MFXVolSurface* MFXVolSurface::getInstance() { return this; }
 
+MFXVolSurface::MFXVolSurface(const FXVolSurfaceSharedPtr& surface) : m_surface(surface.get()) {}
+
+void MFXVolSurface::assignFromSharedPtr(const FXVolSurfaceSharedPtr& surface) { m_surface = surface.get(); }
+
+FXVolSurfaceSharedPtr CreateFXVolSurfaceSharedPtr(MFXVolSurface* surface) {
+    if (surface == nullptr) return FXVolSurfaceSharedPtr();
+    return FXVolSurfaceSharedPtr(surface->keeper());
+}
+
 void MFXVolSurface::Dispose() { m_surface.reset(); }
 
 // ---------------------------------------------------------------- MMktVolSurface

@@ -19,12 +19,31 @@ class MCalendar;
 class MFXForwardPointsCurve;
 class MYieldCurve;
 
+// The shared-pointer object of a one-sided FX surface (CreateFXVolSurfaceSharedPtr); it may be empty.
+class FXVolSurfaceSharedPtr {
+public:
+    FXVolSurfaceSharedPtr() = default;
+#ifndef SWIG
+    explicit FXVolSurfaceSharedPtr(const boost::shared_ptr<FXVolSurface>& surface) : m_surface(surface) {}
+    const boost::shared_ptr<FXVolSurface>& get() const { return m_surface; }
+#endif
+    // True when the pointer holds no surface.
+    bool empty() const { return !m_surface; }
+    // The number of holders of the surface (0 when empty).
+    long use_count() const { return m_surface.use_count(); }
+
+private:
+    boost::shared_ptr<FXVolSurface> m_surface;
+};
+
 class MFXVolSurface {
 public:
     // No surface.
     MFXVolSurface();
     // Shares the surface behind a live handle recorded as FXVolSurface; None gives no surface.
     explicit MFXVolSurface(void* surface);
+    // Shares the pointer's surface; an empty pointer gives no surface.
+    explicit MFXVolSurface(const FXVolSurfaceSharedPtr& surface);
 
     // Form 1: strike grids by maturity dates.
     MFXVolSurface(const char* referenceDate, const char* maturityDates, double spot, const char* deltaStrings,
@@ -128,6 +147,9 @@ public:
     // The surface's handle, recorded as FXVolSurface; None without a surface.
     void* getHandler();
     MFXVolSurface* getInstance();
+    // Shares the pointer's surface from now on (an empty pointer: no surface); the previous share is
+    // let go.
+    void assignFromSharedPtr(const FXVolSurfaceSharedPtr& surface);
     // Lets go of the surface; a second call does nothing.
     void Dispose();
 
@@ -139,6 +161,9 @@ protected:
     boost::shared_ptr<FXVolSurface> m_surface;
 #endif
 };
+
+// The wrapper's surface, shared (empty pointer for None or a wrapper that holds nothing).
+FXVolSurfaceSharedPtr CreateFXVolSurfaceSharedPtr(MFXVolSurface* surface);
 
 // The same surface for the pair USD/CNY, built from handles only, with a subset of the queries.
 class MMktVolSurface {

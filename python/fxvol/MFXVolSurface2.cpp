@@ -266,6 +266,86 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
     store(built.load());
 }
 
+namespace {
+
+// A leg of a cross: the surface behind a handle recorded as FXVolSurface2.
+boost::shared_ptr<FXVolSurface2> legOf(void* handle, const char* name) {
+    requireRecorded(handle, typeid(FXVolSurface2), kCtor,
+                    std::string("MFXVolSurface2: ") + name + " type error! Expected FXVolSurface2*");
+    return fxVolSurface2FromHandle(handle, kCtor);
+}
+
+} // namespace
+
+MFXVolSurface2::MFXVolSurface2(const char* referenceDate, void* mktVolSurface2_1, void* mktVolSurface2_2,
+                               double correlation, bool isCur1Direct, bool isCur2Direct, void* calendar,
+                               int dateAdjusterRule, int calculatedTarget, int smileInterpolation,
+                               bool useExternalForwardPoints, void* externalForwardPointCurve2, int deltaType,
+                               bool premiumAdjusted, bool isATMFwd, const char* spotDate, bool crossFXSpot,
+                               double bidFXSpotRate, double askFXSpotRate, double scaleFactor, double quoteUnit) {
+    if (mktVolSurface2_1 == nullptr || mktVolSurface2_2 == nullptr || calendar == nullptr ||
+        (useExternalForwardPoints && externalForwardPointCurve2 == nullptr))
+        throw std::invalid_argument("MFXVolSurface2: one or more M type pointers are null");
+    // A correlation outside [-1, 1] (or NaN) gives no covariance of two rates: refused, not fitted.
+    if (!(correlation >= -1.0 && correlation <= 1.0))
+        throw std::invalid_argument("MFXVolSurface2: correlation must lie in [-1, 1]");
+    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date spot = dateOf(spotDate, kCls, "spotDate");
+    // The legs are held (not copied) for the construction: the core copies what it keeps.
+    const boost::shared_ptr<FXVolSurface2> first = legOf(mktVolSurface2_1, "mktVolSurface2_1");
+    const boost::shared_ptr<FXVolSurface2> second = legOf(mktVolSurface2_2, "mktVolSurface2_2");
+    requireRecorded(calendar, typeid(Calendar), kCtor, "MFXVolSurface2: calendar type error! Expected Calendar*");
+    FXForwardPointsCurve2 points;
+    if (useExternalForwardPoints) {
+        requireRecorded(externalForwardPointCurve2, typeid(FXForwardPointsCurve2), kCtor,
+                        "MFXVolSurface2: externalForwardPointCurve2 type error! Expected FXForwardPointsCurve2*");
+        points = *points2FromHandle(externalForwardPointCurve2, "MFXVolSurface2::MFXVolSurface2 (externalForwardPointCurve2)");
+    }
+    const Calendar cal(*cloneCalendarFromHandle(calendar, "MFXVolSurface2::MFXVolSurface2 (calendar)"));
+    store(keepFXVolSurface2(new FXVolSurface2(reference, *first, *second, correlation, isCur1Direct, isCur2Direct, cal,
+                                              dateAdjusterRule, calculatedTarget, smileInterpolation,
+                                              useExternalForwardPoints, points, deltaType, premiumAdjusted, isATMFwd,
+                                              spot, crossFXSpot, bidFXSpotRate, askFXSpotRate, scaleFactor,
+                                              quoteUnit)));
+}
+
+MFXVolSurface2::MFXVolSurface2(const char* referenceDate, MFXVolSurface2* mktVolSurface2_1,
+                               MFXVolSurface2* mktVolSurface2_2, double correlation, bool isCur1Direct,
+                               bool isCur2Direct, MCalendar* calendar, int dateAdjusterRule, int calculatedTarget,
+                               int smileInterpolation, bool useExternalForwardPoints,
+                               MFXForwardPointsCurve2* externalForwardPointCurve2, int deltaType,
+                               bool premiumAdjusted, bool isATMFwd, const char* spotDate, bool crossFXSpot,
+                               double bidFXSpotRate, double askFXSpotRate, double scaleFactor, double quoteUnit) {
+    if (mktVolSurface2_1 == nullptr || mktVolSurface2_2 == nullptr || calendar == nullptr ||
+        (useExternalForwardPoints && externalForwardPointCurve2 == nullptr))
+        throw std::invalid_argument("MFXVolSurface2: one or more M type pointers are null");
+    // Each leg is held first and its handle taken from what is held, so that a thread rebinding a leg
+    // meanwhile cannot free the surface the handle names.
+    const boost::shared_ptr<FXVolSurface2> holdFirst = mktVolSurface2_1->shared();
+    const boost::shared_ptr<FXVolSurface2> holdSecond = mktVolSurface2_2->shared();
+    void* first = handOutFXVolSurface2(holdFirst);
+    if (first == nullptr) throw std::invalid_argument("MFXVolSurface2 (mktVolSurface2_1) getHandler() returned null");
+    void* second = handOutFXVolSurface2(holdSecond);
+    if (second == nullptr) throw std::invalid_argument("MFXVolSurface2 (mktVolSurface2_2) getHandler() returned null");
+    void* cal = calendar->getHandler();
+    if (cal == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
+    void* points = nullptr;
+    if (useExternalForwardPoints) {
+        points = externalForwardPointCurve2->getHandler();
+        if (points == nullptr) throw std::invalid_argument("MFXForwardPointsCurve2 getHandler() returned null");
+    }
+    MFXVolSurface2 built(referenceDate, first, second, correlation, isCur1Direct, isCur2Direct, cal, dateAdjusterRule,
+                         calculatedTarget, smileInterpolation, useExternalForwardPoints, points, deltaType,
+                         premiumAdjusted, isATMFwd, spotDate, crossFXSpot, bidFXSpotRate, askFXSpotRate, scaleFactor,
+                         quoteUnit);
+    store(built.load());
+}
+
+MCalendar* MFXVolSurface2::GetCalendar() {
+    const boost::shared_ptr<FXVolSurface2> s = load();
+    return new MCalendar(s->GetCalendar());
+}
+
 MFXVolSurface2::~MFXVolSurface2() { Dispose(); }
 
 boost::shared_ptr<FXVolSurface2> MFXVolSurface2::load() const {
@@ -497,5 +577,16 @@ MMktVolSurface2::MMktVolSurface2(const char* referenceDate, const char* tenors, 
     : MFXVolSurface2(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, fxForwardPointCurve2,
                      foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, calendar,
                      dateAdjusterRule, deltaType, premiumAdjusted, isATMFwd, spotDate, "USD/CNY", engineOption) {}
+
+MMktVolSurface2::MMktVolSurface2(const char* referenceDate, void* mktVolSurface2_1, void* mktVolSurface2_2,
+                                 double correlation, bool isCur1Direct, bool isCur2Direct, void* calendar,
+                                 int dateAdjusterRule, int calculatedTarget, int smileInterpolation,
+                                 bool useExternalForwardPoints, void* externalForwardPointCurve2, int deltaType,
+                                 bool premiumAdjusted, bool isATMFwd, const char* spotDate, bool crossFXSpot,
+                                 double bidFXSpotRate, double askFXSpotRate, double scaleFactor, double quoteUnit)
+    : MFXVolSurface2(referenceDate, mktVolSurface2_1, mktVolSurface2_2, correlation, isCur1Direct, isCur2Direct,
+                     calendar, dateAdjusterRule, calculatedTarget, smileInterpolation, useExternalForwardPoints,
+                     externalForwardPointCurve2, deltaType, premiumAdjusted, isATMFwd, spotDate, crossFXSpot,
+                     bidFXSpotRate, askFXSpotRate, scaleFactor, quoteUnit) {}
 
 } // namespace kez

@@ -95,6 +95,21 @@ public:
                    int smileInterpolation, MCalendar* calendar, int dateAdjusterRule, int deltaType,
                    bool premiumAdjusted = true, bool isATMFwd = false, const char* spotDate = "1901-01-01",
                    const char* pair = "USD/CNY", int engineOption = 3);
+    // Cross of two bid/ask surfaces (legs recorded as FXVolSurface2); the forward points are
+    // derived from the legs unless useExternalForwardPoints is true.
+    MFXVolSurface2(const char* referenceDate, void* mktVolSurface2_1, void* mktVolSurface2_2, double correlation,
+                   bool isCur1Direct, bool isCur2Direct, void* calendar, int dateAdjusterRule, int calculatedTarget,
+                   int smileInterpolation, bool useExternalForwardPoints, void* externalForwardPointCurve2,
+                   int deltaType, bool premiumAdjusted = true, bool isATMFwd = true,
+                   const char* spotDate = "1901-01-01", bool crossFXSpot = true, double bidFXSpotRate = 0.0,
+                   double askFXSpotRate = 0.0, double scaleFactor = 10000.0, double quoteUnit = 1.0);
+    MFXVolSurface2(const char* referenceDate, MFXVolSurface2* mktVolSurface2_1, MFXVolSurface2* mktVolSurface2_2,
+                   double correlation, bool isCur1Direct, bool isCur2Direct, MCalendar* calendar,
+                   int dateAdjusterRule, int calculatedTarget, int smileInterpolation, bool useExternalForwardPoints,
+                   MFXForwardPointsCurve2* externalForwardPointCurve2, int deltaType, bool premiumAdjusted = true,
+                   bool isATMFwd = true, const char* spotDate = "1901-01-01", bool crossFXSpot = true,
+                   double bidFXSpotRate = 0.0, double askFXSpotRate = 0.0, double scaleFactor = 10000.0,
+                   double quoteUnit = 1.0);
     ~MFXVolSurface2();
     MFXVolSurface2(const MFXVolSurface2&) = delete;
     MFXVolSurface2& operator=(const MFXVolSurface2&) = delete;
@@ -129,6 +144,8 @@ public:
     void* GetFXForwardPointsCurve2();
     void* GetFXVolSurface(const char* side);
     void* ForwardPointsCurve(const char* side);
+    // A new calendar object holding a copy of the surface's calendar.
+    MCalendar* GetCalendar();
 
     void* getHandler();
     // Rebinds the wrapper to the pointer's surface (an empty pointer: a new empty surface); queries
@@ -181,6 +198,13 @@ public:
                     void* foreignRateCurve2, void* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
                     void* calendar, int dateAdjusterRule, int deltaType, bool premiumAdjusted = true,
                     bool isATMFwd = false, const char* spotDate = "1901-01-01", int engineOption = 3);
+    // Cross of two bid/ask surfaces, as MFXVolSurface2's cross form with handles.
+    MMktVolSurface2(const char* referenceDate, void* mktVolSurface2_1, void* mktVolSurface2_2, double correlation,
+                    bool isCur1Direct, bool isCur2Direct, void* calendar, int dateAdjusterRule, int calculatedTarget,
+                    int smileInterpolation, bool useExternalForwardPoints, void* externalForwardPointCurve2,
+                    int deltaType, bool premiumAdjusted = true, bool isATMFwd = true,
+                    const char* spotDate = "1901-01-01", bool crossFXSpot = true, double bidFXSpotRate = 0.0,
+                    double askFXSpotRate = 0.0, double scaleFactor = 10000.0, double quoteUnit = 1.0);
 };
 
 } // namespace kez

@@ -9,6 +9,8 @@
 
 %include "kezFXVolDocs.i"
 
+%newobject kez::MFXVolSurface2::GetCalendar;
+
 %ignore kez::keepFXVolSurface;
 %ignore kez::handOutFXVolSurface;
 %ignore kez::fxVolSurfaceFromHandle;

@@ -35,7 +35,8 @@ Queries on a surface after Dispose() raise \"MFXVolSurface: null instance\"."
 
 %feature("docstring") kez::MFXVolSurface::MFXVolSurface
 "Builds an FX volatility surface. MFXVolSurface() holds nothing; MFXVolSurface(handle) shares the
-surface behind an FXVolSurface handle (None: nothing).
+surface behind an FXVolSurface handle (None: nothing); MFXVolSurface(FXVolSurfaceSharedPtr) shares
+the pointer's surface (an empty pointer: nothing).
 " KEZ_FXVOL_FORMS
 
 %feature("docstring") kez::MFXVolSurface::GetVolatility
@@ -82,6 +83,14 @@ True (then the forward-points curve's)."
 %feature("docstring") kez::MFXVolSurface::getHandler
 "Handle of the surface, recorded as FXVolSurface while the surface lives; None without one."
 %feature("docstring") kez::MFXVolSurface::getInstance "This object itself."
+%feature("docstring") kez::MFXVolSurface::assignFromSharedPtr
+"Shares the pointer's surface from now on (an empty pointer: nothing); the previous share is let go."
+%feature("docstring") kez::FXVolSurfaceSharedPtr
+"A shared pointer to a one-sided FX surface (CreateFXVolSurfaceSharedPtr); it may be empty."
+%feature("docstring") kez::FXVolSurfaceSharedPtr::empty "True when the pointer holds no surface."
+%feature("docstring") kez::FXVolSurfaceSharedPtr::use_count "The number of holders of the surface (0 when empty)."
+%feature("docstring") kez::CreateFXVolSurfaceSharedPtr
+"A shared pointer to the surface of an MFXVolSurface (empty for None or a wrapper that holds nothing)."
 %feature("docstring") kez::MFXVolSurface::Dispose
 "Lets go of the surface (it goes when no other wrapper shares it); a second call does nothing."
 
@@ -219,6 +228,14 @@ bid/ask yield curves. Sides \"BID\", \"ASK\", \"MID\" (default). Queries on an e
    foreignRateCurve2, domesticRateCurve2, calculatedTarget, smileInterpolation, calendar,
    dateAdjusterRule, deltaType, premiumAdjusted=True, isATMFwd=False, spotDate='1901-01-01',
    pair='USD/CNY', engineOption=3): market quotes \"ATM\", \"25RR\", \"25BF\", ...
+  (referenceDate, mktVolSurface2_1, mktVolSurface2_2, correlation, isCur1Direct, isCur2Direct, calendar,
+   dateAdjusterRule, calculatedTarget, smileInterpolation, useExternalForwardPoints,
+   externalForwardPointCurve2, deltaType, premiumAdjusted=True, isATMFwd=True, spotDate='1901-01-01',
+   crossFXSpot=True, bidFXSpotRate=0.0, askFXSpotRate=0.0, scaleFactor=10000.0, quoteUnit=1.0):
+   cross of two bid/ask surfaces (MFXVolSurface2 objects or FXVolSurface2 handles), quote by quote
+   sigma^2 = s1^2 + s2^2 - 2 s rho s1 s2 (s = 1 when both or neither leg is inverted, -1 otherwise);
+   the points come from the legs unless useExternalForwardPoints (then externalForwardPointCurve2 is
+   required, None otherwise allowed); crossFXSpot or a zero spot derives both cross spots from the legs.
 calculatedTarget: 1 forward points from the curves, 2 foreign curve, 3 domestic curve from the points.
 deltaType(s): 0 spot, 1 forward. atmVolTypes: 1 delta-neutral, 2 ATM forward, 3 ATM spot.
 spotDate '1901-01-01' (or None in the wing-ratio forms) derives the spot date from the calendar.
@@ -251,6 +268,7 @@ other put; spot or forward not above 0 take the surface's."
 %feature("docstring") kez::MFXVolSurface2::GetFXForwardPointsCurve2 "Handle (recorded as FXForwardPointsCurve2) of a copy of the points, kept until this method's next call."
 %feature("docstring") kez::MFXVolSurface2::GetFXVolSurface "Handle (recorded as FXVolSurface) of a copy of the side's one-sided surface, kept until the next call for that side."
 %feature("docstring") kez::MFXVolSurface2::ForwardPointsCurve "Handle (recorded as FXForwardPointsCurve) of the side's one-sided points, kept until the next call for that side."
+%feature("docstring") kez::MFXVolSurface2::GetCalendar "A new MCalendar holding a copy of the surface's calendar (owned by the caller)."
 %feature("docstring") kez::MFXVolSurface2::getHandler "Handle of the surface, recorded as FXVolSurface2; None when empty."
 %feature("docstring") kez::MFXVolSurface2::Dispose "Lets go of the surface and the copies handed out; a second call does nothing."
 
@@ -267,6 +285,8 @@ Its handle is recorded as FXVolSurface2."
   (... atmVolTypes, calendar, dateAdjusterRule, premiumAdjusted, spotDate, reservedCode)
   (... smileInterpolation, calendar, dateAdjusterRule, deltaType, premiumAdjusted=True, isATMFwd=False,
    spotDate='1901-01-01', engineOption=3): market quotes.
+  (referenceDate, mktVolSurface2_1, mktVolSurface2_2, correlation, ...): the cross form of
+   MFXVolSurface2, handles only.
 Codes as MFXVolSurface2's; handles are confirmed in the type registry (None market handles in the
 wing-ratio forms stand for empty objects)."
 
