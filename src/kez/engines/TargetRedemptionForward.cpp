@@ -11,6 +11,7 @@
 #include "kez/engines/GBM.hpp"
 #include "kez/engines/GpuPricer.hpp"
 #include "kez/engines/MonteCarloThreads.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez {
 
@@ -87,6 +88,116 @@ TargetRedemptionForward::TargetRedemptionForward(double spot, double strike, dou
     m_maturityDays = daysOf(m_expirys);
 }
 
+TargetRedemptionForward::TargetRedemptionForward(
+    const Date& referenceDate, const Date& expiryDate, Frequency frequency, double spot, double strike, double target,
+    double leverage, int buySell, int payoffStyle, double faceValue, double bonusAmount, Calendar calendar,
+    VolatilitySurface volSurface, const Date& prevSettlementDate, const Date& firstSettlementDate, int,
+    bool endToEnd, bool longStub, bool endStub, DayCounter dayCounter, bool applyDayCount, int numSimulation)
+    : m_numSimulations(numSimulation), m_strike(strike), m_target(target), m_leverage(leverage),
+      m_buySell(buySell), m_spot(spot), m_faceValue(faceValue), m_bonusAmount(bonusAmount),
+      m_payoffStyle(payoffStyle) {
+    if (!(spot > 0.0 && leverage > 0.0 && strike > 0.0 && target > 0.0))
+        KEZ_FAIL_IN(kConstructor, "spot, stike, target and leverage should greater than zero!");
+    if (!(referenceDate < expiryDate)) KEZ_FAIL_IN(kConstructor, "referenceDate must greater than expiryDate!");
+    GenerateSchedule(referenceDate, expiryDate, frequency, calendar, prevSettlementDate, firstSettlementDate,
+                     dayCounter, endToEnd, longStub, endStub, applyDayCount, DateAdjusterRule::Actual);
+    m_volSurface = std::move(volSurface);
+    m_builtFromSchedule = true;
+    LoadMarketData();
+}
+
+void TargetRedemptionForward::GenerateSchedule(const Date& referenceDate, const Date& expiryDate,
+                                               Frequency frequency, const Calendar& calendar,
+                                               const Date& prevSettlementDate, const Date& firstSettlementDate,
+                                               const DayCounter& dayCounter, bool endToEnd, bool longStub,
+                                               bool endStub, bool applyDayCount, DateAdjusterRule rule) {
+    constexpr const char* kFunction = "kez::TargetRedemptionForward::GenerateSchedule";
+    if (!(referenceDate < expiryDate))
+        KEZ_FAIL_IN(kFunction, "Has matured. Reference Date: ", referenceDate, " should < to maturity: ", expiryDate,
+                    ".");
+    if (!prevSettlementDate.IsNull() && !(prevSettlementDate < referenceDate))
+        KEZ_FAIL_IN(kFunction, "Previous Settlement Date:", prevSettlementDate,
+                    " should < Reference Date: ", referenceDate, ".");
+    if (!prevSettlementDate.IsNull() && firstSettlementDate > prevSettlementDate)
+        KEZ_FAIL_IN(kFunction, "First Settlement Date:", firstSettlementDate,
+                    " should  <= to Previous Settlement Date: ", prevSettlementDate, ".");
+    if (Period(frequency).length() < 1) KEZ_FAIL_IN(kFunction, "Frequency must be greater than zero.");
+    const Schedule generated(firstSettlementDate, expiryDate, frequency, calendar, rule, endToEnd, longStub, endStub,
+                             false, true, true, Date(), false);
+    std::vector<Date> settlements;
+    std::vector<Date> fixings;
+    for (const Date& d : generated.Dates()) {
+        if (d <= referenceDate) continue;
+        settlements.push_back(d);
+        fixings.push_back(calendar.AddBusinessDays(d, -2));
+    }
+    m_referenceDate = referenceDate;
+    m_unadjustedExpiry = expiryDate;
+    m_expiryDate = calendar.Adjust(expiryDate, DateAdjusterRule::ModifiedFollowing);
+    m_frequency = frequency;
+    m_calendar = calendar;
+    m_prevSettlementDate = prevSettlementDate;
+    m_firstSettlementDate = firstSettlementDate;
+    m_dayCounter = dayCounter;
+    m_endToEnd = endToEnd;
+    m_longStub = longStub;
+    m_endStub = endStub;
+    m_applyDayCount = applyDayCount;
+    m_rollRule = rule;
+    m_settlementSchedule = Schedule(settlements);
+    m_fixingSchedule = Schedule(fixings);
+    m_settlements.clear();
+    m_expirys.clear();
+    for (const Date& d : settlements) m_settlements.push_back(dayCounter.YearFraction(referenceDate, d));
+    for (const Date& d : fixings) m_expirys.push_back(dayCounter.YearFraction(referenceDate, d));
+}
+
+void TargetRedemptionForward::LoadMarketData() {
+    m_accRates.clear();
+    m_undRates.clear();
+    m_vols.clear();
+    m_discounts.clear();
+    m_maturityDays.clear();
+    const double K = GetStrike();
+    const std::vector<Date>& fixings = m_fixingSchedule.Dates();
+    const std::vector<Date>& settlements = m_settlementSchedule.Dates();
+    for (const Date& d : settlements) m_maturityDays.push_back(d.SerialNumber() - m_referenceDate.SerialNumber());
+    if (m_volSurface.expiryDates().empty() || K == 0.0) {
+        m_accRates.assign(fixings.size(), 0.0);
+        m_undRates.assign(fixings.size(), 0.0);
+        m_vols.assign(fixings.size(), 0.0);
+        return;
+    }
+    for (std::size_t j = 0; j < fixings.size(); ++j) {
+        const std::int32_t d = fixings[j].SerialNumber();
+        m_accRates.push_back(m_volSurface.InterpolateRate(d, false, false));
+        m_undRates.push_back(m_volSurface.InterpolateRate(d, true, false));
+        m_vols.push_back(m_volSurface.GetVolatility(K, d, 2, 1, 1, 2, 0));
+        m_discounts.push_back(m_volSurface.InterpolateRate(settlements[j].SerialNumber(), false, true));
+    }
+}
+
+void TargetRedemptionForward::RegenerateSchedule(const Date& referenceDate) {
+    if (!m_builtFromSchedule) return;
+    const Calendar calendar = m_calendar;
+    GenerateSchedule(referenceDate, m_unadjustedExpiry, m_frequency, calendar, m_prevSettlementDate,
+                     m_firstSettlementDate, m_dayCounter, m_endToEnd, m_longStub, m_endStub, m_applyDayCount,
+                     m_rollRule);
+    LoadMarketData();
+}
+
+Schedule TargetRedemptionForward::FixingSchedule() const {
+    if (m_fixingSchedule.Dates().empty())
+        KEZ_FAIL_IN("kez::TargetRedemptionForward::FixingSchedule", "Schedule not generated!");
+    return m_fixingSchedule;
+}
+
+Schedule TargetRedemptionForward::SettlementSchedule() const {
+    if (m_settlementSchedule.Dates().empty())
+        KEZ_FAIL_IN("kez::TargetRedemptionForward::SettlementSchedule", "Schedule not generated!");
+    return m_settlementSchedule;
+}
+
 void TargetRedemptionForward::rebuildDiscounts() {
     // Discount factors to each settlement at the accrual rate.
     m_discounts.clear();
@@ -152,10 +263,11 @@ double TargetRedemptionForward::LastExpiryTime() const {
 }
 
 TargetRedemptionForward::Market TargetRedemptionForward::save() const {
-    return Market{m_spot, m_expirys, m_settlements, m_accRates, m_undRates, m_vols, m_discounts, m_maturityDays};
+    return Market{m_spot, m_referenceDate, m_expirys, m_settlements, m_accRates, m_undRates, m_vols, m_discounts, m_maturityDays};
 }
 
 void TargetRedemptionForward::restore(Market m) {
+    if (m_builtFromSchedule && m_referenceDate != m.referenceDate) RegenerateSchedule(m.referenceDate);
     m_spot = m.spot;
     m_expirys = std::move(m.expirys);
     m_settlements = std::move(m.settlements);
@@ -184,6 +296,15 @@ double TargetRedemptionForward::PriceWithBump(const std::string& name, double x,
         } else if (name == "rf") {
             for (double& r : m_undRates) r += x;
             rebuildDiscounts();
+        } else if (m_builtFromSchedule) {
+            // The valuation date moves forward by x.
+            const double days = std::round(365.0 * x);
+            const double serial = m_referenceDate.SerialNumber() + days;
+            if (!(serial < m_expiryDate.SerialNumber())) {
+                restore(std::move(saved));
+                return 0.0;
+            }
+            RegenerateSchedule(Date(static_cast<std::int32_t>(serial)));
         } else {
             // Every time lengthened by x.
             for (double& t : m_expirys) t = std::max(t + x, 0.0);

@@ -4,6 +4,13 @@
 #include <vector>
 
 #include "kez/engines/CudaDevice.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Frequency.hpp"
+#include "kez/time/Schedule.hpp"
 
 namespace kez {
 
@@ -20,7 +27,29 @@ public:
                             std::vector<double> expirys, std::vector<double> settlements,
                             std::vector<double> accRates, std::vector<double> undRates, std::vector<double> vols,
                             int payoffStyle, double faceValue, double bonusAmount, int numSimulation);
+    // Schedule form: settlements every `frequency` from firstSettlementDate to expiryDate (those after
+    // the reference date), fixings two business days before each; rates, volatilities and
+    // discounts read from the surface (LoadMarketData). dateAdjuster is accepted and unused.
+    TargetRedemptionForward(const Date& referenceDate, const Date& expiryDate, Frequency frequency, double spot,
+                            double strike, double target, double leverage, int buySell, int payoffStyle,
+                            double faceValue, double bonusAmount, Calendar calendar, VolatilitySurface volSurface,
+                            const Date& prevSettlementDate, const Date& firstSettlementDate, int dateAdjuster,
+                            bool endToEnd, bool longStub, bool endStub, DayCounter dayCounter, bool applyDayCount,
+                            int numSimulation);
     virtual ~TargetRedemptionForward() = default;
+
+    void GenerateSchedule(const Date& referenceDate, const Date& expiryDate, Frequency frequency,
+                          const Calendar& calendar, const Date& prevSettlementDate, const Date& firstSettlementDate,
+                          const DayCounter& dayCounter, bool endToEnd, bool longStub, bool endStub,
+                          bool applyDayCount, DateAdjusterRule rule);
+    // Accrual rates from the surface's domestic curve, underlying rates from its foreign curve, the
+    // volatility at GetStrike() and fixing date, domestic discount factors to the settlement dates;
+    // maturity days are the settlement dates' days after the reference date. A surface without pillars
+    // leaves no discounts, so that pricing fails.
+    void LoadMarketData();
+    void RegenerateSchedule(const Date& referenceDate);
+    Schedule FixingSchedule() const;
+    Schedule SettlementSchedule() const;
     TargetRedemptionForward(const TargetRedemptionForward&) = delete;
     TargetRedemptionForward& operator=(const TargetRedemptionForward&) = delete;
 
@@ -51,12 +80,16 @@ public:
     double Spot() const { return m_spot; }
     const std::vector<double>& Discounts() const { return m_discounts; }
     const std::vector<int>& MaturityDays() const { return m_maturityDays; }
+    const std::vector<double>& AccRates() const { return m_accRates; }
+    const std::vector<double>& UndRates() const { return m_undRates; }
+    const std::vector<double>& Vols() const { return m_vols; }
     unsigned McSeed() const { return m_mcSeed; }
     void SetMcSeed(unsigned seed) { m_mcSeed = seed; }
 
 protected:
     struct Market {
         double spot;
+        Date referenceDate;
         std::vector<double> expirys, settlements, accRates, undRates, vols, discounts;
         std::vector<int> maturityDays;
     };
@@ -84,6 +117,21 @@ protected:
     std::vector<double> m_vols;
     std::vector<int> m_maturityDays;
     unsigned m_mcSeed = 1835156588U;
+    // Schedule form.
+    bool m_builtFromSchedule = false;
+    Calendar m_calendar;
+    DayCounter m_dayCounter{6};
+    Date m_referenceDate;
+    Date m_expiryDate;
+    Date m_unadjustedExpiry;
+    Frequency m_frequency = NoFrequency;
+    Date m_prevSettlementDate;
+    Date m_firstSettlementDate;
+    bool m_endToEnd = false, m_longStub = false, m_endStub = false, m_applyDayCount = false;
+    DateAdjusterRule m_rollRule = DateAdjusterRule::Actual;
+    Schedule m_settlementSchedule;
+    Schedule m_fixingSchedule;
+    VolatilitySurface m_volSurface;
     mutable DeviceAccumulator m_deviceAccumulator;
 };
 

@@ -8,6 +8,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/engines/CudaDevice.hpp"
 #include "kez/engines/TargetRedemptionForward.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
 
 namespace {
 
@@ -217,6 +218,82 @@ TEST(TargetRedemptionForward, RefusesBadInput) {
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find("No GPU Installed!"), std::string::npos);
         }
+    }
+}
+
+// A two-expiry market (reference 2025-01-15, spot 7.10, domestic rates 1.8-2%, foreign 4-4.5%) and a
+// one-year monthly forward on it.
+VolatilitySurface smile() {
+    const std::int32_t ref = 45672, spotDate = 45674;
+    return VolatilitySurface(ref, spotDate, 7.10, false, true, 2, 5, 2, {45762, 46037}, {spotDate + 90, spotDate + 367},
+                             {0.095, 0.10}, {0.004, 0.005}, {0.014, 0.018}, {0.015, 0.02}, {0.028, 0.035},
+                             {0.018, 0.02}, {0.04, 0.045}, {0, 0}, {1, 1}, {2, 2}, {}, {}, {}, {});
+}
+
+TargetRedemptionForward scheduled(const VolatilitySurface& surface, const Date& ref = Date(45672)) {
+    return TargetRedemptionForward(ref, Date(45672 + 365), Monthly, 7.10, 7.0, 0.5, 2.0, -1, 0, 1.0, 0.0, Calendar(),
+                                   surface, Date(), Date(45672), 0, false, false, true, DayCounter(6), false, 2000);
+}
+
+TEST(TargetRedemptionForward, ScheduleFormFromTheSmileSurface) {
+    TargetRedemptionForward tarf = scheduled(smile());
+    const std::vector<Date> settlements = tarf.SettlementSchedule().Dates();
+    const std::vector<Date> fixings = tarf.FixingSchedule().Dates();
+    // The first generated date is the reference date itself: past, so twelve settlements remain.
+    ASSERT_EQ(settlements.size(), 12U);
+    ASSERT_EQ(fixings.size(), 12U);
+    EXPECT_GT(settlements.front(), Date(45672));
+    for (std::size_t j = 0; j < 12; ++j) {
+        EXPECT_LT(fixings[j], settlements[j]);
+        EXPECT_GE(settlements[j].SerialNumber() - fixings[j].SerialNumber(), 2);
+        EXPECT_EQ(tarf.MaturityDays()[j], settlements[j].SerialNumber() - 45672);
+        // Accrual from the domestic curve, underlying from the foreign one; discounts below 1.
+        EXPECT_GE(tarf.AccRates()[j], 0.0175);
+        EXPECT_LE(tarf.AccRates()[j], 0.0205);
+        EXPECT_GE(tarf.UndRates()[j], 0.0395);
+        EXPECT_LE(tarf.UndRates()[j], 0.0455);
+        EXPECT_GT(tarf.Vols()[j], 0.05);
+        EXPECT_LT(tarf.Discounts()[j], 1.0);
+    }
+    const double p0 = tarf.Price(0);
+    EXPECT_TRUE(std::isfinite(p0));
+    const std::vector<int> days = tarf.MaturityDays();
+    // The time bump moves the valuation date and is undone afterwards.
+    const double theta = tarf.Theta(false, 0);
+    EXPECT_TRUE(std::isfinite(theta));
+    EXPECT_EQ(tarf.PriceWithBump("time", 400.0 / 365, 0), 0.0);
+    EXPECT_EQ(tarf.Price(0), p0);
+    EXPECT_EQ(tarf.MaturityDays(), days);
+    EXPECT_EQ(tarf.SettlementSchedule().Dates(), settlements);
+
+    // A later valuation keeps only the settlements after it.
+    tarf.RegenerateSchedule(Date(45672 + 100));
+    EXPECT_LT(tarf.SettlementSchedule().Dates().size(), 12U);
+    try {
+        tarf.GenerateSchedule(Date(45672 + 400), Date(45672 + 365), Monthly, Calendar(), Date(), Date(45672),
+                              DayCounter(6), false, false, true, false, DateAdjusterRule::Actual);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Has matured. Reference Date: "), std::string::npos) << e.what();
+    }
+}
+
+TEST(TargetRedemptionForward, ScheduleFormRefusals) {
+    // A surface without pillars leaves no discounts: pricing fails.
+    TargetRedemptionForward bare = scheduled(VolatilitySurface());
+    EXPECT_THROW(bare.Price(0), Error);
+    EXPECT_THROW(scheduled(smile(), Date(45672 + 365)), Error);
+    EXPECT_THROW(TargetRedemptionForward(Date(45672), Date(45672 + 365), NoFrequency, 7.10, 7.0, 0.5, 2.0, -1, 0,
+                                         1.0, 0.0, Calendar(), smile(), Date(), Date(45672), 0, false, false, true,
+                                         DayCounter(6), false, 100),
+                 Error);
+    TargetRedemptionForward vectorForm(100.0, 98.0, 5.0, 2.0, -1, kExpirys, {0.1, 0.2, 0.3}, {0.0, 0.0, 0.0},
+                                       {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 0, 1.0, 0.0, 10);
+    try {
+        (void)vectorForm.FixingSchedule();
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Schedule not generated!"), std::string::npos);
     }
 }
 
