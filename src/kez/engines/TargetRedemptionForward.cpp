@@ -439,6 +439,31 @@ PivotTargetRedemptionForward::PivotTargetRedemptionForward(double spot, double h
     m_maturityDays = daysOf(m_expirys);
 }
 
+PivotTargetRedemptionForward::PivotTargetRedemptionForward(
+    const Date& referenceDate, const Date& expiryDate, Frequency frequency, double spot, double highStrike,
+    double pivot, double lowStrike, double target, double leverage, int buySell, int payoffStyle, double faceValue,
+    Calendar calendar, VolatilitySurface volSurface, const Date& prevSettlementDate, const Date& firstSettlementDate,
+    int, bool endToEnd, bool longStub, bool endStub, DayCounter dayCounter, bool applyDayCount, int numSimulation)
+    : m_highStrike(highStrike), m_pivot(pivot), m_lowStrike(lowStrike) {
+    if (!(spot > 0.0 && highStrike > 0.0 && lowStrike > 0.0 && target > 0.0 && leverage > 0.0))
+        KEZ_FAIL_IN(kPivotConstructor, "spot, stike, target and leverage should greater than zero!");
+    if (!(highStrike > pivot && pivot > lowStrike))
+        KEZ_FAIL_IN(kPivotConstructor, "highStrike must greater than pivot, and pivot greater than lowStrike!");
+    if (!(referenceDate < expiryDate)) KEZ_FAIL_IN(kPivotConstructor, "referenceDate must greater than expiryDate!");
+    m_numSimulations = numSimulation;
+    m_target = target;
+    m_leverage = leverage;
+    m_buySell = buySell;
+    m_spot = spot;
+    m_payoffStyle = payoffStyle;
+    m_faceValue = faceValue;
+    GenerateSchedule(referenceDate, expiryDate, frequency, calendar, prevSettlementDate, firstSettlementDate,
+                     dayCounter, endToEnd, longStub, endStub, applyDayCount, DateAdjusterRule::Actual);
+    m_volSurface = std::move(volSurface);
+    m_builtFromSchedule = true;
+    LoadMarketData();
+}
+
 double PivotTargetRedemptionForward::Price(int mode) const {
     constexpr const char* kFunction = "kez::PivotTargetRedemptionForward::Price";
     checkPricing(kFunction);

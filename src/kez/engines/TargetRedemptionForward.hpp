@@ -147,6 +147,14 @@ public:
                                  std::vector<double> undRates, std::vector<double> vols, int payoffStyle,
                                  double faceValue, int numSimulation);
 
+    // Schedule form, as the forward's (volatilities read at the pivot); no bonus.
+    PivotTargetRedemptionForward(const Date& referenceDate, const Date& expiryDate, Frequency frequency, double spot,
+                                 double highStrike, double pivot, double lowStrike, double target, double leverage,
+                                 int buySell, int payoffStyle, double faceValue, Calendar calendar,
+                                 VolatilitySurface volSurface, const Date& prevSettlementDate,
+                                 const Date& firstSettlementDate, int dateAdjuster, bool endToEnd, bool longStub,
+                                 bool endStub, DayCounter dayCounter, bool applyDayCount, int numSimulation);
+
     double Price(int mode) const override;
     double GetStrike() const override { return m_pivot; }
 

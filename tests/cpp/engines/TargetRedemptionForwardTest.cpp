@@ -278,6 +278,28 @@ TEST(TargetRedemptionForward, ScheduleFormFromTheSmileSurface) {
     }
 }
 
+TEST(TargetRedemptionForward, PivotScheduleFormReadsTheSurfaceAtThePivot) {
+    const VolatilitySurface surface = smile();
+    PivotTargetRedemptionForward pivot(Date(45672), Date(45672 + 365), Monthly, 7.10, 7.3, 7.1, 6.9, 1.0, 2.0, -1, 0,
+                                       1.0, Calendar(), surface, Date(), Date(45672), 0, false, false, true,
+                                       DayCounter(6), false, 1000);
+    TargetRedemptionForward forward = scheduled(surface);
+    ASSERT_EQ(pivot.MaturityDays(), forward.MaturityDays());
+    EXPECT_EQ(pivot.Discounts(), forward.Discounts());
+    const std::vector<Date> fixings = pivot.FixingSchedule().Dates();
+    for (std::size_t j = 0; j < fixings.size(); ++j)
+        EXPECT_EQ(pivot.Vols()[j], surface.GetVolatility(7.1, fixings[j].SerialNumber(), 2, 1, 1, 2, 0));
+    const double p0 = pivot.Price(0);
+    EXPECT_TRUE(std::isfinite(p0));
+    (void)pivot.Vega(true, 0);
+    (void)pivot.Theta(true, 0);
+    EXPECT_EQ(pivot.Price(0), p0);
+    EXPECT_THROW(PivotTargetRedemptionForward(Date(45672), Date(45672 + 365), Monthly, 7.10, 7.0, 7.1, 6.9, 1.0, 2.0,
+                                              -1, 0, 1.0, Calendar(), surface, Date(), Date(45672), 0, false, false,
+                                              true, DayCounter(6), false, 1000),
+                 Error);
+}
+
 TEST(TargetRedemptionForward, ScheduleFormRefusals) {
     // A surface without pillars leaves no discounts: pricing fails.
     TargetRedemptionForward bare = scheduled(VolatilitySurface());
