@@ -117,3 +117,20 @@ void BM_TarfRuleOneThread(benchmark::State& state) {
 BENCHMARK(BM_TarfRuleOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+// The product's own pricing (one thread): 12 monthly fixings, 100000 paths of 365 days.
+#include "kez/engines/TargetRedemptionForward.hpp"
+
+namespace {
+
+void BM_TarfProductPriceOneThread(benchmark::State& state) {
+    std::vector<double> expirys;
+    for (int m = 1; m <= 12; ++m) expirys.push_back((m * 365 / 12 + 0.5) / 365.0);
+    const kez::TargetRedemptionForward tarf(100.0, 100.0, 10.0, 2.0, -1, expirys, expirys,
+                                            std::vector<double>(12, 0.03), std::vector<double>(12, 0.02),
+                                            std::vector<double>(12, 0.1), 0, 1.0, 0.0, kManyPaths);
+    for (auto _ : state) benchmark::DoNotOptimize(tarf.Price(0));
+}
+BENCHMARK(BM_TarfProductPriceOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+} // namespace

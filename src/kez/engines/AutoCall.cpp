@@ -7,6 +7,7 @@
 #include "kez/engines/GBM.hpp"
 #include "kez/engines/GpuPricer.hpp"
 #include "kez/engines/MonteCarloThreads.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez {
 
@@ -23,7 +24,74 @@ std::vector<int> shifted(const std::vector<int>& days, int shift) {
     return out;
 }
 
+std::vector<int> daysAfter(const Schedule& schedule, const Date& valuationDate) {
+    std::vector<int> days;
+    for (const Date& d : schedule.Dates()) days.push_back(d.SerialNumber() - valuationDate.SerialNumber());
+    return days;
+}
+
+int daysBetween(const Date& valuationDate, const Date& expiryDate) {
+    if (!(valuationDate < expiryDate))
+        KEZ_FAIL_IN("kez::AutoCall::GenerateSchedule", "Has matured. Valuation Date: ", valuationDate,
+                    " should < to expiry: ", expiryDate, ".");
+    return expiryDate.SerialNumber() - valuationDate.SerialNumber();
+}
+
 } // namespace
+
+Schedule AutoCall::GenerateSchedule(const Date& valuationDate, const Date& expiryDate, Frequency frequency,
+                                    const Calendar& calendar, const Date& firstObservationDate,
+                                    DateAdjusterRule rollRule, bool endOfMonth) {
+    constexpr const char* kFunction = "kez::AutoCall::GenerateSchedule";
+    (void)daysBetween(valuationDate, expiryDate);
+    if (frequency == Daily || frequency == Fourweekly || frequency == Biweekly || frequency == Weekly)
+        endOfMonth = false;
+    if (!(Period(frequency).length() > 0)) KEZ_FAIL_IN(kFunction, "Frequency must be greater than zero.");
+    const Schedule longStub(firstObservationDate, expiryDate, frequency, calendar, rollRule, endOfMonth, true, true,
+                            false, true, true, Date(), false);
+    const Schedule shortStub(firstObservationDate, expiryDate, frequency, calendar, rollRule, endOfMonth, false,
+                             true, false, true, true, Date(), false);
+    std::vector<Date> dates = shortStub.Dates();
+    if (dates.size() != longStub.Dates().size() && !dates.empty()) dates.pop_back();
+    std::vector<Date> after;
+    for (const Date& d : dates)
+        if (d > valuationDate) after.push_back(d);
+    return Schedule(after);
+}
+
+AutoCall::AutoCall(const Date& valuationDate, const Date& expiryDate, double observationPrice, int buySell,
+                   double knockInPrice, Frequency knockInFrequency, const Date& firstKnockInDate,
+                   double knockInLeverage, double knockOutPrice, double knockOutCoupon, Frequency knockOutFrequency,
+                   const Date& firstKnockOutDate, double noTouchCoupon, double vol, double accRate, double dividend,
+                   int productType, double faceValue, const Calendar& calendar, DateAdjusterRule rollRule,
+                   bool endOfMonth, bool, bool, const DayCounter&, int numSimulations, double extraCoupon)
+    : AutoCall(observationPrice, buySell, knockInPrice,
+               daysAfter(GenerateSchedule(valuationDate, expiryDate, knockInFrequency, calendar, firstKnockInDate,
+                                          rollRule, endOfMonth),
+                         valuationDate),
+               knockInLeverage, knockOutPrice, knockOutCoupon,
+               daysAfter(GenerateSchedule(valuationDate, expiryDate, knockOutFrequency, calendar, firstKnockOutDate,
+                                          rollRule, endOfMonth),
+                         valuationDate),
+               noTouchCoupon, vol, accRate, dividend, productType, faceValue, daysBetween(valuationDate, expiryDate),
+               numSimulations, extraCoupon) {
+    m_knockInSchedule = GenerateSchedule(valuationDate, expiryDate, knockInFrequency, calendar, firstKnockInDate,
+                                         rollRule, endOfMonth);
+    m_knockOutSchedule = GenerateSchedule(valuationDate, expiryDate, knockOutFrequency, calendar, firstKnockOutDate,
+                                          rollRule, endOfMonth);
+}
+
+Schedule AutoCall::KnockInObservationSchedule() const {
+    if (m_knockInSchedule.Dates().empty())
+        KEZ_FAIL_IN("kez::AutoCall::KnockInObservationSchedule", "Schedule not generated!");
+    return m_knockInSchedule;
+}
+
+Schedule AutoCall::KnockOutObservationSchedule() const {
+    if (m_knockOutSchedule.Dates().empty())
+        KEZ_FAIL_IN("kez::AutoCall::KnockOutObservationSchedule", "Schedule not generated!");
+    return m_knockOutSchedule;
+}
 
 AutoCall::AutoCall(double observationPrice, int buySell, double knockInPrice, std::vector<int> knockInDays,
                    double knockInLeverage, double knockOutPrice, double knockOutCoupon, std::vector<int> knockOutDays,

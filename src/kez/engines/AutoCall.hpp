@@ -3,6 +3,12 @@
 #include <vector>
 
 #include "kez/engines/CudaDevice.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Frequency.hpp"
+#include "kez/time/Schedule.hpp"
 
 namespace kez {
 
@@ -19,6 +25,25 @@ public:
              double knockInLeverage, double knockOutPrice, double knockOutCoupon, std::vector<int> knockOutDays,
              double noTouchCoupon, double vol, double accRate, double dividend, int productType, double faceValue,
              int daysToExpiry, int numSimulations, double extraCoupon = 0.0);
+
+    // Date form: knock-in and knock-out observation dates every frequency from their first dates to
+    // expiry (GenerateSchedule), as calendar days after the valuation date; the two flags and the
+    // day counter are kept for the schedules' callers and do not enter the price.
+    AutoCall(const Date& valuationDate, const Date& expiryDate, double observationPrice, int buySell,
+             double knockInPrice, Frequency knockInFrequency, const Date& firstKnockInDate, double knockInLeverage,
+             double knockOutPrice, double knockOutCoupon, Frequency knockOutFrequency, const Date& firstKnockOutDate,
+             double noTouchCoupon, double vol, double accRate, double dividend, int productType, double faceValue,
+             const Calendar& calendar, DateAdjusterRule rollRule, bool endOfMonth, bool flag1, bool flag2,
+             const DayCounter& dayCounter, int numSimulations, double extraCoupon = 0.0);
+
+    // Observation dates after the valuation date: "Has matured. Valuation Date: ..." unless the
+    // valuation is before expiry, "Frequency must be greater than zero." for an empty period.
+    static Schedule GenerateSchedule(const Date& valuationDate, const Date& expiryDate, Frequency frequency,
+                                     const Calendar& calendar, const Date& firstObservationDate,
+                                     DateAdjusterRule rollRule, bool endOfMonth);
+    // The date form's schedules; "Schedule not generated!" when empty.
+    Schedule KnockInObservationSchedule() const;
+    Schedule KnockOutObservationSchedule() const;
 
     AutoCall(const AutoCall&) = delete;
     AutoCall& operator=(const AutoCall&) = delete;
@@ -60,6 +85,8 @@ private:
     int m_daysToExpiry;
     int m_numSimulations;
     double m_extraCoupon;
+    Schedule m_knockInSchedule;
+    Schedule m_knockOutSchedule;
     mutable DeviceAccumulator m_deviceAccumulator;
 };
 

@@ -72,4 +72,33 @@ private:
     double m_spot = 0.0;
 };
 
+// The pivot forward's payoff of one daily path (the shared rule), per unit of notional.
+class PivotTarfPay final : public Payoff {
+public:
+    PivotTarfPay() = default;
+    PivotTarfPay(double highStrike, double pivot, double lowStrike, double leverage, double target,
+                 std::vector<double> discounts, std::vector<int> maturityDays, int payoffStyle, double spot)
+        : m_discounts(std::move(discounts)), m_days(std::move(maturityDays)), m_spot(spot) {
+        m_terms = PivotTarfTerms<double>{highStrike, pivot, lowStrike, leverage, target, nullptr, nullptr, 0,
+                                         payoffStyle};
+    }
+
+    double operator()(double) const override { return 0.0; }
+
+    double PathValue(const double* levels, int count) const {
+        PivotTarfTerms<double> t = m_terms;
+        t.discounts = m_discounts.data();
+        t.fixingDays = m_days.data();
+        t.fixingCount = static_cast<int>(m_days.size() < m_discounts.size() ? m_days.size() : m_discounts.size());
+        ArrayPath<double> path{levels, count, m_spot};
+        return PivotTarfPathValue(t, path);
+    }
+
+private:
+    PivotTarfTerms<double> m_terms{};
+    std::vector<double> m_discounts;
+    std::vector<int> m_days;
+    double m_spot = 0.0;
+};
+
 } // namespace kez

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kez/core/Error.hpp"
@@ -72,6 +73,49 @@ TEST(AutoCall, Refusals) {
     }
     AutoCall none(100, 1, 85.0, monthly(3), 1.0, 105.0, 0.2, monthly(3), 0.1, 0.2, 0.03, 0.0, 1, 1.0, 100, 0);
     EXPECT_THROW(none.Price(0), Error);
+}
+
+// Date form: valuation 2025-01-15, expiry one year later, monthly observations from the valuation
+// date on a plain calendar.
+AutoCall datedSnowball(const Date& valuation = Date(45672), Frequency frequency = Monthly) {
+    return AutoCall(valuation, Date(45672 + 365), 100.0, 1, 85.0, frequency, Date(45672), 1.0, 105.0, 0.2, frequency,
+                    Date(45672), 0.10, 0.0, 0.03, 0.03, 1, 1e6, Calendar(), DateAdjusterRule::Following, false, false,
+                    false, DayCounter(6), 100);
+}
+
+TEST(AutoCall, DateFormSchedulesAndFlatPathPrice) {
+    const AutoCall o = datedSnowball();
+    const std::vector<Date> out = o.KnockOutObservationSchedule().Dates();
+    // The start date itself is on the valuation date, hence past: twelve monthly dates remain.
+    ASSERT_EQ(out.size(), 12U);
+    EXPECT_GT(out.front(), Date(45672));
+    EXPECT_LE(out.back(), Date(45672 + 365 + 3));
+    for (std::size_t j = 1; j < out.size(); ++j) EXPECT_GT(out[j], out[j - 1]);
+    EXPECT_EQ(o.KnockInObservationSchedule().Dates(), out);
+    EXPECT_EQ(o.DaysToExpiry(), 365);
+    // Flat path, never knocked: the no-touch coupon 1e6 x 0.10 x exp(-0.03), position sign -1.
+    EXPECT_NEAR(o.Price(0), -1e6 * 0.10 * std::exp(-0.03), 1e-6);
+    EXPECT_NEAR(o.Price(0), -97044.553355, 1e-6);
+}
+
+TEST(AutoCall, DateFormRefusals) {
+    const auto message = [](const auto& build) {
+        try {
+            build();
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(message([] { datedSnowball(Date(45672 + 365)); }).find("Has matured. Valuation Date: "),
+              std::string::npos);
+    EXPECT_NE(message([] { datedSnowball(Date(45672), NoFrequency); }).find("Frequency must be greater than zero."),
+              std::string::npos);
+    AutoCall days(100.0, 1, 85.0, monthly(12), 1.0, 105.0, 0.2, monthly(12), 0.10, 0.0, 0.03, 0.03, 1, 1e6, 365, 10);
+    EXPECT_NE(message([&] { (void)days.KnockInObservationSchedule(); }).find("Schedule not generated!"),
+              std::string::npos);
+    EXPECT_NE(message([&] { (void)days.KnockOutObservationSchedule(); }).find("Schedule not generated!"),
+              std::string::npos);
 }
 
 } // namespace
