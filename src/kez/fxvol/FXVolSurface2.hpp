@@ -68,7 +68,11 @@ private:
     };
     struct Hash {
         std::size_t operator()(const Key& k) const {
-            return std::hash<std::int64_t>()(k.forwardMicros * 1000003 + k.days);
+            // Mixed in unsigned arithmetic: the sentinel key of an unreadable forward is the
+            // smallest int64, whose product would overflow a signed multiply.
+            const std::uint64_t mixed =
+                static_cast<std::uint64_t>(k.forwardMicros) * 1000003u + static_cast<std::uint64_t>(k.days);
+            return std::hash<std::uint64_t>()(mixed);
         }
     };
     Value touch(const Entry& e) const;
