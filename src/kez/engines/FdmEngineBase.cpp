@@ -100,6 +100,31 @@ FdmEngineBase::FdmEngineBase(double upperSpot, double strike, double rd, double 
     m_exerciseBoundary.assign(static_cast<std::size_t>(M) + 1, -1.0);
 }
 
+double FdmEngineBase::earlyExerciseBoundary() const {
+    const double tol = m_strike * 1e-8;
+    const std::vector<double>& V = m_solution;
+    const std::vector<double>& P = m_payoff;
+    const std::vector<double>& S = m_grid;
+    const auto d = [&](std::size_t j) { return V[j] - P[j]; };
+    const std::size_t N = static_cast<std::size_t>(m_N);
+    if (m_payoffType == 0) {
+        for (std::size_t j = N; j-- > 0;) {
+            if (V[j] > P[j] + tol) {
+                if (j == N - 1) return S[N - 1];
+                return S[j] + d(j) / (d(j) - d(j + 1) + 1e-12) * (S[j + 1] - S[j]);
+            }
+        }
+        return S[N];
+    }
+    for (std::size_t j = 0; j <= N; ++j) {
+        if (V[j] > P[j] + tol) {
+            if (j == 0) return S[0];
+            return S[j - 1] + d(j - 1) / (d(j - 1) - d(j) + 1e-12) * (S[j] - S[j - 1]);
+        }
+    }
+    return S[0];
+}
+
 double FdmEngineBase::Price() { return InterpolatedValue(m_spot); }
 
 double FdmEngineBase::InterpolatedValue(double x) const { return InterpolateGrid(m_grid, m_solution, x, "cubic"); }

@@ -67,6 +67,9 @@ protected:
     // interior V_1 ... V_(N-1) given the new end values V0 and VN (entering the implicit part with
     // weight theta); the lower end enters the implicit part only when lowerImplicit is set.
     void thetaStep(double theta, double V0, double VN, bool lowerImplicit);
+    // The spot where the rolled-back solution first rises above the payoff, read from the far
+    // side of an early-exercise grid and placed between nodes by linear interpolation.
+    double earlyExerciseBoundary() const;
     // Checks the grid sizes against the limits above.
     static void checkSizes(int N, int M);
 
