@@ -48,6 +48,8 @@ double impliedResidual(double target) { return 1e-6 * std::fmax(1.0, std::fabs(t
 } // namespace
 
 std::vector<Date> AsianFixingDates(const Date& first, const Date& last, int frequency, const Calendar& calendar) {
+    if (first.IsNull() || last.IsNull())
+        KEZ_FAIL_IN("kez::AsianFixingDates", "the averaging period needs a first and a last date");
     const Frequency f = longToFrequency(frequency);
     Date anchor;
     if (f == Weekly) {
@@ -410,8 +412,9 @@ std::vector<std::vector<double>> AsianOption::Payoff(const Date& date, std::vect
         levels.push_back(m_strike + 1e-6);
         for (double& x : levels) x = round.Round(x);
     }
+    // A level is the spot and the average of the rebuilt option.
     for (double x : levels)
-        if (std::isnan(x)) KEZ_FAIL("payoff table level is not a number");
+        if (!(x > 0.0) || std::isinf(x)) KEZ_FAIL("payoff table levels must be finite and > 0, not ", x);
     std::sort(levels.begin(), levels.end());
     const double now = Price(m_method, true);
     std::vector<double> values;

@@ -57,15 +57,15 @@ std::string fixed2(double x) {
 // stream and the lock, so lines of different workers never mix within a line.
 class TracingAutoCallPay {
 public:
-    TracingAutoCallPay(const AutoCallPay& payoff, double knockInPrice, double knockOutPrice,
+    TracingAutoCallPay(const AutoCallPay& payoff, double start, double knockInPrice, double knockOutPrice,
                        const std::vector<int>& inDays, const std::vector<int>& outDays, int D, std::ostream* out,
                        std::mutex* lock)
-        : m_payoff(&payoff), m_knockInPrice(knockInPrice), m_knockOutPrice(knockOutPrice), m_inDays(&inDays),
+        : m_payoff(&payoff), m_start(start), m_knockInPrice(knockInPrice), m_knockOutPrice(knockOutPrice), m_inDays(&inDays),
           m_outDays(&outDays), m_D(D), m_out(out), m_lock(lock) {}
 
     double PathValue(const double* levels, int count) const {
         const double value = m_payoff->PathValue(levels, count);
-        const ArrayPath<double> path{levels, count, levels[0]};
+        const ArrayPath<double> path{levels, count, m_start};
         std::vector<double> sorted(levels, levels + count);
         std::sort(sorted.begin(), sorted.end());
         double sum = 0.0;
@@ -102,6 +102,7 @@ public:
 
 private:
     const AutoCallPay* m_payoff;
+    double m_start;
     double m_knockInPrice;
     double m_knockOutPrice;
     const std::vector<int>* m_inDays;
@@ -203,6 +204,8 @@ AutoCall::AutoCall(double observationPrice, int buySell, double knockInPrice, st
     if (!(m_observationPrice > 0.0 && m_knockInPrice > 0.0 && m_knockInLeverage > 0.0 && m_knockOutPrice > 0.0 &&
           m_knockOutCoupon > 0.0 && m_dividend >= 0.0))
         KEZ_FAIL_IN(kConstructor, "spot, stike, konckin out price and leverage should greater than zero!");
+    // A negative volatility would draw the same paths as its absolute value.
+    if (m_vol < 0.0) KEZ_FAIL_IN(kConstructor, "volatility must be >= 0, not ", m_vol);
     if (m_productType < 1 || m_productType > 6)
         KEZ_FAIL_IN(kConstructor, "product type must lie in 1..6, not ", m_productType);
     if (m_daysToExpiry < 1 || m_daysToExpiry > mc::kMaxSteps)
@@ -254,7 +257,7 @@ double AutoCall::priceWith(double spot, double accRate, double vol, int shift, i
         const bool threads = mode == -1 || mode == 1 || mode == 2;
         if (m_trace && m_productType == 1) {
             std::mutex lock;
-            const TracingAutoCallPay traced(payoff, m_knockInPrice, m_knockOutPrice, inDays, outDays, D, m_trace,
+            const TracingAutoCallPay traced(payoff, spot, m_knockInPrice, m_knockOutPrice, inDays, outDays, D, m_trace,
                                             &lock);
             value = threads
                         ? mc::RunMonteCarloOnThreads(m_numSimulations, traced, simulator, kAutoCallSeed, 1.0, spot, D)

@@ -199,6 +199,10 @@ TEST(AsianFixingDates, WeeklyFallOnFridaysAndMonthlyAtMonthEnds) {
     const std::vector<Date> monthEnds{Date("2025-01-31"), Date("2025-02-28"), Date("2025-03-31"), Date("2025-04-30")};
     EXPECT_EQ(AsianFixingDates(Date("2025-01-15"), Date("2025-04-30"), 12, plain), monthEnds);
     EXPECT_THROW(AsianFixingDates(Date("2025-01-15"), Date("2025-04-30"), 7, plain), Error);
+    for (int f : {52, 12, 4}) {
+        EXPECT_THROW(AsianFixingDates(Date(), Date(), f, plain), Error) << f;
+        EXPECT_THROW(AsianFixingDates(Date("2025-04-30"), Date("2025-01-15"), f, plain), Error) << f;
+    }
 }
 
 // Schedule form: weekly fixings from Friday 2025-01-17, reference Wednesday 2025-01-29 (two fixings
@@ -270,6 +274,7 @@ TEST(AsianOption, PayoffTableAtTheLastFixing) {
     EXPECT_NEAR(own[1][0], 0.0, 1e-6);
     AsianOption years(0, 100, 0.2, 0.0, 1, 1, 0.05, 0.02, 100, 0, 12, 0, 0, 0, 13, 1, 1.0, 10, 100);
     EXPECT_THROW(years.Payoff(Date("2025-01-15"), {}), Error);
+    for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_THROW(o.Payoff(Date("2025-01-15"), {bad}), Error);
 }
 
 } // namespace

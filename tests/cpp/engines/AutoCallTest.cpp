@@ -65,6 +65,8 @@ TEST(AutoCall, Refusals) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos);
         }
     }
+    EXPECT_THROW(AutoCall(100, 1, 85.0, monthly(3), 1.0, 105.0, 0.2, monthly(3), 0.1, -0.2, 0.03, 0.0, 1, 1.0, 100, 10),
+                 Error);
     // A zero dividend is an ordinary market.
     EXPECT_NO_THROW(AutoCall(100, 1, 85.0, monthly(3), 1.0, 105.0, 0.2, monthly(3), 0.1, 0.2, 0.03, 0.0, 1, 1.0, 100, 10));
     EXPECT_THROW(AutoCall(100, 1, 85.0, monthly(3), 1.0, 105.0, 0.2, monthly(3), 0.1, 0.2, 0.03, 0.0, 7, 1.0, 100, 10),
