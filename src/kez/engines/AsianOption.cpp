@@ -43,7 +43,11 @@ double continuousGeometric(bool call, bool fixedStrike, double S, double K, doub
 
 // The largest price residual an implied strike or volatility may leave: a sign change of the price
 // elsewhere (a jump, NaN) is no root.
-double impliedResidual(double target) { return 1e-6 * std::fmax(1.0, std::fabs(target)); }
+double impliedResidual(double target, double faceValue) {
+    // Scaled prices are position amounts: a target of 0 on a large notional is still priced to the
+    // solver's tolerance times the notional's slope, not to an absolute 1e-6.
+    return 1e-6 * std::fmax(1.0, std::fmax(std::fabs(target), std::fabs(faceValue)));
+}
 
 } // namespace
 
@@ -451,7 +455,7 @@ double AsianOption::StrikeImpliedFromPrice(double target, double tolerance) cons
     solver.m_upperBound = 2.0 * m_spot;
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
-    solver.m_valueAccuracy = impliedResidual(target);
+    solver.m_valueAccuracy = impliedResidual(target, m_faceValue);
     return solver.Solve(target);
 }
 
@@ -472,7 +476,7 @@ double AsianOption::VolImpliedFromPrice(double target, double tolerance) const {
     solver.m_upperBound = 0.95;
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
-    solver.m_valueAccuracy = impliedResidual(target);
+    solver.m_valueAccuracy = impliedResidual(target, m_faceValue);
     return solver.Solve(target);
 }
 

@@ -372,7 +372,8 @@ double AutoCall::jumpAllowance() const {
 
 double AutoCall::checkedRoot(int term, double x, double target, int mode) const {
     const double p = priceWithTerm(term, x, mode);
-    double allowed = 1e-6 * std::fmax(1.0, std::fabs(target));
+    // Prices are position amounts: the tolerance scales with the notional as well as the target.
+    double allowed = 1e-6 * std::fmax(1.0, std::fmax(std::fabs(target), std::fabs(m_faceValue)));
     // A barrier moves whole paths across it: the price is a step function of a barrier, whose
     // steps are single paths switching.
     if (term <= 2) allowed = std::fmax(allowed, jumpAllowance());

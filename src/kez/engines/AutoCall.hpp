@@ -74,7 +74,8 @@ public:
     // bisection over [S0 / 3, 3 S0] when it stalls ("ModifiedSecant: not find root!" when neither
     // finds it). Every trial is a new note with that one term replaced, priced in the run mode.
     // The result is priced again: a residual above what one path's jump can explain (barriers) or
-    // above 1e-6 of the target (coupons) raises an Error naming the term.
+    // above 1e-6 of the larger of the target and the notional (coupons) raises an Error naming the
+    // term.
     double ImpliedKnockInPriceFromPrice(double target, double tolerance, int mode = -1) const;
     virtual double ImpliedKnockOutPriceFromPrice(double target, double tolerance, int mode = -1) const;
     virtual double ImpliedNoTouchCouponFromPrice(double target, double tolerance, int mode = -1) const;

@@ -275,6 +275,9 @@ TEST(AutoCallImplied, CouponsComeBack) {
     const AutoCall o = noisySnowball();
     EXPECT_NEAR(o.ImpliedKnockOutCouponFromPrice(noisySnowball(85, 105, 0.15).Price(0), 5e-9, 0), 0.15, 1e-7);
     EXPECT_NEAR(o.ImpliedNoTouchCouponFromPrice(noisySnowball(85, 105, 0.2, 0.3).Price(0), 5e-9, 0), 0.3, 1e-7);
+    // A fair note (price 0) on a notional of 1e6: the residual is judged against the notional.
+    const double fair = o.ImpliedKnockOutCouponFromPrice(0.0, 5e-9, 0);
+    EXPECT_NEAR(noisySnowball(85, 105, fair).Price(0), 0.0, 1.0);
 }
 
 TEST(AutoCallImplied, BarriersRepriceToTheTarget) {
