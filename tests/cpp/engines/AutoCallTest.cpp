@@ -263,6 +263,16 @@ TEST(AutoCallProducts, ThetaMovesTheValuationByBusinessDays) {
     const Date later = plain.AddBusinessDays(kValuation, 1), earlier = plain.AddBusinessDays(kValuation, -1);
     const int up = kExpiry.SerialNumber() - later.SerialNumber(), down = kExpiry.SerialNumber() - earlier.SerialNumber();
     EXPECT_NEAR(snowball->Theta(0), (noTouchPrice(up, 0.03) - noTouchPrice(down, 0.03)) / ((down - up) / 365.0), 1e-6);
+    // Valued the business day before expiry, the later valuation falls on expiry and is refused.
+    const Date last = plain.AddBusinessDays(kExpiry, -1);
+    const SnowBall late(last, kExpiry, 100.0, 1, 85.0, Daily, last, 1.0, 105.0, 0.2, Daily, last, 0.10, 0.0, 0.03, 0.03,
+                        1e6, plain, DateAdjusterRule::Following, false, false, false, DayCounter(6), 10);
+    try {
+        late.Theta(0);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Has matured. Valuation Date: "), std::string::npos) << e.what();
+    }
 }
 
 // A snowball with volatility: the implied terms give back the term the target was priced with.
