@@ -360,11 +360,12 @@ double AutoCall::priceWithTerm(int term, double x, int mode) const {
 double AutoCall::jumpAllowance() const {
     // One path's value is discounted (a negative rate lifts the factor, at most over the whole
     // term on a 252-day basis) and holds a loss of at most the whole notional plus coupons of at
-    // most the largest coupon times the years or the observations counted.
+    // most the largest coupon times the years (the phoenix: the observations counted).
     const double df = std::fmax(1.0, std::exp(-m_accRate * m_daysToExpiry / 252.0));
     const double coupon = std::fmax(std::fabs(m_knockOutCoupon),
                                     std::fmax(std::fabs(m_noTouchCoupon), std::fabs(m_extraCoupon)));
-    const double counts = std::fmax(1.0, std::fmax(m_daysToExpiry / 365.0, static_cast<double>(m_knockInDays.size())));
+    const double counts =
+        std::fmax(1.0, m_productType == 2 ? static_cast<double>(m_knockInDays.size()) : m_daysToExpiry / 365.0);
     const double onePath = 2.0 * df * (1.0 + coupon * counts);
     // Two paths may switch within the last bracket.
     return 2.0 * onePath * std::fabs(m_faceValue) / std::fmax(1.0, static_cast<double>(m_numSimulations));

@@ -292,8 +292,9 @@ TEST(AutoCallImplied, CouponsComeBack) {
 
 TEST(AutoCallImplied, BarriersRepriceToTheTarget) {
     const AutoCall o = noisySnowball();
-    // One path's largest jump: 2 x (1 + 0.2 x 12) per unit, face 1e6, over 400 paths.
-    const double jump = 2.0 * 2.0 * (1.0 + 0.2 * 12.0) * 1e6 / 400.0;
+    // Two paths' largest jumps: a path moves from the coupon (at most 0.2 a year, one year) to a
+    // loss of at most the notional, 2 x (1 + 0.2) per unit; face 1e6 over 400 paths.
+    const double jump = 2.0 * 2.0 * (1.0 + 0.2) * 1e6 / 400.0;
     const double kiTarget = noisySnowball(80.0).Price(0);
     const double ki = o.ImpliedKnockInPriceFromPrice(kiTarget, 5e-6, 0);
     EXPECT_NEAR(noisySnowball(ki).Price(0), kiTarget, jump);
