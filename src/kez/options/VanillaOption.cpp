@@ -449,9 +449,19 @@ void VanillaOption::SetupPDE(bool force) {
     // The grid reaches twice the strike, or twice the spot when that is further out, so that the
     // spot lies on it.
     const double upper = m_strike > 0.0 && S > m_strike ? std::max(2.0, 2.0 * S / m_strike) : 2.0;
+    if (!(m_timeToExpiry >= 1e-10)) {
+        // No time left (or none known): there is no grid to roll back, and the value is the
+        // kernel's expiry value.
+        m_pdePrice = m_pdeAmericanPrice = m_bsVanilla.Price();
+        m_americanAsEuropean = m_exerciseStyle != 0;
+        return;
+    }
+    // 365 steps a year, and at least one step for an expiry within the first day.
+    const int stepsPerYear = std::max(365, static_cast<int>(std::ceil(1.0 / m_timeToExpiry)));
     auto engine = boost::make_shared<FdmVanillaEngine>(m_strike, m_kernelAccRate, m_kernelUndRate, m_vol,
                                                        m_timeToExpiry, m_callPut != 0 ? 1 : 0,
-                                                       m_exerciseStyle != 0 ? 1 : 0, 800, 365, upper, 1.0, S);
+                                                       m_exerciseStyle != 0 ? 1 : 0, 800, stepsPerYear, upper, 1.0,
+                                                       S);
     engine->RollBack();
     const double e = m_bsVanilla.Price();
     m_pdeEngine = engine;
