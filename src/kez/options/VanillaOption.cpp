@@ -446,9 +446,12 @@ VanillaSurfaceData VanillaOption::getVolSurfaceData(const VolSurface2& surface, 
 void VanillaOption::SetupPDE(bool force) {
     if (!(m_method == 6 || m_method == 7 || force)) return;
     const double S = engineSpot();
-    // The grid reaches twice the strike, or twice the spot when that is further out, so that the
-    // spot lies on it.
-    const double upper = m_strike > 0.0 && S > m_strike ? std::max(2.0, 2.0 * S / m_strike) : 2.0;
+    // The grid reaches twice the strike, and further where three standard deviations of the log
+    // price from the spot or the strike lie beyond: a put's far boundary holds 0 and a call's the
+    // forward intrinsic value, which truncate the value of a volatile or long-dated option.
+    const double spread = std::exp(3.0 * m_vol * std::sqrt(std::max(m_timeToExpiry, 0.0)));
+    const double reach = m_strike > 0.0 ? std::max(S, m_strike) / m_strike * spread : 2.0;
+    const double upper = std::isfinite(reach) ? std::max(2.0, reach) : 2.0;
     if (!(m_timeToExpiry >= 1e-10)) {
         // No time left (or none known): there is no grid to roll back, and the value is the
         // kernel's expiry value.
@@ -471,9 +474,10 @@ void VanillaOption::SetupPDE(bool force) {
         return;
     }
     m_americanAsEuropean = false;
-    const double b = engine->CriticalSpot();
-    const bool boundaryFar = m_callPut == 1 ? b < m_strike / 1.75 : m_strike < b / 1.75;
-    if (m_timeToExpiry <= kOneDay || boundaryFar || e >= m_pdePrice) {
+    // A critical spot far from the strike (beyond strike / 1.75 for a put, 1.75 strike for a call)
+    // is where long-dated, volatile options exercise: it is no reason to drop the early-exercise
+    // premium that the grid found. Only a grid value that does not exceed the European one is.
+    if (m_timeToExpiry <= kOneDay || e >= m_pdePrice) {
         m_americanAsEuropean = true;
         m_pdeAmericanPrice = e;
     } else {
