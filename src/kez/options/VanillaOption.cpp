@@ -510,6 +510,26 @@ double VanillaOption::scaled(double unit, bool scale) const {
 
 double VanillaOption::Price(int method, bool scale) { return scaled(unitPrice(method), scale); }
 
+namespace {
+
+// Simulations whose size would exhaust the machine's memory or time are refused up front: at most
+// 1e8 paths, 1e10 path steps, and 2e8 stored levels for the least-squares regressions.
+void checkSimulation(int method, int paths, double steps, bool stored) {
+    const double work = static_cast<double>(paths) * std::max(steps, 1.0);
+    if (paths < 1 || paths > 100000000)
+        KEZ_FAIL_IN(kPrice, "pricing method ", method, " needs a path count from 1 to 100000000, not ", paths);
+    if (!(work <= (stored ? 2e8 : 1e10))) {
+        const double shown = std::max(steps, 1.0);
+        if (shown < 9e18)
+            KEZ_FAIL_IN(kPrice, "pricing method ", method, ": ", paths, " paths of ", static_cast<long long>(shown),
+                        " steps are more than one pricing can simulate");
+        KEZ_FAIL_IN(kPrice, "pricing method ", method, ": the time to expiry ", steps / 365.0,
+                    " years is more than one pricing can simulate");
+    }
+}
+
+} // namespace
+
 double VanillaOption::unitPrice(int method) {
     requireCodes();
     const double e = m_bsVanilla.Price();
@@ -537,6 +557,7 @@ double VanillaOption::unitPrice(int method) {
             if (!m_pdeEngine) SetupPDE(true);
             return m_pdePrice;
         case 10:
+            checkSimulation(method, m_numPaths, std::floor(365.0 * T), false);
             if (call) return EuropeanCall(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithMonteCarlo(m_numPaths, -1);
             return EuropeanPut(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithMonteCarlo(m_numPaths, -1);
         default:
@@ -566,9 +587,12 @@ double VanillaOption::unitPrice(int method) {
         return m_pdeAmericanPrice;
     case 10:
     case 12:
+        checkSimulation(method, m_numPaths, std::floor(365.0 * T), false);
+        checkSimulation(method, (std::max(m_numPaths, 5000) / 1000) * 1024, std::floor(365.0 * T), true);
         return PriceAmericanLSMC(-1, m_numPaths, !call, m_strike, T, S, rd, rd - rf, m_vol, false);
     case 13:
         if (!(m_vol > 0.0)) KEZ_FAIL_IN(kPrice, "No vol/localVol input for LSMC!");
+        checkSimulation(method, m_numPaths, 500.0, true);
         return LsmcAmericanConstantVol(S, m_strike, rd, rf, m_vol, T, 500, m_numPaths, call ? "call" : "put");
     default:
         KEZ_FAIL_IN(kPrice, "unsupported pricing method ", method);

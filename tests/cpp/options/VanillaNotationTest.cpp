@@ -151,3 +151,19 @@ TEST(VanillaRefusals, Texts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaRefusals, SimulationSizes) {
+    auto priced = [](int style, int method, int paths, double T) {
+        VanillaOption o(1, 100.0, 0.2, T, T, 0.05, 0.02, 100.0, style, method, 1, 1.0, paths);
+        return errorMessage([&] { o.Price(method, false); });
+    };
+    EXPECT_EQ(priced(0, 10, 0, 1.0), "pricing method 10 needs a path count from 1 to 100000000, not 0");
+    EXPECT_EQ(priced(1, 13, 2147483647, 1.0), "pricing method 13 needs a path count from 1 to 100000000, not 2147483647");
+    EXPECT_EQ(priced(1, 13, 1000000, 1.0), "pricing method 13: 1000000 paths of 500 steps are more than one pricing can simulate");
+    EXPECT_EQ(priced(1, 12, 10000, 1e4), "pricing method 12: 10000 paths of 3650000 steps are more than one pricing can simulate");
+    EXPECT_EQ(priced(0, 10, 100000000, 1.0), "pricing method 10: 100000000 paths of 365 steps are more than one pricing can simulate");
+}
+
+} // namespace
