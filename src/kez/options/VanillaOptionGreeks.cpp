@@ -45,7 +45,7 @@ double VanillaOption::DeltaPrice(const std::string& fieldName, double x, bool sc
     } else if (fieldName == "rf") {
         rf += x;
     } else if (fieldName == "t") {
-        T += x;
+        T = std::max(T + x, 0.0);
         Tdel = std::max(Tdel + x, 0.0);
     } else if (fieldName == "spot_Volatility") {
         S += x;
@@ -74,7 +74,7 @@ double VanillaOption::GammaPrice(const std::string& fieldName, double x, bool sc
     } else if (fieldName == "rf") {
         rf += x;
     } else if (fieldName == "t") {
-        T += x;
+        T = std::max(T + x, 0.0);
         Tdel = std::max(Tdel + x, 0.0);
     } else if (fieldName == "spot_Volatility") {
         S += x;

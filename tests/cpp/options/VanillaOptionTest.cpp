@@ -177,3 +177,20 @@ TEST(VanillaOption, AmericanFallsBackToEuropean) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaOption, AmericanThetaWithinTheLastDay) {
+    // Half a day left: the shifted copy has no time and is worth its payoff, for every method.
+    for (int method : {3, 4, 7}) {
+        VanillaOption put(1, 100.0, 0.2, 0.5 / 365.0, 0.5 / 365.0, 0.05, 0.0, 99.0, 1, method, 1, 1.0, 100);
+        const double theta = put.Theta(false, false);
+        ASSERT_TRUE(std::isfinite(theta)) << method;
+        // (payoff 1 - value today) per day per unit of spot: value today lies above the payoff.
+        EXPECT_LT(theta, 0.0) << method;
+        VanillaOption expired(1, 100.0, 0.2, 0.0, 0.0, 0.05, 0.0, 99.0, 1, method, 1, 1.0, 100);
+        EXPECT_DOUBLE_EQ(expired.Price(method, false), 1.0) << method;
+    }
+}
+
+} // namespace
