@@ -194,3 +194,17 @@ TEST(VanillaOption, AmericanThetaWithinTheLastDay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaOption, AmericanWithoutSpotStartsFromTheForwardsSpot) {
+    const double F = 100.0 * std::exp(0.03);
+    VanillaOption forwardOnly(1, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, -1.0, F, 1, 4, 1, 1.0, 100);
+    VanillaOption withSpot(1, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 1, 4, 1, 1.0, 100);
+    EXPECT_NEAR(forwardOnly.Price(4, false), withSpot.Price(4, false), 1e-10);
+    EXPECT_NEAR(forwardOnly.Delta(true, false), withSpot.Delta(true, false), 1e-6);
+    // Gamma and theta per unit of the forward when there is no spot.
+    EXPECT_GT(forwardOnly.Gamma(true, false), 0.0);
+}
+
+} // namespace
