@@ -230,3 +230,35 @@ TEST(VanillaProfile, ExerciseBoundariesAndPayoff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaOnSurface, BidAskNotationsAndStrategies) {
+    const FXVolSurface2 s = bidAskSurface();
+    // A bought 25-delta call: its forward delta at the strike found is 25%.
+    const VanillaOption call(0, kRef, kExpiry, kDelivery, std::string("25D"), s, 1, 1, Date(), 0.0, kNaN, kNaN, kNaN,
+                             kNaN, kNaN, 0, 1, 1.0, 1000);
+    VanillaOption copy = call;
+    EXPECT_NEAR(copy.ForwardDelta(true, false), 0.25, 1e-8);
+    EXPECT_GT(call.GetStrike(), call.GetForward());
+    // ATMF is the side's forward.
+    const VanillaOption atm(0, kRef, kExpiry, kDelivery, std::string("ATMF"), s, 1, 1, Date(), 0.0, kNaN, kNaN, kNaN,
+                            kNaN, kNaN, 0, 1, 1.0, 1000);
+    EXPECT_DOUBLE_EQ(atm.GetStrike(), atm.GetForward());
+    const VanillaStrategy straddle("ATM", kRef, kExpiry, s, kNaN, kNaN, kNaN, kNaN);
+    EXPECT_EQ(straddle.GetLeg("ATM Put").GetStrike(), straddle.GetLeg("ATM Call").GetStrike());
+    EXPECT_NEAR(straddle.Volatility(),
+                (straddle.GetLeg("ATM Call").GetVol() + straddle.GetLeg("ATM Put").GetVol()) / 2.0, 1e-15);
+    const VanillaStrategy rr(Period("1Y"), "25RR", kRef, s, kNaN, kNaN, kNaN, kNaN);
+    EXPECT_EQ(rr.GetExpiryDate(), kExpiry);
+    EXPECT_DOUBLE_EQ(rr.Volatility(), rr.GetLeg("25D Call").GetVol() - rr.GetLeg("25D Put").GetVol());
+    // Given volatilities win over the surface: the second one prices the risk reversal's put.
+    const VanillaStrategy given(1, "25D", kRef, kExpiry, s, 7.10, -1800.0, 0.12, 0.11);
+    EXPECT_DOUBLE_EQ(given.GetLeg("25D Call").GetVol(), 0.12);
+    EXPECT_DOUBLE_EQ(given.GetLeg("25D Put").GetVol(), 0.11);
+    EXPECT_NEAR(given.Volatility(), 0.01, 1e-15);
+    EXPECT_NEAR(given.GetForward(), 6.92, 1e-12);
+    EXPECT_NEAR(given.GetFwdPoints(), -1800.0, 1e-8);
+}
+
+} // namespace
