@@ -89,7 +89,11 @@ double DigitalOption::finiteDifferenceValue() const {
 double DigitalOption::Price(int method, bool scaled) {
     if (!isSupportedKind(method)) KEZ_FAIL_IN("kez::DigitalOption::Price", "unsupported pricing method ", method);
     double value;
-    if (m_monitoringMode == 1 && isClosedFormKind(method)) {
+    // NaN in, NaN out: the grid and the simulation would otherwise read a NaN level as never reached.
+    if (std::isnan(m_spot) || std::isnan(m_level) || std::isnan(m_volatility) || std::isnan(m_rd) ||
+        std::isnan(m_rf) || std::isnan(m_T) || std::isnan(m_Td)) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else if (m_monitoringMode == 1 && isClosedFormKind(method)) {
         value = finiteDifferenceValue();
     } else if (isClosedFormKind(method)) {
         value = m_engine->Price();

@@ -205,7 +205,14 @@ double VanillaBarriers::positionScale(double unit, bool scaled) const {
 double VanillaBarriers::Price(int method, bool scaled) {
     const bool isDouble = m_barrierType == 6 || m_barrierType == 7;
     double unit;
-    if (method == 6) {
+    if (method == 8) KEZ_FAIL_IN("kez::VanillaBarriers::Price", "BSREPLICATE not supported for VanillaBarrier!");
+    // NaN in, NaN out: the grid and the simulation would otherwise read a NaN level as never touched.
+    if ((method == 6 || method == 10) &&
+        (std::isnan(m_spot) || std::isnan(m_strike) || std::isnan(m_barrier) || std::isnan(m_lowerBarrier) ||
+         std::isnan(m_upperBarrier) || std::isnan(m_volatility) || std::isnan(m_rd) || std::isnan(m_rf) ||
+         std::isnan(m_T))) {
+        unit = std::numeric_limits<double>::quiet_NaN();
+    } else if (method == 6) {
         // A double barrier goes to the grid with both of its levels, never as one barrier.
         std::unique_ptr<FdmBarrierEngine> engine =
             isDouble ? std::make_unique<FdmBarrierEngine>(m_spot, m_strike, m_lowerBarrier, m_upperBarrier, m_rd,

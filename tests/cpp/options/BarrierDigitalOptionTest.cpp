@@ -165,10 +165,17 @@ TEST(VanillaBarriersTest, MethodsAndRefusals) {
     EXPECT_TRUE(option.GetPremiumDate().IsNull());
 }
 
-TEST(VanillaBarriersTest, NaNInputGivesNaN) {
+TEST(FXBarrierOptionsTest, NaNInputGivesNaN) {
     VanillaBarriers option(0, 3, 90, 95, VOL, 1.0, 1.0, RD, RF, std::numeric_limits<double>::quiet_NaN(), 1, 1.0, 0.0,
                            1, 0, 0, 0, 0.5826, true, 0, 0, false, 0);
     EXPECT_TRUE(std::isnan(option.Price(false)));
+    EXPECT_TRUE(std::isnan(option.Price(6, false)));
+    EXPECT_TRUE(std::isnan(option.Price(10, false)));
+    // A NaN level is no level the simulation never reaches.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    DigitalOption digitalNaN(1, 1.0, 1.0, 1, S0, nan, VOL, RD, RF, 1.0, 10, 0.0, 0.0, 0.0, 0);
+    EXPECT_TRUE(std::isnan(digitalNaN.Price(false)));
+    EXPECT_TRUE(std::isnan(digitalNaN.Price(6, false)));
 }
 
 // ---------------------------------------------------------------------------------------------
