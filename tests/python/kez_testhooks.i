@@ -21,6 +21,7 @@
 #include "BarrierCrossCheckHooks.hpp"
 #include "LeastSquaresCrossCheckHooks.hpp"
 #include "AsianCrossCheckHooks.hpp"
+#include "VanillaCrossCheckHooks.hpp"
 #include "FXBarrierCrossCheckHooks.hpp"
 %}
 
@@ -51,4 +52,5 @@
 %include "BarrierCrossCheckHooks.hpp"
 %include "LeastSquaresCrossCheckHooks.hpp"
 %include "AsianCrossCheckHooks.hpp"
+%include "VanillaCrossCheckHooks.hpp"
 %include "FXBarrierCrossCheckHooks.hpp"

@@ -10,6 +10,49 @@ namespace kez {
 American::American(double r, double K, double T, double sigma, double S, double q, int n)
     : m_option(r, K, T, sigma, S, q, n), m_lattice(sigma, n, S, r - q, T) {}
 
+namespace {
+
+// The lattice roll-back of American::PriceAmericanOptionWithBinomialTree with the call's or the
+// put's exercise rule inlined: the same operations in the same order, without a virtual call per
+// node.
+template <bool Call>
+double rollBackAmerican(const Option& option, const BinomialLattice& lattice) {
+    const int n = option.n;
+    detail::checkTreeSteps(n);
+    if (option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
+    const detail::LatticePowers powers(lattice, n);
+    std::vector<double> V(static_cast<std::size_t>(n) + 1);
+    const double S = option.S;
+    const double K = option.K;
+    auto node = [K](double x, double continuation) {
+        if (Call) {
+            const double exercise = x - K;
+            return continuation >= exercise ? continuation : exercise;
+        }
+        const double exercise = K - x;
+        return continuation > exercise ? continuation : exercise;
+    };
+    const double* up = powers.up.data();
+    const double* down = powers.down.data();
+    for (int j = 0; j <= n; ++j) V[j] = node(S * up[j] * down[n - j], 0.0);
+    const double discount = std::exp(-option.r * lattice.dt);
+    const double p = lattice.p;
+    double* v = V.data();
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = 0; j <= i; ++j) v[j] = node(S * up[j] * down[i - j], BinomialExpectation(discount, p, v[j], v[j + 1]));
+    return V[0];
+}
+
+} // namespace
+
+double AmericanCall::PriceAmericanOptionWithBinomialTree() const {
+    return rollBackAmerican<true>(m_option, m_lattice);
+}
+
+double AmericanPut::PriceAmericanOptionWithBinomialTree() const {
+    return rollBackAmerican<false>(m_option, m_lattice);
+}
+
 double American::PriceAmericanOptionWithBinomialTree() const {
     const int n = m_option.n;
     detail::checkTreeSteps(n);

@@ -446,12 +446,25 @@ VanillaSurfaceData VanillaOption::getVolSurfaceData(const VolSurface2& surface, 
 void VanillaOption::SetupPDE(bool force) {
     if (!(m_method == 6 || m_method == 7 || force)) return;
     const double S = engineSpot();
-    // The grid reaches twice the strike, or twice the spot when that is further out, so that the
-    // spot lies on it.
-    const double upper = m_strike > 0.0 && S > m_strike ? std::max(2.0, 2.0 * S / m_strike) : 2.0;
+    // The grid reaches twice the strike, and further where three standard deviations of the log
+    // price from the spot or the strike lie beyond: a put's far boundary holds 0 and a call's the
+    // forward intrinsic value, which truncate the value of a volatile or long-dated option.
+    const double spread = std::exp(3.0 * m_vol * std::sqrt(std::max(m_timeToExpiry, 0.0)));
+    const double reach = m_strike > 0.0 ? std::max(S, m_strike) / m_strike * spread : 2.0;
+    const double upper = std::isfinite(reach) ? std::max(2.0, reach) : 2.0;
+    if (!(m_timeToExpiry >= 1e-10)) {
+        // No time left (or none known): there is no grid to roll back, and the value is the
+        // kernel's expiry value.
+        m_pdePrice = m_pdeAmericanPrice = m_bsVanilla.Price();
+        m_americanAsEuropean = m_exerciseStyle != 0;
+        return;
+    }
+    // 365 steps a year, and at least one step for an expiry within the first day.
+    const int stepsPerYear = std::max(365, static_cast<int>(std::ceil(1.0 / m_timeToExpiry)));
     auto engine = boost::make_shared<FdmVanillaEngine>(m_strike, m_kernelAccRate, m_kernelUndRate, m_vol,
                                                        m_timeToExpiry, m_callPut != 0 ? 1 : 0,
-                                                       m_exerciseStyle != 0 ? 1 : 0, 800, 365, upper, 1.0, S);
+                                                       m_exerciseStyle != 0 ? 1 : 0, 800, stepsPerYear, upper, 1.0,
+                                                       S);
     engine->RollBack();
     const double e = m_bsVanilla.Price();
     m_pdeEngine = engine;
@@ -461,9 +474,10 @@ void VanillaOption::SetupPDE(bool force) {
         return;
     }
     m_americanAsEuropean = false;
-    const double b = engine->CriticalSpot();
-    const bool boundaryFar = m_callPut == 1 ? b < m_strike / 1.75 : m_strike < b / 1.75;
-    if (m_timeToExpiry <= kOneDay || boundaryFar || e >= m_pdePrice) {
+    // A critical spot far from the strike (beyond strike / 1.75 for a put, 1.75 strike for a call)
+    // is where long-dated, volatile options exercise: it is no reason to drop the early-exercise
+    // premium that the grid found. Only a grid value that does not exceed the European one is.
+    if (m_timeToExpiry <= kOneDay || e >= m_pdePrice) {
         m_americanAsEuropean = true;
         m_pdeAmericanPrice = e;
     } else {
@@ -496,6 +510,26 @@ double VanillaOption::scaled(double unit, bool scale) const {
 
 double VanillaOption::Price(int method, bool scale) { return scaled(unitPrice(method), scale); }
 
+namespace {
+
+// Simulations whose size would exhaust the machine's memory or time are refused up front: at most
+// 1e8 paths, 1e10 path steps, and 2e8 stored levels for the least-squares regressions.
+void checkSimulation(int method, int paths, double steps, bool stored) {
+    const double work = static_cast<double>(paths) * std::max(steps, 1.0);
+    if (paths < 1 || paths > 100000000)
+        KEZ_FAIL_IN(kPrice, "pricing method ", method, " needs a path count from 1 to 100000000, not ", paths);
+    if (!(work <= (stored ? 2e8 : 1e10))) {
+        const double shown = std::max(steps, 1.0);
+        if (shown < 9e18)
+            KEZ_FAIL_IN(kPrice, "pricing method ", method, ": ", paths, " paths of ", static_cast<long long>(shown),
+                        " steps are more than one pricing can simulate");
+        KEZ_FAIL_IN(kPrice, "pricing method ", method, ": the time to expiry ", steps / 365.0,
+                    " years is more than one pricing can simulate");
+    }
+}
+
+} // namespace
+
 double VanillaOption::unitPrice(int method) {
     requireCodes();
     const double e = m_bsVanilla.Price();
@@ -523,6 +557,7 @@ double VanillaOption::unitPrice(int method) {
             if (!m_pdeEngine) SetupPDE(true);
             return m_pdePrice;
         case 10:
+            checkSimulation(method, m_numPaths, std::floor(365.0 * T), false);
             if (call) return EuropeanCall(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithMonteCarlo(m_numPaths, -1);
             return EuropeanPut(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithMonteCarlo(m_numPaths, -1);
         default:
@@ -552,9 +587,12 @@ double VanillaOption::unitPrice(int method) {
         return m_pdeAmericanPrice;
     case 10:
     case 12:
+        checkSimulation(method, m_numPaths, std::floor(365.0 * T), false);
+        checkSimulation(method, (std::max(m_numPaths, 5000) / 1000) * 1024, std::floor(365.0 * T), true);
         return PriceAmericanLSMC(-1, m_numPaths, !call, m_strike, T, S, rd, rd - rf, m_vol, false);
     case 13:
         if (!(m_vol > 0.0)) KEZ_FAIL_IN(kPrice, "No vol/localVol input for LSMC!");
+        checkSimulation(method, m_numPaths, 500.0, true);
         return LsmcAmericanConstantVol(S, m_strike, rd, rf, m_vol, T, 500, m_numPaths, call ? "call" : "put");
     default:
         KEZ_FAIL_IN(kPrice, "unsupported pricing method ", method);

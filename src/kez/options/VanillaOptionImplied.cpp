@@ -299,6 +299,8 @@ std::map<Date, double> VanillaOption::AmericanExerciseBoundaries() {
     std::map<Date, double> result;
     if (m_exerciseStyle == 1 && m_expiryDate > m_referenceDate) {
         if (!m_pdeEngine) SetupPDE(true);
+    }
+    if (m_exerciseStyle == 1 && m_pdeEngine && m_expiryDate > m_referenceDate) {
         const std::int32_t span = m_expiryDate - m_referenceDate;
         for (const auto& point : m_pdeEngine->ExerciseBoundary()) {
             const double u = m_timeToExpiry > 1e-12 ? point.first / m_timeToExpiry : 0.0;

@@ -89,3 +89,91 @@ TEST(VanillaOption, ExplicitFormWithForwardAndPair) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaOption, EveryMethodPricesAtTheKernelRates) {
+    // USD/CNY on money-market rates: converted once, then the closed form, the PDE, the tree and the
+    // quadratic approximation all see the same continuous rates.
+    auto option = [](int style, int method) {
+        // Delivery two days after expiry, as the spot date after the trade date: Tdel = T = 1.
+        return VanillaOption(1, Date(15, 1, 2025), 7.10, Date(15, 1, 2026), Date(17, 1, 2026), 7.2, 0.06, 0.01,
+                             0.10, Date(), 7.40, Calendar(), DayCounter(), style, method, 1, 1.0, 10000, 0.0, 1,
+                             "USD/CNY");
+    };
+    const double closedForm = option(0, 1).Price(1, false);
+    EXPECT_NEAR(option(0, 6).Price(6, false), closedForm, 2e-4);
+    EXPECT_NEAR(option(0, 4).Price(4, false), closedForm, 2e-3);
+    const double tree = option(1, 4).Price(4, false);
+    EXPECT_NEAR(option(1, 7).Price(7, false), tree, 2e-3);
+    EXPECT_NEAR(option(1, 3).Price(3, false), tree, 2e-3);
+    EXPECT_NEAR(option(1, 1).Price(1, false), tree, 3e-3);
+    // Least squares discount at rd and drift at rd - rf.
+    EXPECT_NEAR(option(1, 12).Price(12, false), tree, 5e-3);
+    EXPECT_NEAR(option(1, 13).Price(13, false), tree, 5e-3);
+}
+
+TEST(VanillaOption, NoForwardDoesNotTurnSigns) {
+    // Built without a forward (-1): the normalising forward is the kernel's.
+    VanillaOption noForward = timesGiven(0, 1, 4);
+    VanillaOption withForward(0, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 100.0 * std::exp(0.03), 1, 4, 1, 1e6,
+                              10000);
+    EXPECT_GT(noForward.Vega(false, false), 0.0);
+    EXPECT_GT(noForward.Gamma(false, false), 0.0);
+    EXPECT_GT(noForward.ForwardDelta(true, false), 0.0);
+    EXPECT_NEAR(noForward.Vega(false, false), withForward.Vega(false, false), 1e-9);
+    // European closed forms: vega per unit of the kernel forward.
+    VanillaOption european = timesGiven(0);
+    EXPECT_NEAR(european.Vega(false, false), 0.0036781009, 1e-9);
+    // An American with a zero rate bumps that rate by 1e-4: finite rho and phi of the right sign.
+    VanillaOption zeroRates(1, 100.0, 0.2, 1.0, 1.0, 0.0, 0.0, 100.0, 1, 4, 1, 1.0, 100);
+    const double rho = zeroRates.Rho(false, false), phi = zeroRates.Phi(false, false);
+    ASSERT_TRUE(std::isfinite(rho));
+    ASSERT_TRUE(std::isfinite(phi));
+    EXPECT_LT(rho, 0.0);
+    // A put's phi term with the interface's sign: |phi| near the European -S T N(-d1) / S / 100.
+    EXPECT_NEAR(std::fabs(phi), 1.0 * kez::normalCdf(-0.1) / 100.0, 2e-4);
+}
+
+TEST(VanillaOption, ExpiryAndZeroTime) {
+    // Expiry on the reference date: intrinsic value under the tree, closed form under method 1.
+    VanillaOption o(1, Date(15, 1, 2025), 95.0, Date(15, 1, 2025), Date(17, 1, 2025), 100.0, 0.05, 0.02, 0.2, Date(),
+                    Calendar(), DayCounter(), 0, 4, 1, 10.0, 100, 0.0);
+    EXPECT_DOUBLE_EQ(o.Price(4, false), 5.0);
+    EXPECT_DOUBLE_EQ(o.Price(4, true), -50.0);
+    EXPECT_EQ(o.Delta(true, false), 0.0);
+    EXPECT_EQ(o.Vega(true, true), 0.0);
+    // A positive override is the European option's time; the rates then stay as given.
+    VanillaOption overridden(0, Date(15, 1, 2025), 100.0, Date(15, 1, 2025), Date(15, 1, 2025), 100.0, 0.05, 0.02,
+                             0.2, Date(), Calendar(), DayCounter(), 0, 1, 1, 1.0, 100, 0.5);
+    EXPECT_DOUBLE_EQ(overridden.GetTimeToExpiry(), 0.5);
+    EXPECT_TRUE(std::isfinite(overridden.GetKernelAccRate()));
+    EXPECT_DOUBLE_EQ(overridden.GetKernelAccRate(), 0.05);
+    // Method 0 leaves the rates unconverted and becomes method 1.
+    VanillaOption m0(0, Date(15, 1, 2025), 7.1, Date(15, 1, 2026), Date(19, 1, 2026), 7.0, 0.02, 0.045, 0.1, Date(),
+                     7.0, Calendar(), DayCounter(), 0, 0, 1, 1.0, 100, 0.0, 0, "USD/CNY");
+    EXPECT_EQ(m0.GetMethod(), 1);
+    EXPECT_DOUBLE_EQ(m0.GetKernelAccRate(), 0.02);
+    // Negative notional or buySell below -2: the unit price even when scaling is asked.
+    VanillaOption negative(0, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 0, 1, 1, -5.0, 100);
+    EXPECT_DOUBLE_EQ(negative.Price(1, true), negative.Price(1, false));
+    // A NaN strike prices to NaN, not to a number.
+    VanillaOption nanStrike(0, kNaN, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 0, 1, 1, 1.0, 100);
+    EXPECT_TRUE(std::isnan(nanStrike.Price(1, false)));
+}
+
+TEST(VanillaOption, AmericanFallsBackToEuropean) {
+    // A call without a foreign rate is never exercised early: the PDE check falls back.
+    VanillaOption call(0, 100.0, 0.2, 1.0, 1.0, 0.05, 0.0, 100.0, 1, 7, 1, 1.0, 100);
+    EXPECT_TRUE(call.IsAmericanAsEuropean());
+    EXPECT_DOUBLE_EQ(call.Price(7, false), call.Kernel().Price());
+    EXPECT_DOUBLE_EQ(call.Delta(true, false), call.Kernel().Delta(true));
+    // Under one day: European too.
+    VanillaOption shortPut(1, 100.0, 0.2, 0.002, 0.002, 0.05, 0.0, 100.0, 1, 7, 1, 1.0, 100);
+    EXPECT_TRUE(shortPut.IsAmericanAsEuropean());
+    // Priced by the PDE although built for the tree: the PDE is solved on demand.
+    VanillaOption put = timesGiven(1, 1, 4, 0.0);
+    EXPECT_NEAR(put.Price(7, false), 6.0834286840, 1e-5);
+}
+
+} // namespace
