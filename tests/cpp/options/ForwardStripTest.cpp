@@ -162,6 +162,11 @@ TEST(SchedVanillaCompoundTest, ScheduleFromTheSurface) {
     EXPECT_NEAR(strip.AccrualRates().front(), 0.02, 1e-12);
     EXPECT_NEAR(strip.UnderlyingRates().front(), 0.01, 1e-12);
     EXPECT_TRUE(std::isfinite(strip.Price()));
+    // A maturity on a Saturday: the member rolls to Monday, the schedule ends on the Saturday.
+    SchedVanillaCompound weekend(ref, Date(19, 7, 2025), 12, 7.1, 1, 1.5, 0.0, 7.0, Calendar(), surface, Date(),
+                                 Date(19, 12, 2024), Date(), DayCounter(1), false, false, false, false);
+    EXPECT_EQ(weekend.MaturityDate(), Date(21, 7, 2025));
+    EXPECT_EQ(weekend.FixingDates().Dates().back(), Date(19, 7, 2025));
     // A zero strike strikes the legs at the spot with zero volatility, which the vanilla legs refuse.
     EXPECT_EQ(thrownText([&] {
                   SchedVanillaCompound(ref, Date(15, 7, 2025), 12, 7.1, 1, 1.5, 0.0, 0.0, Calendar(), surface, Date(),
