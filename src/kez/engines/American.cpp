@@ -13,14 +13,20 @@ American::American(double r, double K, double T, double sigma, double S, double 
 namespace {
 
 // The lattice roll-back of American::PriceAmericanOptionWithBinomialTree with the call's or the
-// put's exercise rule inlined: the same operations in the same order, without a virtual call per
-// node.
+// put's exercise rule inlined, without a virtual call per node.
 template <bool Call>
 double rollBackAmerican(const Option& option, const BinomialLattice& lattice) {
     const int n = option.n;
     detail::checkTreeSteps(n);
     if (option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
-    const detail::LatticePowers powers(lattice, n);
+    // Node spots S up^j down^(i-j) from running products: the n + 1 powers cost two products
+    // each, where pow costs as much as the whole roll-back.
+    std::vector<double> up(static_cast<std::size_t>(n) + 1), down(static_cast<std::size_t>(n) + 1);
+    up[0] = down[0] = 1.0;
+    for (int j = 1; j <= n; ++j) {
+        up[j] = up[j - 1] * lattice.up;
+        down[j] = down[j - 1] * lattice.down;
+    }
     std::vector<double> V(static_cast<std::size_t>(n) + 1);
     const double S = option.S;
     const double K = option.K;
@@ -32,8 +38,6 @@ double rollBackAmerican(const Option& option, const BinomialLattice& lattice) {
         const double exercise = K - x;
         return continuation > exercise ? continuation : exercise;
     };
-    const double* up = powers.up.data();
-    const double* down = powers.down.data();
     for (int j = 0; j <= n; ++j) V[j] = node(S * up[j] * down[n - j], 0.0);
     const double discount = std::exp(-option.r * lattice.dt);
     const double p = lattice.p;

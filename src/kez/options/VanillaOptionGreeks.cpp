@@ -28,7 +28,8 @@ VanillaOption VanillaOption::timesGivenClone(double K, double S, double F, doubl
 
 double VanillaOption::DeltaPrice(const std::string& fieldName, double x, bool scale, int /*method*/,
                                  double y) const {
-    double S = m_spot, F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
+    // Without a spot (-1) the copies start from the spot the option itself prices from.
+    double S = engineSpot(), F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
     // Copies price at the kernel's continuous rates, as the option itself does.
     double rd = m_kernelAccRate, rf = m_kernelUndRate;
     // "No forward" (-1) stays no forward under a spot shift.
@@ -45,7 +46,7 @@ double VanillaOption::DeltaPrice(const std::string& fieldName, double x, bool sc
     } else if (fieldName == "rf") {
         rf += x;
     } else if (fieldName == "t") {
-        T += x;
+        T = std::max(T + x, 0.0);
         Tdel = std::max(Tdel + x, 0.0);
     } else if (fieldName == "spot_Volatility") {
         S += x;
@@ -60,7 +61,8 @@ double VanillaOption::DeltaPrice(const std::string& fieldName, double x, bool sc
 
 double VanillaOption::GammaPrice(const std::string& fieldName, double x, bool scale, int /*method*/,
                                  double y) const {
-    double S = m_spot, F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
+    // Without a spot (-1) the copies start from the spot the option itself prices from.
+    double S = engineSpot(), F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
     double rd = m_kernelAccRate, rf = m_kernelUndRate;
     if (fieldName == "spot") {
         S += x;
@@ -74,7 +76,7 @@ double VanillaOption::GammaPrice(const std::string& fieldName, double x, bool sc
     } else if (fieldName == "rf") {
         rf += x;
     } else if (fieldName == "t") {
-        T += x;
+        T = std::max(T + x, 0.0);
         Tdel = std::max(Tdel + x, 0.0);
     } else if (fieldName == "spot_Volatility") {
         S += x;
@@ -94,7 +96,7 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         const double d = m_bsVanilla.Delta(plain);
         return scale ? d * m_faceValue * m_buySell : d;
     }
-    const double S = m_spot;
+    const double S = engineSpot();
     const double h = S / 10000.0;
     const double up = std::fabs(DeltaPrice("spot", h, scale, method));
     const double down = std::fabs(DeltaPrice("spot", -h, scale, method));

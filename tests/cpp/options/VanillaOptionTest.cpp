@@ -177,3 +177,34 @@ TEST(VanillaOption, AmericanFallsBackToEuropean) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaOption, AmericanThetaWithinTheLastDay) {
+    // Half a day left: the shifted copy has no time and is worth its payoff, for every method.
+    for (int method : {3, 4, 7}) {
+        VanillaOption put(1, 100.0, 0.2, 0.5 / 365.0, 0.5 / 365.0, 0.05, 0.0, 99.0, 1, method, 1, 1.0, 100);
+        const double theta = put.Theta(false, false);
+        ASSERT_TRUE(std::isfinite(theta)) << method;
+        // (payoff 1 - value today) per day per unit of spot: value today lies above the payoff.
+        EXPECT_LT(theta, 0.0) << method;
+        VanillaOption expired(1, 100.0, 0.2, 0.0, 0.0, 0.05, 0.0, 99.0, 1, method, 1, 1.0, 100);
+        EXPECT_DOUBLE_EQ(expired.Price(method, false), 1.0) << method;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VanillaOption, AmericanWithoutSpotStartsFromTheForwardsSpot) {
+    const double F = 100.0 * std::exp(0.03);
+    VanillaOption forwardOnly(1, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, -1.0, F, 1, 4, 1, 1.0, 100);
+    VanillaOption withSpot(1, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 1, 4, 1, 1.0, 100);
+    EXPECT_NEAR(forwardOnly.Price(4, false), withSpot.Price(4, false), 1e-10);
+    EXPECT_NEAR(forwardOnly.Delta(true, false), withSpot.Delta(true, false), 1e-6);
+    // Gamma and theta per unit of the forward when there is no spot.
+    EXPECT_GT(forwardOnly.Gamma(true, false), 0.0);
+}
+
+} // namespace
