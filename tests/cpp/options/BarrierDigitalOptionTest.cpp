@@ -117,6 +117,13 @@ TEST(VanillaBarriersTest, PayoffProfileLevels) {
     EXPECT_NEAR(profile[1][33], std::round((reference + (101.868 - 100) * 1e6) * 1e4) / 1e4, 1e-4);
 }
 
+TEST(VanillaBarriersTest, ThetaInsideTheLastDayRollsToExpiry) {
+    // T = 0.001: the one-day Theta stops at expiry, where the option is worth its intrinsic value.
+    VanillaBarriers option(0, 3, 90, 95, VOL, 0.001, 0.001, RD, RF, S0, 1, 1.0, 0.0, 1, 0, 0, 0, 0.5826, true, 0, 0,
+                           false, 0);
+    EXPECT_NEAR(option.Theta(true, false), 10.0 - option.Price(false), 1e-12);
+}
+
 TEST(VanillaBarriersTest, GreeksZeroAtExpiryAndRhoAtZeroRate) {
     VanillaBarriers expired(0, 3, 90, 95, VOL, 0.0, 0.0, RD, RF, S0, 1, 1.0, 0.0, 1, 0, 0, 0, 0.5826, true, 0, 0,
                             false, 0);
