@@ -22,8 +22,18 @@ FXInstrument::FXInstrument(const kez::Date& referenceDate, const kez::Date& deli
 FXInstrument::~FXInstrument() = default;
 
 double FXInstrument::ScaleFactor(const std::string& pair) {
-    return kez::forwardPointsFactor(kez::Currency(kez::MUtilsText::baseCurrency(pair)),
-                                    kez::Currency(kez::MUtilsText::quoteCurrency(pair)));
+    // Reading a pair text costs microseconds and the FX adapters build many products of one pair
+    // in a row: each thread keeps the last pair it resolved (the currency tables are constants).
+    thread_local std::string lastPair;
+    thread_local double lastFactor = 0.0;
+    thread_local bool resolved = false;
+    if (resolved && pair == lastPair) return lastFactor;
+    const double factor = kez::forwardPointsFactor(kez::Currency(kez::MUtilsText::baseCurrency(pair)),
+                                                   kez::Currency(kez::MUtilsText::quoteCurrency(pair)));
+    lastPair = pair;
+    lastFactor = factor;
+    resolved = true;
+    return factor;
 }
 
 double FXInstrument::PV(bool notional) const { return DiscMarketValue(notional); }
