@@ -1,5 +1,7 @@
 #include "kez/options/CumulativeGreeks.hpp"
 
+#include <cmath>
+
 #include "kez/core/Error.hpp"
 #include "kez/engines/MonteCarloThreads.hpp"
 
@@ -11,8 +13,11 @@ int fixingCount(double T) {
     if (days >= static_cast<double>(mc::kMaxSteps) + 1.0)
         KEZ_FAIL("a time to expiry of ", T, " years has more daily fixings than the ", mc::kMaxSteps,
                  " a cumulative product counts");
-    if (days <= 0.0) return 0;
-    return static_cast<int>(days);
+    // T of a whole number of days under Act/365 gives 365 T a hair below that number (12 / 365 x 365
+    // is 11.999...): it counts as the whole day rather than losing a fixing.
+    const double whole = std::floor(days + 1e-7);
+    if (whole <= 0.0) return 0;
+    return static_cast<int>(whole);
 }
 
 Date startDate(const Date& referenceDate, const Date& valuationDate) {

@@ -16,7 +16,8 @@ namespace cumulative {
 constexpr std::int32_t kMonteCarloMethod = 10;
 constexpr int kPaths = 10000;
 
-// floor(365 T), the number of daily fixings; 0 or less for an expired product. T beyond the
+// floor(365 T), the number of daily fixings, a whole day counted when 365 T falls short of it by
+// rounding alone; 0 for an expired product. T beyond the
 // longest daily walk the engines take raises an Error. T must be finite.
 int fixingCount(double T);
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "kez/engines/MonteCarloBase.hpp"
 #include "kez/options/AdjustmentTable.hpp"
 #include "kez/options/DoubleCumulative.hpp"
 #include "kez/options/SingleCumulative.hpp"
@@ -129,6 +130,20 @@ TEST(DoubleCumulative, GridCountsOneAccrualPerFixingAndPrintsNothing) {
         EXPECT_NEAR(grid / closed, 1.0, 2e-2) << T; // 100 accruals would be 10% to 70% off
         const double mc = p.Price(kMC, false);
         EXPECT_NEAR(mc / closed, 1.0, 3e-2) << T;
+    }
+}
+
+TEST(CumulativeProducts, WholeDaysCountEveryFixing) {
+    // 365 x (12 / 365) is 11.999... in floating point: twelve fixings all the same.
+    for (int days : {12, 29, 146, 365}) {
+        const double T = days / 365.0;
+        auto p = doubleRange(T);
+        kez::DoubleCumulativeMC engine(100.0, 1.0, 94.5, 105.0, 2.0, 1.0, days, 0.03, 0.01, 0.15, T, 10000);
+        EXPECT_DOUBLE_EQ(p.Price(kMC, false), engine.Price()) << days;
+        SingleCumulative dated(kRef, 102.0, 1, 100.0, 0.15, kRef + days, kRef + days, 0.03, 0.01, kRef, 1.0, 1.0,
+                               Calendar(), DayCounter(DayCounter::Act365Fixed), kMC, 0, 0);
+        kez::SingleCumulativeMC single(100.0, 1.0, 102.0, 1.0, days, 0.03, 0.01, 0.15, T, 10000);
+        EXPECT_DOUBLE_EQ(dated.Price(kMC, false), single.Price()) << days;
     }
 }
 
