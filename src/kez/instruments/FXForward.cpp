@@ -170,6 +170,7 @@ std::vector<std::vector<double>> FXForward::Payoff(const Date& date, std::vector
 
 Date FXForward::SpotDate() const {
     if (!m_spotDate.IsNull()) return m_spotDate;
+    if (m_referenceDate.IsNull()) KEZ_FAIL("a forward without a reference date has no spot date");
     return m_calendar.ValueDate(m_referenceDate, true);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kez/core/Currency.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 
 namespace Experimental {
@@ -14,6 +15,9 @@ FXInstrument::FXInstrument(const kez::Date& referenceDate, const kez::Date& deli
     : m_currencyPair(currencyPair), m_faceValue(faceValue), m_buySell(buySell), m_referenceDate(referenceDate),
       m_deliveryDate(deliveryDate), m_calendar(calendar), m_dayCounter(dayCounter), m_spot(spot),
       m_domesticRate(domesticRate), m_foreignRate(foreignRate) {
+    if (m_referenceDate.IsNull() || m_deliveryDate.IsNull())
+        KEZ_FAIL("an FX product needs a reference and a delivery date (got ", m_referenceDate.IsNull() ? "none" : "one",
+                 " and ", m_deliveryDate.IsNull() ? "none" : "one", ")");
     m_timeToDelivery = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
     m_discountFactor = std::exp(-m_domesticRate * m_timeToDelivery);
     m_scaleFactor = ScaleFactor(m_currencyPair);

@@ -60,7 +60,8 @@ public:
     double GetDiscountFactor() const { return m_discountFactor; }
 
 protected:
-    // Time to delivery under the day counter, discount factor exp(-rd t) and the pair's scale.
+    // Time to delivery under the day counter, discount factor exp(-rd t) and the pair's scale. A
+    // null reference or delivery date raises an Error.
     FXInstrument(const kez::Date& referenceDate, const kez::Date& deliveryDate, double spot, std::int32_t buySell,
                  double faceValue, const kez::Calendar& calendar, const kez::DayCounter& dayCounter,
                  double domesticRate, double foreignRate, const std::string& currencyPair);

@@ -123,6 +123,21 @@ TEST(ExperimentalFXForward, UnknownPairRaisesTheCurrencyError) {
               kez_test::nothingThrown);
 }
 
+TEST(ExperimentalFXForward, NullDatesAreRefused) {
+    EXPECT_NE(errorMessage([] {
+                  Experimental::FXForward(7.1, 250, 7.0, Date(), kDelivery, 1, 1, Calendar(), kAct365, 0.02, 0.04,
+                                          "USD/CNY");
+              }),
+              kez_test::nothingThrown);
+    EXPECT_NE(errorMessage([] {
+                  Experimental::FXForward(7.1, 250, 7.0, kRef, Date(), 1, 1, Calendar(), kAct365, 0.02, 0.04,
+                                          "USD/CNY");
+              }),
+              kez_test::nothingThrown);
+    const kez::FXForward numeric(7.0, 7.10, 0.02, 0.04, 7.125, 0.5, 0.5);
+    EXPECT_EQ(errorMessage([&] { numeric.SpotDate(); }), "a forward without a reference date has no spot date");
+}
+
 // ---- Forms from curves ----
 
 kez::YieldCurve flat(double rate) {
