@@ -79,11 +79,15 @@ SingleCumulativeMC::SingleCumulativeMC(double spot, double notional, double leve
 std::unique_ptr<OptionBase> SingleCumulativeMC::Clone() const { return std::make_unique<SingleCumulativeMC>(*this); }
 
 double SingleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    if (m_level != m_level) return std::numeric_limits<double>::quiet_NaN();
+    // Counted without branches: a NaN level anywhere on the path makes the payoff NaN.
     int count = 0;
+    bool unreadable = false;
     for (std::size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != path[i] || m_level != m_level) return std::numeric_limits<double>::quiet_NaN();
-        if (path[i] > m_level) ++count;
+        unreadable |= path[i] != path[i];
+        count += path[i] > m_level;
     }
+    if (unreadable) return std::numeric_limits<double>::quiet_NaN();
     return m_amount * m_notional * count;
 }
 
@@ -96,16 +100,16 @@ DoubleCumulativeMC::DoubleCumulativeMC(double spot, double notional, double lowe
 std::unique_ptr<OptionBase> DoubleCumulativeMC::Clone() const { return std::make_unique<DoubleCumulativeMC>(*this); }
 
 double DoubleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    if (m_lowerLevel != m_lowerLevel || m_upperLevel != m_upperLevel) return std::numeric_limits<double>::quiet_NaN();
     int above = 0, below = 0;
+    bool unreadable = false;
     for (std::size_t i = 1; i < path.size(); ++i) {
         const double s = path[i];
-        if (s != s || m_lowerLevel != m_lowerLevel || m_upperLevel != m_upperLevel)
-            return std::numeric_limits<double>::quiet_NaN();
-        if (s < m_lowerLevel)
-            ++below;
-        else if (s > m_upperLevel)
-            ++above;
+        unreadable |= s != s;
+        below += s < m_lowerLevel;
+        above += !(s < m_lowerLevel) && s > m_upperLevel;
     }
+    if (unreadable) return std::numeric_limits<double>::quiet_NaN();
     return (above * m_amountAbove + below * m_amountBelow) * m_notional;
 }
 
