@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "kez/core/Error.hpp"
-#include "kez/engines/MonteCarloThreads.hpp"
 
 namespace kez {
 namespace cumulative {
 
 int fixingCount(double T) {
     const double days = 365.0 * T;
-    if (days >= static_cast<double>(mc::kMaxSteps) + 1.0)
-        KEZ_FAIL("a time to expiry of ", T, " years has more daily fixings than the ", mc::kMaxSteps,
+    if (days >= static_cast<double>(kMaxFixings) + 1.0)
+        KEZ_FAIL("a time to expiry of ", T, " years has more daily fixings than the ", kMaxFixings,
                  " a cumulative product counts");
     // T of a whole number of days under Act/365 gives 365 T a hair below that number (12 / 365 x 365
     // is 11.999...): it counts as the whole day rather than losing a fixing.

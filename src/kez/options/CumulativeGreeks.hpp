@@ -15,10 +15,13 @@ namespace cumulative {
 
 constexpr std::int32_t kMonteCarloMethod = 10;
 constexpr int kPaths = 10000;
+// Thirty years of daily fixings: a Monte Carlo price then takes seconds; a longer span would keep a
+// call busy for minutes.
+constexpr int kMaxFixings = 365 * 30;
 
 // floor(365 T), the number of daily fixings, a whole day counted when 365 T falls short of it by
-// rounding alone; 0 for an expired product. T beyond the
-// longest daily walk the engines take raises an Error. T must be finite.
+// rounding alone; 0 for an expired product. More than kMaxFixings raises an Error. T must be
+// finite.
 int fixingCount(double T);
 
 // The start of the time measure: the valuation date when it is later than the reference date.

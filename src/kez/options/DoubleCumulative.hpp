@@ -12,7 +12,8 @@ namespace kez {
 // Pays at expiry, per unit of notional, amountBelow for every daily fixing strictly below the lower
 // level and amountAbove for every fixing strictly above the upper level. Method 10 prices by Monte
 // Carlo (10000 paths, seed 5489 for every price); any other method on a Crank-Nicolson grid of 100
-// space steps and one time step per fixing, n = floor(365 T) (n <= 0 prices 0).
+// space steps and one time step per fixing, n = floor(365 T) (n <= 0 prices 0; more than thirty years
+// of fixings are refused).
 class DoubleCumulative {
 public:
     // Dates as for SingleCumulative.

@@ -12,7 +12,8 @@ namespace kez {
 // Pays at expiry amount x notional for every daily fixing of the spot strictly above the level.
 // Method 10 prices by Monte Carlo (10000 paths, one step a day, seed 5489 for every price, so
 // bumped prices share their draws); any other method on a Crank-Nicolson grid of 200 space steps
-// and one time step a day. The fixings are n = floor(365 T); n <= 0 prices 0.
+// and one time step a day. The fixings are n = floor(365 T); n <= 0 prices 0, and more than thirty
+// years of fixings are refused.
 class SingleCumulative {
 public:
     // start = the valuation date when it is later than the reference date (1901-01-01 stands for

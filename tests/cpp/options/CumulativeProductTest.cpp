@@ -201,6 +201,7 @@ TEST(CumulativeProducts, BadInput) {
     EXPECT_NE(errorMessage([&] { single(1, kRef, kExpiry, -5.0).Price(kGrid, true); }), kez_test::nothingThrown);
     // A span no daily walk covers is refused rather than run for hours.
     EXPECT_NE(errorMessage([&] { doubleRange(5000.0).Price(kGrid, true); }), kez_test::nothingThrown);
+    EXPECT_NE(errorMessage([&] { doubleRange(31.0).Price(kMC, true); }), kez_test::nothingThrown);
 }
 
 TEST(AdjustmentTable, StartsEmpty) {
