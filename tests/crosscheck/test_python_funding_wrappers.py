@@ -26,6 +26,7 @@ import math
 import QuantLib as ql
 
 import kez
+import kez_testhooks as hooks
 from conftest import cases
 from test_bonds import zero_curve
 from xcheck import Mismatches, kd, qd, random_date
@@ -178,4 +179,31 @@ def test_price_total_return_swaps(rng):
             value -= r * notional * tau * direction * peer_disc.discount(p)
         case = dict(start=start, end=end, valuation=valuation, months=months, fixed=fixed)
         bad.abs(case, "Price", swap.Price(my_disc, my_fore), value, 1e-9 * notional)
+    bad.check()
+
+
+def test_credit_default_swaps_built_from_python(rng):
+    """MCreditDefaultSwap (Act360, first-coupon convention 1, a calendar without centres) is the swap
+    the credit rows value: its contingent leg against QuantLib's IsdaCdsEngine default leg on the
+    library's flat hazard rate, its fee leg against the hand rule of test_credit.py."""
+    from test_credit import DC365, draw, hand_fee_leg, isda_engine, peer_cds
+
+    bad = Mismatches("CDS built from Python")
+    for _ in range(cases(100)):
+        c = draw(rng, 1)
+        ql.Settings.instance().evaluationDate = qd(c["valuation"])
+        swap = kez.MCreditDefaultSwap(c["notional"], kd(c["trade"]), kd(c["maturity"]), kd(c["valuation"]),
+                                      c["spread"], c["recovery"], None, 0, rng.choice([1, 5]))
+        probe = c["quote_ends"][-1]
+        out = hooks.wrappedCreditDefaultSwapLegs(swap.getHandler(), c["rate"], c["recovery"],
+                                                 [kd(d) for d in c["quote_ends"]], c["quote_spreads"], [kd(probe)])
+        fee, contingent, survival = out[0], out[1], out[2]
+        h = -math.log(survival) / ((probe - c["valuation"]).days / 365.0)
+        discount = ql.FlatForward(qd(c["valuation"]), c["rate"], DC365, ql.Continuous)
+        credit = ql.FlatHazardRate(qd(c["valuation"]), ql.QuoteHandle(ql.SimpleQuote(h)), DC365)
+        peer, schedule = peer_cds(c["trade"], c["maturity"], c["spread"], c["notional"])
+        peer.setPricingEngine(isda_engine(credit, c["recovery"], discount))
+        tol = 1e-9 if abs(c["rate"] + h) > 0.01 else 1e-6
+        bad.rel(c, "contingent leg", contingent, abs(peer.defaultLegNPV()), tol, c["notional"] * 1e-6)
+        bad.rel(c, "fee leg (hand formula)", fee, hand_fee_leg(c, schedule, h), tol, c["notional"] * 1e-6)
     bad.check()
