@@ -17,7 +17,8 @@ Where they coincide:
   Following business day of WeekendsOnly; the floating funding rate is the simple forward rate of the
   forecast curve over the period on Act365Fixed plus the spread; valued at the discount curve's
   reference date; fixed and floating funding.
-Each value within 1e-9 relative to the notional.
+Each value within 1e-9 relative to the notional. The credit default swaps and callable bonds built
+from Python: see their rows.
 """
 import datetime
 import json
@@ -206,4 +207,63 @@ def test_credit_default_swaps_built_from_python(rng):
         tol = 1e-9 if abs(c["rate"] + h) > 0.01 else 1e-6
         bad.rel(c, "contingent leg", contingent, abs(peer.defaultLegNPV()), tol, c["notional"] * 1e-6)
         bad.rel(c, "fee leg (hand formula)", fee, hand_fee_leg(c, schedule, h), tol, c["notional"] * 1e-6)
+    bad.check()
+
+
+def test_callable_bonds_in_their_limits(rng):
+    """MCallableBond on an MFixedRateBond (the short form: coupons rolled back from the maturity on a
+    calendar without centres, Act365Fixed, which QuantLib's ActualActual(ISMA) on the same schedule
+    matches) and a flat continuous curve, against QuantLib's TreeCallableFixedRateBondEngine on a
+    Black-Karasinski model without mean reversion, in the two limits where the volatility conventions
+    cannot differ (the library reads zero-coupon yield volatilities, QuantLib a short-rate volatility):
+    calls far out of reach, where both are the straight bond (QuantLib's DiscountingBondEngine, which the
+    tree reprices), and volatilities near 0, where both are the least over the call dates of the bond
+    called there (checked by hand too). Calls fall on coupon dates, so clean and dirty call prices agree.
+    The library's binomial lattice of 200 steps over the life places a call date on the nearest step:
+    the straight bonds agree to 0.02 on 100 (seen: 7e-3, the lattice fitting yields to 1e-4), the called
+    ones to 0.15 (seen: 0.08)."""
+    from xcheck import add_months
+
+    bad = Mismatches("callable bond limits")
+    for _ in range(cases(20)):
+        settlement = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2040, 1, 1))
+        settlement = settlement.replace(day=rng.randrange(1, 28))
+        years, frequency = rng.randrange(2, 9), rng.choice([1, 2])
+        maturity = add_months(settlement, 12 * years)
+        coupon, r = rng.uniform(0.01, 0.08), rng.uniform(0.005, 0.07)
+        curve = kez.MYieldCurve(kd(settlement), json.dumps([kd(add_months(settlement, 12 * k)) for k in range(1, 41)]),
+                                json.dumps([r] * 40), 366, 1, 2)
+        peer = ql.FlatForward(qd(settlement), r, ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous)
+        handle = ql.YieldTermStructureHandle(peer)
+        ql.Settings.instance().evaluationDate = qd(settlement)
+        bond = kez.MFixedRateBond(kez.MCalendar(), kd(settlement), kd(maturity), frequency, coupon, 1)
+        schedule = ql.Schedule(qd(settlement), qd(maturity), ql.Period(FREQUENCY[frequency]), ql.NullCalendar(),
+                               ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+        dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+        straight = ql.FixedRateBond(0, 100.0, schedule, [coupon], dc)
+        straight.setPricingEngine(ql.DiscountingBondEngine(handle))
+        calls = sorted(rng.sample([add_months(settlement, 12 * k) for k in range(1, years)], rng.randrange(1, years)))
+        vol_dates = json.dumps([kd(add_months(settlement, 12 * k)) for k in range(1, years + 1)])
+        pays = [pyd(d) for d in schedule][1:]
+
+        def called_at(c):
+            return sum(100 * coupon / frequency * peer.discount(qd(p)) for p in pays if p <= c) + 100 * peer.discount(qd(c))
+
+        least = min([straight.dirtyPrice()] + [called_at(c) for c in calls])
+        case = dict(settlement=settlement, years=years, frequency=frequency, coupon=coupon, r=r, calls=calls)
+        for strike, sigma, tol in ((1e5, 0.01, 0.02), (100.0, 1e-4, 0.15)):
+            mine = kez.MCallableBond(kd(settlement), bond, 1, json.dumps([kd(c) for c in calls]),
+                                     json.dumps([strike] * len(calls)), curve, vol_dates, json.dumps([sigma] * years))
+            callabilities = ql.CallabilitySchedule()
+            for c in calls:
+                callabilities.append(ql.Callability(ql.BondPrice(strike, ql.BondPrice.Clean), ql.Callability.Call,
+                                                    qd(c)))
+            callable_peer = ql.CallableFixedRateBond(0, 100.0, schedule, [coupon], dc, ql.Unadjusted, 100.0,
+                                                     qd(settlement), callabilities)
+            callable_peer.setPricingEngine(
+                ql.TreeCallableFixedRateBondEngine(ql.BlackKarasinski(handle, 1e-9, sigma), 400))
+            expected = callable_peer.dirtyPrice()
+            bad.abs(case | {"strike": strike}, "Price", mine.Price(curve), expected, tol)
+            hand = straight.dirtyPrice() if strike > 1e4 else least
+            bad.abs(case | {"strike": strike}, "peer against the hand value", expected, hand, 1e-3)
     bad.check()
