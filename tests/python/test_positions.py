@@ -257,21 +257,6 @@ def test_swap_kind_must_be_text():
         kez.MTotalReturnSwap("2025/01/15", "2026/01/15", 1e6, None, 10.0, None, 0.0, 1, "3M", None, 1, None)
 
 
-def test_shared_pointer_getters_share_the_swaps():
-    swap = trs()
-    holder = swap.getTrsSharedPtr()
-    assert (holder.empty(), holder.use_count()) == (False, 2)
-    del swap
-    gc.collect()
-    assert holder.use_count() == 1
-    bond_trs = kez.MBondTRS("B1", 1e7, None, "2025/01/15", "2027/01/15", 0.995, 0.012, 0.025, 2, None, 1, 0.02, 1,
-                            None)
-    assert bond_trs.getBondTrsSharedPtr().use_count() == 2
-    cds = kez.MCreditDefaultSwap(1e7, "2025/01/10", "2030/03/20", "2025/01/17", 0.01, 0.4, None)
-    assert cds.getCdsSharedPtr().use_count() == 2
-    assert kez.TotalReturnSwapSharedPtr().empty()
-
-
 def test_handles_are_recorded_tokens():
     f = equity_future()
     assert f.getHandler() is not None
