@@ -261,3 +261,27 @@ def test_handles_are_recorded_tokens():
     f = equity_future()
     assert f.getHandler() is not None
     assert int(f.getHandler()) == int(f.getHandler())
+
+
+def test_forward_curve_source():
+    """Source 3 reads the forward curve at delivery (linear in days between 2025-04-15 and 2025-10-12:
+    102 + 2 x 91 / 180); the position keeps its own copy, so releasing the curve changes nothing."""
+    import kez_testhooks as hooks
+
+    handle = hooks.forwardCurveHandle(REF, ["2025-04-15", "2025-10-12"], [102.0, 104.0])
+    for make in (lambda: equity_future(1, 3, 101.0), lambda: commodity_future(1, 3, 101.0)):
+        f = make()
+        carry = f.FairValue()
+        f.setForwardCurve(handle)
+        assert f.FairValue() == pytest.approx(102.0 + 2.0 * 91 / 180, abs=1e-12)
+        assert f.Basis() == pytest.approx(101.0 - f.FairValue(), abs=1e-12)
+        f.setForwardCurve(None)
+        assert f.FairValue() == pytest.approx(102.0 + 2.0 * 91 / 180, abs=1e-12)
+        assert carry != f.FairValue()
+    kept = equity_future(1, 3)
+    kept.setForwardCurve(handle)
+    hooks.releaseForwardCurve(handle)
+    assert kept.FairValue() == pytest.approx(102.0 + 2.0 * 91 / 180, abs=1e-12)
+    with pytest.raises(RuntimeError, match="Expected ForwardCurve"):
+        equity_future().setForwardCurve(handle)  # stale now
+    assert equity_future(1, 2).FairValue() == 100.0
