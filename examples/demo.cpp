@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,9 +55,14 @@
 #include "kez/vol/HestonModel.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "kez/options/VanillaOption.hpp"
+#include "kez/options/VanillaStrategy.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/options/Fund.hpp"
+#include "kez/engines/AutoCallProducts.hpp"
+#include "kez/options/ParForward.hpp"
+#include "kez/options/VanillaBarriers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -775,6 +781,81 @@ int main() {
         std::printf("  fund: fair value %.4f, profit %.4f\n", fund.FairValue(), fund.Price());
     } catch (const std::exception& e) {
         std::cerr << "positions demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Snowball note");
+        // One year from 2025-01-15, monthly observations, knock-in 85%, knock-out 105%, coupons 20%
+        // (knock-out) and 10% (no touch) a year, 25% volatility, 3% rate, 1% dividend; bought, face 1m.
+        const kez::Date valuation(15, 1, 2025);
+        const kez::SnowBall note(valuation, valuation + 365, 100.0, 1, 85.0, kez::Monthly, valuation, 1.0, 105.0, 0.2,
+                                 kez::Monthly, valuation, 0.10, 0.25, 0.03, 0.01, 1e6, kez::Calendar(),
+                                 kez::DateAdjusterRule::Following, false, false, false, kez::DayCounter(6), 5000);
+        const double price = note.Price(1);
+        std::printf("  price %.2f, delta %.2f per unit of spot\n", price, note.Delta(0.5, 1));
+        std::printf("  knock-out coupon of a fair note (price 0): %.6f\n",
+                    note.ImpliedKnockOutCouponFromPrice(0.0, 5e-9, 1));
+    } catch (const std::exception& e) {
+        std::cerr << "snowball demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "snowball demo failed: " << text << "\n";
+        return 1;
+    }
+    // A USD/CNY call on the FX surface: spot, forward and the smile's volatility read from it,
+    // priced in closed form, with its Greeks, a 25-delta strike from the notation and the 25RR.
+    try {
+        const kez::Date ref(15, 1, 2025);
+        const std::vector<kez::Date> pillars{kez::Date(15, 1, 2026), kez::Date(15, 1, 2027)};
+        const kez::YieldCurve usd(ref, pillars, std::vector<double>{0.045, 0.045}, kez::Continuous, 1, 2);
+        const kez::YieldCurve cny(ref, pillars, std::vector<double>{0.02, 0.02}, kez::Continuous, 1, 2);
+        const kez::FXForwardPointsCurve points(ref, {kez::Period("1M"), kez::Period("1Y"), kez::Period("2Y")},
+                                               std::vector<double>(3, -1800.0), 7.10, 2, kez::Calendar(), "USD/CNY",
+                                               10000.0);
+        const kez::XMatrix quotes(std::vector<std::vector<double>>{
+            {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+        const kez::FXVolSurface surface(ref, 7.10, {kez::Period("3M"), kez::Period("1Y")},
+                                        {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, usd, cny, kez::Calendar(), 0,
+                                        0, 2, points, false, false, kez::Date(), 0, "USD/CNY", 2);
+        const kez::Date expiry(15, 1, 2026), delivery(19, 1, 2026);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        kez::VanillaOption call(0, ref, expiry, delivery, 7.0, surface, kez::Date(), 1, nan, nan, nan, nan, nan, 0.0,
+                                kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        kez::FXOptionBase& option = call;
+        std::printf("\n== USD/CNY 1Y call, strike 7.00, bought on USD 1m ==\n");
+        std::printf("  spot %.4f forward %.6f vol %.6f rd %.6f rf %.6f (continuous %.6f / %.6f)\n", call.GetSpot(),
+                    call.GetForward(), call.GetVol(), call.GetAccRate(), call.GetUndRate(), call.GetKernelAccRate(),
+                    call.GetKernelUndRate());
+        std::printf("  unit price %.6f CNY, premium %.2f CNY, market value %.2f CNY\n", call.Price(1, false),
+                    option.Price(true), option.MarketValue(true));
+        std::printf("  delta %.6f gamma %.6f vega %.6f theta %.8f vanna %.6f volga %.6f\n", option.Delta(true, false),
+                    option.Gamma(false, false), option.Vega(false, false), option.Theta(false, false),
+                    option.Vanna(true, false), option.Volga(true, false));
+        const kez::VanillaOption delta25(0, ref, expiry, delivery, std::string("25D"), surface, kez::Date(), 1, nan,
+                                         nan, nan, nan, nan, 0.0, kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        const kez::VanillaStrategy rr("25RR", ref, expiry, surface, nan, nan, nan, nan);
+        std::printf("  25D call strike %.6f at vol %.6f; 25RR %.6f, priced %.6f per unit\n", delta25.GetStrike(),
+                    delta25.GetVol(), rr.Volatility(), rr.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "vanilla option demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "vanilla option demo failed: " << text << "\n";
+        return 1;
+    }
+    try {
+        section("FX barrier option and par forward");
+        // Spot 100, rd 5%, rf 2%, 20% volatility, one year: a bought down-and-out call (strike 90,
+        // barrier 95 observed at expiry) on 1 million, and a par forward on USD/CNY at 7.0.
+        kez::VanillaBarriers barrier(0, 3, 90.0, 95.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 1, 1e6, 0.0, 1, 0, 0.0, 0.0,
+                                     0.5826, true, 0.0, 0, false, 0);
+        std::printf("  down-and-out call: unit %.10f, premium %.2f, delta %.6f, one-day theta %.6f\n",
+                    barrier.Price(false), barrier.DiscMarketValue(true), barrier.Delta(true, false),
+                    barrier.Theta(true, false));
+        kez::ParForward forward(7.1, 1, 1.0, 1.0, 7.0, 0.02, 0.01, 0.05);
+        std::printf("  par forward at 7.0: %.12f\n", forward.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "FX barrier demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

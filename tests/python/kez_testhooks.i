@@ -23,6 +23,9 @@
 #include "AsianCrossCheckHooks.hpp"
 #include "FundingCrossCheckHooks.hpp"
 #include "PositionsCrossCheckHooks.hpp"
+#include "AutoCallCrossCheckHooks.hpp"
+#include "VanillaCrossCheckHooks.hpp"
+#include "FXBarrierCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -54,3 +57,6 @@
 %include "AsianCrossCheckHooks.hpp"
 %include "FundingCrossCheckHooks.hpp"
 %include "PositionsCrossCheckHooks.hpp"
+%include "AutoCallCrossCheckHooks.hpp"
+%include "VanillaCrossCheckHooks.hpp"
+%include "FXBarrierCrossCheckHooks.hpp"
