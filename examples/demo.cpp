@@ -58,6 +58,8 @@
 #include "kez/options/VanillaOption.hpp"
 #include "kez/options/VanillaStrategy.hpp"
 #include "kez/vol/LocalVol.hpp"
+#include "kez/options/EquityFuture.hpp"
+#include "kez/options/Fund.hpp"
 #include "kez/engines/AutoCallProducts.hpp"
 #include "kez/options/ParForward.hpp"
 #include "kez/options/VanillaBarriers.hpp"
@@ -763,6 +765,24 @@ int main() {
                     kez::DeltaStringFromStrike(110.0, 0, 100.0).c_str());
     } catch (const std::exception& e) {
         std::cerr << "volatility surface demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Equity future and fund positions");
+        // 10 index futures of 300 bought at 100.5, spot 100, funding 3%, dividends 1%, 181 days to delivery;
+        // 1000 fund units bought at 1.0, net asset value 1.1.
+        kez::EquityFuture future("000300", "IF2507", 10, 300, 1, kez::Date(15, 1, 2025), kez::Date(15, 7, 2025),
+                                 kez::Date(17, 7, 2025), 100.0, 100.5, 0.0, 2, kez::Calendar(),
+                                 kez::DayCounter(kez::DayCounter::Act365Fixed));
+        future.setFundingRate(0.03);
+        future.setDividendYield(0.01);
+        std::printf("  future: fair value %.10f, value %.6f, theta %.6f, DV01 funding %.6f\n", future.FairValue(),
+                    future.Price(), future.Theta(), future.DV01_Funding());
+        const kez::Fund fund("510300", 1, 1000, 1, kez::Date(15, 1, 2025), 1.1, 1.0, 0.0, 1, kez::Calendar(),
+                             kez::DayCounter(kez::DayCounter::Act365Fixed));
+        std::printf("  fund: fair value %.4f, profit %.4f\n", fund.FairValue(), fund.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "positions demo failed: " << e.what() << "\n";
         return 1;
     }
     try {

@@ -11,6 +11,7 @@ Where to start:
   bonds        MFixedRateBond, MAmortizingBond, MABSTranche, MBond, MRounder, MFixedRateBondCurveData,
                MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
                MCreditDefaultSwap, MTotalReturnSwap,
+  positions    MEquityFuture, MCommodityFuture, MEquitySpot, MFund, MTRSUnderlyingWrapper
                MBondCurve, MBondSpreadCurve, MCreditCurve
   FX vol       MFXVolSurface (delta quotes, strikes, forwards), MMktVolSurface, MVolatilitySurface (smile
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
@@ -48,6 +49,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
+%include "options/kezPositions.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
