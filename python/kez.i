@@ -48,6 +48,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
+%include "vol/kezVol.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
