@@ -267,7 +267,13 @@ const char* MVolSurface::ExpiryTimes() {
 }
 const char* MVolSurface::Strikes() { return slot(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
 const char* MVolSurface::GetForwards() {
-    return slot(StaticParse::vecDoubleToJson(held("GetForwards").ForwardRates()));
+    const VolSurface& s = held("GetForwards");
+    if (s.HasForwardCurve()) return slot(StaticParse::vecDoubleToJson(s.ForwardRates()));
+    // The surface's own list reads only a forward curve; a surface on a spot answers its forward at
+    // each quote's value date instead of failing on the missing curve.
+    std::vector<double> forwards;
+    for (const Date& expiry : s.GetConstructionData().expiryDates) forwards.push_back(s.GetForward(expiry, false));
+    return slot(StaticParse::vecDoubleToJson(forwards));
 }
 
 const char* MVolSurface::Volatilities(const char* dates, const char* strikes) {
