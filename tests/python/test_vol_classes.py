@@ -466,3 +466,12 @@ def test_local_vol_forms_and_refusals():
         kez.MLocalVol(None)
     with pytest.raises(ValueError, match="impliedVols is None"):
         futures_local_vol(impliedVols=None)
+
+
+def test_the_example_script_runs(capsys):
+    import os
+    import runpy
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    runpy.run_path(os.path.join(root, "examples", "vol_surfaces.py"), run_name="__main__")
+    out = capsys.readouterr().out
+    assert "forward 103.045453" in out and "local vol: model 4" in out
