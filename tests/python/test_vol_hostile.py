@@ -12,7 +12,13 @@ from hostile_harness import NOT_HANDLES, Caller, gone_handles, run_child
 
 
 def child(progress_path):
+    import tempfile
+
     import kez
+
+    # Hostile trace and report settings (level 0) make the models write their trace files in the
+    # working folder: the child works in a folder of its own.
+    os.chdir(tempfile.mkdtemp(prefix="kez_vol_hostile_"))
 
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from vol_market import CALL_PREMIUMS, CALLS, EXPIRIES, ONE_YEAR, R, STRIKES, day, flat_curve, flat_forward, \
