@@ -48,6 +48,8 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
+%include "options/kezHistVols.i"
+%include "options/kezExotics.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
