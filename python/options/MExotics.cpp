@@ -80,6 +80,17 @@ const char* scheduleText(const Schedule& schedule) {
 
 const char* dashedSerial(std::int32_t serial) { return fxvolargs::dashed(Date(serial)); }
 
+// Counts beyond these would leave a call working for hours or exhaust memory; they are refused.
+constexpr int kMaxFixings = 100000;
+constexpr int kMaxSteps = 100000;
+constexpr int kMaxPaths = 50000000;
+
+void requireCount(int value, int lo, int hi, const std::string& cls, const char* name) {
+    if (value < lo || value > hi)
+        throw std::invalid_argument(cls + ": " + name + " " + std::to_string(value) + " is outside " +
+                                    std::to_string(lo) + " to " + std::to_string(hi));
+}
+
 void requireFinite(std::initializer_list<double> values, const std::string& cls) {
     for (double v : values)
         if (std::isnan(v)) throw std::invalid_argument(cls + ": a number argument is NaN");
@@ -96,6 +107,9 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
                            int averageType, int strikeType, int pricingMethod, int buySell, double faceValue,
                            int numSimulations, int numSteps, bool, bool, bool, void* calendar, int dayCount, int) {
     static const std::string kCls = "MAsianOption";
+    requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
+    requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
+    requireCount(numSimulations, 0, kMaxPaths, kCls, "numSimulations");
     const DayCounter counter(dayCount);
     // Only confirmed: the option's fixings are equally spaced in time and need no calendar.
     calendarArg(calendar, kCls);
@@ -126,6 +140,9 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
                            int pricingMethod, int buySell, double faceValue, int numSteps, int numSimulations) {
     static const std::string kCls = "MAsianOption";
     if (calendar == nullptr || dayCount == 0) return;
+    requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
+    requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
+    requireCount(numSimulations, 1, kMaxPaths, kCls, "numSimulations");
     calendarArg(calendar, kCls);
     const DayCounter counter(dayCount);
     const Date reference = dateArg(referenceDate, kCls, "referenceDate");
@@ -253,7 +270,7 @@ void MAutoCall::build(const Terms& t, const char* cls) {
                    t.noTouchCoupon, t.vol, t.accRate, t.dividend, t.faceValue, t.extraLevel},
                   m_class);
     if (!(t.vol >= 0.0)) throw std::invalid_argument(m_class + ": vol must not be negative");
-    if (t.numSimulations < 1) throw std::invalid_argument(m_class + ": numSimulations must be at least 1");
+    requireCount(t.numSimulations, 1, kMaxPaths, m_class, "numSimulations");
     const DayCounter counter(t.dayCount);
     const Calendar calendar = calendarArg(t.calendar, m_class);
     const Date valuation = dateArg(t.valuationDate, m_class, "valuationDate");
@@ -426,7 +443,7 @@ TarfTerms tarfTerms(const TarfArgs& a, const std::string& cls) {
     t.surface = surfaceArg(a.volSurface, cls);
     t.calendar = calendarArg(a.calendar, cls);
     t.frequency = frequencyArg(a.frequency, cls, "frequency");
-    if (a.numSimulation < 1) throw std::invalid_argument(cls + ": numSimulation must be at least 1");
+    requireCount(a.numSimulation, 1, kMaxPaths, cls, "numSimulation");
     return t;
 }
 
@@ -462,7 +479,7 @@ MTargetRedemptionForward::MTargetRedemptionForward(const char* referenceDate, co
     const Calendar cal = calendarArg(calendar, m_class);
     VolatilitySurface surface = surfaceArg(volSurface, m_class);
     requireFinite({spot, strike, target, leverage, faceValue}, m_class);
-    if (numSimulation < 1) throw std::invalid_argument(m_class + ": numSimulation must be at least 1");
+    requireCount(numSimulation, 1, kMaxPaths, m_class, "numSimulation");
     m_instance.reset(new TargetRedemptionForward(reference, expiry, frequencyArg(frequency, m_class, "frequency"), spot,
                                                  strike, target, leverage, buySell, payoffStyle, faceValue, 0.0, cal,
                                                  std::move(surface), prev, first, dateAdjuster, endToEnd, longStub,

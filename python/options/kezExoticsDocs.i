@@ -24,77 +24,113 @@ numSimulations below 2560 to 2560; number9, setting16, the three flags and setti
 paymentDate 1901-01-01 means the expiry date. The short form with calendar None or dayCount 0 builds
 nothing (HasOption() False)."
 %feature("docstring") kez::MAsianOption::Delta
-"Delta(flag=False, flag2=True) -> float: the option's Delta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Delta(flag=False, flag2=True) -> float:
+the option's Delta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::ForwardDelta
-"ForwardDelta(flag=False, flag2=True) -> float: the option's ForwardDelta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"ForwardDelta(flag=False, flag2=True) -> float:
+the option's ForwardDelta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Gamma
-"Gamma(flag=False, flag2=True) -> float: the option's Gamma by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Gamma(flag=False, flag2=True) -> float:
+the option's Gamma by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Vega
-"Vega(flag=False, flag2=True) -> float: the option's Vega by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Vega(flag=False, flag2=True) -> float:
+the option's Vega by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Theta
-"Theta(flag=False, flag2=True) -> float: the option's Theta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Theta(flag=False, flag2=True) -> float:
+the option's Theta by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Rho
-"Rho(flag=False, flag2=True) -> float: the option's Rho by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Rho(flag=False, flag2=True) -> float:
+the option's Rho by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Phi
-"Phi(flag=False, flag2=True) -> float: the option's Phi by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Phi(flag=False, flag2=True) -> float:
+the option's Phi by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Vanna
-"Vanna(flag=False, flag2=True) -> float: the option's Vanna by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Vanna(flag=False, flag2=True) -> float:
+the option's Vanna by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Volga
-"Volga(flag=False, flag2=True) -> float: the option's Volga by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
+"Volga(flag=False, flag2=True) -> float:
+the option's Volga by bumping its input and repricing with its own method (flag and flag2 as the core option's Greek switches)."
 %feature("docstring") kez::MAsianOption::Price
-"Price(method, scaled=True) or Price(scaled=True) -> float: the value by a pricing-method code (the constructor's codes), or by the code given at construction. scaled: -buySell x faceValue x unit value, else the unit value."
+"Price(method, scaled=True) or Price(scaled=True) -> float:
+the value by a pricing-method code (the constructor's codes), or by the code given at construction. scaled: -buySell x faceValue x unit value, else the unit value."
 %feature("docstring") kez::MAsianOption::MarketValue
-"MarketValue(scaled=True) -> float: -Price(own method, scaled) carried to the delivery date at the accrual rate."
+"MarketValue(scaled=True) -> float:
+-Price(own method, scaled) carried to the delivery date at the accrual rate."
 %feature("docstring") kez::MAsianOption::DiscMarketValue
-"DiscMarketValue(scaled=True) -> float: -Price(own method, scaled)."
+"DiscMarketValue(scaled=True) -> float:
+-Price(own method, scaled)."
 %feature("docstring") kez::MAsianOption::PnL
-"PnL(scaled, premium) -> float: MarketValue(scaled) + premium."
+"PnL(scaled, premium) -> float:
+MarketValue(scaled) + premium."
 %feature("docstring") kez::MAsianOption::DiscPnL
-"DiscPnL(scaled, premium) -> float: DiscMarketValue(scaled) + premium."
+"DiscPnL(scaled, premium) -> float:
+DiscMarketValue(scaled) + premium."
 %feature("docstring") kez::MAsianOption::MonteCarloPrice
-"MonteCarloPrice(mode) -> float: the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU (RuntimeError without one), 3 GPU kernel emulated on the CPU."
+"MonteCarloPrice(mode) -> float:
+the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU (RuntimeError without one), 3 GPU kernel emulated on the CPU."
 %feature("docstring") kez::MAsianOption::StrikeImpliedFromPrice
-"StrikeImpliedFromPrice(price) -> float: the strike whose scaled price equals price (tolerance 1e-10); RuntimeError when none is found."
+"StrikeImpliedFromPrice(price) -> float:
+the strike whose scaled price equals price (tolerance 1e-10); RuntimeError when none is found."
 %feature("docstring") kez::MAsianOption::VolImpliedFromPrice
-"VolImpliedFromPrice(price) -> float: the volatility (decimal) whose scaled price equals price (tolerance 1e-10); RuntimeError when none is found."
+"VolImpliedFromPrice(price) -> float:
+the volatility (decimal) whose scaled price equals price (tolerance 1e-10); RuntimeError when none is found."
 %feature("docstring") kez::MAsianOption::GetAccRate
-"GetAccRate() -> the option's accrual (domestic) rate, decimal."
+"GetAccRate()
+The option's accrual (domestic) rate, decimal."
 %feature("docstring") kez::MAsianOption::GetUndRate
-"GetUndRate() -> the option's underlying rate, decimal."
+"GetUndRate()
+The option's underlying rate, decimal."
 %feature("docstring") kez::MAsianOption::GetAveRate
-"GetAveRate() -> the option's average of the fixings already made."
+"GetAveRate()
+The option's average of the fixings already made."
 %feature("docstring") kez::MAsianOption::GetSpot
-"GetSpot() -> the option's spot."
+"GetSpot()
+The option's spot."
 %feature("docstring") kez::MAsianOption::GetStrike
-"GetStrike() -> the option's strike."
+"GetStrike()
+The option's strike."
 %feature("docstring") kez::MAsianOption::GetVol
-"GetVol() -> the option's volatility, decimal."
+"GetVol()
+The option's volatility, decimal."
 %feature("docstring") kez::MAsianOption::GetFaceValue
-"GetFaceValue() -> the option's face value."
+"GetFaceValue()
+The option's face value."
 %feature("docstring") kez::MAsianOption::GetBuySell
-"GetBuySell() -> the option's buy/sell sign (int)."
+"GetBuySell()
+The option's buy/sell sign (int)."
 %feature("docstring") kez::MAsianOption::GetCallPutType
-"GetCallPutType() -> the option's 0 call, 1 put (int)."
+"GetCallPutType()
+The option's 0 call, 1 put (int)."
 %feature("docstring") kez::MAsianOption::GetNumFixings
-"GetNumFixings() -> the option's number of fixings (int)."
+"GetNumFixings()
+The option's number of fixings (int)."
 %feature("docstring") kez::MAsianOption::GetNumFixDone
-"GetNumFixDone() -> the option's number of fixings already made (int)."
+"GetNumFixDone()
+The option's number of fixings already made (int)."
 %feature("docstring") kez::MAsianOption::GetTimeToExpiry
-"GetTimeToExpiry() -> the option's time to expiry, years."
+"GetTimeToExpiry()
+The option's time to expiry, years."
 %feature("docstring") kez::MAsianOption::GetTimeToDelivery
-"GetTimeToDelivery() -> the option's time to delivery, years."
+"GetTimeToDelivery()
+The option's time to delivery, years."
 %feature("docstring") kez::MAsianOption::GetTimeToSettlement
-"GetTimeToSettlement() -> the option's time to delivery, years (as GetTimeToDelivery)."
+"GetTimeToSettlement()
+The option's time to delivery, years (as GetTimeToDelivery)."
 %feature("docstring") kez::MAsianOption::GetForward
-"GetForward() -> the option's forward to expiry: spot x exp(-undRate T) / exp(-accRate T)."
+"GetForward() -> the option's forward to expiry:
+spot x exp(-undRate T) / exp(-accRate T)."
 %feature("docstring") kez::MAsianOption::GetReferenceDate
-"GetReferenceDate() -> the option's reference date, \"YYYY-MM-DD\"."
+"GetReferenceDate()
+The option's reference date, \"YYYY-MM-DD\"."
 %feature("docstring") kez::MAsianOption::GetExpiryDate
-"GetExpiryDate() -> the option's expiry date, \"YYYY-MM-DD\"."
+"GetExpiryDate()
+The option's expiry date, \"YYYY-MM-DD\"."
 %feature("docstring") kez::MAsianOption::GetSettlementDate
-"GetSettlementDate() -> the option's the expiry date, \"YYYY-MM-DD\"."
+"GetSettlementDate()
+The option's the expiry date, \"YYYY-MM-DD\"."
 %feature("docstring") kez::MAsianOption::GetDeliveryDate
-"GetDeliveryDate() -> the option's delivery date, \"YYYY-MM-DD\"."
+"GetDeliveryDate()
+The option's delivery date, \"YYYY-MM-DD\"."
 %feature("docstring") kez::MAsianOption::HasOption
 "True when the object holds an option."
 %feature("docstring") kez::MAsianOption::getHandler
@@ -121,21 +157,29 @@ numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, kon
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
 %feature("docstring") kez::MAutoCall::price
-"price(mode=-1) -> float: the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU."
+"price(mode=-1) -> float:
+the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU."
 %feature("docstring") kez::MAutoCall::Delta
-"Delta() -> float: change of the value per unit of the observation level (bump 0.001)."
+"Delta() -> float:
+change of the value per unit of the observation level (bump 0.001)."
 %feature("docstring") kez::MAutoCall::Gamma
-"Gamma() -> float: second derivative of the value in the observation level (bump 0.001)."
+"Gamma() -> float:
+second derivative of the value in the observation level (bump 0.001)."
 %feature("docstring") kez::MAutoCall::Rho
-"Rho() -> float: change of the value per unit of accRate (bump 0.001)."
+"Rho() -> float:
+change of the value per unit of accRate (bump 0.001)."
 %feature("docstring") kez::MAutoCall::Vega
-"Vega() -> float: change of the value per unit of volatility (bump 0.001)."
+"Vega() -> float:
+change of the value per unit of volatility (bump 0.001)."
 %feature("docstring") kez::MAutoCall::Theta
-"Theta() -> float: change of the value over one day."
+"Theta() -> float:
+change of the value over one day."
 %feature("docstring") kez::MAutoCall::KnockInObservationSchedule
-"KnockInObservationSchedule() -> JSON array of \"YYYY/MM/DD\" knock-in observation dates."
+"KnockInObservationSchedule()
+JSON array of \"YYYY/MM/DD\" knock-in observation dates."
 %feature("docstring") kez::MAutoCall::KnockOutObservationSchedule
-"KnockOutObservationSchedule() -> JSON array of \"YYYY/MM/DD\" knock-out observation dates."
+"KnockOutObservationSchedule()
+JSON array of \"YYYY/MM/DD\" knock-out observation dates."
 %feature("docstring") kez::MAutoCall::getHandler
 "The product's handle, recorded as AutoCall while the object holds it."
 %feature("docstring") kez::MAutoCall::Dispose
@@ -202,11 +246,14 @@ numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, kon
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
 %feature("docstring") kez::MPhenix::ObservationSchedule
-"ObservationSchedule() -> JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
+"ObservationSchedule()
+JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
 %feature("docstring") kez::MBarrierAutoCall::ObservationSchedule
-"ObservationSchedule() -> JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
+"ObservationSchedule()
+JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
 %feature("docstring") kez::MTovrelAutoCall::ObservationSchedule
-"ObservationSchedule() -> JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
+"ObservationSchedule()
+JSON array of \"YYYY/MM/DD\" observation dates (the knock-out schedule)."
 %feature("docstring") kez::MDoubleRanges
 "Double-range accrual note (product code 5): daily observations from the valuation date."
 %feature("docstring") kez::MDoubleRanges::MDoubleRanges
@@ -263,31 +310,43 @@ dayCounter: day-count code; numSimulation paths. Errors: RuntimeError \"spot, st
 should greater than zero!\", \"Expirys should be same size with ...!\", \"referenceDate must greater than
 expiryDate!\"; ValueError for None texts or handles; RuntimeError \"... type error! Expected ...*\"."
 %feature("docstring") kez::MTargetRedemptionForward::Price
-"Price(mode=-1) -> float: the Monte Carlo value. mode: -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU, other values one thread."
+"Price(mode=-1) -> float:
+the Monte Carlo value. mode: -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU, other values one thread."
 %feature("docstring") kez::MTargetRedemptionForward::Delta
-"Delta(flag=True, flag2=True, mode=0) -> float: the finite-difference Delta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"Delta(flag=True, flag2=True, mode=0) -> float:
+the finite-difference Delta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::ForwardDelta
-"ForwardDelta(flag=True, flag2=True, mode=0) -> float: the finite-difference ForwardDelta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"ForwardDelta(flag=True, flag2=True, mode=0) -> float:
+the finite-difference ForwardDelta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Gamma
-"Gamma(flag=True, flag2=True, mode=0) -> float: the finite-difference Gamma of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"Gamma(flag=True, flag2=True, mode=0) -> float:
+the finite-difference Gamma of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Vega
-"Vega(flag=True, flag2=True, mode=0) -> float: the finite-difference Vega of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"Vega(flag=True, flag2=True, mode=0) -> float:
+the finite-difference Vega of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Theta
-"Theta(flag=True, flag2=True, mode=0) -> float: the finite-difference Theta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"Theta(flag=True, flag2=True, mode=0) -> float:
+the finite-difference Theta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Rho
-"Rho(flag=True, flag2=True, mode=0) -> float: the finite-difference Rho of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+"Rho(flag=True, flag2=True, mode=0) -> float:
+the finite-difference Rho of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::GetMcSeed
-"GetMcSeed() -> int: the Monte Carlo seed (0 without a product)."
+"GetMcSeed() -> int:
+the Monte Carlo seed (0 without a product)."
 %feature("docstring") kez::MTargetRedemptionForward::SetMcSeed
 "SetMcSeed(seed): sets the Monte Carlo seed of later prices and Greeks."
 %feature("docstring") kez::MTargetRedemptionForward::FixingSchedule
-"FixingSchedule() -> JSON array of \"YYYY/MM/DD\" fixing dates; RuntimeError \"Schedule not generated!\" for the vector form."
+"FixingSchedule()
+JSON array of \"YYYY/MM/DD\" fixing dates; RuntimeError \"Schedule not generated!\" for the vector form."
 %feature("docstring") kez::MTargetRedemptionForward::SettlementSchedule
-"SettlementSchedule() -> JSON array of \"YYYY/MM/DD\" settlement dates; RuntimeError \"Schedule not generated!\" for the vector form."
+"SettlementSchedule()
+JSON array of \"YYYY/MM/DD\" settlement dates; RuntimeError \"Schedule not generated!\" for the vector form."
 %feature("docstring") kez::MTargetRedemptionForward::StrikeImpliedFromPrice
-"StrikeImpliedFromPrice(price, tol, maxIter) -> float: the strike that reprices the product to price within tol; RuntimeError when none is found."
+"StrikeImpliedFromPrice(price, tol, maxIter) -> float:
+the strike that reprices the product to price within tol; RuntimeError when none is found."
 %feature("docstring") kez::MTargetRedemptionForward::TargetImpliedFromPrice
-"TargetImpliedFromPrice(price, tol, maxIter) -> float: the target that reprices the product to price within tol; RuntimeError when none is found."
+"TargetImpliedFromPrice(price, tol, maxIter) -> float:
+the target that reprices the product to price within tol; RuntimeError when none is found."
 %feature("docstring") kez::MTargetRedemptionForward::getHandler
 "The product's handle, recorded as TargetRedemptionForward while the object holds it."
 %feature("docstring") kez::MTargetRedemptionForward::Dispose
@@ -300,6 +359,7 @@ MPivotTargetRedemptionForward(PivotTarfArgs)
 
 Built from the record as MTargetRedemptionForward's record form with highStrike, pivot and lowStrike in place of strike (no bonus). RuntimeError \"highStrike must greater than pivot, and pivot greater than lowStrike!\"."
 %feature("docstring") kez::MPivotTargetRedemptionForward::StrikeImpliedFromPrice
-"StrikeImpliedFromPrice(price, tol, maxIter) -> float: the half-width w of the zone pivot +- w that reprices the product to price."
+"StrikeImpliedFromPrice(price, tol, maxIter) -> float:
+the half-width w of the zone pivot +- w that reprices the product to price."
 %feature("docstring") kez::MPivotTargetRedemptionForward::getHandler
 "The product's handle, recorded as PivotTargetRedemptionForward."

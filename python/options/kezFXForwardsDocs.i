@@ -16,65 +16,95 @@ forwardMode (text form): 1 forward type 2; any other mode forward type 1 (2 and 
 rate from the points). calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
 currencyPair: \"USDCNY\" or \"USD/CNY\". buySell: 1 buy, -1 sell."
 %feature("docstring") kez::MFXForward::Price
-"Price(scaled=True) or Price(type, scaled) -> float: the value for the stored forward type (the integer is not read); scaled: for the face value, else for one unit."
+"Price(scaled=True) or Price(type, scaled) -> float:
+the value for the stored forward type (the integer is not read); scaled: for the face value, else for one unit."
 %feature("docstring") kez::MFXForward::PV
-"PV(scaled=True) -> float: -Price(scaled)."
+"PV(scaled=True) -> float:
+-Price(scaled)."
 %feature("docstring") kez::MFXForward::MarketValue
-"MarketValue(scaled=True) -> float: -Price carried to the delivery date at accRate."
+"MarketValue(scaled=True) -> float:
+-Price carried to the delivery date at accRate."
 %feature("docstring") kez::MFXForward::PnL
-"PnL(scaled=True, premium=0.0) -> float: MarketValue + premium."
+"PnL(scaled=True, premium=0.0) -> float:
+MarketValue + premium."
 %feature("docstring") kez::MFXForward::DiscMarketValue
-"DiscMarketValue(scaled=True) -> float: MarketValue discounted at accRate from the settlement date to the reference date (equal to MarketValue for the numeric form)."
+"DiscMarketValue(scaled=True) -> float:
+MarketValue discounted at accRate from the settlement date to the reference date (equal to MarketValue for the numeric form)."
 %feature("docstring") kez::MFXForward::DiscPnL
-"DiscPnL(scaled=True, premium=0.0) -> float: DiscMarketValue + premium."
+"DiscPnL(scaled=True, premium=0.0) -> float:
+DiscMarketValue + premium."
 %feature("docstring") kez::MFXForward::Delta
-"Delta(inSpot=False, scaled=True) -> float: buySell; scaled: x faceValue, and with inSpot also x spot."
+"Delta(inSpot=False, scaled=True) -> float:
+buySell; scaled: x faceValue, and with inSpot also x spot."
 %feature("docstring") kez::MFXForward::ForwardDelta
-"ForwardDelta(inSpot=False, scaled=True) -> float: the same figure as Delta."
+"ForwardDelta(inSpot=False, scaled=True) -> float:
+the same figure as Delta."
 %feature("docstring") kez::MFXForward::Phi
-"Phi(inSpot=False, scaled=True) -> float: change of the value per unit of undRate (central bump 0.001); 0.0 for forward type 1; inSpot: x spot."
+"Phi(inSpot=False, scaled=True) -> float:
+change of the value per unit of undRate (central bump 0.001); 0.0 for forward type 1; inSpot: x spot."
 %feature("docstring") kez::MFXForward::Rho
-"Rho(inSpot=False, scaled=True) -> float: change of the value per unit of accRate (central bump 0.001); 0.0 for forward type 1; inSpot: x spot."
+"Rho(inSpot=False, scaled=True) -> float:
+change of the value per unit of accRate (central bump 0.001); 0.0 for forward type 1; inSpot: x spot."
 %feature("docstring") kez::MFXForward::Gamma
-"Gamma(flag=False, flag2=True) -> 0.0: a forward has no Gamma."
+"Gamma(flag=False, flag2=True) -> 0.0:
+a forward has no Gamma."
 %feature("docstring") kez::MFXForward::Theta
-"Theta(flag=False, flag2=True) -> 0.0: a forward has no Theta."
+"Theta(flag=False, flag2=True) -> 0.0:
+a forward has no Theta."
 %feature("docstring") kez::MFXForward::Vega
-"Vega(flag=False, flag2=True) -> 0.0: a forward has no Vega."
+"Vega(flag=False, flag2=True) -> 0.0:
+a forward has no Vega."
 %feature("docstring") kez::MFXForward::Vanna
-"Vanna(flag=False, flag2=True) -> 0.0: a forward has no Vanna."
+"Vanna(flag=False, flag2=True) -> 0.0:
+a forward has no Vanna."
 %feature("docstring") kez::MFXForward::Volga
-"Volga(flag=False, flag2=True) -> 0.0: a forward has no Volga."
+"Volga(flag=False, flag2=True) -> 0.0:
+a forward has no Volga."
 %feature("docstring") kez::MFXForward::Payoff
-"Payoff(date) or Payoff(date, spots) -> JSON text [[levels...],[values...]]: the forward's value at each level (JSON number array; none: 100 levels around the strike) on the date, levels ascending."
+"Payoff(date) or Payoff(date, spots) -> JSON text [[levels...],[values...]]:
+the forward's value at each level (JSON number array; none: 100 levels around the strike) on the date, levels ascending."
 %feature("docstring") kez::MFXForward::GetAccRate
-"GetAccRate() -> the forward's accounting (domestic) rate."
+"GetAccRate()
+The forward's accounting (domestic) rate."
 %feature("docstring") kez::MFXForward::GetUndRate
-"GetUndRate() -> the forward's underlying (foreign) rate."
+"GetUndRate()
+The forward's underlying (foreign) rate."
 %feature("docstring") kez::MFXForward::GetSpot
-"GetSpot() -> the forward's spot."
+"GetSpot()
+The forward's spot."
 %feature("docstring") kez::MFXForward::GetStrike
-"GetStrike() -> the forward's strike."
+"GetStrike()
+The forward's strike."
 %feature("docstring") kez::MFXForward::GetForward
-"GetForward() -> the forward's forward used for forward type 2 (the market forward for type 1)."
+"GetForward()
+The forward's forward used for forward type 2 (the market forward for type 1)."
 %feature("docstring") kez::MFXForward::GetFaceValue
-"GetFaceValue() -> the forward's face value."
+"GetFaceValue()
+The forward's face value."
 %feature("docstring") kez::MFXForward::GetBuySell
-"GetBuySell() -> the forward's buy/sell sign (int)."
+"GetBuySell()
+The forward's buy/sell sign (int)."
 %feature("docstring") kez::MFXForward::GetTimeToExpiry
-"GetTimeToExpiry() -> the forward's time to expiry, years."
+"GetTimeToExpiry()
+The forward's time to expiry, years."
 %feature("docstring") kez::MFXForward::GetTimeToDelivery
-"GetTimeToDelivery() -> the forward's time to delivery, years."
+"GetTimeToDelivery()
+The forward's time to delivery, years."
 %feature("docstring") kez::MFXForward::GetReferenceDate
-"GetReferenceDate() -> the forward's reference date \"YYYY-MM-DD\" (empty for the numeric form)."
+"GetReferenceDate()
+The forward's reference date \"YYYY-MM-DD\" (empty for the numeric form)."
 %feature("docstring") kez::MFXForward::GetExpiryDate
-"GetExpiryDate() -> the forward's expiry date \"YYYY-MM-DD\" (empty for the numeric form)."
+"GetExpiryDate()
+The forward's expiry date \"YYYY-MM-DD\" (empty for the numeric form)."
 %feature("docstring") kez::MFXForward::GetSettlementDate
-"GetSettlementDate() -> the forward's settlement date \"YYYY-MM-DD\" (empty for the numeric form)."
+"GetSettlementDate()
+The forward's settlement date \"YYYY-MM-DD\" (empty for the numeric form)."
 %feature("docstring") kez::MFXForward::GetSpotDate
-"GetSpotDate() -> the forward's spot date \"YYYY-MM-DD\": the given one, else the value date of the reference date on the forward's calendar."
+"GetSpotDate() -> the forward's spot date \"YYYY-MM-DD\":
+the given one, else the value date of the reference date on the forward's calendar."
 %feature("docstring") kez::MFXForward::GetCalendar
-"GetCalendar() -> None: the forward keeps its own calendar copy."
+"GetCalendar() -> None:
+the forward keeps its own calendar copy."
 %feature("docstring") kez::MFXForward::getHandler
 "The forward's handle, recorded as FXForward while the object holds it."
 %feature("docstring") kez::MFXForward::getInstance
@@ -98,57 +128,83 @@ handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, fore
 Errors: RuntimeError \"EMFXForward: fxForwardPointsCurve type error! Expected FXForwardPointsCurve*\" (or ...2),
 the handle and date errors, and the currency error for an unknown pair."
 %feature("docstring") kez::EMFXForward::Price
-"Price(scaled=True) -> float: the instrument's price."
+"Price(scaled=True) -> float:
+the instrument's price."
 %feature("docstring") kez::EMFXForward::MarketValue
-"MarketValue(scaled=True) -> float: (forward - strike) x buySell x s, s the face value when scaled."
+"MarketValue(scaled=True) -> float:
+(forward - strike) x buySell x s, s the face value when scaled."
 %feature("docstring") kez::EMFXForward::DiscMarketValue
-"DiscMarketValue(scaled=True) -> float: MarketValue x the discount factor to delivery."
+"DiscMarketValue(scaled=True) -> float:
+MarketValue x the discount factor to delivery."
 %feature("docstring") kez::EMFXForward::PV
-"PV(scaled=True) -> float: DiscMarketValue."
+"PV(scaled=True) -> float:
+DiscMarketValue."
 %feature("docstring") kez::EMFXForward::PnL
-"PnL(scaled=True, premium=0.0) -> float: MarketValue + premium."
+"PnL(scaled=True, premium=0.0) -> float:
+MarketValue + premium."
 %feature("docstring") kez::EMFXForward::DiscPnL
-"DiscPnL(scaled=True, premium=0.0) -> float: DiscMarketValue + premium."
+"DiscPnL(scaled=True, premium=0.0) -> float:
+DiscMarketValue + premium."
 %feature("docstring") kez::EMFXForward::Delta
-"Delta(flag=False, flag2=True) -> float: the instrument's Delta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Delta(flag=False, flag2=True) -> float:
+the instrument's Delta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::ForwardDelta
-"ForwardDelta(flag=False, flag2=True) -> float: the instrument's ForwardDelta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"ForwardDelta(flag=False, flag2=True) -> float:
+the instrument's ForwardDelta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Gamma
-"Gamma(flag=False, flag2=True) -> float: the instrument's Gamma (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Gamma(flag=False, flag2=True) -> float:
+the instrument's Gamma (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Vega
-"Vega(flag=False, flag2=True) -> float: the instrument's Vega (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Vega(flag=False, flag2=True) -> float:
+the instrument's Vega (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Theta
-"Theta(flag=False, flag2=True) -> float: the instrument's Theta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Theta(flag=False, flag2=True) -> float:
+the instrument's Theta (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Rho
-"Rho(flag=False, flag2=True) -> float: the instrument's Rho (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Rho(flag=False, flag2=True) -> float:
+the instrument's Rho (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Vanna
-"Vanna(flag=False, flag2=True) -> float: the instrument's Vanna (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Vanna(flag=False, flag2=True) -> float:
+the instrument's Vanna (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::Volga
-"Volga(flag=False, flag2=True) -> float: the instrument's Volga (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
+"Volga(flag=False, flag2=True) -> float:
+the instrument's Volga (Gamma, Vega, Vanna, Volga are 0.0 for a forward; flag2 scales by the face value)."
 %feature("docstring") kez::EMFXForward::GetSpot
-"GetSpot() -> the forward's spot."
+"GetSpot()
+The forward's spot."
 %feature("docstring") kez::EMFXForward::GetStrike
-"GetStrike() -> the forward's strike."
+"GetStrike()
+The forward's strike."
 %feature("docstring") kez::EMFXForward::GetForward
-"GetForward() -> the forward's forward."
+"GetForward()
+The forward's forward."
 %feature("docstring") kez::EMFXForward::GetDomesticRate
-"GetDomesticRate() -> the forward's domestic rate."
+"GetDomesticRate()
+The forward's domestic rate."
 %feature("docstring") kez::EMFXForward::GetForeignRate
-"GetForeignRate() -> the forward's foreign rate."
+"GetForeignRate()
+The forward's foreign rate."
 %feature("docstring") kez::EMFXForward::GetFaceValue
-"GetFaceValue() -> the forward's face value."
+"GetFaceValue()
+The forward's face value."
 %feature("docstring") kez::EMFXForward::GetBuySell
-"GetBuySell() -> the forward's buy/sell (int)."
+"GetBuySell()
+The forward's buy/sell (int)."
 %feature("docstring") kez::EMFXForward::GetTimeToDelivery
-"GetTimeToDelivery() -> the forward's time to delivery, years."
+"GetTimeToDelivery()
+The forward's time to delivery, years."
 %feature("docstring") kez::EMFXForward::GetReferenceDate
-"GetReferenceDate() -> the forward's reference date \"YYYY/MM/DD\"."
+"GetReferenceDate()
+The forward's reference date \"YYYY/MM/DD\"."
 %feature("docstring") kez::EMFXForward::GetDeliveryDate
-"GetDeliveryDate() -> the forward's delivery date \"YYYY/MM/DD\"."
+"GetDeliveryDate()
+The forward's delivery date \"YYYY/MM/DD\"."
 %feature("docstring") kez::EMFXForward::GetCalendar
-"GetCalendar() -> a new MCalendar on a copy of the forward's calendar."
+"GetCalendar()
+A new MCalendar on a copy of the forward's calendar."
 %feature("docstring") kez::EMFXForward::ScaleFactor
-"ScaleFactor() -> float: points per unit of the pair's rate (10000 for USD/CNY)."
+"ScaleFactor() -> float:
+points per unit of the pair's rate (10000 for USD/CNY)."
 %feature("docstring") kez::EMFXForward::Dispose
 "Releases the forward; later queries raise RuntimeError. A second call does nothing."
 %feature("docstring") kez::MAdjustmentTable
@@ -156,7 +212,8 @@ the handle and date errors, and the currency error for an unknown pair."
 %feature("docstring") kez::MAdjustmentTable::MAdjustmentTable
 "MAdjustmentTable(): a table with every member empty."
 %feature("docstring") kez::MAdjustmentTable::RowCount
-"RowCount(table) -> int: the rows of table 0 to 5; IndexError outside."
+"RowCount(table) -> int:
+the rows of table 0 to 5; IndexError outside."
 %feature("docstring") kez::MAdjustmentTable::getHandler
 "The table's handle, recorded as AdjustmentTable."
 %feature("docstring") kez::MAdjustmentTable::getInstance

@@ -26,11 +26,14 @@ observations for historical volatility\", \"lambda must be in [0,1)\", \"unknown
 ValueError for a None text or a handle None; RuntimeError \"... type error! Expected HistVols*\" for
 a handle that names no live estimator."
 %feature("docstring") kez::MHistVols::GetVol
-"GetVol(date, window=0) -> float: the volatility (decimal) at a date text, floored at 1e-5;
+"GetVol(date, window=0) -> float:
+the volatility (decimal) at a date text, floored at 1e-5;
 window > 0: the volatility over that many most recent returns up to the date instead."
-%feature("docstring") kez::MHistVols::GetVols "GetVols(dates) -> JSON number array text: the volatility at each date of a JSON array of date texts."
+%feature("docstring") kez::MHistVols::GetVols "GetVols(dates) -> JSON number array text
+The volatility at each date of a JSON array of date texts."
 %feature("docstring") kez::MHistVols::GetVolMap
-"GetVolMap() -> JSON object text {\"YYYY-MM-DD\": vol, ...} in date order: every observation date when
+"GetVolMap() -> JSON object text
+The map {\"YYYY-MM-DD\": vol, ...} in date order: every observation date when
 there are at most 20, else 20 dates spread evenly from the first to the last."
 %feature("docstring") kez::MHistVols::GetName "The name given at construction (text)."
 %feature("docstring") kez::MHistVols::toString "The name given at construction (text), as GetName."
@@ -54,8 +57,10 @@ fewer than the curves). model, returnType, lambda as MHistVols; annualFactor 252
 dayCount: " KEZ_DAYCOUNT_CODES ". calendar: MCalendar handle (getHandler()).
 Second form: one curve per date of historyDates (JSON dates) from pillarDates (JSON dates) and the
 matching row of rateMatrix (JSON array of zero-rate arrays, decimals), with the curve codes of MYieldCurve."
-%feature("docstring") kez::MIROHistVols::GetVol "GetVol(date) -> float: the volatility (decimal) at a date text."
-%feature("docstring") kez::MIROHistVols::GetVols "GetVols(dates) -> JSON number array text: the volatility at each date of a JSON array of date texts."
+%feature("docstring") kez::MIROHistVols::GetVol "GetVol(date) -> float
+The volatility (decimal) at a date text."
+%feature("docstring") kez::MIROHistVols::GetVols "GetVols(dates) -> JSON number array text
+The volatility at each date of a JSON array of date texts."
 %feature("docstring") kez::MIROHistVols::getHandler "The estimator's handle, recorded as IROHistVols."
 %feature("docstring") kez::MIROHistVols::Dispose "Lets go of the estimator; later queries raise RuntimeError."
 
