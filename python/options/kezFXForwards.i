@@ -2,9 +2,11 @@
 
 %{
 #include "MFXForwards.hpp"
+#include "MFXSwaps.hpp"
 %}
 
 %include "kezFXForwardsDocs.i"
+%include "kezFXSwapsDocs.i"
 
 %newobject kez::EMFXForward::GetCalendar;
 
@@ -18,3 +20,17 @@ def getInstance(self):
 %}
 
 %include "MFXForwards.hpp"
+%feature("shadow") kez::MFXSwap::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MFXNDF::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MFXForwardOutright::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+%include "MFXSwaps.hpp"
