@@ -55,6 +55,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
 #include "kez/vol/LocalVol.hpp"
+#include "kez/engines/AutoCallProducts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -755,6 +756,25 @@ int main() {
                     kez::DeltaStringFromStrike(110.0, 0, 100.0).c_str());
     } catch (const std::exception& e) {
         std::cerr << "volatility surface demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Snowball note");
+        // One year from 2025-01-15, monthly observations, knock-in 85%, knock-out 105%, coupons 20%
+        // (knock-out) and 10% (no touch) a year, 25% volatility, 3% rate, 1% dividend; bought, face 1m.
+        const kez::Date valuation(15, 1, 2025);
+        const kez::SnowBall note(valuation, valuation + 365, 100.0, 1, 85.0, kez::Monthly, valuation, 1.0, 105.0, 0.2,
+                                 kez::Monthly, valuation, 0.10, 0.25, 0.03, 0.01, 1e6, kez::Calendar(),
+                                 kez::DateAdjusterRule::Following, false, false, false, kez::DayCounter(6), 5000);
+        const double price = note.Price(1);
+        std::printf("  price %.2f, delta %.2f per unit of spot\n", price, note.Delta(0.5, 1));
+        std::printf("  knock-out coupon of a fair note (price 0): %.6f\n",
+                    note.ImpliedKnockOutCouponFromPrice(0.0, 5e-9, 1));
+    } catch (const std::exception& e) {
+        std::cerr << "snowball demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "snowball demo failed: " << text << "\n";
         return 1;
     }
     return 0;

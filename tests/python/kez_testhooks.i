@@ -21,6 +21,7 @@
 #include "BarrierCrossCheckHooks.hpp"
 #include "LeastSquaresCrossCheckHooks.hpp"
 #include "AsianCrossCheckHooks.hpp"
+#include "AutoCallCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -50,3 +51,4 @@
 %include "BarrierCrossCheckHooks.hpp"
 %include "LeastSquaresCrossCheckHooks.hpp"
 %include "AsianCrossCheckHooks.hpp"
+%include "AutoCallCrossCheckHooks.hpp"
