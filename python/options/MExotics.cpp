@@ -14,6 +14,7 @@
 #include "StaticParse.hpp"
 #include "kez/engines/AsianOption.hpp"
 #include "kez/engines/AutoCall.hpp"
+#include "kez/engines/AutoCallProducts.hpp"
 #include "kez/engines/TargetRedemptionForward.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/time/Calendar.hpp"
@@ -78,7 +79,6 @@ const char* scheduleText(const Schedule& schedule) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(schedule.Dates()));
 }
 
-const char* dashedSerial(std::int32_t serial) { return fxvolargs::dashed(Date(serial)); }
 
 // Counts beyond these would leave a call working for hours or exhaust memory; they are refused.
 constexpr int kMaxFixings = 100000;
@@ -102,35 +102,28 @@ void requireFinite(std::initializer_list<double> values, const std::string& cls)
 
 MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double spot, double aveRate,
                            const char* firstAverageDate, const char* expiryDate, const char* deliveryDate,
-                           double strike, double /*number9*/, double accRate, double undRate, double vol,
-                           const char* lastAverageDate, int numFixings, const char* paymentDate, int /*setting16*/,
+                           double strike, double number9, double accRate, double undRate, double vol,
+                           const char* premiumDate, int fixingFrequency, const char* lastAverageDate, int setting16,
                            int averageType, int strikeType, int pricingMethod, int buySell, double faceValue,
-                           int numSimulations, int numSteps, bool, bool, bool, void* calendar, int dayCount, int) {
+                           int numSimulations, int numSteps, bool flag24, bool flag25, bool flag26, void* calendar,
+                           int dayCount, int setting29) {
     static const std::string kCls = "MAsianOption";
-    requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
     requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
     requireCount(numSimulations, 0, kMaxPaths, kCls, "numSimulations");
+    requireCount(setting29, 0, kMaxSteps, kCls, "setting29");
     const DayCounter counter(dayCount);
-    // Only confirmed: the option's fixings are equally spaced in time and need no calendar.
-    calendarArg(calendar, kCls);
+    const Calendar cal = calendarArg(calendar, kCls);
     const Date reference = dateArg(referenceDate, kCls, "referenceDate");
     const Date first = dateArg(firstAverageDate, kCls, "firstAverageDate");
     const Date expiry = dateArg(expiryDate, kCls, "expiryDate");
     const Date delivery = dateArg(deliveryDate, kCls, "deliveryDate");
+    const Date premium = dateArg(premiumDate, kCls, "premiumDate");
     const Date last = dateArg(lastAverageDate, kCls, "lastAverageDate");
-    Date payment = dateArg(paymentDate, kCls, "paymentDate");
-    if (payment == Date(1901, 1, 1)) payment = expiry;
-    (void)payment;
-    m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, accRate,
-                                     undRate, vol, last, numFixings, counter, averageType, strikeType, pricingMethod,
-                                     buySell, faceValue, numSteps, numSimulations < 2560 ? 2560 : numSimulations));
+    m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, number9,
+                                     accRate, undRate, vol, premium, fixingFrequency, last, setting16, averageType,
+                                     strikeType, pricingMethod, buySell, faceValue, numSimulations, numSteps, flag24,
+                                     flag25, flag26, cal, counter, setting29));
     m_defaultMethod = pricingMethod;
-    m_buySell = buySell;
-    m_callPutType = callPutType;
-    m_faceValue = faceValue;
-    m_reference = reference.SerialNumber();
-    m_expiry = expiry.SerialNumber();
-    m_delivery = delivery.SerialNumber();
 }
 
 MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double spot, double aveRate,
@@ -143,7 +136,7 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
     requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
     requireCount(numSimulations, 1, kMaxPaths, kCls, "numSimulations");
-    calendarArg(calendar, kCls);
+    const Calendar cal = calendarArg(calendar, kCls);
     const DayCounter counter(dayCount);
     const Date reference = dateArg(referenceDate, kCls, "referenceDate");
     const Date first = dateArg(firstAverageDate, kCls, "firstAverageDate");
@@ -151,15 +144,9 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     const Date delivery = dateArg(deliveryDate, kCls, "deliveryDate");
     const Date last = dateArg(lastAverageDate, kCls, "lastAverageDate");
     m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, accRate,
-                                     undRate, vol, last, numFixings, counter, averageType, strikeType, pricingMethod,
-                                     buySell, faceValue, numSteps, numSimulations));
+                                     undRate, vol, last, numFixings, cal, counter, averageType, strikeType,
+                                     pricingMethod, buySell, faceValue, numSteps, numSimulations));
     m_defaultMethod = pricingMethod;
-    m_buySell = buySell;
-    m_callPutType = callPutType;
-    m_faceValue = faceValue;
-    m_reference = reference.SerialNumber();
-    m_expiry = expiry.SerialNumber();
-    m_delivery = delivery.SerialNumber();
 }
 
 MAsianOption::MAsianOption() = default;
@@ -173,24 +160,21 @@ AsianOption& MAsianOption::held(const char* method) const {
 double MAsianOption::Price(int method, bool scaled) { return held("Price").Price(method, scaled); }
 double MAsianOption::Price(bool scaled) { return held("Price").Price(m_defaultMethod, scaled); }
 
-double MAsianOption::DiscMarketValue(bool scaled) {
-    AsianOption& o = held("DiscMarketValue");
-    return -o.Price(o.Method(), scaled);
-}
-
-double MAsianOption::MarketValue(bool scaled) {
-    AsianOption& o = held("MarketValue");
-    return -o.Price(o.Method(), scaled) / std::exp(-o.AccRate() * o.TimeToDelivery());
-}
+double MAsianOption::DiscMarketValue(bool scaled) { return held("DiscMarketValue").DiscMarketValue(scaled); }
+double MAsianOption::MarketValue(bool scaled) { return held("MarketValue").MarketValue(scaled); }
 
 double MAsianOption::PnL(bool scaled, double premium) { return MarketValue(scaled) + premium; }
 double MAsianOption::DiscPnL(bool scaled, double premium) { return DiscMarketValue(scaled) + premium; }
 double MAsianOption::MonteCarloPrice(int mode) { return held("MonteCarloPrice").MonteCarloPrice(mode); }
 double MAsianOption::StrikeImpliedFromPrice(double price) {
-    return held("StrikeImpliedFromPrice").StrikeImpliedFromPrice(price, 1e-10);
+    AsianOption& o = held("StrikeImpliedFromPrice");
+    if (std::isnan(price)) throw std::invalid_argument("MAsianOption::StrikeImpliedFromPrice: price is NaN");
+    return o.StrikeImpliedFromPrice(price, 1e-10);
 }
 double MAsianOption::VolImpliedFromPrice(double price) {
-    return held("VolImpliedFromPrice").VolImpliedFromPrice(price, 1e-10);
+    AsianOption& o = held("VolImpliedFromPrice");
+    if (std::isnan(price)) throw std::invalid_argument("MAsianOption::VolImpliedFromPrice: price is NaN");
+    return o.VolImpliedFromPrice(price, 1e-10);
 }
 
 double MAsianOption::Delta(bool a, bool b) { return held("Delta").Delta(a, b); }
@@ -209,9 +193,9 @@ double MAsianOption::GetAveRate() { return held("GetAveRate").AveRate(); }
 double MAsianOption::GetSpot() { return held("GetSpot").Spot(); }
 double MAsianOption::GetStrike() { return held("GetStrike").Strike(); }
 double MAsianOption::GetVol() { return held("GetVol").Volatility(); }
-double MAsianOption::GetFaceValue() { return held("GetFaceValue"), m_faceValue; }
-int MAsianOption::GetBuySell() { return held("GetBuySell"), m_buySell; }
-int MAsianOption::GetCallPutType() { return held("GetCallPutType"), m_callPutType; }
+double MAsianOption::GetFaceValue() { return held("GetFaceValue").FaceValue(); }
+int MAsianOption::GetBuySell() { return held("GetBuySell").BuySell(); }
+int MAsianOption::GetCallPutType() { return held("GetCallPutType").CallPutType(); }
 int MAsianOption::GetNumFixings() { return held("GetNumFixings").NumFixings(); }
 int MAsianOption::GetNumFixDone() { return held("GetNumFixDone").NumFixDone(); }
 double MAsianOption::GetTimeToExpiry() { return held("GetTimeToExpiry").TimeToExpiry(); }
@@ -221,10 +205,29 @@ double MAsianOption::GetForward() {
     const AsianOption& o = held("GetForward");
     return o.Spot() * std::exp(-o.UndRate() * o.TimeToExpiry()) / std::exp(-o.AccRate() * o.TimeToExpiry());
 }
-const char* MAsianOption::GetReferenceDate() { return held("GetReferenceDate"), dashedSerial(m_reference); }
-const char* MAsianOption::GetExpiryDate() { return held("GetExpiryDate"), dashedSerial(m_expiry); }
-const char* MAsianOption::GetSettlementDate() { return held("GetSettlementDate"), dashedSerial(m_expiry); }
-const char* MAsianOption::GetDeliveryDate() { return held("GetDeliveryDate"), dashedSerial(m_delivery); }
+const char* MAsianOption::GetReferenceDate() { return fxvolargs::dashed(held("GetReferenceDate").ReferenceDate()); }
+const char* MAsianOption::GetExpiryDate() { return fxvolargs::dashed(held("GetExpiryDate").ExpiryDate()); }
+const char* MAsianOption::GetSettlementDate() { return fxvolargs::dashed(held("GetSettlementDate").SettlementDate()); }
+const char* MAsianOption::GetDeliveryDate() { return fxvolargs::dashed(held("GetDeliveryDate").DeliveryDate()); }
+const char* MAsianOption::GetFixingSchedule() {
+    return GlobHandler::instance().fillStr10k(StaticParse::vecDateToJson(held("GetFixingSchedule").FixingSchedule().Dates()));
+}
+const char* MAsianOption::Payoff(const char* date) { return Payoff(date, "[]"); }
+const char* MAsianOption::Payoff(const char* date, const char* spots) {
+    AsianOption& o = held("Payoff");
+    std::vector<double> levels = fxvolargs::numbers(spots, "MAsianOption", "spots");
+    const Date day = dateArg(date, "MAsianOption", "date");
+    return GlobHandler::instance().fillStr2k(StaticParse::matrixToJson(o.Payoff(day, std::move(levels))));
+}
+
+const char* MAsianSchedule::GetAsianFixingDates(const char* first, const char* second, int frequency,
+                                                void* calendar) {
+    static const std::string kCls = "MAsianSchedule";
+    const Calendar cal = calendarArg(calendar, kCls);
+    const Date from = dateArg(first, kCls, "first");
+    const Date to = dateArg(second, kCls, "second");
+    return GlobHandler::instance().fillStr10k(StaticParse::vecDateToJson(AsianFixingDates(from, to, frequency, cal)));
+}
 
 void* MAsianOption::getHandler() { return handOutTracked<AsianOption>(m_registration, m_instance.get()); }
 
@@ -324,6 +327,90 @@ const char* MAutoCall::KnockInObservationSchedule() {
 const char* MAutoCall::KnockOutObservationSchedule() {
     return scheduleText(held("KnockOutObservationSchedule").KnockOutObservationSchedule());
 }
+namespace {
+
+double priceArg(double price, const std::string& cls, const char* method) {
+    if (!std::isfinite(price))
+        throw std::invalid_argument(cls + "::" + method + ": price must be a finite number");
+    return price;
+}
+
+} // namespace
+
+double MAutoCall::impliedKnockIn(double price, double tolerance, const char* method) {
+    AutoCall& a = held(method);
+    return a.ImpliedKnockInPriceFromPrice(priceArg(price, m_class, method), tolerance);
+}
+double MAutoCall::impliedKnockOut(double price, double tolerance, bool ownForm, const char* method) {
+    AutoCall& a = held(method);
+    priceArg(price, m_class, method);
+    return ownForm ? a.ImpliedKnockOutPriceFromPrice(price, tolerance) : a.AutoCall::ImpliedKnockOutPriceFromPrice(price, tolerance);
+}
+double MAutoCall::impliedNoTouch(double price, double tolerance, const char* method) {
+    AutoCall& a = held(method);
+    return a.ImpliedNoTouchCouponFromPrice(priceArg(price, m_class, method), tolerance);
+}
+double MAutoCall::impliedKnockOutCoupon(double price, double tolerance, bool ownForm, const char* method) {
+    AutoCall& a = held(method);
+    priceArg(price, m_class, method);
+    return ownForm ? a.ImpliedKnockOutCouponFromPrice(price, tolerance)
+                   : a.AutoCall::ImpliedKnockOutCouponFromPrice(price, tolerance);
+}
+double MAutoCall::ImpliedKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice");
+}
+
+double MSnowBall::ImpliedKnockInPriceFromPrice(double price) { return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice"); }
+double MSnowBall::ImpliedKnockOutPriceFromPrice(double price) {
+    return impliedKnockOut(price, 5e-5, true, "ImpliedKnockOutPriceFromPrice");
+}
+double MSnowBall::ImpliedNoTouchCouponFromPrice(double price) {
+    return impliedNoTouch(price, 5e-9, "ImpliedNoTouchCouponFromPrice");
+}
+double MSnowBall::ImpliedKnockOutCouponFromPrice(double price) {
+    return impliedKnockOutCoupon(price, 5e-9, true, "ImpliedKnockOutCouponFromPrice");
+}
+double MPhenix::ImpliedKnockInPriceFromPrice(double price) { return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice"); }
+double MPhenix::ImpliedKnockOutPriceFromPrice(double price) {
+    return impliedKnockOut(price, 5e-5, true, "ImpliedKnockOutPriceFromPrice");
+}
+double MPhenix::ImpliedContingentCouponFromPrice(double price) {
+    return impliedKnockOutCoupon(price, 5e-9, false, "ImpliedContingentCouponFromPrice");
+}
+double MBarrierAutoCall::ImpliedKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice");
+}
+double MBarrierAutoCall::ImpliedKnockOutPriceFromPrice(double price) {
+    return impliedKnockOut(price, 5e-5, true, "ImpliedKnockOutPriceFromPrice");
+}
+double MBarrierAutoCall::ImpliedFixedCouponFromPrice(double price) {
+    return impliedKnockOutCoupon(price, 5e-9, false, "ImpliedFixedCouponFromPrice");
+}
+double MTovrelAutoCall::ImpliedKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice");
+}
+double MTovrelAutoCall::ImpliedContingentCouponFromPrice(double price) {
+    return impliedKnockOutCoupon(price, 5e-9, false, "ImpliedContingentCouponFromPrice");
+}
+double MDoubleRanges::ImpliedKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-6, "ImpliedKnockInPriceFromPrice");
+}
+double MDoubleRanges::ImpliedLowerKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-9, "ImpliedLowerKnockInPriceFromPrice");
+}
+double MDoubleRanges::ImpliedNoTouchCouponFromPrice(double price) {
+    return impliedNoTouch(price, 5e-9, "ImpliedNoTouchCouponFromPrice");
+}
+double MTrippleRanges::ImpliedLowerKnockInPriceFromPrice(double price) {
+    return impliedKnockIn(price, 5e-9, "ImpliedLowerKnockInPriceFromPrice");
+}
+double MTrippleRanges::ImpliedUpperKnockInPriceFromPrice(double price) {
+    return impliedKnockOut(price, 5e-5, false, "ImpliedUpperKnockInPriceFromPrice");
+}
+double MTrippleRanges::ImpliedNoTouchCouponFromPrice(double price) {
+    return impliedNoTouch(price, 5e-9, "ImpliedNoTouchCouponFromPrice");
+}
+
 void* MAutoCall::getHandler() { return handOutTracked<AutoCall>(m_registration, m_instance.get()); }
 void MAutoCall::Dispose() {
     m_registration.reset();
@@ -522,11 +609,26 @@ const char* MTargetRedemptionForward::FixingSchedule() { return scheduleText(hel
 const char* MTargetRedemptionForward::SettlementSchedule() {
     return scheduleText(held("SettlementSchedule").SettlementSchedule());
 }
+namespace {
+
+void searchArgs(double price, double tol, int maxIter, const std::string& cls, const char* method) {
+    if (!std::isfinite(price) || !(tol > 0.0) || !std::isfinite(tol))
+        throw std::invalid_argument(cls + "::" + method + ": price must be finite and tol a positive number");
+    if (maxIter < 1 || maxIter > 10000)
+        throw std::invalid_argument(cls + "::" + method + ": maxIter must lie in 1 to 10000");
+}
+
+} // namespace
+
 double MTargetRedemptionForward::StrikeImpliedFromPrice(double price, double tol, int maxIter) {
-    return held("StrikeImpliedFromPrice").StrikeImpliedFromPrice(price, -1, tol, maxIter);
+    TargetRedemptionForward& t = held("StrikeImpliedFromPrice");
+    searchArgs(price, tol, maxIter, m_class, "StrikeImpliedFromPrice");
+    return t.StrikeImpliedFromPrice(price, -1, tol, maxIter);
 }
 double MTargetRedemptionForward::TargetImpliedFromPrice(double price, double tol, int maxIter) {
-    return held("TargetImpliedFromPrice").TargetImpliedFromPrice(price, -1, tol, maxIter);
+    TargetRedemptionForward& t = held("TargetImpliedFromPrice");
+    searchArgs(price, tol, maxIter, m_class, "TargetImpliedFromPrice");
+    return t.TargetImpliedFromPrice(price, -1, tol, maxIter);
 }
 void* MTargetRedemptionForward::getHandler() {
     return handOutTracked<TargetRedemptionForward>(m_registration, m_instance.get());
@@ -548,6 +650,7 @@ MPivotTargetRedemptionForward::MPivotTargetRedemptionForward(const PivotTarfArgs
 
 double MPivotTargetRedemptionForward::StrikeImpliedFromPrice(double price, double tol, int maxIter) {
     auto& p = static_cast<PivotTargetRedemptionForward&>(held("StrikeImpliedFromPrice"));
+    searchArgs(price, tol, maxIter, m_class, "StrikeImpliedFromPrice");
     return p.StrikeImpliedFromPrice(price, -1, tol, maxIter);
 }
 

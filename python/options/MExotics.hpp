@@ -29,8 +29,8 @@ public:
     // Full form (29 arguments, the last five optional).
     MAsianOption(int callPutType, const char* referenceDate, double spot, double aveRate,
                  const char* firstAverageDate, const char* expiryDate, const char* deliveryDate, double strike,
-                 double number9, double accRate, double undRate, double vol, const char* lastAverageDate,
-                 int numFixings, const char* paymentDate, int setting16, int averageType, int strikeType,
+                 double number9, double accRate, double undRate, double vol, const char* premiumDate,
+                 int fixingFrequency, const char* lastAverageDate, int setting16, int averageType, int strikeType,
                  int pricingMethod, int buySell, double faceValue, int numSimulations, int numSteps,
                  bool flag24 = true, bool flag25 = false, bool flag26 = true, void* calendar = nullptr,
                  int dayCount = 1, int setting29 = 10);
@@ -83,6 +83,9 @@ public:
     const char* GetExpiryDate();
     const char* GetSettlementDate();
     const char* GetDeliveryDate();
+    const char* GetFixingSchedule();
+    const char* Payoff(const char* date);
+    const char* Payoff(const char* date, const char* spots);
     // True when the wrapper holds an option (the short form with no calendar builds none).
     bool HasOption() const { return static_cast<bool>(m_instance); }
 
@@ -96,10 +99,14 @@ private:
     std::unique_ptr<AsianOption> m_instance;
     TypeRegistry::Registration m_registration;
     int m_defaultMethod = 0;
-    int m_buySell = 0;
-    int m_callPutType = 0;
-    double m_faceValue = 0.0;
-    std::int32_t m_reference = 0, m_expiry = 0, m_delivery = 0;
+};
+
+// The fixing dates of an averaging schedule.
+class MAsianSchedule {
+public:
+    // Dates from first to second at a frequency (fixings a year: 52 weekly on Fridays, 12 monthly at
+    // month ends, others rolled from the first date), Following on the calendar (MCalendar handle).
+    const char* GetAsianFixingDates(const char* first, const char* second, int frequency, void* calendar);
 };
 
 // The autocallable base: valuation and expiry dates, the observation level and the knock-in and
@@ -124,6 +131,7 @@ public:
     double Theta();
     const char* KnockInObservationSchedule();
     const char* KnockOutObservationSchedule();
+    double ImpliedKnockInPriceFromPrice(double price);
     void* getHandler();
     void Dispose();
 
@@ -131,6 +139,11 @@ protected:
 #ifndef SWIG
     struct Terms;
     MAutoCall();
+    // The implied searches: the term of the note that prices it at `price`, from a fresh note per trial.
+    double impliedKnockIn(double price, double tolerance, const char* method);
+    double impliedKnockOut(double price, double tolerance, bool ownForm, const char* method);
+    double impliedNoTouch(double price, double tolerance, const char* method);
+    double impliedKnockOutCoupon(double price, double tolerance, bool ownForm, const char* method);
     void build(const Terms& terms, const char* cls);
     AutoCall& held(const char* method) const;
     std::unique_ptr<AutoCall> m_instance;
@@ -141,6 +154,10 @@ protected:
 
 class MSnowBall : public MAutoCall {
 public:
+    double ImpliedKnockInPriceFromPrice(double price);
+    double ImpliedKnockOutPriceFromPrice(double price);
+    double ImpliedNoTouchCouponFromPrice(double price);
+    double ImpliedKnockOutCouponFromPrice(double price);
     MSnowBall(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
               double knockInPrice, int knockInObservationFrequency, const char* firstKnockInObservationDate,
               double knockInLeverage, double knockOutPrice, double knockOutCoupon, int knockOutObservationFrequency,
@@ -151,6 +168,9 @@ public:
 
 class MPhenix : public MAutoCall {
 public:
+    double ImpliedKnockInPriceFromPrice(double price);
+    double ImpliedKnockOutPriceFromPrice(double price);
+    double ImpliedContingentCouponFromPrice(double price);
     MPhenix(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
             double knockInPrice, int observationFrequency, const char* firstObservationDate, double knockInLeverage,
             double knockOutPrice, double coupon, double vol, double accRate, double dividend, double faceValue,
@@ -161,6 +181,9 @@ public:
 
 class MBarrierAutoCall : public MAutoCall {
 public:
+    double ImpliedKnockInPriceFromPrice(double price);
+    double ImpliedKnockOutPriceFromPrice(double price);
+    double ImpliedFixedCouponFromPrice(double price);
     MBarrierAutoCall(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
                      double knockInPrice, int observationFrequency, const char* firstObservationDate,
                      double knockOutPrice, double coupon, double vol, double accRate, double dividend,
@@ -171,6 +194,8 @@ public:
 
 class MTovrelAutoCall : public MAutoCall {
 public:
+    double ImpliedKnockInPriceFromPrice(double price);
+    double ImpliedContingentCouponFromPrice(double price);
     MTovrelAutoCall(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
                     double knockInPrice, int observationFrequency, const char* firstObservationDate, double coupon,
                     double vol, double accRate, double dividend, double faceValue, void* calendar,
@@ -181,6 +206,9 @@ public:
 
 class MDoubleRanges : public MAutoCall {
 public:
+    double ImpliedKnockInPriceFromPrice(double price);
+    double ImpliedLowerKnockInPriceFromPrice(double price);
+    double ImpliedNoTouchCouponFromPrice(double price);
     MDoubleRanges(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
                   double upperLevel, double lowerLevel, double noTouchCoupon, double rangeCoupon, double vol,
                   double accRate, double dividend, double faceValue, void* calendar, int scheduleConvention,
@@ -189,6 +217,9 @@ public:
 
 class MTrippleRanges : public MAutoCall {
 public:
+    double ImpliedLowerKnockInPriceFromPrice(double price);
+    double ImpliedUpperKnockInPriceFromPrice(double price);
+    double ImpliedNoTouchCouponFromPrice(double price);
     MTrippleRanges(const char* valuationDate, const char* expiryDate, double observationPrice, int buySell,
                    double upperLevel, double lowerLevel, double noTouchCoupon, double rangeCoupon,
                    double extraLevel, double vol, double accRate, double dividend, double faceValue,

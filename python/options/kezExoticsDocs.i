@@ -4,7 +4,7 @@
 "Average-rate (Asian) option on one underlying, priced in closed form, on a tree or by Monte Carlo. Rates and volatility are decimals, continuously compounded; prices are in the underlying's quote currency, scaled by the face value and signed by buy/sell (-buySell x faceValue x value) when scaled is True. It owns its option; Dispose releases it."
 %feature("docstring") kez::MAsianOption::MAsianOption
 "MAsianOption(callPutType, referenceDate, spot, aveRate, firstAverageDate, expiryDate, deliveryDate,
-strike, number9, accRate, undRate, vol, lastAverageDate, numFixings, paymentDate, setting16, averageType,
+strike, number9, accRate, undRate, vol, premiumDate, fixingFrequency, lastAverageDate, setting16, averageType,
 strikeType, pricingMethod, buySell, faceValue, numSimulations, numSteps, flag24=True, flag25=False,
 flag26=True, calendar=None, dayCount=1, setting29=10)
 MAsianOption(callPutType, referenceDate, spot, aveRate, firstAverageDate, expiryDate, deliveryDate,
@@ -12,16 +12,17 @@ strike, accRate, undRate, vol, lastAverageDate, numFixings, calendar, dayCount, 
 pricingMethod, buySell, faceValue, numSteps, numSimulations)
 
 callPutType: 0 call, 1 put. aveRate: average of the fixings already made (0 before averaging starts).
-Fixings: numFixings (at least 2) equally spaced from firstAverageDate to expiryDate; lastAverageDate is
-the premium date of the core option (the later of it and referenceDate starts the time axis).
+Short form: numFixings (at least 2) equally spaced from firstAverageDate to expiryDate; lastAverageDate is
+the premium date (the later of it and referenceDate starts the time axis). Full form: fixings on the dates
+of MAsianSchedule.GetAsianFixingDates(firstAverageDate, lastAverageDate, fixingFrequency, calendar)
+(lastAverageDate 1901-01-01: the expiry date); fixings on or before referenceDate are done and need aveRate.
 accRate: domestic (discount) rate, undRate: the underlying's yield, vol: volatility (decimals).
 averageType: 0 arithmetic, 1 geometric. strikeType: 0 fixed strike, 1 floating (the level at expiry).
 pricingMethod: 1 discrete closed forms, 4 binomial tree, 10 Monte Carlo (GPU when present, else CPU
 threads), 11 continuous geometric closed form, 12 Monte Carlo on CPU threads, 13 moment-matched closed form.
 buySell: 1 buy, -1 sell. numSteps: tree steps. dayCount: \" KEZ_DAYCOUNT_CODES \".
 calendar: MCalendar handle (getHandler()); the full form needs one (None raises ValueError) and raises
-numSimulations below 2560 to 2560; number9, setting16, the three flags and setting29 are accepted and not read;
-paymentDate 1901-01-01 means the expiry date. The short form with calendar None or dayCount 0 builds
+numSimulations below 2560 to 2560; number9, setting16 and the three flags are kept only; setting29 is numSteps. The short form with calendar None or dayCount 0 builds
 nothing (HasOption() False)."
 %feature("docstring") kez::MAsianOption::Delta
 "Delta(flag=False, flag2=True) -> float:
@@ -363,3 +364,75 @@ Built from the record as MTargetRedemptionForward's record form with highStrike,
 the half-width w of the zone pivot +- w that reprices the product to price."
 %feature("docstring") kez::MPivotTargetRedemptionForward::getHandler
 "The product's handle, recorded as PivotTargetRedemptionForward."
+%feature("docstring") kez::MAsianOption::GetFixingSchedule
+"GetFixingSchedule() -> JSON array text
+The option's fixing dates as \"YYYY/MM/DD\" texts."
+%feature("docstring") kez::MAsianOption::Payoff
+"Payoff(date) or Payoff(date, spots) -> JSON matrix text
+Rows: the levels (ascending; none given: 31 levels around the strike) and the position's value change at each level on the date."
+%feature("docstring") kez::MAsianSchedule
+"The fixing dates of an averaging schedule."
+%feature("docstring") kez::MAsianSchedule::GetAsianFixingDates
+"GetAsianFixingDates(first, second, frequency, calendar) -> JSON array text
+Fixing dates \"YYYY/MM/DD\" from first to second: frequency 52 weekly on Fridays, 12 monthly at month ends, others rolled from the first date; Following on the calendar (MCalendar handle; None raises ValueError)."
+%feature("docstring") kez::MAutoCall::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MSnowBall::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MSnowBall::ImpliedKnockOutPriceFromPrice
+"ImpliedKnockOutPriceFromPrice(price) -> float
+The knock-out level that prices the note at price (modified secant from S0, bisection fallback, tolerance 5e-5); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MSnowBall::ImpliedNoTouchCouponFromPrice
+"ImpliedNoTouchCouponFromPrice(price) -> float
+The no-touch coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MSnowBall::ImpliedKnockOutCouponFromPrice
+"ImpliedKnockOutCouponFromPrice(price) -> float
+The knock-out coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MPhenix::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MPhenix::ImpliedKnockOutPriceFromPrice
+"ImpliedKnockOutPriceFromPrice(price) -> float
+The knock-out level that prices the note at price (modified secant from S0, bisection fallback, tolerance 5e-5); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MPhenix::ImpliedContingentCouponFromPrice
+"ImpliedContingentCouponFromPrice(price) -> float
+The contingent coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MBarrierAutoCall::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MBarrierAutoCall::ImpliedKnockOutPriceFromPrice
+"ImpliedKnockOutPriceFromPrice(price) -> float
+The knock-out level that prices the note at price (modified secant from S0, bisection fallback, tolerance 5e-5); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MBarrierAutoCall::ImpliedFixedCouponFromPrice
+"ImpliedFixedCouponFromPrice(price) -> float
+The fixed coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MTovrelAutoCall::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MTovrelAutoCall::ImpliedContingentCouponFromPrice
+"ImpliedContingentCouponFromPrice(price) -> float
+The contingent coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MDoubleRanges::ImpliedKnockInPriceFromPrice
+"ImpliedKnockInPriceFromPrice(price) -> float
+The knock-in level that prices the note at price (bisection over [S0/3, 2 S0], tolerance 5e-6); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MDoubleRanges::ImpliedLowerKnockInPriceFromPrice
+"ImpliedLowerKnockInPriceFromPrice(price) -> float
+The lower (knock-in) level that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MDoubleRanges::ImpliedNoTouchCouponFromPrice
+"ImpliedNoTouchCouponFromPrice(price) -> float
+The no-touch coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MTrippleRanges::ImpliedLowerKnockInPriceFromPrice
+"ImpliedLowerKnockInPriceFromPrice(price) -> float
+The lower (knock-in) level that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MTrippleRanges::ImpliedUpperKnockInPriceFromPrice
+"ImpliedUpperKnockInPriceFromPrice(price) -> float
+The upper level that prices the note at price (the base search for the knock-out level, tolerance 5e-5); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MTrippleRanges::ImpliedNoTouchCouponFromPrice
+"ImpliedNoTouchCouponFromPrice(price) -> float
+The no-touch coupon (decimal) that prices the note at price (tolerance 5e-9); RuntimeError when no term does (its residual is checked)."
+%feature("docstring") kez::MAsianSchedule::MAsianSchedule
+"MAsianSchedule()
+
+Holds nothing; its one method lists fixing dates."
