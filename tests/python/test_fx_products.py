@@ -271,3 +271,92 @@ def test_iro_hist_vols_from_curve_data(cny):
                          json.dumps([d.isoformat() for d in history]), 0, 0, 0, json.dumps(pillars), "[[0.1,0.1,0.1]]")
     with pytest.raises(ValueError):
         kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", "[1, x]", 1, 10, 0, 1, 252.0, 0.0, 0, 1, cny.getHandler())
+
+
+@pytest.fixture
+def fx_curves(cny):
+    points = kez.MFXForwardPointsCurve("2025-01-15", '["1M","1Y","5Y"]', "[-100,-1000,-5000]", 7.1, 2,
+                                       cny.getHandler(), "USD/CNY")
+    curve = kez.MYieldCurve("2025-01-15", '["2026-01-15","2030-01-15"]', "[0.02,0.03]", 366, 1, 2)
+    return points, curve
+
+
+def test_fx_swap_points_form_fixes_its_rates():
+    s = kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", "2025-01-15", "2025-07-17", 1, 1e6, None, 0)
+    assert s.GetForward() == pytest.approx(7.035, abs=1e-12)
+    assert (s.GetBuySell(), s.GetFaceValue(), s.GetFarDate(), s.GetTimeToNear()) == (1, 1e6, "2025/07/17", 0.0)
+    assert s.PV() == 0.0 and s.PV(False) == 0.0 and s.ScaleFactor() == 1.0 and s.Price() == 0.0
+    assert s.GetCalendar() is None
+    for sell in (0, -1):
+        assert kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", "2025-01-17", "2025-07-17", sell, 1e6, None,
+                           0).GetBuySell() == -1
+    s.Dispose()
+    s.Dispose()
+    assert s.NPV(None, None) == 0.0
+    with pytest.raises(RuntimeError, match="holds no swap"):
+        s.GetForward()
+
+
+def test_fx_swap_and_outright_values_against_curves(fx_curves, cny):
+    points, curve = fx_curves
+    near, far = "2025-01-17", "2025-07-17"
+    s = kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0)
+    expected = sum(sign * 1e6 * (points.FXForwardOutright(d) - rate) * curve.DiscountFactor(d)
+                   for sign, d, rate in ((1, near, 7.0), (-1, far, 7.035)))
+    assert s.NPV(points.getHandler(), curve.getHandler()) == pytest.approx(expected, rel=1e-12)
+    o = kez.MFXForwardOutright(7.0, 1e6, "2025-01-15", "2025-01-17", far, "USD/CNY")
+    assert o.NPV(points.getHandler(), curve.getHandler()) == pytest.approx(
+        1e6 * (points.FXForwardOutright(far) - 7.0) * curve.DiscountFactor(far), rel=1e-12)
+    assert o.NPV(None, curve.getHandler()) == 0.0 and o.PV() == 0.0
+    with pytest.raises(RuntimeError, match="MFXForwardOutright::NPV failed: "):
+        o.NPV(curve.getHandler(), curve.getHandler())
+    with pytest.raises(ValueError, match="MYieldCurve pointer is null"):
+        o.Price(None, curve.getHandler(), curve.getHandler(), curve.getHandler(), 7.1)
+    on_curve = kez.MFXSwap(points.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, cny.getHandler(), 0, None,
+                           None)
+    assert on_curve.GetForward() == pytest.approx(points.FXForwardOutright(far), rel=1e-15)
+    with pytest.raises(RuntimeError, match="MFXSwap: fxForwardPointsCurve type error"):
+        kez.MFXSwap(curve.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0, None, None)
+    with pytest.raises(RuntimeError, match="MFXSwap: calendar type error"):
+        kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", near, far, 1, 1e6, curve.getHandler(), 0)
+
+
+def test_ndf_currencies_and_values(fx_curves):
+    points, curve = fx_curves
+    n = kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY")
+    assert (n.BaseCurrency(), n.TermCurrency(), n.SettlementCurrency()) == ("USD", "CNY", "CNY")
+    assert kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY",
+                      "usd").SettlementCurrency() == "USD"
+    price = n.Price(points.getHandler())
+    assert price == pytest.approx(1e6 * (points.FXForwardOutright("2025-07-17") - 7.0), rel=1e-12)
+    assert n.NPV(points.getHandler(), curve.getHandler()) == pytest.approx(
+        price * curve.DiscountFactor("2025-07-17"), rel=1e-12)
+    assert n.Price(None) == 0.0
+    with pytest.raises(ValueError, match="FXNDF: invalid currency pair USD"):
+        kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USD")
+    with pytest.raises(RuntimeError, match="MFXNDF::Price failed: "):
+        n.Price(curve.getHandler())
+
+
+def test_asian_fixing_schedule_and_payoff(cny):
+    dates = json.loads(kez.MAsianSchedule().GetAsianFixingDates("2025-01-15", "2025-06-30", 12, cny.getHandler()))
+    # Monthly fixings fall on month ends (the first date dropped), none after the last date.
+    assert dates == ["2025/01/31", "2025/02/28", "2025/03/31", "2025/04/30", "2025/05/30", "2025/06/30"]
+    with pytest.raises(ValueError, match="calendar is None"):
+        kez.MAsianSchedule().GetAsianFixingDates("2025-01-15", "2025-06-30", 12, None)
+    a = kez.MAsianOption(0, "2025-01-15", 100, 100, "2025-01-15", "2026-01-15", "2026-01-15", 100, 0.03, 0.01, 0.2,
+                         "2025-01-15", 12, cny.getHandler(), 1, 1, 0, 11, 1, 1.0, 100, 10000)
+    rows = json.loads(a.Payoff("2025-06-16"))
+    assert len(rows) == 2 and rows[0] == sorted(rows[0])
+    with pytest.raises(ValueError, match="price is NaN"):
+        a.StrikeImpliedFromPrice(float("nan"))
+
+
+def test_snowball_implied_no_touch_coupon_reprices(cny):
+    # Without volatility the note pays the no-touch coupon: the coupon that prices it at
+    # -1e6 x 0.08 x exp(-0.03) is 0.08.
+    s = snowball(cny)
+    assert s.ImpliedNoTouchCouponFromPrice(-1e6 * 0.08 * math.exp(-0.03)) == pytest.approx(0.08, abs=1e-6)
+    with pytest.raises(ValueError, match="finite"):
+        s.ImpliedKnockInPriceFromPrice(float("nan"))
+    assert not hasattr(kez.MTovrelAutoCall, "ImpliedNoTouchCouponFromPrice")
