@@ -182,8 +182,9 @@ double MFXSwap::GetForeignRate() { return held("GetForeignRate"), 0.0; }
 double MFXSwap::Price(bool) { return held("Price"), 0.0; }
 double MFXSwap::MarketValue(bool) { return held("MarketValue"), 0.0; }
 double MFXSwap::DiscMarketValue(bool) { return held("DiscMarketValue"), 0.0; }
-double MFXSwap::PnL(bool, double) { return held("PnL"), 0.0; }
-double MFXSwap::DiscPnL(bool, double) { return held("DiscPnL"), 0.0; }
+// A NaN premium stays visible rather than vanishing into the constant.
+double MFXSwap::PnL(bool, double premium) { return held("PnL"), std::isnan(premium) ? premium : 0.0; }
+double MFXSwap::DiscPnL(bool, double premium) { return held("DiscPnL"), std::isnan(premium) ? premium : 0.0; }
 double MFXSwap::Delta(bool, bool) { return held("Delta"), 0.0; }
 double MFXSwap::ForwardDelta(bool, bool) { return held("ForwardDelta"), 0.0; }
 double MFXSwap::Gamma(bool, bool) { return held("Gamma"), 0.0; }
