@@ -20,11 +20,13 @@
 #include "kez/instruments/FXForward.hpp"
 #include "kez/options/AdjustmentTable.hpp"
 #include "kez/options/FXForward.hpp"
+#include "kez/options/FXForward2.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
 KEZ_TYPE_NAME(kez::FXForward, "class kez::FXForward")
+KEZ_TYPE_NAME(kez::FXForward2, "class kez::FXForward2")
 KEZ_TYPE_NAME(kez::AdjustmentTable, "struct kez::AdjustmentTable")
 
 namespace kez {
@@ -152,6 +154,49 @@ const char* MFXForward::GetSpotDate() { return dashedOrEmpty(held("GetSpotDate")
 void* MFXForward::GetCalendar() { return nullptr; }
 void* MFXForward::getHandler() { return handOutTracked<FXForward>(m_registration, m_instance.get()); }
 void MFXForward::Dispose() {
+    m_registration.reset();
+    m_instance.reset();
+}
+
+// --- MFXForward2
+
+MFXForward2::MFXForward2() = default;
+
+MFXForward2::MFXForward2(double strike, void* fxForwardPointsCurve2, void* discountCurve, const char* deliveryDate,
+                         int buySell, double faceValue, int quoteSide) {
+    static const char* const kWhere = "MFXForward2::MFXForward2";
+    requireRecorded(fxForwardPointsCurve2, typeid(FXForwardPointsCurve2), kWhere,
+                    "MFXForward2: fxForwardPointsCurve2 type error! Expected FXForwardPointsCurve2*");
+    requireRecorded(discountCurve, typeid(YieldCurve), kWhere, "MFXForward2: discountCurve type error! Expected YieldCurve*");
+    const Date delivery = dateArg(deliveryDate, "MFXForward2", "deliveryDate");
+    const boost::shared_ptr<YieldCurve> discount =
+        curveFromHandle(discountCurve, "MFXForward2::MFXForward2 (discountCurve)", false);
+    const boost::shared_ptr<FXForwardPointsCurve2> points =
+        points2FromHandle(fxForwardPointsCurve2, "MFXForward2::MFXForward2 (fxForwardPointsCurve2)");
+    m_instance.reset(new FXForward2(strike, *points, *discount, delivery, buySell, faceValue, quoteSide));
+}
+
+MFXForward2::~MFXForward2() = default;
+
+const FXForward2& MFXForward2::held(const char* method) const {
+    if (!m_instance) throw std::runtime_error(std::string("MFXForward2::") + method + ": the object holds no forward");
+    return *m_instance;
+}
+
+double MFXForward2::MarketValue(bool scaled) { return held("MarketValue").MarketValue(scaled); }
+double MFXForward2::PV(bool scaled) { return held("PV").PV(scaled); }
+double MFXForward2::Price(bool scaled) { return held("Price").Price(scaled); }
+double MFXForward2::Delta(bool inSpot, bool scaled) { return held("Delta").Delta(inSpot, scaled); }
+double MFXForward2::ForwardDelta(bool, bool) { return held("ForwardDelta"), 0.0; }
+double MFXForward2::Gamma(bool, bool) { return held("Gamma"), 0.0; }
+double MFXForward2::Rho(bool, bool) { return held("Rho"), 0.0; }
+double MFXForward2::Theta(bool, bool) { return held("Theta"), 0.0; }
+double MFXForward2::Vega(bool, bool) { return held("Vega"), 0.0; }
+double MFXForward2::Vanna(bool, bool) { return held("Vanna"), 0.0; }
+double MFXForward2::Volga(bool, bool) { return held("Volga"), 0.0; }
+double MFXForward2::GetForward(const char* side) { return held("GetForward").Forward(need(side, "MFXForward2", "side")); }
+void* MFXForward2::getHandler() { return handOutTracked<FXForward2>(m_registration, m_instance.get()); }
+void MFXForward2::Dispose() {
     m_registration.reset();
     m_instance.reset();
 }

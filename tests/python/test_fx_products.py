@@ -360,3 +360,24 @@ def test_snowball_implied_no_touch_coupon_reprices(cny):
     with pytest.raises(ValueError, match="finite"):
         s.ImpliedKnockInPriceFromPrice(float("nan"))
     assert not hasattr(kez.MTovrelAutoCall, "ImpliedNoTouchCouponFromPrice")
+
+
+@pytest.mark.parametrize("side, buy, at_ask", [(1, 1, True), (-1, -1, True), (1, -1, False), (0, 1, False),
+                                               (0, -1, False)])
+def test_bid_ask_forward_picks_its_outright(cny, side, buy, at_ask):
+    points = kez.MFXForwardPointsCurve2("2025-01-15", 7.095, "[-1810,-1810]", 7.105, "[-1790,-1790]", '["1M","1Y"]',
+                                        2, cny.getHandler(), "USD/CNY", 10000.0, 4.0)
+    curve = kez.MYieldCurve("2025-01-15", '["2026-01-15","2030-01-15"]', "[0.02,0.03]", 366, 1, 2)
+    f = kez.MFXForward2(7.0, points.getHandler(), curve.getHandler(), "2025-07-15", buy, 1e6, side)
+    bid, ask = points.FXForwardOutright("2025-07-15", "BID"), points.FXForwardOutright("2025-07-15", "ASK")
+    df = curve.DiscountFactor("2025-07-15")
+    at, mirror = (ask, bid) if at_ask else (bid, ask)
+    assert f.MarketValue() == pytest.approx((at - 7.0) * buy * 1e6, rel=1e-14)
+    assert f.PV() == pytest.approx(f.MarketValue() * df, rel=1e-14)
+    assert f.Price() == pytest.approx((mirror - 7.0) * -buy * 1e6 * df, rel=1e-14)
+    assert f.GetForward("XYZ") == pytest.approx(points.FXForwardOutright("2025-07-15", "MID"), rel=1e-15)
+    assert f.Delta(True, True) == pytest.approx(buy * 1e6 * points.FXSpotRate("MID"), rel=1e-15)
+    with pytest.raises(RuntimeError, match="discountCurve type error! Expected YieldCurve"):
+        kez.MFXForward2(7.0, points.getHandler(), points.getHandler(), "2025-07-15")
+    with pytest.raises(RuntimeError, match="fxForwardPointsCurve2 type error"):
+        kez.MFXForward2(7.0, None, curve.getHandler(), "2025-07-15")
