@@ -381,3 +381,19 @@ def test_bid_ask_forward_picks_its_outright(cny, side, buy, at_ask):
         kez.MFXForward2(7.0, points.getHandler(), points.getHandler(), "2025-07-15")
     with pytest.raises(RuntimeError, match="fxForwardPointsCurve2 type error"):
         kez.MFXForward2(7.0, None, curve.getHandler(), "2025-07-15")
+
+
+def test_iro_hist_vols_take_curve_handles_as_json_integers(cny):
+    import datetime
+    history = [(datetime.date(2024, 1, 1) + datetime.timedelta(days=i)).isoformat() for i in range(30)]
+    pillars = ["2030-01-01", "2040-01-01", "2060-01-01"]
+    rates = [[0.02 + 0.001 * math.sin(i), 0.025, 0.03] for i in range(30)]
+    curves = [kez.MYieldCurve(d, json.dumps(pillars), json.dumps(r), 0, 0, 0) for d, r in zip(history, rates)]
+    by_handle = kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", json.dumps([int(c.getHandler()) for c in curves]),
+                                 1, 10, 0, 1, 252.0, 0.0, 0, 1, cny.getHandler())
+    by_data = kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", 1, 10, 0, 1, 252.0, 0.0, 0, 1, cny.getHandler(),
+                               json.dumps(history), 0, 0, 0, json.dumps(pillars), json.dumps(rates))
+    assert by_handle.GetVol("2024-01-25") == pytest.approx(by_data.GetVol("2024-01-25"), rel=1e-14)
+    with pytest.raises(RuntimeError, match="expected YieldCurve"):
+        kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", json.dumps([int(cny.getHandler())]), 1, 10, 0, 1, 252.0,
+                         0.0, 0, 1, cny.getHandler())
