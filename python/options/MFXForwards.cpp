@@ -12,6 +12,8 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "MFXCurves.hpp"
+#include "MFXCurves2.hpp"
 #include "StaticParse.hpp"
 #include "kezTime.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -252,6 +254,33 @@ EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate, vo
     m_instance.reset(new Experimental::FXForward(*points, strike, reference, delivery, buySell, faceValue, cal, counter,
                                                  domestic, foreign, pairArg(currencyPair, "EMFXForward")));
 }
+
+namespace {
+
+template <class M>
+void* handleOfObject(M* object, const char* nullText) {
+    if (object == nullptr) return nullptr;
+    void* handle = object->getHandler();
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    return handle;
+}
+
+} // namespace
+
+EMFXForward::EMFXForward(MFXForwardPointsCurve* fxForwardPointsCurve, double strike, const char* referenceDate,
+                         const char* deliveryDate, int buySell, double faceValue, void* calendar, int dayCount,
+                         void* domesticCurve, void* foreignCurve, const char* currencyPair)
+    : EMFXForward(handleOfObject(fxForwardPointsCurve, "MFXForwardPointsCurve getHandler() returned null"), strike,
+                  referenceDate, deliveryDate, buySell, faceValue, calendar, dayCount, domesticCurve, foreignCurve,
+                  currencyPair) {}
+
+EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate,
+                         MFXForwardPointsCurve2* fxForwardPointsCurve2, double strike, int buySell, double faceValue,
+                         void* calendar, int dayCount, void* domesticCurve, void* foreignCurve,
+                         const char* currencyPair)
+    : EMFXForward(referenceDate, deliveryDate,
+                  handleOfObject(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null"), strike,
+                  buySell, faceValue, calendar, dayCount, domesticCurve, foreignCurve, currencyPair) {}
 
 EMFXForward::~EMFXForward() = default;
 

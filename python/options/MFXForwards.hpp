@@ -23,6 +23,8 @@ namespace kez {
 class FXForward;
 class FXForward2;
 class MCalendar;
+class MFXForwardPointsCurve;
+class MFXForwardPointsCurve2;
 struct AdjustmentTable;
 
 class MFXForward {
@@ -135,6 +137,13 @@ public:
     // buyer, the bid side otherwise.
     EMFXForward(const char* referenceDate, const char* deliveryDate, void* fxForwardPointsCurve2, double strike,
                 int buySell, double faceValue, void* calendar, int dayCount, void* domesticCurve,
+                void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
+    // The same two forms on the curve objects themselves.
+    EMFXForward(MFXForwardPointsCurve* fxForwardPointsCurve, double strike, const char* referenceDate,
+                const char* deliveryDate, int buySell, double faceValue, void* calendar, int dayCount,
+                void* domesticCurve, void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
+    EMFXForward(const char* referenceDate, const char* deliveryDate, MFXForwardPointsCurve2* fxForwardPointsCurve2,
+                double strike, int buySell, double faceValue, void* calendar, int dayCount, void* domesticCurve,
                 void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
     ~EMFXForward();
     EMFXForward(const EMFXForward&) = delete;

@@ -12,6 +12,8 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "MCurves.hpp"
+#include "MFXCurves.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -233,6 +235,16 @@ double MFXNDF::NPV(void* fxForwardPointsCurve, void* discountCurve) {
     });
 }
 
+double MFXNDF::Price(MFXForwardPointsCurve* fxForwardPointsCurve) {
+    if (fxForwardPointsCurve == nullptr) return 0.0;
+    return Price(fxForwardPointsCurve->getHandler());
+}
+
+double MFXNDF::NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve) {
+    if (fxForwardPointsCurve == nullptr || discountCurve == nullptr) return 0.0;
+    return NPV(fxForwardPointsCurve->getHandler(), discountCurve->getHandler());
+}
+
 double MFXNDF::Strike() { return m_instance->Strike(); }
 double MFXNDF::Notional() { return m_instance->NotionalAmount(); }
 const char* MFXNDF::BaseCurrency() { return text(m_instance->BaseCurrency()); }
@@ -259,6 +271,19 @@ double MFXForwardOutright::NPV(void* fxForwardPointsCurve, void* discountCurve) 
         const CurvePair c = curvePair(fxForwardPointsCurve, discountCurve, "MFXForwardOutright::NPV", "ccy2DiscountCurve");
         return m_instance->NPV(c.points, c.discount);
     });
+}
+
+double MFXForwardOutright::NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve) {
+    if (fxForwardPointsCurve == nullptr || discountCurve == nullptr)
+        throw std::invalid_argument("MFXForwardPointsCurve or MYieldCurve pointer is null");
+    return NPV(fxForwardPointsCurve->getHandler(), discountCurve->getHandler());
+}
+
+double MFXForwardOutright::Price(MYieldCurve* curve1, MYieldCurve* curve2, MYieldCurve* curve3, MYieldCurve* curve4,
+                                 double spot) {
+    for (MYieldCurve* c : {curve1, curve2, curve3, curve4})
+        if (c == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    return Price(curve1->getHandler(), curve2->getHandler(), curve3->getHandler(), curve4->getHandler(), spot);
 }
 
 double MFXForwardOutright::PV(bool total) { return m_instance->PV(total); }

@@ -15,6 +15,8 @@ namespace kez {
 class FXSwap;
 class FXNDF;
 class FXForwardOutright;
+class MFXForwardPointsCurve;
+class MYieldCurve;
 
 class MFXSwap {
 public:
@@ -88,6 +90,9 @@ public:
 
     double Price(void* fxForwardPointsCurve);
     double NPV(void* fxForwardPointsCurve, void* discountCurve);
+    // The same on the curve objects; None gives 0.0.
+    double Price(MFXForwardPointsCurve* fxForwardPointsCurve);
+    double NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve);
     double Strike();
     double Notional();
     const char* BaseCurrency();
@@ -110,8 +115,11 @@ public:
     MFXForwardOutright& operator=(const MFXForwardOutright&) = delete;
 
     double NPV(void* fxForwardPointsCurve, void* discountCurve);
+    // The same on the curve objects; None raises ValueError.
+    double NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve);
     double PV(bool total = true);
     double Price(void* curve1, void* curve2, void* curve3, void* curve4, double spot);
+    double Price(MYieldCurve* curve1, MYieldCurve* curve2, MYieldCurve* curve3, MYieldCurve* curve4, double spot);
     const char* FrtbFxDeltas(double a, double b, double c = 1.0);
     const char* FrtbGirrDeltas(void* curve1, void* curve2, void* curve3, void* curve4, double spot, double scale);
     void* getHandler();

@@ -122,8 +122,8 @@ EMFXForward(referenceDate, deliveryDate, fxForwardPointsCurve2, strike, buySell,
 domesticCurve, foreignCurve=None, currencyPair=\"USDCNY\")
 
 forwardPoints in points of the pair (250 for 0.0250 USD/CNY). Rates are continuous decimals.
-fxForwardPointsCurve: MFXForwardPointsCurve handle (getHandler()); fxForwardPointsCurve2: MFXForwardPointsCurve2
-handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, foreignCurve: MYieldCurve handles
+fxForwardPointsCurve: an MFXForwardPointsCurve or its handle; fxForwardPointsCurve2: an MFXForwardPointsCurve2 or
+its handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, foreignCurve: MYieldCurve handles
 (None: an empty curve); calendar: MCalendar handle or None. dayCount: \" KEZ_DAYCOUNT_CODES \".
 Errors: RuntimeError \"EMFXForward: fxForwardPointsCurve type error! Expected FXForwardPointsCurve*\" (or ...2),
 the handle and date errors, and the currency error for an unknown pair."

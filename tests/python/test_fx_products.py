@@ -397,3 +397,20 @@ def test_iro_hist_vols_take_curve_handles_as_json_integers(cny):
     with pytest.raises(RuntimeError, match="expected YieldCurve"):
         kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", json.dumps([int(cny.getHandler())]), 1, 10, 0, 1, 252.0,
                          0.0, 0, 1, cny.getHandler())
+
+
+def test_curve_objects_stand_for_their_handles(fx_curves):
+    points, curve = fx_curves
+    by_object = kez.EMFXForward(points, 7.0, "2025-01-15", "2025-07-15", 1, 1e6, None, 1, curve.getHandler(),
+                                curve.getHandler())
+    by_handle = kez.EMFXForward(points.getHandler(), 7.0, "2025-01-15", "2025-07-15", 1, 1e6, None, 1,
+                                curve.getHandler(), curve.getHandler())
+    assert by_object.PV() == by_handle.PV()
+    assert by_object.GetForward() == pytest.approx(points.FXForwardOutright("2025-07-15"), rel=1e-15)
+    o = kez.MFXForwardOutright(7.0, 1e6, "2025-01-15", "2025-01-17", "2025-07-17", "USD/CNY")
+    assert o.NPV(points, curve) == o.NPV(points.getHandler(), curve.getHandler())
+    with pytest.raises(ValueError, match="MFXForwardPointsCurve or MYieldCurve pointer is null"):
+        o.NPV(None, None)
+    n = kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY")
+    assert n.NPV(points, curve) == n.NPV(points.getHandler(), curve.getHandler())
+    assert n.Price(points) == n.Price(points.getHandler())
