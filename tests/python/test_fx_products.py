@@ -414,3 +414,43 @@ def test_curve_objects_stand_for_their_handles(fx_curves):
     n = kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY")
     assert n.NPV(points, curve) == n.NPV(points.getHandler(), curve.getHandler())
     assert n.Price(points) == n.Price(points.getHandler())
+
+
+ENGINE = ["2025-01-15", "2025-01-17", 7.10, 1, True, 2, 5, 2, '["2026-01-15"]', '["2026-01-19"]', "[0.10]",
+          "[0.005]", "[0.02]", "[0.018]", "[0.035]"]
+
+
+def dated_tarf(calendar, surface, strike=7.0):
+    return kez.MTargetRedemptionForward("2025-01-15", "2025-07-15", 12, 7.10, strike, 0.5, 2.0, 1, 0, 1.0,
+                                        calendar.getHandler(), surface.getHandler(), "", "2025-02-17", 0, False, False,
+                                        False, 1, False, 2000)
+
+
+def test_dated_and_record_tarfs_agree_and_list_their_schedules(cny):
+    surface = kez.MVolatilitySurface(*ENGINE, "[0.02]", "[0.045]")
+    t = dated_tarf(cny, surface)
+    settlements = json.loads(t.SettlementSchedule())
+    fixings = json.loads(t.FixingSchedule())
+    assert settlements[0] == "2025/02/17" and settlements[-1] == "2025/07/15" and len(fixings) == len(settlements)
+    args = kez.TarfArgs()
+    args.referenceDate, args.expiryDate, args.firstSettlementDate = "2025-01-15", "2025-07-15", "2025-02-17"
+    args.frequency, args.spot, args.strike, args.target, args.leverage = 12, 7.10, 7.0, 0.5, 2.0
+    args.buySell, args.faceValue, args.dayCounter, args.numSimulation = 1, 1.0, 1, 2000
+    args.calendar, args.volSurface = cny.getHandler(), surface.getHandler()
+    assert kez.MTargetRedemptionForward(args).Price(0) == t.Price(0)
+    # The implied strike reprices a new forward at that strike to the target.
+    target = t.Price(-1) + 0.05
+    strike = t.StrikeImpliedFromPrice(target, 1e-6, 100)
+    assert dated_tarf(cny, surface, strike).Price(-1) == pytest.approx(target, abs=1e-5)
+    with pytest.raises(ValueError, match="maxIter"):
+        t.StrikeImpliedFromPrice(target, 1e-6, 2**31 - 1)
+    pivot = kez.PivotTarfArgs()
+    for name in ("referenceDate", "expiryDate", "firstSettlementDate", "frequency", "spot", "target", "leverage",
+                 "buySell", "faceValue", "dayCounter", "numSimulation", "calendar", "volSurface"):
+        setattr(pivot, name, getattr(args, name))
+    pivot.highStrike, pivot.pivot, pivot.lowStrike = 7.2, 7.1, 7.0
+    assert math.isfinite(kez.MPivotTargetRedemptionForward(pivot).Price(0))
+    pivot.highStrike = 7.05
+    with pytest.raises(RuntimeError) as error:
+        kez.MPivotTargetRedemptionForward(pivot)
+    assert strip_location(error.value) == "highStrike must greater than pivot, and pivot greater than lowStrike!"
