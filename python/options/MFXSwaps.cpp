@@ -14,6 +14,7 @@
 #include "HandleTypes.hpp"
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
+#include "MFXCurves2.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -145,6 +146,32 @@ MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* fa
     const double farRate = points->FXForwardOutright(dateArg(farDate, "MFXSwap", "farDate"), "MID");
     build(nearRate, farRate, faceValue, referenceDate, nearDate, farDate, calendar, currencyPair, buySell);
 }
+
+namespace {
+
+template <class M>
+void* swapHandleOf(M* object, const char* nullText) {
+    if (object == nullptr) return nullptr;
+    void* handle = object->getHandler();
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    return handle;
+}
+
+} // namespace
+
+MFXSwap::MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double u1, double u2, const char* referenceDate,
+                 const char* nearDate, const char* farDate, int buySell, double faceValue, void* calendar, int u3,
+                 void* domesticCurve, void* foreignCurve, const char* currencyPair, double u4)
+    : MFXSwap(swapHandleOf(fxForwardPointsCurve, "MFXForwardPointsCurve getHandler() returned null"), u1, u2,
+              referenceDate, nearDate, farDate, buySell, faceValue, calendar, u3, domesticCurve, foreignCurve,
+              currencyPair, u4) {}
+
+MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+                 MFXForwardPointsCurve2* fxForwardPointsCurve2, double u1, double u2, int buySell, double faceValue,
+                 void* calendar, int u3, void* domesticCurve, void* foreignCurve, const char* currencyPair, double u4)
+    : MFXSwap(referenceDate, nearDate, farDate,
+              swapHandleOf(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null"), u1, u2,
+              buySell, faceValue, calendar, u3, domesticCurve, foreignCurve, currencyPair, u4) {}
 
 const FXSwap& MFXSwap::held(const char* method) const {
     if (!m_instance) throw std::runtime_error(std::string("MFXSwap::") + method + ": the object holds no swap");

@@ -16,6 +16,7 @@ class FXSwap;
 class FXNDF;
 class FXForwardOutright;
 class MFXForwardPointsCurve;
+class MFXForwardPointsCurve2;
 class MYieldCurve;
 
 class MFXSwap {
@@ -34,6 +35,14 @@ public:
     MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate, void* fxForwardPointsCurve2,
             double unused1, double unused2, int buySell, double faceValue, void* calendar, int unused3,
             void* domesticCurve, void* foreignCurve, const char* currencyPair = "USDCNY", double unused4 = 0.0);
+    // The same two forms on the points-curve objects themselves.
+    MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double unused1, double unused2, const char* referenceDate,
+            const char* nearDate, const char* farDate, int buySell, double faceValue, void* calendar, int unused3,
+            void* domesticCurve, void* foreignCurve, const char* currencyPair = "USDCNY", double unused4 = 0.0);
+    MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+            MFXForwardPointsCurve2* fxForwardPointsCurve2, double unused1, double unused2, int buySell,
+            double faceValue, void* calendar, int unused3, void* domesticCurve, void* foreignCurve,
+            const char* currencyPair = "USDCNY", double unused4 = 0.0);
     ~MFXSwap();
     MFXSwap(const MFXSwap&) = delete;
     MFXSwap& operator=(const MFXSwap&) = delete;

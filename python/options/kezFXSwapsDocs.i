@@ -11,7 +11,7 @@ MFXSwap(referenceDate, nearDate, farDate, fxForwardPointsCurve2, unused1, unused
 unused3, domesticCurve, foreignCurve, currencyPair=\"USDCNY\", unused4=0.0)
 
 Points form: near rate spot + nearPoints / 10000, far rate spot + farPoints / 10000. Curve forms: the mid
-outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2) handle at the two dates; the yield-curve
+outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2), the object or its handle, at the two dates; the yield-curve
 handles are confirmed and not used. buySell above 0 buys, any other value sells. calendar: MCalendar handle
 or None (spot date two business days after the reference date). Errors: RuntimeError
 \"MFXSwap: <argument> type error! Expected <Type>*\" for a handle of another class."

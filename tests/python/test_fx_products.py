@@ -315,6 +315,8 @@ def test_fx_swap_and_outright_values_against_curves(fx_curves, cny):
     on_curve = kez.MFXSwap(points.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, cny.getHandler(), 0, None,
                            None)
     assert on_curve.GetForward() == pytest.approx(points.FXForwardOutright(far), rel=1e-15)
+    on_object = kez.MFXSwap(points, 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0, None, None)
+    assert on_object.GetForward() == on_curve.GetForward()
     with pytest.raises(RuntimeError, match="MFXSwap: fxForwardPointsCurve type error"):
         kez.MFXSwap(curve.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0, None, None)
     with pytest.raises(RuntimeError, match="MFXSwap: calendar type error"):
