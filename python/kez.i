@@ -14,6 +14,11 @@ Where to start:
                MBondCurve, MBondSpreadCurve, MCreditCurve
   FX vol       MFXVolSurface (delta quotes, strikes, forwards), MMktVolSurface, MVolatilitySurface (smile
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
+  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright
+  exotics      MAsianOption, MAsianSchedule, MAutoCall, MSnowBall, MPhenix, MBarrierAutoCall,
+               MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
+               MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
+  history      MHistVols (prices), MIROHistVols (swap rates off curve histories)
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
