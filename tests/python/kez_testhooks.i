@@ -25,6 +25,7 @@
 #include "VanillaCrossCheckHooks.hpp"
 #include "FXBarrierCrossCheckHooks.hpp"
 #include "FXLinearCrossCheckHooks.hpp"
+#include "GridsCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -58,3 +59,4 @@
 %include "VanillaCrossCheckHooks.hpp"
 %include "FXBarrierCrossCheckHooks.hpp"
 %include "FXLinearCrossCheckHooks.hpp"
+%include "GridsCrossCheckHooks.hpp"
