@@ -67,7 +67,18 @@ def pytest_runtest_makereport(item, call):
     report = outcome.get_result()
     if report.when == "call" and report.failed:
         report.sections.append(("cross-check seed", f"replay with KEZ_CROSSCHECK_SEED={SEED} "
-                                                     f"(row seed {row_seed(item.nodeid)})"))
+                                                     f"(row seed {row_seed(row_id(item))})"))
+
+
+_REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def row_id(node):
+    """The row's test id as seen from the repository's top folder, whatever folder pytest runs from
+    (pytest's own node id is relative to its root folder, which follows the working folder)."""
+    nodeid = node.nodeid
+    rel = os.path.relpath(str(node.path), _REPO).replace(os.sep, "/")
+    return rel + nodeid[nodeid.index("::"):] if "::" in nodeid else rel
 
 
 def row_seed(nodeid):
@@ -78,7 +89,7 @@ def row_seed(nodeid):
 @pytest.fixture
 def rng(request):
     """A random source of the row, seeded from the run's seed and the test's id."""
-    return random.Random(row_seed(request.node.nodeid))
+    return random.Random(row_seed(row_id(request.node)))
 
 
 def pytest_sessionfinish(session, exitstatus):

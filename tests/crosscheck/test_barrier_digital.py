@@ -9,10 +9,13 @@ cash-or-nothing (pays 1) payoffs.
   same at b); a knock-in is the vanilla minus its knock-out.
 - The grid barrier engine observes continuously: against AnalyticBarrierEngine (no rebate), to 1 %
   of the price plus 0.01 (800 nodes, 365 Crank-Nicolson steps).
-- Digitals: closed form to 1e-10, call-spread replication to 1e-6. The product's grid (100 nodes
-  over [0, 5K], 100 Crank-Nicolson steps a year) is coarse and rings on the jump of the payoff
-  when the steps are long against the nodes: within 0.05, which still catches a strike node
-  paid wrongly (a 10 % error).
+- The barrier product's grid (upper spot argument 2.0, 365 implicit steps) over wide ranges, the
+  up barrier beyond twice the strike and the spot far above the strike included: to 1.5 % of the
+  price plus 0.02 (spot 100).
+- Digitals: closed form to 1e-10, call-spread replication to 1e-6. The product's grid is fitted
+  to the option (log spot, nodes of a fiftieth of sigma sqrt(T), the strike on a node, implicit
+  first steps): within 5e-4 from 1 % to 150 % volatility, a day to ten years, strikes three
+  standard deviations or 50 % either side and negative rates.
 """
 import math
 
@@ -113,6 +116,30 @@ def test_grid_barrier_against_analytic_barrier_engine(rng):
     mm.check()
 
 
+def test_product_barrier_grid_over_wide_ranges(rng):
+    mm = Mismatches("Barrier product grid against AnalyticBarrierEngine, wide ranges")
+    kinds = {2: ql.Barrier.DownIn, 3: ql.Barrier.DownOut, 4: ql.Barrier.UpIn, 5: ql.Barrier.UpOut}
+    for _ in range(cases(16)):
+        S = 100.0
+        sigma = math.exp(rng.uniform(math.log(0.05), math.log(1.0)))
+        days = rng.randint(30, 1825)
+        rd, rf = rng.uniform(-0.02, 0.08), rng.uniform(-0.02, 0.06)
+        T = days / 365.0
+        call = rng.random() < 0.5
+        K = S * math.exp(rng.uniform(-0.7, 0.7))
+        btype = rng.randint(2, 5)
+        H = S * math.exp(-rng.uniform(0.03, 0.5)) if btype in (2, 3) else S * math.exp(rng.uniform(0.03, 1.5))
+        option = ql.BarrierOption(kinds[btype], H, 0.0,
+                                  ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K),
+                                  ql.EuropeanExercise(REF + days))
+        option.setPricingEngine(ql.AnalyticBarrierEngine(process(S, rd, rf, sigma)))
+        peer = option.NPV()
+        got = hooks.barrierProductGrid(call, S, K, rd, rf, sigma, T, H, btype)
+        mm.abs(dict(call=call, K=K, H=H, type=btype, rd=rd, rf=rf, sigma=sigma, T=T), "product grid", got, peer,
+               0.015 * abs(peer) + 0.02)
+    mm.check()
+
+
 def test_digitals_against_cash_or_nothing(rng):
     mm = Mismatches("Digital engines against the peer's cash-or-nothing")
     for i in range(cases(60)):
@@ -126,5 +153,26 @@ def test_digitals_against_cash_or_nothing(rng):
         mm.abs(case, "closed form", hooks.digitalClosedForm(call, S, K, rd, rf, sigma, T, 0), peer, 1e-10)
         mm.abs(case, "call spread", hooks.digitalClosedForm(call, S, K, rd, rf, sigma, T, 3), peer, 1e-6)
         if i % 3 == 0:
-            mm.abs(case, "grid", hooks.digitalGrid(call, S, K, rd, rf, sigma, T), peer, 0.05)
+            mm.abs(case, "grid", hooks.digitalGrid(call, S, K, rd, rf, sigma, T), peer, 5e-4)
+    mm.check()
+
+
+def test_digital_grid_over_wide_ranges(rng):
+    mm = Mismatches("Digital grid against the peer's cash-or-nothing, wide ranges")
+    for _ in range(cases(60)):
+        S = 100.0
+        sigma = math.exp(rng.uniform(math.log(0.01), math.log(1.5)))
+        days = int(round(math.exp(rng.uniform(0.0, math.log(3650.0)))))
+        rd, rf = rng.uniform(-0.02, 0.1), rng.uniform(-0.02, 0.1)
+        T = days / 365.0
+        # Near the money in standard deviations, or deep in or out of it.
+        if rng.random() < 0.7:
+            K = S * math.exp(rng.uniform(-3.0, 3.0) * sigma * math.sqrt(T))
+        else:
+            K = S * math.exp(rng.choice([-1, 1]) * rng.uniform(0.2, 0.7))
+        call = rng.random() < 0.5
+        peer = european(process(S, rd, rf, sigma),
+                        ql.CashOrNothingPayoff(ql.Option.Call if call else ql.Option.Put, K, 1.0), days)
+        mm.abs(dict(call=call, K=K, rd=rd, rf=rf, sigma=sigma, days=days), "grid",
+               hooks.digitalGrid(call, S, K, rd, rf, sigma, T), peer, 5e-4)
     mm.check()

@@ -12,12 +12,11 @@ Where they coincide:
   points curve's outright; rho is the Part's rule -t x DMV / 100 with t on Act/365 fixed.
 - Cumulative accruals: the value is the sum over the fixings t_a = a days of exp(-rd T) x the
   probability of the region at t_a, which the peer gives as cash-or-nothing digitals (analytic
-  European engine) moved from t_a to T by exp(-rd (T - t_a)). The grid levels sit on grid nodes
-  (where the grid accrues half a step each side). The single product's grid (200 space steps)
-  agrees within 2% plus 0.05% of the fixings; the double product's (100 steps, as the product
-  fixes them) errs by several per cent where the volatility is low and the levels near (it
-  converges to the peer as the steps grow), so it is held to 10% plus 0.1% of the fixings. The
-  Monte Carlo lies within 4.5 standard errors,
+  European engine) moved from t_a to T by exp(-rd (T - t_a)). The products' grids are fitted to
+  them (nodes of a quarter of the spot's spread over one fixing, the level's share of each cell,
+  damped sub-steps): within 0.3% plus 0.01% of the fixings, levels on or between nodes, from 3% to
+  100% volatility, 2 to 400 days and levels anywhere near the spot. The Monte Carlo lies within 4.5
+  standard errors,
   the error bounded by sqrt(mu (n - mu) / paths) for a count in [0, n] with mean mu.
 - Cross forward points: the hand formula of the four leg combinations.
 """
@@ -210,7 +209,7 @@ def test_single_cumulative_against_digitals(rng):
             m.abs(case, "monte carlo", got, peer, 4.5 * se + 1e-9)
         else:
             got = hooks.singleCumulativePrice(S, level, rd, rf, sigma, days, amount, 2)
-            m.abs(case, "grid", got, peer, 0.02 * peer + 5e-4 * days * amount)
+            m.abs(case, "grid", got, peer, 3e-3 * peer + 1e-4 * days * amount)
     m.check()
 
 
@@ -243,5 +242,26 @@ def test_double_cumulative_against_digitals(rng):
             m.abs(case, "monte carlo", got, peer, 4.5 * se + 1e-9)
         else:
             got = hooks.doubleCumulativePrice(S, lower, upper, rd, rf, sigma, days, below, above, 2)
-            m.abs(case, "grid", got, peer, 0.1 * peer + 1e-3 * days * max(below, above))
+            m.abs(case, "grid", got, peer, 3e-3 * peer + 1e-4 * days * max(below, above))
+    m.check()
+
+
+def test_cumulative_grids_with_levels_anywhere(rng):
+    m = Mismatches("cumulative accrual grids, levels anywhere near the spot")
+    for _ in range(cases(40)):
+        S = 100.0 * math.exp(rng.uniform(-1, 1))
+        sigma = math.exp(rng.uniform(math.log(0.03), math.log(1.0)))
+        days = rng.randrange(2, 400)
+        spread = sigma * math.sqrt(days / 365.0)
+        upper = S * math.exp(rng.uniform(-0.3, 0.3) * spread + 0.005)
+        lower = upper * math.exp(-rng.uniform(0.005, 0.5) * spread - 0.005)
+        rd, rf = rng.uniform(-0.02, 0.08), rng.uniform(-0.02, 0.08)
+        below, above = rng.choice([(1.0, 1.0), (2.0, 0.5), (0.0, 1.0)])
+        above_sum = digital_sum(S, rd, rf, sigma, days, upper, True)
+        peer = below * digital_sum(S, rd, rf, sigma, days, lower, False) + above * above_sum
+        case = dict(S=S, lower=lower, upper=upper, rd=rd, rf=rf, sigma=sigma, days=days, amounts=(below, above))
+        got = hooks.doubleCumulativePrice(S, lower, upper, rd, rf, sigma, days, below, above, 2)
+        m.abs(case, "double grid", got, peer, 3e-3 * peer + 1e-4 * days * max(below, above))
+        got = hooks.singleCumulativePrice(S, upper, rd, rf, sigma, days, 1.0, 2)
+        m.abs(case, "single grid", got, above_sum, 3e-3 * above_sum + 1e-4 * days)
     m.check()

@@ -27,10 +27,7 @@ double digitalClosedForm(bool call, double S, double K, double rd, double rf, do
 }
 
 double digitalGrid(bool call, double S, double K, double rd, double rf, double sigma, double T) {
-    const double multiple = 2.0 * S / K > 5.0 ? 2.0 * S / K : 5.0;
-    kez::FdmDigitalEngine engine(K, rd, rf, sigma, T, call ? 0 : 1, 0, 100, 100, multiple, 0.5, S);
-    engine.RollBack();
-    return engine.InterpolatedValue(S);
+    return kez::FdmDigitalEngine::FittedGridValue(K, rd, rf, sigma, T, call ? 0 : 1, 0, S);
 }
 
 } // namespace kezhooks

@@ -14,7 +14,7 @@ double barrierGrid(bool call, double S, double K, double rd, double rf, double s
                    int N, int M);
 // Cash-or-nothing digital paying 1: closed form (method 0) or call spread (method 3).
 double digitalClosedForm(bool call, double S, double K, double rd, double rf, double sigma, double T, int method);
-// The same on the grid of the digital product (100 nodes over [0, 5K], 100 steps a year, theta 0.5).
+// The same on the grid of the digital product (the grid fitted to the option).
 double digitalGrid(bool call, double S, double K, double rd, double rf, double sigma, double T);
 
 } // namespace kezhooks

@@ -58,7 +58,9 @@ void FdmBarrierEngine::build(double u) {
         if (!given) Smax = 4.0 * K + H;
         break;
     case 5:
-        Smax = (!given || u * K > H) ? H : u * K;
+        // The up-and-out grid ends at its barrier, whatever upper spot was asked: a lower end
+        // would knock the option out below the barrier.
+        Smax = H;
         break;
     case 7:
         Smin = m_L;
@@ -67,6 +69,27 @@ void FdmBarrierEngine::build(double u) {
     default: break;
     }
     if (!(Smin < Smax) || !std::isfinite(Smax)) throw std::runtime_error("Invalid domain, Smax <= Smin!");
+    const int out = knockOutOf(type);
+    if (out == 1 || out == 3) {
+        // An open upper end reaches beyond the spot, the strike and the barrier by five standard
+        // deviations and the drift (at most 20 times them): a nearer end, such as twice the strike,
+        // cuts off paths that come back and leaves a spot above it outside the grid. The node
+        // count grows with the domain so that the spacing is never coarser than the one asked.
+        const double reach = std::min(5.0 * m_sigma * std::sqrt(m_T) + std::fabs(m_rd - m_rf) * m_T, std::log(20.0));
+        const double far = std::max({m_spot, K, H}) * std::exp(reach);
+        if (std::isfinite(far) && far > Smax) {
+            const double scale = (far - Smin) / (Smax - Smin);
+            const double nodes = std::min(std::ceil(m_N * scale), 8.0 * m_N);
+            m_N = static_cast<int>(std::max(nodes, static_cast<double>(m_N)));
+            checkSizes(m_N, m_M);
+            Smax = far;
+            const std::size_t count = static_cast<std::size_t>(m_N) + 1;
+            m_grid.assign(count, 0.0);
+            m_payoff.assign(count, 0.0);
+            m_solution.assign(count, 0.0);
+            m_gamma.assign(count, 0.0);
+        }
+    }
     if (type == 2 || type == 4 || type == 6) {
         // The vanilla twin runs on its own domain [0, upper end].
         const double vanillaUpper = given ? u : 4.0;
@@ -82,7 +105,6 @@ void FdmBarrierEngine::build(double u) {
         m_payoff[i] = m_payoffType == 0 ? std::max(m_grid[i] - K, 0.0) : std::max(K - m_grid[i], 0.0);
     }
     // A knocked-out end is worth nothing, at expiry too.
-    const int out = knockOutOf(type);
     if (out == 3 || out == 7) m_payoff.front() = 0.0;
     if (out == 5 || out == 7) m_payoff.back() = 0.0;
     m_solution = m_payoff;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "kez/core/Error.hpp"
 
@@ -70,6 +71,80 @@ void FdmDigitalEngine::Step() {
 double FdmDigitalEngine::ExerciseBoundaryValue() {
     if (m_exerciseType != 1) return m_strike;
     return earlyExerciseBoundary();
+}
+
+double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double sigma, double T, int payoffType,
+                                         int exerciseType, double spot) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(K) || std::isnan(rd) || std::isnan(rf) || std::isnan(sigma) || std::isnan(T) || std::isnan(spot))
+        return nan;
+    if (!(K > 0.0) || !std::isfinite(K)) KEZ_FAIL("strike must be positive and finite, not ", K);
+    if (!(sigma > 0.0) || !std::isfinite(sigma)) KEZ_FAIL("volatility must be positive and finite, not ", sigma);
+    if (!std::isfinite(T)) KEZ_FAIL("time to expiry must be finite, not ", T);
+    if (!std::isfinite(rd) || !std::isfinite(rf)) KEZ_FAIL("rates must be finite, not ", rd, " and ", rf);
+    if (!(spot >= 0.0) || !std::isfinite(spot)) KEZ_FAIL("spot must be non-negative and finite, not ", spot);
+    const bool call = payoffType == 0;
+    const bool american = exerciseType == 1;
+    if (T <= 0.0) return (call ? spot > K : spot < K) ? 1.0 : 0.0;
+    // At a spot of 0 the spot stays there: the put is paid for certain, the call never.
+    if (spot == 0.0) return call ? 0.0 : (american ? 1.0 : std::exp(-rd * T));
+    if (american && (call ? spot >= K : spot <= K)) return 1.0;
+
+    const double s = sigma * std::sqrt(T);
+    const double nu = rd - rf - 0.5 * sigma * sigma;
+    const double x0 = std::log(spot / K);
+    const double lo = std::min({0.0, x0, x0 + nu * T}) - 8.0 * s;
+    const double hi = std::max({0.0, x0, x0 + nu * T}) + 8.0 * s;
+    constexpr double kMaxNodes = 400000.0;
+    const double dx = std::max(s / 50.0, (hi - lo) / kMaxNodes);
+    const std::size_t below = static_cast<std::size_t>(std::ceil(-lo / dx));
+    const std::size_t n = below + static_cast<std::size_t>(std::ceil(hi / dx)) + 1; // nodes; the strike is node `below`
+    const int steps = std::max(200, static_cast<int>(std::ceil(100.0 * T)));
+    const double dt = T / steps;
+
+    std::vector<double> xs(n), V(n), payoff(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = (static_cast<double>(i) - static_cast<double>(below)) * dx;
+        payoff[i] = i == below ? 0.5 : ((call ? i > below : i < below) ? 1.0 : 0.0);
+    }
+    V = payoff;
+    // L V = 1/2 sigma^2 V_xx + nu V_x - rd V on the uniform log grid.
+    const double A = 0.5 * sigma * sigma / (dx * dx);
+    const double B = nu / (2.0 * dx);
+    const double opLower = A - B, opDiagonal = 2.0 * A + rd, opUpper = A + B;
+    std::vector<double> rhs(n), cPrime(n);
+    double elapsed = 0.0;
+    const auto step = [&](double h, double theta) {
+        elapsed += h;
+        const double far = american ? 1.0 : std::exp(-rd * elapsed);
+        const double V0 = call ? 0.0 : far, VN = call ? far : 0.0;
+        const double im = theta * h, ex = (1.0 - theta) * h;
+        const std::size_t rows = n - 2;
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::size_t i = k + 1;
+            rhs[k] = V[i] + ex * (opLower * V[i - 1] - opDiagonal * V[i] + opUpper * V[i + 1]);
+        }
+        rhs[0] += im * opLower * V0;
+        rhs[rows - 1] += im * opUpper * VN;
+        const double lower = -im * opLower, diagonal = 1.0 + im * opDiagonal, upper = -im * opUpper;
+        cPrime[0] = upper / diagonal;
+        rhs[0] /= diagonal;
+        for (std::size_t k = 1; k < rows; ++k) {
+            const double m = diagonal - lower * cPrime[k - 1];
+            cPrime[k] = upper / m;
+            rhs[k] = (rhs[k] - lower * rhs[k - 1]) / m;
+        }
+        for (std::size_t k = rows - 1; k-- > 0;) rhs[k] -= cPrime[k] * rhs[k + 1];
+        for (std::size_t k = 0; k < rows; ++k) V[k + 1] = rhs[k];
+        V[0] = V0;
+        V[n - 1] = VN;
+        if (american)
+            for (std::size_t i = 0; i < n; ++i) V[i] = std::max(V[i], payoff[i]);
+    };
+    // Two time steps as four implicit half steps, then Crank-Nicolson.
+    for (int k = 0; k < 4; ++k) step(0.5 * dt, 1.0);
+    for (int k = 2; k < steps; ++k) step(dt, 0.5);
+    return InterpolateGrid(xs, V, x0, "cubic");
 }
 
 namespace {

@@ -18,6 +18,15 @@ public:
     std::unique_ptr<OptionBase> Clone() const override;
     void Step() override;
     double ExerciseBoundaryValue() override;
+
+    // The digital's value at the spot on a grid fitted to the option: Crank-Nicolson in log spot
+    // (two implicit half steps first to damp the payoff's jump), the strike on a node (paying one
+    // half), nodes of a fiftieth of sigma sqrt(T) over eight standard deviations beyond the spot,
+    // the strike and the forward, and at least 200 time steps. Accurate to about 1e-4 from 1 % to
+    // 150 % volatility and a day to ten years, where the fixed grid above is not. Expired
+    // (T <= 0): 1 strictly in the money, else 0. A spot of 0 stays at 0.
+    static double FittedGridValue(double K, double rd, double rf, double sigma, double T, int payoffType,
+                                  int exerciseType, double spot);
 };
 
 // Range digital between L and H on a grid spanning exactly [L, H]: type 1 pays the payout as soon

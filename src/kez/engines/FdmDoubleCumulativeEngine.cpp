@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <iostream>
+#include <vector>
+
+#include "kez/engines/FdmSingleCumulativeEngine.hpp"
 
 namespace kez {
 
@@ -26,25 +29,38 @@ std::unique_ptr<OptionBase> FdmDoubleCumulativeEngine::Clone() const {
 void FdmDoubleCumulativeEngine::RollBack() {
     const double below = m_amountBelow * m_notional;
     const double above = m_amountAbove * m_notional;
-    const double onLevel = 1e-9 * m_dS;
+    std::vector<double> accrual(m_grid.size());
+    for (std::size_t i = 0; i < m_grid.size(); ++i) {
+        const double S = m_grid[i];
+        const double shareBelow = 1.0 - cumulativegrid::CellShareAbove(S, m_dS, m_lowerLevel);
+        const double shareAbove = cumulativegrid::CellShareAbove(S, m_dS, m_upperLevel);
+        accrual[i] = shareBelow * below + shareAbove * above;
+    }
     for (int a = m_M; a >= 1; --a) {
         const double x = std::exp(-m_rd * (m_T - a * m_dt));
-        for (std::size_t i = 0; i < m_grid.size(); ++i) {
-            const double S = m_grid[i];
-            if (S < m_lowerLevel - onLevel)
-                m_solution[i] += below * x;
-            else if (std::fabs(S - m_lowerLevel) <= onLevel)
-                m_solution[i] += 0.5 * below * x;
-            else if (S > m_upperLevel + onLevel)
-                m_solution[i] += above * x;
-            else if (std::fabs(S - m_upperLevel) <= onLevel)
-                m_solution[i] += 0.5 * above * x;
-        }
+        for (std::size_t i = 0; i < m_grid.size(); ++i) m_solution[i] += accrual[i] * x;
         Step();
     }
 }
 
-void FdmDoubleCumulativeEngine::Step() { thetaStep(0.5, m_solution.front(), m_solution.back(), false); }
+void FdmDoubleCumulativeEngine::Step() {
+    // The spot stays at 0 once there, and far above the range the accrued value only discounts:
+    // both end nodes follow dV/dt = rd V over the step.
+    const auto step = [this](double theta) {
+        const double discount = std::exp(-m_rd * m_dt);
+        thetaStep(theta, m_solution.front() * discount, m_solution.back() * discount, true);
+    };
+    if (!m_dampedSteps) {
+        step(0.5);
+        return;
+    }
+    const double dt = m_dt;
+    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, m_N, [this, &step](double theta, double h) {
+        m_dt = h;
+        step(theta);
+    });
+    m_dt = dt;
+}
 
 double FdmDoubleCumulativeEngine::ExerciseBoundaryValue() {
     const double middle = (m_lowerLevel + m_upperLevel) / 2.0;

@@ -7,9 +7,10 @@
 namespace kez {
 
 // Accrual outside a range: amountBelow * notional for every fixing below the lower level and
-// amountAbove * notional for every fixing above the upper level, paid at expiry. A node exactly on a
-// level accrues one half of that side's amount. Crank-Nicolson steps from a zero solution; both
-// grid ends keep what accrues on them.
+// amountAbove * notional for every fixing above the upper level, paid at expiry. Each node accrues
+// the share of its cell beyond each level (one half of that side's amount for a node on a level).
+// Crank-Nicolson steps from a zero solution (or damped ones, below);
+// both grid ends discount what they hold (the spot stays at 0; far above, only discounting is left).
 class FdmDoubleCumulativeEngine : public FdmEngineBase {
 public:
     // A time-step count other than tradingDays writes a warning to the standard error stream.
@@ -22,8 +23,12 @@ public:
     void RollBack() override;
     void Step() override;
     double ExerciseBoundaryValue() override;
+    // Damped steps (see cumulativegrid::DampedSubsteps) instead of one Crank-Nicolson step per
+    // fixing interval, for fine grids where Crank-Nicolson rings on the jumps at the levels.
+    void SetDampedSteps(bool on) { m_dampedSteps = on; }
 
 private:
+    bool m_dampedSteps = false;
     double m_notional;
     double m_lowerLevel;
     double m_upperLevel;

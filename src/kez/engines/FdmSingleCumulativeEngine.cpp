@@ -1,6 +1,8 @@
 #include "kez/engines/FdmSingleCumulativeEngine.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kez {
 
@@ -16,24 +18,64 @@ std::unique_ptr<OptionBase> FdmSingleCumulativeEngine::Clone() const {
     return std::make_unique<FdmSingleCumulativeEngine>(*this);
 }
 
+namespace cumulativegrid {
+
+double CellShareAbove(double S, double dS, double level) {
+    // The node stands for the cell [S - dS/2, S + dS/2]: the share of it above the level, so that a
+    // level between two nodes moves the value smoothly instead of by whole nodes.
+    const double lo = S - 0.5 * dS, hi = S + 0.5 * dS;
+    if (level <= lo) return 1.0;
+    if (level >= hi) return 0.0;
+    return (hi - level) / dS;
+}
+
+FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLevel, double sigma, double T,
+                   int fixings, double rd, double rf) {
+    FittedGrid grid{upperSpot, minimum};
+    if (!(sigma > 0.0) || !(T > 0.0) || fixings < 1 || !std::isfinite(sigma * T)) return grid;
+    // Far enough above for the paths that go up and come back (four standard deviations and the
+    // drift, at most a thousand times the spot or level).
+    const double reach = std::min(4.0 * sigma * std::sqrt(T) + std::fabs(rd - rf) * T, std::log(1000.0));
+    grid.upper = std::max(upperSpot, std::max(spot, highestLevel) * std::exp(reach));
+    // Nodes of a quarter of the spot's spread over one fixing interval, so that the first fixings,
+    // whose spread is narrowest, are resolved too, and of at most 1 % of the spot.
+    const double scale = spot > 0.0 ? spot : highestLevel;
+    const double spacing = std::min(0.25 * sigma * std::sqrt(T / fixings), 0.01) * scale;
+    double wanted = spacing > 0.0 ? std::ceil(grid.upper / spacing) : static_cast<double>(minimum);
+    // Doublings of the minimum, so that the small moves of a bumped greek keep the same count.
+    int steps = std::max(minimum, 2);
+    while (steps < wanted && steps < 6400) steps *= 2;
+    grid.steps = steps;
+    return grid;
+}
+
+} // namespace cumulativegrid
+
 void FdmSingleCumulativeEngine::RollBack() {
     const double accrual = m_amount * m_notional;
-    // Grid nodes are multiples of dS: one that lies on the level up to rounding is on it.
-    const double onLevel = 1e-9 * m_dS;
+    std::vector<double> share(m_grid.size());
+    for (std::size_t i = 0; i < m_grid.size(); ++i) share[i] = cumulativegrid::CellShareAbove(m_grid[i], m_dS, m_level);
     for (int a = m_M; a >= 1; --a) {
         const double x = std::exp(-m_rd * (m_T - a * m_dt));
-        for (std::size_t i = 0; i < m_grid.size(); ++i) {
-            const double gap = m_grid[i] - m_level;
-            if (gap > onLevel)
-                m_solution[i] += accrual * x;
-            else if (std::fabs(gap) <= onLevel)
-                m_solution[i] += 0.5 * accrual * x;
-        }
+        for (std::size_t i = 0; i < m_grid.size(); ++i) m_solution[i] += share[i] * accrual * x;
         Step();
     }
 }
 
-void FdmSingleCumulativeEngine::Step() { thetaStep(0.5, 0.0, m_solution.back(), false); }
+void FdmSingleCumulativeEngine::Step() {
+    // The top node stands for spots far above the level, where the accrued value only discounts:
+    // dV/dt = rd V over the step.
+    if (!m_dampedSteps) {
+        thetaStep(0.5, 0.0, m_solution.back() * std::exp(-m_rd * m_dt), false);
+        return;
+    }
+    const double dt = m_dt;
+    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, m_N, [this](double theta, double h) {
+        m_dt = h;
+        thetaStep(theta, 0.0, m_solution.back() * std::exp(-m_rd * m_dt), false);
+    });
+    m_dt = dt;
+}
 
 double FdmSingleCumulativeEngine::ExerciseBoundaryValue() {
     if (m_payoffType == 0) {

@@ -1,15 +1,48 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "kez/engines/FdmEngineBase.hpp"
 
 namespace kez {
 
+namespace cumulativegrid {
+// The share of a node's cell [S - dS/2, S + dS/2] above the level (one half for a node on it).
+double CellShareAbove(double S, double dS, double level);
+// A grid over [0, upper] fitted to an accrual product (fixings evenly spread over T): the upper spot
+// raised to reach four standard deviations above the spot and the highest level (at most 1000 times
+// them), and space steps of a quarter of the spot's spread over one fixing interval and at most 1 % of
+// the spot, taken as `minimum` doubled as often as needed (up to 6400 or the first doubling past it).
+struct FittedGrid {
+    double upper;
+    int steps;
+};
+FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLevel, double sigma, double T,
+                   int fixings, double rd, double rf);
+
+// The sub-steps of one fixing interval of length dt on damped grids, k = max(2, ceil(400 / fixings)):
+// two implicit steps of dt / (2k), which damp the jump that each fixing adds at a level, then k - 1
+// Crank-Nicolson steps of dt / k; all k + 1 implicit where the diffusion over one node in one
+// sub-step, sigma^2 N^2 dt / (2k) at the top node of N, exceeds 1000 (Crank-Nicolson would ring
+// there undamped). Calls step(theta, length) for each.
+template <class StepFn>
+void DampedSubsteps(int fixings, double dt, double sigma, int N, StepFn&& step) {
+    const int k = std::max(2, static_cast<int>(std::ceil(400.0 / std::max(fixings, 1))));
+    const double spread = 0.5 * sigma * sigma * static_cast<double>(N) * N * dt / k;
+    const double theta = spread > 1000.0 ? 1.0 : 0.5;
+    step(1.0, 0.5 * dt / k);
+    step(1.0, 0.5 * dt / k);
+    for (int j = 1; j < k; ++j) step(theta, dt / k);
+}
+} // namespace cumulativegrid
+
 // Accrual above one level: amount * notional accrues for every fixing (one per time level, from
 // expiry down to one step from today) at which the spot is above the level, and the total is paid
-// at expiry. A node exactly on the level accrues one half, the mean of the two sides. Crank-Nicolson
-// steps from a zero solution; read the value with InterpolatedValue at the spot.
+// at expiry. Each node accrues the share of its cell above the level (one half for a node on it).
+// Crank-Nicolson steps from a zero solution (or damped ones, below); the top node discounts what it
+// holds. Read the value with InterpolatedValue at the spot.
 class FdmSingleCumulativeEngine : public FdmEngineBase {
 public:
     // payoffType 0 or 1 chooses only the node reported by ExerciseBoundaryValue (the first node at
@@ -22,8 +55,13 @@ public:
     void RollBack() override;
     void Step() override;
     double ExerciseBoundaryValue() override;
+    // Damped steps (see cumulativegrid::DampedSubsteps) instead of one Crank-Nicolson step per
+    // fixing interval, for fine grids where Crank-Nicolson rings on the jump at the level.
+    void SetDampedSteps(bool on) { m_dampedSteps = on; }
 
 private:
+    bool m_dampedSteps = false;
+
     double m_notional;
     double m_level;
     double m_amount;

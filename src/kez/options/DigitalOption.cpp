@@ -77,11 +77,10 @@ void DigitalOption::build(const char* function) {
 }
 
 double DigitalOption::finiteDifferenceValue() const {
-    const double width = m_level > 1e-10 ? std::max(5.0, 2.0 * m_spot / m_level) : 5.0;
-    FdmDigitalEngine engine(m_level, m_rd, m_rf, m_volatility, m_T, sideFlag() ? 1 : 0, m_monitoringMode == 1 ? 1 : 0,
-                            100, 100, width, 0.5, m_spot);
-    engine.RollBack();
-    double value = engine.InterpolatedValue(m_spot);
+    // The grid fitted to the option: the fixed 100 nodes over [0, 5K] are too coarse when sigma
+    // sqrt(T) is small against the node spacing (errors of 0.1 and more).
+    double value = FdmDigitalEngine::FittedGridValue(m_level, m_rd, m_rf, m_volatility, m_T, sideFlag() ? 1 : 0,
+                                                     m_monitoringMode == 1 ? 1 : 0, m_spot);
     if (m_monitoringMode == 1 && m_engine) value = std::max(value, m_engine->Price());
     return value;
 }

@@ -7,6 +7,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/engines/FdmDoubleCumulativeEngine.hpp"
+#include "kez/engines/FdmSingleCumulativeEngine.hpp"
 #include "kez/engines/MonteCarloBase.hpp"
 #include "kez/options/CumulativeGreeks.hpp"
 
@@ -66,11 +67,20 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
         } else {
             double upper = 2.0 * std::max(m_upperLevel, m_spot);
             if (upper < 1.0) upper = m_spot + 100.0;
+            // The grid fitted to the product: nodes fine enough for the first fixings and reaching
+            // far enough above for high volatility (100 fixed steps err by up to 20 % near 10 %
+            // volatility with the levels close together).
+            const cumulativegrid::FittedGrid grid =
+                cumulativegrid::FitGrid(upper, kSpaceSteps, m_spot, std::max(m_lowerLevel, m_upperLevel), m_volatility,
+                                        m_timeToExpiry, n, m_domesticRate, m_foreignRate);
             // One time step per fixing: the grid accrues once per step.
-            FdmDoubleCumulativeEngine engine(upper, m_notional, m_lowerLevel, m_upperLevel, m_amountBelow,
+            FdmDoubleCumulativeEngine engine(grid.upper, m_notional, m_lowerLevel, m_upperLevel, m_amountBelow,
                                              m_amountAbove, n, m_domesticRate, m_foreignRate, m_volatility,
-                                             m_timeToExpiry, kSpaceSteps, n, m_enginePayoffType,
+                                             m_timeToExpiry,
+                                             grid.steps,
+                                             n, m_enginePayoffType,
                                              m_engineExerciseType);
+            engine.SetDampedSteps(true);
             engine.RollBack();
             V = engine.InterpolatedValue(m_spot);
         }

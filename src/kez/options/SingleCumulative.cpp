@@ -53,9 +53,16 @@ double SingleCumulative::Price(std::int32_t method, bool isSigned) {
         } else {
             double upper = std::max(2.0 * m_level, 2.0 * m_spot);
             if (upper < 1e-6) upper = 2.0 * m_spot + 100.0;
-            FdmSingleCumulativeEngine engine(upper, m_notional, m_level, m_amount, n, m_domesticRate, m_foreignRate,
-                                             m_volatility, m_timeToExpiry, kSpaceSteps, m_enginePayoffType,
+            // The grid fitted to the product: nodes fine enough for the first fixings and reaching
+            // far enough above for high volatility (200 fixed steps err by per cents there).
+            const cumulativegrid::FittedGrid grid = cumulativegrid::FitGrid(
+                upper, kSpaceSteps, m_spot, m_level, m_volatility, m_timeToExpiry, n, m_domesticRate, m_foreignRate);
+            FdmSingleCumulativeEngine engine(grid.upper, m_notional, m_level, m_amount, n, m_domesticRate, m_foreignRate,
+                                             m_volatility, m_timeToExpiry,
+                                             grid.steps,
+                                             m_enginePayoffType,
                                              m_engineExerciseType);
+            engine.SetDampedSteps(true);
             engine.RollBack();
             V = engine.InterpolatedValue(m_spot);
         }

@@ -67,6 +67,26 @@ TEST(FdmDoubleCumulativeEngine, AccruesOutsideTheRangeAndWarnsOnStepCount) {
               "  For day-by-day cumulative logic, best set M = tradingDays.\n");
 }
 
+TEST(FdmCumulativeEngines, LevelsBetweenNodesAccrueTheCellShareAndEndNodesDiscount) {
+    // sigma 0, rd = rf = 0, nodes 1 apart: node 10 stands for [9.5, 10.5], a quarter of it above
+    // 10.25, so 7 fixings of 0.5 x 2 accrue 7 x 0.25 there; the next node accrues them whole.
+    FdmSingleCumulativeEngine single(20, 2, 10.25, 0.5, 7, 0.0, 0.0, 0.0, 1.0, 20, 0, 0);
+    single.RollBack();
+    EXPECT_NEAR(single.Solution()[10], 7 * 0.25, 1e-12);
+    EXPECT_NEAR(single.Solution()[11], 7.0, 1e-12);
+    EXPECT_EQ(single.Solution()[9], 0.0);
+    // sigma 0, rd 5 %: every fixing paid at expiry is worth e^(-rd T) today, on the spot-0 node
+    // (below 8 pays 1) and on the top node (above 12 pays 3) alike, and inside the grid.
+    FdmDoubleCumulativeEngine range(20, 1, 8, 12, 1.0, 3.0, 5, 0.05, 0.05, 0.0, 1.0, 20, 5, 0, 0);
+    range.RollBack();
+    const double D = std::exp(-0.05);
+    EXPECT_NEAR(range.Solution()[0], 5 * D, 1e-12);
+    EXPECT_NEAR(range.Solution()[20], 15 * D, 1e-12);
+    // Inside, Crank-Nicolson discounts a step by (1 - rd dt / 2) / (1 + rd dt / 2), 2.5e-7 off e^(-rd dt).
+    EXPECT_NEAR(range.Solution()[4], 5 * D, 5 * 5 * 2.5e-7);
+    EXPECT_NEAR(range.Solution()[16], 15 * D, 15 * 5 * 2.5e-7);
+}
+
 TEST(FdmCumulativeEngines, RefuseDegenerateGrids) {
     using kez_test::exceptionWhat;
     EXPECT_EQ(exceptionWhat([] { FdmSingleCumulativeEngine(204, 1, 102, 1, 0, 0.03, 0.01, 0.15, 0.25, 200, 0, 0); }),

@@ -198,7 +198,9 @@ TEST(DigitalOptionTest, PriceAndDeltaSigns) {
     DigitalOption closed = digital(1);
     EXPECT_NEAR(closed.Price(false), 0.4945810911, 1e-10);
     EXPECT_NEAR(closed.Price(true), -494581.091053, 1e-5);
-    EXPECT_NEAR(digital(6).Price(false), 0.4950400680, 1e-9);
+    // The product's grid is fitted to the option: within 1e-5 of the closed form (the fixed 100-node
+    // grid of the engine is 4.6e-4 off here).
+    EXPECT_NEAR(digital(6).Price(false), 0.4945810911, 1e-5);
     // Engine delta e^(-rd) n(d2) / (S sigma) and the bumped one, both positive.
     EXPECT_NEAR(closed.Delta(true, false), 0.0189505788, 1e-10);
     EXPECT_NEAR(digital(10).Delta(true, false), 0.0189505781, 1e-10);

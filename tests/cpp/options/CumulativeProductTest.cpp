@@ -64,8 +64,7 @@ SingleCumulative single(std::int32_t buySell = 1, const Date& valuation = Date(1
                             Calendar(), kAct360, kGrid, 0, 0);
 }
 
-// Levels on grid nodes (the grid runs to 2 x 105 in 100 steps of 2.1): the engine accrues a whole
-// node, so a level between two nodes would move by up to half a step.
+// A range around the spot of 100.
 DoubleCumulative doubleRange(double T, std::int32_t buySell = 1, double spot = 100.0) {
     return DoubleCumulative(94.5, 105.0, T, T, buySell, spot, 0.15, 0.03, 0.01, 1.0, 2.0, 1.0, kGrid, 0, 0);
 }
@@ -77,15 +76,17 @@ TEST(SingleCumulative, MonteCarloAndGridPrices) {
     // Monte Carlo: 10000 paths of 91 daily steps from seed 5489.
     EXPECT_NEAR(p.Price(kMC, false), 29.742591954738, 1e-10);
     EXPECT_NEAR(p.Price(kMC, false), 29.742591954738, 1e-10); // a fresh engine each time
-    // Grid of 200 steps up to 204 and 91 time steps; closed form of the sum 29.9071145237.
-    EXPECT_NEAR(p.Price(kGrid, false), 29.9232439647, 1e-8);
+    // The grid fitted to the product, against the closed form of the sum 29.9071145237 (the fixed
+    // grid of 200 steps up to 204, 29.9232439647, is pinned on the engine itself).
     const Closed c = closedAbove(100, 102, 0.03, 0.01, 0.15, 0.25, 91);
     EXPECT_NEAR(c.value, 29.9071145237, 1e-9);
+    const double grid = p.Price(kGrid, false);
+    EXPECT_NEAR(grid / c.value, 1.0, 3e-4);
     EXPECT_NEAR(p.Price(kMC, false) / c.value, 1.0, 0.02);
     // Signed: -buySell x value; unsigned per unit of notional.
-    EXPECT_NEAR(p.Price(kGrid, true), -29.9232439647, 1e-8);
-    EXPECT_NEAR(p.GetLastPrice(), -29.9232439647, 1e-8);
-    EXPECT_NEAR(single(-1).Price(kGrid, true), 29.9232439647, 1e-8);
+    EXPECT_NEAR(p.Price(kGrid, true), -grid, 1e-12);
+    EXPECT_NEAR(p.GetLastPrice(), -grid, 1e-12);
+    EXPECT_NEAR(single(-1).Price(kGrid, true), grid, 1e-12);
 }
 
 TEST(SingleCumulative, GreeksAgainstTheClosedFormSum) {
@@ -99,7 +100,7 @@ TEST(SingleCumulative, GreeksAgainstTheClosedFormSum) {
     EXPECT_NEAR(p.Delta(true, true, kGrid), p.Delta(true, false, kGrid), 1e-12);
     EXPECT_NEAR(single(-1).Delta(true, true, kGrid), -p.Delta(true, false, kGrid), 1e-12);
     // The bumped inputs are put back.
-    EXPECT_NEAR(p.Price(kGrid, false), 29.9232439647, 1e-8);
+    EXPECT_EQ(p.Price(kGrid, false), single().Price(kGrid, false));
 }
 
 TEST(CumulativeProducts, ThetaIsTheChangeOverOneDay) {
@@ -127,7 +128,7 @@ TEST(DoubleCumulative, GridCountsOneAccrualPerFixingAndPrintsNothing) {
         // 2 per fixing below 94.5, 1 per fixing above 105.
         const double closed = 2.0 * closedBelow(100, 94.5, 0.03, 0.01, 0.15, T, m) +
                               closedAbove(100, 105, 0.03, 0.01, 0.15, T, m).value;
-        EXPECT_NEAR(grid / closed, 1.0, 2e-2) << T; // 100 accruals would be 10% to 70% off
+        EXPECT_NEAR(grid / closed, 1.0, 1e-3) << T; // 100 accruals would be 10% to 70% off
         const double mc = p.Price(kMC, false);
         EXPECT_NEAR(mc / closed, 1.0, 3e-2) << T;
     }
