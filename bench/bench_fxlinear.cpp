@@ -9,6 +9,7 @@
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/engines/FdmSingleCumulativeEngine.hpp"
 #include "kez/engines/MersenneTwister.hpp"
 #include "kez/options/FXForward.hpp"
 #include "kez/options/SingleCumulative.hpp"
@@ -101,5 +102,16 @@ void BM_SingleCumulativeGrid(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(p.Price(2, true));
 }
 BENCHMARK(BM_SingleCumulativeGrid)->Unit(benchmark::kMicrosecond);
+
+// The specified grid itself: 200 space steps to 204, 91 daily fixings. The product above fits a
+// finer grid to its inputs.
+void BM_SingleCumulativeGrid200x91(benchmark::State& state) {
+    for (auto _ : state) {
+        kez::FdmSingleCumulativeEngine engine(204, 1, 102, 1, 91, 0.03, 0.01, 0.15, 0.25, 200, 0, 0);
+        engine.RollBack();
+        benchmark::DoNotOptimize(engine.InterpolatedValue(100.0));
+    }
+}
+BENCHMARK(BM_SingleCumulativeGrid200x91)->Unit(benchmark::kMicrosecond);
 
 } // namespace
