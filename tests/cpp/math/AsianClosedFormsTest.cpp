@@ -87,4 +87,16 @@ TEST(JuZhong, ReferenceValuesAndLimits) {
     EXPECT_TRUE(std::isnan(AmericanQuadraticApproximation(100, NAN, 0.05, 0.0, 0.2, 1, -1, 5000, 1e-5, 0.01)));
 }
 
+// A deep put with little interest: the condition stays within K (1 - exp(-rT)) of zero below its
+// root, so a small residual alone is no root. Reference: QuantLib's JuQuadraticApproximationEngine
+// (the put is exercised: K - S).
+TEST(JuZhong, DeepPutWithLittleInterestIsExercised) {
+    const double v = AmericanQuadraticApproximation(100, 15000, 0.0012, 0.0, 1.87, 262 / 365.0, -1, 5000, 1e-5, 0.01);
+    EXPECT_NEAR(v, 14900.0, 1e-6);
+    // A zero-rate put on an asset drifting up, and negative rates where early exercise may pay, are
+    // outside the approximation: errors, not the European value.
+    EXPECT_ANY_THROW(AmericanQuadraticApproximation(100, 105, 0.0, -0.03, 0.2, 2, -1, 5000, 1e-5, 0.01));
+    EXPECT_ANY_THROW(AmericanQuadraticApproximation(100, 95, -0.02, 0.0, 0.2, 2, 1, 5000, 1e-5, 0.01));
+}
+
 } // namespace
