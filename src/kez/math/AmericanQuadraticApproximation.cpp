@@ -134,8 +134,11 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
 
     if (f * (Sstar - S) > 0.0) {
         const double x = std::log(S / Sstar);
-        return BlackScholesApprox(S, K, r, q, sigma, T, phi) +
-               A * std::pow(S / Sstar, lambda) / (1.0 - (B * x * x + C * x));
+        // The approximated premium can fall short far in the money (a call with a long expiry and a
+        // yield); the American value is never below immediate exercise.
+        return std::max(BlackScholesApprox(S, K, r, q, sigma, T, phi) +
+                            A * std::pow(S / Sstar, lambda) / (1.0 - (B * x * x + C * x)),
+                        f * (S - K));
     }
     return f * (S - K);
 }

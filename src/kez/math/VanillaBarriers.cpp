@@ -279,7 +279,13 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
         if (k == 200) throw " Critical price search failed";
         exercise *= 2.0;
     }
-    if (!call && !(f(exercise) > 0.0)) throw " Critical price search failed";
+    if (!call) {
+        // A put's boundary below 1e-8 K (a huge total variance with little interest): no exercise
+        // region worth the name, reported as 0 for the European value.
+        const double atFloor = f(exercise);
+        if (atFloor <= 0.0) return 0.0;
+        if (!(atFloor > 0.0)) throw " Critical price search failed";
+    }
     double hold = K;
     for (int k = 0; k < 200 && std::fabs(exercise - hold) > 1e-12 * K; ++k) {
         const double middle = 0.5 * (exercise + hold);
@@ -365,6 +371,7 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
             const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
             return K - Si - vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0) + (1.0 - carry * normalCdf(-d1)) * Si / q1;
         });
+    if (Sstar == 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     if (S <= Sstar) return K - S;
     const double A1 = -(1.0 - carry * normalCdf(-Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q1;
     return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1);

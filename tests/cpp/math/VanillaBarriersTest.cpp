@@ -180,6 +180,10 @@ TEST(AmericanBAW, SearchesThatUsedToStopOrFail) {
     EXPECT_NEAR(dAmericanPut(100, 100, -0.01, -0.03, 0.2, 1, 1), bs(100, 100, -0.01, -0.03, 0.2, 1, -1), 1e-12);
     EXPECT_ANY_THROW(dAmericanPut(100, 105, -0.01, 0.04, 0.2, 2, 2));
     EXPECT_ANY_THROW(dAmericanCall(100, 95, -0.02, -0.02, 0.2, 2, 2));
+    // A total variance of 180 with no interest leaves no exercise boundary above 1e-8 K: the value is
+    // the European put (QuantLib's engines all give 698.916557).
+    EXPECT_NEAR(dAmericanPut(100, 698.916556831046, 0.0, 0.0002, 2.3454, 11912 / 365.0, 11912 / 365.0), 698.916557,
+                1e-5 * 700);
 }
 
 } // namespace
