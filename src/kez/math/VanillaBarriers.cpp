@@ -15,9 +15,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// NaN or infinite: an infinite spot, level, rate or time is no market, and must not fall through
+// to a clean 0 or a vanilla value.
 bool anyNaN(std::initializer_list<double> values) {
     for (double v : values)
-        if (v != v) return true;
+        if (!std::isfinite(v)) return true;
     return false;
 }
 

@@ -90,6 +90,13 @@ TEST(JuZhong, ReferenceValuesAndLimits) {
 // A deep put with little interest: the condition stays within K (1 - exp(-rT)) of zero below its
 // root, so a small residual alone is no root. Reference: QuantLib's JuQuadraticApproximationEngine
 // (the put is exercised: K - S).
+// An infinite yield or time is no market: NaN (it gave -1.2e-9 and 0).
+TEST(DiscreteAsian, InfiniteInputsPriceNaN) {
+    EXPECT_TRUE(std::isnan(GeometricAsianFixedStrike(1, 12, 0, 1.0 / 12, 100, 1, 0.05, HUGE_VAL, 0.2, 100, 0)));
+    EXPECT_TRUE(std::isnan(GeometricAsianFixedStrike(1, 12, 0, 1.0 / 12, 100, -HUGE_VAL, 0.05, 0.02, 0.2, 100, 0)));
+    EXPECT_TRUE(std::isnan(ArithmeticAsianFloatingStrike(1, 12, 0, 1.0 / 12, HUGE_VAL, 1, 0.05, 0.02, 0.2, 0)));
+}
+
 TEST(JuZhong, DeepPutWithLittleInterestIsExercised) {
     const double v = AmericanQuadraticApproximation(100, 15000, 0.0012, 0.0, 1.87, 262 / 365.0, -1, 5000, 1e-5, 0.01);
     EXPECT_NEAR(v, 14900.0, 1e-6);

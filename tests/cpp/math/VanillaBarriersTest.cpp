@@ -163,6 +163,18 @@ TEST(SingleBarriers, TinyVolatilityStaysFinite) {
     EXPECT_NEAR(dUpOutPut(100, 101, 145, 7, 0.0965, 0.0965, 0.007, 5 / 365.0, 5 / 365.0), 0.8665745095655097, 1e-9);
 }
 
+// Infinite inputs are no market: NaN, never the 0 or vanilla value the shortcuts made of them.
+TEST(SingleBarriers, InfiniteInputsPriceNaN) {
+    const double inf = HUGE_VAL;
+    EXPECT_TRUE(std::isnan(dDownOutCall(-inf, 100, 90, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDownOutCall(100, 100, inf, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDownOutCall(100, 100, 90, 1, 0.05, 0.02, 0.2, -inf, -inf)));
+    EXPECT_TRUE(std::isnan(dUpInPut(100, 100, -inf, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dUpInPut(100, 100, 110, 1, 0.05, -inf, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dAmericanPut(100, 100, inf, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDoubleBarrierOutCall(inf, 100, 90, 120, 0.05, 0.02, 0.2, 1, 1)));
+}
+
 // References: QuantLib's BaroneAdesiWhaleyApproximationEngine (1e-5 stopping rules on both sides).
 TEST(AmericanBAW, SearchesThatUsedToStopOrFail) {
     // A strike above 10000 still searches its critical price: the put is never below intrinsic.
