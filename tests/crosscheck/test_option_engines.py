@@ -287,19 +287,26 @@ def reiner_rubinstein(code, call, S, K, H, R, r, b, sigma, T):
     y1 = math.log(H * H / (S * K)) / s + (1 + mu) * s
     y2 = math.log(H / S) / s + (1 + mu) * s
     N = lambda z: 0.5 * math.erfc(-z / math.sqrt(2.0))  # noqa: E731
-    A = phi * S * carry * N(phi * x1) - phi * K * disc * N(phi * (x1 - s))
-    B = phi * S * carry * N(phi * x2) - phi * K * disc * N(phi * (x2 - s))
-    C = phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y1) - power_times_N(K * disc, H / S, 2 * mu, eta * (y1 - s)))
-    D = phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y2) - power_times_N(K * disc, H / S, 2 * mu, eta * (y2 - s)))
-    E = 0.0 if R == 0 else R * disc * (N(eta * (x2 - s)) - power_times_N(1.0, H / S, 2 * mu, eta * (y2 - s)))
+    # Each formula needs only some terms, and an unneeded one may overflow: they are formed on demand.
+    A = lambda: phi * S * carry * N(phi * x1) - phi * K * disc * N(phi * (x1 - s))  # noqa: E731
+    B = lambda: phi * S * carry * N(phi * x2) - phi * K * disc * N(phi * (x2 - s))  # noqa: E731
+    C = lambda: phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y1)  # noqa: E731
+                       - power_times_N(K * disc, H / S, 2 * mu, eta * (y1 - s)))
+    D = lambda: phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y2)  # noqa: E731
+                       - power_times_N(K * disc, H / S, 2 * mu, eta * (y2 - s)))
+    E = lambda: 0.0 if R == 0 else R * disc * (N(eta * (x2 - s)) - power_times_N(1.0, H / S, 2 * mu, eta * (y2 - s)))  # noqa: E731
     above = K > H
-    table = {  # (call, type) -> (K > H value, K <= H value), out-of-the-barrier cases handled by the caller
-        (True, 2): (C + E, A - B + D + E), (False, 2): (B - C + D + E, A + E),
-        (True, 3): (A - C, B - D), (False, 3): (A - B + C - D, 0.0),
-        (True, 4): (A + E, B - C + D + E), (False, 4): (A - B + D + E, C + E),
-        (True, 5): (0.0, A - B + C - D), (False, 5): (B - D, A - C),
+    table = {  # (call, type) -> (K > H value, K <= H value)
+        (True, 2): (lambda: C() + E(), lambda: A() - B() + D() + E()),
+        (False, 2): (lambda: B() - C() + D() + E(), lambda: A() + E()),
+        (True, 3): (lambda: A() - C(), lambda: B() - D()),
+        (False, 3): (lambda: A() - B() + C() - D(), lambda: 0.0),
+        (True, 4): (lambda: A() + E(), lambda: B() - C() + D() + E()),
+        (False, 4): (lambda: A() - B() + D() + E(), lambda: C() + E()),
+        (True, 5): (lambda: 0.0, lambda: A() - B() + C() - D()),
+        (False, 5): (lambda: B() - D(), lambda: A() - C()),
     }
-    return table[(call, code)][0 if above else 1]
+    return table[(call, code)][0 if above else 1]()
 
 
 def test_single_barriers_over_the_whole_range(rng):

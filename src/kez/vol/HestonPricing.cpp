@@ -395,12 +395,12 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
         lightTerms.logSpot = 0.0;
         std::vector<double> expiryPrices =
             CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, *used, *usedTerms);
-        // A variance of the order of one over the expiry (or a lighter damping near the moment's
-        // explosion) may leave the log-strike window. The transform's answer does not depend on the
+        // A total variance past 0.3, an expiry past a quarter of the moment's explosion time, or a
+        // lighter damping near it, may leave the log-strike window or the grid's resolution. The transform's answer does not depend on the
         // damping when the grid holds it: half the damping again must agree to 1e-5 of the spot, or
         // the grid cannot price this expiry.
         const double variance = std::max(parameters[1], parameters[4] * parameters[4]) * T;
-        if (used == &lightSettings || !(variance < 1.0)) {
+        if (used == &lightSettings || !(variance < 0.3) || !(T < 0.25 * explosion)) {
             const CarrMadanSettings check = BuildCarrMadanSettings(
                 static_cast<int>(settings.N), 0.5 * used->alpha, settings.gridSpace,
                 std::abs(settings.weightedPhases[0]) < 0.5 * settings.gridSpace);
