@@ -334,7 +334,7 @@ double dAmericanCall(double S, double K, double r, double b, double sigma, doubl
         });
     if (S >= Sstar) return S - K;
     const double A2 = (1.0 - carry * normalCdf(Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q2;
-    return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2);
+    return std::max(vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2), S - K);
 }
 
 double dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
@@ -376,7 +376,9 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
     if (Sstar == 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     if (S <= Sstar) return K - S;
     const double A1 = -(1.0 - carry * normalCdf(-Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q1;
-    return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1);
+    // Next to a boundary found to the search's 1e-5 tolerance the approximation can dip below
+    // exercise; the American value never does.
+    return std::max(vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1), K - S);
 }
 
 // --- Digitals and touches ----------------------------------------------------------------------

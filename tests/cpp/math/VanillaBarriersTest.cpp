@@ -192,6 +192,11 @@ TEST(AmericanBAW, SearchesThatUsedToStopOrFail) {
     EXPECT_NEAR(dAmericanPut(100, 100, -0.01, -0.03, 0.2, 1, 1), bs(100, 100, -0.01, -0.03, 0.2, 1, -1), 1e-12);
     EXPECT_ANY_THROW(dAmericanPut(100, 105, -0.01, 0.04, 0.2, 2, 2));
     EXPECT_ANY_THROW(dAmericanCall(100, 95, -0.02, -0.02, 0.2, 2, 2));
+    // Next to the boundary with a zero rate the approximation dipped below exercise (6.95661 against
+    // K - S = 6.95939, QuantLib's value).
+    EXPECT_GE(dAmericanPut(100, 106.95938774909195, 0.0, 0.002532179994951901, 0.061342350090141454, 4 / 365.0,
+                           4 / 365.0),
+              6.95938774909195 - 1e-12);
     // A total variance of 180 with no interest leaves no exercise boundary above 1e-8 K: the value is
     // the European put (QuantLib's engines all give 698.916557).
     EXPECT_NEAR(dAmericanPut(100, 698.916556831046, 0.0, 0.0002, 2.3454, 11912 / 365.0, 11912 / 365.0), 698.916557,
