@@ -80,3 +80,28 @@ def test_prices_against_the_analytic_engine(rng):
             case = dict(params=params, S=S, K=K, T=T, r=r, q=q, put=t, futures=futures)
             m.abs(case, "price", got, peer, 1e-6 * S + 1e-6 * abs(peer))
     m.check()
+
+
+def test_prices_over_the_whole_range_are_right_or_nan(rng):
+    """Far outside the grid's comfortable ranges (vol-of-vol to 2, Feller violated, one day to thirty
+    years, correlation to +0.9, strikes three deviations out) the fixed grid may not hold the
+    distribution: near the damped moment's explosion, or with a total variance of several units,
+    the wrapped mass once gave prices of millions of spots or negative puts. Each price is now the
+    peer's, to 2e-4 of the spot (the grid's interpolation and truncation), or NaN; never a call
+    outside its no-arbitrage bounds."""
+    m = Mismatches("Heston prices, whole range")
+    for _ in range(cases(100)):
+        params = (math.exp(rng.uniform(math.log(0.05), math.log(10.0))), rng.uniform(0.01, 0.8) ** 2,
+                  math.exp(rng.uniform(math.log(0.05), math.log(2.0))), rng.uniform(-0.99, 0.9), rng.uniform(0.01, 0.8))
+        days = max(1, int(round(math.exp(rng.uniform(0, math.log(30 * 365))))))
+        T = days / 365.0
+        S, r, q = 100.0, rng.choice([0.0, rng.uniform(-0.03, 0.1)]), rng.choice([0.0, rng.uniform(-0.03, 0.1)])
+        vol = math.sqrt(max(params[1], params[4] ** 2))
+        K = S * math.exp((r - q) * T + rng.uniform(-3, 3) * vol * math.sqrt(T))
+        put = rng.randrange(2)
+        got = hooks.hestonPrices(list(params), [K], [T], [S], [r], [q], 2, [put])[0]
+        if math.isnan(got):
+            continue
+        case = dict(params=params, K=K, T=T, r=r, q=q, put=put)
+        m.abs(case, "price", got, peer_price(S, K, days, r, q, params, put == 0), 2e-4 * S)
+    m.check()

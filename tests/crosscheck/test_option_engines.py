@@ -245,3 +245,134 @@ def test_geometric_asians(rng):
         option.setPricingEngine(ql.AnalyticDiscreteGeometricAveragePriceAsianEngine(process(S, r, q, sigma)))
         mm.rel(case, "discrete formula", formula(N), option.NPV(), 1e-9, 1e-4 * S)
     mm.check()
+
+
+# --- The whole input range: volatilities 1e-4 to 3, one day to fifty years, zero and negative rates,
+# strikes far in and out of the money. ---
+
+def draw_wide(rng):
+    S = 100.0 * math.exp(rng.uniform(-1.0, 1.0))
+    sigma = math.exp(rng.uniform(math.log(1e-4), math.log(3.0)))
+    days = max(1, int(round(math.exp(rng.uniform(0.0, math.log(50 * 365))))))
+    T = days / 365.0
+    K = S * math.exp(max(-5.0, min(5.0, rng.uniform(-4, 4) * max(sigma * math.sqrt(T), 0.02))))
+    r = rng.choice([0.0, rng.uniform(-0.03, 0.15)])
+    q = rng.choice([0.0, rng.uniform(-0.03, 0.12)])
+    return S, K, sigma, days, T, r, q, rng.random() < 0.5
+
+
+def log_N(z):
+    """ln N(z), finite far past the point where N(z) underflows (asymptotic series below -35)."""
+    if z > -35.0:
+        return math.log(0.5 * math.erfc(-z / math.sqrt(2.0)))
+    return -0.5 * z * z - math.log(-z) - 0.5 * math.log(2 * math.pi) + math.log1p(-1 / z ** 2 + 3 / z ** 4)
+
+
+def power_times_N(factor, base, power, z):
+    """factor * base^power * N(z) in logarithms: for tiny volatilities the power overflows where N
+    underflows."""
+    return factor * math.exp(power * math.log(base) + log_N(z))
+
+
+def reiner_rubinstein(code, call, S, K, H, R, r, b, sigma, T):
+    """Single barriers by Reiner and Rubinstein (rebate R paid at expiry, knock-ins only), every
+    reflection term formed in logarithms."""
+    phi = 1.0 if call else -1.0
+    eta = 1.0 if code <= 3 else -1.0
+    s = sigma * math.sqrt(T)
+    mu = (b - sigma * sigma / 2) / (sigma * sigma)
+    carry, disc = math.exp((b - r) * T), math.exp(-r * T)
+    x1 = math.log(S / K) / s + (1 + mu) * s
+    x2 = math.log(S / H) / s + (1 + mu) * s
+    y1 = math.log(H * H / (S * K)) / s + (1 + mu) * s
+    y2 = math.log(H / S) / s + (1 + mu) * s
+    N = lambda z: 0.5 * math.erfc(-z / math.sqrt(2.0))  # noqa: E731
+    # Each formula needs only some terms, and an unneeded one may overflow: they are formed on demand.
+    A = lambda: phi * S * carry * N(phi * x1) - phi * K * disc * N(phi * (x1 - s))  # noqa: E731
+    B = lambda: phi * S * carry * N(phi * x2) - phi * K * disc * N(phi * (x2 - s))  # noqa: E731
+    C = lambda: phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y1)  # noqa: E731
+                       - power_times_N(K * disc, H / S, 2 * mu, eta * (y1 - s)))
+    D = lambda: phi * (power_times_N(S * carry, H / S, 2 * (mu + 1), eta * y2)  # noqa: E731
+                       - power_times_N(K * disc, H / S, 2 * mu, eta * (y2 - s)))
+    E = lambda: 0.0 if R == 0 else R * disc * (N(eta * (x2 - s)) - power_times_N(1.0, H / S, 2 * mu, eta * (y2 - s)))  # noqa: E731
+    above = K > H
+    table = {  # (call, type) -> (K > H value, K <= H value)
+        (True, 2): (lambda: C() + E(), lambda: A() - B() + D() + E()),
+        (False, 2): (lambda: B() - C() + D() + E(), lambda: A() + E()),
+        (True, 3): (lambda: A() - C(), lambda: B() - D()),
+        (False, 3): (lambda: A() - B() + C() - D(), lambda: 0.0),
+        (True, 4): (lambda: A() + E(), lambda: B() - C() + D() + E()),
+        (False, 4): (lambda: A() - B() + D() + E(), lambda: C() + E()),
+        (True, 5): (lambda: 0.0, lambda: A() - B() + C() - D()),
+        (False, 5): (lambda: B() - D(), lambda: A() - C()),
+    }
+    return table[(call, code)][0 if above else 1]()
+
+
+def test_single_barriers_over_the_whole_range(rng):
+    mm = Mismatches("single barriers, whole range")
+    for _ in range(cases(200)):
+        S, K, sigma, days, T, r, q, call = draw_wide(rng)
+        code = rng.choice(sorted(BARRIERS))
+        H = S * math.exp((-1 if code <= 3 else 1) * rng.uniform(0.001, 1.0))
+        R = rng.uniform(0.0, 10.0) if code in (2, 4) and rng.random() < 0.5 else 0.0
+        case = dict(S=S, K=K, H=H, R=R, sigma=sigma, T=T, r=r, q=q, call=call, type=code)
+        got = hooks.singleBarrier(code, call, S, K, H, R, r, r - q, sigma, T)
+        if not math.isfinite(got):
+            mm.error(case, "price", f"non-finite {got}")
+            continue
+        mm.rel(case, "formula in logarithms", got, reiner_rubinstein(code, call, S, K, H, R, r, r - q, sigma, T), 1e-8,
+               1e-3 * S)
+        # The peer multiplies the reflection power and the normal tail as they are: for small
+        # volatilities one overflows where the other underflows and its terms cancel, so it is
+        # compared only where the distribution is wide.
+        if sigma * math.sqrt(T) >= 0.1:
+            option = ql.BarrierOption(BARRIERS[code], H, R, payoff(call, K), ql.EuropeanExercise(REF + days))
+            option.setPricingEngine(ql.AnalyticBarrierEngine(process(S, r, q, sigma)))
+            peer = option.NPV()
+            if math.isfinite(peer):
+                mm.rel(case, "peer", got, peer, 1e-7, 1e-2 * S)
+    mm.check()
+
+
+def test_american_approximations_over_the_whole_range(rng):
+    mm = Mismatches("American approximations, whole range")
+    for _ in range(cases(200)):
+        S, K, sigma, days, T, r, q, call = draw_wide(rng)
+        case = dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call)
+        w = 1.0 if call else -1.0
+        european = ql.VanillaOption(payoff(call, K), ql.EuropeanExercise(REF + days))
+        european.setPricingEngine(ql.AnalyticEuropeanEngine(process(S, r, q, sigma)))
+        floor = max(w * (S - K), european.NPV())
+        # Early exercise with a negative rate has two boundaries: the single-boundary
+        # approximations refuse it (the peer too), unless exercise can never pay.
+        never = (r >= 0 and q <= 0) if call else (r <= 0 and q >= 0)
+        try:
+            got = hooks.baroneAdesiWhaley(call, S, K, r, r - q, sigma, T)
+        except RuntimeError as error:
+            if r >= 0 or never:
+                mm.error(case, "Barone-Adesi-Whaley", error)
+            continue
+        if r < 0 and not never:
+            mm.error(case, "Barone-Adesi-Whaley", f"priced {got} with a negative rate")
+            continue
+        mm.abs(case, "at least exercise and European", max(got, floor), got, 1e-10 * S)
+        option = ql.VanillaOption(payoff(call, K), ql.AmericanExercise(REF, REF + days))
+        option.setPricingEngine(ql.BaroneAdesiWhaleyApproximationEngine(process(S, r, q, sigma)))
+        try:
+            peer = option.NPV()
+        except RuntimeError:
+            continue  # the peer's Black formula refuses a forward it rounds to zero
+        # Both stop their critical-price searches on 1e-5 rules; over long expiries the value moves by
+        # up to 5e-5 of the larger of spot and strike between the two stopping points.
+        mm.abs(case, "Barone-Adesi-Whaley", got, peer, 5e-5 * max(S, K))
+        if r > 0:
+            try:
+                ju = hooks.juZhong(call, S, K, r, q, sigma, T)
+            except RuntimeError as error:
+                mm.error(case, "Ju-Zhong", error)
+                continue
+            option.setPricingEngine(ql.JuQuadraticApproximationEngine(process(S, r, q, sigma)))
+            mm.abs(case, "Ju-Zhong at least exercise", max(ju, w * (S - K)), ju, 1e-10 * S)
+            mm.abs(case, "Ju-Zhong", ju, option.NPV(), 3e-4 * (S + K))
+    mm.check()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -125,7 +126,11 @@ double FdmEngineBase::earlyExerciseBoundary() const {
     return S[0];
 }
 
-double FdmEngineBase::Price() { return InterpolatedValue(m_spot); }
+double FdmEngineBase::Price() {
+    // An infinite spot would read the grid's flat extrapolation as a price.
+    if (std::isinf(m_spot)) return std::numeric_limits<double>::quiet_NaN();
+    return InterpolatedValue(m_spot);
+}
 
 double FdmEngineBase::InterpolatedValue(double x) const { return InterpolateGrid(m_grid, m_solution, x, "cubic"); }
 

@@ -22,7 +22,12 @@ struct Option {
         : r(r_), K(K_), T(T_), sigma(sigma_), q(q_), S(S_), n(n_) {}
 
     // Whether any input is NaN: such an option prices to NaN rather than to a clean number.
-    bool hasNaN() const { return r != r || K != K || T != T || sigma != sigma || q != q || S != S; }
+    // Infinite inputs are no market either: they price NaN like NaN ones (an infinite spot or rate
+    // would otherwise come out of the lattice as a clean 0).
+    bool hasNaN() const {
+        return !std::isfinite(r) || !std::isfinite(K) || !std::isfinite(T) || !std::isfinite(sigma) ||
+               !std::isfinite(q) || !std::isfinite(S);
+    }
 };
 
 // Cox-Ross-Rubinstein recombining lattice: up = exp(sigma sqrt(dt)), down = 1 / up, risk-neutral up

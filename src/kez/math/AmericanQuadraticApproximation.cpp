@@ -1,5 +1,6 @@
 #include "kez/math/AmericanQuadraticApproximation.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,18 +27,52 @@ double exerciseResidual(const AmericanOptionParameters& o, double x) {
            (1.0 - carryDiscount * logisticNormalCdf(-d1)) * x / ((1.0 - Nb - h) / 2.0) + x - o.K;
 }
 
+// Whether the early-exercise condition changes sign within the search's own resolution (its
+// difference step K/1000) around x: a root there, not a flat stretch of small residual (for a deep
+// put with little interest R stays within K (1 - exp(-rT)) of 0 everywhere below the root).
+bool bracketsRoot(const AmericanOptionParameters& o, double x) {
+    const double step = 2e-3 * o.K;
+    const double lo = exerciseResidual(o, std::max(x - step, 0.5 * x));
+    const double hi = exerciseResidual(o, x + step);
+    return (lo <= 0.0 && hi >= 0.0) || (lo >= 0.0 && hi <= 0.0);
+}
+
+// The root by bisection over the bracket of the condition: (0, K] for a put, [K, ...) for a call.
+double bisectedCriticalPrice(const AmericanOptionParameters& o) {
+    double lo = o.kind == 'C' ? o.K : 1e-12 * o.K;
+    double hi = o.kind == 'C' ? 2.0 * o.K : o.K;
+    const double rLo = exerciseResidual(o, lo);
+    for (int k = 0; o.kind == 'C' && !(exerciseResidual(o, hi) * rLo <= 0.0); ++k) {
+        if (k == 200) return std::numeric_limits<double>::quiet_NaN();
+        hi *= 2.0;
+    }
+    if (!(exerciseResidual(o, hi) * rLo <= 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 200 && hi - lo > 1e-12 * o.K; ++k) {
+        const double middle = 0.5 * (lo + hi);
+        (exerciseResidual(o, middle) * rLo > 0.0 ? lo : hi) = middle;
+    }
+    return 0.5 * (lo + hi);
+}
+
 // The critical price from the spot, as the approximation has always searched it, unless that search
 // settles on a stationary point of R^2 that is no root of R (it does from spots far in the money):
-// then from the strike, and from twice or half of it. A start that finds no root is an error.
+// then from the strike, and from twice or half of it, and failing those by bisection. A condition
+// with no root is an error.
 double criticalPrice(const AmericanOptionParameters& o, double S, int iterationLimit, double tolerance) {
     // The search stops on its step size with differences of step K/1000, which leaves residuals of
-    // some 1e-6 K at a root; a stationary point that is no root leaves one of the order of K.
+    // some 1e-6 K at a root; a stationary point that is no root leaves one of the order of K, or,
+    // with little interest to earn, a small one with no change of sign around it.
     const double allowed = 1e-3 * o.K;
     double found = std::numeric_limits<double>::quiet_NaN();
     for (double start : {S, o.K, o.kind == 'C' ? 2.0 * o.K : 0.5 * o.K}) {
         found = criticalPriceSearch(o, {start, tolerance, iterationLimit});
-        if (found > 0.0 && std::isfinite(found) && std::fabs(exerciseResidual(o, found)) <= allowed) return found;
+        if (found > 0.0 && std::isfinite(found) && std::fabs(exerciseResidual(o, found)) <= allowed &&
+            bracketsRoot(o, found))
+            return found;
     }
+    const double bisected = bisectedCriticalPrice(o);
+    if (bisected > 0.0 && std::isfinite(bisected) && std::fabs(exerciseResidual(o, bisected)) <= 1e-6 * o.K)
+        return bisected;
     KEZ_FAIL("no critical exercise price for the American ", o.kind == 'C' ? "call" : "put", " of strike ", o.K,
              " (the search ended at ", found, ")");
 }
@@ -50,10 +85,16 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
         return std::numeric_limits<double>::quiet_NaN();
     if (phi != 1 && phi != -1) KEZ_FAIL("option type must be 1 (call) or -1 (put), not ", phi);
     const double f = phi;
-    // With no interest to earn on the strike a put is worth as much held as exercised.
-    if (phi == -1 && r <= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
-    // Nor is a call on an asset that pays no yield: its exercise condition has no root.
-    if (phi == 1 && q <= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, 1);
+    // With no interest to earn on the strike (r <= 0) and a yield to receive (q >= 0) a put is worth
+    // at least K exp(-rT) - S exp(-qT) >= K - S held, so never exercised early; a call likewise with
+    // r >= 0 and q <= 0.
+    if (phi == -1 && r <= 0.0 && q >= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
+    if (phi == 1 && q <= 0.0 && r >= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, 1);
+    // Otherwise a non-positive rate may still make early exercise worth something (a zero-rate put on
+    // an asset drifting up, or negative rates with two exercise boundaries), and the approximation
+    // (which divides by r for the put) does not cover it: an error, not the European value.
+    if (r < 0.0 || (phi == -1 && r == 0.0))
+        KEZ_FAIL("the Ju-Zhong approximation needs a positive rate for early exercise (r = ", r, ", q = ", q, ")");
 
     const AmericanOptionParameters option{K, r, q, sigma, T, phi == 1 ? 'C' : 'P'};
     const double Sstar = criticalPrice(option, S, iterationLimit, tolerance);
@@ -93,8 +134,11 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
 
     if (f * (Sstar - S) > 0.0) {
         const double x = std::log(S / Sstar);
-        return BlackScholesApprox(S, K, r, q, sigma, T, phi) +
-               A * std::pow(S / Sstar, lambda) / (1.0 - (B * x * x + C * x));
+        // The approximated premium can fall short far in the money (a call with a long expiry and a
+        // yield); the American value is never below immediate exercise.
+        return std::max(BlackScholesApprox(S, K, r, q, sigma, T, phi) +
+                            A * std::pow(S / Sstar, lambda) / (1.0 - (B * x * x + C * x)),
+                        f * (S - K));
     }
     return f * (S - K);
 }

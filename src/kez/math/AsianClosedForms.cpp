@@ -1,6 +1,8 @@
 #include "kez/math/AsianClosedForms.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 
 #include "kez/math/ClosedForm.hpp"
 #include "kez/math/Payoffs.hpp"
@@ -39,8 +41,16 @@ double arithmeticCorrection(int n, double dt, double mu, double sigma) {
     return 1.0 + u / 2.0 + v * v / 4.0;
 }
 
+// NaN or infinite market inputs price NaN (an infinite yield or time once gave 0 or a negative value).
+bool anyNonFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return true;
+    return false;
+}
+
 double fixedStrike(bool arithmetic, int phi, int n, int m, double dt, double S, double T, double r, double q,
                    double sigma, double K, double A) {
+    if (anyNonFinite({dt, S, T, r, q, sigma, K, A})) return std::numeric_limits<double>::quiet_NaN();
     if (T < 1e-10 || n == m) return payoff(phi, A, K);
     const Discrete g(n, m, dt, S, T, r, q, sigma);
     const double W = arithmetic ? arithmeticCorrection(n, dt, g.mu, sigma) : 1.0;
@@ -51,6 +61,7 @@ double fixedStrike(bool arithmetic, int phi, int n, int m, double dt, double S, 
 
 double floatingStrike(bool arithmetic, int phi, int n, int m, double dt, double S, double T, double r, double q,
                       double sigma, double A) {
+    if (anyNonFinite({dt, S, T, r, q, sigma, A})) return std::numeric_limits<double>::quiet_NaN();
     if (T < 1e-10) return payoff(phi, S, A);
     if (n == m) return BlackScholesApprox(S, A, r, q, sigma, T, phi);
     const Discrete g(n, m, dt, S, T, r, q, sigma);

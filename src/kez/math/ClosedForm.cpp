@@ -19,6 +19,35 @@ double muScaled(double b, double sigma, double T, double T2) {
     return (b * T2 - sigma * sigma * T / 2.0) / (sigma * sigma * T);
 }
 
+constexpr double kSqrtPi = 1.7724538509055160273;
+constexpr double kLn2 = 0.69314718055994530942;
+
+// sqrt(pi) * exp(z^2) * erfc(z) by its continued fraction, for large z where erfc underflows.
+double erfcContinuedFraction(double z) {
+    double f = z;
+    for (int k = 24; k >= 1; --k) f = z + (0.5 * k) / f;
+    return f;
+}
+
+// ln erfc(x), finite far beyond the point where erfc itself underflows.
+double logErfc(double x) {
+    if (!(x >= 26.0)) return std::log(std::erfc(x));
+    return -x * x - std::log(kSqrtPi) - std::log(erfcContinuedFraction(x));
+}
+
+// ln N(z): the hit values multiply tail probabilities by exponentials that may be far beyond the
+// range of a double, so both are carried as logarithms until the product is formed.
+double logNormalCdf(double z) {
+    if (z < 0.0) return logErfc(-z * 0.7071067811865476) - kLn2;
+    return std::log1p(-0.5 * std::erfc(z * 0.7071067811865476));
+}
+
+// factor * base^power * N(z), formed in logarithms: for a small volatility the power overflows
+// exactly where the tail probability underflows, and their plain product would be inf * 0.
+double powerTimesCdf(double factor, double base, double power, double z) {
+    return factor * std::exp(power * std::log(base) + logNormalCdf(z));
+}
+
 } // namespace
 
 double Options::d1(double S, double L, double b, double sigma, double T, double T2) {
@@ -79,7 +108,7 @@ double BarrierTermCAsset(double S, double K, double H, double r, double b, doubl
                          double eta, double) {
     const double mu = muScaled(b, sigma, T, T2);
     const double y1 = Options::d1(H * H, S * K, b, sigma, T, T2);
-    return S * std::exp((b - r) * T2) * std::pow(H / S, 2.0 * (mu + 1.0)) * normalCdf(eta * y1);
+    return powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y1);
 }
 
 double BarrierTermC(double S, double K, double H, double r, double b, double sigma, double T, double T2, double eta,
@@ -87,15 +116,15 @@ double BarrierTermC(double S, double K, double H, double r, double b, double sig
     const double s = sigma * std::sqrt(T);
     const double mu = muScaled(b, sigma, T, T2);
     const double y1 = Options::d1(H * H, S * K, b, sigma, T, T2);
-    return phi * (S * std::exp((b - r) * T2) * std::pow(H / S, 2.0 * (mu + 1.0)) * normalCdf(eta * y1) -
-                  K * std::exp(-r * T2) * std::pow(H / S, 2.0 * mu) * normalCdf(eta * (y1 - s)));
+    return phi * (powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y1) -
+                  powerTimesCdf(K * std::exp(-r * T2), H / S, 2.0 * mu, eta * (y1 - s)));
 }
 
 double BarrierTermDAsset(double S, double, double H, double r, double b, double sigma, double T, double T2,
                          double eta, double) {
     const double mu = muScaled(b, sigma, T, T2);
     const double y2 = Options::d1(H, S, b, sigma, T, T2);
-    return S * std::exp((b - r) * T2) * std::pow(H / S, 2.0 * (mu + 1.0)) * normalCdf(eta * y2);
+    return powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y2);
 }
 
 double BarrierTermD(double S, double K, double H, double r, double b, double sigma, double T, double T2, double eta,
@@ -103,8 +132,8 @@ double BarrierTermD(double S, double K, double H, double r, double b, double sig
     const double s = sigma * std::sqrt(T);
     const double mu = muScaled(b, sigma, T, T2);
     const double y2 = Options::d1(H, S, b, sigma, T, T2);
-    return phi * (S * std::exp((b - r) * T2) * std::pow(H / S, 2.0 * (mu + 1.0)) * normalCdf(eta * y2) -
-                  K * std::exp(-r * T2) * std::pow(H / S, 2.0 * mu) * normalCdf(eta * (y2 - s)));
+    return phi * (powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y2) -
+                  powerTimesCdf(K * std::exp(-r * T2), H / S, 2.0 * mu, eta * (y2 - s)));
 }
 
 double BarrierTermE(double S, double, double H, double r, double b, double sigma, double T, double T2, double eta,
@@ -115,33 +144,10 @@ double BarrierTermE(double S, double, double H, double r, double b, double sigma
     const double x2 = Options::d1(S, H, b, sigma, T, T2);
     const double y2 = Options::d1(H, S, b, sigma, T, T2);
     return std::exp(-r * T2) *
-           (normalCdf(eta * (x2 - s)) - std::pow(H / S, 2.0 * mu0) * normalCdf(eta * (y2 - s)));
+           (normalCdf(eta * (x2 - s)) - powerTimesCdf(1.0, H / S, 2.0 * mu0, eta * (y2 - s)));
 }
 
 namespace {
-
-constexpr double kSqrtPi = 1.7724538509055160273;
-constexpr double kLn2 = 0.69314718055994530942;
-
-// sqrt(pi) * exp(z^2) * erfc(z) by its continued fraction, for large z where erfc underflows.
-double erfcContinuedFraction(double z) {
-    double f = z;
-    for (int k = 24; k >= 1; --k) f = z + (0.5 * k) / f;
-    return f;
-}
-
-// ln erfc(x), finite far beyond the point where erfc itself underflows.
-double logErfc(double x) {
-    if (!(x >= 26.0)) return std::log(std::erfc(x));
-    return -x * x - std::log(kSqrtPi) - std::log(erfcContinuedFraction(x));
-}
-
-// ln N(z): the hit values multiply tail probabilities by exponentials that may be far beyond the
-// range of a double, so both are carried as logarithms until the product is formed.
-double logNormalCdf(double z) {
-    if (z < 0.0) return logErfc(-z * 0.7071067811865476) - kLn2;
-    return std::log1p(-0.5 * std::erfc(z * 0.7071067811865476));
-}
 
 // The driftless finite-horizon passage transform I(d) = E[exp(-rho * tau_d); tau_d <= T] of a
 // Brownian motion with volatility sigma to a level at distance d >= 0, rho = nu2 / (2 sigma^2).

@@ -15,9 +15,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// NaN or infinite: an infinite spot, level, rate or time is no market, and must not fall through
+// to a clean 0 or a vanilla value.
 bool anyNaN(std::initializer_list<double> values) {
     for (double v : values)
-        if (v != v) return true;
+        if (!std::isfinite(v)) return true;
     return false;
 }
 
@@ -259,7 +261,10 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
         double current = start;
         int steps = 0;
         bool left = false;
-        while (std::fabs(current - previous) / K > 1e-5) {
+        // At least one step: from a strike of 10000 up the starting gap of 0.1 is already below the
+        // tolerance, and the unsearched seed would be taken for the critical price (a put then
+        // priced below its intrinsic value).
+        while (steps == 0 || std::fabs(current - previous) / K > 1e-5) {
             if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
             previous = current;
             current = step(current);
@@ -276,7 +281,13 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
         if (k == 200) throw " Critical price search failed";
         exercise *= 2.0;
     }
-    if (!call && !(f(exercise) > 0.0)) throw " Critical price search failed";
+    if (!call) {
+        // A put's boundary below 1e-8 K (a huge total variance with little interest): no exercise
+        // region worth the name, reported as 0 for the European value.
+        const double atFloor = f(exercise);
+        if (atFloor <= 0.0) return 0.0;
+        if (!(atFloor > 0.0)) throw " Critical price search failed";
+    }
     double hold = K;
     for (int k = 0; k < 200 && std::fabs(exercise - hold) > 1e-12 * K; ++k) {
         const double middle = 0.5 * (exercise + hold);
@@ -290,6 +301,10 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
 double dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
     if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
     if (Tv < 1e-10) return CallPayoff(S, K);
+    // With r >= 0 and no dividend yield (b >= r) the call is worth at least S - K exp(-r T) >= S - K
+    // alive, so never exercised early. A negative rate makes holding the strike cost: the single
+    // boundary of the approximation does not cover it, and the European value would be too low.
+    if (r < 0.0) throw " Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise";
     if (b >= r) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
     const double sigma2 = sigma * sigma;
     const double N2 = 2.0 * b / sigma2;
@@ -309,7 +324,8 @@ double dAmericanCall(double S, double K, double r, double b, double sigma, doubl
             const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
             const double rhs = c + (1.0 - carry * normalCdf(d1)) * Si / q2;
             const double slope = carry * normalCdf(d1) * (1.0 - 1.0 / q2) + (1.0 - carry * normalPdf(d1) / sT) / q2;
-            if (slope == 1.0) throw " Critical price search failed";
+            // A flat step (the boundary candidate many deviations out) leaves the search for the bisection.
+            if (slope == 1.0) return kNaN;
             return (K + rhs - slope * Si) / (1.0 - slope);
         },
         [&](double Si) {
@@ -318,7 +334,7 @@ double dAmericanCall(double S, double K, double r, double b, double sigma, doubl
         });
     if (S >= Sstar) return S - K;
     const double A2 = (1.0 - carry * normalCdf(Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q2;
-    return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2);
+    return std::max(vanilla(S, K, r, b, sigma, Tv, Tr, 1.0) + A2 * std::pow(S / Sstar, q2), S - K);
 }
 
 double dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
@@ -330,10 +346,14 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
     const double q1 = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * Mk)) / 2.0;
     const double M = 2.0 * r / sigma2;
     const double qInf = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * M)) / 2.0;
+    // With r <= 0 and a non-negative dividend yield (b <= r) the put is worth at least
+    // K exp(-r T) - S exp((b - r) T) >= K - S alive, so never exercised early. A zero rate with
+    // b > 0 still exercises early (the spot drifts away from the strike), and takes the formula; a
+    // negative rate with b > r has two exercise boundaries, which the approximation does not cover.
+    if (r <= 0.0 && b <= r) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    if (r < 0.0) throw " Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise";
+    // The perpetual boundary (0 at r = 0 with 2b <= sigma^2) is only the first seed of the search.
     const double seed = K / (1.0 - 1.0 / qInf);
-    // A non-positive rate never makes early exercise of a put worth anything (and leaves q1 without
-    // its meaning), so the put is the European one there as well.
-    if (!(seed >= 1e-10) || r <= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     const double carry = std::exp((b - r) * Tv);
     const double sT = sigma * std::sqrt(Tv);
     const double hPut = (b * Tv - 2.0 * sT) * K / (K - seed);
@@ -346,16 +366,19 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
             const double rhs = p - (1.0 - carry * normalCdf(-d1)) * Si / q1;
             const double slope =
                 -carry * normalCdf(-d1) * (1.0 - 1.0 / q1) - (1.0 + carry * normalPdf(d1) / sT) / q1;
-            if (slope == -1.0) throw " Critical price search failed";
+            if (slope == -1.0) return kNaN;
             return (K - rhs + slope * Si) / (1.0 + slope);
         },
         [&](double Si) {
             const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
             return K - Si - vanilla(Si, K, r, b, sigma, Tv, Tv, -1.0) + (1.0 - carry * normalCdf(-d1)) * Si / q1;
         });
+    if (Sstar == 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     if (S <= Sstar) return K - S;
     const double A1 = -(1.0 - carry * normalCdf(-Options::d1(Sstar, K, b, sigma, Tv, Tv))) * Sstar / q1;
-    return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1);
+    // Next to a boundary found to the search's 1e-5 tolerance the approximation can dip below
+    // exercise; the American value never does.
+    return std::max(vanilla(S, K, r, b, sigma, Tv, Tr, -1.0) + A1 * std::pow(S / Sstar, q1), K - S);
 }
 
 // --- Digitals and touches ----------------------------------------------------------------------

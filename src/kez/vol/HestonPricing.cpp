@@ -288,6 +288,7 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
     for (std::size_t m = 0; m < n; ++m)
         calls[m] = std::exp(-settings.alpha * settings.logStrikes[m]) * kOneOverPi * X[m].real();
 
+
     const SplineCoefficients spline = naturalSplineCoefficients(settings.strikes, calls);
     std::vector<double> prices(strikes.size());
     // Put-call parity with the spot (for futures its discounted equivalent), whose forward is
@@ -299,7 +300,11 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
         // call is its parity value.
         const double call = strikes[k] < kDeepInTheMoney * S ? carriedSpot - strikes[k] * discount
                                                                : splineValue(settings.strikes, calls, spline, strikes[k]);
-        prices[k] = optionTypes[k] == 1 ? call + strikes[k] * discount - carriedSpot : call;
+        // A call outside its no-arbitrage bounds is no price: NaN, not a number that looks like one.
+        const double lower = std::max(carriedSpot - strikes[k] * discount, 0.0) - 1e-6 * S;
+        const bool bounded = call >= lower && call <= carriedSpot + 1e-6 * S;
+        prices[k] = !bounded ? std::numeric_limits<double>::quiet_NaN()
+                             : optionTypes[k] == 1 ? call + strikes[k] * discount - carriedSpot : call;
     }
     return prices;
 }
@@ -329,6 +334,8 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
     const double explosion = momentExplosionTime(parameters, settings.alpha + 1.0);
+    CarrMadanSettings lightSettings;
+    HestonCharacteristicTerms lightTerms;
     std::vector<double> prices(n, 0.0);
     std::vector<double> expiryStrikes;
     std::vector<std::int32_t> expiryTypes;
@@ -355,10 +362,29 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                 sT = assetClass == 3 ? std::exp(-(r[i] - q[i]) * maturities[i]) * underlyings[i] : underlyings[i];
             }
         }
-        if (!(sT > 0.0) || T < 0.0 || T >= explosion) {
-            // No spot, an expiry in the past, or one at which the damped call's moment
-            // E[S_T^(alpha + 1)] is infinite, so that the transform has nothing to integrate (its
-            // output there is noise, such as negative puts): nothing to price.
+        // Approaching the maturity at which the damped call's moment E[S_T^(alpha + 1)] becomes
+        // infinite, the damped integrand grows without bound and the grid's prices drift off (5% of
+        // the price at 80% of that maturity, then noise such as negative puts). Such an expiry takes
+        // a lighter damping (half, a quarter, ... of the given one) whose moment stays finite to
+        // twice the expiry; none left (or no spot, or an expiry in the past): nothing to price.
+        const CarrMadanSettings* used = &settings;
+        const HestonCharacteristicTerms* usedTerms = &terms;
+        if (T >= 0.5 * explosion) {
+            used = nullptr;
+            for (int halvings = 1; halvings <= 5 && !used; ++halvings) {
+                const double lighter = settings.alpha / static_cast<double>(1 << halvings);
+                if (!(T < 0.5 * momentExplosionTime(parameters, lighter + 1.0))) continue;
+                if (!(lightSettings.built() && lightSettings.alpha == lighter)) {
+                    const bool simpson = std::abs(settings.weightedPhases[0]) < 0.5 * settings.gridSpace;
+                    lightSettings = BuildCarrMadanSettings(static_cast<int>(settings.N), lighter, settings.gridSpace,
+                                                           simpson);
+                    lightTerms = PrecomputeCharacteristic(parameters, lightSettings.shiftedFrequencies);
+                }
+                used = &lightSettings;
+                usedTerms = &lightTerms;
+            }
+        }
+        if (!(sT > 0.0) || T < 0.0 || !used) {
             for (std::size_t pos : positions) prices[pos] = std::numeric_limits<double>::quiet_NaN();
             continue;
         }
@@ -366,8 +392,26 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
         // the middle of the log-strike grid, where it is accurate, whatever the units of the quotes.
         for (double& K : expiryStrikes) K /= sT;
         terms.logSpot = 0.0;
-        const std::vector<double> expiryPrices =
-            CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, settings, terms);
+        lightTerms.logSpot = 0.0;
+        std::vector<double> expiryPrices =
+            CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, *used, *usedTerms);
+        // A total variance past 0.3, an expiry past a quarter of the moment's explosion time, or a
+        // lighter damping near it, may leave the log-strike window or the grid's resolution. The transform's answer does not depend on the
+        // damping when the grid holds it: half the damping again must agree to 1e-5 of the spot, or
+        // the grid cannot price this expiry.
+        const double variance = std::max(parameters[1], parameters[4] * parameters[4]) * T;
+        if (used == &lightSettings || !(variance < 0.3) || !(T < 0.25 * explosion)) {
+            const CarrMadanSettings check = BuildCarrMadanSettings(
+                static_cast<int>(settings.N), 0.5 * used->alpha, settings.gridSpace,
+                std::abs(settings.weightedPhases[0]) < 0.5 * settings.gridSpace);
+            HestonCharacteristicTerms checkTerms = PrecomputeCharacteristic(parameters, check.shiftedFrequencies);
+            checkTerms.logSpot = 0.0;
+            const std::vector<double> other =
+                CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, check, checkTerms);
+            for (std::size_t k = 0; k < expiryPrices.size(); ++k)
+                if (!(std::fabs(expiryPrices[k] - other[k]) <= 1e-4))
+                    expiryPrices[k] = std::numeric_limits<double>::quiet_NaN();
+        }
         for (std::size_t k = 0; k < positions.size(); ++k) prices[positions[k]] = sT * expiryPrices[k];
     }
     if (anyUnmatched)

@@ -68,6 +68,12 @@ TEST(FdmVanillaEngine, RefusesGridsItCannotSolve) {
     FdmVanillaEngine nanVol(100, 0.05, 0, std::nan(""), 1, 1, 1, 100, 365, 2, 1, 100);
     nanVol.RollBack();
     EXPECT_TRUE(std::isnan(nanVol.Price()));
+    // An infinite spot is not read off the grid's flat ends (it gave 0 and the strike).
+    for (double spot : {HUGE_VAL, -HUGE_VAL}) {
+        FdmVanillaEngine far(100, 0.05, 0, 0.2, 1, 1, 1, 100, 365, 2, 1, spot);
+        far.RollBack();
+        EXPECT_TRUE(std::isnan(far.Price())) << spot;
+    }
 }
 
 TEST(FdmVanillaEngine, GreeksByNameOnTheRolledBackGrid) {

@@ -40,6 +40,12 @@ TEST(BinomialTree, AmericanCallWithoutYieldIsEuropeanAndPutAboveIntrinsic) {
     EXPECT_THROW(AmericanPut(0.05, 100, 1, 0.2, 100, 0.0, -5).PriceAmericanOptionWithBinomialTree(), Error);
     EXPECT_TRUE(std::isnan(AmericanPut(0.05, 100, 1, std::nan(""), 100, 0.0, 50).PriceAmericanOptionWithBinomialTree()));
     EXPECT_TRUE(std::isnan(EuropeanPut(std::nan(""), 100, 1, 0.2, 100, 0.0, 50).PriceEuropeanOptionWithBinomialTree()));
+    // Infinite inputs are no market: NaN, not the clean 0 (or 1.7e51) the lattice made of them.
+    const double inf = HUGE_VAL;
+    EXPECT_TRUE(std::isnan(AmericanPut(0.05, 100, 1, 0.2, inf, 0.0, 50).PriceAmericanOptionWithBinomialTree()));
+    EXPECT_TRUE(std::isnan(AmericanPut(inf, 100, 1, 0.2, 100, 0.0, 50).PriceAmericanOptionWithBinomialTree()));
+    EXPECT_TRUE(std::isnan(AmericanPut(0.05, 100, 1, 0.2, 100, inf, 50).PriceAmericanOptionWithBinomialTree()));
+    EXPECT_TRUE(std::isnan(EuropeanCall(0.05, 100, 1, inf, 100, 0.0, 50).PriceEuropeanOptionWithBinomialTree()));
 }
 
 TEST(AsianTree, ReferenceValuesAndLimits) {

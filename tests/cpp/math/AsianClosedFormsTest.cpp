@@ -87,4 +87,27 @@ TEST(JuZhong, ReferenceValuesAndLimits) {
     EXPECT_TRUE(std::isnan(AmericanQuadraticApproximation(100, NAN, 0.05, 0.0, 0.2, 1, -1, 5000, 1e-5, 0.01)));
 }
 
+// A deep put with little interest: the condition stays within K (1 - exp(-rT)) of zero below its
+// root, so a small residual alone is no root. Reference: QuantLib's JuQuadraticApproximationEngine
+// (the put is exercised: K - S).
+// An infinite yield or time is no market: NaN (it gave -1.2e-9 and 0).
+TEST(DiscreteAsian, InfiniteInputsPriceNaN) {
+    EXPECT_TRUE(std::isnan(GeometricAsianFixedStrike(1, 12, 0, 1.0 / 12, 100, 1, 0.05, HUGE_VAL, 0.2, 100, 0)));
+    EXPECT_TRUE(std::isnan(GeometricAsianFixedStrike(1, 12, 0, 1.0 / 12, 100, -HUGE_VAL, 0.05, 0.02, 0.2, 100, 0)));
+    EXPECT_TRUE(std::isnan(ArithmeticAsianFloatingStrike(1, 12, 0, 1.0 / 12, HUGE_VAL, 1, 0.05, 0.02, 0.2, 0)));
+}
+
+TEST(JuZhong, DeepPutWithLittleInterestIsExercised) {
+    const double v = AmericanQuadraticApproximation(100, 15000, 0.0012, 0.0, 1.87, 262 / 365.0, -1, 5000, 1e-5, 0.01);
+    EXPECT_NEAR(v, 14900.0, 1e-6);
+    // Far in the money with a long expiry the approximated premium falls short: the value is the
+    // exercise value (QuantLib's engine gives 56.749153321412; its grid engine 56.7947).
+    EXPECT_NEAR(AmericanQuadraticApproximation(100, 43.25, 0.115, 0.0512, 0.0948, 3039 / 365.0, 1, 5000, 1e-5, 0.01),
+                56.75, 1e-12);
+    // A zero-rate put on an asset drifting up, and negative rates where early exercise may pay, are
+    // outside the approximation: errors, not the European value.
+    EXPECT_ANY_THROW(AmericanQuadraticApproximation(100, 105, 0.0, -0.03, 0.2, 2, -1, 5000, 1e-5, 0.01));
+    EXPECT_ANY_THROW(AmericanQuadraticApproximation(100, 95, -0.02, 0.0, 0.2, 2, 1, 5000, 1e-5, 0.01));
+}
+
 } // namespace

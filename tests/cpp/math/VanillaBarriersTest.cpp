@@ -150,3 +150,57 @@ TEST(DoubleBarriers, StrikeOutsideTheCorridor) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kez;
+
+// A volatility of a few basis points makes the reflection power (H/S)^(2 mu) overflow where its
+// normal tail underflows; their product is finite. References: QuantLib's AnalyticBarrierEngine.
+TEST(SingleBarriers, TinyVolatilityStaysFinite) {
+    EXPECT_NEAR(dDownOutPut(100, 104, 91, 0.25, 0.016, 0.016 - 0.084, 0.0004, 10, 10), 0.24451342172828028, 1e-9);
+    EXPECT_NEAR(dUpInCall(100, 103.5, 110, 0, 0.059, 0.059, 0.00176, 5, 5), 22.940980697278377, 1e-9);
+    EXPECT_NEAR(dUpOutPut(100, 101, 145, 7, 0.0965, 0.0965, 0.007, 5 / 365.0, 5 / 365.0), 0.8665745095655097, 1e-9);
+}
+
+// Infinite inputs are no market: NaN, never the 0 or vanilla value the shortcuts made of them.
+TEST(SingleBarriers, InfiniteInputsPriceNaN) {
+    const double inf = HUGE_VAL;
+    EXPECT_TRUE(std::isnan(dDownOutCall(-inf, 100, 90, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDownOutCall(100, 100, inf, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDownOutCall(100, 100, 90, 1, 0.05, 0.02, 0.2, -inf, -inf)));
+    EXPECT_TRUE(std::isnan(dUpInPut(100, 100, -inf, 1, 0.05, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dUpInPut(100, 100, 110, 1, 0.05, -inf, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dAmericanPut(100, 100, inf, 0.02, 0.2, 1, 1)));
+    EXPECT_TRUE(std::isnan(dDoubleBarrierOutCall(inf, 100, 90, 120, 0.05, 0.02, 0.2, 1, 1)));
+}
+
+// References: QuantLib's BaroneAdesiWhaleyApproximationEngine (1e-5 stopping rules on both sides).
+TEST(AmericanBAW, SearchesThatUsedToStopOrFail) {
+    // A strike above 10000 still searches its critical price: the put is never below intrinsic.
+    const double deep = dAmericanPut(100, 15000, 0.005, 0.005 - 0.069, 1.63, 1150 / 365.0, 1150 / 365.0);
+    EXPECT_GE(deep, 14900.0);
+    EXPECT_NEAR(deep, 14900.922434664853, 1e-5 * 15000);
+    // A zero rate with the spot drifting up (negative yield) exercises the put early.
+    EXPECT_NEAR(dAmericanPut(100, 105, 0.0, 0.03, 0.2, 2, 2), 11.823388742099317, 1e-5 * 105);
+    EXPECT_GT(dAmericanPut(100, 105, 0.0, 0.03, 0.2, 2, 2), bs(100, 105, 0.0, 0.03, 0.2, 2, -1) + 0.5);
+    // A flat Newton step many deviations out falls back to the bracketed search.
+    EXPECT_NEAR(dAmericanPut(100, 99.4, 0.018, 0.018, 0.032, 2 / 365.0, 2 / 365.0), 0.00037673134194045354,
+                1e-5 * 100);
+    // Negative rates: the put with a non-negative yield is European; otherwise early exercise may
+    // be worth something the single boundary does not cover, which is an error.
+    EXPECT_NEAR(dAmericanPut(100, 100, -0.01, -0.03, 0.2, 1, 1), bs(100, 100, -0.01, -0.03, 0.2, 1, -1), 1e-12);
+    EXPECT_ANY_THROW(dAmericanPut(100, 105, -0.01, 0.04, 0.2, 2, 2));
+    EXPECT_ANY_THROW(dAmericanCall(100, 95, -0.02, -0.02, 0.2, 2, 2));
+    // Next to the boundary with a zero rate the approximation dipped below exercise (6.95661 against
+    // K - S = 6.95939, QuantLib's value).
+    EXPECT_GE(dAmericanPut(100, 106.95938774909195, 0.0, 0.002532179994951901, 0.061342350090141454, 4 / 365.0,
+                           4 / 365.0),
+              6.95938774909195 - 1e-12);
+    // A total variance of 180 with no interest leaves no exercise boundary above 1e-8 K: the value is
+    // the European put (QuantLib's engines all give 698.916557).
+    EXPECT_NEAR(dAmericanPut(100, 698.916556831046, 0.0, 0.0002, 2.3454, 11912 / 365.0, 11912 / 365.0), 698.916557,
+                1e-5 * 700);
+}
+
+} // namespace

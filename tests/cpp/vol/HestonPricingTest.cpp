@@ -175,20 +175,43 @@ TEST(HestonPrices, WingsAndUnitsOfTheQuotes) {
     }
 }
 
-TEST(HestonPrices, NoPriceWhereTheDampedMomentIsInfinite) {
+TEST(HestonPrices, NoWrongPriceNearTheDampedMomentsExplosion) {
     // kappa 1.34, sigma 0.82, rho 0.4 and the damping 1.5 (moment p = 2.5): the Riccati equation
     // B' = a B^2 + b B + c has a = 0.3362, b = 0.4 * 0.82 * 2.5 - 1.34 = -0.52, c = 1.875, so
     // D = b^2 - 4ac = 0.2704 - 2.52150 = -2.25110 < 0 and B blows up at
     // T* = 2 / sqrt(-D) * (pi / 2 - atan(b / sqrt(-D))) = 1.33301 * (1.570796 + 0.333592) = 2.53861.
-    // Beyond it the transform gave a negative put (-1030 at S 3151, K 1715, T 3.27).
+    // Beyond it the transform gave a negative put (-1030 at S 3151, K 1715, T 3.27); before it the
+    // damped integrand already grows: 5e21 at T 2.53, 127.7 for a put worth 16.74 at T 2.4, 14.19
+    // for one worth 14.91 at T 2. Each is now NaN or the price. References: QuantLib's
+    // AnalyticHestonEngine (puts K 90 and 110, S 100, r 0.02, q 0.03, T = days / 365).
     const std::vector<double> params{1.34, 0.1488, 0.82, 0.4, 0.3945};
-    EXPECT_TRUE(std::isfinite(prices(params, {90, 110}, 2.53, 100, 0.02, 0.03, 1)[0]));
-    for (double T : {2.54, 3.27}) {
-        const auto p = prices(params, {90, 110}, T, 100, 0.02, 0.03, 1);
-        EXPECT_TRUE(std::isnan(p[0]) && std::isnan(p[1])) << T;
+    const struct {
+        int days;
+        double put90, put110;
+    } cases[] = {{730, 14.910380384340236, 27.75166901608708},
+                 {876, 16.742055249479915, 29.67811358730385},
+                 {923, 17.295142414452492, 30.256505313104327},
+                 {927, 17.34145514080588, 30.304870629919364},
+                 {1194, 20.192265523768178, 33.263104429003036}};
+    for (const auto& c : cases) {
+        const auto p = prices(params, {90, 110}, c.days / 365.0, 100, 0.02, 0.03, 1);
+        for (int i = 0; i < 2; ++i) {
+            const double reference = i == 0 ? c.put90 : c.put110;
+            EXPECT_TRUE(std::isnan(p[i]) || std::fabs(p[i] - reference) < 1e-2) << c.days << " " << p[i];
+        }
     }
     // Negative correlation and a modest vol-of-vol: no explosion at any maturity.
     EXPECT_TRUE(std::isfinite(prices(kParams, {100}, 50, 100, 0.02, 0.03, 1)[0]));
+}
+
+// A total variance of 8 (30 years at 53% long-run volatility) moves the weight of S^2.5 out of the
+// log-strike window: the wrapped mass gave 6.7e8 for a put worth 0.858 on a spot of 100.
+// Reference: QuantLib's AnalyticHestonEngine.
+TEST(HestonPrices, NoWrongPriceWhereTheGridCannotHoldTheVariance) {
+    const std::vector<double> params{1.876187948107279, 0.28237361553680584, 0.2031182310431746,
+                                     -0.16567140358112842, 0.7285958994135032};
+    const double p = prices(params, {3.03067002350071}, 10841 / 365.0, 100, 0.0, 0.0, 1)[0];
+    EXPECT_TRUE(std::isnan(p) || std::fabs(p - 0.8581348363863971) < 1e-2) << p;
 }
 
 TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {
