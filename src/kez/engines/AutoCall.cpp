@@ -14,7 +14,7 @@ namespace kez {
 namespace {
 
 constexpr std::uint32_t kAutoCallSeed = 1835156588U;
-constexpr const char* kConstructor = "kez::AutoCall::AutoCall";
+constexpr const char* kAutoCallConstructor = "kez::AutoCall::AutoCall";
 
 std::vector<int> shifted(const std::vector<int>& days, int shift) {
     std::vector<int> out;
@@ -105,15 +105,15 @@ AutoCall::AutoCall(double observationPrice, int buySell, double knockInPrice, st
     // A dividend of 0 is an ordinary market; only a negative or NaN one is refused.
     if (!(m_observationPrice > 0.0 && m_knockInPrice > 0.0 && m_knockInLeverage > 0.0 && m_knockOutPrice > 0.0 &&
           m_knockOutCoupon > 0.0 && m_dividend >= 0.0))
-        KEZ_FAIL_IN(kConstructor, "spot, stike, konckin out price and leverage should greater than zero!");
+        KEZ_FAIL_IN(kAutoCallConstructor, "spot, stike, konckin out price and leverage should greater than zero!");
     if (m_productType < 1 || m_productType > 6)
-        KEZ_FAIL_IN(kConstructor, "product type must lie in 1..6, not ", m_productType);
+        KEZ_FAIL_IN(kAutoCallConstructor, "product type must lie in 1..6, not ", m_productType);
     if (m_daysToExpiry < 1 || m_daysToExpiry > mc::kMaxSteps)
-        KEZ_FAIL_IN(kConstructor, "days to expiry must lie in 1..", mc::kMaxSteps, ", not ", m_daysToExpiry);
+        KEZ_FAIL_IN(kAutoCallConstructor, "days to expiry must lie in 1..", mc::kMaxSteps, ", not ", m_daysToExpiry);
     for (const std::vector<int>* days : {&m_knockInDays, &m_knockOutDays})
         for (int d : *days)
             if (d < 1 || d > m_daysToExpiry)
-                KEZ_FAIL_IN(kConstructor, "observation days must lie in 1..", m_daysToExpiry, ", not ", d);
+                KEZ_FAIL_IN(kAutoCallConstructor, "observation days must lie in 1..", m_daysToExpiry, ", not ", d);
 }
 
 double AutoCall::Price(int mode) const { return priceWith(m_observationPrice, m_accRate, m_vol, 0, mode); }

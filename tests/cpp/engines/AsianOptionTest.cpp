@@ -9,6 +9,10 @@
 #include "kez/engines/GpuKernels.hpp"
 #include "kez/engines/GpuPricer.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace asian_option_test {
+
 namespace {
 
 using namespace kez;
@@ -177,3 +181,6 @@ TEST(AsianGpuRecord, LongListsAreRefusedByTheKernelEntry) {
 }
 
 } // namespace
+
+}  // namespace asian_option_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include "kez/core/Error.hpp"
 #include "kez/engines/AutoCall.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace auto_call_test {
+
 namespace {
 
 using namespace kez;
@@ -119,3 +123,6 @@ TEST(AutoCall, DateFormRefusals) {
 }
 
 } // namespace
+
+}  // namespace auto_call_test
+}  // namespace

@@ -6,6 +6,10 @@
 #include "kez/math/AsianClosedForms.hpp"
 #include "kez/math/ClosedForm.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace asian_closed_forms_test {
+
 namespace {
 
 using namespace kez;
@@ -88,3 +92,6 @@ TEST(JuZhong, ReferenceValuesAndLimits) {
 }
 
 } // namespace
+
+}  // namespace asian_closed_forms_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/math/VanillaBarriers.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_barriers_test {
+
 namespace {
 
 using namespace kez;
@@ -150,3 +154,6 @@ TEST(DoubleBarriers, StrikeOutsideTheCorridor) {
 }
 
 } // namespace
+
+}  // namespace vanilla_barriers_test
+}  // namespace
