@@ -48,10 +48,11 @@ endfunction()
 
 # Most of a test file's compile time goes to the GoogleTest and standard-library templates it
 # instantiates and emits, the same in every file; compiled in batches of several files (unity
-# builds), each batch does that work once. The files of one batch share one translation unit, so
-# names at file scope (anonymous namespaces included) must differ between the files of a program.
-# KEZ_UNITY=OFF compiles every file on its own, to find such a clash or to edit one file quickly.
-option(KEZ_UNITY "Compile the test programs and the library in batches of files" ON)
+# builds), each batch does that work once (a third less compile time). The files of one batch share
+# one translation unit, so each test file keeps its names inside "namespace { namespace <file_name> {"
+# after its includes, and a new test file does the same. KEZ_UNITY=OFF compiles every file on its own.
+option(KEZ_UNITY "Compile the test programs in batches of files" ON)
+option(KEZ_UNITY_LIBRARY "Compile the library in batches of files too (see src/kez/CMakeLists.txt)" OFF)
 set(KEZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
 set(KEZ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
 
