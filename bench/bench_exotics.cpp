@@ -134,3 +134,20 @@ void BM_TarfProductPriceOneThread(benchmark::State& state) {
 BENCHMARK(BM_TarfProductPriceOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+// The snowball product's own pricing (one thread, trace off): monthly knock-out and daily knock-in
+// observations from dates, 100000 paths of 365 days.
+#include "kez/engines/AutoCallProducts.hpp"
+
+namespace {
+
+void BM_SnowballProductPriceOneThread(benchmark::State& state) {
+    const kez::Date valuation(15, 1, 2025);
+    const kez::SnowBall note(valuation, valuation + 365, 100.0, 1, 80.0, kez::Daily, valuation, 1.0, 103.0, 0.15,
+                             kez::Monthly, valuation, 0.15, 0.2, 0.03, 0.02, 1.0, kez::Calendar(),
+                             kez::DateAdjusterRule::Following, false, false, false, kez::DayCounter(6), kManyPaths);
+    for (auto _ : state) benchmark::DoNotOptimize(note.Price(0));
+}
+BENCHMARK(BM_SnowballProductPriceOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+} // namespace

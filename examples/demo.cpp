@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,7 +55,16 @@
 #include "kez/vol/HestonModel.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "kez/options/VanillaOption.hpp"
+#include "kez/options/VanillaStrategy.hpp"
 #include "kez/vol/LocalVol.hpp"
+#include "kez/options/EquityFuture.hpp"
+#include "kez/options/Fund.hpp"
+#include "kez/engines/AutoCallProducts.hpp"
+#include "kez/options/ParForward.hpp"
+#include "kez/options/VanillaBarriers.hpp"
+#include "kez/options/FXForward.hpp"
+#include "kez/options/SingleCumulative.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -755,6 +765,119 @@ int main() {
                     kez::DeltaStringFromStrike(110.0, 0, 100.0).c_str());
     } catch (const std::exception& e) {
         std::cerr << "volatility surface demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Equity future and fund positions");
+        // 10 index futures of 300 bought at 100.5, spot 100, funding 3%, dividends 1%, 181 days to delivery;
+        // 1000 fund units bought at 1.0, net asset value 1.1.
+        kez::EquityFuture future("000300", "IF2507", 10, 300, 1, kez::Date(15, 1, 2025), kez::Date(15, 7, 2025),
+                                 kez::Date(17, 7, 2025), 100.0, 100.5, 0.0, 2, kez::Calendar(),
+                                 kez::DayCounter(kez::DayCounter::Act365Fixed));
+        future.setFundingRate(0.03);
+        future.setDividendYield(0.01);
+        std::printf("  future: fair value %.10f, value %.6f, theta %.6f, DV01 funding %.6f\n", future.FairValue(),
+                    future.Price(), future.Theta(), future.DV01_Funding());
+        const kez::Fund fund("510300", 1, 1000, 1, kez::Date(15, 1, 2025), 1.1, 1.0, 0.0, 1, kez::Calendar(),
+                             kez::DayCounter(kez::DayCounter::Act365Fixed));
+        std::printf("  fund: fair value %.4f, profit %.4f\n", fund.FairValue(), fund.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "positions demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("Snowball note");
+        // One year from 2025-01-15, monthly observations, knock-in 85%, knock-out 105%, coupons 20%
+        // (knock-out) and 10% (no touch) a year, 25% volatility, 3% rate, 1% dividend; bought, face 1m.
+        const kez::Date valuation(15, 1, 2025);
+        const kez::SnowBall note(valuation, valuation + 365, 100.0, 1, 85.0, kez::Monthly, valuation, 1.0, 105.0, 0.2,
+                                 kez::Monthly, valuation, 0.10, 0.25, 0.03, 0.01, 1e6, kez::Calendar(),
+                                 kez::DateAdjusterRule::Following, false, false, false, kez::DayCounter(6), 5000);
+        const double price = note.Price(1);
+        std::printf("  price %.2f, delta %.2f per unit of spot\n", price, note.Delta(0.5, 1));
+        std::printf("  knock-out coupon of a fair note (price 0): %.6f\n",
+                    note.ImpliedKnockOutCouponFromPrice(0.0, 5e-9, 1));
+    } catch (const std::exception& e) {
+        std::cerr << "snowball demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "snowball demo failed: " << text << "\n";
+        return 1;
+    }
+    // A USD/CNY call on the FX surface: spot, forward and the smile's volatility read from it,
+    // priced in closed form, with its Greeks, a 25-delta strike from the notation and the 25RR.
+    try {
+        const kez::Date ref(15, 1, 2025);
+        const std::vector<kez::Date> pillars{kez::Date(15, 1, 2026), kez::Date(15, 1, 2027)};
+        const kez::YieldCurve usd(ref, pillars, std::vector<double>{0.045, 0.045}, kez::Continuous, 1, 2);
+        const kez::YieldCurve cny(ref, pillars, std::vector<double>{0.02, 0.02}, kez::Continuous, 1, 2);
+        const kez::FXForwardPointsCurve points(ref, {kez::Period("1M"), kez::Period("1Y"), kez::Period("2Y")},
+                                               std::vector<double>(3, -1800.0), 7.10, 2, kez::Calendar(), "USD/CNY",
+                                               10000.0);
+        const kez::XMatrix quotes(std::vector<std::vector<double>>{
+            {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+        const kez::FXVolSurface surface(ref, 7.10, {kez::Period("3M"), kez::Period("1Y")},
+                                        {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, usd, cny, kez::Calendar(), 0,
+                                        0, 2, points, false, false, kez::Date(), 0, "USD/CNY", 2);
+        const kez::Date expiry(15, 1, 2026), delivery(19, 1, 2026);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        kez::VanillaOption call(0, ref, expiry, delivery, 7.0, surface, kez::Date(), 1, nan, nan, nan, nan, nan, 0.0,
+                                kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        kez::FXOptionBase& option = call;
+        std::printf("\n== USD/CNY 1Y call, strike 7.00, bought on USD 1m ==\n");
+        std::printf("  spot %.4f forward %.6f vol %.6f rd %.6f rf %.6f (continuous %.6f / %.6f)\n", call.GetSpot(),
+                    call.GetForward(), call.GetVol(), call.GetAccRate(), call.GetUndRate(), call.GetKernelAccRate(),
+                    call.GetKernelUndRate());
+        std::printf("  unit price %.6f CNY, premium %.2f CNY, market value %.2f CNY\n", call.Price(1, false),
+                    option.Price(true), option.MarketValue(true));
+        std::printf("  delta %.6f gamma %.6f vega %.6f theta %.8f vanna %.6f volga %.6f\n", option.Delta(true, false),
+                    option.Gamma(false, false), option.Vega(false, false), option.Theta(false, false),
+                    option.Vanna(true, false), option.Volga(true, false));
+        const kez::VanillaOption delta25(0, ref, expiry, delivery, std::string("25D"), surface, kez::Date(), 1, nan,
+                                         nan, nan, nan, nan, 0.0, kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        const kez::VanillaStrategy rr("25RR", ref, expiry, surface, nan, nan, nan, nan);
+        std::printf("  25D call strike %.6f at vol %.6f; 25RR %.6f, priced %.6f per unit\n", delta25.GetStrike(),
+                    delta25.GetVol(), rr.Volatility(), rr.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "vanilla option demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "vanilla option demo failed: " << text << "\n";
+        return 1;
+    }
+    try {
+        section("FX barrier option and par forward");
+        // Spot 100, rd 5%, rf 2%, 20% volatility, one year: a bought down-and-out call (strike 90,
+        // barrier 95 observed at expiry) on 1 million, and a par forward on USD/CNY at 7.0.
+        kez::VanillaBarriers barrier(0, 3, 90.0, 95.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 1, 1e6, 0.0, 1, 0, 0.0, 0.0,
+                                     0.5826, true, 0.0, 0, false, 0);
+        std::printf("  down-and-out call: unit %.10f, premium %.2f, delta %.6f, one-day theta %.6f\n",
+                    barrier.Price(false), barrier.DiscMarketValue(true), barrier.Delta(true, false),
+                    barrier.Theta(true, false));
+        kez::ParForward forward(7.1, 1, 1.0, 1.0, 7.0, 0.02, 0.01, 0.05);
+        std::printf("  par forward at 7.0: %.12f\n", forward.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "FX barrier demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("FX forward and cumulative accrual");
+        // Buy 1m USD/CNY at 7.00 for 15 July 2025: spot 7.10 with 250 points, rd 2%, rf 4%.
+        const kez::Date ref(15, 1, 2025);
+        const Experimental::FXForward forward(7.10, 250.0, 7.0, ref, kez::Date(15, 7, 2025), 1, 1e6, kez::Calendar(),
+                                              kez::DayCounter(kez::DayCounter::Act365Fixed), 0.02, 0.04, "USD/CNY");
+        std::printf("  forward %.4f  value %.2f  discounted %.2f  delta %.2f  theta %.4f  rho %.4f\n",
+                    forward.Price(true), forward.MarketValue(true), forward.DiscMarketValue(true),
+                    forward.Delta(false, true), forward.Theta(false, true), forward.Rho(false, true));
+        // One unit for every daily fixing above 102 over a quarter, spot 100, volatility 15%.
+        kez::SingleCumulative accrual(ref, 102.0, 1, 100.0, 0.15, kez::Date(15, 4, 2025), kez::Date(15, 4, 2025),
+                                      0.03, 0.01, ref, 1.0, 1.0, kez::Calendar(),
+                                      kez::DayCounter(kez::DayCounter::Act360), 2, 0, 0);
+        std::printf("  accrual: grid %.6f  Monte Carlo %.6f  delta %.6f  theta per day %.6f\n",
+                    accrual.Price(2, false), accrual.Price(10, false), accrual.Delta(true, false, 2),
+                    accrual.Theta(true, false, 2));
+    } catch (const std::exception& e) {
+        std::cerr << "FX forward demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -1,4 +1,5 @@
-%module(docstring="kez: interest-rate analytics: calendars, curves, swaps, rate options and bonds.
+%module(docstring="kez: quantitative-finance analytics: calendars, curves, swaps, rate options, bonds, FX and equity
+volatility, options and FX products.
 
 Where to start:
   calendars    MCalendar (holidays, rolling), MDayCounter, MSchedule, MDateFuntion
@@ -12,8 +13,16 @@ Where to start:
                MRepurchaseProduct, MLoanAndDepos, MBondFuture, MCallableBond, MBondTRS,
                MCreditDefaultSwap, MTotalReturnSwap,
                MBondCurve, MBondSpreadCurve, MCreditCurve
+  positions    MEquityFuture, MCommodityFuture, MEquitySpot, MFund, MTRSUnderlyingWrapper
   FX vol       MFXVolSurface (delta quotes, strikes, forwards), MMktVolSurface, MVolatilitySurface (smile
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
+  equity vol   MForwardCurve, MVolSurface (option quotes), MHestonModel, MLocalVol; bid/ask:
+               MForwardCurve2, MVolSurface2
+  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright
+  exotics      MAsianOption, MAsianSchedule, MAutoCall, MSnowBall, MPhenix, MBarrierAutoCall,
+               MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
+               MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
+  history      MHistVols (prices), MIROHistVols (swap rates off curve histories)
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
@@ -48,6 +57,11 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
+%include "vol/kezVol.i"
+%include "options/kezPositions.i"
+%include "options/kezHistVols.i"
+%include "options/kezExotics.i"
+%include "options/kezFXForwards.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{

@@ -16,6 +16,53 @@ class CreditDefaultSwap;
 class TotalReturnSwap;
 class MYieldCurve;
 
+// What the shared-pointer getters of the swap wrappers hand out: one more holder of the swap, for
+// the risk adapters that take their product by shared pointer. The swap lives while any holder
+// does, whatever happens to the wrapper.
+class TotalReturnSwapSharedPtr {
+public:
+    TotalReturnSwapSharedPtr() = default;
+#ifndef SWIG
+    explicit TotalReturnSwapSharedPtr(const boost::shared_ptr<TotalReturnSwap>& swap) : m_swap(swap) {}
+    const boost::shared_ptr<TotalReturnSwap>& get() const { return m_swap; }
+#endif
+    // True when it holds no swap.
+    bool empty() const { return !m_swap; }
+    // The number of holders of the swap (0 when empty).
+    long use_count() const { return m_swap.use_count(); }
+
+private:
+    boost::shared_ptr<TotalReturnSwap> m_swap;
+};
+
+class BondTotalReturnSwapSharedPtr {
+public:
+    BondTotalReturnSwapSharedPtr() = default;
+#ifndef SWIG
+    explicit BondTotalReturnSwapSharedPtr(const boost::shared_ptr<BondTotalReturnSwap>& swap) : m_swap(swap) {}
+    const boost::shared_ptr<BondTotalReturnSwap>& get() const { return m_swap; }
+#endif
+    bool empty() const { return !m_swap; }
+    long use_count() const { return m_swap.use_count(); }
+
+private:
+    boost::shared_ptr<BondTotalReturnSwap> m_swap;
+};
+
+class CreditDefaultSwapSharedPtr {
+public:
+    CreditDefaultSwapSharedPtr() = default;
+#ifndef SWIG
+    explicit CreditDefaultSwapSharedPtr(const boost::shared_ptr<CreditDefaultSwap>& swap) : m_swap(swap) {}
+    const boost::shared_ptr<CreditDefaultSwap>& get() const { return m_swap; }
+#endif
+    bool empty() const { return !m_swap; }
+    long use_count() const { return m_swap.use_count(); }
+
+private:
+    boost::shared_ptr<CreditDefaultSwap> m_swap;
+};
+
 class MBondTRS {
 public:
     MBondTRS(const char* bondCode, double notional, const char* currency, const char* startDate,
@@ -41,6 +88,8 @@ public:
     // The swap's handle, recorded as BondTotalReturnSwap while this object lives.
     void* getHandler();
     MBondTRS* getInstance();
+    // One more holder of the swap, for the risk adapters.
+    BondTotalReturnSwapSharedPtr getBondTrsSharedPtr() const { return BondTotalReturnSwapSharedPtr(m_swap); }
 
 private:
     double onCurve(void* curve, const char* method, int what);
@@ -50,7 +99,8 @@ private:
 };
 
 // A total-return swap on a price (an equity, a fund or a commodity future), funded at a floating index
-// plus a spread or at a fixed rate. Underlying positions are not taken yet: the current price is set.
+// plus a spread or at a fixed rate. The form with an underlying position (thirteen arguments) is
+// written in Python over this one: it reads the position's price once and keeps no reference to it.
 class MTotalReturnSwap {
 public:
     MTotalReturnSwap(const char* startDate, const char* endDate, double notional, const char* currency,
@@ -71,6 +121,7 @@ public:
     // The swap's handle, recorded as TotalReturnSwap while this object lives.
     void* getHandler();
     MTotalReturnSwap* getInstance();
+    TotalReturnSwapSharedPtr getTrsSharedPtr() const { return TotalReturnSwapSharedPtr(m_swap); }
 
 private:
     double onCurves(void* discountCurve, void* fundingCurve, const char* method, int what);
@@ -91,6 +142,7 @@ public:
     // The swap's handle, recorded as CreditDefaultSwap while this object lives.
     void* getHandler();
     MCreditDefaultSwap* getInstance();
+    CreditDefaultSwapSharedPtr getCdsSharedPtr() const { return CreditDefaultSwapSharedPtr(m_swap); }
 
 private:
     boost::shared_ptr<CreditDefaultSwap> m_swap;

@@ -458,10 +458,19 @@ decimals. The swap holds its own copy of the calendar."
 %feature("docstring") kez::MTotalReturnSwap::MTotalReturnSwap
 "MTotalReturnSwap(startDate, endDate, notional, currency, initialPrice, fundingIndex, spread, direction,
 fundingPeriod, calendar, dayCounter)
+MTotalReturnSwap(startDate, endDate, notional, currency, initialPrice, fundingIndex, spread, direction,
+fundingPeriod, calendar, dayCounter, underlying, underlyingKind)
 
 None gives: startDate \"2024/01/01\", endDate \"2025/01/01\", currency \"CNY\", fundingIndex \"FR007\",
 fundingPeriod \"1M\", a calendar without centres. direction: +1 receives the price return and pays
-funding, -1 the reverse. fundingPeriod: a tenor (\"1M\", \"3M\"). dayCounter: " KEZ_DAYCOUNT_CODES "."
+funding, -1 the reverse. fundingPeriod: a tenor (\"1M\", \"3M\"). dayCounter: " KEZ_DAYCOUNT_CODES ".
+underlying: an MEquitySpot, MFund or MCommodityFuture, or None; underlyingKind (any case):
+\"EQUITYSPOT\" or \"EQUITY\" (MEquitySpot), \"FUND\" (MFund), \"COMMODITYFUTURE\" or \"COMMODITY\"
+(MCommodityFuture); another text, \"\" or None ignores the underlying. With a known kind the swap's
+current price starts at the underlying's price (spot; fund market price; future market price, else
+spot) when that is above 0, else at initialPrice; the initial price stays initialPrice. The swap keeps
+no reference to the underlying. An underlying of another class than its kind names raises TypeError
+\"underlying is not an <class>\"."
 %feature("docstring") kez::MTotalReturnSwap::Price "Value (currency) on the discount and funding curves (both MYieldCurve objects or both YieldCurve handles); 0.0 when either is None."
 %feature("docstring") kez::MTotalReturnSwap::MarketParRate "Fixed funding rate (decimal) at which the swap is worth 0; the funding curve may be None; 0.0 when the discount curve is None."
 %feature("docstring") kez::MTotalReturnSwap::getImpliedPrice "Price / notional; 0.0 when either curve is None."
@@ -469,3 +478,15 @@ funding, -1 the reverse. fundingPeriod: a tenor (\"1M\", \"3M\"). dayCounter: " 
 %feature("docstring") kez::MTotalReturnSwap::setFundingLegType "setFundingLegType(type, rate): type 1 funds at the fixed rate (decimal), any other type at the funding curve's forward rate plus the spread (the rate is kept)."
 %feature("docstring") kez::MTotalReturnSwap::getHandler "The swap's handle (recorded as TotalReturnSwap while this object lives)."
 %feature("docstring") kez::MTotalReturnSwap::getInstance "This object itself (a second reference that keeps it alive)."
+%feature("docstring") kez::MTotalReturnSwap::getTrsSharedPtr "A TotalReturnSwapSharedPtr: one more holder of the swap, for the risk adapters; the swap lives while it or this object does."
+%feature("docstring") kez::MBondTRS::getBondTrsSharedPtr "A BondTotalReturnSwapSharedPtr: one more holder of the swap, for the risk adapters; the swap lives while it or this object does."
+%feature("docstring") kez::MCreditDefaultSwap::getCdsSharedPtr "A CreditDefaultSwapSharedPtr: one more holder of the swap, for the risk adapters; the swap lives while it or this object does."
+%feature("docstring") kez::TotalReturnSwapSharedPtr "One holder of a total-return swap (from MTotalReturnSwap.getTrsSharedPtr)."
+%feature("docstring") kez::TotalReturnSwapSharedPtr::empty "True when it holds no swap."
+%feature("docstring") kez::TotalReturnSwapSharedPtr::use_count "The number of holders of the swap (int; 0 when empty)."
+%feature("docstring") kez::BondTotalReturnSwapSharedPtr "One holder of a bond total-return swap (from MBondTRS.getBondTrsSharedPtr)."
+%feature("docstring") kez::BondTotalReturnSwapSharedPtr::empty "True when it holds no swap."
+%feature("docstring") kez::BondTotalReturnSwapSharedPtr::use_count "The number of holders of the swap (int; 0 when empty)."
+%feature("docstring") kez::CreditDefaultSwapSharedPtr "One holder of a credit default swap (from MCreditDefaultSwap.getCdsSharedPtr)."
+%feature("docstring") kez::CreditDefaultSwapSharedPtr::empty "True when it holds no swap."
+%feature("docstring") kez::CreditDefaultSwapSharedPtr::use_count "The number of holders of the swap (int; 0 when empty)."

@@ -21,6 +21,12 @@
 #include "BarrierCrossCheckHooks.hpp"
 #include "LeastSquaresCrossCheckHooks.hpp"
 #include "AsianCrossCheckHooks.hpp"
+#include "FundingCrossCheckHooks.hpp"
+#include "PositionsCrossCheckHooks.hpp"
+#include "AutoCallCrossCheckHooks.hpp"
+#include "VanillaCrossCheckHooks.hpp"
+#include "FXBarrierCrossCheckHooks.hpp"
+#include "FXLinearCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -50,3 +56,9 @@
 %include "BarrierCrossCheckHooks.hpp"
 %include "LeastSquaresCrossCheckHooks.hpp"
 %include "AsianCrossCheckHooks.hpp"
+%include "FundingCrossCheckHooks.hpp"
+%include "PositionsCrossCheckHooks.hpp"
+%include "AutoCallCrossCheckHooks.hpp"
+%include "VanillaCrossCheckHooks.hpp"
+%include "FXBarrierCrossCheckHooks.hpp"
+%include "FXLinearCrossCheckHooks.hpp"

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kYieldTolerance = 1e-9;
 
-const Date& scheduleFront(const Schedule& s) {
+const Date& front(const Schedule& s) {
     if (s.Dates().empty()) throw std::out_of_range("invalid vector subscript");
     return s.Dates().front();
 }
@@ -179,9 +179,9 @@ double FixedRateBond::yieldFloorCHN() const {
     if (m_couponType == DISCOUNT || m_couponType == BULLET || m_frequency == Once) return T > 1.0 ? -1.0 : -1.0 / T;
     const double f = static_cast<double>(m_frequency);
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) {
-        const Date& u0 = scheduleFront(m_unadjustedEndSchedule);
+        const Date& u0 = front(m_unadjustedEndSchedule);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
-                         static_cast<double>(m_dayCounter.DayCount(scheduleFront(m_unadjustedStartSchedule), u0));
+                         static_cast<double>(m_dayCounter.DayCount(front(m_unadjustedStartSchedule), u0));
         return -f / w;
     }
     return -f;
@@ -224,8 +224,8 @@ double FixedRateBond::timeToPeriodEnd(const Date& start, const Date& end, const 
 
 double FixedRateBond::accruedGeneral() const {
     if (m_settlement >= m_maturity) return 0.0;
-    const Date& start = scheduleFront(m_calculationStartSchedule);
-    const Date& end = scheduleFront(m_calculationEndSchedule);
+    const Date& start = front(m_calculationStartSchedule);
+    const Date& end = front(m_calculationEndSchedule);
     requireAccrualStarted(start);
     const double daysToNext = m_dayCounter.DayCount(m_settlement, end);
     const double daysInPeriod = m_dayCounter.DayCount(start, end);
@@ -237,8 +237,8 @@ double FixedRateBond::AccruedInterest() { return accruedGeneral(); }
 
 double FixedRateBond::accruedForCleanPrice() const {
     if (hasMatured() || m_settlement == m_maturity) return 0.0;
-    const Date& start = scheduleFront(m_calculationStartSchedule);
-    const Date& end = scheduleFront(m_calculationEndSchedule);
+    const Date& start = front(m_calculationStartSchedule);
+    const Date& end = front(m_calculationEndSchedule);
     requireAccrualStarted(start);
     const double d1 = m_dayCounter.DayCount(m_settlement, end);
     const double d2 = m_dayCounter.DayCount(start, end);
@@ -364,8 +364,8 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     const double T = yearsBetween(m_settlement, m_maturity);
     if (m_couponType == DISCOUNT) return T > 1.0 ? F / std::pow(1.0 + y, T) : F / (1.0 + y * T);
     if (m_couponType != BULLET && m_frequency != Once) {
-        const Date& u0 = scheduleFront(m_unadjustedEndSchedule);
-        const Date& a0 = scheduleFront(m_unadjustedStartSchedule);
+        const Date& u0 = front(m_unadjustedEndSchedule);
+        const Date& a0 = front(m_unadjustedStartSchedule);
         const double f = static_cast<double>(m_frequency);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
                          static_cast<double>(m_dayCounter.DayCount(a0, u0));
@@ -390,7 +390,7 @@ double FixedRateBond::dirtyPriceFromYieldCHN(double yield, bool, int, bool) {
 
 double FixedRateBond::AccruedInterestCHN() {
     if (m_settlement >= m_maturity) return 0.0;
-    requireAccrualStarted(scheduleFront(m_unadjustedStartSchedule));
+    requireAccrualStarted(front(m_unadjustedStartSchedule));
     const double F = m_faceValue;
     const Rounder& rounder = *m_accruedInterestRounder;
     if (m_couponType == DISCOUNT || m_couponType == BULLET || m_frequency == Once) {
@@ -404,7 +404,7 @@ double FixedRateBond::AccruedInterestCHN() {
         return rounder.Round(e > 1.0 ? F * std::pow(1.0 + rate, e) - F : F * rate * e);
     }
     const double C = F * m_coupon / static_cast<double>(m_frequency);
-    const Date& u0 = scheduleFront(m_unadjustedEndSchedule);
+    const Date& u0 = front(m_unadjustedEndSchedule);
     const double g = m_dayCounter.DayCount(m_settlement, u0);
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
     // On a coupon date the new period has just begun: the price already excludes the coupon paid

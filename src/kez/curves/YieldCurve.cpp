@@ -49,7 +49,7 @@ const std::vector<Period>& standardGrid() {
     return grid;
 }
 
-std::uint64_t curveBitsOf(double value) {
+std::uint64_t bitsOf(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -184,8 +184,8 @@ void DayFactorCache::store(const State& state, std::int32_t serial, double facto
         if (slot.compare_exchange_strong(chunk, fresh.get(), std::memory_order_acq_rel)) chunk = fresh.release();
     }
     const std::size_t day = static_cast<std::size_t>(serial & (kChunkDays - 1));
-    chunk->factor[day].store(curveBitsOf(factor), std::memory_order_relaxed);
-    chunk->time[day].store(curveBitsOf(time), std::memory_order_relaxed);
+    chunk->factor[day].store(bitsOf(factor), std::memory_order_relaxed);
+    chunk->time[day].store(bitsOf(time), std::memory_order_relaxed);
     chunk->generation[day].store(state.generation, std::memory_order_release);
 }
 
@@ -453,10 +453,10 @@ detail::DayFactorCache::Key YieldCurve::dayFactorKey(const std::type_info* type)
     const CurveInterpolation& ip = m_interpolation;
     return detail::DayFactorCache::Key{ip.X.version(),
                                        ip.Y.version(),
-                                       curveBitsOf(m_ZeroRateSpread),
-                                       curveBitsOf(ip.m_leftDer),
-                                       curveBitsOf(ip.m_rightDer),
-                                       curveBitsOf(ip.m_shortRate),
+                                       bitsOf(m_ZeroRateSpread),
+                                       bitsOf(ip.m_leftDer),
+                                       bitsOf(ip.m_rightDer),
+                                       bitsOf(ip.m_shortRate),
                                        m_referenceDate.SerialNumber(),
                                        static_cast<std::int32_t>(m_dayCounter.convention()),
                                        m_interpolatedVariable,

@@ -1,10 +1,12 @@
 #include "kez/engines/AsianOption.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/Rounder.hpp"
 #include "kez/engines/AsianPay.hpp"
 #include "kez/engines/Asian.hpp"
 #include "kez/engines/GBM.hpp"
@@ -14,6 +16,7 @@
 #include "kez/math/Bisection.hpp"
 #include "kez/math/ClosedForm.hpp"
 #include "kez/math/NormalDistribution.hpp"
+#include "kez/time/Frequency.hpp"
 
 namespace kez {
 
@@ -40,16 +43,50 @@ double continuousGeometric(bool call, bool fixedStrike, double S, double K, doub
 
 // The largest price residual an implied strike or volatility may leave: a sign change of the price
 // elsewhere (a jump, NaN) is no root.
-double impliedResidual(double target) { return 1e-6 * std::fmax(1.0, std::fabs(target)); }
+double impliedResidual(double target, double faceValue) {
+    // Scaled prices are position amounts: a target of 0 on a large notional is still priced to the
+    // solver's tolerance times the notional's slope, not to an absolute 1e-6.
+    return 1e-6 * std::fmax(1.0, std::fmax(std::fabs(target), std::fabs(faceValue)));
+}
 
 } // namespace
+
+std::vector<Date> AsianFixingDates(const Date& first, const Date& last, int frequency, const Calendar& calendar) {
+    if (first.IsNull() || last.IsNull())
+        KEZ_FAIL_IN("kez::AsianFixingDates", "the averaging period needs a first and a last date");
+    const Frequency f = longToFrequency(frequency);
+    Date anchor;
+    if (f == Weekly) {
+        anchor = first;
+        while (anchor.Weekday() != 6) ++anchor;
+    } else if (f == Monthly) {
+        anchor = first.EndOfMonth();
+    }
+    const Schedule schedule(first, last, f, calendar, DateAdjusterRule::Following, f == Monthly, false, true, true,
+                            true, true, anchor, true);
+    std::vector<Date> dates = schedule.Dates();
+    if (!dates.empty() && (f == Monthly || (f == Weekly && anchor != first))) dates.erase(dates.begin());
+    while (!dates.empty() && dates.back() > last) dates.pop_back();
+    return dates;
+}
 
 AsianOption::AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate,
                          const Date& firstAverageDate, const Date& expiryDate, const Date& deliveryDate, double strike,
                          double accRate, double undRate, double vol, const Date& premiumDate, int numFixings,
                          const DayCounter& dayCounter, int averageType, int strikeType, int method, int buySell,
                          double faceValue, int numSteps, int numSimulations)
-    : m_faceValue(faceValue), m_buySell(buySell), m_callPutType(callPutType), m_spot(spot), m_aveRate(aveRate),
+    : AsianOption(callPutType, referenceDate, spot, aveRate, firstAverageDate, expiryDate, deliveryDate, strike,
+                  accRate, undRate, vol, premiumDate, numFixings, Calendar(), dayCounter, averageType, strikeType,
+                  method, buySell, faceValue, numSteps, numSimulations) {}
+
+AsianOption::AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate,
+                         const Date& firstAverageDate, const Date& expiryDate, const Date& deliveryDate, double strike,
+                         double accRate, double undRate, double vol, const Date& premiumDate, int numFixings,
+                         const Calendar& calendar, const DayCounter& dayCounter, int averageType, int strikeType,
+                         int method, int buySell, double faceValue, int numSteps, int numSimulations)
+    : m_faceValue(faceValue), m_buySell(buySell), m_referenceDate(referenceDate), m_firstAverageDate(firstAverageDate),
+      m_expiryDate(expiryDate), m_deliveryDate(deliveryDate), m_premiumDate(premiumDate), m_calendar(calendar),
+      m_dayCounter(dayCounter), m_callPutType(callPutType), m_spot(spot), m_aveRate(aveRate),
       m_strike(strike), m_accRate(accRate), m_undRate(undRate), m_vol(vol), m_averageType(averageType),
       m_strikeType(strikeType), m_method(method), m_numSteps(numSteps), m_numSimulations(numSimulations),
       m_numFixings(numFixings) {
@@ -69,6 +106,40 @@ AsianOption::AsianOption(int callPutType, const Date& referenceDate, double spot
         m_numFixDone = static_cast<int>(std::fmin(k + 1.0, static_cast<double>(m_numFixings)));
     }
     setFixingDays();
+}
+
+AsianOption::AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate,
+                         const Date& firstAverageDate, const Date& expiryDate, const Date& deliveryDate, double strike,
+                         double extraRate, double accRate, double undRate, double vol, const Date& premiumDate,
+                         int fixingFrequency, const Date& lastAverageDate, int, int averageType, int strikeType,
+                         int method, int buySell, double faceValue, int numSimulations, int scheduleMode, bool flag1,
+                         bool flag2, bool flag3, const Calendar& calendar, const DayCounter& dayCounter, int numSteps)
+    : m_faceValue(faceValue), m_buySell(buySell), m_referenceDate(referenceDate), m_firstAverageDate(firstAverageDate),
+      m_expiryDate(expiryDate), m_deliveryDate(deliveryDate), m_premiumDate(premiumDate), m_calendar(calendar),
+      m_dayCounter(dayCounter), m_extraRate(extraRate), m_fixingFrequency(fixingFrequency),
+      m_scheduleMode(scheduleMode), m_flags{flag1, flag2, flag3}, m_callPutType(callPutType), m_spot(spot),
+      m_aveRate(aveRate), m_strike(strike), m_accRate(accRate), m_undRate(undRate), m_vol(vol),
+      m_averageType(averageType), m_strikeType(strikeType), m_method(method), m_numSteps(numSteps),
+      m_numSimulations(numSimulations < 2560 ? 2560 : numSimulations), m_numFixings(0) {
+    checkTerms();
+    m_lastAverageDate = lastAverageDate == Date("19010101") ? expiryDate : lastAverageDate;
+    if (!(m_lastAverageDate > m_firstAverageDate))
+        KEZ_FAIL_IN(kConstructor, "Last average date must greater first average date!");
+    m_timeToExpiry = dayCounter.YearFraction(referenceDate, expiryDate);
+    const Date& from = premiumDate > referenceDate ? premiumDate : referenceDate;
+    m_timeToDelivery = dayCounter.YearFraction(from, deliveryDate);
+    m_fixingSchedule = Schedule(AsianFixingDates(m_firstAverageDate, m_lastAverageDate, fixingFrequency, calendar));
+    const std::vector<Date>& dates = m_fixingSchedule.Dates();
+    if (dates.empty()) KEZ_FAIL_IN(kConstructor, "Number of fixing dates must be greater than zero !");
+    m_numFixings = static_cast<int>(dates.size());
+    m_numFixDone = 0;
+    for (const Date& d : dates)
+        if (d <= referenceDate) ++m_numFixDone;
+    // Done fixings without their average would be priced as if they were not there.
+    if (m_numFixDone > 0 && !(m_aveRate > 0.0)) KEZ_FAIL_IN(kConstructor, "aveRate required!");
+    for (double t : datesToTimes(dates, referenceDate, false))
+        if (t > 0.0) m_fixingDays.push_back(static_cast<int>(std::trunc(t * 365.0)));
+    m_elapsedTime = dayCounter.YearFraction(m_firstAverageDate, referenceDate);
 }
 
 AsianOption::AsianOption(int callPutType, double strike, double vol, double elapsedTime, double timeToExpiry,
@@ -146,7 +217,9 @@ double AsianOption::unitPrice(int method) {
     const int phi = m_callPutType == 0 ? 1 : -1;
     const bool fixed = m_strikeType == 0;
     const double T = m_timeToExpiry;
-    const double D = (T + m_elapsedTime) / (m_numFixings - 1 > 0 ? m_numFixings - 1 : 1);
+    const double D = m_numFixings >= 2 ? (T + m_elapsedTime) / (m_numFixings - 1)
+                     : m_fixingFrequency != 0 ? std::fabs(1.0 / m_fixingFrequency)
+                                              : T + m_elapsedTime;
     const double remaining = m_numFixDone >= 1 ? m_numFixings - m_numFixDone : m_numFixings;
     const double t0 = m_numFixDone >= 1 ? m_numFixDone * D - m_elapsedTime : -m_elapsedTime;
     const double b = m_accRate - m_undRate;
@@ -332,6 +405,39 @@ double AsianOption::Theta(bool a, bool b) const {
     return a ? v : v / m_spot;
 }
 
+std::vector<std::vector<double>> AsianOption::Payoff(const Date& date, std::vector<double> levels) {
+    if (m_referenceDate.IsNull())
+        KEZ_FAIL("the payoff table needs an option built from dates (reference, average, expiry, delivery)");
+    const Rounder round(Rounder::NEAREST, 6);
+    if (levels.empty()) {
+        const double low = m_strike * 0.970873786407767;
+        const double step = (1.034 * m_strike - low) / 30.0;
+        for (int i = 0; i < 30; ++i) levels.push_back(low + i * step);
+        levels.push_back(m_strike + 1e-6);
+        for (double& x : levels) x = round.Round(x);
+    }
+    // A level is the spot and the average of the rebuilt option.
+    for (double x : levels)
+        if (!(x > 0.0) || std::isinf(x)) KEZ_FAIL("payoff table levels must be finite and > 0, not ", x);
+    std::sort(levels.begin(), levels.end());
+    const double now = Price(m_method, true);
+    std::vector<double> values;
+    values.reserve(levels.size());
+    for (double x : levels) {
+        AsianOption at(m_callPutType, date, x, x, m_firstAverageDate, m_expiryDate, m_deliveryDate, m_strike, m_accRate,
+                       m_undRate, m_vol, m_premiumDate, m_numFixings, m_calendar, m_dayCounter, m_averageType,
+                       m_strikeType, m_method, m_buySell, m_faceValue, m_numSteps, m_numSimulations);
+        values.push_back(round.Round(now - at.Price(at.m_method, true)));
+    }
+    return {levels, values};
+}
+
+double AsianOption::DiscMarketValue(bool scaled) { return -Price(m_method, scaled); }
+
+double AsianOption::MarketValue(bool scaled) {
+    return -Price(m_method, scaled) / std::exp(-m_accRate * m_timeToDelivery);
+}
+
 double AsianOption::StrikeImpliedFromPrice(double target, double tolerance) const {
     struct Search {
         const AsianOption* o;
@@ -349,7 +455,7 @@ double AsianOption::StrikeImpliedFromPrice(double target, double tolerance) cons
     solver.m_upperBound = 2.0 * m_spot;
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
-    solver.m_valueAccuracy = impliedResidual(target);
+    solver.m_valueAccuracy = impliedResidual(target, m_faceValue);
     return solver.Solve(target);
 }
 
@@ -370,7 +476,7 @@ double AsianOption::VolImpliedFromPrice(double target, double tolerance) const {
     solver.m_upperBound = 0.95;
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
-    solver.m_valueAccuracy = impliedResidual(target);
+    solver.m_valueAccuracy = impliedResidual(target, m_faceValue);
     return solver.Solve(target);
 }
 

@@ -3,10 +3,18 @@
 #include <vector>
 
 #include "kez/engines/CudaDevice.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/Schedule.hpp"
 
 namespace kez {
+
+// Fixing dates of an averaging period from first to last at a frequency (a Frequency value):
+// weekly fixings fall on Fridays (the first date kept only when it is a Friday), monthly ones at
+// month ends (the first date dropped), other frequencies roll from the first date; dates are
+// rolled Following on the calendar and none lies after last.
+std::vector<Date> AsianFixingDates(const Date& first, const Date& last, int frequency, const Calendar& calendar);
 
 // Average-rate option on one underlying: the arithmetic or geometric average of its fixings against
 // a fixed strike (strike type 0) or against the level at expiry (strike type 1). Rates are
@@ -21,8 +29,23 @@ public:
     // follow from the dates.
     AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate, const Date& firstAverageDate,
                 const Date& expiryDate, const Date& deliveryDate, double strike, double accRate, double undRate,
+                double vol, const Date& premiumDate, int numFixings, const Calendar& calendar,
+                const DayCounter& dayCounter, int averageType, int strikeType, int method, int buySell,
+                double faceValue, int numSteps, int numSimulations);
+    AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate, const Date& firstAverageDate,
+                const Date& expiryDate, const Date& deliveryDate, double strike, double accRate, double undRate,
                 double vol, const Date& premiumDate, int numFixings, const DayCounter& dayCounter, int averageType,
                 int strikeType, int method, int buySell, double faceValue, int numSteps, int numSimulations);
+    // Fixings on the dates of AsianFixingDates(first average date, last average date, frequency,
+    // calendar); a last average date of 1901-01-01 means the expiry date. Fixings on or before the
+    // reference date are done (and need a positive average rate); at least 2560 paths. The extra
+    // rate, the schedule mode and the three flags are kept only.
+    AsianOption(int callPutType, const Date& referenceDate, double spot, double aveRate, const Date& firstAverageDate,
+                const Date& expiryDate, const Date& deliveryDate, double strike, double extraRate, double accRate,
+                double undRate, double vol, const Date& premiumDate, int fixingFrequency, const Date& lastAverageDate,
+                int ignored, int averageType, int strikeType, int method, int buySell, double faceValue,
+                int numSimulations, int scheduleMode, bool flag1, bool flag2, bool flag3, const Calendar& calendar,
+                const DayCounter& dayCounter, int numSteps);
     // Year fractions given directly (elapsed time negative while the averaging lies ahead).
     AsianOption(int callPutType, double strike, double vol, double elapsedTime, double timeToExpiry,
                 double timeToDelivery, double accRate, double undRate, double spot, double aveRate, int numFixings,
@@ -53,6 +76,18 @@ public:
     double Phi(bool a, bool b) const;
     double Theta(bool a, bool b) const;
 
+    // Payoff table at a date: for each level x (ascending; 31 levels from K / 1.03 to 1.034 K when
+    // none are given) the position price now less that of the option rebuilt at the date with spot
+    // and average x (equally spaced fixings), both rounded to 6 decimals. Rows: levels, values.
+    // Needs an option built from dates.
+    std::vector<std::vector<double>> Payoff(const Date& date, std::vector<double> levels);
+
+    // -Price(method, scaled) undiscounted from delivery, and -Price itself; the P&L forms add an amount.
+    double MarketValue(bool scaled);
+    double DiscMarketValue(bool scaled);
+    double PnL(double amount, bool scaled) { return MarketValue(scaled) + amount; }
+    double DiscPnL(double amount, bool scaled) { return DiscMarketValue(scaled) + amount; }
+
     // Bisection on the position price: strike in [1e-6, 2 spot], volatility in [0.001, 0.95].
     double StrikeImpliedFromPrice(double target, double tolerance) const;
     double VolImpliedFromPrice(double target, double tolerance) const;
@@ -71,6 +106,15 @@ public:
     int Method() const { return m_method; }
     const std::vector<int>& FixingDays() const { return m_fixingDays; }
     double Forward() const;
+    double FaceValue() const { return m_faceValue; }
+    int BuySell() const { return m_buySell; }
+    int CallPutType() const { return m_callPutType; }
+    const Date& ReferenceDate() const { return m_referenceDate; }
+    const Date& ExpiryDate() const { return m_expiryDate; }
+    const Date& SettlementDate() const { return m_expiryDate; }
+    const Date& DeliveryDate() const { return m_deliveryDate; }
+    double TimeToSettlement() const { return m_timeToDelivery; }
+    Schedule FixingSchedule() const { return m_fixingSchedule; }
 
 private:
     void checkTerms() const;
@@ -82,6 +126,19 @@ private:
 
     double m_faceValue;
     int m_buySell;
+    Date m_referenceDate;
+    Date m_firstAverageDate;
+    Date m_lastAverageDate;
+    Date m_expiryDate;
+    Date m_deliveryDate;
+    Date m_premiumDate;
+    Calendar m_calendar;
+    DayCounter m_dayCounter;
+    double m_extraRate = 0.0;
+    int m_fixingFrequency = 0;
+    int m_scheduleMode = 2;
+    bool m_flags[3] = {false, false, false};
+    Schedule m_fixingSchedule;
     int m_callPutType;
     double m_elapsedTime = 0.0;
     double m_timeToExpiry = 0.0;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kConstructor = "kez::TargetRedemptionForward::TargetRedemptionForward";
 constexpr const char* kPivotConstructor = "kez::PivotTargetRedemptionForward::PivotTargetRedemptionForward";
-constexpr double kTarfDay = 1.0 / 365.0;
+constexpr double kDay = 1.0 / 365.0;
 
 void checkLengths(const std::vector<double>& expirys, const std::vector<double>& settlements,
                   const std::vector<double>& accRates, const std::vector<double>& undRates,
@@ -241,14 +241,14 @@ double TargetRedemptionForward::Price(int mode) const {
         }
         record.fixingCount = static_cast<int>(m_discounts.size());
         record.payoffStyle = m_payoffStyle;
-        const cmc::GBM_GPU gbm{static_cast<float>(std::exp((drift - 0.5 * vol * vol) * kTarfDay)),
+        const cmc::GBM_GPU gbm{static_cast<float>(std::exp((drift - 0.5 * vol * vol) * kDay)),
                                static_cast<float>(vol * 0.05234239225902137)};
         value = PriceTarfOnGpu(m_deviceAccumulator, m_numSimulations, record, gbm, 1.0, m_spot, days,
                                mode == 3 ? GpuBackend::Emulated : GpuBackend::Device);
     } else {
         const TarfPay payoff(m_strike, m_leverage, m_target, m_faceValue, m_buySell, m_bonusAmount, m_discounts,
                              m_maturityDays, m_payoffStyle, m_spot);
-        GBM simulator(drift, vol, kTarfDay, m_mcSeed);
+        GBM simulator(drift, vol, kDay, m_mcSeed);
         value = (mode == -1 || mode == 1 || mode == 2)
                     ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);
@@ -359,8 +359,8 @@ double TargetRedemptionForward::Vega(bool timesSpot, int mode) {
 }
 
 double TargetRedemptionForward::Theta(bool timesSpot, int mode) {
-    if (LastExpiryTime() <= kTarfDay) return 0.0;
-    double theta = PriceWithBump("time", kTarfDay, mode) - PriceWithBump("time", 0.0, mode);
+    if (LastExpiryTime() <= kDay) return 0.0;
+    double theta = PriceWithBump("time", kDay, mode) - PriceWithBump("time", 0.0, mode);
     if (timesSpot && m_spot > 0.0) theta *= m_spot;
     return theta;
 }
@@ -488,14 +488,14 @@ double PivotTargetRedemptionForward::Price(int mode) const {
         }
         record.fixingCount = static_cast<int>(m_discounts.size());
         record.payoffStyle = m_payoffStyle;
-        const cmc::GBM_GPU gbm{static_cast<float>(std::exp((drift - 0.5 * vol * vol) * kTarfDay)),
+        const cmc::GBM_GPU gbm{static_cast<float>(std::exp((drift - 0.5 * vol * vol) * kDay)),
                                static_cast<float>(vol * 0.05234239225902137)};
         value = PricePivotTarfOnGpu(m_deviceAccumulator, m_numSimulations, record, gbm, 1.0, m_spot, days,
                                     mode == 3 ? GpuBackend::Emulated : GpuBackend::Device);
     } else {
         const PivotTarfPay payoff(m_highStrike, m_pivot, m_lowStrike, m_leverage, m_target, m_discounts,
                                   m_maturityDays, m_payoffStyle, m_spot);
-        GBM simulator(drift, vol, kTarfDay, m_mcSeed);
+        GBM simulator(drift, vol, kDay, m_mcSeed);
         value = (mode == -1 || mode == 1 || mode == 2)
                     ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);

@@ -35,7 +35,7 @@ struct Optimiser {
     Optimiser& operator=(const Optimiser&) = delete;
 };
 
-std::string fitNumber(double x) {
+std::string number(double x) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
     char text[32];
@@ -48,16 +48,16 @@ std::string fitNumber(double x) {
 void checkInputs(const char* fit, const char* noPoints, double T, double F, const std::vector<double>& strikes,
                  const std::vector<double>& vols, const std::vector<double>& guess) {
     const std::string name(fit);
-    if (!std::isfinite(T) || T < 0.0) throw name + ": time to expiry " + fitNumber(T) + " is not a number of years";
-    if (!std::isfinite(F) || F <= 0.0) throw name + ": forward " + fitNumber(F) + " is not a positive number";
+    if (!std::isfinite(T) || T < 0.0) throw name + ": time to expiry " + number(T) + " is not a number of years";
+    if (!std::isfinite(F) || F <= 0.0) throw name + ": forward " + number(F) + " is not a positive number";
     std::size_t counted = 0;
     for (std::size_t i = 0; i < vols.size(); ++i) {
         if (!std::isfinite(vols[i]))
-            throw name + ": volatility " + fitNumber(vols[i]) + " of point " + std::to_string(i) + " is not a number";
+            throw name + ": volatility " + number(vols[i]) + " of point " + std::to_string(i) + " is not a number";
         if (vols[i] < kMissingVol) continue;
         ++counted;
         if (!std::isfinite(strikes[i]) || strikes[i] <= 0.0)
-            throw name + ": strike " + fitNumber(strikes[i]) + " of point " + std::to_string(i) +
+            throw name + ": strike " + number(strikes[i]) + " of point " + std::to_string(i) +
                 " is not a positive number";
     }
     // Without a point that counts the objective is 0 everywhere and any parameters would do.
@@ -184,8 +184,8 @@ std::vector<double> fitSmile(SmileFitter& fitter, const char* name, double T, do
         }
     }
     if (!(error <= allowed()))
-        throw std::string(name) + ": no smile within " + fitNumber(kAllowedError) + " of the quotes: the fit misses " +
-            fitNumber(vols[at]) + " at strike " + fitNumber(strikes[at]) + " by " + fitNumber(error);
+        throw std::string(name) + ": no smile within " + number(kAllowedError) + " of the quotes: the fit misses " +
+            number(vols[at]) + " at strike " + number(strikes[at]) + " by " + number(error);
     x.push_back(T);
     x.push_back(F);
     return x;

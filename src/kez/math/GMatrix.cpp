@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kNoMatrixDimension = "No such dimension!";
+const std::string kNoDimension = "No such dimension!";
 
 double at(const GArray<double>& a, std::uint64_t i, std::uint64_t j) {
     return a.data()[i * a.dimSizes()[1] + j];
@@ -94,9 +94,9 @@ void GMatrix::fromVectors(const std::vector<std::vector<double>>& rowsOfValues) 
 }
 
 void GMatrix::toDoublePointer(double** target, unsigned int& rows, unsigned int& cols) const {
-    if (m_numDim < 1) throw kNoMatrixDimension;
+    if (m_numDim < 1) throw kNoDimension;
     rows = static_cast<unsigned int>(m_dimSizes[0]);
-    if (m_numDim < 2) throw kNoMatrixDimension;
+    if (m_numDim < 2) throw kNoDimension;
     cols = static_cast<unsigned int>(m_dimSizes[1]);
     if (m_numDim > 2) throw std::string("toDoublePointer failure:\nThe caller object is not a true GMatrix object.");
     const std::string noMemory = "toDoublePointer failure:\nPlease allocate proper memory for the double pointer matrix first.";
@@ -109,10 +109,10 @@ void GMatrix::toDoublePointer(double** target, unsigned int& rows, unsigned int&
 
 void GMatrix::multiple(const GArray<double>& A, const GArray<double>& B) {
     if (A.numDim() != 2) throw std::string("GMatrix::multiple is only available for matrices!");
-    if (B.numDim() < 1) throw kNoMatrixDimension;
+    if (B.numDim() < 1) throw kNoDimension;
     if (A.dimSizes()[1] != B.dimSizes()[0])
         throw std::string("GMatrix::multiple is failed because operants don't conform");
-    if (B.numDim() < 2) throw kNoMatrixDimension;
+    if (B.numDim() < 2) throw kNoDimension;
     // B is read element by element as a matrix, and that access admits exactly two dimensions.
     if (B.numDim() != 2) throw std::string("Outside the boundary!");
     const std::uint64_t n = A.dimSizes()[0];
@@ -144,7 +144,7 @@ void GMatrix::transpose(const GArray<double>& A) {
 }
 
 void GMatrix::inverse(const GArray<double>& M) {
-    if (M.numDim() < 2) throw kNoMatrixDimension;
+    if (M.numDim() < 2) throw kNoDimension;
     if (M.numDim() > 2 || M.dimSizes()[0] != M.dimSizes()[1])
         throw std::string("Inversion only works with square matrix!");
     const int n = static_cast<int>(M.dimSizes()[0]);

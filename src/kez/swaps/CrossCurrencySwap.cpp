@@ -17,14 +17,14 @@ namespace kez {
 
 namespace {
 
-const char* const kXccyCtor = "kez::CrossCurrencySwap::CrossCurrencySwap";
-const char* const kXccyCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
+const char* const kCtor = "kez::CrossCurrencySwap::CrossCurrencySwap";
+const char* const kCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
 
 Schedule xccySchedule(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
                       DateAdjusterRule rule, int eomRule, bool lastOpenday) {
     Schedule s(start, end, frequency, calendar, rule, eomRule != 0, false, false, lastOpenday, true, true, Date(),
                false);
-    if (s.Size() < 2) KEZ_FAIL_IN(kXccyCtor, "Cannot build a swap with a one date schedule");
+    if (s.Size() < 2) KEZ_FAIL_IN(kCtor, "Cannot build a swap with a one date schedule");
     return s;
 }
 
@@ -223,7 +223,7 @@ double CrossCurrencySwap::Price(const CurveSet& curveSet) {
     const double spot = SpotFromQuotes(GetAttribute("currency"), GetAttribute("othercurrency"), *quotes);
     const std::vector<std::string> keys = ValuationCurveKeys();
     for (int i = 0; i < 4; ++i)
-        if (keys[i].empty()) throw std::runtime_error(kXccyCurvesNotSet);
+        if (keys[i].empty()) throw std::runtime_error(kCurvesNotSet);
     const Curve c0 = curveSet->GetCurve(keys[0]);
     const Curve c1 = curveSet->GetCurve(keys[1]);
     const Curve c2 = curveSet->GetCurve(keys[2]);
@@ -263,7 +263,7 @@ CashFlowTable CrossCurrencySwap::CashFlows(const Curve& be, const Curve& te, con
 CashFlowTable CrossCurrencySwap::CashFlows(const CurveSet& curveSet) {
     const std::string baseKey = GetAttribute("yc_baseest");
     const std::string termKey = GetAttribute("yc_termest");
-    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kXccyCurvesNotSet);
+    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kCurvesNotSet);
     if (!curveSet) KEZ_FAIL("No curve set to resolve the valuation curves");
     const Curve base = curveSet->GetCurve(baseKey);
     const Curve term = curveSet->GetCurve(termKey);
@@ -416,7 +416,7 @@ CrossCurrencySwap* CrossCurrencySwap::Clone() const { return two_leg_swap::Clone
 
 namespace {
 
-const bool kXccyRowRegistered = [] {
+const bool kRowRegistered = [] {
     CalibrationSet::RegisterCrossCurrencySwapRow(two_leg_swap::CalibrationRow<CrossCurrencySwap>());
     return true;
 }();

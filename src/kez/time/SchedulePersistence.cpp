@@ -23,7 +23,7 @@ namespace kez {
 
 namespace {
 
-const std::vector<std::string>* scheduleEntry(const FlatMap& map, const std::string& key) {
+const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
 }
@@ -77,12 +77,12 @@ void Schedule::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
     bool frontStub = m_frontStubCreated;
     bool backStub = m_backStubCreated;
     // The dates read are appended: readers call this on an empty schedule.
-    if (const auto* texts = scheduleEntry(map, prefix + ":m_dates")) {
+    if (const auto* texts = findEntry(map, prefix + ":m_dates")) {
         const std::vector<Date> read = readDates(*texts, prefix + ":m_dates");
         dates.insert(dates.end(), read.begin(), read.end());
     }
-    if (const auto* texts = scheduleEntry(map, prefix + ":m_frontStubCreated")) frontStub = readFlag(*texts);
-    if (const auto* texts = scheduleEntry(map, prefix + ":m_backStubCreated")) backStub = readFlag(*texts);
+    if (const auto* texts = findEntry(map, prefix + ":m_frontStubCreated")) frontStub = readFlag(*texts);
+    if (const auto* texts = findEntry(map, prefix + ":m_backStubCreated")) backStub = readFlag(*texts);
     m_dates = std::move(dates);
     m_frontStubCreated = frontStub;
     m_backStubCreated = backStub;

@@ -14,7 +14,7 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kLocalVolOptimizerFailed = "(imply spot) The optimizer failed. Please double check the inputs";
+constexpr const char* kOptimizerFailed = "(imply spot) The optimizer failed. Please double check the inputs";
 
 struct FitData {
     const std::vector<std::vector<double>>* records = nullptr;
@@ -34,14 +34,14 @@ double meanSquaredError(unsigned n, const double* p, double* gradient, void* dat
     return sum / static_cast<double>(records.size());
 }
 
-class LocalVolOptimizer {
+class Optimizer {
 public:
-    LocalVolOptimizer(nlopt_algorithm algorithm, unsigned n) : m_opt(nlopt_create(algorithm, n)) {}
-    ~LocalVolOptimizer() {
+    Optimizer(nlopt_algorithm algorithm, unsigned n) : m_opt(nlopt_create(algorithm, n)) {}
+    ~Optimizer() {
         if (m_opt != nullptr) nlopt_destroy(m_opt);
     }
-    LocalVolOptimizer(const LocalVolOptimizer&) = delete;
-    LocalVolOptimizer& operator=(const LocalVolOptimizer&) = delete;
+    Optimizer(const Optimizer&) = delete;
+    Optimizer& operator=(const Optimizer&) = delete;
     nlopt_opt get() const { return m_opt; }
 
 private:
@@ -110,8 +110,8 @@ void DupireNLSF::FitParameters(const std::vector<std::vector<double>>& records, 
     if (lower.size() != 6 || upper.size() != 6 || m_input.initialGuess.size() != 6)
         throw std::logic_error("Parameter range size mismatch for the selected model!");
 
-    LocalVolOptimizer opt(NLOPT_LN_COBYLA, 6);
-    if (opt.get() == nullptr) throw kLocalVolOptimizerFailed;
+    Optimizer opt(NLOPT_LN_COBYLA, 6);
+    if (opt.get() == nullptr) throw kOptimizerFailed;
     FitData data{&records};
     std::vector<double> x = m_input.initialGuess;
     double value = 0.0;
@@ -120,11 +120,11 @@ void DupireNLSF::FitParameters(const std::vector<std::vector<double>>& records, 
     if (code > 0) code = nlopt_set_min_objective(opt.get(), meanSquaredError, &data);
     if (code > 0) code = nlopt_set_xtol_rel(opt.get(), 1e-6);
     if (code > 0) code = nlopt_optimize(opt.get(), x.data(), &value);
-    if (code < 0) throw kLocalVolOptimizerFailed;
+    if (code < 0) throw kOptimizerFailed;
     // A NaN objective (NaN quotes or bounds) would otherwise come back as a fit.
-    if (!std::isfinite(value)) throw kLocalVolOptimizerFailed;
+    if (!std::isfinite(value)) throw kOptimizerFailed;
     for (std::size_t i = 0; i < 6; ++i)
-        if (!std::isfinite(x[i]) || x[i] < lower[i] || x[i] > upper[i]) throw kLocalVolOptimizerFailed;
+        if (!std::isfinite(x[i]) || x[i] < lower[i] || x[i] > upper[i]) throw kOptimizerFailed;
     result = x;
 }
 

@@ -17,7 +17,7 @@ namespace kez {
 
 namespace {
 
-constexpr double kLocalVolNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kVolatilityFloor = 1e-8;
 
 std::string generatedTraceName() {
@@ -62,7 +62,7 @@ QuoteForwardCurve::QuoteForwardCurve(const std::vector<double>& maturities, cons
 }
 
 double QuoteForwardCurve::operator()(double t) const {
-    if (std::isnan(t)) return kLocalVolNaN;
+    if (std::isnan(t)) return kNaN;
     if (t <= m_times.front()) return m_forwards.front();
     if (t >= m_times.back()) return m_forwards.back();
     const std::size_t i =

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kez/core/Error.hpp"
@@ -178,6 +180,105 @@ TEST(AsianGpuRecord, LongListsAreRefusedByTheKernelEntry) {
     DeviceAccumulator acc;
     EXPECT_THROW(PriceAsianOnGpu(acc, 10, record, cmc::GBM_GPU{1.0f, 0.01f}, 1.0, 100.0, 10, GpuBackend::Emulated),
                  Error);
+}
+
+std::vector<Date> fridays(const char* first, int count) {
+    std::vector<Date> out;
+    Date d(first);
+    for (int i = 0; i < count; ++i, d += 7) out.push_back(d);
+    return out;
+}
+
+TEST(AsianFixingDates, WeeklyFallOnFridaysAndMonthlyAtMonthEnds) {
+    const Calendar plain;
+    // 2025-01-17 is a Friday: kept as the first fixing.
+    EXPECT_EQ(AsianFixingDates(Date("2025-01-17"), Date("2025-02-14"), 52, plain), fridays("2025-01-17", 5));
+    // From a Wednesday the schedule's first date is dropped; the fixings are the Fridays.
+    EXPECT_EQ(AsianFixingDates(Date("2025-01-15"), Date("2025-02-14"), 52, plain), fridays("2025-01-17", 5));
+    // A last date off the weekly grid ends the schedule; nothing lies after it.
+    std::vector<Date> stub = fridays("2025-01-17", 4);
+    stub.push_back(Date("2025-02-13"));
+    EXPECT_EQ(AsianFixingDates(Date("2025-01-17"), Date("2025-02-13"), 52, plain), stub);
+    // Month ends from January to April (2025-02-28, 03-31 and 04-30 are weekdays).
+    const std::vector<Date> monthEnds{Date("2025-01-31"), Date("2025-02-28"), Date("2025-03-31"), Date("2025-04-30")};
+    EXPECT_EQ(AsianFixingDates(Date("2025-01-15"), Date("2025-04-30"), 12, plain), monthEnds);
+    EXPECT_THROW(AsianFixingDates(Date("2025-01-15"), Date("2025-04-30"), 7, plain), Error);
+    for (int f : {52, 12, 4}) {
+        EXPECT_THROW(AsianFixingDates(Date(), Date(), f, plain), Error) << f;
+        EXPECT_THROW(AsianFixingDates(Date("2025-04-30"), Date("2025-01-15"), f, plain), Error) << f;
+    }
+}
+
+// Schedule form: weekly fixings from Friday 2025-01-17, reference Wednesday 2025-01-29 (two fixings
+// done), expiry and delivery 2025-02-14.
+AsianOption scheduled(const Date& last, int paths = 100, double average = 101.0) {
+    return AsianOption(0, Date("2025-01-29"), 100.0, average, Date("2025-01-17"), Date("2025-02-14"),
+                       Date("2025-02-14"), 100.0, 0.0, 0.05, 0.02, 0.2, Date("2025-01-29"), 52, last, 0, 0, 0, 13, 1,
+                       1.0, paths, 2, false, false, false, Calendar(), DayCounter(DayCounter::Act365Fixed), 10);
+}
+
+TEST(AsianOption, ScheduleFormCountsFixingsFromTheDates) {
+    const AsianOption o = scheduled(Date("19010101"));
+    // The averaging ends on expiry: Fridays 17, 24, 31 Jan, 7, 14 Feb; 17 and 24 Jan are done.
+    EXPECT_EQ(o.FixingSchedule().Dates(), fridays("2025-01-17", 5));
+    EXPECT_EQ(o.NumFixings(), 5);
+    EXPECT_EQ(o.NumFixDone(), 2);
+    EXPECT_EQ(o.FixingDays(), (std::vector<int>{2, 9, 16}));
+    EXPECT_NEAR(o.ElapsedTime(), 12.0 / 365.0, 1e-15);
+    EXPECT_NEAR(o.TimeToExpiry(), 16.0 / 365.0, 1e-15);
+    EXPECT_EQ(o.SettlementDate(), Date("2025-02-14"));
+    // An earlier last average date shortens the schedule.
+    EXPECT_EQ(scheduled(Date("2025-02-07")).NumFixings(), 4);
+    const auto text = [](const auto& build) {
+        try {
+            build();
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(text([] { scheduled(Date("2025-01-17")); }).find("Last average date must greater first average date!"),
+              std::string::npos);
+    // Done fixings need their average.
+    EXPECT_NE(text([] { scheduled(Date("19010101"), 100, 0.0); }).find("aveRate required!"), std::string::npos);
+}
+
+TEST(AsianOption, ScheduleFormKeepsAtLeast2560Paths) {
+    // Monte Carlo of 100 paths and of 2560 paths agree exactly: the option runs 2560.
+    AsianOption few = scheduled(Date("19010101"), 100);
+    AsianOption many = scheduled(Date("19010101"), 2560);
+    EXPECT_EQ(few.MonteCarloPrice(0), many.MonteCarloPrice(0));
+}
+
+TEST(AsianOption, PayoffTableAtTheLastFixing) {
+    // Five monthly-spaced fixings from 2025-01-15 to expiry 2025-05-15, delivery two days later;
+    // bought (buySell 1), face 1000. At expiry every fixing is done: the rebuilt option is worth
+    // max(x - K, 0) discounted annually over the two days to delivery, position sign -1.
+    const DayCounter dc(DayCounter::Act365Fixed);
+    AsianOption o(0, Date("2025-01-15"), 100.0, 0.0, Date("2025-01-20"), Date("2025-05-15"), Date("2025-05-17"), 100.0,
+                  0.05, 0.02, 0.2, Date("2025-01-15"), 5, Calendar(), dc, 0, 0, 13, 1, 1000.0, 10, 1000);
+    const std::vector<std::vector<double>> table = o.Payoff(Date("2025-05-15"), {});
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table[0].size(), 31u);
+    EXPECT_NEAR(table[0].front(), 97.087379, 1e-12);
+    // 30 steps of (1.034 K - K / 1.03) / 30 from K / 1.03, the last at step 29, and K + 1e-6.
+    EXPECT_NEAR(table[0].back(), 103.189579, 1e-12);
+    EXPECT_NEAR(table[0][3], 97.718641, 1e-12);
+    EXPECT_EQ(std::count(table[0].begin(), table[0].end(), 100.000001), 1);
+    for (std::size_t i = 1; i < table[0].size(); ++i) EXPECT_LE(table[0][i - 1], table[0][i]);
+    const double df = 1.0 / std::pow(1.05, 2.0 / 365.0);
+    const double belowStrike = table[1].front();
+    for (std::size_t i = 0; i < table[0].size(); ++i) {
+        const double x = table[0][i];
+        EXPECT_NEAR(table[1][i] - belowStrike, 1000.0 * std::fmax(x - 100.0, 0.0) * df, 2e-6) << x;
+    }
+    // Given levels are sorted; at the reference date and spot the table reads 0.
+    const std::vector<std::vector<double>> own = o.Payoff(Date("2025-01-15"), {104.0, 100.0});
+    EXPECT_EQ(own[0], (std::vector<double>{100.0, 104.0}));
+    EXPECT_NEAR(own[1][0], 0.0, 1e-6);
+    AsianOption years(0, 100, 0.2, 0.0, 1, 1, 0.05, 0.02, 100, 0, 12, 0, 0, 0, 13, 1, 1.0, 10, 100);
+    EXPECT_THROW(years.Payoff(Date("2025-01-15"), {}), Error);
+    for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_THROW(o.Payoff(Date("2025-01-15"), {bad}), Error);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "kez/options/Fund.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/options/PositionRates.hpp"
+
+namespace kez {
+
+Fund::Fund(const std::string& fundCode, int fundType, double quantity, int direction, const Date& referenceDate,
+           double nav, double tradePrice, double marketPrice, int pricingMethod, const Calendar& calendar,
+           const DayCounter& dayCounter)
+    : m_fundCode(fundCode),
+      m_fundType(fundType),
+      m_quantity(quantity),
+      m_direction(direction),
+      m_referenceDate(referenceDate),
+      m_nav(nav),
+      m_tradePrice(tradePrice),
+      m_marketPrice(marketPrice),
+      m_pricingMethod(pricingMethod),
+      m_calendar(calendar),
+      m_dayCounter(dayCounter) {}
+
+// "Not at or below 0" rather than "above 0", so that a NaN price reaches the result.
+double Fund::FairValue() const { return m_pricingMethod == 2 && !(m_marketPrice <= 0.0) ? m_marketPrice : m_nav; }
+
+double Fund::Price() const {
+    const double fv = FairValue();
+    const double s = positions::sign(m_direction);
+    return !(m_tradePrice <= 0.0) ? (fv - m_tradePrice) * m_quantity * s : m_quantity * fv * s;
+}
+
+double Fund::Delta() const { return m_quantity * positions::sign(m_direction); }
+
+} // namespace kez
