@@ -46,6 +46,22 @@ function(_kez_test_pch_holder)
   target_precompile_headers(kez_test_pch PRIVATE ${KEZ_TEST_PCH_HEADERS})
 endfunction()
 
+# Most of a test file's compile time goes to the GoogleTest and standard-library templates it
+# instantiates and emits, the same in every file; compiled in batches of several files (unity
+# builds), each batch does that work once (a third less compile time). The files of one batch share
+# one translation unit, so each test file keeps its names inside "namespace { namespace <file_name> {"
+# after its includes, and a new test file does the same. KEZ_UNITY=OFF compiles every file on its own.
+option(KEZ_UNITY "Compile the test programs in batches of files" ON)
+option(KEZ_UNITY_LIBRARY "Compile the library in batches of files too (see src/kez/CMakeLists.txt)" OFF)
+set(KEZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+set(KEZ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
+
+function(_kez_unity target batch)
+  if(KEZ_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
 # Each folder of tests/cpp calls kez_area_tests(<area>): one GoogleTest executable per area,
 # registered with ctest as one test, run from the source root so that data/ is at hand.
 function(kez_area_tests area)
@@ -63,6 +79,8 @@ function(kez_area_tests area)
   target_precompile_headers(${_exe} REUSE_FROM kez_test_pch)
   set_source_files_properties(${_source_dir} PROPERTIES
     COMPILE_DEFINITIONS KEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    SKIP_PRECOMPILE_HEADERS ON)
+    SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  _kez_unity(${_exe} ${KEZ_TEST_UNITY_BATCH})
   add_test(NAME cpp_${area} COMMAND ${_exe} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endfunction()

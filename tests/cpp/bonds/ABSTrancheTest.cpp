@@ -10,6 +10,10 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace abs_tranche_test {
+
 using namespace kez;
 using kez_test::flatDiscount;
 using kez_test::thrownAs;
@@ -91,3 +95,6 @@ TEST(ABSTranche, OwnTermsClonesAndRefusals) {
               "ABSTranche: underlyingCashflow cannot be null");
     EXPECT_EQ(kez_test::bareText([&] { tranche.Yield(100.0); }), "Yield(dirtyPrice) not implemented for this bond type");
 }
+
+}  // namespace abs_tranche_test
+}  // namespace

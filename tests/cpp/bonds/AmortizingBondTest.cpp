@@ -11,6 +11,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace amortizing_bond_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::flatDiscount;
@@ -147,3 +151,6 @@ TEST(AmortizingBond, RefusesWithoutIssueDate) {
               }),
               "AmortizingBond: issueDate must be provided (schedule anchor).");
 }
+
+}  // namespace amortizing_bond_test
+}  // namespace

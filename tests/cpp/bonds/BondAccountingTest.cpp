@@ -10,6 +10,10 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/Ifrs9.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_accounting_test {
+
 using namespace kez;
 
 namespace {
@@ -196,3 +200,6 @@ TEST(Ifrs9, BondAccountingByClassification) {
     in.positionFace = 0.0;
     EXPECT_NEAR(ComputeBondAccounting(in).pnlImpact, 0.5 + 100.0, 1e-12);
 }
+
+}  // namespace bond_accounting_test
+}  // namespace

@@ -16,6 +16,10 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_curve_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -387,3 +391,6 @@ TEST(BondSpreadCurve, FromACalibrationSetRegionsAndMissingDates) {
     EXPECT_EQ(curve.m_benchmarkCurve->m_referenceDate, kSettle + 5);
     EXPECT_EQ(curve.m_bondCurve->m_referenceDate, kSettle);
 }
+
+}  // namespace bond_curve_test
+}  // namespace

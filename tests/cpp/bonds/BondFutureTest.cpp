@@ -15,6 +15,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_future_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -364,3 +368,6 @@ TEST_F(BondFutureBasket, AFailureOfTheReferencePriceReachesTheCaller) {
     f.SetDeliverableBonds({longLow, once});
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), longLow);
 }
+
+}  // namespace bond_future_test
+}  // namespace

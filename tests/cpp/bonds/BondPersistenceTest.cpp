@@ -28,6 +28,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -743,3 +747,6 @@ TEST(ABSTranchePersistence, WritesAndReadsItsPriceableObjectPartOnly) {
         EXPECT_EQ(target.Price(curve), price);
     }
 }
+
+}  // namespace bond_persistence_test
+}  // namespace

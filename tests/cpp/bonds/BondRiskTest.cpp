@@ -13,6 +13,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_risk_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -384,3 +388,6 @@ TEST(BondReturn, ParCouponRefusedForAnExCouponBondInItsLastPeriod) {
     EXPECT_EQ(errorMessage([&] { bond.FairValue(*flatDiscount(Date(10, 6, 2030), 0.03)); }),
               "A par coupon rate cannot be calculated for an ex-interest bond in the last period.");
 }
+
+}  // namespace bond_risk_test
+}  // namespace

@@ -22,6 +22,10 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bond_yield_solve_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::flatDiscount;
@@ -517,3 +521,6 @@ TEST(BondYieldSolve, RandomBondsRoundTripPriceAndYieldOrRaise) {
     EXPECT_GT(solved, 390);
     EXPECT_EQ(solved + refused, 400);
 }
+
+}  // namespace bond_yield_solve_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace callable_bond_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::nothingThrown;
@@ -187,3 +191,6 @@ TEST(CallableBond, ASpreadCurveAddsItsZeroSpreadsToTheTreeRates) {
     CallableBond at4 = callable({100, 100, 100}, 0, kVolDates, kVols, 0.04);
     EXPECT_NEAR(withSpread.m_tree->Price(), at4.Price(YieldCurvePtr()), 1e-9);
 }
+
+}  // namespace callable_bond_test
+}  // namespace

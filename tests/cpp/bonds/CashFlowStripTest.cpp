@@ -12,6 +12,10 @@
 #include "kez/persistence/ObjectStore.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cash_flow_strip_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -132,3 +136,6 @@ TEST(CashFlowStrip, TableKeysAndNames) {
     moved.Clear();
     EXPECT_TRUE(moved.Empty());
 }
+
+}  // namespace cash_flow_strip_test
+}  // namespace

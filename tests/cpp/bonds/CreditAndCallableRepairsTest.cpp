@@ -15,6 +15,10 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace credit_and_callable_repairs_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -257,3 +261,6 @@ TEST(CallableBondRepair, BadInputsRaiseNamingThem) {
               }),
               "option strike 0 is not a number (nan)");
 }
+
+}  // namespace credit_and_callable_repairs_test
+}  // namespace

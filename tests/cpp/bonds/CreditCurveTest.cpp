@@ -7,6 +7,10 @@
 #include "bonds/CreditFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace credit_curve_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -196,3 +200,6 @@ TEST(CreditCurve, CalibrationSetFilesClonesAndOrdersSwaps) {
 }
 
 } // namespace
+
+}  // namespace credit_curve_test
+}  // namespace

@@ -5,6 +5,10 @@
 #include "bonds/CreditFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace credit_default_swap_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -235,3 +239,6 @@ TEST(CreditDefaultSwapLegs, NullCurvesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace credit_default_swap_test
+}  // namespace

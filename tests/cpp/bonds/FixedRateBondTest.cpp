@@ -15,6 +15,10 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fixed_rate_bond_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -518,3 +522,6 @@ TEST(FixedRateBond, YieldToWorstOverACallSchedule) {
     EXPECT_LT(richCalled.yield, 0.02);
     EXPECT_FALSE(bond->YieldToWorst(0.0, {}, {}).found);
 }
+
+}  // namespace fixed_rate_bond_test
+}  // namespace

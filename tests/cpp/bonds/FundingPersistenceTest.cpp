@@ -19,6 +19,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace funding_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -320,3 +324,6 @@ TEST(RepurchaseProductPersistence, WritesAndReadsItsPriceableObjectPartOnly) {
         EXPECT_EQ(target.Interest(), interest);
     }
 }
+
+}  // namespace funding_persistence_test
+}  // namespace

@@ -12,6 +12,10 @@
 #include "kez/curves/InflationCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace indexation_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -180,3 +184,6 @@ TEST(Indexation, IndexLinkedBondOnACurve) {
     chn->m_indexations = bond->m_indexations;
     EXPECT_EQ(errorMessage([&] { chn->Price(curve); }), "CPI indexation needs the bond's first coupon date");
 }
+
+}  // namespace indexation_test
+}  // namespace

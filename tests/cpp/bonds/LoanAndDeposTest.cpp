@@ -11,6 +11,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace loan_and_depos_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -248,3 +252,6 @@ TEST(LoanAndDepos, PeriodsRunningAtSettlementPayTheFixing) {
                     1e-9 * notional);
     }
 }
+
+}  // namespace loan_and_depos_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/bonds/RepurchaseProduct.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace repurchase_product_test {
+
 using namespace kez;
 using kez_test::bareText;
 using kez_test::errorMessage;
@@ -168,3 +172,6 @@ TEST(RepurchaseProduct, BadTerms) {
     EXPECT_NE(errorMessage([&] { repo(3, 2, 95.0, once); }).find("no coupon frequency"), std::string::npos);
     EXPECT_NO_THROW(repo(0, 2, 95.0, once));
 }
+
+}  // namespace repurchase_product_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace total_return_swap_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::flatDiscount;
@@ -281,3 +285,6 @@ TEST(BondTotalReturnSwap, AccruedInterestRunsFromTheBondsLastCoupon) {
                     1e-9);
     }
 }
+
+}  // namespace total_return_swap_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include "kez/core/Currency.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace currency_test {
+
 namespace {
 
 using kez::Currency;
@@ -256,3 +260,6 @@ TEST(IsoCurrencyTable, FindsByFirstThreeLettersInAnyCase) {
 }
 
 } // namespace
+
+}  // namespace currency_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "support/EnumerationCases.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace curve_enumerations_test {
+
 namespace {
 
 using kez_test::AliasCase;
@@ -263,3 +267,6 @@ TEST(CurveEnumerationChecks, AcceptTheirMembers) {
 }
 
 } // namespace
+
+}  // namespace curve_enumerations_test
+}  // namespace

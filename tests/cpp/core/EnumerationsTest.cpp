@@ -9,6 +9,10 @@
 #include "support/EnumerationCases.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace enumerations_test {
+
 namespace {
 
 using kez_test::AliasCase;
@@ -298,3 +302,6 @@ TEST(EnumerationRoundTrip, CompoundingWithoutTextComesBackAsNone) {
 }
 
 } // namespace
+
+}  // namespace enumerations_test
+}  // namespace

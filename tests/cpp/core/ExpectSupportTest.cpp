@@ -7,6 +7,10 @@
 #include "kez/core/Error.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace expect_support_test {
+
 namespace {
 
 using kez_test::ErrorWhat;
@@ -82,3 +86,6 @@ TEST(ExpectSupport, ThrownAsTriesKindsInOrder) {
 }
 
 } // namespace
+
+}  // namespace expect_support_test
+}  // namespace

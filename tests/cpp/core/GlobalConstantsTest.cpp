@@ -4,6 +4,10 @@
 
 #include "kez/core/GlobalConstants.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace global_constants_test {
+
 TEST(GlobalConstants, ForwardTenorGrid) {
     const auto& g = kez::kForwardTenorGrid;
     ASSERT_EQ(g.size(), 16u);
@@ -21,3 +25,6 @@ TEST(GlobalConstants, FixedTexts) {
     EXPECT_EQ(kez::kObjectKindNames[3], "RuvObjectStore");
     EXPECT_EQ(kez::kDateErrorMarkers[1], "#Invalid Date");
 }
+
+}  // namespace global_constants_test
+}  // namespace

@@ -25,6 +25,10 @@
 #include <thread>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace logger_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,3 +288,6 @@ TEST_F(LoggerFileTest, LogDirectoryIsCreatedOnlyWhenThePathHasOne) {
 }
 
 } // namespace
+
+}  // namespace logger_test
+}  // namespace

@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace m_utils_system_test {
+
 namespace {
 
 using kez::MUtils;
@@ -230,3 +234,6 @@ TEST_F(FileExistsTest, OtherStatusFailuresRaise) {
 }
 
 } // namespace
+
+}  // namespace m_utils_system_test
+}  // namespace

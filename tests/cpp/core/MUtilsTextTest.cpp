@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace m_utils_text_test {
+
 namespace {
 
 using kez::MUtils;
@@ -122,3 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrencyPair,
                                            PairCase{"", false, "", ""}));
 
 } // namespace
+
+}  // namespace m_utils_text_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/core/ObjectInterface.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace object_interface_test {
+
 namespace {
 
 class Plain : public kez::ObjectInterface {
@@ -92,3 +96,6 @@ TEST(Any, HoldsEachValueTypeAndCopiesDeeply) {
 }
 
 } // namespace
+
+}  // namespace object_interface_test
+}  // namespace

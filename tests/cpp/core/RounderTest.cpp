@@ -9,6 +9,10 @@
 #include "kez/core/Rounder.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace rounder_test {
+
 namespace {
 
 using kez::Rounder;
@@ -142,3 +146,6 @@ TEST(RounderFromText, UnknownOrLowerCaseNameIsRefused) {
 }
 
 } // namespace
+
+}  // namespace rounder_test
+}  // namespace

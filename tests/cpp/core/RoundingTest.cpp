@@ -7,6 +7,10 @@
 #include "kez/core/Rounding.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace rounding_test {
+
 namespace {
 
 struct HalfAwayCase {
@@ -90,3 +94,6 @@ TEST(RoundByType, NaNStaysNaN) {
 }
 
 } // namespace
+
+}  // namespace rounding_test
+}  // namespace

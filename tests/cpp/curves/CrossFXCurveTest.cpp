@@ -8,6 +8,10 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cross_fx_curve_test {
+
 namespace {
 
 using kez::Calendar;
@@ -192,3 +196,6 @@ TEST(CrossFXCurve, CalendarWithoutCentresTakesThePairsHolidays) {
 }
 
 } // namespace
+
+}  // namespace cross_fx_curve_test
+}  // namespace

@@ -21,6 +21,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace curve_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -535,3 +539,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwapCurveBadInput, ::testing::ValuesIn(curveBadI
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace curve_persistence_test
+}  // namespace

@@ -19,6 +19,10 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace curve_shift_and_tail_test {
+
 using kez::Date;
 using kez::YieldCurve;
 
@@ -159,3 +163,6 @@ TEST(ShortEndInstrument, MaturityOnSettlementIsAnError) {
 }
 
 } // namespace
+
+}  // namespace curve_shift_and_tail_test
+}  // namespace

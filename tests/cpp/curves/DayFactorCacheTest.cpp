@@ -10,6 +10,10 @@
 #include "curves/CurveFixtures.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace day_factor_cache_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -185,3 +189,6 @@ TEST(DayFactorCache, ConcurrentCopiesChangedAndReadAnswerForThemselves) {
     for (std::thread& t : threads) t.join();
     for (int k = 0; k < kThreads; ++k) EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
 }
+
+}  // namespace day_factor_cache_test
+}  // namespace

@@ -18,6 +18,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_curve_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -353,3 +357,6 @@ TEST(FXCurvePersistence, DocumentsWithoutTheKindMembersReadAsACurveOfNoKind) {
 }
 
 } // namespace
+
+}  // namespace fx_curve_persistence_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_forward_points_curve_test {
+
 namespace {
 
 using kez::Calendar;
@@ -269,3 +273,6 @@ TEST(FXForwardPointsCurve, ImpliedPointsNeedFourPillarsAfterTheReferenceDate) {
 }
 
 } // namespace
+
+}  // namespace fx_forward_points_curve_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace implied_yield_curve_test {
+
 namespace {
 
 using kez::Calendar;
@@ -123,3 +127,6 @@ TEST(ImpliedYieldCurve, SharedInputsAreSharedAndValueInputsCopied) {
 }
 
 } // namespace
+
+}  // namespace implied_yield_curve_test
+}  // namespace

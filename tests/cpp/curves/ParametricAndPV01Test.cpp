@@ -10,6 +10,10 @@
 #include "kez/curves/ParametricCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace parametric_and_pv01_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::ymd;
@@ -182,3 +186,6 @@ TEST(PV01Set, RebuildsAsTheSourceWasBuilt) {
 }
 
 } // namespace
+
+}  // namespace parametric_and_pv01_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/math/DESolver.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace parametric_fit_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -184,3 +188,6 @@ TEST(ParametricFit, RepeatsExactlyAfterOtherDraws) {
 }
 
 } // namespace
+
+}  // namespace parametric_fit_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace pillar_order_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -65,3 +69,6 @@ TEST(PillarOrder, SortedPillarsAnswerTheirOwnRates) {
 }
 
 } // namespace
+
+}  // namespace pillar_order_test
+}  // namespace

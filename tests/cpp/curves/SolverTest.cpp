@@ -7,6 +7,10 @@
 #include "kez/curves/CurveSolvers.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace solver_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -146,3 +150,6 @@ TEST(BootstrappedCurve, DebugSwitchIsReadOnce) {
 }
 
 } // namespace
+
+}  // namespace solver_test
+}  // namespace

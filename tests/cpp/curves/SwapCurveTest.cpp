@@ -5,6 +5,10 @@
 #include "curves/CurveFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_curve_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -263,3 +267,6 @@ TEST(SwapCurve, RebuildForDependentCurves) {
 }
 
 } // namespace
+
+}  // namespace swap_curve_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace yield_curve_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -320,3 +324,6 @@ TEST(CurveInterpolationTree, WritesMemberKeysAndReadsBoth) {
 }
 
 } // namespace
+
+}  // namespace yield_curve_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/engines/GpuKernels.hpp"
 #include "kez/engines/GpuPricer.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace asian_option_test {
+
 namespace {
 
 using namespace kez;
@@ -278,3 +282,6 @@ TEST(AsianOption, PayoffTableAtTheLastFixing) {
 }
 
 } // namespace
+
+}  // namespace asian_option_test
+}  // namespace

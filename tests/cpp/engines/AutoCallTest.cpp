@@ -11,6 +11,10 @@
 #include "kez/engines/AutoCallProducts.hpp"
 #include "kez/engines/MonteCarloThreads.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace auto_call_test {
+
 namespace {
 
 using namespace kez;
@@ -328,3 +332,6 @@ TEST(AutoCallImplied, FailuresRaise) {
 }
 
 } // namespace
+
+}  // namespace auto_call_test
+}  // namespace

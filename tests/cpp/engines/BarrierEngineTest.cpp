@@ -9,6 +9,10 @@
 #include "kez/engines/EuropeanBarrierBS.hpp"
 #include "kez/engines/FdmBarrierEngine.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace barrier_engine_test {
+
 namespace {
 
 using namespace kez;
@@ -164,3 +168,6 @@ TEST(FdmBarrierEngine, RefusesBadGrids) {
 }
 
 } // namespace
+
+}  // namespace barrier_engine_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/engines/DigitalOptionBS.hpp"
 #include "kez/engines/FdmDigitalEngine.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace digital_engine_test {
+
 namespace {
 
 using namespace kez;
@@ -103,3 +107,6 @@ TEST(DigitalMC, FreshEngineReference) {
 }
 
 } // namespace
+
+}  // namespace digital_engine_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "kez/engines/ExoticPathRules.hpp"
 #include "kez/engines/GpuPricer.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace exotic_path_rules_test {
+
 namespace {
 
 using namespace kez;
@@ -229,3 +233,6 @@ TEST(PathPayoffs, PayoffObjectsApplyTheRulesAndRunInTheBatch) {
 }
 
 } // namespace
+
+}  // namespace exotic_path_rules_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/engines/FdmSingleCumulativeEngine.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fdm_cumulative_engine_test {
+
 namespace {
 
 using namespace kez;
@@ -100,3 +104,6 @@ TEST(FdmCumulativeEngines, RefuseDegenerateGrids) {
 }
 
 } // namespace
+
+}  // namespace fdm_cumulative_engine_test
+}  // namespace

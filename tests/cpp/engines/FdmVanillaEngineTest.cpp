@@ -8,6 +8,10 @@
 #include "kez/engines/FdmVanillaEngine.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fdm_vanilla_engine_test {
+
 namespace {
 
 using namespace kez;
@@ -119,3 +123,6 @@ TEST(SolveTridiagonal, SolvesAKnownSystem) {
 }
 
 } // namespace
+
+}  // namespace fdm_vanilla_engine_test
+}  // namespace

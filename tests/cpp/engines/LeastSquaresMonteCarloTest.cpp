@@ -15,6 +15,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace least_squares_monte_carlo_test {
+
 namespace {
 
 using namespace kez;
@@ -327,3 +331,6 @@ TEST(LsmcAmericanConstantVol, SeededNearTheLatticeAndEuropeanForOneStep) {
 }
 
 } // namespace
+
+}  // namespace least_squares_monte_carlo_test
+}  // namespace

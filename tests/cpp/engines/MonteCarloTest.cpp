@@ -22,6 +22,10 @@
 #include <curand.h>
 #endif
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace monte_carlo_test {
+
 namespace {
 
 using namespace kez;
@@ -404,3 +408,6 @@ TEST(GpuEmulation, BlockSumFollowsTheWarpTree) {
 }
 
 } // namespace
+
+}  // namespace monte_carlo_test
+}  // namespace

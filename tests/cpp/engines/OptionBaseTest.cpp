@@ -7,6 +7,10 @@
 #include "kez/engines/OptionBase.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace option_base_test {
+
 namespace {
 
 using namespace kez;
@@ -115,3 +119,6 @@ TEST(OptionBase, ZeroInputsShortExpiryAndUnknownNames) {
 }
 
 } // namespace
+
+}  // namespace option_base_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "kez/engines/European.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace option_family_test {
+
 namespace {
 
 using namespace kez;
@@ -98,3 +102,6 @@ TEST(CudaDevice, NoDeviceHereAndTheAccumulatorIsMoveOnly) {
 }
 
 } // namespace
+
+}  // namespace option_family_test
+}  // namespace

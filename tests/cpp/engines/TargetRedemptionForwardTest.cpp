@@ -10,6 +10,10 @@
 #include "kez/engines/TargetRedemptionForward.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace target_redemption_forward_test {
+
 namespace {
 
 using namespace kez;
@@ -320,3 +324,6 @@ TEST(TargetRedemptionForward, ScheduleFormRefusals) {
 }
 
 } // namespace
+
+}  // namespace target_redemption_forward_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/engines/EuropeanBarrierVV_Fisher.hpp"
 #include "kez/math/BSVanilla.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanna_volga_test {
+
 namespace {
 
 using namespace kez;
@@ -128,3 +132,6 @@ TEST(DigitalOptionVV, FlatSmileBoundsAndBumpedFigures) {
 }
 
 } // namespace
+
+}  // namespace vanna_volga_test
+}  // namespace

@@ -14,6 +14,10 @@
 #include "kez/time/Frequency.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_bid_ask_curves_test {
+
 namespace {
 
 using kez::Calendar;
@@ -221,3 +225,6 @@ TEST(YieldCurve2Calculated, BaseRatesAndRefusals) {
 }
 
 } // namespace
+
+}  // namespace fx_bid_ask_curves_test
+}  // namespace

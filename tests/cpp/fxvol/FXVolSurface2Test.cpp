@@ -19,6 +19,10 @@
 #include "kez/time/Frequency.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_vol_surface2_test {
+
 namespace {
 
 using kez::Calendar;
@@ -373,3 +377,6 @@ TEST(FXVolSurface2Threads, EightThreadsAgreeWithOne) {
 }
 
 } // namespace
+
+}  // namespace fx_vol_surface2_test
+}  // namespace

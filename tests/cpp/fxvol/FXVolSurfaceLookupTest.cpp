@@ -21,6 +21,10 @@
 #include "kez/math/NormalDistribution.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_vol_surface_lookup_test {
+
 namespace {
 
 using kez::Calendar;
@@ -479,3 +483,6 @@ TEST(FXVolLookup, EngineFormRandomQuotes) {
 }
 
 } // namespace
+
+}  // namespace fx_vol_surface_lookup_test
+}  // namespace

@@ -18,6 +18,10 @@
 #include "kez/time/Frequency.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_vol_surface_test {
+
 namespace {
 
 using kez::Calendar;
@@ -686,3 +690,6 @@ TEST(FXVolSurfaceHostile, FarPillarsAndTargets) {
 }
 
 } // namespace
+
+}  // namespace fx_vol_surface_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "kez/math/LevenbergMarquardt.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fly_solver_test {
+
 namespace {
 
 using kez::FlySolver;
@@ -256,3 +260,6 @@ TEST(FlySolverFit, BoundErrorsNameTheFit) {
 }
 
 } // namespace
+
+}  // namespace fly_solver_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/fxvol/SmileFit.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace smile_fit_test {
+
 namespace {
 
 using kez::SABRFit;
@@ -209,3 +213,6 @@ TEST(SmileFits, SpecTextsAreBare) {
 }
 
 } // namespace
+
+}  // namespace smile_fit_test
+}  // namespace

@@ -8,9 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FlySolver.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/math/NormalDistribution.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
 #include "support/Expect.hpp"
+
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace volatility_surface_test {
 
 namespace {
 
@@ -682,11 +690,6 @@ TEST(VolatilitySurfaceCopies, SharedBetweenThreadsAndCopiedByValue) {
 
 } // namespace
 
-#include "kez/curves/YieldCurve.hpp"
-#include "kez/fxvol/FlySolver.hpp"
-#include "kez/time/Date.hpp"
-#include "kez/time/DayCounter.hpp"
-
 namespace {
 
 TEST(VolatilitySurfaceConstruction, CurveFormTakesContinuousZeroRates) {
@@ -786,3 +789,6 @@ TEST(VolatilitySurfaceSmile, AHandedOutTrialEngineStaysAsItWas) {
 }
 
 } // namespace
+
+}  // namespace volatility_surface_test
+}  // namespace

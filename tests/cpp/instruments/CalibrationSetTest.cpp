@@ -8,6 +8,10 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calibration_set_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 
@@ -157,3 +161,6 @@ TEST(CurveData, RecordsOfEachKindBuildASet) {
 }
 
 } // namespace
+
+}  // namespace calibration_set_test
+}  // namespace

@@ -23,6 +23,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_instrument_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -403,3 +407,6 @@ TEST(FXInstrumentPersistence, CalibrationSetCountBeyondTheDocumentFailsWithoutRe
 }
 
 } // namespace
+
+}  // namespace fx_instrument_persistence_test
+}  // namespace

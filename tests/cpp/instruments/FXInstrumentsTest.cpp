@@ -19,6 +19,10 @@
 #include "kez/instruments/FXSwap.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_instruments_test {
+
 namespace {
 
 using kez::Calendar;
@@ -289,3 +293,6 @@ TEST(FXNDF, SettlementCurrencyPriceAndPairCheck) {
 }
 
 } // namespace
+
+}  // namespace fx_instruments_test
+}  // namespace

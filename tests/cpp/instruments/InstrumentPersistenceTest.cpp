@@ -21,6 +21,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace instrument_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -487,3 +491,6 @@ TEST(CalibrationSetPersistence, SavingAnInstrumentWithoutPersistenceNamesItsClas
 }
 
 } // namespace
+
+}  // namespace instrument_persistence_test
+}  // namespace

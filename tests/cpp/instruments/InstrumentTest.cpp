@@ -12,6 +12,10 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace instrument_test {
+
 using namespace kez;
 using kez_test::errorMessage;
 using kez_test::bareText;
@@ -228,3 +232,6 @@ TEST(ForwardRateAgreement, PriceAndSensitivities) {
 }
 
 } // namespace
+
+}  // namespace instrument_test
+}  // namespace

@@ -8,6 +8,10 @@
 
 #include "kez/marketdata/MarketDataConverter.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace market_data_converter_test {
+
 namespace {
 
 using kez::valuation::MarketDataConverter;
@@ -49,3 +53,6 @@ TEST(MarketDataConverter, LastErrorIsSharedSafely) {
 }
 
 } // namespace
+
+}  // namespace market_data_converter_test
+}  // namespace

@@ -6,6 +6,10 @@
 #include "kez/math/AsianClosedForms.hpp"
 #include "kez/math/ClosedForm.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace asian_closed_forms_test {
+
 namespace {
 
 using namespace kez;
@@ -111,3 +115,6 @@ TEST(JuZhong, DeepPutWithLittleInterestIsExercised) {
 }
 
 } // namespace
+
+}  // namespace asian_closed_forms_test
+}  // namespace

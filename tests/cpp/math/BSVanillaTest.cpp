@@ -14,6 +14,10 @@
 #include "kez/math/BSVanilla.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bs_vanilla_test {
+
 namespace {
 
 using kez::BSVanilla;
@@ -573,3 +577,6 @@ TEST(BSVanillaCopies, AreIndependentValues) {
 }
 
 } // namespace
+
+}  // namespace bs_vanilla_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/math/ClosedForm.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace closed_form_test {
+
 namespace {
 
 // Independent references from the C library's erfc.
@@ -539,3 +543,6 @@ TEST(SimulateGbmPaths, IncrementsAreNormalWithTheGbmMoments) {
 }
 
 } // namespace
+
+}  // namespace closed_form_test
+}  // namespace

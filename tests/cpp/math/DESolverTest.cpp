@@ -10,6 +10,10 @@
 #include "kez/math/DESolver.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace de_solver_test {
+
 namespace {
 
 using Vec = std::vector<double>;
@@ -180,3 +184,6 @@ TEST(DESolver, Refusals) {
 }
 
 } // namespace
+
+}  // namespace de_solver_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "kez/math/GVector.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace g_matrix_test {
+
 namespace {
 
 using kez_test::bareText;
@@ -289,3 +293,6 @@ TEST(GVector, OrientationAndAssignment) {
 }
 
 } // namespace
+
+}  // namespace g_matrix_test
+}  // namespace

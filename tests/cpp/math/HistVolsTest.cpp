@@ -12,6 +12,10 @@
 #include "kez/time/DayCounter.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace hist_vols_test {
+
 using kez::Date;
 using kez::HistVols;
 using kez_test::errorMessage;
@@ -185,3 +189,6 @@ TEST(HistVols, BadInput) {
     const HistVols unscaled("h", kRef, d, kPrices, 3, 0, 1, nan, 0.0, 2, kAct365);
     EXPECT_TRUE(std::isnan(unscaled.GetVol(kRef + 4)));
 }
+
+}  // namespace hist_vols_test
+}  // namespace

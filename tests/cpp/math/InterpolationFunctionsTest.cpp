@@ -8,6 +8,10 @@
 #include "kez/math/InterpolationFunctions.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace interpolation_functions_test {
+
 namespace {
 
 using Vec = std::vector<double>;
@@ -169,3 +173,6 @@ TEST(ContinuousRateEdge, ZeroDaysUseAMillionthOfADay) {
 }
 
 } // namespace
+
+}  // namespace interpolation_functions_test
+}  // namespace

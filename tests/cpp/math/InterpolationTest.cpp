@@ -15,6 +15,10 @@
 #include "kez/math/InterpolationFunctions.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace interpolation_test {
+
 namespace {
 
 using Interp = kez::Interpolation<double, double, double>;
@@ -633,3 +637,6 @@ TEST_F(Grid, Refusals) {
 }
 
 } // namespace
+
+}  // namespace interpolation_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include "kez/math/LUDecomposition.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace lu_decomposition_test {
+
 namespace {
 
 using kez_test::bareText;
@@ -114,3 +118,6 @@ TEST(LUDecomp, Refusals) {
 }
 
 } // namespace
+
+}  // namespace lu_decomposition_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/math/LevenbergMarquardt.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace levenberg_marquardt_test {
+
 namespace {
 
 using kez::LevenbergMarquardt;
@@ -182,3 +186,6 @@ TEST(LevenbergMarquardt, NaNModelNeverConverges) {
 }
 
 } // namespace
+
+}  // namespace levenberg_marquardt_test
+}  // namespace

@@ -12,6 +12,10 @@
 #include "kez/persistence/ClassRegistry.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace math_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -162,3 +166,6 @@ TEST(MathClassNames, RegisteredForTheReaders) {
 }
 
 } // namespace
+
+}  // namespace math_persistence_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/math/NormalDistribution.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace normal_distribution_test {
+
 namespace {
 
 // Independent reference: the C library's complementary error function.
@@ -147,3 +151,6 @@ TEST(InverseNormalCdf, OutsideTheUnitIntervalIsNotFinite) {
 }
 
 } // namespace
+
+}  // namespace normal_distribution_test
+}  // namespace

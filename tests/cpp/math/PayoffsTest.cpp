@@ -5,6 +5,10 @@
 
 #include "kez/math/Payoffs.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace payoffs_test {
+
 namespace {
 
 struct PayoffCase {
@@ -49,3 +53,6 @@ TEST(Payoffs, ExtremeLevelsStayFinite) {
 }
 
 } // namespace
+
+}  // namespace payoffs_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/math/ModifiedSecant.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace root_finders_test {
+
 namespace {
 
 using kez::Bisection;
@@ -150,3 +154,6 @@ TEST(ModifiedSecant, Failures) {
 }
 
 } // namespace
+
+}  // namespace root_finders_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/math/Interpolation.hpp"
 #include "kez/math/InterpolationFunctions.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace spline_table_test {
+
 namespace {
 
 using Vec = std::vector<double>;
@@ -73,3 +77,6 @@ TEST(SplineTable, KeptSplineAgreesWithTheOneShotSpline) {
 }
 
 } // namespace
+
+}  // namespace spline_table_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "kez/math/Statistics.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace statistics_test {
+
 namespace {
 
 using V = std::vector<double>;
@@ -79,3 +83,6 @@ TEST(StandardDeviation, PopulationFormula) {
 }
 
 } // namespace
+
+}  // namespace statistics_test
+}  // namespace

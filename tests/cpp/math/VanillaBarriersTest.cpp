@@ -8,6 +8,10 @@
 #include "kez/math/VanillaBarriers.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_barriers_test {
+
 namespace {
 
 using namespace kez;
@@ -204,3 +208,6 @@ TEST(AmericanBAW, SearchesThatUsedToStopOrFail) {
 }
 
 } // namespace
+
+}  // namespace vanilla_barriers_test
+}  // namespace

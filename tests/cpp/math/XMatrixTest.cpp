@@ -8,6 +8,10 @@
 #include "kez/math/XMatrix.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace x_matrix_test {
+
 namespace {
 
 using kez::XMatrix;
@@ -96,3 +100,6 @@ TEST(XMatrix, MatrixOperators) {
 }
 
 } // namespace
+
+}  // namespace x_matrix_test
+}  // namespace

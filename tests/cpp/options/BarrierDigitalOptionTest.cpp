@@ -12,6 +12,10 @@
 #include "kez/options/VanillaBarriers.hpp"
 #include "kez/time/Date.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace barrier_digital_option_test {
+
 namespace {
 
 using namespace kez;
@@ -298,3 +302,6 @@ TEST(DoubleDigitalOptionTest, Refusals) {
 }
 
 } // namespace
+
+}  // namespace barrier_digital_option_test
+}  // namespace

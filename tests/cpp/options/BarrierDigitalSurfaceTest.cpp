@@ -17,6 +17,10 @@
 #include "kez/time/Period.hpp"
 #include "kez/vol/VolSurface.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace barrier_digital_surface_test {
+
 namespace {
 
 using namespace kez;
@@ -120,3 +124,6 @@ TEST(FXBarrierSurfaceTest, OptionQuoteSurfaceInputs) {
 }
 
 } // namespace
+
+}  // namespace barrier_digital_surface_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "kez/options/SingleCumulative.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cumulative_product_test {
+
 namespace {
 
 using kez::Calendar;
@@ -214,3 +218,6 @@ TEST(AdjustmentTable, StartsEmpty) {
 }
 
 } // namespace
+
+}  // namespace cumulative_product_test
+}  // namespace

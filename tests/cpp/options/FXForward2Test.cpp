@@ -10,6 +10,10 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Period.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_forward2_test {
+
 namespace {
 
 using kez::Date;
@@ -68,3 +72,6 @@ TEST(FXForward2, CopiesItsCurvesAndReadsThemBack) {
 }
 
 } // namespace
+
+}  // namespace fx_forward2_test
+}  // namespace

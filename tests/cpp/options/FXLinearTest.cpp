@@ -14,6 +14,10 @@
 #include "kez/options/FXSwap.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_linear_test {
+
 namespace {
 
 using kez::Calendar;
@@ -411,3 +415,6 @@ TEST(CrossForwardPoints, InvertedLegsKeepBidBelowAsk) {
 }
 
 } // namespace
+
+}  // namespace fx_linear_test
+}  // namespace

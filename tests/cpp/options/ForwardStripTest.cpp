@@ -12,6 +12,10 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace forward_strip_test {
+
 namespace {
 
 using namespace kez;
@@ -187,3 +191,6 @@ TEST(SchedVanillaCompoundTest, ScheduleFromTheSurface) {
 }
 
 } // namespace
+
+}  // namespace forward_strip_test
+}  // namespace

@@ -14,6 +14,10 @@
 #include "kez/options/Fund.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace positions_test {
+
 using namespace kez;
 
 namespace {
@@ -258,3 +262,6 @@ TEST(PositionsTest, NaNReachesTheResult) {
     c.setSpotPrice(kNaN);
     EXPECT_TRUE(std::isnan(c.Price()));
 }
+
+}  // namespace positions_test
+}  // namespace

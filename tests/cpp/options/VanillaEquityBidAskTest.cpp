@@ -10,6 +10,10 @@
 #include "kez/vol/VolSurface2.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_equity_bid_ask_test {
+
 namespace {
 
 using kez::Calendar;
@@ -52,3 +56,6 @@ TEST(VanillaOnEquityBidAsk, SidesByPositionAndType) {
 }
 
 } // namespace
+
+}  // namespace vanilla_equity_bid_ask_test
+}  // namespace

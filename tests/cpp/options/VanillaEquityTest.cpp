@@ -12,6 +12,10 @@
 #include "kez/vol/VolSurface.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_equity_test {
+
 namespace {
 
 using kez::Date;
@@ -71,3 +75,6 @@ TEST(VanillaOnEquitySurface, InputsAndPrice) {
 }
 
 } // namespace
+
+}  // namespace vanilla_equity_test
+}  // namespace

@@ -9,6 +9,10 @@
 
 #include "kez/options/VanillaOption.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_hostile_test {
+
 namespace {
 
 using kez::VanillaOption;
@@ -53,3 +57,6 @@ TEST(VanillaHostile, OneBadInputAtATime) {
 }
 
 } // namespace
+
+}  // namespace vanilla_hostile_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "kez/options/VanillaOption.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_notation_test {
+
 namespace {
 
 using kez::Calendar;
@@ -167,3 +171,6 @@ TEST(VanillaRefusals, SimulationSizes) {
 }
 
 } // namespace
+
+}  // namespace vanilla_notation_test
+}  // namespace

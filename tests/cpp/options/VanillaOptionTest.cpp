@@ -10,6 +10,10 @@
 #include "kez/options/VanillaOption.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_option_test {
+
 namespace {
 
 using kez::Calendar;
@@ -208,3 +212,6 @@ TEST(VanillaOption, AmericanWithoutSpotStartsFromTheForwardsSpot) {
 }
 
 } // namespace
+
+}  // namespace vanilla_option_test
+}  // namespace

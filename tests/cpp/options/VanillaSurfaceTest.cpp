@@ -18,6 +18,10 @@
 #include "kez/options/VanillaStrategy.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_surface_test {
+
 namespace {
 
 using kez::Calendar;
@@ -262,3 +266,6 @@ TEST(VanillaOnSurface, BidAskNotationsAndStrategies) {
 }
 
 } // namespace
+
+}  // namespace vanilla_surface_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_bump_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -260,3 +264,6 @@ TEST(OvernightCurveFit, SimplexRefusesAnUnknownMethodAndLeavesTheStart) {
     EXPECT_EQ(x, (std::vector<double>{0.05, 0.01}));
     EXPECT_EQ(fmin, -1.0);
 }
+
+}  // namespace overnight_bump_test
+}  // namespace

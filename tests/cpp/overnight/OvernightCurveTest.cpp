@@ -8,6 +8,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_curve_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -505,3 +509,6 @@ TEST(OvernightRateCurve, NegativeRatesAndTheLastDatesOfTheCalendarRange) {
         EXPECT_LT(curve->OvernightRate(reference + 200), 0.0);
     }
 }
+
+}  // namespace overnight_curve_test
+}  // namespace

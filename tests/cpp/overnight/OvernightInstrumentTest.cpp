@@ -12,6 +12,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_instrument_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -414,3 +418,6 @@ TEST(OvernightIndexSwap, FlatKeyMapCarriesTheCalendarsHolidays) {
     EXPECT_FALSE(back.m_businessDayCalendar->IsBusinessDay(Date(20, 1, 2025)));
     EXPECT_TRUE(back.m_businessDayCalendar->IsBusinessDay(Date(21, 1, 2025)));
 }
+
+}  // namespace overnight_instrument_test
+}  // namespace

@@ -15,6 +15,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/overnight/OvernightRateLinkedLeg.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_leg_day_layout_test {
+
 using kez::Calendar;
 using kez::Date;
 using kez::DayCounter;
@@ -187,3 +191,6 @@ TEST(CalendarHolidayVersion, ChangesWithTheHolidaysAndNeverComesBack) {
     EXPECT_NE(copy.HolidayVersion(), first);
     EXPECT_EQ(calendar.HolidayVersion(), changed);
 }
+
+}  // namespace overnight_leg_day_layout_test
+}  // namespace

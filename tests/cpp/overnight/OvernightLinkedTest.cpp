@@ -16,6 +16,10 @@
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_linked_test {
+
 using namespace kez_test;
 using kez::CalibrationSet;
 using kez::Date;
@@ -444,3 +448,6 @@ TEST(CalibrationSetPersistence, OvernightBasisSwapsRefuseAndInflationSwapsTravel
     kez::WrittenObjectList treeWritten;
     EXPECT_EQ(bareText([&] { withInflation->toPtree(treeWritten); }), "Function not implemented for this class");
 }
+
+}  // namespace overnight_linked_test
+}  // namespace

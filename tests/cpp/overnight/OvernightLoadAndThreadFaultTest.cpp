@@ -18,6 +18,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_load_and_thread_fault_test {
+
 using namespace kez;
 using namespace kez_test;
 using boost::property_tree::ptree;
@@ -248,3 +252,6 @@ TEST(OvernightCurveThreads, EightThreadsShareOneCurve) {
         }
     }
 }
+
+}  // namespace overnight_load_and_thread_fault_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_persistence_test {
+
 using namespace kez;
 using namespace kez_test;
 using boost::property_tree::ptree;
@@ -273,3 +277,6 @@ TEST(OvernightInstrumentTrees, FixingsOfEveryFormComeBackInBothForms) {
     EXPECT_NE(errorMessage([&] { OvernightIndexSwap().fromMap(map, list, ""); }).find("oi:m_historicalFixings"),
               std::string::npos);
 }
+
+}  // namespace overnight_persistence_test
+}  // namespace

@@ -12,6 +12,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_region_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -199,3 +203,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, OisLadderRegion,
                                            LadderRegion{"highContinuous", 0.25, 1}));
 
 } // namespace
+
+}  // namespace overnight_region_test
+}  // namespace

@@ -16,6 +16,10 @@
 #include "overnight/OvernightFixtures.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_solve_fault_test {
+
 using namespace kez;
 using namespace kez_test;
 
@@ -263,3 +267,6 @@ TEST(OvernightSolveFaults, NonFiniteQuotesAndFixingsRaiseNamingThem) {
             << row.what;
     }
 }
+
+}  // namespace overnight_solve_fault_test
+}  // namespace

@@ -16,6 +16,10 @@
 #include "kez/time/Schedule.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calendar_schedule_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -432,3 +436,6 @@ TEST(SharedCalendar, UnstoredCalendarsAreWrittenInFullAtEachPlace) {
 }
 
 } // namespace
+
+}  // namespace calendar_schedule_persistence_test
+}  // namespace

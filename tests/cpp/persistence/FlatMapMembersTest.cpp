@@ -13,6 +13,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace flat_map_members_test {
+
 namespace {
 
 using kez::FlatMap;
@@ -458,3 +462,6 @@ TEST(FlatMapMembers, AnObjectHeldInlineTwiceInOneDocumentIsRefused) {
 }
 
 } // namespace
+
+}  // namespace flat_map_members_test
+}  // namespace

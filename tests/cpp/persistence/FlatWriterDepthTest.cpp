@@ -12,6 +12,10 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/persistence/Persistence.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace flat_writer_depth_test {
+
 namespace {
 
 using namespace kez;
@@ -55,3 +59,6 @@ TEST(FlatWriterDepth, TwoHundredFiftyFiveNestedCurvesAreWrittenAndReadWhole) {
 }
 
 } // namespace
+
+}  // namespace flat_writer_depth_test
+}  // namespace

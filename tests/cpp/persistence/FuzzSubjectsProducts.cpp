@@ -39,7 +39,7 @@ using namespace kez;
 
 namespace {
 
-const Date kRef(15, 1, 2025);
+const Date kProductRef(15, 1, 2025);
 const Date kSpot(17, 1, 2025);
 const Date k3M(17, 4, 2025);
 const DayCounter kAct360(DayCounter::Act360);
@@ -80,20 +80,20 @@ BasisSwap basisSwap() {
 CrossCurrencySwap crossCurrencySwap() {
     const auto cal = boost::make_shared<Calendar>();
     const DayCounter dc(DayCounter::Act365Fixed);
-    return CrossCurrencySwap(kRef, kRef, ymd(2027, 1, 15), cal, dc, 0.001, 1.25, Quarterly, Quarterly, cal, nullptr,
+    return CrossCurrencySwap(kProductRef, kProductRef, ymd(2027, 1, 15), cal, dc, 0.001, 1.25, Quarterly, Quarterly, cal, nullptr,
                              nullptr, 1e6, 1, 0, 0, cal, cal, nullptr, 0, 0, -100.0, -100.0, -100.0, -100.0,
                              ModifiedFollowing, ModifiedFollowing, false, false, true, 0, 0, cal, cal, true, 0, 0,
                              cal, cal, dc);
 }
 
 ZeroCouponInflationSwap zeroCouponSwap() {
-    return ZeroCouponInflationSwap(Period("5Y"), kRef, kRef, ymd(2030, 1, 15), 0.02, 100.0, kAct365, kAct365,
+    return ZeroCouponInflationSwap(Period("5Y"), kProductRef, kProductRef, ymd(2030, 1, 15), 0.02, 100.0, kAct365, kAct365,
                                    ymd(2029, 10, 15), 5.0);
 }
 
 PeriodOnPeriodInflationSwap periodSwap() {
-    const std::vector<Date> dates{kRef, ymd(2026, 1, 15)};
-    return PeriodOnPeriodInflationSwap(Period("1Y"), kRef, ymd(2024, 12, 15), ymd(2026, 1, 15), 0.02, Calendar(),
+    const std::vector<Date> dates{kProductRef, ymd(2026, 1, 15)};
+    return PeriodOnPeriodInflationSwap(Period("1Y"), kProductRef, ymd(2024, 12, 15), ymd(2026, 1, 15), 0.02, Calendar(),
                                        kAct365, kAct365, Schedule(dates), Schedule(dates));
 }
 
@@ -107,7 +107,7 @@ boost::shared_ptr<ObjectInterface> ibFuture() {
 }
 
 boost::shared_ptr<ObjectInterface> floatingDeposit() {
-    return boost::make_shared<LoanAndDepos>(Date(20, 3, 2025), Date(20, 3, 2025), kRef, ymd(2027, 1, 15), 0.0025,
+    return boost::make_shared<LoanAndDepos>(Date(20, 3, 2025), Date(20, 3, 2025), kProductRef, ymd(2027, 1, 15), 0.0025,
                                             2.5e6, false, true, kAct360, Quarterly, false, weekendsAndMayDay(),
                                             std::vector<Period>{Period("3M")}, 0.031);
 }
@@ -116,8 +116,8 @@ boost::shared_ptr<ObjectInterface> floatingDeposit() {
 // fair values of a curve 40 bp above the market.
 template <typename Swap, typename Build>
 CalibrationSetPtr quotedSet(Build build) {
-    const YieldCurvePtr market = flatCurvePtr(kRef, 0.03);
-    const YieldCurvePtr target = flatCurvePtr(kRef, 0.034);
+    const YieldCurvePtr market = flatCurvePtr(kProductRef, 0.03);
+    const YieldCurvePtr target = flatCurvePtr(kProductRef, 0.034);
     auto set = boost::make_shared<CalibrationSet>();
     for (int y : {1, 3}) {
         auto swap = boost::make_shared<Swap>(build(Date(15, 1, 2025 + y)));
@@ -129,21 +129,21 @@ CalibrationSetPtr quotedSet(Build build) {
 }
 
 boost::shared_ptr<ObjectInterface> singleCurrencySpreadCurve() {
-    const YieldCurvePtr market = flatCurvePtr(kRef, 0.03);
+    const YieldCurvePtr market = flatCurvePtr(kProductRef, 0.03);
     const auto set = quotedSet<BasisSwap>([](const Date& end) {
         BasisTerms terms;
         terms.end = end;
         return terms.build();
     });
-    return boost::make_shared<SingleCurrencySpreadCurve>(kRef, set, YieldCurvePtr(), 1, 2, true, 0, YieldCurvePtr(),
+    return boost::make_shared<SingleCurrencySpreadCurve>(kProductRef, set, YieldCurvePtr(), 1, 2, true, 0, YieldCurvePtr(),
                                                          market, market, market, 0);
 }
 
 boost::shared_ptr<ObjectInterface> crossCurrencySpreadCurve() {
-    const YieldCurvePtr market = flatCurvePtr(kRef, 0.03);
+    const YieldCurvePtr market = flatCurvePtr(kProductRef, 0.03);
     const auto set = quotedSet<CrossCurrencySwap>([](const Date& end) {
         CrossCurrencySwap swap = crossCurrencySwap();
-        CrossCurrencySwap longer(kRef, kRef, end, swap.m_basepaymentCalendar, kAct365, 0.001, 1.25, Quarterly,
+        CrossCurrencySwap longer(kProductRef, kProductRef, end, swap.m_basepaymentCalendar, kAct365, 0.001, 1.25, Quarterly,
                                  Quarterly, swap.m_basepaymentCalendar, nullptr, nullptr, 1e6, 0, 0, 0,
                                  swap.m_basepaymentCalendar, swap.m_basepaymentCalendar, nullptr, 0, 0, -100.0, -100.0,
                                  -100.0, -100.0, ModifiedFollowing, ModifiedFollowing, false, false, true, 0, 0,
@@ -151,7 +151,7 @@ boost::shared_ptr<ObjectInterface> crossCurrencySpreadCurve() {
                                  swap.m_basepaymentCalendar, swap.m_basepaymentCalendar, kAct365);
         return longer;
     });
-    return boost::make_shared<CrossCurrencySpreadCurve>(kRef, set, YieldCurvePtr(), 1, 2, true, 0, YieldCurvePtr(),
+    return boost::make_shared<CrossCurrencySpreadCurve>(kProductRef, set, YieldCurvePtr(), 1, 2, true, 0, YieldCurvePtr(),
                                                         market, market, market, 1.25);
 }
 
@@ -185,16 +185,16 @@ FuzzSubject subject(const char* name, Make sample, Make target, bool map = true,
 
 std::vector<FuzzSubject> instrumentSubjects() {
     return {
-        subject("kez::Diro", made<Diro>(kAct360, kRef, kRef + 91, 0.0312), blank<Diro>()),
-        subject("kez::DiroFuture", made<DiroFuture>(kAct360, kRef + 63, kRef + 154, 97.125, 0.0001),
+        subject("kez::Diro", made<Diro>(kAct360, kProductRef, kProductRef + 91, 0.0312), blank<Diro>()),
+        subject("kez::DiroFuture", made<DiroFuture>(kAct360, kProductRef + 63, kProductRef + 154, 97.125, 0.0001),
                 blank<DiroFuture>()),
-        subject("kez::OvernightRate", made<OvernightRate>(kAct360, kRef, kRef + 1, -0.0045), blank<OvernightRate>()),
-        subject("kez::ShortEndInstrument", made<ShortEndInstrument>(kAct360, kRef, kRef + 182),
+        subject("kez::OvernightRate", made<OvernightRate>(kAct360, kProductRef, kProductRef + 1, -0.0045), blank<OvernightRate>()),
+        subject("kez::ShortEndInstrument", made<ShortEndInstrument>(kAct360, kProductRef, kProductRef + 182),
                 blank<ShortEndInstrument>()),
         subject("kez::ForwardRateAgreement",
                 [] {
                     return boost::shared_ptr<ObjectInterface>(boost::make_shared<ForwardRateAgreement>(
-                        kRef, "1M-4M", 0.0275, kAct360, weekendsAndMayDay(), 0u, false, ModifiedFollowing, false,
+                        kProductRef, "1M-4M", 0.0275, kAct360, weekendsAndMayDay(), 0u, false, ModifiedFollowing, false,
                         true, 1e7));
                 },
                 blank<ForwardRateAgreement>()),
@@ -209,16 +209,16 @@ std::vector<FuzzSubject> instrumentSubjects() {
                 },
                 blank<CalibrationInstrument>()),
         subject("kez::FXForwardPoint",
-                made<FXForwardPoint>(kRef, kSpot, kSpot, k3M, 59.0, 60.0, 61.0, 59.5, 60.25, 61.5, 10000.0, true,
+                made<FXForwardPoint>(kProductRef, kSpot, kSpot, k3M, 59.0, 60.0, 61.0, 59.5, 60.25, 61.5, 10000.0, true,
                                      std::string("3M")),
                 blank<FXForwardPoint>()),
-        subject("kez::FXForwardOutright", made<FXForwardOutright>(1.1075, -2.5e6, kRef, kSpot, k3M, std::string("EUR/USD")),
+        subject("kez::FXForwardOutright", made<FXForwardOutright>(1.1075, -2.5e6, kProductRef, kSpot, k3M, std::string("EUR/USD")),
                 blank<FXForwardOutright>()),
         // No object of these two is made without terms: documents are read into other built ones.
-        subject("kez::FXNDF", made<FXNDF>(kRef, kRef, k3M, 7.1, 1e6, true, std::string("USD/CNY"), std::string()),
-                made<FXNDF>(kRef, kRef, kRef + 30, 7.0, 2e6, false, std::string("USD/CNY"), std::string())),
-        subject("kez::FXSwap", made<FXSwap>(1.10, 1.11, 5e6, kRef, kSpot, kSpot, k3M, std::string("EUR/USD"), true),
-                made<FXSwap>(1.20, 1.21, 1e6, kRef, kSpot, kSpot, kSpot + 30, std::string("EUR/USD"), false)),
+        subject("kez::FXNDF", made<FXNDF>(kProductRef, kProductRef, k3M, 7.1, 1e6, true, std::string("USD/CNY"), std::string()),
+                made<FXNDF>(kProductRef, kProductRef, kProductRef + 30, 7.0, 2e6, false, std::string("USD/CNY"), std::string())),
+        subject("kez::FXSwap", made<FXSwap>(1.10, 1.11, 5e6, kProductRef, kSpot, kSpot, k3M, std::string("EUR/USD"), true),
+                made<FXSwap>(1.20, 1.21, 1e6, kProductRef, kSpot, kSpot, kSpot + 30, std::string("EUR/USD"), false)),
     };
 }
 

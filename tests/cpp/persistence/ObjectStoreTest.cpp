@@ -13,6 +13,10 @@
 #include "kez/persistence/ObjectStore.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace object_store_test {
+
 namespace {
 
 using kez::ObjectStore;
@@ -300,3 +304,6 @@ TEST(ClassRegistry, CreatesObjectsByClassName) {
 }
 
 } // namespace
+
+}  // namespace object_store_test
+}  // namespace

@@ -29,6 +29,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "persistence/FuzzSubjects.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace persistence_fuzz_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -334,3 +338,6 @@ INSTANTIATE_TEST_SUITE_P(Classes, PersistenceFuzz, ::testing::ValuesIn(allSubjec
 });
 
 } // namespace
+
+}  // namespace persistence_fuzz_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/persistence/ValueEncoding.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace ptree_conversions_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -318,3 +322,6 @@ TEST(PtreeScalar, NumbersIntegersBooleansAndMissingChildren) {
 }
 
 } // namespace
+
+}  // namespace ptree_conversions_test
+}  // namespace

@@ -15,6 +15,10 @@
 #include "kez/persistence/Persistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace ptree_members_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -503,3 +507,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UndoCase{"root_whole_held", true, "m_weight", true}));
 
 } // namespace
+
+}  // namespace ptree_members_test
+}  // namespace

@@ -24,6 +24,10 @@
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace required_members_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -156,3 +160,6 @@ TEST(RequiredMembers, AWholeMapIntoASwapNeverBuiltPricesTheSwapSaved) {
 }
 
 } // namespace
+
+}  // namespace required_members_test
+}  // namespace

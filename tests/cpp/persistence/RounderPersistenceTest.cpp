@@ -11,6 +11,10 @@
 #include "kez/core/Rounder.hpp"
 #include "kez/persistence/RounderPersistence.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace rounder_persistence_test {
+
 namespace {
 
 using kez::Rounder;
@@ -93,3 +97,6 @@ TEST(RounderPersistence, MapWithoutKeysLeavesTheRuleAndAnEmptyListThrows) {
 }
 
 } // namespace
+
+}  // namespace rounder_persistence_test
+}  // namespace

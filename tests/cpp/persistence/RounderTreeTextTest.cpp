@@ -11,6 +11,10 @@
 #include "kez/persistence/RounderPersistence.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace rounder_tree_text_test {
+
 namespace {
 
 struct TreeTextCase {
@@ -46,3 +50,6 @@ TEST(RounderTreeText, BlanksAroundTheIntegerAreRead) {
 }
 
 } // namespace
+
+}  // namespace rounder_tree_text_test
+}  // namespace

@@ -7,6 +7,10 @@
 
 #include "kez/persistence/ValueEncoding.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace value_encoding_test {
+
 namespace {
 
 using kez::NumberToText;
@@ -132,3 +136,6 @@ TEST(FlatList, MalformedListsFailBeforeAllocating) {
 }
 
 } // namespace
+
+}  // namespace value_encoding_test
+}  // namespace

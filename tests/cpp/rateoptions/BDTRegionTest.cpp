@@ -13,6 +13,10 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bdt_region_test {
+
 namespace {
 
 struct BDTRegion {
@@ -66,3 +70,6 @@ TEST(BDTRegionLimits, ZeroYieldsAreRefused) {
 }
 
 } // namespace
+
+}  // namespace bdt_region_test
+}  // namespace

@@ -12,6 +12,10 @@
 #include "kez/rateoptions/BDTTree.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace bdt_test {
+
 using kez::BDT;
 using kez::BDTData;
 using kez::BDTTree;
@@ -458,3 +462,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Embedded mode rolls the options back like the bond.
                       HandTreeCase{"Embedded", 1, 98.0, true}),
     [](const ::testing::TestParamInfo<HandTreeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace bdt_test
+}  // namespace

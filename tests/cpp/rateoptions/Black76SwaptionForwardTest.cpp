@@ -18,6 +18,10 @@
 #include "kez/swaps/RateConvention.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace black76_swaption_forward_test {
+
 using kez::Black76Swaption;
 using kez::Date;
 using kez::Period;
@@ -201,3 +205,6 @@ TEST(Black76SwaptionForward, OvernightCompoundedSwapPricesOffItsParRate) {
 }
 
 } // namespace
+
+}  // namespace black76_swaption_forward_test
+}  // namespace

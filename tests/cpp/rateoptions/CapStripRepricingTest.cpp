@@ -15,6 +15,10 @@
 #include "kez/rateoptions/Caps.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cap_strip_repricing_test {
+
 using kez::CapVolStripping;
 using kez::Date;
 using kez::Period;
@@ -441,3 +445,6 @@ TEST(CapFloorSchedule, NonFiniteCapletAndCapInputsAreRefusedByName) {
               }),
               "Strike must be finite, not inf");
 }
+
+}  // namespace cap_strip_repricing_test
+}  // namespace

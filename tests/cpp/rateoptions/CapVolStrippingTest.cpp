@@ -7,6 +7,10 @@
 #include "kez/rateoptions/CapVolStripping.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cap_vol_stripping_test {
+
 using kez::CapVolStripping;
 using kez::Date;
 using kez::Period;
@@ -297,3 +301,6 @@ TEST(CapVolStripping, RefusesBadInputs) {
     negative.rate = -0.01;
     EXPECT_EQ(kez_test::errorMessage([&] { negative.build(); }).substr(0, 36), "Caplet fixing on 2025-01-15 has the ");
 }
+
+}  // namespace cap_vol_stripping_test
+}  // namespace

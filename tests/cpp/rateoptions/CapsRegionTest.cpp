@@ -11,6 +11,10 @@
 #include "kez/rateoptions/Caps.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace caps_region_test {
+
 using kez::CapletFloorlet;
 using kez::Date;
 
@@ -196,3 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, CapRegionTest,
                                            CapRegion{"thirtyYears", 0.035, 0.25, 30}));
 
 } // namespace
+
+}  // namespace caps_region_test
+}  // namespace

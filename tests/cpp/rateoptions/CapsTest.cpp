@@ -7,6 +7,10 @@
 #include "kez/rateoptions/Caps.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace caps_test {
+
 using kez::CapletFloorlet;
 using kez::Date;
 using kez::Period;
@@ -209,3 +213,6 @@ TEST(CapFloor, Refusals) {
     EXPECT_EQ(kez_test::errorMessage(build(1, Date("2026-04-15"), 2)), "PaymentType must be: InAdvance or InArrears!");
     EXPECT_EQ(kez_test::thrownText(build(1, Date("2025-04-15"), 0)), " Must have at least one caplet/floorlet in cap or floor.");
 }
+
+}  // namespace caps_test
+}  // namespace

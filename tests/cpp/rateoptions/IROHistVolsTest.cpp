@@ -8,6 +8,10 @@
 #include "kez/rateoptions/IROHistVols.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace iro_hist_vols_test {
+
 using kez::Date;
 using kez::IROHistVols;
 using kez::Period;
@@ -92,3 +96,6 @@ TEST(IROHistVols, BadInput) {
     // A rate that turns negative is no price.
     EXPECT_EQ(exceptionWhat([&] { history(flatCurves({0.03, 0.031, -0.01, 0.032, 0.0305})); }), "Price<=0");
 }
+
+}  // namespace iro_hist_vols_test
+}  // namespace

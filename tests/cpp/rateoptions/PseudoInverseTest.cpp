@@ -6,6 +6,10 @@
 #include "kez/rateoptions/PseudoInverse.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace pseudo_inverse_test {
+
 using kez::DenseMatrix;
 
 namespace {
@@ -130,3 +134,6 @@ TEST(PseudoInverse, NaNGivesNaNOrTheEigenFailureNotAHang) {
         EXPECT_EQ(thrown, "Too many iterations in eigen systems");
     }
 }
+
+}  // namespace pseudo_inverse_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/rateoptions/PseudoInverse.hpp"
 #include "kez/rateoptions/SabrCalibration.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace published_figures_test {
+
 using kez::Date;
 
 TEST(PublishedFigures, GridInterpolationOnTheUnitSquare) {
@@ -87,3 +91,6 @@ TEST(PublishedFigures, CapletAndFloorlet) {
     kez::CapletFloorlet floor360(0, curve, 0, 0.03, 0.2, start, end, false, false, act360, 1e6);
     EXPECT_NEAR(cap360.Price() - floor360.Price(), 521.6649607642674, 1e-9 * 521.6649607642674);
 }
+
+}  // namespace published_figures_test
+}  // namespace

@@ -8,6 +8,10 @@
 
 #include "kez/rateoptions/SabrCalibration.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace sabr_region_test {
+
 namespace {
 
 // x(z) = ∫0^z dζ / √(1 - 2ρζ + ζ²), written through asinh: unlike the logarithm of the textbook
@@ -97,3 +101,6 @@ TEST(SabrRegionLimits, NanInputsGiveNan) {
 }
 
 } // namespace
+
+}  // namespace sabr_region_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include "kez/rateoptions/SabrCalibration.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace sabr_test {
+
 namespace {
 
 double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
@@ -196,3 +200,6 @@ TEST(CalibrationSABR, AnUnreachableSmileIsAFailureNotAFit) {
               "<-IROVolSurface::CalibrationSABR. ");
     EXPECT_TRUE(std::isnan(kez::lognormalToNormalVol(std::nan(""), 0.03, 0.02, 1.0)));
 }
+
+}  // namespace sabr_test
+}  // namespace

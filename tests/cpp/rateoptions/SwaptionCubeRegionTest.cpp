@@ -11,6 +11,10 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swaption_cube_region_test {
+
 using kez::Date;
 using kez::SwaptionCube;
 
@@ -101,3 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, CubeRegionTest,
                                            CubeRegion{"lowForward", 0.002, 0.001, 1.0}));
 
 } // namespace
+
+}  // namespace swaption_cube_region_test
+}  // namespace

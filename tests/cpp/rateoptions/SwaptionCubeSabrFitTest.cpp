@@ -16,6 +16,10 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swaption_cube_sabr_fit_test {
+
 using kez::Date;
 using kez::Period;
 using kez::SwaptionCube;
@@ -316,3 +320,6 @@ TEST(SwaptionCubeSabrFit, CalibrationRefusesQuotesThatAreNoVolatilities) {
 }
 
 } // namespace
+
+}  // namespace swaption_cube_sabr_fit_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/swaps/VanillaSwap.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swaption_cube_test {
+
 using kez::Date;
 using kez::Period;
 using kez::SwaptionCube;
@@ -284,3 +288,6 @@ TEST(SwaptionCube, ConcurrentReadersAgreeWithASequentialRead) {
     for (std::thread& th : threads) th.join();
     for (const std::vector<double>& s : seen) EXPECT_EQ(s, expected);
 }
+
+}  // namespace swaption_cube_test
+}  // namespace

@@ -17,6 +17,10 @@
 #include "SwaptionFixture.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swaption_region_test {
+
 using kez::Black76Swaption;
 using kez::Date;
 using kez::Period;
@@ -73,3 +77,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, SwaptionRegionTest,
                                            SwaptionRegion{"tinyNegativeStrike", -1e-7, 5.0}));
 
 } // namespace
+
+}  // namespace swaption_region_test
+}  // namespace

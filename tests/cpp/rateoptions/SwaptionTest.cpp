@@ -15,6 +15,10 @@
 #include "SwaptionFixture.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swaption_test {
+
 using kez::Black76Swaption;
 using kez::Date;
 using kez::Period;
@@ -238,3 +242,6 @@ TEST(Black76Swaption, RolledCurveKeepsLaterPillarsRelativeToTheNewDay) {
     EXPECT_EQ(r->m_dates[1], kRef + 100);
     EXPECT_NEAR(r->DiscountFactor(kRef + 400), c.DiscountFactor(kRef + 400) / c.DiscountFactor(kRef + 1), 1e-14);
 }
+
+}  // namespace swaption_test
+}  // namespace

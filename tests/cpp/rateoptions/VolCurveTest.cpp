@@ -7,6 +7,10 @@
 #include "kez/rateoptions/VolCurve.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vol_curve_test {
+
 using kez::Date;
 using kez::Period;
 using kez::VolCurve;
@@ -96,3 +100,6 @@ TEST(VolCurve, Refusals) {
         EXPECT_TRUE(report.at(label).empty());
     }
 }
+
+}  // namespace vol_curve_test
+}  // namespace

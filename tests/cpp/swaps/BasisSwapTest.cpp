@@ -7,6 +7,10 @@
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace basis_swap_test {
+
 using namespace kez_test;
 using kez::BasisSwap;
 using kez::YieldCurvePtr;
@@ -182,3 +186,6 @@ TEST(BasisSwapConventions, MarginCostsTheAnnuityOnOwnCurves) {
 }
 
 } // namespace
+
+}  // namespace basis_swap_test
+}  // namespace

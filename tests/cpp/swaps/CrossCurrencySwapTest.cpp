@@ -11,6 +11,10 @@
 #include "support/Expect.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace cross_currency_swap_test {
+
 using namespace kez_test;
 using kez::CrossCurrencySwap;
 using kez::YieldCurvePtr;
@@ -279,3 +283,6 @@ TEST(CrossCurrencySwapConstruction, IsACrossCurrencyPriceableObject) {
 }
 
 } // namespace
+
+}  // namespace cross_currency_swap_test
+}  // namespace

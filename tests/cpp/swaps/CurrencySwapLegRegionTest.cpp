@@ -12,6 +12,10 @@
 #include "swaps/SwapFixtures.hpp"
 #include "swaps/XccyFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace currency_swap_leg_region_test {
+
 using namespace kez_test;
 using kez::CurrencySwapLeg;
 
@@ -71,3 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, CurrencyLegRegion,
                                            LegRegion{"high", 0.25, 0.3}));
 
 } // namespace
+
+}  // namespace currency_swap_leg_region_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "swaps/SwapFixtures.hpp"
 #include "swaps/XccyFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace currency_swap_leg_test {
+
 using namespace kez_test;
 using kez::CurrencySwapLeg;
 
@@ -238,3 +242,6 @@ TEST(CurrencySwapLegFull, PaidFlowsAreWorthNothing) {
 }
 
 } // namespace
+
+}  // namespace currency_swap_leg_test
+}  // namespace

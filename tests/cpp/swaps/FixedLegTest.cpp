@@ -11,6 +11,10 @@
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fixed_leg_test {
+
 namespace {
 
 using namespace kez;
@@ -459,3 +463,6 @@ TEST(FixedLegChecksMore, OnceAndZeroCouponPassAndNoRollMeansStart) {
 }
 
 } // namespace
+
+}  // namespace fixed_leg_test
+}  // namespace

@@ -14,6 +14,10 @@
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace floating_leg_test {
+
 namespace {
 
 using namespace kez;
@@ -665,3 +669,6 @@ TEST(FloatingLegChecks, NaNRatesGiveNaNValues) {
 }
 
 } // namespace
+
+}  // namespace floating_leg_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace inflation_swap_region_test {
+
 using namespace kez_test;
 
 namespace {
@@ -70,3 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                       InflationRegion{"hyperinflation", 20, 0.25, 0.3, 8600.0}));
 
 } // namespace
+
+}  // namespace inflation_swap_region_test
+}  // namespace

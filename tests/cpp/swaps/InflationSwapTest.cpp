@@ -14,6 +14,10 @@
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace inflation_swap_test {
+
 using namespace kez_test;
 using kez::InflationCurve;
 using kez::InflationCurvePtr;
@@ -349,3 +353,6 @@ TEST(InflationSwaps, BaseFormsRaiseTheirTexts) {
     EXPECT_EQ(swap.m_swapRate, 0.0);
     EXPECT_EQ(swap.m_baseIndex, 0.0);
 }
+
+}  // namespace inflation_swap_test
+}  // namespace

@@ -6,6 +6,10 @@
 #include "swaps/LatticeFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace lattice_test {
+
 using namespace kez_test;
 
 namespace {
@@ -128,3 +132,6 @@ TEST(LatticePricing, LegsAndSwapOnAFlatLattice) {
 }
 
 } // namespace
+
+}  // namespace lattice_test
+}  // namespace

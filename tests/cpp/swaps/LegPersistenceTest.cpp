@@ -20,6 +20,10 @@
 #include "support/Expect.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace leg_persistence_test {
+
 namespace {
 
 using namespace kez;
@@ -672,3 +676,6 @@ TEST(LegCalendar, ACalendarSharedByTwoLegsIsWrittenOnceAndRestoredShared) {
 }
 
 } // namespace
+
+}  // namespace leg_persistence_test
+}  // namespace

@@ -11,6 +11,10 @@
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace overnight_calibration_swap_test {
+
 using namespace kez;
 using kez_test::ymd;
 
@@ -67,3 +71,6 @@ TEST(OvernightCalibrationSwaps, CurveAgreesWithDailyCompoundingAtEveryQuote) {
 }
 
 } // namespace
+
+}  // namespace overnight_calibration_swap_test
+}  // namespace

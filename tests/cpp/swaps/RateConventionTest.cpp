@@ -17,6 +17,10 @@
 #include "kez/swaps/RateConvention.hpp"
 #include "swaps/LegFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace rate_convention_test {
+
 namespace {
 
 using namespace kez;
@@ -240,3 +244,6 @@ TEST_F(Conventions, RegistrationsAndLookupsFromSeveralThreads) {
 }
 
 } // namespace
+
+}  // namespace rate_convention_test
+}  // namespace

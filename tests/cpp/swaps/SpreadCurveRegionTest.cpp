@@ -16,6 +16,10 @@
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace spread_curve_region_test {
+
 using namespace kez_test;
 using kez::YieldCurvePtr;
 
@@ -127,3 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, CrossCurrencySpreadRegion,
                                            XccySpreadRegion{"allNegative", -0.004, -0.009, -0.002, -0.003, 0.95}));
 
 } // namespace
+
+}  // namespace spread_curve_region_test
+}  // namespace

@@ -16,6 +16,10 @@
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace spread_curve_test {
+
 using namespace kez_test;
 using kez::CalibrationSet;
 using kez::CrossCurrencySpreadCurve;
@@ -490,3 +494,6 @@ TEST(CrossCurrencySpreadCurve, RoundTripsInBothFormsWithItsMemberCurves) {
         expectSameDiscounting(*market.baseEstimation, *base);
     }
 }
+
+}  // namespace spread_curve_test
+}  // namespace

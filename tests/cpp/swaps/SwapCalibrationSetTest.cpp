@@ -5,6 +5,10 @@
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_calibration_set_test {
+
 using namespace kez_test;
 
 namespace {
@@ -55,3 +59,6 @@ TEST(SwapCalibrationSet, BasisAndCrossCurrencyRows) {
 }
 
 } // namespace
+
+}  // namespace swap_calibration_set_test
+}  // namespace

@@ -14,6 +14,10 @@
 #include "support/Expect.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_curve_on_swaps_test {
+
 using namespace kez_test;
 using kez::CalibrationSet;
 using kez::SwapCurve;
@@ -240,3 +244,6 @@ TEST_P(ShiftedResiduals, EqualAFullPricingToTheBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, ShiftedResiduals, ::testing::Values(0, 1, 2));
+
+}  // namespace swap_curve_on_swaps_test
+}  // namespace

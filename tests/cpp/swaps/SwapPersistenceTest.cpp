@@ -27,6 +27,10 @@
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_persistence_test {
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -748,3 +752,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, SharedCalendarCurveRoundTrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace swap_persistence_test
+}  // namespace

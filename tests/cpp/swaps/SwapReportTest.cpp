@@ -10,6 +10,10 @@
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_report_test {
+
 using namespace kez_test;
 
 namespace {
@@ -69,3 +73,6 @@ TEST(SwapReports, BasisAndCrossCurrencyColumns) {
 }
 
 } // namespace
+
+}  // namespace swap_report_test
+}  // namespace

@@ -28,6 +28,10 @@
 #include "support/Expect.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_risk_mends_test {
+
 using namespace kez_test;
 using kez::Date;
 using kez::VanillaSwap;
@@ -420,3 +424,6 @@ TEST(SharedMaturity, LaterInstrumentWinsWithAWarningNamingBoth) {
 }
 
 } // namespace
+
+}  // namespace swap_risk_mends_test
+}  // namespace

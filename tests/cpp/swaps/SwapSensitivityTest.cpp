@@ -10,6 +10,10 @@
 #include "swaps/BasisFixtures.hpp"
 #include "swaps/SwapFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace swap_sensitivity_test {
+
 using namespace kez_test;
 using kez::YieldCurvePtr;
 
@@ -191,3 +195,6 @@ TEST(VanillaPnl, EqualDatesGiveNothingAndTheSwapIsUntouched) {
 }
 
 } // namespace
+
+}  // namespace swap_sensitivity_test
+}  // namespace

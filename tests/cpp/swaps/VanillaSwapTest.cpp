@@ -4,8 +4,13 @@
 #include <limits>
 #include <memory>
 
+#include "kez/marketdata/MXMarketEnvironment.hpp"
 #include "support/Expect.hpp"
 #include "swaps/SwapFixtures.hpp"
+
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vanilla_swap_test {
 
 using namespace kez_test;
 using kez::VanillaSwap;
@@ -45,8 +50,6 @@ INSTANTIATE_TEST_SUITE_P(Rates, FairRateOnOneCurve,
                                            RateCase{0.02, 0.03, 50}));
 
 } // namespace
-
-#include "kez/marketdata/MXMarketEnvironment.hpp"
 
 namespace {
 
@@ -571,3 +574,6 @@ TEST(VanillaSwapValuation, SwapsWithoutCurvesRefuseOwnCurveValues) {
 }
 
 } // namespace
+
+}  // namespace vanilla_swap_test
+}  // namespace

@@ -10,6 +10,10 @@
 #include "support/Expect.hpp"
 #include "swaps/XccyFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace x_currency_swap_region_test {
+
 using namespace kez_test;
 using kez::XCurrencySwap;
 
@@ -72,3 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Regions, XCurrencySwapRegion,
                                            XccyRegion{"zeroRates", 0.0, 0.0, 0.0, 0.0, 1.0}));
 
 } // namespace
+
+}  // namespace x_currency_swap_region_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include "support/Expect.hpp"
 #include "swaps/XccyFixtures.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace x_currency_swap_test {
+
 using namespace kez_test;
 using kez::XCurrencySwap;
 
@@ -296,3 +300,6 @@ TEST(XCurrencySwapLegs, MismatchedVectorsRaise) {
 }
 
 } // namespace
+
+}  // namespace x_currency_swap_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calendar_arithmetic_test {
+
 namespace {
 
 using kez::Calendar;
@@ -259,3 +263,6 @@ INSTANTIATE_TEST_SUITE_P(
                          return Date(2, 1, 2000) + c.BusinessDaysBetween(Date(2, 12, 2199), kLast);
                      },
                      Date(2, 1, 2000) + 21, nullptr}));
+
+}  // namespace calendar_arithmetic_test
+}  // namespace

@@ -22,6 +22,10 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calendar_cache_test {
+
 namespace {
 
 using kez::Calendar;
@@ -467,3 +471,6 @@ TEST_F(CalendarCache, ThreadsQueryingOneCalendarAgreeWithTheWalk) {
 }
 
 } // namespace
+
+}  // namespace calendar_cache_test
+}  // namespace

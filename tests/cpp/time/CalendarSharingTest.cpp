@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calendar_sharing_test {
+
 namespace {
 
 using kez::Calendar;
@@ -129,3 +133,6 @@ TEST(CalendarSharing, ReadersOfCopiesAreUnmovedByAChangeOfAnother) {
 }
 
 } // namespace
+
+}  // namespace calendar_sharing_test
+}  // namespace

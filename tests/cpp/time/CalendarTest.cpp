@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace calendar_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -520,3 +524,6 @@ TEST_F(HolidayFile, SampleFileHoldsKnownHolidays) {
 }
 
 } // namespace
+
+}  // namespace calendar_test
+}  // namespace

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace central_bank_dates_test {
+
 namespace {
 
 using kez::Date;
@@ -76,3 +80,6 @@ TEST(RateAnnouncementRules, UnknownCurrencyThrowsItsText) {
 }
 
 } // namespace
+
+}  // namespace central_bank_dates_test
+}  // namespace

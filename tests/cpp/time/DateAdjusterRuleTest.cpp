@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace date_adjuster_rule_test {
+
 namespace {
 
 struct RuleCase {
@@ -47,3 +51,6 @@ TEST(DateAdjusterRule, UnknownTextsQuoteTheNormalisedText) {
 }
 
 } // namespace
+
+}  // namespace date_adjuster_rule_test
+}  // namespace

@@ -14,6 +14,10 @@
 #include <vector>
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace date_test {
+
 namespace {
 
 using kez::Date;
@@ -431,3 +435,6 @@ TEST(Date, TextsMatchAPrintfReferenceOverTheRange) {
         ASSERT_EQ(date.Format("DD_yyyy_mm"), expected);
     }
 }
+
+}  // namespace date_test
+}  // namespace

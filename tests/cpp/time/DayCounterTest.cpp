@@ -22,6 +22,10 @@
 
 #include <unistd.h>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace day_counter_test {
+
 namespace {
 
 using kez::Date;
@@ -644,3 +648,6 @@ TEST_F(OwnHolidayFile, Act252SeesAReloadOfTheHolidayTable) {
 }
 
 } // namespace
+
+}  // namespace day_counter_test
+}  // namespace

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace frequency_test {
+
 namespace {
 
 using kez::Frequency;
@@ -70,3 +74,6 @@ TEST(Frequency, IndexTags) {
 }
 
 } // namespace
+
+}  // namespace frequency_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace fx_dates_test {
+
 namespace {
 
 using kez::Calendar;
@@ -292,3 +296,6 @@ TEST(FxDates, SpotReadsTheCodeTextInAnySpelling) {
     for (const auto& k : cases)
         EXPECT_EQ(k.calendar->ValueDate(Date(3, 6, 2024), true, k.codes), k.spot) << "'" << k.codes << "'";
 }
+
+}  // namespace fx_dates_test
+}  // namespace

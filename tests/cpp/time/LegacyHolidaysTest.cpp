@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace legacy_holidays_test {
+
 namespace {
 
 using kez::CurrencyHolidays;
@@ -375,3 +379,6 @@ TEST_F(LegacyHolidays, BasisFailures) {
 }
 
 } // namespace
+
+}  // namespace legacy_holidays_test
+}  // namespace

@@ -12,6 +12,10 @@
 #include "kez/time/MUtils.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace m_utils_test {
+
 namespace {
 
 using kez::Date;
@@ -190,3 +194,6 @@ TEST(MUtilsGrid, BarrierDistanceInSigmas) {
 }
 
 } // namespace
+
+}  // namespace m_utils_test
+}  // namespace

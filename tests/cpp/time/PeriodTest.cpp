@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace period_test {
+
 namespace {
 
 using kez::Period;
@@ -135,3 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CouponPeriod,
                                            CouponCase{"O/N", kez::Annual, "1D"}));
 
 } // namespace
+
+}  // namespace period_test
+}  // namespace

@@ -7,6 +7,10 @@
 
 #include <string>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace roll_dates_test {
+
 namespace {
 
 using kez::Calendar;
@@ -111,3 +115,6 @@ TEST(CalendarRollDates, MembersAnswerAsTheRollFunctions) {
 }
 
 } // namespace
+
+}  // namespace roll_dates_test
+}  // namespace

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace schedule_test {
+
 namespace {
 
 using kez::Calendar;
@@ -300,3 +304,6 @@ TEST(CalendarReport, OneColumnPerCentre) {
 }
 
 } // namespace
+
+}  // namespace schedule_test
+}  // namespace

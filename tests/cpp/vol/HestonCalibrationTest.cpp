@@ -16,6 +16,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace heston_calibration_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,3 +243,6 @@ TEST(HestonCalibration, TraceAndReportOfAnOpenTrace) {
 }
 
 } // namespace
+
+}  // namespace heston_calibration_test
+}  // namespace

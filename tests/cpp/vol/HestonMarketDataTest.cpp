@@ -24,6 +24,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace heston_market_data_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,3 +269,6 @@ TEST(HestonFromFXVolSurface2, RefusalsAndNaN) {
 }
 
 } // namespace
+
+}  // namespace heston_market_data_test
+}  // namespace

@@ -16,6 +16,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace heston_model_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,3 +226,6 @@ TEST(HestonReport, MetricsRatingsAndFellerWarning) {
 }
 
 } // namespace
+
+}  // namespace heston_model_test
+}  // namespace

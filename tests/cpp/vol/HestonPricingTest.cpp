@@ -12,6 +12,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace heston_pricing_test {
+
 namespace {
 
 using kez::CarrMadanSettings;
@@ -303,3 +307,6 @@ TEST(CharacteristicFunction, ZeroCorrelationAndNormalisation) {
 }
 
 } // namespace
+
+}  // namespace heston_pricing_test
+}  // namespace

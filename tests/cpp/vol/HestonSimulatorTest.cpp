@@ -10,6 +10,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace heston_simulator_test {
+
 namespace {
 
 using kez::HestonInput;
@@ -115,3 +119,6 @@ TEST(HestonSimulator, BadParametersAndCountsRaise) {
 }
 
 } // namespace
+
+}  // namespace heston_simulator_test
+}  // namespace

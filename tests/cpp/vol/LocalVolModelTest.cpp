@@ -18,6 +18,10 @@
 #include "kez/vol/LocalVolModel.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace local_vol_model_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -543,3 +547,6 @@ TEST(HestonKind, CalibratesThroughTheHestonModelAndSimulates) {
 }
 
 } // namespace
+
+}  // namespace local_vol_model_test
+}  // namespace

@@ -20,6 +20,10 @@
 #include "kez/vol/LocalVol.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace local_vol_test {
+
 namespace {
 
 using kez::Calendar;
@@ -476,3 +480,6 @@ TEST(LocalVolObjectTrace, LogLevelZeroWritesUnderTheNamedFolder) {
     EXPECT_EQ(files, 1u);
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace local_vol_test
+}  // namespace

@@ -9,6 +9,10 @@
 #include "kez/vol/VolSurface.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace moneyness_text_test {
+
 using kez::Date;
 using kez::VolSurface;
 
@@ -101,3 +105,6 @@ TEST(MoneynessText, FormatsAndRefusesBadLevels) {
     EXPECT_NE(kez_test::errorMessage([] { kez::DeltaStringFromStrike(NAN, 0, 100.0); }), kez_test::nothingThrown);
     EXPECT_NE(kez_test::errorMessage([] { kez::FormatMoneynessPercent(NAN, "OTM"); }), kez_test::nothingThrown);
 }
+
+}  // namespace moneyness_text_test
+}  // namespace

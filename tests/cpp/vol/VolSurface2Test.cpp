@@ -12,6 +12,10 @@
 #include "kez/vol/VolSurface2.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vol_surface2_test {
+
 using kez::Calendar;
 using kez::Date;
 using kez::ForwardCurve2;
@@ -128,3 +132,6 @@ TEST(VolSurface2, RefusesSideListsOfTheWrongLength) {
     EXPECT_EQ(kez_test::errorMessage([&] { build({90}, {0, 0}); }), "Expiry Dates size not same with Strikes!");
     EXPECT_EQ(kez_test::errorMessage([&] { build({90, 100}, {0}); }), "Expiry Dates size not same with OptionTypes!");
 }
+
+}  // namespace vol_surface2_test
+}  // namespace

@@ -13,6 +13,10 @@
 #include "kez/vol/VolSurface.hpp"
 #include "support/Expect.hpp"
 
+// The file's names, apart from those of the other files compiled with it in one batch.
+namespace {
+namespace vol_surface_test {
+
 using kez::Calendar;
 using kez::Date;
 using kez::ForwardCurve;
@@ -319,3 +323,6 @@ TEST(VolSurface, FittedSmilesRefuseStrikesWithoutALogarithm) {
         EXPECT_NE(kez_test::errorMessage([&] { noSpot.GetVolatility(100.0, day(365)); }), kez_test::nothingThrown);
     }
 }
+
+}  // namespace vol_surface_test
+}  // namespace
