@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@
 #include "kez/vol/HestonModel.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "kez/options/VanillaOption.hpp"
+#include "kez/options/VanillaStrategy.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/engines/AutoCallProducts.hpp"
 
@@ -775,6 +778,47 @@ int main() {
         return 1;
     } catch (const char* text) {
         std::cerr << "snowball demo failed: " << text << "\n";
+        return 1;
+    }
+    // A USD/CNY call on the FX surface: spot, forward and the smile's volatility read from it,
+    // priced in closed form, with its Greeks, a 25-delta strike from the notation and the 25RR.
+    try {
+        const kez::Date ref(15, 1, 2025);
+        const std::vector<kez::Date> pillars{kez::Date(15, 1, 2026), kez::Date(15, 1, 2027)};
+        const kez::YieldCurve usd(ref, pillars, std::vector<double>{0.045, 0.045}, kez::Continuous, 1, 2);
+        const kez::YieldCurve cny(ref, pillars, std::vector<double>{0.02, 0.02}, kez::Continuous, 1, 2);
+        const kez::FXForwardPointsCurve points(ref, {kez::Period("1M"), kez::Period("1Y"), kez::Period("2Y")},
+                                               std::vector<double>(3, -1800.0), 7.10, 2, kez::Calendar(), "USD/CNY",
+                                               10000.0);
+        const kez::XMatrix quotes(std::vector<std::vector<double>>{
+            {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
+        const kez::FXVolSurface surface(ref, 7.10, {kez::Period("3M"), kez::Period("1Y")},
+                                        {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, usd, cny, kez::Calendar(), 0,
+                                        0, 2, points, false, false, kez::Date(), 0, "USD/CNY", 2);
+        const kez::Date expiry(15, 1, 2026), delivery(19, 1, 2026);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        kez::VanillaOption call(0, ref, expiry, delivery, 7.0, surface, kez::Date(), 1, nan, nan, nan, nan, nan, 0.0,
+                                kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        kez::FXOptionBase& option = call;
+        std::printf("\n== USD/CNY 1Y call, strike 7.00, bought on USD 1m ==\n");
+        std::printf("  spot %.4f forward %.6f vol %.6f rd %.6f rf %.6f (continuous %.6f / %.6f)\n", call.GetSpot(),
+                    call.GetForward(), call.GetVol(), call.GetAccRate(), call.GetUndRate(), call.GetKernelAccRate(),
+                    call.GetKernelUndRate());
+        std::printf("  unit price %.6f CNY, premium %.2f CNY, market value %.2f CNY\n", call.Price(1, false),
+                    option.Price(true), option.MarketValue(true));
+        std::printf("  delta %.6f gamma %.6f vega %.6f theta %.8f vanna %.6f volga %.6f\n", option.Delta(true, false),
+                    option.Gamma(false, false), option.Vega(false, false), option.Theta(false, false),
+                    option.Vanna(true, false), option.Volga(true, false));
+        const kez::VanillaOption delta25(0, ref, expiry, delivery, std::string("25D"), surface, kez::Date(), 1, nan,
+                                         nan, nan, nan, nan, 0.0, kez::Calendar(), kez::DayCounter(), 0, 1, 1e6, 10000);
+        const kez::VanillaStrategy rr("25RR", ref, expiry, surface, nan, nan, nan, nan);
+        std::printf("  25D call strike %.6f at vol %.6f; 25RR %.6f, priced %.6f per unit\n", delta25.GetStrike(),
+                    delta25.GetVol(), rr.Volatility(), rr.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "vanilla option demo failed: " << e.what() << "\n";
+        return 1;
+    } catch (const char* text) {
+        std::cerr << "vanilla option demo failed: " << text << "\n";
         return 1;
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "LeastSquaresCrossCheckHooks.hpp"
 #include "AsianCrossCheckHooks.hpp"
 #include "AutoCallCrossCheckHooks.hpp"
+#include "VanillaCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -52,3 +53,4 @@
 %include "LeastSquaresCrossCheckHooks.hpp"
 %include "AsianCrossCheckHooks.hpp"
 %include "AutoCallCrossCheckHooks.hpp"
+%include "VanillaCrossCheckHooks.hpp"

@@ -45,6 +45,7 @@ class AmericanCall : public American {
 public:
     AmericanCall(double r, double K, double T, double sigma, double S, double q, int n);
     double NodeValue(double x, double continuation) const override;
+    double PriceAmericanOptionWithBinomialTree() const override;
     double GridBoundaryValue() const override { return m_option.K; }
     bool IsInTheMoney(double x) const override { return x > m_option.K; }
     double ExerciseValue(double x) const override { return x - m_option.K; }
@@ -54,6 +55,7 @@ class AmericanPut : public American {
 public:
     AmericanPut(double r, double K, double T, double sigma, double S, double q, int n);
     double NodeValue(double x, double continuation) const override;
+    double PriceAmericanOptionWithBinomialTree() const override;
     double GridBoundaryValue() const override { return 0.0; }
     bool IsInTheMoney(double x) const override { return x < m_option.K; }
     double ExerciseValue(double x) const override { return m_option.K - x; }

@@ -1,0 +1,278 @@
+// Sensitivities of the vanilla option: closed form for European options, bump and reprice of
+// copies for American ones.
+#include <cmath>
+#include <string>
+
+#include "kez/core/Error.hpp"
+#include "kez/options/VanillaOption.hpp"
+
+namespace kez {
+
+namespace {
+
+constexpr double kOneDay = 0.0027397260273972603;
+
+// Relative bump of a rate, and a fixed one where the rate is 0 and the relative bump would be too.
+double rateBump(double r) { return r == 0.0 ? 1e-4 : std::fabs(r) / 100.0; }
+
+} // namespace
+
+VanillaOption VanillaOption::timesGivenClone(double K, double S, double F, double sigma, double T, double Tdel,
+                                             double rd, double rf, bool withForward) const {
+    if (withForward)
+        return VanillaOption(m_callPut, K, sigma, T, Tdel, rd, rf, S, F, m_exerciseStyle, m_method, m_buySell,
+                             m_faceValue, m_numPaths);
+    return VanillaOption(m_callPut, K, sigma, T, Tdel, rd, rf, S, m_exerciseStyle, m_method, m_buySell, m_faceValue,
+                         m_numPaths);
+}
+
+double VanillaOption::DeltaPrice(const std::string& fieldName, double x, bool scale, int /*method*/,
+                                 double y) const {
+    // Without a spot (-1) the copies start from the spot the option itself prices from.
+    double S = engineSpot(), F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
+    // Copies price at the kernel's continuous rates, as the option itself does.
+    double rd = m_kernelAccRate, rf = m_kernelUndRate;
+    // "No forward" (-1) stays no forward under a spot shift.
+    const bool hasForward = F > 0.0;
+    if (fieldName == "spot") {
+        S += x;
+        if (hasForward) F += x;
+    } else if (fieldName == "forward") {
+        if (hasForward) F += x;
+    } else if (fieldName == "volatility") {
+        sigma += x;
+    } else if (fieldName == "rd") {
+        rd += x;
+    } else if (fieldName == "rf") {
+        rf += x;
+    } else if (fieldName == "t") {
+        T = std::max(T + x, 0.0);
+        Tdel = std::max(Tdel + x, 0.0);
+    } else if (fieldName == "spot_Volatility") {
+        S += x;
+        if (hasForward) F += x;
+        sigma += y;
+    } else {
+        KEZ_FAIL_IN("kez::VanillaOption::DeltaPrice", "not supported fieldName!");
+    }
+    const bool withForward = !(fieldName == "rd" || fieldName == "rf" || m_exerciseStyle != 0) && hasForward;
+    return timesGivenClone(m_strike, S, F, sigma, T, Tdel, rd, rf, withForward).Price(scale);
+}
+
+double VanillaOption::GammaPrice(const std::string& fieldName, double x, bool scale, int /*method*/,
+                                 double y) const {
+    // Without a spot (-1) the copies start from the spot the option itself prices from.
+    double S = engineSpot(), F = m_forward, sigma = m_vol, T = m_timeToExpiry, Tdel = m_timeToDelivery;
+    double rd = m_kernelAccRate, rf = m_kernelUndRate;
+    if (fieldName == "spot") {
+        S += x;
+        if (F > 0.0) F += x;
+    } else if (fieldName == "forward") {
+        if (F > 0.0) F += x;
+    } else if (fieldName == "volatility") {
+        sigma += x;
+    } else if (fieldName == "rd") {
+        rd += x;
+    } else if (fieldName == "rf") {
+        rf += x;
+    } else if (fieldName == "t") {
+        T = std::max(T + x, 0.0);
+        Tdel = std::max(Tdel + x, 0.0);
+    } else if (fieldName == "spot_Volatility") {
+        S += x;
+        if (F > 0.0) F += x;
+        sigma += y;
+    } else {
+        KEZ_FAIL_IN("kez::VanillaOption::GammaPrice", "not supported fieldName!");
+    }
+    VanillaOption clone = timesGivenClone(m_strike, S, F, sigma, T, Tdel, rd, rf, false);
+    return clone.Delta(true, m_method, scale);
+}
+
+double VanillaOption::Delta(bool plain, int method, bool scale) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    if (m_americanAsEuropean || m_exerciseStyle == 0) {
+        requireCodes();
+        const double d = m_bsVanilla.Delta(plain);
+        return scale ? d * m_faceValue * m_buySell : d;
+    }
+    const double S = engineSpot();
+    const double h = S / 10000.0;
+    const double up = std::fabs(DeltaPrice("spot", h, scale, method));
+    const double down = std::fabs(DeltaPrice("spot", -h, scale, method));
+    double d = (up - down) / (2.0 * h);
+    if (!plain) d -= std::fabs(DeltaPrice("spot", 0.0, scale, method)) / S;
+    return scale ? d * m_buySell : d;
+}
+
+double VanillaOption::ForwardDelta(bool plain, bool scale, int method, bool /*closedFormAllowed*/) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    if (m_exerciseStyle != 0)
+        return Delta(plain, method, scale) * (spotOrForward() / normalisingForward()) /
+               std::exp(-m_kernelAccRate * m_timeToExpiry);
+    requireCodes();
+    const double d = m_bsVanilla.ForwardDelta(plain);
+    return scale ? d * m_buySell * m_faceValue : d;
+}
+
+double VanillaOption::GammaWithMethod(int method, bool scale) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double Sstar = spotOrForward();
+    if (m_exerciseStyle == 0) {
+        requireCodes();
+        const double g = m_bsVanilla.Gamma() * Sstar / 100.0;
+        return scale ? g * m_faceValue * m_buySell : g;
+    }
+    const double h = Sstar / 1000.0;
+    const double up = std::fabs(GammaPrice("spot", h, scale, method));
+    const double down = std::fabs(GammaPrice("spot", -h, scale, method));
+    const double k = (Sstar / normalisingForward()) / std::exp(-m_kernelAccRate * m_timeToDelivery);
+    const double g = std::fabs((up - down) / (2.0 * h) / 100.0) * Sstar / k / k;
+    return scale ? g * m_buySell : g;
+}
+
+double VanillaOption::VegaWithMethod(int method, bool scale) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double F = normalisingForward();
+    if (m_exerciseStyle == 0) {
+        requireCodes();
+        const double v = m_bsVanilla.Vega() / F / 100.0;
+        return scale ? v * m_faceValue * m_buySell : v;
+    }
+    const double h = m_vol / 100.0;
+    const double up = std::fabs(DeltaPrice("volatility", h, scale, method));
+    const double down = std::fabs(DeltaPrice("volatility", -h, scale, method));
+    const double v = (spotOrForward() / F) / std::exp(-m_kernelAccRate * m_timeToDelivery) * (up - down) /
+                     (2.0 * h) / F / 100.0;
+    return scale ? v * m_buySell : v;
+}
+
+double VanillaOption::Gamma(bool timesSpot, bool scale) {
+    const double g = GammaWithMethod(m_method, scale);
+    return timesSpot ? g * spotOrForward() : g;
+}
+
+double VanillaOption::Vega(bool timesForward, bool scale) {
+    const double v = VegaWithMethod(m_method, scale);
+    return timesForward ? v * normalisingForward() : v;
+}
+
+double VanillaOption::Theta(bool timesSpot, bool scale) {
+    const double t = Theta(m_method, scale, true);
+    return timesSpot ? t * spotOrForward() : t;
+}
+
+double VanillaOption::Theta(int method, bool scale, bool closedFormAllowed) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double S = spotOrForward();
+    if (m_exerciseStyle == 0 && closedFormAllowed) {
+        requireCodes();
+        const double t = m_bsVanilla.Theta() / S;
+        return scale ? t * m_faceValue * m_buySell : t;
+    }
+    const double x = m_timeToExpiry < kOneDay ? -0.0027297260273972603 : -kOneDay;
+    const double p1 = std::fabs(DeltaPrice("t", x, scale, method));
+    const double p0 = std::fabs(DeltaPrice("t", 0.0, scale, method));
+    const double t = (p1 - p0) / kOneDay / 365.0 / S;
+    return scale ? t * m_buySell : t;
+}
+
+double VanillaOption::Rho(bool timesSpot, int method, bool scale, bool closedFormAllowed) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double S = spotOrForward();
+    double r;
+    if (m_exerciseStyle == 0 && closedFormAllowed) {
+        requireCodes();
+        r = m_bsVanilla.Rho() / S / 100.0;
+        if (scale) r *= m_faceValue;
+    } else {
+        const double h = rateBump(m_kernelAccRate);
+        const double up = std::fabs(DeltaPrice("rd", h, scale, method));
+        const double down = std::fabs(DeltaPrice("rd", -h, scale, method));
+        r = (up - down) / (2.0 * h) / S / 100.0;
+    }
+    if (scale) r *= m_buySell;
+    return timesSpot ? r * S : r;
+}
+
+double VanillaOption::Phi(bool timesSpot, int method, bool scale, bool closedFormAllowed) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double S = spotOrForward();
+    double p;
+    if (m_exerciseStyle == 0 && closedFormAllowed) {
+        requireCodes();
+        p = m_bsVanilla.Phi() / S / 100.0;
+        if (scale) p *= m_faceValue;
+    } else {
+        const double h = rateBump(m_kernelUndRate);
+        const double up = std::fabs(DeltaPrice("rf", h, scale, method));
+        const double down = std::fabs(DeltaPrice("rf", -h, scale, method));
+        p = (down - up) / (2.0 * h) / S / 100.0;
+    }
+    if (scale) p *= -m_buySell;
+    return timesSpot ? p * S : p;
+}
+
+double VanillaOption::Vanna(bool perUnit, bool scale, int method, bool closedFormAllowed) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double S = spotOrForward();
+    const double hs = m_vol <= 1e-5 ? 0.1 * m_vol : 1e-5;
+    const double hS = S <= 1e-5 ? 0.1 * S : 1e-5;
+    double v;
+    if (m_exerciseStyle == 0 && closedFormAllowed) {
+        requireCodes();
+        v = m_bsVanilla.Vanna();
+    } else {
+        auto P = [&](double x, double y) { return std::fabs(DeltaPrice("spot_Volatility", x, false, method, y)); };
+        v = (P(hS, hs) - P(hS, -hs) - P(-hS, hs) + P(-hS, -hs)) / (4.0 * hS * hs);
+    }
+    v /= 100.0;
+    if (scale) v *= m_buySell * m_faceValue;
+    return perUnit ? v : v / S;
+}
+
+double VanillaOption::Volga(bool perUnit, bool scale, int method, bool closedFormAllowed) {
+    if (m_timeToExpiry == 0.0) return 0.0;
+    const double S = spotOrForward();
+    double v;
+    if (m_exerciseStyle == 0 && closedFormAllowed) {
+        requireCodes();
+        v = m_bsVanilla.Volga();
+    } else {
+        const double h = m_vol / 100.0;
+        auto P = [&](double x) { return std::fabs(DeltaPrice("volatility", x, false, method)); };
+        v = (P(h) - 2.0 * P(0.0) + P(-h)) / (h * h);
+    }
+    v /= 100.0;
+    if (scale) v *= m_buySell * m_faceValue;
+    return perUnit ? v : v / S;
+}
+
+namespace {
+double kernelScaled(double v, double N, int b) { return N >= 0.0 && b >= -2 ? b * (-v * N) : v; }
+} // namespace
+
+double VanillaOption::DvegaDspot() { return kernelScaled(m_bsVanilla.DvegaDspot(), m_faceValue, m_buySell); }
+double VanillaOption::DvegaDvol() { return kernelScaled(m_bsVanilla.DvegaDvol(), m_faceValue, m_buySell); }
+double VanillaOption::VegaDigital() { return kernelScaled(m_bsVanilla.VegaDigital(), m_faceValue, m_buySell); }
+double VanillaOption::VegaIDDigital() { return kernelScaled(m_bsVanilla.VegaIDDigital(), m_faceValue, m_buySell); }
+
+double VanillaOption::CashDelta(bool scale) {
+    const double c = m_bsVanilla.Delta(true) * spotOrForward();
+    return scale ? c * m_faceValue * m_buySell : c;
+}
+
+double VanillaOption::CashGamma(bool scale) {
+    const double c = m_bsVanilla.Gamma() * std::exp(-m_kernelUndRate * m_timeToExpiry) /
+                     std::exp(-m_kernelUndRate * m_timeToDelivery);
+    const double S = spotOrForward();
+    return scale ? m_buySell * (c * S * m_faceValue) : c * S;
+}
+
+double VanillaOption::DeltaImpliedFromStrike(double strike, bool plain) const {
+    VanillaOption clone = timesGivenClone(strike, m_spot, m_forward, m_vol, m_timeToExpiry, m_timeToDelivery,
+                                          m_kernelAccRate, m_kernelUndRate, true);
+    return clone.Delta(plain, clone.m_method, true);
+}
+
+} // namespace kez
