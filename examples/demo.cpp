@@ -59,6 +59,8 @@
 #include "kez/options/VanillaStrategy.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/engines/AutoCallProducts.hpp"
+#include "kez/options/ParForward.hpp"
+#include "kez/options/VanillaBarriers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -819,6 +821,21 @@ int main() {
         return 1;
     } catch (const char* text) {
         std::cerr << "vanilla option demo failed: " << text << "\n";
+        return 1;
+    }
+    try {
+        section("FX barrier option and par forward");
+        // Spot 100, rd 5%, rf 2%, 20% volatility, one year: a bought down-and-out call (strike 90,
+        // barrier 95 observed at expiry) on 1 million, and a par forward on USD/CNY at 7.0.
+        kez::VanillaBarriers barrier(0, 3, 90.0, 95.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 1, 1e6, 0.0, 1, 0, 0.0, 0.0,
+                                     0.5826, true, 0.0, 0, false, 0);
+        std::printf("  down-and-out call: unit %.10f, premium %.2f, delta %.6f, one-day theta %.6f\n",
+                    barrier.Price(false), barrier.DiscMarketValue(true), barrier.Delta(true, false),
+                    barrier.Theta(true, false));
+        kez::ParForward forward(7.1, 1, 1.0, 1.0, 7.0, 0.02, 0.01, 0.05);
+        std::printf("  par forward at 7.0: %.12f\n", forward.Price());
+    } catch (const std::exception& e) {
+        std::cerr << "FX barrier demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

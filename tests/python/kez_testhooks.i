@@ -23,6 +23,7 @@
 #include "AsianCrossCheckHooks.hpp"
 #include "AutoCallCrossCheckHooks.hpp"
 #include "VanillaCrossCheckHooks.hpp"
+#include "FXBarrierCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -54,3 +55,4 @@
 %include "AsianCrossCheckHooks.hpp"
 %include "AutoCallCrossCheckHooks.hpp"
 %include "VanillaCrossCheckHooks.hpp"
+%include "FXBarrierCrossCheckHooks.hpp"
