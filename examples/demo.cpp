@@ -61,6 +61,8 @@
 #include "kez/engines/AutoCallProducts.hpp"
 #include "kez/options/ParForward.hpp"
 #include "kez/options/VanillaBarriers.hpp"
+#include "kez/options/FXForward.hpp"
+#include "kez/options/SingleCumulative.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -836,6 +838,26 @@ int main() {
         std::printf("  par forward at 7.0: %.12f\n", forward.Price());
     } catch (const std::exception& e) {
         std::cerr << "FX barrier demo failed: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        section("FX forward and cumulative accrual");
+        // Buy 1m USD/CNY at 7.00 for 15 July 2025: spot 7.10 with 250 points, rd 2%, rf 4%.
+        const kez::Date ref(15, 1, 2025);
+        const Experimental::FXForward forward(7.10, 250.0, 7.0, ref, kez::Date(15, 7, 2025), 1, 1e6, kez::Calendar(),
+                                              kez::DayCounter(kez::DayCounter::Act365Fixed), 0.02, 0.04, "USD/CNY");
+        std::printf("  forward %.4f  value %.2f  discounted %.2f  delta %.2f  theta %.4f  rho %.4f\n",
+                    forward.Price(true), forward.MarketValue(true), forward.DiscMarketValue(true),
+                    forward.Delta(false, true), forward.Theta(false, true), forward.Rho(false, true));
+        // One unit for every daily fixing above 102 over a quarter, spot 100, volatility 15%.
+        kez::SingleCumulative accrual(ref, 102.0, 1, 100.0, 0.15, kez::Date(15, 4, 2025), kez::Date(15, 4, 2025),
+                                      0.03, 0.01, ref, 1.0, 1.0, kez::Calendar(),
+                                      kez::DayCounter(kez::DayCounter::Act360), 2, 0, 0);
+        std::printf("  accrual: grid %.6f  Monte Carlo %.6f  delta %.6f  theta per day %.6f\n",
+                    accrual.Price(2, false), accrual.Price(10, false), accrual.Delta(true, false, 2),
+                    accrual.Theta(true, false, 2));
+    } catch (const std::exception& e) {
+        std::cerr << "FX forward demo failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

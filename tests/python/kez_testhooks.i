@@ -24,6 +24,7 @@
 #include "AutoCallCrossCheckHooks.hpp"
 #include "VanillaCrossCheckHooks.hpp"
 #include "FXBarrierCrossCheckHooks.hpp"
+#include "FXLinearCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -56,3 +57,4 @@
 %include "AutoCallCrossCheckHooks.hpp"
 %include "VanillaCrossCheckHooks.hpp"
 %include "FXBarrierCrossCheckHooks.hpp"
+%include "FXLinearCrossCheckHooks.hpp"

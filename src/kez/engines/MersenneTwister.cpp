@@ -28,17 +28,6 @@ void MersenneTwister::regenerate() {
     m_index = 0;
 }
 
-std::uint32_t MersenneTwister::NextUInt32() {
-    if (m_index == kWords + 1) Seed(5489U);
-    if (m_index >= kWords) regenerate();
-    std::uint32_t y = m_state[m_index++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680U;
-    y ^= (y << 15) & 0xefc60000U;
-    y ^= y >> 18;
-    return y;
-}
-
 double NormalPolarGenerator::Next() {
     if (m_hasCached == 1) {
         m_hasCached = 0;

@@ -11,7 +11,19 @@ public:
     static constexpr int kWords = 624;
 
     void Seed(std::uint32_t seed);
-    std::uint32_t NextUInt32();
+    // Inline: Monte Carlo loops in other sources draw several words per step.
+    std::uint32_t NextUInt32() {
+        if (m_index >= kWords) {
+            if (m_index == kWords + 1) Seed(5489U);
+            regenerate();
+        }
+        std::uint32_t y = m_state[m_index++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680U;
+        y ^= (y << 15) & 0xefc60000U;
+        y ^= y >> 18;
+        return y;
+    }
     // (NextUInt32 + 0.5) / 2^32: strictly between 0 and 1.
     double NextOpenUniform() { return (static_cast<double>(NextUInt32()) + 0.5) / 4294967296.0; }
 

@@ -9,7 +9,9 @@
 namespace kez {
 
 MonteCarloBase::MonteCarloBase(double spot, double rd, double rf, double sigma, double T, int timeSteps, int paths)
-    : OptionBase(spot, rd, rf, sigma, T, T, 0.0, 1), m_timeSteps(timeSteps), m_paths(paths), m_generator(5489U) {}
+    : OptionBase(spot, rd, rf, sigma, T, T, 0.0, 1), m_timeSteps(timeSteps), m_paths(paths) {
+    m_generator.Seed(5489U);
+}
 
 double MonteCarloBase::NextNormal() {
     if (m_hasKept) {
@@ -19,11 +21,11 @@ double MonteCarloBase::NextNormal() {
     double u, v, s;
     do {
         // Each uniform takes 53 bits from two outputs a, b: all of b above the top 21 bits of a.
-        const double a = static_cast<double>(m_generator());
-        const double b = static_cast<double>(m_generator());
+        const double a = static_cast<double>(m_generator.NextUInt32());
+        const double b = static_cast<double>(m_generator.NextUInt32());
         const double U1 = (b * 2097152.0 + std::floor(a / 2048.0)) / 9007199254740992.0;
-        const double c = static_cast<double>(m_generator());
-        const double d = static_cast<double>(m_generator());
+        const double c = static_cast<double>(m_generator.NextUInt32());
+        const double d = static_cast<double>(m_generator.NextUInt32());
         const double U2 = (d * 2097152.0 + std::floor(c / 2048.0)) / 9007199254740992.0;
         u = 2.0 * U1 - 1.0;
         v = 2.0 * U2 - 1.0;
@@ -36,11 +38,17 @@ double MonteCarloBase::NextNormal() {
 }
 
 std::vector<double> MonteCarloBase::SimulatePath() {
+    std::vector<double> path;
+    fillPath(path);
+    return path;
+}
+
+void MonteCarloBase::fillPath(std::vector<double>& path) {
     if (m_timeSteps < 0) KEZ_FAIL("negative number of time steps ", m_timeSteps);
     if (m_timeSteps > mc::kMaxSteps) KEZ_FAIL("too many time steps ", m_timeSteps, " (at most ", mc::kMaxSteps, ")");
-    std::vector<double> path(static_cast<std::size_t>(m_timeSteps) + 1);
+    path.resize(static_cast<std::size_t>(m_timeSteps) + 1);
     path[0] = m_spot;
-    if (m_timeSteps == 0) return path;
+    if (m_timeSteps == 0) return;
     const double dt = m_T / m_timeSteps;
     const double diffusion = std::sqrt(dt) * m_sigma;
     const double drift = (m_rd - m_rf - m_sigma * m_sigma / 2.0) * dt;
@@ -48,7 +56,6 @@ std::vector<double> MonteCarloBase::SimulatePath() {
         const double z = NextNormal();
         path[i] = path[i - 1] * std::exp(z * diffusion + drift);
     }
-    return path;
 }
 
 double MonteCarloBase::Price() {
@@ -56,7 +63,11 @@ double MonteCarloBase::Price() {
     if (m_spot != m_spot || m_rd != m_rd || m_rf != m_rf || m_sigma != m_sigma || m_T != m_T)
         return std::numeric_limits<double>::quiet_NaN();
     double sum = 0.0;
-    for (int p = 0; p < m_paths; ++p) sum += PathPayoff(SimulatePath());
+    std::vector<double> path;
+    for (int p = 0; p < m_paths; ++p) {
+        fillPath(path);
+        sum += PathPayoff(path);
+    }
     return sum / m_paths * std::exp(-m_rd * m_Td);
 }
 
@@ -68,11 +79,15 @@ SingleCumulativeMC::SingleCumulativeMC(double spot, double notional, double leve
 std::unique_ptr<OptionBase> SingleCumulativeMC::Clone() const { return std::make_unique<SingleCumulativeMC>(*this); }
 
 double SingleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    if (m_level != m_level) return std::numeric_limits<double>::quiet_NaN();
+    // Counted without branches: a NaN level anywhere on the path makes the payoff NaN.
     int count = 0;
+    bool unreadable = false;
     for (std::size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != path[i] || m_level != m_level) return std::numeric_limits<double>::quiet_NaN();
-        if (path[i] > m_level) ++count;
+        unreadable |= path[i] != path[i];
+        count += path[i] > m_level;
     }
+    if (unreadable) return std::numeric_limits<double>::quiet_NaN();
     return m_amount * m_notional * count;
 }
 
@@ -85,16 +100,16 @@ DoubleCumulativeMC::DoubleCumulativeMC(double spot, double notional, double lowe
 std::unique_ptr<OptionBase> DoubleCumulativeMC::Clone() const { return std::make_unique<DoubleCumulativeMC>(*this); }
 
 double DoubleCumulativeMC::PathPayoff(const std::vector<double>& path) const {
+    if (m_lowerLevel != m_lowerLevel || m_upperLevel != m_upperLevel) return std::numeric_limits<double>::quiet_NaN();
     int above = 0, below = 0;
+    bool unreadable = false;
     for (std::size_t i = 1; i < path.size(); ++i) {
         const double s = path[i];
-        if (s != s || m_lowerLevel != m_lowerLevel || m_upperLevel != m_upperLevel)
-            return std::numeric_limits<double>::quiet_NaN();
-        if (s < m_lowerLevel)
-            ++below;
-        else if (s > m_upperLevel)
-            ++above;
+        unreadable |= s != s;
+        below += s < m_lowerLevel;
+        above += !(s < m_lowerLevel) && s > m_upperLevel;
     }
+    if (unreadable) return std::numeric_limits<double>::quiet_NaN();
     return (above * m_amountAbove + below * m_amountBelow) * m_notional;
 }
 

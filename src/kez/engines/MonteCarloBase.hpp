@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "kez/engines/MersenneTwister.hpp"
 #include "kez/engines/OptionBase.hpp"
 
 namespace kez {
@@ -32,10 +32,13 @@ public:
 
 protected:
     MonteCarloBase(const MonteCarloBase&) = default;
+    // Fills path (of TimeSteps() + 1 levels) with the next simulated path.
+    void fillPath(std::vector<double>& path);
 
     int m_timeSteps;
     int m_paths;
-    std::mt19937 m_generator;
+    // The standard MT19937 sequence (that of std::mt19937), regenerated faster.
+    MersenneTwister m_generator;
     bool m_hasKept = false;
     double m_kept = 0.0;
 };

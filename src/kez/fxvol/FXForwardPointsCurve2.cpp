@@ -9,6 +9,7 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/fxvol/QuoteSide.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/math/CrossForwardPoints.hpp"
 
 namespace kez {
 
@@ -141,19 +142,19 @@ const FXForwardPointsCurve& FXForwardPointsCurve2::sideCurve(const std::string& 
 }
 
 std::pair<double, double> FXForwardPointsCurve2::crossPointsBidAsk(const Date& date) const {
-    auto outrights = [&](const FXForwardPointsCurve2& leg) {
-        const auto spots = leg.SpotRates();
-        const auto points = leg.ForwardPointsBidAsk(date);
-        const double k = std::trunc(leg.ScaleFactor("MID"));
-        return std::make_pair(std::make_pair(points.first / k + spots.first, points.second / k + spots.second),
-                              spots);
+    // Points factors are whole numbers of points per unit of rate.
+    auto factor = [](double scale) {
+        const double whole = std::trunc(scale);
+        if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+            KEZ_FAIL("points scale factor ", scale, " is out of range");
+        return static_cast<std::int32_t>(whole);
     };
-    const auto one = outrights(*m_firstLeg);
-    const auto two = outrights(*m_secondLeg);
-    const auto F = CrossRateBidAsk(one.first, two.first, m_firstLegInverted, m_secondLegInverted);
-    const auto S = CrossRateBidAsk(one.second, two.second, m_firstLegInverted, m_secondLegInverted);
-    const double K = std::trunc(m_scaleFactor);
-    return {(F.first - S.first) * K, (F.second - S.second) * K};
+    std::pair<double, double> result;
+    return CrossForwardPoints(result, m_firstLeg->SpotRates(), m_secondLeg->SpotRates(),
+                              m_firstLeg->ForwardPointsBidAsk(date), m_secondLeg->ForwardPointsBidAsk(date),
+                              m_firstLegInverted, m_secondLegInverted, 0, 0, 0,
+                              factor(m_firstLeg->ScaleFactor("MID")), factor(m_secondLeg->ScaleFactor("MID")),
+                              factor(m_scaleFactor));
 }
 
 double FXForwardPointsCurve2::FXForwardPoints(const Date& date, const std::string& side) const {
