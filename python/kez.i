@@ -14,6 +14,8 @@ Where to start:
                MBondCurve, MBondSpreadCurve, MCreditCurve
   FX vol       MFXVolSurface (delta quotes, strikes, forwards), MMktVolSurface, MVolatilitySurface (smile
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
+  equity vol   MForwardCurve, MVolSurface (option quotes), MHestonModel, MLocalVol; bid/ask:
+               MForwardCurve2, MVolSurface2
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
@@ -48,6 +50,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "rateoptions/kezRateOptions.i"
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
+%include "vol/kezVol.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{

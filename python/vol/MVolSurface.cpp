@@ -1,0 +1,300 @@
+#include "MVolSurface.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Arguments.hpp"
+#include "CurveHandles.hpp"
+#include "FXVolArguments.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "HandleTypes.hpp"
+#include "MCurves.hpp"
+#include "MForwardCurves.hpp"
+#include "StaticParse.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/VolSurface.hpp"
+#include "kezTime.hpp"
+
+namespace kez {
+
+namespace {
+
+using fxvolargs::dashed;
+using fxvolargs::dateOf;
+using fxvolargs::need;
+
+constexpr const char* kCls = "MVolSurface";
+constexpr const char* kCtor = "MVolSurface::MVolSurface";
+
+// The quote lists in the order the surface reads them: premiums, strikes, option types, expiries.
+struct Quotes {
+    std::vector<double> premiums;
+    std::vector<double> strikes;
+    std::vector<int> optionTypes;
+    std::vector<Date> expiries;
+};
+
+Quotes quotesOf(const char* expiryDates, const char* optionTypes, const char* strikes, const char* premiums) {
+    Quotes q;
+    q.premiums = StaticParse::char2VecDouble(need(premiums, kCls, "premiums"));
+    q.strikes = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
+    q.optionTypes = StaticParse::char2VecCallPutType(need(optionTypes, kCls, "optionTypes"));
+    q.expiries = StaticParse::char2VecDate(need(expiryDates, kCls, "expiryDates"));
+    return q;
+}
+
+std::vector<double> impliedVolsOf(const char* impliedVols) {
+    return StaticParse::char2VecDouble(need(impliedVols, kCls, "impliedVols"));
+}
+
+Calendar calendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)"); }
+
+// Step shared by the wrapper forms: the calendar's handle, confirmed, or null for no calendar object.
+void* calendarHandle(MCalendar* calendar) {
+    if (calendar == nullptr) return nullptr;
+    void* handle = calendar->getHandler();
+    if (handle == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
+    requireRecorded(handle, typeid(Calendar), kCtor, "MVolSurface: calendar type error! Expected Calendar*");
+    return handle;
+}
+
+void* yieldHandle(MYieldCurve* curve) {
+    void* handle = curve->getHandler();
+    if (handle == nullptr) throw std::invalid_argument("MYieldCurve getHandler() returned null");
+    return handle;
+}
+
+void* forwardHandle(MForwardCurve* curve) {
+    void* handle = curve->getHandler();
+    if (handle == nullptr) throw std::invalid_argument("MForwardCurve getHandler() returned null");
+    return handle;
+}
+
+void requireYield(void* handle) {
+    requireRecorded(handle, typeid(YieldCurve), kCtor, "MVolSurface: riskFreeRateCurve type error! Expected YieldCurve*");
+}
+
+void requireForward(void* handle) {
+    requireRecorded(handle, typeid(ForwardCurve), kCtor,
+                    "MVolSurface: forwardCurve type error! Expected ForwardCurve*");
+}
+
+void* checkedYield(MYieldCurve* curve) {
+    if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    void* handle = yieldHandle(curve);
+    requireYield(handle);
+    return handle;
+}
+
+void* checkedForward(MForwardCurve* curve) {
+    if (curve == nullptr) throw std::invalid_argument("MForwardCurve pointer is null");
+    void* handle = forwardHandle(curve);
+    requireForward(handle);
+    return handle;
+}
+
+// Both-curves wrapper form: both null tests, both handles, then both registry checks.
+struct BothHandles {
+    void* riskFree;
+    void* forward;
+};
+
+BothHandles checkedBoth(MYieldCurve* riskFree, MForwardCurve* forward) {
+    if (riskFree == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    if (forward == nullptr) throw std::invalid_argument("MForwardCurve pointer is null");
+    BothHandles h{riskFree->getHandler(), forward->getHandler()};
+    if (h.riskFree == nullptr) throw std::invalid_argument("MYieldCurve getHandler() returned null");
+    if (h.forward == nullptr) throw std::invalid_argument("MForwardCurve getHandler() returned null");
+    requireYield(h.riskFree);
+    requireForward(h.forward);
+    return h;
+}
+
+boost::shared_ptr<YieldCurve> riskFreeOf(void* handle) {
+    if (handle == nullptr) throw std::invalid_argument("riskFreeRateCurve pointer is null");
+    return curveFromHandle(handle, "MVolSurface::MVolSurface (riskFreeRateCurve)", false);
+}
+
+boost::shared_ptr<ForwardCurve> forwardOf(void* handle) {
+    if (handle == nullptr) throw std::invalid_argument("forwardCurve pointer is null");
+    return forwardCurveFromHandle(handle, "MVolSurface::MVolSurface (forwardCurve)");
+}
+
+const char* slot(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
+
+} // namespace
+
+MVolSurface::MVolSurface() = default;
+
+MVolSurface::MVolSurface(void* surface) {
+    if (surface == nullptr) throw std::invalid_argument("MVolSurface: instance pointer is null");
+    m_surface = volSurfaceFromHandle(surface, "MVolSurface::MVolSurface (surface)");
+}
+
+MVolSurface::MVolSurface(const VolSurfaceSharedPtr& surface) : m_surface(surface.get()) {}
+
+MVolSurface::MVolSurface(const char* referenceDate, double spot, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, void* riskFreeRateCurve, double dividend,
+                         int smileInterpolation, void* calendar, int calendarConvention, const char* spotDate,
+                         const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
+    const boost::shared_ptr<YieldCurve> curve = riskFreeOf(riskFreeRateCurve);
+    const std::vector<double> vols = impliedVolsOf(impliedVols);
+    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Calendar held = calendarOf(calendar);
+    const YieldCurve riskFree(*curve);
+    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    m_surface = keepVolSurface(new VolSurface(reference, spot, q.expiries, q.optionTypes, q.strikes, q.premiums,
+                                              riskFree, dividend, smileInterpolation, held, calendarConvention,
+                                              spotDay, vols, miniStrikeSize, usingImpVols));
+}
+
+MVolSurface::MVolSurface(const char* referenceDate, double spot, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, MYieldCurve* riskFreeRateCurve, double dividend,
+                         int smileInterpolation, MCalendar* calendar, int calendarConvention, const char* spotDate,
+                         const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
+    void* curve = checkedYield(riskFreeRateCurve);
+    void* cal = calendarHandle(calendar);
+    MVolSurface built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, curve, dividend,
+                      smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
+                      usingImpVols);
+    m_surface = built.m_surface;
+}
+
+MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, double riskFreeRate, void* forwardCurve,
+                         int smileInterpolation, void* calendar, int calendarConvention, const char* spotDate,
+                         const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
+    const boost::shared_ptr<ForwardCurve> curve = forwardOf(forwardCurve);
+    const std::vector<double> vols = impliedVolsOf(impliedVols);
+    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Calendar held = calendarOf(calendar);
+    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    m_surface = keepVolSurface(new VolSurface(reference, q.expiries, q.optionTypes, q.strikes, q.premiums,
+                                              riskFreeRate, *curve, smileInterpolation, held, calendarConvention,
+                                              spotDay, vols, miniStrikeSize, usingImpVols));
+}
+
+MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, double riskFreeRate, MForwardCurve* forwardCurve,
+                         int smileInterpolation, MCalendar* calendar, int calendarConvention, const char* spotDate,
+                         const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
+    void* curve = checkedForward(forwardCurve);
+    void* cal = calendarHandle(calendar);
+    MVolSurface built(referenceDate, expiryDates, optionTypes, strikes, premiums, riskFreeRate, curve,
+                      smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
+                      usingImpVols);
+    m_surface = built.m_surface;
+}
+
+MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, void* riskFreeRateCurve, void* forwardCurve,
+                         int smileInterpolation, void* calendar, int calendarConvention, const char* spotDate,
+                         const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
+    // Both handles are tested for null before anything is built.
+    if (riskFreeRateCurve == nullptr) throw std::invalid_argument("riskFreeRateCurve pointer is null");
+    if (forwardCurve == nullptr) throw std::invalid_argument("forwardCurve pointer is null");
+    const boost::shared_ptr<YieldCurve> riskCurve = riskFreeOf(riskFreeRateCurve);
+    const boost::shared_ptr<ForwardCurve> fwdCurve = forwardOf(forwardCurve);
+    const std::vector<double> vols = impliedVolsOf(impliedVols);
+    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Calendar held = calendarOf(calendar);
+    const YieldCurve riskFree(*riskCurve);
+    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    m_surface = keepVolSurface(new VolSurface(reference, q.expiries, q.optionTypes, q.strikes, q.premiums, riskFree,
+                                              *fwdCurve, smileInterpolation, held, calendarConvention, spotDay, vols,
+                                              miniStrikeSize, usingImpVols));
+}
+
+MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                         const char* strikes, const char* premiums, MYieldCurve* riskFreeRateCurve,
+                         MForwardCurve* forwardCurve, int smileInterpolation, MCalendar* calendar,
+                         int calendarConvention, const char* spotDate, const char* impliedVols, int miniStrikeSize,
+                         bool usingImpVols) {
+    const BothHandles h = checkedBoth(riskFreeRateCurve, forwardCurve);
+    void* cal = calendarHandle(calendar);
+    MVolSurface built(referenceDate, expiryDates, optionTypes, strikes, premiums, h.riskFree, h.forward,
+                      smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
+                      usingImpVols);
+    m_surface = built.m_surface;
+}
+
+const VolSurface& MVolSurface::held(const char* method) const {
+    if (!m_surface) throw std::invalid_argument(std::string("MVolSurface.") + method + ": the wrapper holds no surface");
+    return *m_surface;
+}
+
+double MVolSurface::GetVolatility(double strike, const char* expiryDate, double modelSwitch) {
+    const VolSurface& s = held("GetVolatility");
+    return s.GetVolatility(strike, dateOf(expiryDate, kCls, "expiryDate"), modelSwitch);
+}
+
+double MVolSurface::StrikeFromString(const char* moneyness, int optionFlag, const char* expiryDate, double level,
+                                     double /*extra*/) {
+    const VolSurface& s = held("StrikeFromString");
+    const std::string text = need(moneyness, kCls, "moneyness");
+    return s.StrikeFromString(text, optionFlag, dateOf(expiryDate, kCls, "expiryDate"), level);
+}
+
+const char* MVolSurface::DeltaStringFromStrike(double strike, int optionFlag, double level) {
+    held("DeltaStringFromStrike");
+    return slot(kez::DeltaStringFromStrike(strike, optionFlag, level));
+}
+
+double MVolSurface::GetForward(const char* date, bool asValueDate) {
+    const VolSurface& s = held("GetForward");
+    return s.GetForward(dateOf(date, kCls, "date"), asValueDate);
+}
+
+double MVolSurface::GetRiskFreeRate(const char* date, bool asValueDate) {
+    const VolSurface& s = held("GetRiskFreeRate");
+    return s.GetRiskFreeRate(dateOf(date, kCls, "date"), asValueDate);
+}
+
+double MVolSurface::GetDividend() { return held("GetDividend").GetDividend(); }
+double MVolSurface::GetSpot() { return held("GetSpot").GetSpot(); }
+const char* MVolSurface::GetReferenceDate() { return dashed(held("GetReferenceDate").GetReferenceDate()); }
+const char* MVolSurface::GetSpotDate() { return dashed(held("GetSpotDate").GetSpotDate()); }
+const char* MVolSurface::ExpiryDates() { return slot(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates())); }
+const char* MVolSurface::ExpiryTimes() {
+    return slot(StaticParse::vecDoubleToJson(held("ExpiryTimes").ExpiryTimes()));
+}
+const char* MVolSurface::Strikes() { return slot(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
+const char* MVolSurface::GetForwards() {
+    const VolSurface& s = held("GetForwards");
+    if (s.HasForwardCurve()) return slot(StaticParse::vecDoubleToJson(s.ForwardRates()));
+    // The surface's own list reads only a forward curve; a surface on a spot answers its forward at
+    // each quote's value date instead of failing on the missing curve.
+    std::vector<double> forwards;
+    for (const Date& expiry : s.GetConstructionData().expiryDates) forwards.push_back(s.GetForward(expiry, false));
+    return slot(StaticParse::vecDoubleToJson(forwards));
+}
+
+const char* MVolSurface::Volatilities(const char* dates, const char* strikes) {
+    const VolSurface& s = held("Volatilities");
+    const std::vector<double> ks = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
+    const std::vector<Date> ds = StaticParse::char2VecDate(need(dates, kCls, "dates"));
+    return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(s.Volatilities(ds, ks)));
+}
+
+const char* MVolSurface::Volatilities() { return Volatilities("[]", "[]"); }
+
+void MVolSurface::Dispose() {}
+
+void* MVolSurface::getHandler() { return handOutVolSurface(m_surface); }
+
+MVolSurface* MVolSurface::getInstance() { return this; }
+
+void MVolSurface::assignFromSharedPtr(const VolSurfaceSharedPtr& surface) { m_surface = surface.get(); }
+
+VolSurfaceSharedPtr CreateVolSurfaceSharedPtr(MVolSurface* surface) {
+    return surface == nullptr ? VolSurfaceSharedPtr() : VolSurfaceSharedPtr(surface->keeper());
+}
+
+} // namespace kez

@@ -1,0 +1,52 @@
+// Equity and commodity volatility: forward curves, option-quote surfaces, the Heston model and local
+// volatility.
+
+%{
+#include "MForwardCurves.hpp"
+#include "MVolSurface.hpp"
+#include "MVolSurface2.hpp"
+#include "MHestonModel.hpp"
+#include "MLocalVol.hpp"
+%}
+
+%include "kezVolDocs.i"
+
+%newobject kez::MLocalVol::CreateBumped;
+%newobject kez::MLocalVol::GetCalendar;
+
+%ignore kez::keepForwardCurve;
+%ignore kez::handOutForwardCurve;
+%ignore kez::forwardCurveFromHandle;
+%ignore kez::keepForwardCurve2;
+%ignore kez::handOutForwardCurve2;
+%ignore kez::forwardCurve2FromHandle;
+%ignore kez::keepVolSurface;
+%ignore kez::handOutVolSurface;
+%ignore kez::volSurfaceFromHandle;
+%ignore kez::keepVolSurface2;
+%ignore kez::handOutVolSurface2;
+%ignore kez::volSurface2FromHandle;
+%ignore kez::keepHestonModel;
+%ignore kez::handOutHestonModel;
+%ignore kez::hestonModelFromHandle;
+%ignore kez::keepLocalVol;
+%ignore kez::handOutLocalVol;
+%ignore kez::localVolFromHandle;
+%ignore kez::handOutKeptForwardCurve;
+%ignore kez::handOutKeptYieldCurve;
+
+%feature("shadow") kez::MVolSurface::getInstance %{
+def getInstance(self):
+    return self
+%}
+%feature("shadow") kez::MHestonModel::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+%include "VolHandles.hpp"
+%include "MForwardCurves.hpp"
+%include "MVolSurface.hpp"
+%include "MVolSurface2.hpp"
+%include "MHestonModel.hpp"
+%include "MLocalVol.hpp"
