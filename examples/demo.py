@@ -338,5 +338,18 @@ def main():
           f"volatility at 7.00 {surface.GetVolatility(7.0, '2026-01-15'):.4%}")
 
 
+    # FX forwards and a target-redemption forward.
+    section("FX forwards and a target-redemption forward")
+    plain = kez.MFXForward(1.10, 1.00, 0.03, 0.01, 0.0, 0.5, 0.5, 2)
+    print(f"6M forward from rates: forward {plain.GetForward():.10f}, price {plain.Price():.10f}, PV {plain.PV():.10f}")
+    points_forward = kez.EMFXForward(7.10, 250, 7.0, "2025-01-15", "2025-07-15", 1, 1e6, None, 1, 0.02, 0.04,
+                                     "USD/CNY")
+    print(f"USD/CNY 6M bought at 7.00 with spot 7.10 + 250 points: market value {points_forward.MarketValue():,.2f}, "
+          f"PV {points_forward.PV():,.6f}")
+    tarf = kez.MTargetRedemptionForward(100, 98, 5, 2, -1, "[0.1,0.2,0.3]", "[0.1,0.2,0.3]", "[0,0,0]", "[0,0,0]",
+                                        "[0,0,0]", 0, 1.0, 0)
+    print(f"TARF sold at 98 on a still 100, target 5, three fixings: price {tarf.Price():.6f}")
+
+
 if __name__ == "__main__":
     main()

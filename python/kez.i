@@ -51,6 +51,9 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "bonds/kezBonds.i"
 %include "fxvol/kezFXVol.i"
 %include "vol/kezVol.i"
+%include "options/kezHistVols.i"
+%include "options/kezExotics.i"
+%include "options/kezFXForwards.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{

@@ -231,9 +231,25 @@ def child(progress_path):
     spread_curve = kez.MBondSpreadCurve(curve.getHandler(), REF, bond_curve.getHandler())
     credit = kez.MCreditCurve(REF, CREDIT_QUOTES, curve, 0.4, 3, 2)
     bond = kez.MBond(REF, "2027-01-15", 1, 0.03, 3, REF, 100.0, 1)
+    fx_products = [
+        kez.MFXForward(1.10, 1.00, 0.03, 0.01, 0.0, 0.5, 0.5, 2),
+        kez.EMFXForward(7.10, 250, 7.0, REF, "2025-07-15", 1, 1e6, None, 1, 0.02, 0.04, "USD/CNY"),
+        kez.MFXSwap(7.00, 350, 0, 0, REF, "2025-01-17", "2025-07-17", 1, 1e6, None, 0),
+        kez.MFXNDF(REF, "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY"),
+        kez.MFXForwardOutright(7.0, 1e6, REF, "2025-01-17", "2025-07-17", "USD/CNY"),
+        kez.MHistVols("px", "2025-01-02", '["2025-01-02","2025-01-03","2025-01-06","2025-01-07","2025-01-08"]',
+                      "[100,102,101,103,104]", 3, 0, 1, 252.0, 0.0, 0, 1),
+        kez.MTargetRedemptionForward(100, 98, 5, 2, -1, "[0.1,0.2,0.3]", "[0.1,0.2,0.3]", "[0,0,0]", "[0,0,0]",
+                                     "[0.1,0.1,0.1]", 0, 1.0, 0),
+        kez.MAsianOption(0, REF, 100, 100, REF, "2026-01-15", "2026-01-15", 100, 0.03, 0.01, 0.2, REF, 12,
+                         cal.getHandler(), 1, 1, 0, 13, 1, 1.0, 20, 200),
+        kez.MSnowBall("2025-01-02", "2026-01-02", 100, 1, 80, 12, "2025-02-02", 1.0, 105, 0.2, 12, "2025-02-02", 0.1,
+                      0.2, 0.03, 0.0, 1e6, cal.getHandler(), 0, False, False, False, 1, 64),
+        kez.MAdjustmentTable(),
+    ]
     zoo = [cal, usd_cal, curve, other, convention, swap_curve, swap, points, parametric, strip, cap, caplet, cube,
            option, basis, fixed_leg, float_leg, xccy, calibration, *builders, schedule, day_counter, dates,
-           bond_curve, bond_data, spread_curve, credit, bond]
+           bond_curve, bond_data, spread_curve, credit, bond, *fx_products]
 
     # Handles and objects of things that are gone, and objects disposed of.
     gone = []

@@ -1,0 +1,15 @@
+// The average-rate option, the autocallable family and the target-redemption forwards.
+
+%{
+#include "MExotics.hpp"
+%}
+
+%include "kezExoticsDocs.i"
+
+%feature("shadow") kez::MAsianOption::getInstance %{
+def getInstance(self):
+    return self
+%}
+
+// The records keep Python's own texts; handles stay opaque.
+%include "MExotics.hpp"
