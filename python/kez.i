@@ -54,6 +54,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "options/kezHistVols.i"
 %include "options/kezExotics.i"
 %include "options/kezFXForwards.i"
+%include "options/kezOptions.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
