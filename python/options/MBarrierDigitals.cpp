@@ -65,7 +65,8 @@ MVanillaBarriers::MVanillaBarriers(int type, int barrierType, int buySell, const
     const Date reference = date(referenceDate, kBar, "referenceDate"), premium = date(premiumDate, kBar, "premiumDate"),
                expiry = date(expiryDate, kBar, "expiryDate"), delivery = date(deliveryDate, kBar, "deliveryDate");
     m_instance.reset(new VanillaBarriers(type, barrierType, buySell, reference, premium, expiry, delivery, strike,
-                                         barrier, *surface, notional, secondAmount, pricingMethod, 0));
+                                         barrier, *surface, optionargs::notional(notional, kBar), secondAmount,
+                                         pricingMethod, 0));
     m_defaultMethod = pricingMethod;
 }
 
@@ -83,7 +84,8 @@ MVanillaBarriers::MVanillaBarriers(int type, int barrierType, const char* refere
     const Date expiry = date(expiryDate, kBar, "expiryDate"), delivery = date(deliveryDate, kBar, "deliveryDate"),
                premium = date(premiumDate, kBar, "premiumDate");
     m_instance.reset(new VanillaBarriers(type, barrierType, reference, spot, buySell, expiry, delivery, strike,
-                                         barrier, domesticRate, foreignRate, volatility, notional, secondAmount,
+                                         barrier, domesticRate, foreignRate, volatility,
+                                         optionargs::notional(notional, kBar), secondAmount,
                                          pricingMethod, barrierMode, lowerBarrier, riskReversal, butterfly,
                                          smileWeight, smileFlag, cal, counter, premium, paths, deltaConvention,
                                          deltaFlag, atmConvention));

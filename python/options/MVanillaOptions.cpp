@@ -132,7 +132,7 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                double forward, int buySell, double notional, int exercise, int method) {
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
-                            forward, exercise, method, buySell, notional, 500000),
+                            forward, exercise, method, buySell, optionargs::notional(notional, kOpt), 500000),
           method);
 }
 
@@ -140,7 +140,7 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                int buySell, double notional, int exercise, int method) {
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
-                            -1.0, exercise, method, buySell, notional, 500000),
+                            -1.0, exercise, method, buySell, optionargs::notional(notional, kOpt), 500000),
           method);
 }
 
@@ -155,7 +155,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, buySell, spot, forward,
                             volatility, domesticRate, foreignRate, ignored, cal, DayCounter(dayCount), exercise,
-                            method, notional, paths),
+                            method, optionargs::notional(notional, kOpt), paths),
           method);
 }
 
@@ -183,7 +183,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strikeNotation, *surface, premium, buySell, spot,
                             forward, volatility, domesticRate, foreignRate, ignored, cal, DayCounter(dayCount),
-                            exercise, method, notional, paths),
+                            exercise, method, optionargs::notional(notional, kOpt), paths),
           method);
 }
 
@@ -206,7 +206,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, side, buySell, premium, sameDayTime,
-                            spot, forward, volatility, domesticRate, foreignRate, exercise, method, notional, paths),
+                            spot, forward, volatility, domesticRate, foreignRate, exercise, method, optionargs::notional(notional, kOpt), paths),
           method);
 }
 
@@ -231,7 +231,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strikeNotation, *surface, side, buySell, premium,
                             sameDayTime, spot, forward, volatility, domesticRate, foreignRate, exercise, method,
-                            notional, paths),
+                            optionargs::notional(notional, kOpt), paths),
           method);
 }
 
@@ -254,7 +254,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, exercise, method, side,
-                            buySell, notional, paths, sameDayTime),
+                            buySell, optionargs::notional(notional, kOpt), paths, sameDayTime),
           method);
 }
 
@@ -275,7 +275,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, domesticRate, foreignRate, volatility, premium,
-                            forwardPrice, cal, DayCounter(dayCount), exercise, method, buySell, notional, paths,
+                            forwardPrice, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime),
           method);
 }
@@ -288,7 +288,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
-                            premium, cal, DayCounter(dayCount), exercise, method, buySell, notional, paths,
+                            premium, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime),
           method);
 }
@@ -303,7 +303,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     const std::string pairText = optionargs::text(pair, kOpt, "pair");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
-                            premium, forward, cal, DayCounter(dayCount), exercise, method, buySell, notional, paths,
+                            premium, forward, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime, rateMode, pairText),
           method);
 }
@@ -328,7 +328,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const std::string strikeNotation = optionargs::text(strikeText, kOpt, "strike");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strikeNotation, domesticRate, foreignRate,
                             volatility, premium, forward, cal, DayCounter(dayCount), exercise, method, buySell,
-                            notional, paths, sameDayTime, rateMode, pairText),
+                            optionargs::notional(notional, kOpt), paths, sameDayTime, rateMode, pairText),
           method);
 }
 
@@ -378,7 +378,7 @@ MVanillaOption::MVanillaOption(double strike, void* volSurface, const char* refe
     const auto surface = optionargs::volSurface(volSurface, kOptFn, "VolSurface type error!");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(strike, *surface, reference, expiry, delivery, type, premium, buySell, notional,
+    adopt(new VanillaOption(strike, *surface, reference, expiry, delivery, type, premium, buySell, optionargs::notional(notional, kOpt),
                             dividendRate, 0, 1),
           1);
 }
@@ -391,7 +391,7 @@ MVanillaOption::MVanillaOption(double strike, MVolSurface* volSurface, const cha
         optionargs::volSurface(handle, kOptFn, "MVanillaOption: volSurface type error! Expected VolSurface*");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(strike, *surface, reference, expiry, delivery, type, premium, buySell, notional,
+    adopt(new VanillaOption(strike, *surface, reference, expiry, delivery, type, premium, buySell, optionargs::notional(notional, kOpt),
                             dividendRate, 0, 1),
           1);
 }
@@ -402,7 +402,7 @@ MVanillaOption::MVanillaOption(void* volSurface, const char* referenceDate, cons
     const auto surface = optionargs::volSurface(volSurface, kOptFn, "VolSurface type error!");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, notional, 0, 1), 1);
+    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
 }
 
 MVanillaOption::MVanillaOption(MVolSurface* volSurface, const char* referenceDate, const char* expiryDate,
@@ -413,7 +413,7 @@ MVanillaOption::MVanillaOption(MVolSurface* volSurface, const char* referenceDat
         optionargs::volSurface(handle, kOptFn, "MVanillaOption: volSurface type error! Expected VolSurface*");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, notional, 0, 1), 1);
+    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
 }
 
 MVanillaOption::MVanillaOption(const char* referenceDate, const char* expiryDate, const char* deliveryDate,

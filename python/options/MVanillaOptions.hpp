@@ -14,6 +14,7 @@
 // handle given to that form raises ValueError "MVanillaOption: not an unowned VanillaOption handle".
 
 #include <cstddef>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -66,39 +67,39 @@ public:
     // 5. bid/ask FX surface (handle, object)
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    double strike, void* fxVolSurface2, int side = -1, int buySell = 1, const char* premiumDate = "",
-                   double sameDayTime = 0.0, double spot = std::numeric_limits<double>::quiet_NaN(),
-                   double forward = std::numeric_limits<double>::quiet_NaN(),
-                   double volatility = std::numeric_limits<double>::quiet_NaN(),
-                   double domesticRate = std::numeric_limits<double>::quiet_NaN(),
-                   double foreignRate = std::numeric_limits<double>::quiet_NaN(), int exercise = 0, int method = 1,
+                   double sameDayTime = 0.0, double spot = NAN,
+                   double forward = NAN,
+                   double volatility = NAN,
+                   double domesticRate = NAN,
+                   double foreignRate = NAN, int exercise = 0, int method = 1,
                    double notional = 1.0, int paths = 500000);
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    double strike, MFXVolSurface2* fxVolSurface2, int side = -1, int buySell = 1,
                    const char* premiumDate = "", double sameDayTime = 0.0,
-                   double spot = std::numeric_limits<double>::quiet_NaN(),
-                   double forward = std::numeric_limits<double>::quiet_NaN(),
-                   double volatility = std::numeric_limits<double>::quiet_NaN(),
-                   double domesticRate = std::numeric_limits<double>::quiet_NaN(),
-                   double foreignRate = std::numeric_limits<double>::quiet_NaN(), int exercise = 0, int method = 1,
+                   double spot = NAN,
+                   double forward = NAN,
+                   double volatility = NAN,
+                   double domesticRate = NAN,
+                   double foreignRate = NAN, int exercise = 0, int method = 1,
                    double notional = 1.0, int paths = 500000);
     // 6. bid/ask FX surface, strike notation (handle, object)
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    const char* strikeText, void* fxVolSurface2, int side = -1, int buySell = 1,
                    const char* premiumDate = "", double sameDayTime = 0.0,
-                   double spot = std::numeric_limits<double>::quiet_NaN(),
-                   double forward = std::numeric_limits<double>::quiet_NaN(),
-                   double volatility = std::numeric_limits<double>::quiet_NaN(),
-                   double domesticRate = std::numeric_limits<double>::quiet_NaN(),
-                   double foreignRate = std::numeric_limits<double>::quiet_NaN(), int exercise = 0, int method = 1,
+                   double spot = NAN,
+                   double forward = NAN,
+                   double volatility = NAN,
+                   double domesticRate = NAN,
+                   double foreignRate = NAN, int exercise = 0, int method = 1,
                    double notional = 1.0, int paths = 500000);
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    const char* strikeText, MFXVolSurface2* fxVolSurface2, int side = -1, int buySell = 1,
                    const char* premiumDate = "", double sameDayTime = 0.0,
-                   double spot = std::numeric_limits<double>::quiet_NaN(),
-                   double forward = std::numeric_limits<double>::quiet_NaN(),
-                   double volatility = std::numeric_limits<double>::quiet_NaN(),
-                   double domesticRate = std::numeric_limits<double>::quiet_NaN(),
-                   double foreignRate = std::numeric_limits<double>::quiet_NaN(), int exercise = 0, int method = 1,
+                   double spot = NAN,
+                   double forward = NAN,
+                   double volatility = NAN,
+                   double domesticRate = NAN,
+                   double foreignRate = NAN, int exercise = 0, int method = 1,
                    double notional = 1.0, int paths = 500000);
     // 7. bid/ask equity surface (handle, object)
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
@@ -163,7 +164,7 @@ public:
                    double dividendRate);
     MVanillaOption(double strike, MVolSurface* volSurface, const char* referenceDate, const char* expiryDate,
                    const char* deliveryDate, int type, const char* premiumDate, int buySell, double notional,
-                   double dividendRate = std::numeric_limits<double>::quiet_NaN());
+                   double dividendRate = NAN);
     // 18. equity surface first (handle, object)
     MVanillaOption(void* volSurface, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    double strike, int type, const char* premiumDate, int buySell, double notional);
@@ -261,45 +262,45 @@ public:
     // S1 to S4 on an FX surface handle (MFXVolSurface.getHandler()), S5 to S8 on a bid/ask one
     // (MFXVolSurface2.getHandler()); the four trailing numbers default to NaN (read from the surface).
     MVanillaStrategy(int strategyType, const char* strategy, const char* referenceDate, const char* expiryDate,
-                     void* fxVolSurface, double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     void* fxVolSurface, double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(const char* strategy, const char* referenceDate, const char* expiryDate, void* fxVolSurface,
-                     double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(int strategyType, const char* strategy, const char* referenceDate, void* fxVolSurface,
-                     const char* tenor, double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     const char* tenor, double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(const char* strategy, const char* referenceDate, void* fxVolSurface, const char* tenor,
-                     double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(void* fxVolSurface2, int strategyType, const char* strategy, const char* referenceDate,
-                     const char* expiryDate, double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     const char* expiryDate, double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(void* fxVolSurface2, const char* strategy, const char* referenceDate, const char* expiryDate,
-                     double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(const char* tenor, void* fxVolSurface2, const char* strategy, const char* referenceDate,
-                     double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     MVanillaStrategy(const char* tenor, void* fxVolSurface2, int strategyType, const char* strategy,
-                     const char* referenceDate, double spot = std::numeric_limits<double>::quiet_NaN(),
-                     double forwardPoints = std::numeric_limits<double>::quiet_NaN(),
-                     double volatility = std::numeric_limits<double>::quiet_NaN(),
-                     double wingVolatility = std::numeric_limits<double>::quiet_NaN());
+                     const char* referenceDate, double spot = NAN,
+                     double forwardPoints = NAN,
+                     double volatility = NAN,
+                     double wingVolatility = NAN);
     ~MVanillaStrategy();
     MVanillaStrategy(const MVanillaStrategy&) = delete;
     MVanillaStrategy& operator=(const MVanillaStrategy&) = delete;

@@ -1,5 +1,6 @@
 #include "OptionArguments.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "CalendarOwners.hpp"
@@ -85,6 +86,11 @@ void* handleOf(MCalendar* object) { return object == nullptr ? nullptr : object-
 
 const char* dashed(const Date& date) {
     return GlobHandler::instance().fillStr2k(date.IsNull() ? std::string() : date.ToString("-"));
+}
+
+double notional(double value, const char* cls) {
+    if (std::isnan(value)) throw std::invalid_argument(std::string(cls) + ": notional is NaN");
+    return value;
 }
 
 void requireProduct(bool held, const char* cls) {

@@ -49,6 +49,9 @@ void* handleOf(MCalendar* object);
 
 // "YYYY-MM-DD" (the empty text for the null date) in the calling thread's next 8 KiB slot.
 const char* dashed(const Date& date);
+// The notional, refused with ValueError "<cls>: notional is NaN" when it is NaN (the cores take a NaN
+// notional for a negative one and would answer the unit value).
+double notional(double value, const char* cls);
 // Raises RuntimeError "<cls>: no product" when `held` is false.
 void requireProduct(bool held, const char* cls);
 

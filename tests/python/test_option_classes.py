@@ -258,3 +258,11 @@ def test_range_digital_exercise_style(flat):
     assert not digital.GetExerciseStyle()
     with pytest.raises(RuntimeError, match="MDoubleDigitalOption: no product"):
         digital.Price()
+
+
+def test_a_nan_notional_is_refused_not_read_as_a_unit_position():
+    with pytest.raises(ValueError, match="MVanillaOption: notional is NaN"):
+        kez.MVanillaOption(0, 100, 0.2, 1, 1, 0.05, 0.02, 100, 1, NAN)
+    with pytest.raises(ValueError, match="MVanillaBarriers: notional is NaN"):
+        kez.MVanillaBarriers(0, 3, "2025-01-02", 100, 1, "2026-01-02", "2026-01-02", 90, 95, 0.05, 0.02, 0.2, NAN,
+                             0.0, 1, 0, 0.0, 0.0, 0.0, 0.5826, True, CALENDAR.getHandler(), 1, "2025-01-02", 10000)
