@@ -16,6 +16,8 @@ Where to start:
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
   equity vol   MForwardCurve, MVolSurface (option quotes), MHestonModel, MLocalVol; bid/ask:
                MForwardCurve2, MVolSurface2
+  options      MVanillaOption, MVanillaStrategy, MVanillaBarriers, MDigitalOption, MDoubleDigitalOption,
+               MSingleCumulative, MDoubleCumulative; kernels MDigitals, MBSVanilla
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says

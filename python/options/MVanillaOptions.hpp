@@ -52,6 +52,17 @@ public:
                    double forward, double volatility, double domesticRate, double foreignRate, double ignored = 0.0,
                    MCalendar* calendar = nullptr, int dayCount = 1, int exercise = 0, int method = 1, double notional = 1.0,
                    int paths = 500000);
+    // 3. with one of the two as an object and the other as a handle
+    MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
+                   double strike, MFXVolSurface* fxVolSurface, const char* premiumDate, int buySell, double spot,
+                   double forward, double volatility, double domesticRate, double foreignRate, double ignored,
+                   void* calendar, int dayCount = 1, int exercise = 0, int method = 1, double notional = 1.0,
+                   int paths = 500000);
+    MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
+                   double strike, void* fxVolSurface, const char* premiumDate, int buySell, double spot,
+                   double forward, double volatility, double domesticRate, double foreignRate, double ignored,
+                   MCalendar* calendar, int dayCount = 1, int exercise = 0, int method = 1, double notional = 1.0,
+                   int paths = 500000);
     // 4. FX surface and calendar, strike notation (handles)
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    const char* strikeText, void* fxVolSurface, const char* premiumDate, int buySell, double spot,

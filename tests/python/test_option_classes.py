@@ -156,6 +156,11 @@ def test_handles_are_recorded_and_go_with_their_object(flat, market):
     by_object = kez.MVanillaOption(0, fm.REF, fm.ONE_YEAR, "2026-01-19", 7.0, flat, "", 1, NAN, NAN, NAN, NAN, NAN,
                                    0.0, market.calendar)
     assert by_handle.Price() == by_object.Price()
+    mixed = [kez.MVanillaOption(0, fm.REF, fm.ONE_YEAR, "2026-01-19", 7.0, flat, "", 1, NAN, NAN, NAN, NAN, NAN, 0.0,
+                                market.calendar.getHandler()),
+             kez.MVanillaOption(0, fm.REF, fm.ONE_YEAR, "2026-01-19", 7.0, flat.getHandler(), "", 1, NAN, NAN, NAN,
+                                NAN, NAN, 0.0, market.calendar)]
+    assert [o.Price() for o in mixed] == [by_object.Price()] * 2
 
 
 def test_stale_handles_are_refused(market):
