@@ -541,7 +541,8 @@ double VanillaOption::unitPrice(int method) {
     const double rd = m_kernelAccRate;
     const double rf = m_kernelUndRate;
     const double T = m_timeToExpiry;
-    if (std::isnan(T)) return kNaN;
+    // Methods that discount over T rather than Tdel still answer NaN for a NaN delivery time.
+    if (std::isnan(T) || std::isnan(m_timeToDelivery)) return kNaN;
     // No time left: every method's value is the payoff (the lattices and grids have no step).
     if (T < 1e-10) return call ? CallPayoff(S, m_strike) : PutPayoff(S, m_strike);
     if (m_exerciseStyle == 0) {
