@@ -1,6 +1,7 @@
 #include "kez/engines/MonteCarloBase.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "kez/core/Error.hpp"
@@ -20,15 +21,14 @@ double MonteCarloBase::NextNormal() {
     }
     double u, v, s;
     do {
-        // Each uniform takes 53 bits from two outputs a, b: all of b above the top 21 bits of a.
-        const double a = static_cast<double>(m_generator.NextUInt32());
-        const double b = static_cast<double>(m_generator.NextUInt32());
-        const double U1 = (b * 2097152.0 + std::floor(a / 2048.0)) / 9007199254740992.0;
-        const double c = static_cast<double>(m_generator.NextUInt32());
-        const double d = static_cast<double>(m_generator.NextUInt32());
-        const double U2 = (d * 2097152.0 + std::floor(c / 2048.0)) / 9007199254740992.0;
-        u = 2.0 * U1 - 1.0;
-        v = 2.0 * U2 - 1.0;
+        // Each uniform U takes 53 bits from two outputs a, b: all of b above the top 21 bits of a,
+        // so 2 U - 1 is that 53-bit integer times 2^-52, less 1 (every step exact).
+        const std::uint64_t a = m_generator.NextUInt32();
+        const std::uint64_t b = m_generator.NextUInt32();
+        const std::uint64_t c = m_generator.NextUInt32();
+        const std::uint64_t d = m_generator.NextUInt32();
+        u = static_cast<double>((b << 21) | (a >> 11)) * 0x1p-52 - 1.0;
+        v = static_cast<double>((d << 21) | (c >> 11)) * 0x1p-52 - 1.0;
         s = u * u + v * v;
     } while (s >= 1.0 || u == 0.0 || v == 0.0);
     const double f = std::sqrt(-2.0 * std::log(s) / s);
