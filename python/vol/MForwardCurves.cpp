@@ -8,6 +8,7 @@
 #include "CalendarOwners.hpp"
 #include "FXVolArguments.hpp"
 #include "StaticParse.hpp"
+#include "VolArguments.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/ForwardCurve2.hpp"
 
@@ -22,11 +23,11 @@ constexpr const char* kFc = "MForwardCurve";
 constexpr const char* kFc2 = "MForwardCurve2";
 
 std::vector<Date> dateList(const char* text, const char* cls, const char* name) {
-    return StaticParse::char2VecDate(need(text, cls, name));
+    return volargs::dates(text, cls, name);
 }
 
 std::vector<double> numberList(const char* text, const char* cls, const char* name) {
-    return StaticParse::char2VecDouble(need(text, cls, name));
+    return volargs::numbers(text, cls, name);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "MFXVolSurface.hpp"
 #include "MFXVolSurface2.hpp"
 #include "StaticParse.hpp"
+#include "VolArguments.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
@@ -40,12 +41,12 @@ struct Lists {
 Lists listsOf(const char* expiryDates, const char* list1, const char* callPut, const char* list2, const char* list3,
               const char* list4) {
     Lists l;
-    l.expiries = StaticParse::char2VecDate(need(expiryDates, kCls, "expiryDates"));
-    l.strikes = StaticParse::char2VecDouble(need(list1, kCls, "list1"));
-    for (int type : StaticParse::char2VecCallPutType(need(callPut, kCls, "callPut"))) l.types.push_back(type);
-    l.mid = StaticParse::char2VecDouble(need(list2, kCls, "list2"));
-    l.bid = StaticParse::char2VecDouble(need(list3, kCls, "list3"));
-    l.ask = StaticParse::char2VecDouble(need(list4, kCls, "list4"));
+    l.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
+    l.strikes = volargs::numbers(list1, kCls, "list1");
+    for (int type : volargs::callPut(callPut, kCls, "callPut")) l.types.push_back(type);
+    l.mid = volargs::numbers(list2, kCls, "list2");
+    l.bid = volargs::numbers(list3, kCls, "list3");
+    l.ask = volargs::numbers(list4, kCls, "list4");
     return l;
 }
 
@@ -197,7 +198,7 @@ MHestonModel::MHestonModel(MMktVolSurface* mktVol, int, const char*, const char*
 }
 
 const char* MHestonModel::HestonCalibration(const char* text) {
-    const std::vector<double> guess = StaticParse::char2VecDouble(need(text, kCls, "text"));
+    const std::vector<double> guess = volargs::numbers(text, kCls, "text");
     if (!m_model) throw std::invalid_argument("MHestonModel.HestonCalibration: the wrapper holds no model");
     if (guess.size() == 5) m_guess = guess;
     HestonInput input = m_model->GetInput();

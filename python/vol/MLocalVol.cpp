@@ -16,6 +16,7 @@
 #include "MFXVolSurface.hpp"
 #include "MForwardCurves.hpp"
 #include "StaticParse.hpp"
+#include "VolArguments.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -60,11 +61,11 @@ Quotes quotesOf(const char* referenceDate, const char* expiryDates, const char* 
                 const char* premiums, const char* impliedVols, const char* spotDate, const char* traceFileName) {
     Quotes q;
     q.reference = dateOf(referenceDate, kCls, "referenceDate");
-    q.expiries = StaticParse::char2VecDate(need(expiryDates, kCls, "expiryDates"));
-    for (int type : StaticParse::char2VecCallPutType(need(optionTypes, kCls, "optionTypes"))) q.types.push_back(type);
-    q.strikes = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
-    q.premiums = StaticParse::char2VecDouble(need(premiums, kCls, "premiums"));
-    q.vols = StaticParse::char2VecDouble(need(impliedVols, kCls, "impliedVols"));
+    q.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
+    for (int type : volargs::callPut(optionTypes, kCls, "optionTypes")) q.types.push_back(type);
+    q.strikes = volargs::numbers(strikes, kCls, "strikes");
+    q.premiums = volargs::numbers(premiums, kCls, "premiums");
+    q.vols = volargs::numbers(impliedVols, kCls, "impliedVols");
     q.spotDay = dateOf(spotDate, kCls, "spotDate");
     q.trace = need(traceFileName, kCls, "traceFileName");
     return q;
@@ -324,8 +325,8 @@ const char* MLocalVol::ParamRanges(bool lower) {
 
 const char* MLocalVol::Volatilities(const char* dates, const char* strikes) {
     const LocalVol& lv = held("Volatilities");
-    std::vector<Date> ds = StaticParse::char2VecDate(need(dates, kCls, "dates"));
-    std::vector<double> ks = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
+    std::vector<Date> ds = volargs::dates(dates, kCls, "dates");
+    std::vector<double> ks = volargs::numbers(strikes, kCls, "strikes");
     return slot(StaticParse::matrixToJson(lv.GetVolatility(std::move(ds), std::move(ks))));
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Arguments.hpp"
@@ -14,6 +15,7 @@
 #include "MCurves.hpp"
 #include "MForwardCurves.hpp"
 #include "StaticParse.hpp"
+#include "VolArguments.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
@@ -40,15 +42,15 @@ struct Quotes {
 
 Quotes quotesOf(const char* expiryDates, const char* optionTypes, const char* strikes, const char* premiums) {
     Quotes q;
-    q.premiums = StaticParse::char2VecDouble(need(premiums, kCls, "premiums"));
-    q.strikes = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
-    q.optionTypes = StaticParse::char2VecCallPutType(need(optionTypes, kCls, "optionTypes"));
-    q.expiries = StaticParse::char2VecDate(need(expiryDates, kCls, "expiryDates"));
+    q.premiums = volargs::numbers(premiums, kCls, "premiums");
+    q.strikes = volargs::numbers(strikes, kCls, "strikes");
+    q.optionTypes = volargs::callPut(optionTypes, kCls, "optionTypes");
+    q.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
     return q;
 }
 
 std::vector<double> impliedVolsOf(const char* impliedVols) {
-    return StaticParse::char2VecDouble(need(impliedVols, kCls, "impliedVols"));
+    return volargs::numbers(impliedVols, kCls, "impliedVols");
 }
 
 Calendar calendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)"); }
@@ -145,11 +147,11 @@ MVolSurface::MVolSurface(const char* referenceDate, double spot, const char* exp
     const std::vector<double> vols = impliedVolsOf(impliedVols);
     const Date spotDay = dateOf(spotDate, kCls, "spotDate");
     const Calendar held = calendarOf(calendar);
-    const YieldCurve riskFree(*curve);
-    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
     const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    m_surface = keepVolSurface(new VolSurface(reference, spot, q.expiries, q.optionTypes, q.strikes, q.premiums,
-                                              riskFree, dividend, smileInterpolation, held, calendarConvention,
+    // The surface keeps its own copy of the curve (of its YieldCurve part).
+    m_surface = keepVolSurface(new VolSurface(reference, spot, std::move(q.expiries), std::move(q.optionTypes),
+                                              std::move(q.strikes), std::move(q.premiums), *curve, dividend, smileInterpolation, held, calendarConvention,
                                               spotDay, vols, miniStrikeSize, usingImpVols));
 }
 
@@ -173,10 +175,10 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
     const std::vector<double> vols = impliedVolsOf(impliedVols);
     const Date spotDay = dateOf(spotDate, kCls, "spotDate");
     const Calendar held = calendarOf(calendar);
-    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
     const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    m_surface = keepVolSurface(new VolSurface(reference, q.expiries, q.optionTypes, q.strikes, q.premiums,
-                                              riskFreeRate, *curve, smileInterpolation, held, calendarConvention,
+    m_surface = keepVolSurface(new VolSurface(reference, std::move(q.expiries), std::move(q.optionTypes),
+                                              std::move(q.strikes), std::move(q.premiums), riskFreeRate, *curve, smileInterpolation, held, calendarConvention,
                                               spotDay, vols, miniStrikeSize, usingImpVols));
 }
 
@@ -204,10 +206,10 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
     const std::vector<double> vols = impliedVolsOf(impliedVols);
     const Date spotDay = dateOf(spotDate, kCls, "spotDate");
     const Calendar held = calendarOf(calendar);
-    const YieldCurve riskFree(*riskCurve);
-    const Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
+    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
     const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    m_surface = keepVolSurface(new VolSurface(reference, q.expiries, q.optionTypes, q.strikes, q.premiums, riskFree,
+    m_surface = keepVolSurface(new VolSurface(reference, std::move(q.expiries), std::move(q.optionTypes),
+                                              std::move(q.strikes), std::move(q.premiums), *riskCurve,
                                               *fwdCurve, smileInterpolation, held, calendarConvention, spotDay, vols,
                                               miniStrikeSize, usingImpVols));
 }
@@ -278,8 +280,8 @@ const char* MVolSurface::GetForwards() {
 
 const char* MVolSurface::Volatilities(const char* dates, const char* strikes) {
     const VolSurface& s = held("Volatilities");
-    const std::vector<double> ks = StaticParse::char2VecDouble(need(strikes, kCls, "strikes"));
-    const std::vector<Date> ds = StaticParse::char2VecDate(need(dates, kCls, "dates"));
+    const std::vector<double> ks = volargs::numbers(strikes, kCls, "strikes");
+    const std::vector<Date> ds = volargs::dates(dates, kCls, "dates");
     return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(s.Volatilities(ds, ks)));
 }
 

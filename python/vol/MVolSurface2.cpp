@@ -16,6 +16,7 @@
 #include "MFXCurves2.hpp"
 #include "MForwardCurves.hpp"
 #include "StaticParse.hpp"
+#include "VolArguments.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/ForwardCurve2.hpp"
 #include "kez/vol/VolSurface2.hpp"
@@ -49,15 +50,15 @@ Sides sidesOf(const char* expiryDates, const char* bidStrikes, const char* bidOp
               const char* askStrikes, const char* askOptionTypes, const char* askPremiums, const char* bidImpliedVols,
               const char* askImpliedVols) {
     Sides s;
-    s.expiries = StaticParse::char2VecDate(need(expiryDates, kCls, "expiryDates"));
-    s.bidStrikes = StaticParse::char2VecDouble(need(bidStrikes, kCls, "bidStrikes"));
-    s.bidTypes = StaticParse::char2VecCallPutType(need(bidOptionTypes, kCls, "bidOptionTypes"));
-    s.bidPremiums = StaticParse::char2VecDouble(need(bidPremiums, kCls, "bidPremiums"));
-    s.askStrikes = StaticParse::char2VecDouble(need(askStrikes, kCls, "askStrikes"));
-    s.askTypes = StaticParse::char2VecCallPutType(need(askOptionTypes, kCls, "askOptionTypes"));
-    s.askPremiums = StaticParse::char2VecDouble(need(askPremiums, kCls, "askPremiums"));
-    s.bidVols = StaticParse::char2VecDouble(need(bidImpliedVols, kCls, "bidImpliedVols"));
-    s.askVols = StaticParse::char2VecDouble(need(askImpliedVols, kCls, "askImpliedVols"));
+    s.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
+    s.bidStrikes = volargs::numbers(bidStrikes, kCls, "bidStrikes");
+    s.bidTypes = volargs::callPut(bidOptionTypes, kCls, "bidOptionTypes");
+    s.bidPremiums = volargs::numbers(bidPremiums, kCls, "bidPremiums");
+    s.askStrikes = volargs::numbers(askStrikes, kCls, "askStrikes");
+    s.askTypes = volargs::callPut(askOptionTypes, kCls, "askOptionTypes");
+    s.askPremiums = volargs::numbers(askPremiums, kCls, "askPremiums");
+    s.bidVols = volargs::numbers(bidImpliedVols, kCls, "bidImpliedVols");
+    s.askVols = volargs::numbers(askImpliedVols, kCls, "askImpliedVols");
     return s;
 }
 

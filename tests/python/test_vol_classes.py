@@ -475,3 +475,36 @@ def test_the_example_script_runs(capsys):
     runpy.run_path(os.path.join(root, "examples", "vol_surfaces.py"), run_name="__main__")
     out = capsys.readouterr().out
     assert "forward 103.045453" in out and "local vol: model 4" in out
+
+
+# The plain forms of the quote lists are read directly, every other form by the general JSON reader:
+# both must give the same lists, and the refusals stay the general reader's.
+@pytest.mark.parametrize("dates, strikes", [
+    ('["2026-01-06"]', "[90,100,110]"),
+    (' [ "2026/01/06" ] ', " [ 90 , 1.0e2 , 110.0 ] "),
+    ('["06/01/2026"]', "[90, 100, 110]"),
+    ('["2026-01-06"]', "[9e1,100,11e1]"),
+])
+def test_plain_and_general_list_texts_read_alike(equity, dates, strikes):
+    assert equity.Volatilities(dates, strikes) == equity.Volatilities('["2026-01-06"]', "[90,100,110]")
+
+
+@pytest.mark.parametrize("dates, strikes", [
+    ('["2025-02-29"]', "[90]"), ('["2026-01-06",]', "[90]"), ('["2026-01-06', "[90]"), ('["2026-01-06"]', "[90,]"),
+    ('["2026-01-06"]', "[inf]"), ('["2026-01-06"]', "[+1]"), ('["2200-01-01"]', "[90]"), ('["2026-13-01"]', "[90]"),
+])
+def test_malformed_list_texts_are_refused(equity, dates, strikes):
+    with pytest.raises(RuntimeError):
+        equity.Volatilities(dates, strikes)
+
+
+@pytest.mark.parametrize("types, ok", [("[0,0,0]", True), ('["C","CALL","c"]', True), ("[0,0,2]", False),
+                                       ("[0,0,-1]", False)])
+def test_option_type_texts(market, types, ok):
+    build = lambda: kez.MVolSurface(R, 100.0, EXPIRIES, types, STRIKES, json.dumps(CALL_PREMIUMS),  # noqa: E731
+                                    market["curve"], 0.02, 2, market["calendar"], 0, "", "[]")
+    if ok:
+        assert build().GetVolatility(100.0, ONE_YEAR) == pytest.approx(0.25, abs=1e-8)
+    else:
+        with pytest.raises(RuntimeError):
+            build()
