@@ -35,11 +35,14 @@ void BM_EMFXForwardNumericBuiltAndValued(benchmark::State& state) {
 BENCHMARK(BM_EMFXForwardNumericBuiltAndValued);
 
 void BM_MAsianOptionShortFormMethod13(benchmark::State& state) {
-    kez::MCalendar calendar("", "CNY", "[]");
+    kez::MCalendar calendar(std::string(), std::string("CNY"), "[]");
     void* handle = calendar.getHandler();
     for (auto _ : state) {
+        const int numFixings = 12, dayCount = 1, averageType = 0, strikeType = 0, method = 13, buySell = 1;
+        const int numSteps = 100, paths = 10000;
         kez::MAsianOption option(0, "2025-01-15", 100.0, 100.0, "2025-02-14", "2026-01-15", "2026-01-19", 100.0, 0.03,
-                                 0.01, 0.2, "2025-01-15", 12, handle, 1, 0, 0, 13, 1, 1.0, 100, 10000);
+                                 0.01, 0.2, "2025-01-15", numFixings, handle, dayCount, averageType, strikeType, method,
+                                 buySell, 1.0, numSteps, paths);
         benchmark::DoNotOptimize(option.Price());
     }
 }
@@ -52,7 +55,7 @@ void BM_MHistVolsGetVol(benchmark::State& state) {
             dates += ",";
             prices += ",";
         }
-        dates += "\"" + kez::MDateFuntion().long2Date(45293 + i) + "\"";
+        dates += "\"" + std::string(kez::MDateFuntion().long2Date(45293 + i)) + "\"";
         prices += std::to_string(100.0 * std::exp(0.01 * std::sin(i)));
     }
     dates += "]";

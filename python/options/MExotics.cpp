@@ -1,5 +1,6 @@
 #include "MExotics.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -521,10 +522,48 @@ struct TarfTerms {
     Frequency frequency;
 };
 
+} // namespace
+
+struct MTargetRedemptionForward::Recipe {
+    Date reference, expiry, prev, first;
+    Frequency frequency;
+    double spot, strike, target, leverage;
+    int buySell, payoffStyle;
+    double faceValue, bonusAmount;
+    Calendar calendar;
+    VolatilitySurface surface;
+    int dateAdjuster;
+    bool endToEnd, longStub, endStub;
+    DayCounter counter;
+    bool applyDayCount;
+    int numSimulation;
+    bool pivotForm;
+    double highStrike, pivot, lowStrike;
+
+    // kind 0: trial strike x; 1: trial target x; 2: trial half-width x around the pivot.
+    std::unique_ptr<TargetRedemptionForward> make(int kind, double x) const {
+        if (pivotForm) {
+            const double w = kind == 2 ? x : 0.0;
+            return std::unique_ptr<TargetRedemptionForward>(new PivotTargetRedemptionForward(
+                reference, expiry, frequency, spot, kind == 2 ? pivot + w : highStrike, pivot,
+                kind == 2 ? pivot - w : lowStrike, kind == 1 ? x : target, leverage, buySell, payoffStyle, faceValue,
+                calendar, surface, prev, first, dateAdjuster, endToEnd, longStub, endStub, counter, applyDayCount,
+                numSimulation));
+        }
+        return std::unique_ptr<TargetRedemptionForward>(new TargetRedemptionForward(
+            reference, expiry, frequency, spot, kind == 0 ? x : strike, kind == 1 ? x : target, leverage, buySell,
+            payoffStyle, faceValue, bonusAmount, calendar, surface, prev, first, dateAdjuster, endToEnd, longStub,
+            endStub, counter, applyDayCount, numSimulation));
+    }
+};
+
+namespace {
+
 TarfTerms tarfTerms(const TarfArgs& a, const std::string& cls) {
     TarfTerms t{DayCounter(a.dayCounter), Date(), Date(), Date(), Date(), VolatilitySurface(), Calendar(), Once};
     t.first = dateArg(a.firstSettlementDate.c_str(), cls, "firstSettlementDate");
-    t.prev = dateArg(a.prevSettlementDate.c_str(), cls, "prevSettlementDate");
+    // An empty previous settlement date is none: the deal has not settled yet.
+    t.prev = fxvolargs::dateOf(a.prevSettlementDate.c_str(), cls.c_str(), "prevSettlementDate");
     t.expiry = dateArg(a.expiryDate.c_str(), cls, "expiryDate");
     t.reference = dateArg(a.referenceDate.c_str(), cls, "referenceDate");
     t.surface = surfaceArg(a.volSurface, cls);
@@ -560,27 +599,30 @@ MTargetRedemptionForward::MTargetRedemptionForward(const char* referenceDate, co
                                                    int numSimulation) {
     const Date reference = dateArg(referenceDate, m_class, "referenceDate");
     const Date expiry = dateArg(expiryDate, m_class, "expiryDate");
-    const Date prev = dateArg(prevSettlementDate, m_class, "prevSettlementDate");
+    const Date prev = fxvolargs::dateOf(prevSettlementDate, m_class.c_str(), "prevSettlementDate");
     const Date first = dateArg(firstSettlementDate, m_class, "firstSettlementDate");
     const DayCounter counter(dayCounter);
     const Calendar cal = calendarArg(calendar, m_class);
     VolatilitySurface surface = surfaceArg(volSurface, m_class);
     requireFinite({spot, strike, target, leverage, faceValue}, m_class);
     requireCount(numSimulation, 1, kMaxPaths, m_class, "numSimulation");
-    m_instance.reset(new TargetRedemptionForward(reference, expiry, frequencyArg(frequency, m_class, "frequency"), spot,
-                                                 strike, target, leverage, buySell, payoffStyle, faceValue, 0.0, cal,
-                                                 std::move(surface), prev, first, dateAdjuster, endToEnd, longStub,
-                                                 endStub, counter, applyDayCount, numSimulation));
+    const Frequency f = frequencyArg(frequency, m_class, "frequency");
+    m_recipe = std::make_shared<const Recipe>(Recipe{reference, expiry, prev, first, f, spot, strike, target, leverage,
+                                                     buySell, payoffStyle, faceValue, 0.0, cal, std::move(surface),
+                                                     dateAdjuster, endToEnd, longStub, endStub, counter, applyDayCount,
+                                                     numSimulation, false, 0.0, 0.0, 0.0});
+    m_instance = m_recipe->make(0, strike);
 }
 
 MTargetRedemptionForward::MTargetRedemptionForward(const TarfArgs& a) {
     TarfTerms t = tarfTerms(a, m_class);
     requireFinite({a.spot, a.strike, a.target, a.leverage, a.faceValue, a.bonusAmount}, m_class);
-    m_instance.reset(new TargetRedemptionForward(t.reference, t.expiry, t.frequency, a.spot, a.strike, a.target,
-                                                 a.leverage, a.buySell, a.payoffStyle, a.faceValue, a.bonusAmount,
-                                                 t.calendar, std::move(t.surface), t.prev, t.first, a.dateAdjuster,
-                                                 a.endToEnd, a.longStub, a.endStub, t.counter, a.applyDayCount,
-                                                 a.numSimulation));
+    m_recipe = std::make_shared<const Recipe>(Recipe{t.reference, t.expiry, t.prev, t.first, t.frequency, a.spot,
+                                                     a.strike, a.target, a.leverage, a.buySell, a.payoffStyle,
+                                                     a.faceValue, a.bonusAmount, t.calendar, std::move(t.surface),
+                                                     a.dateAdjuster, a.endToEnd, a.longStub, a.endStub, t.counter,
+                                                     a.applyDayCount, a.numSimulation, false, 0.0, 0.0, 0.0});
+    m_instance = m_recipe->make(0, a.strike);
 }
 
 MTargetRedemptionForward::MTargetRedemptionForward() = default;
@@ -620,15 +662,49 @@ void searchArgs(double price, double tol, int maxIter, const std::string& cls, c
 
 } // namespace
 
+double MTargetRedemptionForward::search(double price, double tol, int maxIter, double lo, double hi, bool growHi,
+                                        int kind, const char* method) {
+    const unsigned seed = m_instance->McSeed();
+    const auto residual = [&](double x) {
+        std::unique_ptr<TargetRedemptionForward> trial = m_recipe->make(kind, x);
+        trial->SetMcSeed(seed);
+        return price - trial->Price(-1);
+    };
+    double glo = residual(lo), ghi = residual(hi);
+    for (int k = 0; growHi && k < 15 && glo * ghi > 0.0; ++k) {
+        hi *= 2.0;
+        ghi = residual(hi);
+    }
+    const char* what = kind == 1 ? "target" : "strike";
+    if (!(glo * ghi <= 0.0))
+        KEZ_FAIL_IN((m_class + "::" + method).c_str(), "no ", what, " between ", lo, " and ", hi, " prices at ", price);
+    for (int i = 0; i < maxIter; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const double g = residual(mid);
+        if (std::fabs(g) <= tol) return mid;
+        if ((g > 0.0) == (glo > 0.0)) {
+            lo = mid;
+            glo = g;
+        } else {
+            hi = mid;
+        }
+    }
+    KEZ_FAIL_IN((m_class + "::" + method).c_str(), " Dorvy Bisection Method didn't converge: can't find implied ",
+                what, ". ");
+}
+
 double MTargetRedemptionForward::StrikeImpliedFromPrice(double price, double tol, int maxIter) {
     TargetRedemptionForward& t = held("StrikeImpliedFromPrice");
     searchArgs(price, tol, maxIter, m_class, "StrikeImpliedFromPrice");
-    return t.StrikeImpliedFromPrice(price, -1, tol, maxIter);
+    if (!m_recipe) return t.StrikeImpliedFromPrice(price, -1, tol, maxIter);
+    return search(price, tol, maxIter, 0.6 * m_recipe->spot, 1.2 * m_recipe->spot, false, 0, "StrikeImpliedFromPrice");
 }
 double MTargetRedemptionForward::TargetImpliedFromPrice(double price, double tol, int maxIter) {
     TargetRedemptionForward& t = held("TargetImpliedFromPrice");
     searchArgs(price, tol, maxIter, m_class, "TargetImpliedFromPrice");
-    return t.TargetImpliedFromPrice(price, -1, tol, maxIter);
+    if (!m_recipe) return t.TargetImpliedFromPrice(price, -1, tol, maxIter);
+    const double hi = std::max(std::max(1.0, m_recipe->strike * m_recipe->faceValue * 0.01), 10.0 * m_recipe->faceValue);
+    return search(price, tol, maxIter, 1e-6, hi, true, 1, "TargetImpliedFromPrice");
 }
 void* MTargetRedemptionForward::getHandler() {
     return handOutTracked<TargetRedemptionForward>(m_registration, m_instance.get());
@@ -642,16 +718,20 @@ MPivotTargetRedemptionForward::MPivotTargetRedemptionForward(const PivotTarfArgs
     m_class = "MPivotTargetRedemptionForward";
     TarfTerms t = tarfTerms(a, m_class);
     requireFinite({a.spot, a.highStrike, a.pivot, a.lowStrike, a.target, a.leverage, a.faceValue}, m_class);
-    m_instance.reset(new PivotTargetRedemptionForward(
-        t.reference, t.expiry, t.frequency, a.spot, a.highStrike, a.pivot, a.lowStrike, a.target, a.leverage,
-        a.buySell, a.payoffStyle, a.faceValue, t.calendar, std::move(t.surface), t.prev, t.first, a.dateAdjuster,
-        a.endToEnd, a.longStub, a.endStub, t.counter, a.applyDayCount, a.numSimulation));
+    m_recipe = std::make_shared<const Recipe>(Recipe{t.reference, t.expiry, t.prev, t.first, t.frequency, a.spot,
+                                                     a.pivot, a.target, a.leverage, a.buySell, a.payoffStyle,
+                                                     a.faceValue, 0.0, t.calendar, std::move(t.surface),
+                                                     a.dateAdjuster, a.endToEnd, a.longStub, a.endStub, t.counter,
+                                                     a.applyDayCount, a.numSimulation, true, a.highStrike, a.pivot,
+                                                     a.lowStrike});
+    m_instance = m_recipe->make(-1, 0.0);
 }
 
 double MPivotTargetRedemptionForward::StrikeImpliedFromPrice(double price, double tol, int maxIter) {
-    auto& p = static_cast<PivotTargetRedemptionForward&>(held("StrikeImpliedFromPrice"));
+    held("StrikeImpliedFromPrice");
     searchArgs(price, tol, maxIter, m_class, "StrikeImpliedFromPrice");
-    return p.StrikeImpliedFromPrice(price, -1, tol, maxIter);
+    const double hi = std::min(0.3 * m_recipe->spot, m_recipe->pivot * (1.0 - 1e-9));
+    return search(price, tol, maxIter, 1e-6, hi, false, 2, "StrikeImpliedFromPrice");
 }
 
 void* MPivotTargetRedemptionForward::getHandler() {

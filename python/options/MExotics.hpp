@@ -298,11 +298,17 @@ public:
 
 protected:
 #ifndef SWIG
+    struct Recipe;
+    // The searches of the dated and record forms: products rebuilt from the stored terms at each
+    // trial strike, target or half-width (so that the surface is read again), priced in mode -1.
+    double search(double price, double tol, int maxIter, double lo, double hi, bool growHi, int kind,
+                  const char* method);
     TargetRedemptionForward* product() const { return m_instance.get(); }
     TargetRedemptionForward& held(const char* method) const;
     std::unique_ptr<TargetRedemptionForward> m_instance;
     TypeRegistry::Registration m_registration;
     std::string m_class = "MTargetRedemptionForward";
+    std::shared_ptr<const Recipe> m_recipe;
 #endif
 };
 

@@ -12,6 +12,8 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "MFXCurves.hpp"
+#include "MFXCurves2.hpp"
 #include "StaticParse.hpp"
 #include "kezTime.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -20,11 +22,13 @@
 #include "kez/instruments/FXForward.hpp"
 #include "kez/options/AdjustmentTable.hpp"
 #include "kez/options/FXForward.hpp"
+#include "kez/options/FXForward2.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
 KEZ_TYPE_NAME(kez::FXForward, "class kez::FXForward")
+KEZ_TYPE_NAME(kez::FXForward2, "class kez::FXForward2")
 KEZ_TYPE_NAME(kez::AdjustmentTable, "struct kez::AdjustmentTable")
 
 namespace kez {
@@ -156,6 +160,49 @@ void MFXForward::Dispose() {
     m_instance.reset();
 }
 
+// --- MFXForward2
+
+MFXForward2::MFXForward2() = default;
+
+MFXForward2::MFXForward2(double strike, void* fxForwardPointsCurve2, void* discountCurve, const char* deliveryDate,
+                         int buySell, double faceValue, int quoteSide) {
+    static const char* const kWhere = "MFXForward2::MFXForward2";
+    requireRecorded(fxForwardPointsCurve2, typeid(FXForwardPointsCurve2), kWhere,
+                    "MFXForward2: fxForwardPointsCurve2 type error! Expected FXForwardPointsCurve2*");
+    requireRecorded(discountCurve, typeid(YieldCurve), kWhere, "MFXForward2: discountCurve type error! Expected YieldCurve*");
+    const Date delivery = dateArg(deliveryDate, "MFXForward2", "deliveryDate");
+    const boost::shared_ptr<YieldCurve> discount =
+        curveFromHandle(discountCurve, "MFXForward2::MFXForward2 (discountCurve)", false);
+    const boost::shared_ptr<FXForwardPointsCurve2> points =
+        points2FromHandle(fxForwardPointsCurve2, "MFXForward2::MFXForward2 (fxForwardPointsCurve2)");
+    m_instance.reset(new FXForward2(strike, *points, *discount, delivery, buySell, faceValue, quoteSide));
+}
+
+MFXForward2::~MFXForward2() = default;
+
+const FXForward2& MFXForward2::held(const char* method) const {
+    if (!m_instance) throw std::runtime_error(std::string("MFXForward2::") + method + ": the object holds no forward");
+    return *m_instance;
+}
+
+double MFXForward2::MarketValue(bool scaled) { return held("MarketValue").MarketValue(scaled); }
+double MFXForward2::PV(bool scaled) { return held("PV").PV(scaled); }
+double MFXForward2::Price(bool scaled) { return held("Price").Price(scaled); }
+double MFXForward2::Delta(bool inSpot, bool scaled) { return held("Delta").Delta(inSpot, scaled); }
+double MFXForward2::ForwardDelta(bool, bool) { return held("ForwardDelta"), 0.0; }
+double MFXForward2::Gamma(bool, bool) { return held("Gamma"), 0.0; }
+double MFXForward2::Rho(bool, bool) { return held("Rho"), 0.0; }
+double MFXForward2::Theta(bool, bool) { return held("Theta"), 0.0; }
+double MFXForward2::Vega(bool, bool) { return held("Vega"), 0.0; }
+double MFXForward2::Vanna(bool, bool) { return held("Vanna"), 0.0; }
+double MFXForward2::Volga(bool, bool) { return held("Volga"), 0.0; }
+double MFXForward2::GetForward(const char* side) { return held("GetForward").Forward(need(side, "MFXForward2", "side")); }
+void* MFXForward2::getHandler() { return handOutTracked<FXForward2>(m_registration, m_instance.get()); }
+void MFXForward2::Dispose() {
+    m_registration.reset();
+    m_instance.reset();
+}
+
 // --- EMFXForward
 
 EMFXForward::EMFXForward() = default;
@@ -207,6 +254,33 @@ EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate, vo
     m_instance.reset(new Experimental::FXForward(*points, strike, reference, delivery, buySell, faceValue, cal, counter,
                                                  domestic, foreign, pairArg(currencyPair, "EMFXForward")));
 }
+
+namespace {
+
+template <class M>
+void* handleOfObject(M* object, const char* nullText) {
+    if (object == nullptr) return nullptr;
+    void* handle = object->getHandler();
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    return handle;
+}
+
+} // namespace
+
+EMFXForward::EMFXForward(MFXForwardPointsCurve* fxForwardPointsCurve, double strike, const char* referenceDate,
+                         const char* deliveryDate, int buySell, double faceValue, void* calendar, int dayCount,
+                         void* domesticCurve, void* foreignCurve, const char* currencyPair)
+    : EMFXForward(handleOfObject(fxForwardPointsCurve, "MFXForwardPointsCurve getHandler() returned null"), strike,
+                  referenceDate, deliveryDate, buySell, faceValue, calendar, dayCount, domesticCurve, foreignCurve,
+                  currencyPair) {}
+
+EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate,
+                         MFXForwardPointsCurve2* fxForwardPointsCurve2, double strike, int buySell, double faceValue,
+                         void* calendar, int dayCount, void* domesticCurve, void* foreignCurve,
+                         const char* currencyPair)
+    : EMFXForward(referenceDate, deliveryDate,
+                  handleOfObject(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null"), strike,
+                  buySell, faceValue, calendar, dayCount, domesticCurve, foreignCurve, currencyPair) {}
 
 EMFXForward::~EMFXForward() = default;
 

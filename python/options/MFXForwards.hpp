@@ -21,7 +21,10 @@ class FXForward;
 namespace kez {
 
 class FXForward;
+class FXForward2;
 class MCalendar;
+class MFXForwardPointsCurve;
+class MFXForwardPointsCurve2;
 struct AdjustmentTable;
 
 class MFXForward {
@@ -86,6 +89,39 @@ private:
     TypeRegistry::Registration m_registration;
 };
 
+class MFXForward2 {
+public:
+    MFXForward2();
+    // On an MFXForwardPointsCurve2 handle and a discount-curve handle (MYieldCurve.getHandler()), both
+    // copied. quoteSide: 1 or -1 (see MarketValue).
+    MFXForward2(double strike, void* fxForwardPointsCurve2, void* discountCurve, const char* deliveryDate,
+                int buySell = 1, double faceValue = 1.0, int quoteSide = -1);
+    ~MFXForward2();
+    MFXForward2(const MFXForward2&) = delete;
+    MFXForward2& operator=(const MFXForward2&) = delete;
+
+    double MarketValue(bool scaled = true);
+    double PV(bool scaled = true);
+    double Price(bool scaled = true);
+    double Delta(bool inSpot = false, bool scaled = true);
+    double ForwardDelta(bool flag = false, bool flag2 = true);
+    double Gamma(bool flag = false, bool flag2 = true);
+    double Rho(bool flag = false, bool flag2 = true);
+    double Theta(bool flag = false, bool flag2 = true);
+    double Vega(bool flag = false, bool flag2 = true);
+    double Vanna(bool flag = false, bool flag2 = true);
+    double Volga(bool flag = false, bool flag2 = true);
+    double GetForward(const char* side = "MID");
+    void* getHandler();
+    MFXForward2* getInstance() { return this; }
+    void Dispose();
+
+private:
+    const FXForward2& held(const char* method) const;
+    std::unique_ptr<FXForward2> m_instance;
+    TypeRegistry::Registration m_registration;
+};
+
 class EMFXForward {
 public:
     EMFXForward();
@@ -101,6 +137,13 @@ public:
     // buyer, the bid side otherwise.
     EMFXForward(const char* referenceDate, const char* deliveryDate, void* fxForwardPointsCurve2, double strike,
                 int buySell, double faceValue, void* calendar, int dayCount, void* domesticCurve,
+                void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
+    // The same two forms on the curve objects themselves.
+    EMFXForward(MFXForwardPointsCurve* fxForwardPointsCurve, double strike, const char* referenceDate,
+                const char* deliveryDate, int buySell, double faceValue, void* calendar, int dayCount,
+                void* domesticCurve, void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
+    EMFXForward(const char* referenceDate, const char* deliveryDate, MFXForwardPointsCurve2* fxForwardPointsCurve2,
+                double strike, int buySell, double faceValue, void* calendar, int dayCount, void* domesticCurve,
                 void* foreignCurve = nullptr, const char* currencyPair = "USDCNY");
     ~EMFXForward();
     EMFXForward(const EMFXForward&) = delete;

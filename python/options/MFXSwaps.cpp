@@ -12,6 +12,9 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "MCurves.hpp"
+#include "MFXCurves.hpp"
+#include "MFXCurves2.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -144,6 +147,32 @@ MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* fa
     build(nearRate, farRate, faceValue, referenceDate, nearDate, farDate, calendar, currencyPair, buySell);
 }
 
+namespace {
+
+template <class M>
+void* swapHandleOf(M* object, const char* nullText) {
+    if (object == nullptr) return nullptr;
+    void* handle = object->getHandler();
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    return handle;
+}
+
+} // namespace
+
+MFXSwap::MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double u1, double u2, const char* referenceDate,
+                 const char* nearDate, const char* farDate, int buySell, double faceValue, void* calendar, int u3,
+                 void* domesticCurve, void* foreignCurve, const char* currencyPair, double u4)
+    : MFXSwap(swapHandleOf(fxForwardPointsCurve, "MFXForwardPointsCurve getHandler() returned null"), u1, u2,
+              referenceDate, nearDate, farDate, buySell, faceValue, calendar, u3, domesticCurve, foreignCurve,
+              currencyPair, u4) {}
+
+MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+                 MFXForwardPointsCurve2* fxForwardPointsCurve2, double u1, double u2, int buySell, double faceValue,
+                 void* calendar, int u3, void* domesticCurve, void* foreignCurve, const char* currencyPair, double u4)
+    : MFXSwap(referenceDate, nearDate, farDate,
+              swapHandleOf(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null"), u1, u2,
+              buySell, faceValue, calendar, u3, domesticCurve, foreignCurve, currencyPair, u4) {}
+
 const FXSwap& MFXSwap::held(const char* method) const {
     if (!m_instance) throw std::runtime_error(std::string("MFXSwap::") + method + ": the object holds no swap");
     return *m_instance;
@@ -233,6 +262,16 @@ double MFXNDF::NPV(void* fxForwardPointsCurve, void* discountCurve) {
     });
 }
 
+double MFXNDF::Price(MFXForwardPointsCurve* fxForwardPointsCurve) {
+    if (fxForwardPointsCurve == nullptr) return 0.0;
+    return Price(fxForwardPointsCurve->getHandler());
+}
+
+double MFXNDF::NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve) {
+    if (fxForwardPointsCurve == nullptr || discountCurve == nullptr) return 0.0;
+    return NPV(fxForwardPointsCurve->getHandler(), discountCurve->getHandler());
+}
+
 double MFXNDF::Strike() { return m_instance->Strike(); }
 double MFXNDF::Notional() { return m_instance->NotionalAmount(); }
 const char* MFXNDF::BaseCurrency() { return text(m_instance->BaseCurrency()); }
@@ -259,6 +298,19 @@ double MFXForwardOutright::NPV(void* fxForwardPointsCurve, void* discountCurve) 
         const CurvePair c = curvePair(fxForwardPointsCurve, discountCurve, "MFXForwardOutright::NPV", "ccy2DiscountCurve");
         return m_instance->NPV(c.points, c.discount);
     });
+}
+
+double MFXForwardOutright::NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve) {
+    if (fxForwardPointsCurve == nullptr || discountCurve == nullptr)
+        throw std::invalid_argument("MFXForwardPointsCurve or MYieldCurve pointer is null");
+    return NPV(fxForwardPointsCurve->getHandler(), discountCurve->getHandler());
+}
+
+double MFXForwardOutright::Price(MYieldCurve* curve1, MYieldCurve* curve2, MYieldCurve* curve3, MYieldCurve* curve4,
+                                 double spot) {
+    for (MYieldCurve* c : {curve1, curve2, curve3, curve4})
+        if (c == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
+    return Price(curve1->getHandler(), curve2->getHandler(), curve3->getHandler(), curve4->getHandler(), spot);
 }
 
 double MFXForwardOutright::PV(bool total) { return m_instance->PV(total); }

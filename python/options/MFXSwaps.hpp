@@ -15,6 +15,9 @@ namespace kez {
 class FXSwap;
 class FXNDF;
 class FXForwardOutright;
+class MFXForwardPointsCurve;
+class MFXForwardPointsCurve2;
+class MYieldCurve;
 
 class MFXSwap {
 public:
@@ -32,6 +35,14 @@ public:
     MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate, void* fxForwardPointsCurve2,
             double unused1, double unused2, int buySell, double faceValue, void* calendar, int unused3,
             void* domesticCurve, void* foreignCurve, const char* currencyPair = "USDCNY", double unused4 = 0.0);
+    // The same two forms on the points-curve objects themselves.
+    MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double unused1, double unused2, const char* referenceDate,
+            const char* nearDate, const char* farDate, int buySell, double faceValue, void* calendar, int unused3,
+            void* domesticCurve, void* foreignCurve, const char* currencyPair = "USDCNY", double unused4 = 0.0);
+    MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+            MFXForwardPointsCurve2* fxForwardPointsCurve2, double unused1, double unused2, int buySell,
+            double faceValue, void* calendar, int unused3, void* domesticCurve, void* foreignCurve,
+            const char* currencyPair = "USDCNY", double unused4 = 0.0);
     ~MFXSwap();
     MFXSwap(const MFXSwap&) = delete;
     MFXSwap& operator=(const MFXSwap&) = delete;
@@ -88,6 +99,9 @@ public:
 
     double Price(void* fxForwardPointsCurve);
     double NPV(void* fxForwardPointsCurve, void* discountCurve);
+    // The same on the curve objects; None gives 0.0.
+    double Price(MFXForwardPointsCurve* fxForwardPointsCurve);
+    double NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve);
     double Strike();
     double Notional();
     const char* BaseCurrency();
@@ -110,8 +124,11 @@ public:
     MFXForwardOutright& operator=(const MFXForwardOutright&) = delete;
 
     double NPV(void* fxForwardPointsCurve, void* discountCurve);
+    // The same on the curve objects; None raises ValueError.
+    double NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* discountCurve);
     double PV(bool total = true);
     double Price(void* curve1, void* curve2, void* curve3, void* curve4, double spot);
+    double Price(MYieldCurve* curve1, MYieldCurve* curve2, MYieldCurve* curve3, MYieldCurve* curve4, double spot);
     const char* FrtbFxDeltas(double a, double b, double c = 1.0);
     const char* FrtbGirrDeltas(void* curve1, void* curve2, void* curve3, void* curve4, double spot, double scale);
     void* getHandler();

@@ -14,6 +14,10 @@
 def getInstance(self):
     return self
 %}
+%feature("shadow") kez::MFXForward2::getInstance %{
+def getInstance(self):
+    return self
+%}
 %feature("shadow") kez::MAdjustmentTable::getInstance %{
 def getInstance(self):
     return self

@@ -122,8 +122,8 @@ EMFXForward(referenceDate, deliveryDate, fxForwardPointsCurve2, strike, buySell,
 domesticCurve, foreignCurve=None, currencyPair=\"USDCNY\")
 
 forwardPoints in points of the pair (250 for 0.0250 USD/CNY). Rates are continuous decimals.
-fxForwardPointsCurve: MFXForwardPointsCurve handle (getHandler()); fxForwardPointsCurve2: MFXForwardPointsCurve2
-handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, foreignCurve: MYieldCurve handles
+fxForwardPointsCurve: an MFXForwardPointsCurve or its handle; fxForwardPointsCurve2: an MFXForwardPointsCurve2 or
+its handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, foreignCurve: MYieldCurve handles
 (None: an empty curve); calendar: MCalendar handle or None. dayCount: \" KEZ_DAYCOUNT_CODES \".
 Errors: RuntimeError \"EMFXForward: fxForwardPointsCurve type error! Expected FXForwardPointsCurve*\" (or ...2),
 the handle and date errors, and the currency error for an unknown pair."
@@ -218,3 +218,51 @@ the rows of table 0 to 5; IndexError outside."
 "The table's handle, recorded as AdjustmentTable."
 %feature("docstring") kez::MAdjustmentTable::getInstance
 "This object itself (a second reference that keeps the object alive)."
+%feature("docstring") kez::MFXForward2
+"FX forward on copies of a bid/ask forward-points curve and a discount curve taken at construction. Quote side 1 with a buyer or -1 with a seller values at the ask outright (the mirror price at the bid); every other pair at the bid (mirror at the ask)."
+%feature("docstring") kez::MFXForward2::MFXForward2
+"MFXForward2(strike, fxForwardPointsCurve2, discountCurve, deliveryDate, buySell=1, faceValue=1.0, quoteSide=-1)
+
+fxForwardPointsCurve2: MFXForwardPointsCurve2 handle; discountCurve: MYieldCurve handle (a swap curve passes). Errors: RuntimeError \"MFXForward2: fxForwardPointsCurve2 type error! Expected FXForwardPointsCurve2*\", \"MFXForward2: discountCurve type error! Expected YieldCurve*\"."
+%feature("docstring") kez::MFXForward2::MarketValue
+"MarketValue(scaled=True) -> float
+(F - strike) x buySell x s, s the face value when scaled."
+%feature("docstring") kez::MFXForward2::PV
+"PV(scaled=True) -> float
+MarketValue x the discount factor to delivery (1 for a curve without pillars)."
+%feature("docstring") kez::MFXForward2::Price
+"Price(scaled=True) -> float
+The mirror position's discounted value: (F' - strike) x (-buySell) x s x discount factor."
+%feature("docstring") kez::MFXForward2::Delta
+"Delta(inSpot=False, scaled=True) -> float
+buySell; scaled: x face value, and with inSpot also x the mid spot."
+%feature("docstring") kez::MFXForward2::ForwardDelta
+"ForwardDelta(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Gamma
+"Gamma(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Rho
+"Rho(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Theta
+"Theta(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Vega
+"Vega(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Vanna
+"Vanna(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::Volga
+"Volga(flag=False, flag2=True) -> float
+Always 0.0 for this forward."
+%feature("docstring") kez::MFXForward2::GetForward
+"GetForward(side=\"MID\") -> float
+The held curve's outright at delivery for \"BID\", \"ASK\" or any other text the mid."
+%feature("docstring") kez::MFXForward2::getHandler
+"The forward's handle, recorded as FXForward2 while the object holds it."
+%feature("docstring") kez::MFXForward2::getInstance
+"This object itself (a second reference that keeps the object alive)."
+%feature("docstring") kez::MFXForward2::Dispose
+"Releases the forward and its curve copies; later queries raise RuntimeError."

@@ -11,7 +11,7 @@ MFXSwap(referenceDate, nearDate, farDate, fxForwardPointsCurve2, unused1, unused
 unused3, domesticCurve, foreignCurve, currencyPair=\"USDCNY\", unused4=0.0)
 
 Points form: near rate spot + nearPoints / 10000, far rate spot + farPoints / 10000. Curve forms: the mid
-outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2) handle at the two dates; the yield-curve
+outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2), the object or its handle, at the two dates; the yield-curve
 handles are confirmed and not used. buySell above 0 buys, any other value sells. calendar: MCalendar handle
 or None (spot date two business days after the reference date). Errors: RuntimeError
 \"MFXSwap: <argument> type error! Expected <Type>*\" for a handle of another class."
@@ -119,7 +119,7 @@ Always None: the swap keeps no calendar."
 currencyPair: \"USDCNY\" or \"USD/CNY\" (ValueError \"FXNDF: invalid currency pair ...\" otherwise); settlementCurrency: upper-cased, the term currency when empty."
 %feature("docstring") kez::MFXNDF::Price
 "Price(fxForwardPointsCurve) -> float
-(F - strike) x (+1 buy, -1 sell) x notional; 0.0 for None."
+An MFXForwardPointsCurve or its handle. (F - strike) x (+1 buy, -1 sell) x notional; 0.0 for None."
 %feature("docstring") kez::MFXNDF::NPV
 "NPV(fxForwardPointsCurve, discountCurve) -> float
 Price x the discount factor to the settlement date; 0.0 for a None handle."
@@ -150,13 +150,13 @@ The NDF's settlement currency text."
 A pair text that is no pair gives empty currency texts."
 %feature("docstring") kez::MFXForwardOutright::NPV
 "NPV(fxForwardPointsCurve, discountCurve) -> float
-(curve forward at delivery - strike) x discount factor x notional; 0.0 for a None handle; RuntimeError \"MFXForwardOutright::NPV failed: ...\"."
+The curves as objects (None raises ValueError) or handles. (curve forward at delivery - strike) x discount factor x notional; 0.0 for a None handle; RuntimeError \"MFXForwardOutright::NPV failed: ...\"."
 %feature("docstring") kez::MFXForwardOutright::PV
 "PV(total=True) -> float
 The value against the curves it holds (none: 0.0); total False divides by the absolute notional."
 %feature("docstring") kez::MFXForwardOutright::Price
 "Price(curve1, curve2, curve3, curve4, spot) -> float
-The outright's value from copies of four MYieldCurve handles, in the order given."
+MYieldCurve objects or handles (None raises ValueError). The outright's value from copies of four MYieldCurve handles, in the order given."
 %feature("docstring") kez::MFXForwardOutright::FrtbFxDeltas
 "FrtbFxDeltas(a, b, c=1.0) -> JSON array text
 The two FRTB FX deltas (1% relative shifts) of the outright."

@@ -315,6 +315,8 @@ def test_fx_swap_and_outright_values_against_curves(fx_curves, cny):
     on_curve = kez.MFXSwap(points.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, cny.getHandler(), 0, None,
                            None)
     assert on_curve.GetForward() == pytest.approx(points.FXForwardOutright(far), rel=1e-15)
+    on_object = kez.MFXSwap(points, 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0, None, None)
+    assert on_object.GetForward() == on_curve.GetForward()
     with pytest.raises(RuntimeError, match="MFXSwap: fxForwardPointsCurve type error"):
         kez.MFXSwap(curve.getHandler(), 0, 0, "2025-01-15", near, far, 1, 1e6, None, 0, None, None)
     with pytest.raises(RuntimeError, match="MFXSwap: calendar type error"):
@@ -360,3 +362,97 @@ def test_snowball_implied_no_touch_coupon_reprices(cny):
     with pytest.raises(ValueError, match="finite"):
         s.ImpliedKnockInPriceFromPrice(float("nan"))
     assert not hasattr(kez.MTovrelAutoCall, "ImpliedNoTouchCouponFromPrice")
+
+
+@pytest.mark.parametrize("side, buy, at_ask", [(1, 1, True), (-1, -1, True), (1, -1, False), (0, 1, False),
+                                               (0, -1, False)])
+def test_bid_ask_forward_picks_its_outright(cny, side, buy, at_ask):
+    points = kez.MFXForwardPointsCurve2("2025-01-15", 7.095, "[-1810,-1810]", 7.105, "[-1790,-1790]", '["1M","1Y"]',
+                                        2, cny.getHandler(), "USD/CNY", 10000.0, 4.0)
+    curve = kez.MYieldCurve("2025-01-15", '["2026-01-15","2030-01-15"]', "[0.02,0.03]", 366, 1, 2)
+    f = kez.MFXForward2(7.0, points.getHandler(), curve.getHandler(), "2025-07-15", buy, 1e6, side)
+    bid, ask = points.FXForwardOutright("2025-07-15", "BID"), points.FXForwardOutright("2025-07-15", "ASK")
+    df = curve.DiscountFactor("2025-07-15")
+    at, mirror = (ask, bid) if at_ask else (bid, ask)
+    assert f.MarketValue() == pytest.approx((at - 7.0) * buy * 1e6, rel=1e-14)
+    assert f.PV() == pytest.approx(f.MarketValue() * df, rel=1e-14)
+    assert f.Price() == pytest.approx((mirror - 7.0) * -buy * 1e6 * df, rel=1e-14)
+    assert f.GetForward("XYZ") == pytest.approx(points.FXForwardOutright("2025-07-15", "MID"), rel=1e-15)
+    assert f.Delta(True, True) == pytest.approx(buy * 1e6 * points.FXSpotRate("MID"), rel=1e-15)
+    with pytest.raises(RuntimeError, match="discountCurve type error! Expected YieldCurve"):
+        kez.MFXForward2(7.0, points.getHandler(), points.getHandler(), "2025-07-15")
+    with pytest.raises(RuntimeError, match="fxForwardPointsCurve2 type error"):
+        kez.MFXForward2(7.0, None, curve.getHandler(), "2025-07-15")
+
+
+def test_iro_hist_vols_take_curve_handles_as_json_integers(cny):
+    import datetime
+    history = [(datetime.date(2024, 1, 1) + datetime.timedelta(days=i)).isoformat() for i in range(30)]
+    pillars = ["2030-01-01", "2040-01-01", "2060-01-01"]
+    rates = [[0.02 + 0.001 * math.sin(i), 0.025, 0.03] for i in range(30)]
+    curves = [kez.MYieldCurve(d, json.dumps(pillars), json.dumps(r), 0, 0, 0) for d, r in zip(history, rates)]
+    by_handle = kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", json.dumps([int(c.getHandler()) for c in curves]),
+                                 1, 10, 0, 1, 252.0, 0.0, 0, 1, cny.getHandler())
+    by_data = kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", 1, 10, 0, 1, 252.0, 0.0, 0, 1, cny.getHandler(),
+                               json.dumps(history), 0, 0, 0, json.dumps(pillars), json.dumps(rates))
+    assert by_handle.GetVol("2024-01-25") == pytest.approx(by_data.GetVol("2024-01-25"), rel=1e-14)
+    with pytest.raises(RuntimeError, match="expected YieldCurve"):
+        kez.MIROHistVols("irs", "2024-01-01", "1Y", "5Y", json.dumps([int(cny.getHandler())]), 1, 10, 0, 1, 252.0,
+                         0.0, 0, 1, cny.getHandler())
+
+
+def test_curve_objects_stand_for_their_handles(fx_curves):
+    points, curve = fx_curves
+    by_object = kez.EMFXForward(points, 7.0, "2025-01-15", "2025-07-15", 1, 1e6, None, 1, curve.getHandler(),
+                                curve.getHandler())
+    by_handle = kez.EMFXForward(points.getHandler(), 7.0, "2025-01-15", "2025-07-15", 1, 1e6, None, 1,
+                                curve.getHandler(), curve.getHandler())
+    assert by_object.PV() == by_handle.PV()
+    assert by_object.GetForward() == pytest.approx(points.FXForwardOutright("2025-07-15"), rel=1e-15)
+    o = kez.MFXForwardOutright(7.0, 1e6, "2025-01-15", "2025-01-17", "2025-07-17", "USD/CNY")
+    assert o.NPV(points, curve) == o.NPV(points.getHandler(), curve.getHandler())
+    with pytest.raises(ValueError, match="MFXForwardPointsCurve or MYieldCurve pointer is null"):
+        o.NPV(None, None)
+    n = kez.MFXNDF("2025-01-15", "2025-07-15", "2025-07-17", 7.0, 1e6, True, "USDCNY")
+    assert n.NPV(points, curve) == n.NPV(points.getHandler(), curve.getHandler())
+    assert n.Price(points) == n.Price(points.getHandler())
+
+
+ENGINE = ["2025-01-15", "2025-01-17", 7.10, 1, True, 2, 5, 2, '["2026-01-15"]', '["2026-01-19"]', "[0.10]",
+          "[0.005]", "[0.02]", "[0.018]", "[0.035]"]
+
+
+def dated_tarf(calendar, surface, strike=7.0):
+    return kez.MTargetRedemptionForward("2025-01-15", "2025-07-15", 12, 7.10, strike, 0.5, 2.0, 1, 0, 1.0,
+                                        calendar.getHandler(), surface.getHandler(), "", "2025-02-17", 0, False, False,
+                                        False, 1, False, 2000)
+
+
+def test_dated_and_record_tarfs_agree_and_list_their_schedules(cny):
+    surface = kez.MVolatilitySurface(*ENGINE, "[0.02]", "[0.045]")
+    t = dated_tarf(cny, surface)
+    settlements = json.loads(t.SettlementSchedule())
+    fixings = json.loads(t.FixingSchedule())
+    assert settlements[0] == "2025/02/17" and settlements[-1] == "2025/07/15" and len(fixings) == len(settlements)
+    args = kez.TarfArgs()
+    args.referenceDate, args.expiryDate, args.firstSettlementDate = "2025-01-15", "2025-07-15", "2025-02-17"
+    args.frequency, args.spot, args.strike, args.target, args.leverage = 12, 7.10, 7.0, 0.5, 2.0
+    args.buySell, args.faceValue, args.dayCounter, args.numSimulation = 1, 1.0, 1, 2000
+    args.calendar, args.volSurface = cny.getHandler(), surface.getHandler()
+    assert kez.MTargetRedemptionForward(args).Price(0) == t.Price(0)
+    # The implied strike reprices a new forward at that strike to the target.
+    target = t.Price(-1) + 0.05
+    strike = t.StrikeImpliedFromPrice(target, 1e-6, 100)
+    assert dated_tarf(cny, surface, strike).Price(-1) == pytest.approx(target, abs=1e-5)
+    with pytest.raises(ValueError, match="maxIter"):
+        t.StrikeImpliedFromPrice(target, 1e-6, 2**31 - 1)
+    pivot = kez.PivotTarfArgs()
+    for name in ("referenceDate", "expiryDate", "firstSettlementDate", "frequency", "spot", "target", "leverage",
+                 "buySell", "faceValue", "dayCounter", "numSimulation", "calendar", "volSurface"):
+        setattr(pivot, name, getattr(args, name))
+    pivot.highStrike, pivot.pivot, pivot.lowStrike = 7.2, 7.1, 7.0
+    assert math.isfinite(kez.MPivotTargetRedemptionForward(pivot).Price(0))
+    pivot.highStrike = 7.05
+    with pytest.raises(RuntimeError) as error:
+        kez.MPivotTargetRedemptionForward(pivot)
+    assert strip_location(error.value) == "highStrike must greater than pivot, and pivot greater than lowStrike!"
