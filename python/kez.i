@@ -18,6 +18,11 @@ Where to start:
                MForwardCurve2, MVolSurface2
   options      MVanillaOption, MVanillaStrategy, MVanillaBarriers, MDigitalOption, MDoubleDigitalOption,
                MSingleCumulative, MDoubleCumulative; kernels MDigitals, MBSVanilla
+  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright
+  exotics      MAsianOption, MAsianSchedule, MAutoCall, MSnowBall, MPhenix, MBarrierAutoCall,
+               MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
+               MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
+  history      MHistVols (prices), MIROHistVols (swap rates off curve histories)
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
