@@ -350,6 +350,24 @@ def main():
                                         "[0,0,0]", 0, 1.0, 0)
     print(f"TARF sold at 98 on a still 100, target 5, three fixings: price {tarf.Price():.6f}")
 
+    # Options from Python: a vanilla call on explicit numbers and on the FX surface, a barrier and a digital.
+    section("Vanilla, barrier and digital options")
+    call = kez.MVanillaOption(0, 100, 0.2, 1, 1, 0.05, 0.02, 100, 1, 1e6)
+    print(f"1Y call, strike 100, spot 100, 20% vol, rd 5%, rf 2%, bought on 1m: price {call.Price():,.2f}, "
+          f"unit {call.Price(1, False):.6f}, delta {call.Delta(True, False):.6f}, forward {call.GetForward():.6f}")
+    fx_call = kez.MVanillaOption(0, "2025-01-15", "2026-01-15", "2026-01-19", 7.0, surface, "", 1, float("nan"),
+                                 float("nan"), float("nan"), float("nan"), float("nan"), 0.0, fx_calendar)
+    print(f"USD/CNY 1Y call at 7.00 on the surface: vol {fx_call.GetVol():.4%}, unit price {fx_call.Price(False):.6f}")
+    barrier = kez.MVanillaBarriers(0, 3, "2025-01-02", 100, 1, "2026-01-02", "2026-01-02", 90, 95, 0.05, 0.02, 0.2,
+                                   1e6, 0.0, 1, 0, 0.0, 0.0, 0.0, 0.5826, True, fx_calendar.getHandler(), 1,
+                                   "2025-01-02", 10000)
+    print(f"down-and-out call, strike 90, barrier 95, on 1m: price {barrier.Price():,.2f}, "
+          f"delta {barrier.Delta(True, False):.6f}")
+    digital = kez.MDigitalOption("2025-01-02", 1, 1, 100, 100, 0.2, "2026-01-02", "2026-01-02", 0.05, 0.02,
+                                 "2025-01-02", 1e6, fx_calendar.getHandler(), 1, 1, 0, 0, 0)
+    print(f"cash-or-nothing call paying 1m above 100: price {digital.Price():,.2f}; one unit in closed form "
+          f"{kez.MDigitals.dCashOrNothingCall(100, 100, 1, 0.05, 0.02, 0.2, 1, 1):.6f}")
+
 
 if __name__ == "__main__":
     main()

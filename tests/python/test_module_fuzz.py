@@ -58,8 +58,12 @@ CREDIT_QUOTES = json.dumps({f"{k}Y": 100.0 for k in range(1, 6)})
 DOUBLES = [0.0, -0.0, -1.0, 5e-324, 1e-300, 1e308, -1e308, NAN, float("inf"), float("-inf"), 1e6, -1e6, 2.0**63]
 BOOLS = [True, False, 0, 1, 2, -1]
 
-# A NaN in these constructor positions asks for a default, by design.
-NAN_MEANS_DEFAULT = {("MBlack76Swaption (recipe)", 6)}
+# A NaN in these constructor positions asks for a default, by design, or is an input the probed
+# values do not read (the same-day time of an option with time left; a barrier's second amount, lower
+# barrier and smile inputs under the closed form; a cash digital's second level and further numbers).
+NAN_MEANS_DEFAULT = {("MBlack76Swaption (recipe)", 6), ("MVanillaOption (recipe)", 16),
+                     *(("MVanillaBarriers (recipe)", k) for k in (13, 16, 17, 18, 19)),
+                     *(("MDigitalOption (recipe)", k) for k in (15, 16, 17))}
 
 SIGNATURE = re.compile(r"^\s*(\w+)\((.*)\) -> (.*)$")
 
@@ -246,6 +250,15 @@ def child(progress_path):
         kez.MSnowBall("2025-01-02", "2026-01-02", 100, 1, 80, 12, "2025-02-02", 1.0, 105, 0.2, 12, "2025-02-02", 0.1,
                       0.2, 0.03, 0.0, 1e6, cal.getHandler(), 0, False, False, False, 1, 64),
         kez.MAdjustmentTable(),
+        kez.MVanillaOption(0, 100, 0.2, 1, 1, 0.05, 0.02, 100, 1, 1e6),
+        kez.MVanillaBarriers(0, 3, REF, 100, 1, "2026-01-15", "2026-01-15", 90, 95, 0.05, 0.02, 0.2, 1e6, 0.0, 1, 0,
+                             0.0, 0.0, 0.0, 0.5826, True, cal.getHandler(), 1, REF, 1000),
+        kez.MDigitalOption(REF, 1, 1, 100, 100, 0.2, "2026-01-15", "2026-01-15", 0.05, 0.02, REF, 1e6,
+                           cal.getHandler(), 1, 1, 0, 0, 0),
+        kez.MDoubleDigitalOption(REF, REF, "2026-01-15", "2026-01-15", 90, 110, 0, 1, 100, 0.2, 0.05, 0.02),
+        kez.MSingleCumulative(REF, 102, 1, 100, 0.15, "2025-04-15", "2025-04-15", 0.03, 0.01, "", 1, 1,
+                              cal.getHandler(), 1, 2, 0, 0),
+        kez.MDoubleCumulative(95, 105, 0.25, 0.25, 1, 100, 0.15, 0.03, 0.01, 1, 1, 1, 2, 0, 0),
     ]
     zoo = [cal, usd_cal, curve, other, convention, swap_curve, swap, points, parametric, strip, cap, caplet, cube,
            option, basis, fixed_leg, float_leg, xccy, calibration, *builders, schedule, day_counter, dates,
@@ -465,6 +478,15 @@ def child(progress_path):
         ("MBondSpreadCurve", kez.MBondSpreadCurve, [h, REF, bond_curve.getHandler()]),
         ("MCreditCurve", kez.MCreditCurve, [REF, CREDIT_QUOTES, curve, 0.4, 3, 2]),
         ("MBond", kez.MBond, [REF, "2027-01-15", 1, 0.03, 3, REF, 100.0, 1]),
+        ("MVanillaOption", kez.MVanillaOption, [0, REF, 100.0, "2026-01-15", "2026-01-19", 100.0, 0.05, 0.02, 0.2,
+                                                REF, 1, 0, 1, 1, 1e6, 1000, 0.0, ch]),
+        ("MVanillaBarriers", kez.MVanillaBarriers, [0, 3, REF, 100.0, 1, "2026-01-15", "2026-01-15", 90.0, 95.0, 0.05,
+                                                    0.02, 0.2, 1e6, 0.0, 1, 0, 0.0, 0.0, 0.0, 0.5826, True, ch, 1,
+                                                    REF, 1000]),
+        ("MDigitalOption", kez.MDigitalOption, [REF, 1, 1, 100.0, 100.0, 0.2, "2026-01-15", "2026-01-15", 0.05,
+                                                0.02, REF, 1e6, ch, 1, 1, 0.0, 0.0, 0.0]),
+        ("MSingleCumulative", kez.MSingleCumulative, [REF, 102.0, 1, 100.0, 0.15, "2025-04-15", "2025-04-15", 0.03,
+                                                      0.01, "", 1.0, 1.0, ch, 1, 2, 0, 0]),
     ]
     for label, target, base in recipes:
         signature = [(value_kind(v), name_for(v), None) for v in base]

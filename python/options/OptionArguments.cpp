@@ -1,0 +1,101 @@
+#include "OptionArguments.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "CalendarOwners.hpp"
+#include "FXVolHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "HandleTypes.hpp"
+#include "MFXVolSurface.hpp"
+#include "MFXVolSurface2.hpp"
+#include "MVolSurface.hpp"
+#include "MVolSurface2.hpp"
+#include "VolHandles.hpp"
+#include "kezTime.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/FXVolSurface2.hpp"
+#include "kez/vol/VolSurface.hpp"
+#include "kez/vol/VolSurface2.hpp"
+
+namespace kez {
+namespace optionargs {
+
+Date date(const char* text, const char* cls, const char* name) {
+    if (text == nullptr) throw std::invalid_argument(std::string(cls) + ": " + name + " is None");
+    if (text[0] == '\0') return Date();
+    return Date(text);
+}
+
+std::string text(const char* text, const char* cls, const char* name) {
+    if (text == nullptr) throw std::invalid_argument(std::string(cls) + ": " + name + " is None");
+    return text;
+}
+
+boost::shared_ptr<FXVolSurface> fxSurface(void* handle, const char* function, const std::string& message) {
+    requireRecorded(handle, typeid(FXVolSurface), function, message);
+    return fxVolSurfaceFromHandle(handle, function);
+}
+
+boost::shared_ptr<FXVolSurface2> fxSurface2(void* handle, const char* function, const std::string& message) {
+    requireRecorded(handle, typeid(FXVolSurface2), function, message);
+    return fxVolSurface2FromHandle(handle, function);
+}
+
+boost::shared_ptr<VolSurface> volSurface(void* handle, const char* function, const std::string& message) {
+    requireRecorded(handle, typeid(VolSurface), function, message);
+    return volSurfaceFromHandle(handle, function);
+}
+
+boost::shared_ptr<VolSurface2> volSurface2(void* handle, const char* function, const std::string& message) {
+    requireRecorded(handle, typeid(VolSurface2), function, message);
+    return volSurface2FromHandle(handle, function);
+}
+
+Calendar calendar(void* handle, const char* function, const std::string& message) {
+    requireRecorded(handle, typeid(Calendar), function, message);
+    return Calendar(*cloneCalendarFromHandle(handle, function));
+}
+
+namespace {
+
+template <class W>
+void* objectHandle(W* object, const char* nullText, const char* nullHandleText) {
+    if (object == nullptr) throw std::invalid_argument(nullText);
+    void* handle = object->getHandler();
+    if (handle == nullptr && nullHandleText != nullptr) throw std::invalid_argument(nullHandleText);
+    return handle;
+}
+
+} // namespace
+
+void* handleOf(MFXVolSurface* object, const char* nullText, const char* nullHandleText) {
+    return objectHandle(object, nullText, nullHandleText);
+}
+void* handleOf(MFXVolSurface2* object, const char* nullText, const char* nullHandleText) {
+    return objectHandle(object, nullText, nullHandleText);
+}
+void* handleOf(MVolSurface* object, const char* nullText, const char* nullHandleText) {
+    return objectHandle(object, nullText, nullHandleText);
+}
+void* handleOf(MVolSurface2* object, const char* nullText, const char* nullHandleText) {
+    return objectHandle(object, nullText, nullHandleText);
+}
+void* handleOf(MCalendar* object) { return object == nullptr ? nullptr : object->getHandler(); }
+
+const char* dashed(const Date& date) {
+    return GlobHandler::instance().fillStr2k(date.IsNull() ? std::string() : date.ToString("-"));
+}
+
+double notional(double value, const char* cls) {
+    if (std::isnan(value)) throw std::invalid_argument(std::string(cls) + ": notional is NaN");
+    return value;
+}
+
+void requireProduct(bool held, const char* cls) {
+    if (!held) throw std::runtime_error(std::string(cls) + ": no product");
+}
+
+} // namespace optionargs
+} // namespace kez

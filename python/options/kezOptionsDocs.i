@@ -1,0 +1,679 @@
+// Docstrings of the vanilla, strategy, barrier, digital and cumulative option classes.
+
+%feature("docstring") kez::MVanillaOption
+"European or American vanilla option on an FX rate or an equity price, built on an FX surface
+(MFXVolSurface, or its handle), a bid/ask FX surface (MFXVolSurface2), an equity surface (MVolSurface,
+MVolSurface2) or explicit numbers. Rates are continuous decimals, times years, dates texts
+(\"2025-01-15\"). type: 0 call, 1 put; buySell: 1 buy, -1 sell; exercise: 0 European, 1 American;
+method: 1 closed form, 2 finite differences, 3 Monte Carlo, 4 tree. Values are in the quote currency;
+scaled values are for the notional with the buy/sell sign (Price of a bought option is negative: what
+is paid). Calendars are MCalendar objects or handles (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+After Dispose every method raises RuntimeError \"MVanillaOption: no product\"."
+%feature("docstring") kez::MVanillaOption::MVanillaOption
+"MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, forward, buySell, notional, exercise=0, method=1)
+MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, buySell, notional, exercise=0, method=1)
+MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface, premiumDate, buySell,
+spot, forward, vol, rd, rf, ignored=0.0, calendar=None, dayCount=1, exercise=0, method=1, notional=1.0,
+paths=500000)   (strike may be a notation text: \"ATM\", \"25D\", ...)
+MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface2, side=-1, buySell=1,
+premiumDate=\"\", sameDayTime=0.0, spot=nan, forward=nan, vol=nan, rd=nan, rf=nan, exercise=0, method=1,
+notional=1.0, paths=500000)   (strike may be a notation text)
+MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, volSurface2, premiumDate, exercise=0,
+method=1, side=-1, buySell=1, notional=1.0, paths=10000, sameDayTime=0.0)
+MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, rd, rf, vol, premiumDate,
+forwardPrice, calendar, dayCount=1, exercise=0, method=1, buySell=1, notional=1.0, paths=10000,
+sameDayTime=0.0)
+MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, vol, premiumDate,
+dayCount=1, exercise=0, method=1, buySell=1, notional=1.0, paths=10000, sameDayTime=0.0, calendar=None)
+MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, forward, vol,
+premiumDate, calendar, dayCount, exercise, method, buySell, notional, paths=500000, sameDayTime=0.0,
+rateMode=2, pair=\"USD/CNY\")   (strike may be a notation text; without forward: forward derived)
+MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, forward, vol, calendar,
+dayCount, exercise, method, buySell, sameDayTime=0.0)
+MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, calendar, vol, dayCount,
+exercise, method, buySell)
+MVanillaOption(type, referenceDate, spot, buySell, expiryDate, deliveryDate, strike, rd, rf, [forward,] vol,
+ignored, calendar, exercise=0, method=1, dayCount=1)
+MVanillaOption(strike, volSurface, referenceDate, expiryDate, deliveryDate, type, premiumDate, buySell,
+notional, dividendRate=nan)
+MVanillaOption(volSurface, referenceDate, expiryDate, deliveryDate, strike, type, premiumDate, buySell,
+notional)
+MVanillaOption(referenceDate, expiryDate, deliveryDate, strike, type, fxVolSurface, premiumDate=\"\",
+buySell=-1, spot=1.0)   (spot 1.0 is used as given; 0 or nan reads the surface spot)
+MVanillaOption(handle)   takes over a leg copy from MVanillaStrategy.GetLeg; any other handle raises
+ValueError \"MVanillaOption: not an unowned VanillaOption handle\"."
+%feature("docstring") kez::MVanillaStrategy
+"FX option strategy of vanilla legs (notional 1 each): an ATM straddle (\"ATM\", \"ATMF\", \"ATMS\",
+\"ATMD\") or a delta strategy \"25RR\", \"25BF\", \"25STR\", \"25STD\". FX surfaces are handles
+(MFXVolSurface.getHandler(), MFXVolSurface2.getHandler()). Without a strategy (after Dispose) the sums are
+0.0 and GetStrategyType -1; other methods raise RuntimeError \"MVanillaStrategy: no product\"."
+%feature("docstring") kez::MVanillaStrategy::MVanillaStrategy
+"MVanillaStrategy(strategyType, strategy, referenceDate, expiryDate, fxVolSurface, spot=nan, forwardPoints=nan,
+vol=nan, wingVol=nan)
+MVanillaStrategy(strategy, referenceDate, expiryDate, fxVolSurface, ...)
+MVanillaStrategy(strategyType, strategy, referenceDate, fxVolSurface, tenor, ...)
+MVanillaStrategy(strategy, referenceDate, fxVolSurface, tenor, ...)
+MVanillaStrategy(fxVolSurface2, strategyType, strategy, referenceDate, expiryDate, ...)
+MVanillaStrategy(fxVolSurface2, strategy, referenceDate, expiryDate, ...)
+MVanillaStrategy(tenor, fxVolSurface2, strategy, referenceDate, ...)
+MVanillaStrategy(tenor, fxVolSurface2, strategyType, strategy, referenceDate, ...)
+strategyType: 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle."
+%feature("docstring") kez::MVanillaBarriers
+"Single or double barrier FX option. barrierType: the barrier kind code (up/down, in/out, double barriers,
+American, plain vanilla); method: 1 closed form, 2 Vanna-Volga, 3 finite differences, 4 Monte Carlo.
+The static d... kernels price one unit in closed form (b is the cost of carry r - q).
+Without an option (built without arguments, after Dispose) methods raise RuntimeError
+\"MVanillaBarriers: no product\"."
+%feature("docstring") kez::MVanillaBarriers::MVanillaBarriers
+"MVanillaBarriers()
+MVanillaBarriers(type, barrierType, buySell, referenceDate, premiumDate, expiryDate, deliveryDate, strike,
+barrier, fxVolSurface, notional=1000000.0, secondAmount=0.0)   (Price() then uses method 0)
+MVanillaBarriers(..., fxVolSurface, notional, secondAmount, pricingMethod)
+MVanillaBarriers(type, barrierType, referenceDate, spot, buySell, expiryDate, deliveryDate, strike, barrier, rd,
+rf, vol, notional, secondAmount, pricingMethod, barrierMode, lowerBarrier, riskReversal, butterfly,
+smileWeight, smileFlag, calendar, dayCount, premiumDate, paths, deltaConvention=0, deltaFlag=True,
+atmConvention=1)
+fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler()."
+
+%feature("docstring") kez::MDigitalOption
+"Digital FX option (cash or asset at expiry, touches). Without an option methods raise RuntimeError
+\"MDigitalOption: no product\"."
+%feature("docstring") kez::MDigitalOption::MDigitalOption
+"MDigitalOption()
+MDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, strike, digitalType, buySell, fxVolSurface,
+notional=1000000.0, exercise=0)
+MDigitalOption(referenceDate, digitalType, buySell, spot, strike, vol, expiryDate, deliveryDate, rd, rf,
+premiumDate, notional, calendar, dayCount, pricingMethod, secondLevel, further1, further2, exercise=0)"
+%feature("docstring") kez::MDoubleDigitalOption
+"Range digital between a low and a high barrier; kind 1 pays lowerPayout and upperPayout (0 meaning payout).
+MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell, spot, vol,
+rd, rf, payout=1000000.0, lowerPayout=0.0, upperPayout=0.0, exercise=0)
+MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell,
+MFXVolSurface or MVolSurface, payout=1000000.0, lowerPayout=0.0, upperPayout=0.0, exercise=0)"
+%feature("docstring") kez::MDigitals
+"Closed-form digitals, one unit: dCashOrNothingCall(S, K, cash, r, q, sigma, Tv, Tr) and the others listed."
+%feature("docstring") kez::MBSVanilla
+"Black-Scholes implied quantities (type 0 call, 1 put): DeltaImpliedFromStrike, StrikeImpliedFromDelta,
+StrikeImpliedFromPrice, VolImpliedFromForwardPrice, VolImpliedFromPrice."
+%feature("docstring") kez::MSingleCumulative
+"Accrual paying payoutRate x notional for each period the spot stays beyond the level.
+MSingleCumulative()
+MSingleCumulative(referenceDate, level, buySell, spot, vol, expiryDate, deliveryDate, rd, rf, startDate,
+notional, payoutRate, calendar, dayCount, pricingMethod, engineSetting1, engineSetting2)
+pricingMethod 10: Monte Carlo, other codes finite differences; the Greeks use code 6.
+Without a product Price and the Greeks are 0.0."
+%feature("docstring") kez::MDoubleCumulative
+"Accrual paying rateBelow under the lower level and rateAbove over the upper level, per period.
+MDoubleCumulative()
+MDoubleCumulative(lower, upper, T, Td, buySell, spot, vol, rd, rf, notional, rateBelow, rateAbove,
+pricingMethod, engineSetting1, engineSetting2)
+MDoubleCumulative(referenceDate, lower, upper, buySell, spot, vol, expiryDate, deliveryDate, rd, rf, startDate,
+notional, rateBelow, rateAbove, calendar, dayCount, pricingMethod, engineSetting1, engineSetting2)
+The Greeks use code 10. Without a product Price and the Greeks are 0.0."
+
+%feature("docstring") kez::MVanillaOption::MarketValue
+"MarketValue(...):
+Minus the price carried to the delivery date at the domestic rate; scaled: for the position."
+%feature("docstring") kez::MVanillaOption::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price (the value today); scaled: for the position."
+%feature("docstring") kez::MVanillaOption::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MVanillaOption::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MVanillaOption::Delta
+"Delta(...):
+Spot delta by a method (int form) or the option's own; plain False: premium-adjusted (price / spot subtracted); scaled: for the position."
+%feature("docstring") kez::MVanillaOption::ForwardDelta
+"ForwardDelta(...):
+Forward delta; flags as for Delta."
+%feature("docstring") kez::MVanillaOption::Gamma
+"Gamma(...):
+Gamma for a move of 1% of the spot, by a method (int form) or the option's own; flag: times the spot."
+%feature("docstring") kez::MVanillaOption::Vega
+"Vega(...):
+Vega per volatility point divided by the forward, by a method (int form) or the option's own; flag: times the forward."
+%feature("docstring") kez::MVanillaOption::Theta
+"Theta(...):
+Theta by a method (int form) or the option's own; flag: times the spot."
+%feature("docstring") kez::MVanillaOption::Rho
+"Rho(...):
+Change per basis point of the domestic rate, by a method (int form) or the option's own."
+%feature("docstring") kez::MVanillaOption::Phi
+"Phi(...):
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MVanillaOption::Vanna
+"Vanna(...):
+Vanna (delta per volatility point); scaled: for the position."
+%feature("docstring") kez::MVanillaOption::Volga
+"Volga(...):
+Volga (vega per volatility point); scaled: for the position."
+%feature("docstring") kez::MVanillaOption::getHandler
+"getHandler(...):
+The option's handle, recorded as its core class while the option lives; None when the object holds none."
+%feature("docstring") kez::MVanillaOption::Dispose
+"Dispose(...):
+Releases the option (its handle goes stale); a second call does nothing."
+%feature("docstring") kez::MVanillaOption::Price
+"Price(...):
+The option value by the pricing method (the constructor's when none is given); scaled: for the position (negative for a bought option)."
+%feature("docstring") kez::MVanillaOption::Payoff
+"Payoff(...):
+JSON rows: the spot levels (a JSON list; empty: the engine's own) and the values revalued at the date."
+%feature("docstring") kez::MVanillaOption::PV
+"PV(...):
+Minus the price (DiscMarketValue)."
+%feature("docstring") kez::MVanillaOption::DvegaDspot
+"DvegaDspot(...):
+Derivative of vega by the spot, for the position."
+%feature("docstring") kez::MVanillaOption::DvegaDvol
+"DvegaDvol(...):
+Derivative of vega by the volatility, for the position."
+%feature("docstring") kez::MVanillaOption::DvegaDvol2
+"DvegaDvol2(...):
+Always 0.0."
+%feature("docstring") kez::MVanillaOption::Dd1Dvol
+"Dd1Dvol(...):
+Always 0.0."
+%feature("docstring") kez::MVanillaOption::VegaDigital
+"VegaDigital(...):
+Vega of the cash digital at the strike, for the position."
+%feature("docstring") kez::MVanillaOption::VegaIDDigital
+"VegaIDDigital(...):
+Vega of the asset digital at the strike, for the position."
+%feature("docstring") kez::MVanillaOption::StrikeImpliedFromPrice
+"StrikeImpliedFromPrice(...):
+The strike whose price is the given price (tolerance 1e-10); flag False: the price is for the position."
+%feature("docstring") kez::MVanillaOption::StrikeImpliedFromDelta
+"StrikeImpliedFromDelta(...):
+The strike whose delta is the given delta (tolerance 1e-10)."
+%feature("docstring") kez::MVanillaOption::StrikeImpliedFromForwardDelta
+"StrikeImpliedFromForwardDelta(...):
+The strike whose forward delta is the given delta (tolerance 1e-10)."
+%feature("docstring") kez::MVanillaOption::VolImpliedFromPrice
+"VolImpliedFromPrice(...):
+The volatility whose unit price is the given price (tolerance 1e-10)."
+%feature("docstring") kez::MVanillaOption::DeltaImpliedFromStrike
+"DeltaImpliedFromStrike(...):
+The plain position delta of the same option struck at the given strike."
+%feature("docstring") kez::MVanillaOption::GetAccRate
+"GetAccRate(...):
+The domestic (accounting) rate the option prices with."
+%feature("docstring") kez::MVanillaOption::GetUndRate
+"GetUndRate(...):
+The foreign (underlying) rate or dividend yield the option prices with."
+%feature("docstring") kez::MVanillaOption::GetBuySell
+"GetBuySell(...):
+1 bought, -1 sold."
+%feature("docstring") kez::MVanillaOption::GetCallPutType
+"GetCallPutType(...):
+0 call, 1 put."
+%feature("docstring") kez::MVanillaOption::GetFaceValue
+"GetFaceValue(...):
+The notional."
+%feature("docstring") kez::MVanillaOption::GetSpot
+"GetSpot(...):
+The spot."
+%feature("docstring") kez::MVanillaOption::GetStrike
+"GetStrike(...):
+The strike."
+%feature("docstring") kez::MVanillaOption::GetVol
+"GetVol(...):
+The volatility."
+%feature("docstring") kez::MVanillaOption::GetForward
+"GetForward(...):
+The forward, or spot x exp(-rf T) / exp(-rd T) when the option has none."
+%feature("docstring") kez::MVanillaOption::GetTimeToExpiry
+"GetTimeToExpiry(...):
+Years to expiry."
+%feature("docstring") kez::MVanillaOption::GetTimeToDelivery
+"GetTimeToDelivery(...):
+Years to delivery."
+%feature("docstring") kez::MVanillaOption::GetTimeToSettlement
+"GetTimeToSettlement(...):
+Years to delivery (settlement)."
+%feature("docstring") kez::MVanillaOption::GetExpiryDate
+"GetExpiryDate(...):
+The expiry date, \"YYYY-MM-DD\" (empty for an option on times)."
+%feature("docstring") kez::MVanillaOption::GetDeliveryDate
+"GetDeliveryDate(...):
+The delivery date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaOption::GetSettlementDate
+"GetSettlementDate(...):
+The delivery date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaOption::GetReferenceDate
+"GetReferenceDate(...):
+The reference date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaOption::GetPremiumDate
+"GetPremiumDate(...):
+The premium date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaStrategy::Delta
+"Delta(...):
+Sum of the legs' deltas (flags as for MVanillaOption.Delta); 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::ForwardDelta
+"ForwardDelta(...):
+Sum of the legs' forward deltas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Gamma
+"Gamma(...):
+Sum of the legs' gammas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Vega
+"Vega(...):
+Sum of the legs' vegas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Theta
+"Theta(...):
+Sum of the legs' thetas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Rho
+"Rho(...):
+Sum of the legs' rhos; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Phi
+"Phi(...):
+Sum of the legs' phis; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Vanna
+"Vanna(...):
+Sum of the legs' vannas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Volga
+"Volga(...):
+Sum of the legs' volgas; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Price
+"Price(...):
+Sum of the legs' scaled prices; 0.0 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Volatility
+"Volatility(...):
+-(sum of leg sign x leg volatility) / number of legs; ValueError when there are no legs."
+%feature("docstring") kez::MVanillaStrategy::GetStrategyType
+"GetStrategyType(...):
+0 straddle, 1 risk reversal, 2 butterfly, 3 strangle; -1 without a strategy."
+%feature("docstring") kez::MVanillaStrategy::GetSpot
+"GetSpot(...):
+The spot."
+%feature("docstring") kez::MVanillaStrategy::GetForward
+"GetForward(...):
+The forward."
+%feature("docstring") kez::MVanillaStrategy::GetFwdPoints
+"GetFwdPoints(...):
+The forward points."
+%feature("docstring") kez::MVanillaStrategy::GetReferenceDate
+"GetReferenceDate(...):
+The reference date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaStrategy::GetExpiryDate
+"GetExpiryDate(...):
+The expiry date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaStrategy::GetDeliveryDate
+"GetDeliveryDate(...):
+The delivery date, \"YYYY-MM-DD\"."
+%feature("docstring") kez::MVanillaStrategy::GetDeltaString
+"GetDeltaString(...):
+The delta text, for example \"25\"."
+%feature("docstring") kez::MVanillaStrategy::GetLegNames
+"GetLegNames(...):
+JSON array of the leg names."
+%feature("docstring") kez::MVanillaStrategy::getHandler
+"getHandler(...):
+The strategy's handle, recorded while it lives; None without a strategy."
+%feature("docstring") kez::MVanillaStrategy::Dispose
+"Dispose(...):
+Releases the strategy; a second call does nothing."
+%feature("docstring") kez::MVanillaBarriers::MarketValue
+"MarketValue(...):
+Minus the price carried to the delivery date at the domestic rate; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price (the value today); scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MVanillaBarriers::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MVanillaBarriers::Delta
+"Delta(...):
+Spot delta; the first flag as the option defines it (plain or premium-adjusted, in currency), scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::ForwardDelta
+"ForwardDelta(...):
+Forward delta; flags as for Delta."
+%feature("docstring") kez::MVanillaBarriers::Gamma
+"Gamma(...):
+Gamma for a move of 1% of the spot; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Vega
+"Vega(...):
+Vega per volatility point; flag: times the forward; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Theta
+"Theta(...):
+Theta over one day; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Rho
+"Rho(...):
+Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Phi
+"Phi(...):
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Vanna
+"Vanna(...):
+Vanna (delta per volatility point); scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::Volga
+"Volga(...):
+Volga (vega per volatility point); scaled: for the position."
+%feature("docstring") kez::MVanillaBarriers::getHandler
+"getHandler(...):
+The option's handle, recorded as its core class while the option lives; None when the object holds none."
+%feature("docstring") kez::MVanillaBarriers::Dispose
+"Dispose(...):
+Releases the option (its handle goes stale); a second call does nothing."
+%feature("docstring") kez::MVanillaBarriers::Price
+"Price(...):
+The option value by the pricing method (the constructor's when none is given); scaled: for the position (negative for a bought option)."
+%feature("docstring") kez::MVanillaBarriers::Payoff
+"Payoff(...):
+JSON rows: the spot levels and the values at the date (or at the time to expiry given in years)."
+%feature("docstring") kez::MVanillaBarriers::dDownInCall
+"dDownInCall(...):
+One unit of the down-and-in call in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDownInPut
+"dDownInPut(...):
+One unit of the down-and-in put in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDownOutCall
+"dDownOutCall(...):
+One unit of the down-and-out call in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDownOutPut
+"dDownOutPut(...):
+One unit of the down-and-out put in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dUpInCall
+"dUpInCall(...):
+One unit of the up-and-in call in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dUpInPut
+"dUpInPut(...):
+One unit of the up-and-in put in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dUpOutCall
+"dUpOutCall(...):
+One unit of the up-and-out call in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dUpOutPut
+"dUpOutPut(...):
+One unit of the up-and-out put in closed form (no rebate once knocked out); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDoubleBarrierInCall
+"dDoubleBarrierInCall(...):
+One unit of the double knock-in call (Ikeda-Kunitomo series); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDoubleBarrierInPut
+"dDoubleBarrierInPut(...):
+One unit of the double knock-in put (Ikeda-Kunitomo series); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDoubleBarrierOutCall
+"dDoubleBarrierOutCall(...):
+One unit of the double knock-out call (Ikeda-Kunitomo series); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dDoubleBarrierOutPut
+"dDoubleBarrierOutPut(...):
+One unit of the double knock-out put (Ikeda-Kunitomo series); the handle and flag are not read."
+%feature("docstring") kez::MVanillaBarriers::dAmericanCall
+"dAmericanCall(...):
+One unit of the American call (Barone-Adesi-Whaley)."
+%feature("docstring") kez::MVanillaBarriers::dAmericanPut
+"dAmericanPut(...):
+One unit of the American put (Barone-Adesi-Whaley)."
+%feature("docstring") kez::MVanillaBarriers::dVanillaOption
+"dVanillaOption(...):
+One unit of the European option; phi 1 call, -1 put."
+%feature("docstring") kez::MDigitalOption::MarketValue
+"MarketValue(...):
+Minus the price carried to the delivery date at the domestic rate; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price (the value today); scaled: for the position."
+%feature("docstring") kez::MDigitalOption::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MDigitalOption::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MDigitalOption::Delta
+"Delta(...):
+Spot delta; the first flag as the option defines it (plain or premium-adjusted, in currency), scaled: for the position."
+%feature("docstring") kez::MDigitalOption::ForwardDelta
+"ForwardDelta(...):
+Forward delta; flags as for Delta."
+%feature("docstring") kez::MDigitalOption::Gamma
+"Gamma(...):
+Gamma for a move of 1% of the spot; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Vega
+"Vega(...):
+Vega per volatility point; flag: times the forward; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Theta
+"Theta(...):
+Theta over one day; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Rho
+"Rho(...):
+Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Phi
+"Phi(...):
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Vanna
+"Vanna(...):
+Vanna (delta per volatility point); scaled: for the position."
+%feature("docstring") kez::MDigitalOption::Volga
+"Volga(...):
+Volga (vega per volatility point); scaled: for the position."
+%feature("docstring") kez::MDigitalOption::getHandler
+"getHandler(...):
+The option's handle, recorded as its core class while the option lives; None when the object holds none."
+%feature("docstring") kez::MDigitalOption::Dispose
+"Dispose(...):
+Releases the option (its handle goes stale); a second call does nothing."
+%feature("docstring") kez::MDigitalOption::Price
+"Price(...):
+The option value by the pricing method (the constructor's when none is given); scaled: for the position (negative for a bought option)."
+%feature("docstring") kez::MDigitalOption::Payoff
+"Payoff(...):
+JSON rows: the spot levels and the values at the date (or at the time to expiry given in years)."
+%feature("docstring") kez::MDigitalOption::GetTurningPoints
+"GetTurningPoints(...):
+JSON array of the spot levels where the payoff turns."
+%feature("docstring") kez::MDoubleDigitalOption::MarketValue
+"MarketValue(...):
+Minus the price carried to the delivery date at the domestic rate; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price (the value today); scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MDoubleDigitalOption::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MDoubleDigitalOption::Delta
+"Delta(...):
+Spot delta; the first flag as the option defines it (plain or premium-adjusted, in currency), scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::ForwardDelta
+"ForwardDelta(...):
+Forward delta; flags as for Delta."
+%feature("docstring") kez::MDoubleDigitalOption::Gamma
+"Gamma(...):
+Gamma for a move of 1% of the spot; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Vega
+"Vega(...):
+Vega per volatility point; flag: times the forward; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Theta
+"Theta(...):
+Theta over one day; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Rho
+"Rho(...):
+Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Phi
+"Phi(...):
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Vanna
+"Vanna(...):
+Vanna (delta per volatility point); scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::Volga
+"Volga(...):
+Volga (vega per volatility point); scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::getHandler
+"getHandler(...):
+The option's handle, recorded as its core class while the option lives; None when the object holds none."
+%feature("docstring") kez::MDoubleDigitalOption::Dispose
+"Dispose(...):
+Releases the option (its handle goes stale); a second call does nothing."
+%feature("docstring") kez::MDoubleDigitalOption::Price
+"Price(...):
+The option value; scaled: for the position."
+%feature("docstring") kez::MDoubleDigitalOption::GetExerciseStyle
+"GetExerciseStyle(...):
+True when the option is American (style 1)."
+%feature("docstring") kez::MDoubleDigitalOption::SetExerciseStyle
+"SetExerciseStyle(...):
+Style 1 makes the option American, any other European."
+%feature("docstring") kez::MDigitals::dAssetOrNothingCall
+"dAssetOrNothingCall(...):
+One unit of the asset-or-nothing call (S, K, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dAssetOrNothingPut
+"dAssetOrNothingPut(...):
+One unit of the asset-or-nothing put (S, K, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dDownAssetAtTouch
+"dDownAssetAtTouch(...):
+Pays H at the first touch of H from above (S, H, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dDownInAssetAtExpiry
+"dDownInAssetAtExpiry(...):
+Pays the asset at expiry when H was touched (S, H, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dCashOrNothingCall
+"dCashOrNothingCall(...):
+Pays R above K at expiry (S, K, R, r, q, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dCashOrNothingPut
+"dCashOrNothingPut(...):
+Pays R below K at expiry (S, K, R, r, q, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dDownCashAtTouch
+"dDownCashAtTouch(...):
+Pays R at the first touch of H from above (S, H, R, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dDownInAssetCall
+"dDownInAssetCall(...):
+Pays the asset above K at expiry when H was touched (S, K, H, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MDigitals::dDownOutAssetPut
+"dDownOutAssetPut(...):
+Pays the asset below K at expiry when H was never touched (S, K, H, r, b, sigma, Tv, Tr)."
+%feature("docstring") kez::MBSVanilla::DeltaImpliedFromStrike
+"DeltaImpliedFromStrike(...):
+Delta of a strike (type, K, sigma, T, Td, rf, rd, S, plain)."
+%feature("docstring") kez::MBSVanilla::StrikeImpliedFromDelta
+"StrikeImpliedFromDelta(...):
+Strike of a delta (type, delta, sigma, T, Td, rf, rd, S, F, initialStrike, plain)."
+%feature("docstring") kez::MBSVanilla::StrikeImpliedFromPrice
+"StrikeImpliedFromPrice(...):
+Strike of a unit price (type, price, sigma, T, Td, rd, rf, S), tolerance 1e-10, 100 steps at most."
+%feature("docstring") kez::MBSVanilla::VolImpliedFromForwardPrice
+"VolImpliedFromForwardPrice(...):
+Volatility of an undiscounted price on a forward (type, K, F, T, price, volLimit)."
+%feature("docstring") kez::MBSVanilla::VolImpliedFromPrice
+"VolImpliedFromPrice(...):
+Volatility of a unit price (type, S, T, Td, K, rf, rd, price, upper, tolerance, iterationLimit)."
+%feature("docstring") kez::MSingleCumulative::Price
+"Price(...):
+The accrual value by the pricing method (the constructor's when none is given; 10 Monte Carlo, others finite differences); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::MarketValue
+"MarketValue(...):
+Minus the price by the product's own method carried to the payment time at the domestic rate."
+%feature("docstring") kez::MSingleCumulative::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price by the product's own method."
+%feature("docstring") kez::MSingleCumulative::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MSingleCumulative::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MSingleCumulative::getHandler
+"getHandler(...):
+The product's handle, recorded while it lives; None without a product."
+%feature("docstring") kez::MSingleCumulative::Dispose
+"Dispose(...):
+Releases the product; a second call does nothing."
+%feature("docstring") kez::MSingleCumulative::Delta
+"Delta(...):
+Delta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::ForwardDelta
+"ForwardDelta(...):
+ForwardDelta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Gamma
+"Gamma(...):
+Gamma by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Vega
+"Vega(...):
+Vega by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Theta
+"Theta(...):
+Theta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Rho
+"Rho(...):
+Rho by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Vanna
+"Vanna(...):
+Vanna by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MSingleCumulative::Volga
+"Volga(...):
+Volga by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Price
+"Price(...):
+The accrual value by the pricing method (the constructor's when none is given; 10 Monte Carlo, others finite differences); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::MarketValue
+"MarketValue(...):
+Minus the price by the product's own method carried to the payment time at the domestic rate."
+%feature("docstring") kez::MDoubleCumulative::DiscMarketValue
+"DiscMarketValue(...):
+Minus the price by the product's own method."
+%feature("docstring") kez::MDoubleCumulative::PnL
+"PnL(...):
+MarketValue(scaled) + premium."
+%feature("docstring") kez::MDoubleCumulative::DiscPnL
+"DiscPnL(...):
+DiscMarketValue(scaled) + premium."
+%feature("docstring") kez::MDoubleCumulative::getHandler
+"getHandler(...):
+The product's handle, recorded while it lives; None without a product."
+%feature("docstring") kez::MDoubleCumulative::Dispose
+"Dispose(...):
+Releases the product; a second call does nothing."
+%feature("docstring") kez::MDoubleCumulative::Clone
+"Clone(...):
+Always None."
+%feature("docstring") kez::MDoubleCumulative::Delta
+"Delta(...):
+Delta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::ForwardDelta
+"ForwardDelta(...):
+ForwardDelta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Gamma
+"Gamma(...):
+Gamma by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Vega
+"Vega(...):
+Vega by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Theta
+"Theta(...):
+Theta by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Rho
+"Rho(...):
+Rho by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Vanna
+"Vanna(...):
+Vanna by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleCumulative::Volga
+"Volga(...):
+Volga by the fixed Greek code (6 single, 10 double); 0.0 without a product."
+%feature("docstring") kez::MDoubleDigitalOption::MDoubleDigitalOption
+"MDoubleDigitalOption(...):
+Range digital on explicit numbers, an MFXVolSurface or an MVolSurface (see the class help)."
+%feature("docstring") kez::MDigitals::MDigitals
+"MDigitals():
+An object of no state; the kernels are static."
+%feature("docstring") kez::MBSVanilla::MBSVanilla
+"MBSVanilla():
+An object of no state; the calculations are static."
+%feature("docstring") kez::MSingleCumulative::MSingleCumulative
+"MSingleCumulative(...):
+Empty, or the accrual on dates and a calendar handle (see the class help)."
+%feature("docstring") kez::MDoubleCumulative::MDoubleCumulative
+"MDoubleCumulative(...):
+Empty, on numbers, or on dates and a calendar handle (see the class help)."
+%feature("docstring") kez::MVanillaOption::AmericanExerciseBoundaries
+"AmericanExerciseBoundaries():
+JSON object date -> level of the early-exercise boundary of an American option, the expiry date mapped
+to the strike; a European option gives its expiry date with the strike alone."
+%feature("docstring") kez::MVanillaStrategy::GetLeg
+"GetLeg(name):
+A handle of a copy of the named leg's option, owned by nobody until MVanillaOption(handle) takes it
+over (released when the module unloads otherwise); IndexError for a name the strategy has not."
