@@ -255,7 +255,9 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
     const auto inRange = [&](double x) { return call ? (x > K && x < HUGE_VAL) : (x >= 1e-10 && x < K); };
     for (double start : {seed, second}) {
         if (!inRange(start)) continue;
-        double previous = start + 0.1;
+        // At least one step from any strike: a fixed offset of the start ended the loop at once for
+        // strikes above 1e4, which answered the perpetual boundary.
+        double previous = start + 0.1 * K;
         double current = start;
         int steps = 0;
         bool left = false;
@@ -331,9 +333,10 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
     const double M = 2.0 * r / sigma2;
     const double qInf = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * M)) / 2.0;
     const double seed = K / (1.0 - 1.0 / qInf);
-    // A non-positive rate never makes early exercise of a put worth anything (and leaves q1 without
-    // its meaning), so the put is the European one there as well.
-    if (!(seed >= 1e-10) || r <= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    // A negative rate leaves q1 without its meaning, so the put is the European one there (callers
+    // floor it at the exercise value). At a zero rate the approximation holds in its limit form,
+    // and a put on an asset drifting up is exercised early.
+    if (!(seed >= 1e-10) || r < 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     const double carry = std::exp((b - r) * Tv);
     const double sT = sigma * std::sqrt(Tv);
     const double hPut = (b * Tv - 2.0 * sT) * K / (K - seed);
