@@ -4,7 +4,8 @@ Options built from times (T = Tdel = days / 365), continuous flat rates and a fl
 QuantLib's Black-Scholes-Merton process on Act365Fixed flat curves (see test_vanilla_options.py).
 - Barone-Adesi-Whaley (method 1) at strikes from 1e-4 to 1e6 and rates from 0 (exactly 0 one time in
   four) against BaroneAdesiWhaleyApproximationEngine, floored at the European and exercise values.
-- Ju-Zhong (method 3) at strikes from 1e-4 to 1e6 against JuQuadraticApproximationEngine.
+- Ju-Zhong (method 3) at strikes from 1e-4 to 1e6 against JuQuadraticApproximationEngine, and calls
+  at a zero rate (the limit form of the approximation).
 - At rates at or below 0, every American method is worth at least its immediate exercise, and the
   approximations and the grid at least the European value (AnalyticEuropeanEngine).
 - The 100-step tree refuses exactly where its up probability, worked out here, leaves [0, 1].
@@ -70,6 +71,24 @@ def test_ju_zhong_across_scales(rng):
         # The two critical-price searches stop at different residuals (see test_vanilla_options.py);
         # far out of the money and long-dated, where the early-exercise premium is much of the value,
         # that is up to a percent (both are about that far from a fine finite-difference grid).
+        mm.abs(case, "Ju", got, peer, 1.5e-2 * peer + 5e-5 * K)
+    mm.check()
+
+
+def test_ju_zhong_calls_at_a_zero_rate(rng):
+    mm = Mismatches("American method 3 calls at a zero rate vs JuQuadraticApproximationEngine")
+    for _ in range(cases(60)):
+        case, days = scaled_case(rng, zero_rate_share=1.0)
+        case["put"] = False
+        case["rf"] = rng.uniform(0.005, 0.15)
+        S, K, sigma, T, rd, rf, put = unpack(case)
+        o = peer_option(False, K, days, True)
+        o.setPricingEngine(ql.JuQuadraticApproximationEngine(process(S, rd, rf, sigma)))
+        try:
+            peer = o.NPV()
+        except RuntimeError:
+            continue
+        got = hooks.vanillaPrice(0, K, sigma, T, S, rd, rf, 1, 3)
         mm.abs(case, "Ju", got, peer, 1.5e-2 * peer + 5e-5 * K)
     mm.check()
 

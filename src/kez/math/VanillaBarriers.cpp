@@ -262,7 +262,11 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
         int steps = 0;
         bool left = false;
         while (std::fabs(current - previous) / K > 1e-5) {
-            if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
+            // A search that stalls goes on from the next start, or to the bisection.
+            if (++steps > kMaxCriticalSteps) {
+                left = true;
+                break;
+            }
             previous = current;
             current = step(current);
             if (!inRange(current)) {
@@ -311,7 +315,7 @@ double dAmericanCall(double S, double K, double r, double b, double sigma, doubl
             const double d1 = Options::d1(Si, K, b, sigma, Tv, Tv);
             const double rhs = c + (1.0 - carry * normalCdf(d1)) * Si / q2;
             const double slope = carry * normalCdf(d1) * (1.0 - 1.0 / q2) + (1.0 - carry * normalPdf(d1) / sT) / q2;
-            if (slope == 1.0) throw " Critical price search failed";
+            if (slope == 1.0) return kNaN; // no Newton step: on from the next start or the bisection
             return (K + rhs - slope * Si) / (1.0 - slope);
         },
         [&](double Si) {
@@ -349,7 +353,7 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
             const double rhs = p - (1.0 - carry * normalCdf(-d1)) * Si / q1;
             const double slope =
                 -carry * normalCdf(-d1) * (1.0 - 1.0 / q1) - (1.0 + carry * normalPdf(d1) / sT) / q1;
-            if (slope == -1.0) throw " Critical price search failed";
+            if (slope == -1.0) return kNaN; // no Newton step: on from the next start or the bisection
             return (K - rhs + slope * Si) / (1.0 + slope);
         },
         [&](double Si) {

@@ -56,7 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Ju-Zhong on a strike of 1.35e-5: its search refused the critical price at that scale (the
         // two searches stop at different residuals, a few tenths of a percent apart).
         ApproximationCase{"JuTinyStrike", 1, 1.7e-4, 1.35e-5, 1.34, 706.0 / 365.0, 8.2e-5, 0.0429, 3,
-                          2.8064072465371546e-06, 3e-3 * 2.8064e-6}),
+                          2.8064072465371546e-06, 3e-3 * 2.8064e-6},
+        // Ju-Zhong calls at a zero rate take the limit form, whose yield term lacked 1 / (sigma^2 A):
+        // 9.2302 and 20.618 before (6.0719 at a rate of 1e-9).
+        ApproximationCase{"JuCallZeroRate", 0, 100.0, 100.0, 0.2, 1.0, 0.0, 0.05, 3, 6.074052374882497, 3e-3 * 6.074},
+        ApproximationCase{"JuCallZeroRateShort", 0, 6915.999971588475, 6967.834428353933, 0.03443497389496563,
+                          96.0 / 365.0, 0.0, 0.05105901752074962, 3, 10.141820385193062, 3e-3 * 10.14},
+        // A Newton step of Barone-Adesi-Whaley without a slope (the put's condition is flat there)
+        // goes on to the bisection; it raised "Critical price search failed".
+        ApproximationCase{"BawFlatCondition", 1, 31.60193393433, 18.453428999719197, 0.3268377418940427, 5.0 / 365.0,
+                          0.0773859273282831, 0.0, 1, 1.5790304483128448e-12, 1e-16},
+        ApproximationCase{"BawNearTheBoundary", 1, 18.4, 18.453428999719197, 0.3268377418940427, 5.0 / 365.0,
+                          0.0773859273282831, 0.0, 1, 0.29917190041675185, 1e-9}),
     [](const ::testing::TestParamInfo<ApproximationCase>& info) { return std::string(info.param.name); });
 
 TEST(AmericanApproximation, NeverBelowExercise) {
