@@ -9,6 +9,9 @@ QuantLib's Black-Scholes-Merton process on Act365Fixed flat curves (see test_van
 - At rates at or below 0, every American method is worth at least its immediate exercise, and the
   approximations and the grid at least the European value (AnalyticEuropeanEngine).
 - The 100-step tree refuses exactly where its up probability, worked out here, leaves [0, 1].
+- Strikes implied from spot and forward deltas, plain and premium-adjusted, against QuantLib's
+  BlackDeltaCalculator where its strike lies in the search range [S / 1.5, 1.5 S]; each strike gives
+  back its delta.
 """
 import math
 
@@ -134,4 +137,36 @@ def test_tree_refuses_exactly_outside_the_unit_interval(rng):
         mm.equal(case, "refused", refused, not (0.0 <= prob <= 1.0))
         if value is not None:
             mm.abs(case, "value within [0, S + K]", min(max(value, 0.0), 200.0), value, 0.0)
+    mm.check()
+
+
+DELTA_TYPES = {(False, True): ql.DeltaVolQuote.Spot, (True, True): ql.DeltaVolQuote.Fwd,
+               (False, False): ql.DeltaVolQuote.PaSpot, (True, False): ql.DeltaVolQuote.PaFwd}
+
+
+def test_strikes_implied_from_deltas(rng):
+    mm = Mismatches("strike implied from delta vs BlackDeltaCalculator")
+    for _ in range(cases(150)):
+        S = 10.0 ** rng.uniform(-3.0, 5.0)
+        sigma = math.exp(rng.uniform(math.log(0.02), math.log(1.5)))
+        T = max(1, int(math.exp(rng.uniform(0.0, math.log(3650))))) / 365.0
+        rd, rf = rng.uniform(-0.03, 0.12), rng.uniform(-0.03, 0.12)
+        put, forward, plain = rng.random() < 0.5, rng.random() < 0.5, rng.random() < 0.5
+        target = rng.uniform(0.05, 0.9) * (-1.0 if put else 1.0)
+        case = dict(S=S, sigma=sigma, T=T, rd=rd, rf=rf, put=put, forward=forward, plain=plain, delta=target)
+        calc = ql.BlackDeltaCalculator(ql.Option.Put if put else ql.Option.Call, DELTA_TYPES[(forward, plain)], S,
+                                       math.exp(-rd * T), math.exp(-rf * T), sigma * math.sqrt(T))
+        try:
+            peer = calc.strikeFromDelta(target)
+        except RuntimeError:
+            continue
+        if not S / 1.5 < peer < 1.5 * S:
+            continue
+        try:
+            got = hooks.vanillaStrikeFromDelta(1 if put else 0, sigma, T, S, rd, rf, target, forward, plain, 1e-12)
+        except RuntimeError as error:
+            mm.error(case, "strike", error)
+            continue
+        mm.rel(case, "strike", got["strike"], peer, 1e-7)
+        mm.abs(case, "delta at the strike", got["delta"], target, 1e-7)
     mm.check()

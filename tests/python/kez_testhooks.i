@@ -27,6 +27,7 @@
 #include "VanillaCrossCheckHooks.hpp"
 #include "FXBarrierCrossCheckHooks.hpp"
 #include "FXLinearCrossCheckHooks.hpp"
+#include "OptionsAuditCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -62,3 +63,4 @@
 %include "VanillaCrossCheckHooks.hpp"
 %include "FXBarrierCrossCheckHooks.hpp"
 %include "FXLinearCrossCheckHooks.hpp"
+%include "OptionsAuditCrossCheckHooks.hpp"

@@ -96,3 +96,20 @@ TEST(AmericanTree, RefusesProbabilitiesOutsideTheUnitInterval) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VanillaImpliedStrike, PremiumAdjustedCallDeltaAboveBothEnds) {
+    // A one-day call of spot 84.408, volatility 0.3065: its premium-adjusted forward delta rises to
+    // about 0.69 near the money and falls to K / F at the lower end of the range (0.667) and to 0 at
+    // the upper end, so the ends do not bracket 0.6773; QuantLib's BlackDeltaCalculator (PaFwd)
+    // quotes the strike 83.7620412597187 above the maximum. The search refused it.
+    const double T = 1.0 / 365.0;
+    const kez::VanillaOption o(0, 84.40798453339558, 0.30648359193955504, T, T, 0.0641011663516434,
+                               0.03993756445450618, 84.40798453339558, 0, 1, 1, 1.0, 10000);
+    const double K = o.StrikeImpliedFromForwardDelta(0.6773291458642292, false, false, 1e-12);
+    EXPECT_NEAR(K, 83.7620412597187, 1e-7);
+    EXPECT_NEAR(o.ForwardDeltaAtStrike(false, false, K), 0.6773291458642292, 1e-9);
+}
+
+} // namespace
