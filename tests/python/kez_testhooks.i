@@ -28,6 +28,7 @@
 #include "FXBarrierCrossCheckHooks.hpp"
 #include "FXLinearCrossCheckHooks.hpp"
 #include "GridsCrossCheckHooks.hpp"
+#include "OptionsAuditCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -64,3 +65,4 @@
 %include "FXBarrierCrossCheckHooks.hpp"
 %include "FXLinearCrossCheckHooks.hpp"
 %include "GridsCrossCheckHooks.hpp"
+%include "OptionsAuditCrossCheckHooks.hpp"

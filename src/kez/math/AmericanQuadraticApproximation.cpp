@@ -127,9 +127,12 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
         const double sigma4T2s2 = sigma2 * sigma2 * T * T * s * s;
         B = -2.0 / sigma4T2s2;
         const double yieldDiscount = std::exp(-q * T);
-        C = -(1.0 / s) * (Sstar * gaussianDensity(d1) * yieldDiscount / (A * sT) -
-                          2.0 * q * Sstar * yieldDiscount * logisticNormalCdf(d1) + 2.0 / (sigma2 * T) -
-                          4.0 / sigma4T2s2);
+        // The limit r -> 0 of the general form: alpha D / A tends to (S* n(d1) e^(-qT) / (sigma sqrt T)
+        // - 2 q S* N(d1) e^(-qT) / sigma^2) / A (the yield term once lacked its 1 / (sigma^2 A), which
+        // doubled the premium of a call at a zero rate).
+        C = -(1.0 / s) * ((Sstar * gaussianDensity(d1) * yieldDiscount / sT -
+                           2.0 * q * Sstar * yieldDiscount * logisticNormalCdf(d1) / sigma2) / A +
+                          2.0 / (sigma2 * T) - 4.0 / sigma4T2s2);
     }
 
     if (f * (Sstar - S) > 0.0) {

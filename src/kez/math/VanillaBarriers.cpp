@@ -257,15 +257,18 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
     const auto inRange = [&](double x) { return call ? (x > K && x < HUGE_VAL) : (x >= 1e-10 && x < K); };
     for (double start : {seed, second}) {
         if (!inRange(start)) continue;
-        double previous = start + 0.1;
+        // At least one step from any strike: a fixed offset of the start ended the loop at once for
+        // strikes above 1e4, which answered the perpetual boundary.
+        double previous = start + 0.1 * K;
         double current = start;
         int steps = 0;
         bool left = false;
-        // At least one step: from a strike of 10000 up the starting gap of 0.1 is already below the
-        // tolerance, and the unsearched seed would be taken for the critical price (a put then
-        // priced below its intrinsic value).
         while (steps == 0 || std::fabs(current - previous) / K > 1e-5) {
-            if (++steps > kMaxCriticalSteps) throw " Critical price search failed";
+            // A search that stalls goes on from the next start, or to the bisection.
+            if (++steps > kMaxCriticalSteps) {
+                left = true;
+                break;
+            }
             previous = current;
             current = step(current);
             if (!inRange(current)) {

@@ -528,6 +528,15 @@ void checkSimulation(int method, int paths, double steps, bool stored) {
     }
 }
 
+// The 100-step tree's up probability (exp((rd - rf) dt) - down) / (up - down) leaves [0, 1] where the
+// drift over a step exceeds the volatility's move (low volatility, long expiry, rates far apart):
+// the lattice then weights its nodes by negative numbers and answers anything, so it is refused.
+void checkTreeProbability(double p, double rd, double rf, double sigma, double T) {
+    if (!(p >= 0.0 && p <= 1.0))
+        KEZ_FAIL_IN(kPrice, "the 100-step tree has no probability in [0, 1] (", p, ") for volatility ", sigma,
+                    ", rates ", rd, " / ", rf, " and ", T, " years to expiry");
+}
+
 } // namespace
 
 double VanillaOption::unitPrice(int method) {
@@ -554,8 +563,15 @@ double VanillaOption::unitPrice(int method) {
         case 5:
             KEZ_FAIL_IN(kPrice, "not support Trinominal or BAW!");
         case 4:
-            if (call) return EuropeanCall(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithBinomialTree();
-            return EuropeanPut(rd, m_strike, T, m_vol, S, rf, 100).PriceEuropeanOptionWithBinomialTree();
+            if (call) {
+                const EuropeanCall tree(rd, m_strike, T, m_vol, S, rf, 100);
+                checkTreeProbability(tree.Lattice().p, rd, rf, m_vol, T);
+                return tree.PriceEuropeanOptionWithBinomialTree();
+            } else {
+                const EuropeanPut tree(rd, m_strike, T, m_vol, S, rf, 100);
+                checkTreeProbability(tree.Lattice().p, rd, rf, m_vol, T);
+                return tree.PriceEuropeanOptionWithBinomialTree();
+            }
         case 6:
         case 7:
             if (!m_pdeEngine) SetupPDE(true);
@@ -568,19 +584,37 @@ double VanillaOption::unitPrice(int method) {
             KEZ_FAIL_IN(kPrice, "unsupported pricing method ", method);
         }
     }
+    // An American option is worth at least its immediate exercise: the approximations below answer
+    // less where their early-exercise premium has no form (a put at a rate not above 0 on an asset
+    // drifting up, a call at a negative rate on an asset without yield).
+    const double intrinsic = call ? CallPayoff(S, m_strike) : PutPayoff(S, m_strike);
     switch (method) {
     case 1:
     case 2: {
         const double baw = call ? dAmericanCall(S, m_strike, rd, rd - rf, m_vol, T, m_timeToDelivery)
                                 : dAmericanPut(S, m_strike, rd, rd - rf, m_vol, T, m_timeToDelivery);
-        if (std::isnan(baw) || std::isnan(e)) return kNaN;
-        return std::max(baw, std::fabs(e));
+        if (std::isnan(baw) || std::isnan(e) || std::isnan(intrinsic)) return kNaN;
+        return std::max({baw, std::fabs(e), intrinsic});
     }
-    case 3:
-        return AmericanQuadraticApproximation(S, m_strike, rd, rf, m_vol, T, call ? 1 : -1, 5000, 1e-5, 0.01);
+    case 3: {
+        // Priced on a strike of 100 and scaled back (the value is homogeneous in spot and strike):
+        // the critical-price search works to absolute tolerances that suit strikes near 100 only.
+        const double unit = m_strike / 100.0;
+        const double ju =
+            unit * AmericanQuadraticApproximation(S / unit, 100.0, rd, rf, m_vol, T, call ? 1 : -1, 5000, 1e-5, 0.01);
+        if (std::isnan(ju) || std::isnan(intrinsic)) return kNaN;
+        return std::max(ju, intrinsic);
+    }
     case 4:
-        if (call) return AmericanCall(rd, m_strike, T, m_vol, S, rf, 100).PriceAmericanOptionWithBinomialTree();
-        return AmericanPut(rd, m_strike, T, m_vol, S, rf, 100).PriceAmericanOptionWithBinomialTree();
+        if (call) {
+            const AmericanCall tree(rd, m_strike, T, m_vol, S, rf, 100);
+            checkTreeProbability(tree.Lattice().p, rd, rf, m_vol, T);
+            return tree.PriceAmericanOptionWithBinomialTree();
+        } else {
+            const AmericanPut tree(rd, m_strike, T, m_vol, S, rf, 100);
+            checkTreeProbability(tree.Lattice().p, rd, rf, m_vol, T);
+            return tree.PriceAmericanOptionWithBinomialTree();
+        }
     case 5:
         KEZ_FAIL_IN(kPrice, call ? "not support Trinominal!" : "not support Trinominal or BAW!");
     case 6:

@@ -138,6 +138,29 @@ double solveStrike(const VanillaOption& option, DeltaFunction f, double target, 
     const double centre = option.GetSpot() > 0.0 ? option.GetSpot() : option.GetForward();
     solver.m_lowerBound = centre / 1.5;
     solver.m_upperBound = 1.5 * centre;
+    // A premium-adjusted call delta rises and falls again with the strike, so both ends of the range
+    // may lie below a target that is reached inside it: the bracket is then the first sign change
+    // met from the upper end (the strike above the delta's maximum, as the market quotes it).
+    const double gl = (option.*f)(solver.m_lowerBound) - target;
+    const double gu = (option.*f)(solver.m_upperBound) - target;
+    if (!std::isnan(gl) && !std::isnan(gu) && !((gl < 0.0 && gu > 0.0) || (gl > 0.0 && gu < 0.0))) {
+        constexpr int kScan = 200;
+        const double ratio = std::pow(solver.m_lowerBound / solver.m_upperBound, 1.0 / kScan);
+        double high = solver.m_upperBound;
+        double gHigh = gu;
+        for (int i = 1; i <= kScan; ++i) {
+            const double low = i == kScan ? solver.m_lowerBound : high * ratio;
+            const double gLow = (option.*f)(low) - target;
+            if (std::isnan(gLow)) break;
+            if ((gLow < 0.0 && gHigh > 0.0) || (gLow > 0.0 && gHigh < 0.0)) {
+                solver.m_lowerBound = low;
+                solver.m_upperBound = high;
+                break;
+            }
+            high = low;
+            gHigh = gLow;
+        }
+    }
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
     solver.m_maxIterations = 100;
