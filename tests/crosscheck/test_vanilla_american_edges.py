@@ -107,7 +107,14 @@ def test_american_values_at_rates_not_above_zero(rng):
         e.setPricingEngine(ql.AnalyticEuropeanEngine(process(S, rd, rf, sigma)))
         exercise = max(K - S, 0.0) if put else max(S - K, 0.0)
         for method in (1, 3, 7):
-            got = hooks.vanillaPrice(1 if put else 0, K, sigma, T, S, rd, rf, 1, method)
+            try:
+                got = hooks.vanillaPrice(1 if put else 0, K, sigma, T, S, rd, rf, 1, method)
+            except RuntimeError:
+                # The quadratic approximations refuse where their single boundary does not hold:
+                # a negative rate, or Ju-Zhong's put at a zero rate.
+                refused = method in (1, 3) and (rd < 0.0 or (method == 3 and put and rd == 0.0))
+                mm.abs(case, f"method {method} refused", 0.0 if refused else 1.0, 0.0, 0.5)
+                continue
             floor = exercise if method == 3 else max(exercise, e.NPV())
             # Below the floor by more than rounding is a value an arbitrage would take.
             mm.abs(case, f"method {method} shortfall", max(floor - got, 0.0), 0.0, 1e-9 * K)
