@@ -18,7 +18,8 @@ Where to start:
                engine), bid/ask: MYieldCurve2, MFXForwardPointsCurve2, MFXVolSurface2
   equity vol   MForwardCurve, MVolSurface (option quotes), MHestonModel, MLocalVol; bid/ask:
                MForwardCurve2, MVolSurface2
-  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright
+  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright; strips of
+               vanilla legs: MParForward, MRatioForward, MSchedRatioForward
   exotics      MAsianOption, MAsianSchedule, MAutoCall, MSnowBall, MPhenix, MBarrierAutoCall,
                MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
                MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
@@ -62,6 +63,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "options/kezHistVols.i"
 %include "options/kezExotics.i"
 %include "options/kezFXForwards.i"
+%include "options/kezFXStrips.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
