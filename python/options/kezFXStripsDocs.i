@@ -56,8 +56,6 @@ The strike at which Price() of such a forward equals price, by bisection over [0
 forms: tolerance 1e-10, 100 iterations). 0.0 when the surface, calendar or day counter is None. A price
 outside the values at the ends raises RuntimeError \"Function has same signs at ends of interval\"; no
 convergence within maxIterations raises RuntimeError \"... can't find implied strike.\"."
-%feature("docstring") kez::MParForward::getHandler
-"getHandler() -> handle of the core ParForward (None without a product)."
 
 %feature("docstring") kez::MRatioForward
 "FX ratio forward: a European call on one unit on the buySell side and a put on `leverage` units on the
@@ -85,8 +83,6 @@ As MParForward.StrikeImpliedFromPrice with leverage ratio; 0.0 when a handle is 
 %feature("docstring") kez::MRatioForward::GetLegs
 "GetLegs() -> str:
 JSON array of the two legs (call first: BuySell the product's; put: the other side)."
-%feature("docstring") kez::MRatioForward::getHandler
-"getHandler() -> handle of the core RatioForward (None without a product)."
 
 %feature("docstring") kez::MSchedRatioForward
 "A strip of ratio forwards on one schedule, one per remaining fixing date, all at one strike and leverage.
@@ -122,5 +118,142 @@ search does not converge."
 undRates, vols) -> float:
 StrikeFromPrice on a strip built from the vector form's arguments (price in place of the strike); the
 object's own product is not used."
+
+%feature("docstring") kez::MParForward::GetAccRate
+"GetAccRate() -> float
+The accrual (domestic) rate of the legs, a continuous decimal."
+%feature("docstring") kez::MParForward::GetUndRate
+"GetUndRate() -> float
+The underlying (foreign) rate of the legs, a continuous decimal."
+%feature("docstring") kez::MParForward::GetVol
+"GetVol() -> float
+The volatility of the legs (from the smile engine at the strike)."
+%feature("docstring") kez::MParForward::GetSpot
+"GetSpot() -> float
+The spot."
+%feature("docstring") kez::MParForward::GetStrike
+"GetStrike() -> float
+The strike."
+%feature("docstring") kez::MParForward::GetBuySell
+"GetBuySell() -> int
+The buy/sell sign of the call leg (1 buy, -1 sell)."
+%feature("docstring") kez::MParForward::GetTimeToExpiry
+"GetTimeToExpiry() -> float
+The time to expiry in years."
+%feature("docstring") kez::MParForward::GetTimeToSettlement
+"GetTimeToSettlement() -> float
+The time to settlement in years."
+%feature("docstring") kez::MParForward::GetReferenceDate
+"GetReferenceDate() -> str
+The reference date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MParForward::GetExpiryDate
+"GetExpiryDate() -> str
+The expiry date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MParForward::GetSettlementDate
+"GetSettlementDate() -> str
+The settlement date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MParForward::HasProduct
+"HasProduct() -> bool
+True when the object holds a product (a None handle builds none)."
+%feature("docstring") kez::MParForward::GetTimeToDelivery
+"GetTimeToDelivery() -> float
+The time to settlement in years (as GetTimeToSettlement)."
+%feature("docstring") kez::MParForward::GetDeliveryDate
+"GetDeliveryDate() -> str
+The settlement date, as GetSettlementDate."
+%feature("docstring") kez::MParForward::getHandler
+"getHandler() -> handle
+Handle of the core ParForward, recorded while the object lives; None without a product."
+%feature("docstring") kez::MRatioForward::GetAccRate
+"GetAccRate() -> float
+The accrual (domestic) rate of the legs, a continuous decimal."
+%feature("docstring") kez::MRatioForward::GetUndRate
+"GetUndRate() -> float
+The underlying (foreign) rate of the legs, a continuous decimal."
+%feature("docstring") kez::MRatioForward::GetVol
+"GetVol() -> float
+The volatility of the legs (from the smile engine at the strike)."
+%feature("docstring") kez::MRatioForward::GetSpot
+"GetSpot() -> float
+The spot."
+%feature("docstring") kez::MRatioForward::GetStrike
+"GetStrike() -> float
+The strike."
+%feature("docstring") kez::MRatioForward::GetBuySell
+"GetBuySell() -> int
+The buy/sell sign of the call leg (1 buy, -1 sell)."
+%feature("docstring") kez::MRatioForward::GetTimeToExpiry
+"GetTimeToExpiry() -> float
+The time to expiry in years."
+%feature("docstring") kez::MRatioForward::GetTimeToSettlement
+"GetTimeToSettlement() -> float
+The time to settlement in years."
+%feature("docstring") kez::MRatioForward::GetReferenceDate
+"GetReferenceDate() -> str
+The reference date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MRatioForward::GetExpiryDate
+"GetExpiryDate() -> str
+The expiry date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MRatioForward::GetSettlementDate
+"GetSettlementDate() -> str
+The settlement date \"YYYY-MM-DD\" (\"\" for the year-fraction forms; \"null\" without a product)."
+%feature("docstring") kez::MRatioForward::HasProduct
+"HasProduct() -> bool
+True when the object holds a product (a None handle builds none)."
+%feature("docstring") kez::MRatioForward::GetLever
+"GetLever() -> float
+The leverage: notional of the put leg."
+%feature("docstring") kez::MRatioForward::GetForward
+"GetForward() -> float
+Spot x exp((accRate - undRate) x timeToExpiry)."
+%feature("docstring") kez::MRatioForward::Price
+"Price() -> float
+-buySell x (call - leverage x put), per unit in quote currency."
+%feature("docstring") kez::MRatioForward::getHandler
+"getHandler() -> handle
+Handle of the core RatioForward, recorded while the object lives; None without a product."
+%feature("docstring") kez::MSchedRatioForward::GetSpot
+"GetSpot() -> float
+The spot (0.0 without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetStrike
+"GetStrike() -> float
+The common strike (0.0 without a product); StrikeFromPrice replaces it."
+%feature("docstring") kez::MSchedRatioForward::GetLeverage
+"GetLeverage() -> float
+The leverage of every forward."
+%feature("docstring") kez::MSchedRatioForward::GetBuySell
+"GetBuySell() -> int
+The buy/sell sign (0 without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetFrequency
+"GetFrequency() -> int
+The frequency code of the dated form's schedule (0 for the vector form and without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetReferenceDate
+"GetReferenceDate() -> str
+The reference date \"YYYY-MM-DD\" (dated form; \"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetMaturityDate
+"GetMaturityDate() -> str
+The maturity date rolled Modified Following (dated form; \"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetFirstSettlementDate
+"GetFirstSettlementDate() -> str
+The first settlement date (dated form; \"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetAccRates
+"GetAccRates() -> str
+JSON array of the accrual rates, one per forward (\"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetUndRates
+"GetUndRates() -> str
+JSON array of the underlying rates, one per forward (\"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetVols
+"GetVols() -> str
+JSON array of the volatilities, one per forward (\"null\" without a product)."
+%feature("docstring") kez::MSchedRatioForward::GetRatioForwardsSize
+"GetRatioForwardsSize() -> int
+The number of forwards (0 without a product)."
+%feature("docstring") kez::MSchedRatioForward::Price
+"Price() -> float
+The sum of the forwards' prices (0.0 without a product)."
+%feature("docstring") kez::MSchedRatioForward::HasProduct
+"HasProduct() -> bool
+True when the object holds a product (a None handle builds none)."
 %feature("docstring") kez::MSchedRatioForward::getHandler
-"getHandler() -> handle of the core SchedVanillaCompound (None without a product)."
+"getHandler() -> handle
+Handle of the core SchedVanillaCompound, recorded while the object lives; None without a product."
