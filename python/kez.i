@@ -20,7 +20,8 @@ Where to start:
                MForwardCurve2, MVolSurface2
   options      MVanillaOption, MVanillaStrategy, MVanillaBarriers, MDigitalOption, MDoubleDigitalOption,
                MSingleCumulative, MDoubleCumulative; kernels MDigitals, MBSVanilla
-  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright
+  FX products  MFXForward, EMFXForward, MFXForward2, MFXSwap, MFXNDF, MFXForwardOutright; strips of
+               vanilla legs: MParForward, MRatioForward, MSchedRatioForward
   exotics      MAsianOption, MAsianSchedule, MAutoCall, MSnowBall, MPhenix, MBarrierAutoCall,
                MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
                MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
@@ -65,6 +66,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "options/kezExotics.i"
 %include "options/kezFXForwards.i"
 %include "options/kezOptions.i"
+%include "options/kezFXStrips.i"
 
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{

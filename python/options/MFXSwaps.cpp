@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CalendarOwners.hpp"
@@ -15,6 +16,7 @@
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
 #include "MFXCurves2.hpp"
+#include "kezTime.hpp"
 #include "StaticParse.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -172,6 +174,50 @@ MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* fa
     : MFXSwap(referenceDate, nearDate, farDate,
               swapHandleOf(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null"), u1, u2,
               buySell, faceValue, calendar, u3, domesticCurve, foreignCurve, currencyPair, u4) {}
+
+namespace {
+
+struct SwapHandles {
+    void* points;
+    void* calendar;
+    void* domestic;
+    void* foreign;
+};
+
+// The objects' handles, taken one after the other (a delegating constructor's arguments are not).
+template <class P>
+SwapHandles swapHandles(P* points, const char* pointsNull, MCalendar* calendar, MYieldCurve* domestic,
+                        MYieldCurve* foreign) {
+    SwapHandles h{};
+    h.points = swapHandleOf(points, pointsNull);
+    h.calendar = swapHandleOf(calendar, "MCalendar getHandler() returned null");
+    h.domestic = swapHandleOf(domestic, "MYieldCurve (domestic) getHandler() returned null");
+    h.foreign = swapHandleOf(foreign, "MYieldCurve (foreign) getHandler() returned null");
+    return h;
+}
+
+} // namespace
+
+MFXSwap::MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double u1, double u2, const char* referenceDate,
+                 const char* nearDate, const char* farDate, int buySell, double faceValue, MCalendar* calendar, int u3,
+                 MYieldCurve* domesticCurve, MYieldCurve* foreignCurve, const char* currencyPair, double u4) {
+    const SwapHandles h = swapHandles(fxForwardPointsCurve, "MFXForwardPointsCurve getHandler() returned null",
+                                      calendar, domesticCurve, foreignCurve);
+    MFXSwap built(h.points, u1, u2, referenceDate, nearDate, farDate, buySell, faceValue, h.calendar, u3, h.domestic,
+                  h.foreign, currencyPair, u4);
+    m_instance = std::move(built.m_instance);
+}
+
+MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+                 MFXForwardPointsCurve2* fxForwardPointsCurve2, double u1, double u2, int buySell, double faceValue,
+                 MCalendar* calendar, int u3, MYieldCurve* domesticCurve, MYieldCurve* foreignCurve,
+                 const char* currencyPair, double u4) {
+    const SwapHandles h = swapHandles(fxForwardPointsCurve2, "MFXForwardPointsCurve2 getHandler() returned null",
+                                      calendar, domesticCurve, foreignCurve);
+    MFXSwap built(referenceDate, nearDate, farDate, h.points, u1, u2, buySell, faceValue, h.calendar, u3, h.domestic,
+                  h.foreign, currencyPair, u4);
+    m_instance = std::move(built.m_instance);
+}
 
 const FXSwap& MFXSwap::held(const char* method) const {
     if (!m_instance) throw std::runtime_error(std::string("MFXSwap::") + method + ": the object holds no swap");

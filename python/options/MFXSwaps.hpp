@@ -18,6 +18,7 @@ class FXForwardOutright;
 class MFXForwardPointsCurve;
 class MFXForwardPointsCurve2;
 class MYieldCurve;
+class MCalendar;
 
 class MFXSwap {
 public:
@@ -43,6 +44,16 @@ public:
             MFXForwardPointsCurve2* fxForwardPointsCurve2, double unused1, double unused2, int buySell,
             double faceValue, void* calendar, int unused3, void* domesticCurve, void* foreignCurve,
             const char* currencyPair = "USDCNY", double unused4 = 0.0);
+    // The same two forms with the calendar and the two curves as MCalendar and MYieldCurve objects
+    // (None allowed); the handles are taken in the order points curve, calendar, domestic, foreign.
+    MFXSwap(MFXForwardPointsCurve* fxForwardPointsCurve, double unused1, double unused2, const char* referenceDate,
+            const char* nearDate, const char* farDate, int buySell, double faceValue, MCalendar* calendar,
+            int unused3, MYieldCurve* domesticCurve, MYieldCurve* foreignCurve, const char* currencyPair = "USDCNY",
+            double unused4 = 0.0);
+    MFXSwap(const char* referenceDate, const char* nearDate, const char* farDate,
+            MFXForwardPointsCurve2* fxForwardPointsCurve2, double unused1, double unused2, int buySell,
+            double faceValue, MCalendar* calendar, int unused3, MYieldCurve* domesticCurve,
+            MYieldCurve* foreignCurve, const char* currencyPair = "USDCNY", double unused4 = 0.0);
     ~MFXSwap();
     MFXSwap(const MFXSwap&) = delete;
     MFXSwap& operator=(const MFXSwap&) = delete;

@@ -11,6 +11,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "MCurves.hpp"
+#include "MForwardCurves.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/CommodityFuture.hpp"
@@ -57,6 +58,7 @@ boost::shared_ptr<YieldCurve> yieldCurveOf(void* handle, const char* className, 
 }
 
 void* handleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
+void* handleOf(MForwardCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
 
 // A forward curve handed out by handle has no shared owner to join: the position keeps a copy, so
 // that nothing it holds can dangle.
@@ -142,6 +144,7 @@ void MEquityFuture::setFundingCurve(MYieldCurve* curve) { setFundingCurve(handle
 void MEquityFuture::setFundingCurve(void* curve) {
     if (curve != nullptr) m_position->setFundingCurve(yieldCurveOf(curve, "MEquityFuture", "setFundingCurve"));
 }
+void MEquityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(handleOf(curve)); }
 void MEquityFuture::setForwardCurve(void* curve) {
     if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MEquityFuture"));
 }
@@ -206,6 +209,7 @@ void MCommodityFuture::setConvenienceYieldCurve(void* curve) {
     if (curve != nullptr)
         m_position->setConvenienceYieldCurve(yieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
 }
+void MCommodityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(handleOf(curve)); }
 void MCommodityFuture::setForwardCurve(void* curve) {
     if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MCommodityFuture"));
 }

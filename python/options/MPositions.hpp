@@ -20,6 +20,7 @@ class EquitySpot;
 class Fund;
 class MCalendar;
 class MYieldCurve;
+class MForwardCurve;
 
 class MEquityFuture {
 public:
@@ -67,6 +68,8 @@ public:
     void setFundingCurve(MYieldCurve* curve);
     void setFundingCurve(void* curve);
     void setForwardCurve(void* curve);
+    // The same on an MForwardCurve object (None changes nothing).
+    void setForwardCurve(MForwardCurve* curve);
     void* getHandler();
     void Dispose();
 
@@ -121,6 +124,8 @@ public:
     void setConvenienceYieldCurve(MYieldCurve* curve);
     void setConvenienceYieldCurve(void* curve);
     void setForwardCurve(void* curve);
+    // The same on an MForwardCurve object (None changes nothing).
+    void setForwardCurve(MForwardCurve* curve);
     void* getHandler();
     void Dispose();
 

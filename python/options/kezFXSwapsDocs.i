@@ -12,8 +12,11 @@ unused3, domesticCurve, foreignCurve, currencyPair=\"USDCNY\", unused4=0.0)
 
 Points form: near rate spot + nearPoints / 10000, far rate spot + farPoints / 10000. Curve forms: the mid
 outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2), the object or its handle, at the two dates; the yield-curve
-handles are confirmed and not used. buySell above 0 buys, any other value sells. calendar: MCalendar handle
-or None (spot date two business days after the reference date). Errors: RuntimeError
+handles are confirmed and not used. With a points-curve object, calendar and curves may also be given
+as MCalendar and MYieldCurve objects (all three objects or None; an empty object raises ValueError
+\"MCalendar getHandler() returned null\" or \"MYieldCurve (domestic|foreign) getHandler() returned null\").
+buySell above 0 buys, any other value sells. calendar: MCalendar handle or None (spot date two business
+days after the reference date). Errors: RuntimeError
 \"MFXSwap: <argument> type error! Expected <Type>*\" for a handle of another class."
 %feature("docstring") kez::MFXSwap::NPV
 "NPV(fxForwardPointsCurve, discountCurve) -> float

@@ -22,7 +22,7 @@ Expected YieldCurve*\" and keeps the earlier curve. " doc
 %enddef
 
 %define KEZ_POSITION_FORWARD_SETTER
-"Sets the forward curve (a ForwardCurve handle; the position keeps its own copy) that pricing source 3
+"Sets the forward curve (an MForwardCurve or a ForwardCurve handle; the position keeps its own copy) that pricing source 3
 reads at the delivery date. None changes nothing; another handle raises RuntimeError
 \"<class>::setForwardCurve: curve type error! Expected ForwardCurve*\"."
 %enddef

@@ -70,6 +70,10 @@ public:
     double GetAccrualRate() const { return m_accrualRate; }
     double GetUnderlyingRate() const { return m_underlyingRate; }
     double GetVolatility() const { return m_volatility; }
+    // The dates of the dated forms (null dates in the year-fraction forms).
+    const Date& GetReferenceDate() const { return m_referenceDate; }
+    const Date& GetExpiryDate() const { return m_expiryDate; }
+    const Date& GetSettlementDate() const { return m_settlementDate; }
     const std::vector<double>& GetLegPrices() const { return m_legPrices; }
     const std::vector<int>& GetLegSides() const { return m_legSides; }
     const std::vector<double>& GetLegNotionals() const { return m_legNotionals; }

@@ -52,6 +52,13 @@ public:
     const std::vector<std::shared_ptr<RatioForward>>& Forwards() const { return m_forwards; }
     int ForwardCount() const { return m_forwardCount; }
     double GetStrike() const { return m_strike; }
+    double GetSpot() const { return m_spot; }
+    double GetLeverage() const { return m_leverage; }
+    int GetSide() const { return m_side; }
+    int GetFrequency() const { return m_frequency; }
+    Date ReferenceDate() const { return m_referenceDate; }
+    Date FirstSettlementDate() const { return m_firstSettlementDate; }
+    Date PreviousSettlementDate() const { return m_previousSettlementDate; }
     double GetPrice() const { return m_price; }
     Date MaturityDate() const { return m_maturityDate; }
     Date CurrentPeriodStart() const { return m_currentPeriodStart; }
