@@ -198,6 +198,8 @@ bool VanillaBarriers::closedFormGreeks() const {
 }
 
 double VanillaBarriers::positionScale(double unit, bool scaled) const {
+    // A NaN notional is no position: NaN, not the unit price a negative one stands for.
+    if (scaled && std::isnan(m_notional)) return std::numeric_limits<double>::quiet_NaN();
     if (scaled && m_notional >= 0.0 && m_buySell >= -2) return m_buySell * (-unit * m_notional);
     return unit;
 }

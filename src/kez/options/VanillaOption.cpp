@@ -504,6 +504,8 @@ void VanillaOption::requireCodes() const {
 }
 
 double VanillaOption::scaled(double unit, bool scale) const {
+    // A NaN face value is no position: NaN, not the unit price a negative one stands for.
+    if (scale && std::isnan(m_faceValue)) return std::numeric_limits<double>::quiet_NaN();
     if (scale && m_faceValue >= 0.0 && m_buySell >= -2) return m_buySell * (-unit * m_faceValue);
     return unit;
 }

@@ -82,6 +82,10 @@ TEST(VanillaBarriersTest, DownAndOutCallMatchesEuropeanBarrierAndScales) {
     VanillaBarriers sold = barrierOption(0, 3, 90, 95, -1);
     EXPECT_NEAR(sold.Delta(true, true), -option.Delta(true, true), 1e-6);
     EXPECT_NEAR(option.Delta(true, true), 0.7705176554 * 1e6, 1e-2);
+    // A NaN notional is no position: NaN scaled, the unit price unscaled.
+    VanillaBarriers nanNotional = barrierOption(0, 3, 90, 95, 1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(nanNotional.Price(true)));
+    EXPECT_NEAR(nanNotional.Price(false), 14.8891237333, 1e-9);
 }
 
 TEST(VanillaBarriersTest, DoubleKnockOutCall) {

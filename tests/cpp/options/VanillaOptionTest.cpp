@@ -164,6 +164,10 @@ TEST(VanillaOption, ExpiryAndZeroTime) {
     // A NaN strike prices to NaN, not to a number.
     VanillaOption nanStrike(0, kNaN, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 0, 1, 1, 1.0, 100);
     EXPECT_TRUE(std::isnan(nanStrike.Price(1, false)));
+    // A NaN notional is no position: the scaled price is NaN, not the unit price.
+    VanillaOption nanFace(0, 100.0, 0.2, 1.0, 1.0, 0.05, 0.02, 100.0, 0, 1, 1, kNaN, 100);
+    EXPECT_TRUE(std::isnan(nanFace.Price(1, true)));
+    EXPECT_NEAR(nanFace.Price(1, false), 9.2270055082, 1e-9);
 }
 
 TEST(VanillaOption, AmericanFallsBackToEuropean) {
