@@ -207,7 +207,7 @@ double AsianOption::intrinsicValue() const {
 double AsianOption::Price(int method, bool scaled) {
     if (method != 1 && method != 4 && (method < 10 || method > 13)) KEZ_FAIL("unknown pricing method ", method);
     const double value = unitPrice(method);
-    if (scaled && m_faceValue >= 0.0 && m_buySell >= -2) return -m_buySell * m_faceValue * value;
+    if (scaled && m_faceValue >= 0.0 && m_buySell >= -2) return -static_cast<double>(m_buySell) * m_faceValue * value;
     return value;
 }
 
@@ -392,7 +392,7 @@ double AsianOption::Phi(bool a, bool b) const {
     if (m_timeToExpiry == 0.0) return 0.0;
     const double h = m_undRate == 0.0 ? 1e-4 : std::fabs(m_undRate) / 100.0;
     double v = (absPrice("rf", -h, b) - absPrice("rf", h, b)) / (2.0 * h) / 100.0;
-    if (b) v *= -m_buySell;
+    if (b) v *= -static_cast<double>(m_buySell);
     return a ? v : v / m_spot;
 }
 

@@ -268,7 +268,7 @@ double AutoCall::priceWith(double spot, double accRate, double vol, int shift, i
                         : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, spot, D);
         }
     }
-    return -m_buySell * m_faceValue * value;
+    return -static_cast<double>(m_buySell) * m_faceValue * value;
 }
 
 double AutoCall::Delta(double h, int mode) const {

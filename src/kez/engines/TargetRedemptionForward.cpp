@@ -253,7 +253,7 @@ double TargetRedemptionForward::Price(int mode) const {
                     ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);
     }
-    return -m_buySell * value;
+    return -static_cast<double>(m_buySell) * value;
 }
 
 double TargetRedemptionForward::LastExpiryTime() const {
@@ -500,7 +500,7 @@ double PivotTargetRedemptionForward::Price(int mode) const {
                     ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);
     }
-    return -m_buySell * m_faceValue * value;
+    return -static_cast<double>(m_buySell) * m_faceValue * value;
 }
 
 double PivotTargetRedemptionForward::StrikeImpliedFromPrice(double price, int mode, double tolerance,

@@ -240,7 +240,7 @@ double DigitalOption::Phi(bool ccy, bool position) {
         phi = (std::fabs(DeltaPrice("rf", -e, false)) - std::fabs(DeltaPrice("rf", e, false))) / (2.0 * e) / m_spot /
               100.0;
     }
-    if (position) phi *= -m_buySell * m_notional;
+    if (position) phi *= -static_cast<double>(m_buySell) * m_notional;
     return ccy ? phi : phi / m_spot;
 }
 

@@ -26,7 +26,7 @@ double FXForward2::PV(bool scaled) const { return MarketValue(scaled) * m_discou
 
 double FXForward2::Price(bool scaled) const {
     const double f = matching() ? m_bidOutright : m_askOutright;
-    return (f - m_strike) * -m_buySell * units(scaled) * m_discountFactor;
+    return (f - m_strike) * -static_cast<double>(m_buySell) * units(scaled) * m_discountFactor;
 }
 
 double FXForward2::Delta(bool inSpot, bool scaled) const {

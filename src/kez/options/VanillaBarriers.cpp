@@ -341,7 +341,7 @@ double VanillaBarriers::Phi(bool ccy, bool position) {
     double phi = (std::fabs(DeltaPrice("rf", -e, position)) - std::fabs(DeltaPrice("rf", e, position))) / (2.0 * e) /
                  100.0;
     if (!ccy) phi /= m_spot;
-    return position ? phi * -m_buySell : phi;
+    return position ? phi * -static_cast<double>(m_buySell) : phi;
 }
 
 double VanillaBarriers::Theta(bool ccy, bool position) {

@@ -209,7 +209,7 @@ double VanillaOption::Phi(bool timesSpot, int method, bool scale, bool closedFor
         const double down = std::fabs(DeltaPrice("rf", -h, scale, method));
         p = (down - up) / (2.0 * h) / S / 100.0;
     }
-    if (scale) p *= -m_buySell;
+    if (scale) p *= -static_cast<double>(m_buySell);
     return timesSpot ? p * S : p;
 }
 

@@ -193,7 +193,7 @@ double VanillaOption::FuncFor_StrikeImpliedFromPrice(double strike) const {
 }
 
 double VanillaOption::StrikeImpliedFromPrice(double premium, bool scaled, double tolerance) const {
-    const double target = scaled ? premium : -m_buySell * m_faceValue * premium;
+    const double target = scaled ? premium : -static_cast<double>(m_buySell) * m_faceValue * premium;
     Bisection<const VanillaOption> solver(this, &VanillaOption::FuncFor_StrikeImpliedFromPrice);
     solver.m_lowerBound = 1e-6;
     solver.m_upperBound = 2.0 * m_spot;
