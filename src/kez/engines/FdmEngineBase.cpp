@@ -33,7 +33,11 @@ double InterpolateGrid(const std::vector<double>& xs, const std::vector<double>&
     if (x != x) return x;
     if (x <= xs[0]) return ys[0];
     if (x >= xs[n - 1]) return ys[n - 1];
-    const std::size_t d = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.begin() + n, x) - xs.begin()) - 1;
+    // A grid that is not ascending (NaN nodes from undefined inputs) has no cell for x.
+    const auto cell = std::lower_bound(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n), x);
+    if (cell == xs.begin() || cell == xs.begin() + static_cast<std::ptrdiff_t>(n) || !(xs[n - 1] > xs[0]))
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t d = static_cast<std::size_t>(cell - xs.begin()) - 1;
     if (method == "linear") {
         const double t = (x - xs[d]) / (xs[d + 1] - xs[d]);
         return t * ys[d + 1] + (1.0 - t) * ys[d];

@@ -111,6 +111,11 @@ TEST(InterpolateGrid, SplineLinearAndFailures) {
               "Cubic interpolation requires at least 4 points.");
     EXPECT_EQ(exceptionWhat([&] { InterpolateGrid(xs, ys, 0.5, "spline"); }),
               "Only 'linear' and 'cubic' interpolation implemented.");
+    // Nodes made NaN by undefined inputs leave no cell for x: NaN, never a read outside the grid.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> broken{nan, nan, nan, nan};
+    EXPECT_TRUE(std::isnan(InterpolateGrid(broken, ys, 1.5, "cubic")));
+    EXPECT_TRUE(std::isnan(InterpolateGrid(broken, ys, 1.5, "linear")));
 }
 
 TEST(SolveTridiagonal, SolvesAKnownSystem) {
