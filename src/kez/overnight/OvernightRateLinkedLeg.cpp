@@ -20,6 +20,23 @@ namespace {
     return growth;
 }
 
+// Each day's own fixing into rates, from the first day up to the first one the fixings lack, whose
+// index is returned (or the end's). The days rise, so one search and an ordered walk find them all.
+std::size_t ownFixings(const std::map<Date, double>& fixings, const Date* days, std::size_t first, std::size_t end,
+                       double* rates) {
+    if (first >= end) return end;
+    auto it = fixings.lower_bound(days[first]);
+    const auto last = fixings.end();
+    for (std::size_t k = first; k < end; ++k) {
+        const Date day = days[k];
+        while (it != last && it->first < day) ++it;
+        if (it == last || day < it->first) return k;
+        rates[k] = it->second;
+        ++it;
+    }
+    return end;
+}
+
 [[gnu::noinline]] double summed(double total, const double* rates, const double* fractions, std::size_t days) {
     for (std::size_t k = 0; k < days; ++k) total += rates[k] * fractions[k];
     return total;
@@ -207,7 +224,6 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
         if (at + 1 < m_days.size() && m_days[at] == day) return m_days[++at];
         return businessDays(day, 1, at);
     };
-    const auto fixingsEnd = m_pastFixings.end();
     for (std::size_t i = 0; i < n; ++i) {
         if (q[i + 1] <= m_settlementDate) continue;
         Date d = s[i];
@@ -229,44 +245,58 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             if (m_dayRates.size() < room) {
                 m_dayRates.resize(room);
                 m_dayFractions.resize(room);
+                m_dayStarts.resize(room + 1);
             }
             double* const rates = m_dayRates.data();
             double* const fractions = m_dayFractions.data();
+            Date* const starts = m_dayStarts.data();
+            // The days and their fractions first, walking the laid-out days; then their fixings in
+            // one ordered pass over the map, read afresh at every pricing since callers may change
+            // it in place between pricings.
             std::size_t days = 0;
             std::size_t j = at;
-            FixingCursor it = fixingAt;
-            while (next <= cut && d < r) {
-                if (it == fixingsEnd || it->first != d) {
-                    const FixingCursor after = it == fixingsEnd ? it : std::next(it);
-                    if (it != fixingsEnd && it->first < d && after != fixingsEnd && after->first == d) {
-                        it = after;
-                    } else {
-                        fixingAt = it;
-                        rate = pastFixing(d, firstStart, fixingAt);
-                        it = fixingAt;
+            for (;;) {
+                {
+                    // Copies of the dates whose addresses never leave, so that they stay in registers.
+                    const Date* const laid = m_days.data();
+                    Date from = d, to = next;
+                    std::size_t k = j;
+                    while (to <= cut && from < r && k + 1 < count && laid[k] == to) {
+                        starts[days++] = from;
+                        from = to;
+                        to = laid[++k];
                     }
+                    d = from;
+                    next = to;
+                    j = k;
                 }
-                if (it != fixingsEnd && it->first == d) rate = it->second;
-                const std::int32_t gap = next - d;
-                if (byGap && gap > 0 && gap < kGaps) {
-                    if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(d, next);
-                    fractions[days] = gapFractions[gap];
-                } else {
-                    fractions[days] = m_dayCounter.YearFraction(d, next);
-                }
-                rates[days++] = rate;
+                if (!(next <= cut && d < r)) break;
+                // A step past the laid-out days, by the calendar.
+                starts[days++] = d;
                 d = next;
-                if (j + 1 < count && m_days[j] == next) {
-                    next = m_days[++j];
+                at = j;
+                next = businessDays(next, 1, at);
+                j = at;
+            }
+            // Each step ends where the next one starts, the last one at d.
+            starts[days] = d;
+            for (std::size_t k = 0; k < days; ++k) {
+                const std::int32_t gap = starts[k + 1] - starts[k];
+                if (byGap && gap > 0 && gap < kGaps) {
+                    if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(starts[k], starts[k + 1]);
+                    fractions[k] = gapFractions[gap];
                 } else {
-                    at = j;
-                    next = businessDays(next, 1, at);
-                    j = at;
+                    fractions[k] = m_dayCounter.YearFraction(starts[k], starts[k + 1]);
                 }
             }
+            for (std::size_t k = ownFixings(m_pastFixings, starts, 0, days, rates); k < days;
+                 k = ownFixings(m_pastFixings, starts, k + 1, days, rates)) {
+                // A day without its own fixing takes an earlier one.
+                rates[k] = pastFixing(starts[k], firstStart, fixingAt);
+            }
             acc = m_compounding ? compounded(acc, rates, fractions, days) : summed(acc, rates, fractions, days);
+            rate = rates[days - 1];
             at = j;
-            fixingAt = it;
             haveRate = true;
         }
         // Compounded curve forwards telescope: the days from d up to the last business day on or

@@ -59,6 +59,7 @@ private:
     std::uint64_t m_daysVersion = 0;
     // Room for one period's past days, reused from one pricing to the next.
     std::vector<double> m_dayRates, m_dayFractions;
+    std::vector<Date> m_dayStarts;
 };
 
 using OvernightRateLinkedLegPtr = boost::shared_ptr<OvernightRateLinkedLeg>;

@@ -154,6 +154,12 @@ TEST_P(OvernightLegPastFixings, RateMatchesTheDayByDayAccrual) {
     l.m_pastFixings[Date(2, 4, 2025)] = 0.09;
     l.m_pastFixings.erase(Date(7, 4, 2025));
     expectRate(l, *l.m_fixingCalendar, c, "after the fixings changed");
+    // Edits that keep the map's size, and all but one its keys: a value changed through an
+    // iterator, and a fixing moved from one day to another.
+    l.m_pastFixings.find(Date(3, 4, 2025))->second = -0.02;
+    l.m_pastFixings.erase(Date(8, 4, 2025));
+    l.m_pastFixings[Date(7, 4, 2025)] = 0.11;
+    expectRate(l, *l.m_fixingCalendar, c, "after edits that keep the size");
     // A copy keeps the layout and follows its own calendar.
     OvernightRateLinkedLeg copy = l;
     copy.m_fixingCalendar = boost::make_shared<Calendar>();
