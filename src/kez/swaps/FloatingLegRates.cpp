@@ -154,17 +154,41 @@ double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date&
     factors.resize(days.size());
     curve.DiscountFactors(days.data(), days.size(), factors.data());
 
+    // Each step's growth first, in place: the divisions follow one another instead of each
+    // waiting behind the logarithm of the step before.
+    for (std::size_t k = 0; k < steps; ++k) factors[k] = factors[k] / factors[k + 1];
+
     const double D = static_cast<double>(end - start);
     const bool compounded = m_indexCompounded;
     const Frequency frequency = m_indexCompoundingFrequency;
-    std::vector<AverageRateEntry> entries;
-    entries.reserve(steps);
-    double sum = 0.0;
+    std::vector<AverageRateEntry> entries(steps);
+    // Under these conventions a step's fraction is its count of days over a fixed year, the same
+    // division for every step of the same length: each length's fraction and weight are worked
+    // out once.
+    const bool byGap = m_dayCounter.convention() == DayCounter::Act360 ||
+                       m_dayCounter.convention() == DayCounter::Act365Fixed;
+    constexpr std::int32_t kGaps = 8;
+    double gapFractions[kGaps] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    double gapWeights[kGaps] = {};
+    // The steps' rates are independent of one another; only the sum below runs in order. Each
+    // step's weighted rate takes its growth's place.
     for (std::size_t k = 0; k < steps; ++k) {
         const Date x = days[k];
         const Date next = days[k + 1];
-        const double F = factors[k] / factors[k + 1];
-        const double tau = m_dayCounter.YearFraction(x, next);
+        const double F = factors[k];
+        const std::int32_t n = next - x;
+        double tau, weight;
+        if (byGap && n > 0 && n < kGaps) {
+            if (gapFractions[n] < 0.0) {
+                gapFractions[n] = m_dayCounter.YearFraction(x, next);
+                gapWeights[n] = n / D;
+            }
+            tau = gapFractions[n];
+            weight = gapWeights[n];
+        } else {
+            tau = m_dayCounter.YearFraction(x, next);
+            weight = n / D;
+        }
         double r;
         if (tau == 0.0) r = 0.0;
         else if (!compounded) r = (F - 1.0) / tau;
@@ -173,10 +197,16 @@ double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date&
             const double f = static_cast<double>(frequency);
             r = (std::pow(F, 1.0 / (f * tau)) - 1.0) * f;
         }
-        const std::int32_t n = next - x;
-        sum += n / D * r;
-        entries.push_back(AverageRateEntry{x, r, n});
+        factors[k] = weight * r;
+        // Field by field: an entry built whole on the stack and copied in stalls the copy's wide
+        // load on the narrow stores that built it.
+        AverageRateEntry& entry = entries[k];
+        entry.fixingDate = x;
+        entry.forwardRate = r;
+        entry.days = n;
     }
+    double sum = 0.0;
+    for (std::size_t k = 0; k < steps; ++k) sum += factors[k];
     m_averageRateEntries = std::move(entries);
     return sum;
 }

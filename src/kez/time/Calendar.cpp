@@ -994,8 +994,14 @@ void Calendar::BusinessDaysIn(const Date& from, const Date& to, std::vector<Date
     if (lo > hi) return;
     const Resolved resolved = resolve(codes);
     const DaySet& set = *resolved;
-    for (std::int32_t d = set.firstIn(lo, hi); d != 0; d = d < hi ? set.firstIn(d + 1, hi) : 0)
-        days.push_back(Date(d));
+    // Word by word, each business day taken off its word with one bit scan.
+    const std::int32_t lastWord = hi >> 6;
+    for (std::int32_t w = lo >> 6; w <= lastWord; ++w) {
+        std::uint64_t word = set.bits[w];
+        if (w == lo >> 6) word &= ~0ull << (lo & 63);
+        if (w == lastWord) word &= DaySet::upTo(hi & 63);
+        for (; word != 0; word &= word - 1) days.push_back(Date((w << 6) + __builtin_ctzll(word)));
+    }
 }
 
 int Calendar::BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes) const {

@@ -142,8 +142,17 @@ std::int32_t Date::yearStart(std::int32_t year) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(s, std::numeric_limits<std::int32_t>::max()));
 }
 
+namespace {
+
+// Kept apart, so that the constructor's usual path sets up no frame for the message.
+[[noreturn, gnu::noinline, gnu::cold]] void serialOutOfRange(std::int32_t serial) {
+    KEZ_FAIL_IN("kez::Date::Date", " Date (", serial, ") outside of range.");
+}
+
+} // namespace
+
 Date::Date(std::int32_t serial) {
-    if (serial != 0 && !inRange(serial)) KEZ_FAIL(" Date (", serial, ") outside of range.");
+    if (serial != 0 && !inRange(serial)) serialOutOfRange(serial);
     m_serial = serial;
 }
 

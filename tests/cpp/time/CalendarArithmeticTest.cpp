@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The file's names, apart from those of the other files compiled with it in one batch.
@@ -104,6 +105,15 @@ TEST(CalendarArithmetic, BusinessDaysInARange) {
     EXPECT_TRUE(days.empty());
     c.BusinessDaysIn(Date(18, 6, 2024), Date(17, 6, 2024), days);
     EXPECT_TRUE(days.empty());
+    // Over years, from and to the middle of a week: the days that answer as business days one by one.
+    for (const auto& range : {std::make_pair(Date(13, 3, 2023), Date(2, 11, 2025)),
+                              std::make_pair(Date(20, 6, 2024), Date(2, 7, 2024))}) {
+        std::vector<Date> expected;
+        for (Date d = range.first; d <= range.second; ++d)
+            if (c.IsBusinessDay(d, "USD")) expected.push_back(d);
+        c.BusinessDaysIn(range.first, range.second, days, "USD");
+        EXPECT_EQ(days, expected) << range.first.ToISOString();
+    }
     // The range ends: Friday 31 December 2199 is the last day there is.
     c.BusinessDaysIn(Date(30, 12, 2199), Date(31, 12, 2199), days);
     EXPECT_EQ(days, (std::vector<Date>{Date(30, 12, 2199), Date(31, 12, 2199)}));
