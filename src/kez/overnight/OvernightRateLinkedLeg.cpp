@@ -245,7 +245,7 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             if (m_dayRates.size() < room) {
                 m_dayRates.resize(room);
                 m_dayFractions.resize(room);
-                m_dayStarts.resize(room + 1);
+                m_dayStarts.resize(room);
             }
             double* const rates = m_dayRates.data();
             double* const fractions = m_dayFractions.data();
@@ -255,6 +255,13 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             // it in place between pricings.
             std::size_t days = 0;
             std::size_t j = at;
+            // A step's fraction, from the table of step lengths where the day count allows.
+            const auto fraction = [&](const Date from, const Date to) {
+                const std::int32_t gap = to - from;
+                if (!byGap || gap <= 0 || gap >= kGaps) return m_dayCounter.YearFraction(from, to);
+                if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(from, to);
+                return gapFractions[gap];
+            };
             for (;;) {
                 {
                     // Copies of the dates whose addresses never leave, so that they stay in registers.
@@ -262,6 +269,7 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
                     Date from = d, to = next;
                     std::size_t k = j;
                     while (to <= cut && from < r && k + 1 < count && laid[k] == to) {
+                        fractions[days] = fraction(from, to);
                         starts[days++] = from;
                         from = to;
                         to = laid[++k];
@@ -272,22 +280,12 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
                 }
                 if (!(next <= cut && d < r)) break;
                 // A step past the laid-out days, by the calendar.
+                fractions[days] = fraction(d, next);
                 starts[days++] = d;
                 d = next;
                 at = j;
                 next = businessDays(next, 1, at);
                 j = at;
-            }
-            // Each step ends where the next one starts, the last one at d.
-            starts[days] = d;
-            for (std::size_t k = 0; k < days; ++k) {
-                const std::int32_t gap = starts[k + 1] - starts[k];
-                if (byGap && gap > 0 && gap < kGaps) {
-                    if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(starts[k], starts[k + 1]);
-                    fractions[k] = gapFractions[gap];
-                } else {
-                    fractions[k] = m_dayCounter.YearFraction(starts[k], starts[k + 1]);
-                }
             }
             for (std::size_t k = ownFixings(m_pastFixings, starts, 0, days, rates); k < days;
                  k = ownFixings(m_pastFixings, starts, k + 1, days, rates)) {
