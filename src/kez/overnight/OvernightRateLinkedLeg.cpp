@@ -268,11 +268,26 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
                     const Date* const laid = m_days.data();
                     Date from = d, to = next;
                     std::size_t k = j;
-                    while (to <= cut && from < r && k + 1 < count && laid[k] == to) {
+                    if (to <= cut && from < r && k + 1 < count && laid[k] == to) {
+                        // The steps to the laid-out days that follow, while they end on or before
+                        // the cut-off, start before the curve's date and leave a laid-out day after
+                        // them: the last one found by two searches instead of three tests a day.
+                        // (The laid-out day before this step's end is on or before its start, so
+                        // before the curve's date.)
+                        const auto above = [&](const Date& bound) {
+                            return static_cast<std::size_t>(std::upper_bound(laid, laid + count, bound) - laid);
+                        };
+                        const std::size_t fromCurve =
+                            static_cast<std::size_t>(std::lower_bound(laid, laid + count, r) - laid);
+                        const std::size_t last = std::min({above(cut) - 1, fromCurve, count - 2});
                         fractions[days] = fraction(from, to);
                         starts[days++] = from;
-                        from = to;
-                        to = laid[++k];
+                        for (++k; k <= last; ++k) {
+                            fractions[days] = fraction(laid[k - 1], laid[k]);
+                            starts[days++] = laid[k - 1];
+                        }
+                        from = laid[k - 1];
+                        to = laid[k];
                     }
                     d = from;
                     next = to;
