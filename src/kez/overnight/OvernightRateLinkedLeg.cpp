@@ -29,6 +29,11 @@ std::size_t ownFixings(const std::map<Date, double>& fixings, const Date* days, 
     const auto last = fixings.end();
     for (std::size_t k = first; k < end; ++k) {
         const Date day = days[k];
+        if (it != last && it->first == day) {
+            rates[k] = it->second;
+            ++it;
+            continue;
+        }
         while (it != last && it->first < day) ++it;
         if (it == last || day < it->first) return k;
         rates[k] = it->second;
@@ -219,6 +224,11 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
                        m_dayCounter.convention() == DayCounter::Act365Fixed;
     constexpr std::int32_t kGaps = 8;
     double gapFractions[kGaps] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    if (byGap) {
+        const Date first(Date::MinSerial);
+        for (std::int32_t gap = 1; gap < kGaps; ++gap)
+            gapFractions[gap] = m_dayCounter.YearFraction(first, Date(Date::MinSerial + gap));
+    }
     // The usual step, kept inline: the laid-out day after the last one.
     const auto following = [&](const Date& day) {
         if (at + 1 < m_days.size() && m_days[at] == day) return m_days[++at];
@@ -258,9 +268,8 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
             // A step's fraction, from the table of step lengths where the day count allows.
             const auto fraction = [&](const Date from, const Date to) {
                 const std::int32_t gap = to - from;
-                if (!byGap || gap <= 0 || gap >= kGaps) return m_dayCounter.YearFraction(from, to);
-                if (gapFractions[gap] < 0.0) gapFractions[gap] = m_dayCounter.YearFraction(from, to);
-                return gapFractions[gap];
+                if (byGap && static_cast<std::uint32_t>(gap - 1) < kGaps - 1) return gapFractions[gap];
+                return m_dayCounter.YearFraction(from, to);
             };
             for (;;) {
                 {
