@@ -283,12 +283,11 @@ double OvernightRateLinkedLeg::Price(const YieldCurvePtr& estimationCurve, const
                         // them: the last one found by two searches instead of three tests a day.
                         // (The laid-out day before this step's end is on or before its start, so
                         // before the curve's date.)
-                        const auto above = [&](const Date& bound) {
-                            return static_cast<std::size_t>(std::upper_bound(laid, laid + count, bound) - laid);
-                        };
+                        const std::size_t afterCut =
+                            static_cast<std::size_t>(std::upper_bound(laid, laid + count, cut) - laid);
                         const std::size_t fromCurve =
                             static_cast<std::size_t>(std::lower_bound(laid, laid + count, r) - laid);
-                        const std::size_t last = std::min({above(cut) - 1, fromCurve, count - 2});
+                        const std::size_t last = std::min({afterCut - 1, fromCurve, count - 2});
                         fractions[days] = fraction(from, to);
                         starts[days++] = from;
                         for (++k; k <= last; ++k) {
