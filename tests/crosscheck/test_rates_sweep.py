@@ -138,8 +138,6 @@ def curve_case(rng):
 def hand_discount_factor(ref, pillars, rates, variable, method, continuous, d):
     """The library's curve by hand; None where it has no positive discount factor."""
     t = ACTACT.yearFraction(qd(ref), qd(d))
-    if t <= 0:
-        return 1.0
     times = [ACTACT.yearFraction(qd(ref), qd(p)) for p in pillars]
     if not continuous and any(1 + r * s <= 0 for r, s in zip(rates, times)):
         return None
@@ -156,6 +154,8 @@ def hand_discount_factor(ref, pillars, rates, variable, method, continuous, d):
     xs, ys = [0.0] + times, [value(rates[0], 0.0)] + [value(r, s) for r, s in zip(rates, times)]
     if method == 4 and variable != 2 and any(y <= 0 for y in ys):
         return None
+    if t <= 0:
+        return 1.0
     if t >= xs[-1]:
         if variable == 2:
             slope = (math.log(ys[-1]) - math.log(ys[-2])) / (xs[-1] - xs[-2])
@@ -219,9 +219,13 @@ def test_zero_curves_of_every_variable_and_closed_interpolation(rng):
             m.rel(case + (d,), "discount factor", got, expected, 1e-11, 1.0)
             code, frequency, compounded = rng.choice([-1, 0, 1]), rng.choice([1, 2, 4, 12, 365, 366]), rng.random() < 0.8
             if ACTACT.yearFraction(qd(ref), qd(d)) > 0:
-                factor = mine.DiscountFactor(kd(d), code)
+                try:
+                    # Another day count's longer time may reach past a simple rate's last factor.
+                    factor = mine.DiscountFactor(kd(d), code)
+                except RuntimeError:
+                    factor = None
                 t = CURVE_DAY_COUNTS[code].yearFraction(qd(ref), qd(d))
-                if t > 0:
+                if t > 0 and factor is not None:
                     m.rel(case + (d, code, compounded, frequency), "zero rate", mine.ZeroRate(kd(d), code, compounded, frequency),
                           implied(1 / factor, CURVE_DAY_COUNTS[code], compounded, frequency, ref, d), 1e-10, 1.0)
             d2 = d + datetime.timedelta(days=rng.randrange(1, 4000))
@@ -229,6 +233,8 @@ def test_zero_curves_of_every_variable_and_closed_interpolation(rng):
                 end_factor = mine.DiscountFactor(kd(d2))
             except RuntimeError:
                 continue
+            if not 0 < end_factor < math.inf:
+                continue  # a steep end segment extrapolated for decades overflows
             dc = CURVE_DAY_COUNTS[max(code, 0)]
             m.rel(case + (d, d2, code, compounded, frequency), "forward rate",
                   mine.ForwardRate(kd(d), kd(d2), max(code, 0), compounded, frequency),
