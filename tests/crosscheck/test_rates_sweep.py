@@ -16,7 +16,8 @@ Where they coincide, beyond the rows of test_time, test_curves, test_swaps and t
 - Curves from zero rates at dates (ActActISDA time): every variable (-1 annual, 0 simple, 1
   continuous zero rates, 2 discount factors) under the closed interpolations (0 step, 2 linear,
   3 linear in rate x time, 4 log-linear) against the hand formula of each: the input rate read in its
-  compounding (simple 1 / (1 + R t), continuous exp(-r t)) gives the pillar value in the variable,
+  compounding (simple 1 / (1 + R t), continuous exp(-r t); annual rates take a rate that is not
+  continuous as their own, (1 + R)^(-t)) gives the pillar value in the variable,
   the reference date carries the first rate, the variable is held flat past the pillars (discount
   factors log-linearly). Natural cubic splines of continuous zero rates = QuantLib's
   NaturalCubicZeroCurve. Zero and forward rates in every compounding = QuantLib's
@@ -139,12 +140,14 @@ def hand_discount_factor(ref, pillars, rates, variable, method, continuous, d):
     """The library's curve by hand; None where it has no positive discount factor."""
     t = ACTACT.yearFraction(qd(ref), qd(d))
     times = [ACTACT.yearFraction(qd(ref), qd(p)) for p in pillars]
-    if not continuous and any(1 + r * s <= 0 for r, s in zip(rates, times)):
+    if not continuous and variable == -1 and any(1 + r <= 0 for r in rates):
+        return None
+    if not continuous and variable != -1 and any(1 + r * s <= 0 for r, s in zip(rates, times)):
         return None
 
     def value(r, s):
         if variable == -1:
-            return math.exp(r) - 1 if continuous or s == 0 else (1 + r * s) ** (1 / s) - 1
+            return math.exp(r) - 1 if continuous else r
         if variable == 0:
             return r if s == 0 or not continuous else (math.exp(r * s) - 1) / s
         if variable == 1:

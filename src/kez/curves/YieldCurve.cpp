@@ -365,13 +365,15 @@ void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rate
         const double r = rates[i];
         const bool zero = isZeroTime(t);
         times[i] = t;
-        // A simple rate at or below -1 / t discounts by no positive factor.
-        if (!continuous && !zero && 1.0 + r * t <= 0.0)
-            KEZ_FAIL("YieldCurve: the simple zero rate ", r, " to ", dates[i].ToISOString(),
+        // A rate that discounts by no positive factor: a simple rate at or below -1 / t, or, for
+        // annually compounded rates (which take a rate that is not continuous as their own), one
+        // at or below -100 %.
+        if (!continuous && (variable == -1 ? 1.0 + r <= 0.0 : !zero && 1.0 + r * t <= 0.0))
+            KEZ_FAIL("YieldCurve: the zero rate ", r, " to ", dates[i].ToISOString(),
                      " gives no positive discount factor");
         if (variable == -1) {
-            // Annually compounded: (1 + v)^(-t) is the discount factor the input rate gives.
-            values[i] = continuous || zero ? std::exp(r) - 1.0 : std::pow(1.0 + r * t, 1.0 / t) - 1.0;
+            // Annually compounded: a continuous rate r discounts by exp(-r t) = (1 + v)^(-t).
+            values[i] = continuous ? std::exp(r) - 1.0 : r;
         } else if (variable == 0) {
             values[i] = continuous ? (zero ? r : (std::exp(r * t) - 1.0) / t) : r;
         } else if (variable == 1) {

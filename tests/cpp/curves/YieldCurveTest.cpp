@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{0, NoFrequency, 0.05}, ConversionCase{0, Continuous, (std::exp(0.1) - 1.0) / 2.0},
                       ConversionCase{1, Once, std::log(1.1) / 2.0}, ConversionCase{1, Continuous, 0.05},
                       ConversionCase{2, NoFrequency, 1.0 / 1.1}, ConversionCase{2, Continuous, std::exp(-0.1)},
-                      // Annually compounded rates: (1 + v)^2 = 1 + 0.05 x 2 and (1 + v)^2 = exp(0.1).
-                      ConversionCase{-1, NoFrequency, std::sqrt(1.1) - 1.0},
-                      ConversionCase{-1, Continuous, std::exp(0.05) - 1.0}));
+                      // Annually compounded rates take a rate that is not continuous as their
+                      // own; a continuous one r is stored so that (1 + v)^2 = exp(2 r).
+                      ConversionCase{-1, NoFrequency, 0.05}, ConversionCase{-1, Continuous, std::exp(0.05) - 1.0}));
 
 TEST(YieldCurve, ConstructorsRefuseBadInput) {
     using kez_test::errorMessage;
@@ -170,8 +170,10 @@ TEST(YieldCurve, NegativeRatesAndNaN) {
 }
 
 // Every variable and method gives back, at a pillar, the discount factor its input rate stands for
-// (1 / (1 + R t) for simple input, exp(-r t) for continuous input); annually compounded rates
-// (variable -1) once stored the input rate itself and read it as annual, 0.5334 for 0.6065 here.
+// (1 / (1 + R t) for simple input, exp(-r t) for continuous input; annually compounded rates take
+// a rate that is not continuous as their own, (1 + R)^(-t)). A continuous rate for annually
+// compounded rates was stored as the simple rate (exp(r t) - 1) / t and read as annual: 5 % over
+// ten years discounted by 0.5334, not exp(-0.5) = 0.6065.
 class PillarFactors : public ::testing::TestWithParam<std::tuple<int, int, Frequency>> {};
 
 TEST_P(PillarFactors, ReproduceTheInputRates) {
@@ -181,7 +183,9 @@ TEST_P(PillarFactors, ReproduceTheInputRates) {
     const YieldCurve curve(kRef, pillars, rates, compounding, variable, method);
     for (std::size_t i = 0; i < pillars.size(); ++i) {
         const double t = actAct(pillars[i]);
-        const double expected = compounding == Continuous ? std::exp(-rates[i] * t) : 1.0 / (1.0 + rates[i] * t);
+        const double expected = compounding == Continuous ? std::exp(-rates[i] * t)
+                                : variable == -1          ? std::pow(1.0 + rates[i], -t)
+                                                          : 1.0 / (1.0 + rates[i] * t);
         EXPECT_NEAR(curve.DiscountFactor(pillars[i]), expected, 1e-14) << "pillar " << i;
     }
 }

@@ -60,15 +60,14 @@ YieldCurve shiftedByHand(int variable, int method, double s) {
         const double t = kIsda.YearFraction(kRef, kPillars[i]);
         const double z = kZeros[i] + s;
         switch (variable) {
-        case -1: values.push_back(z); break; // stored as the annual rate exp(z) - 1
+        case -1: values.push_back(std::exp(z) - 1.0); break;
         case 0: values.push_back((std::exp(z * t) - 1.0) / t); break;
         case 1: values.push_back(z); break;
         default: values.push_back(std::exp(-z * t)); break;
         }
     }
     if (variable == 2) return YieldCurve(kRef, kPillars, values, 2, method);
-    return YieldCurve(kRef, kPillars, values, variable == 1 || variable == -1 ? kez::Continuous : kez::NoFrequency,
-                      variable, method);
+    return YieldCurve(kRef, kPillars, values, variable == 1 ? kez::Continuous : kez::NoFrequency, variable, method);
 }
 
 struct Pv01Case {
