@@ -31,6 +31,17 @@ void checkCompounding(Frequency compounding) {
 
 // The interpolation assumes increasing times; out-of-order or repeated pillars would give
 // answers that look plausible and are wrong, so they are refused up front.
+// Log-linear interpolation reads the logarithm of each pillar value: a zero or negative rate
+// would turn every answer read from it into NaN.
+void requireLogLinearValues(int method, int variable, const std::vector<Date>& dates,
+                            const std::vector<double>& values) {
+    if (method != 4 || variable == 2) return;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!(values[i] > 0.0) && !std::isnan(values[i]))
+            KEZ_FAIL("YieldCurve: log-linear interpolation needs positive rates; the rate at ", dates[i].ToISOString(),
+                     " is ", values[i]);
+}
+
 void requireIncreasingPillars(const std::vector<Date>& dates) {
     for (std::size_t i = 1; i < dates.size(); ++i)
         if (!(dates[i - 1] < dates[i]))
@@ -229,6 +240,10 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
     if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
         KEZ_FAIL("First discount factor must equal 1.0.");
     requireIncreasingPillars(dates);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (discountFactors[i] <= 0.0)
+            KEZ_FAIL("YieldCurve: the discount factor at ", dates[i].ToISOString(), " is ", discountFactors[i],
+                     "; discount factors must be positive");
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     std::vector<Date> d = dates;
@@ -267,6 +282,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
             break;
         }
     }
+    requireLogLinearValues(m_interpolationMethod, variable, m_dates, m_variables);
     RefreshInterpolation();
 }
 
@@ -349,7 +365,16 @@ void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rate
         const double r = rates[i];
         const bool zero = isZeroTime(t);
         times[i] = t;
-        if (variable == -1 || variable == 0) {
+        // A rate that discounts by no positive factor: a simple rate at or below -1 / t, or, for
+        // annually compounded rates (which take a rate that is not continuous as their own), one
+        // at or below -100 %.
+        if (!continuous && (variable == -1 ? 1.0 + r <= 0.0 : !zero && 1.0 + r * t <= 0.0))
+            KEZ_FAIL("YieldCurve: the zero rate ", r, " to ", dates[i].ToISOString(),
+                     " gives no positive discount factor");
+        if (variable == -1) {
+            // Annually compounded: a continuous rate r discounts by exp(-r t) = (1 + v)^(-t).
+            values[i] = continuous ? std::exp(r) - 1.0 : r;
+        } else if (variable == 0) {
             values[i] = continuous ? (zero ? r : (std::exp(r * t) - 1.0) / t) : r;
         } else if (variable == 1) {
             values[i] = continuous ? r : (zero ? r : std::log(1.0 + r * t) / t);
@@ -357,6 +382,7 @@ void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rate
             values[i] = zero ? 1.0 : (continuous ? std::exp(-r * t) : 1.0 / (1.0 + r * t));
         }
     }
+    requireLogLinearValues(m_interpolationMethod, variable, dates, values);
     m_dates = std::move(dates);
     m_times = std::move(times);
     m_variables = std::move(values);
@@ -418,7 +444,13 @@ double YieldCurve::InterpolatedValue(double t) const {
         case -1:
         case 0:
         case 1: return m_interpolation.Interpolate(t) + m_ZeroRateSpread;
-        case 2: return -std::log(InterpolatedDiscountFactor(t)) / t + m_ZeroRateSpread;
+        case 2: {
+            // A spline or straight line through the factors may dip to zero or below between
+            // pillars; no rate stands for such a factor.
+            const double D = InterpolatedDiscountFactor(t);
+            if (D <= 0.0) KEZ_FAIL("YieldCurve: the interpolated discount factor at time ", t, " is ", D);
+            return -std::log(D) / t + m_ZeroRateSpread;
+        }
         default: throw "Wrong interpolated variable";
         }
     }
@@ -539,8 +571,15 @@ double YieldCurve::DiscountFactor(double t) const {
     if (t <= 0.0) return 1.0;
     const double c = InterpolatedValue(t);
     switch (m_interpolatedVariable) {
-    case -1: return std::pow(1.0 + c, -t);
-    case 0: return 1.0 / (1.0 + c * t);
+    case -1:
+        // A rate at or below -100% (a spline's overshoot, an extrapolated negative rate) compounds
+        // to no positive factor.
+        if (1.0 + c <= 0.0) KEZ_FAIL("YieldCurve: the annual zero rate ", c, " at time ", t, " gives no discount factor");
+        return std::pow(1.0 + c, -t);
+    case 0:
+        if (1.0 + c * t <= 0.0)
+            KEZ_FAIL("YieldCurve: the simple zero rate ", c, " at time ", t, " gives no positive discount factor");
+        return 1.0 / (1.0 + c * t);
     case 1:
     case 2:
     case 5: return std::exp(-c * t);

@@ -214,7 +214,9 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
             const Date a = (starts[i] < V && V < ends[i]) ? V : starts[i];
             double r;
             char source = 'H';
-            if (f < V) {
+            // A reference date on a holiday rolled back (Preceding) lands on a fixing date that is
+            // already past: its fixing is known, not a forward.
+            if (f < V || f < m_referenceDate) {
                 r = LookupFixing(f, m_knownFixings, true);
                 if (std::isnan(r)) r = LookupFixing(x, m_knownFixings, true);
                 if (std::isnan(r)) {
@@ -506,7 +508,7 @@ std::vector<std::pair<double, char>> FloatingLeg::ProjectResetRates(const Date& 
     std::vector<std::pair<double, char>> out;
     out.reserve(fixingDates.size());
     for (const Date& f : fixingDates) {
-        if (f < V) {
+        if (f < V || f < referenceDate) {
             double r = LookupFixing(f, fixings, true);
             char source = 'H';
             if (std::isnan(r)) {

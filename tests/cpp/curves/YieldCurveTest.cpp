@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{0, NoFrequency, 0.05}, ConversionCase{0, Continuous, (std::exp(0.1) - 1.0) / 2.0},
                       ConversionCase{1, Once, std::log(1.1) / 2.0}, ConversionCase{1, Continuous, 0.05},
                       ConversionCase{2, NoFrequency, 1.0 / 1.1}, ConversionCase{2, Continuous, std::exp(-0.1)},
-                      ConversionCase{-1, NoFrequency, 0.05}));
+                      // Annually compounded rates take a rate that is not continuous as their
+                      // own; a continuous one r is stored so that (1 + v)^2 = exp(2 r).
+                      ConversionCase{-1, NoFrequency, 0.05}, ConversionCase{-1, Continuous, std::exp(0.05) - 1.0}));
 
 TEST(YieldCurve, ConstructorsRefuseBadInput) {
     using kez_test::errorMessage;
@@ -165,6 +167,74 @@ TEST(YieldCurve, NegativeRatesAndNaN) {
     EXPECT_NEAR(negative.DiscountFactor(ymd(2026, 1, 15)), std::exp(0.006), 1e-15);
     const YieldCurve nan(kRef, {ymd(2026, 1, 15)}, {std::nan("")}, Continuous, 1, 2);
     EXPECT_TRUE(std::isnan(nan.DiscountFactor(ymd(2026, 1, 15))));
+}
+
+// Every variable and method gives back, at a pillar, the discount factor its input rate stands for
+// (1 / (1 + R t) for simple input, exp(-r t) for continuous input; annually compounded rates take
+// a rate that is not continuous as their own, (1 + R)^(-t)). A continuous rate for annually
+// compounded rates was stored as the simple rate (exp(r t) - 1) / t and read as annual: 5 % over
+// ten years discounted by 0.5334, not exp(-0.5) = 0.6065.
+class PillarFactors : public ::testing::TestWithParam<std::tuple<int, int, Frequency>> {};
+
+TEST_P(PillarFactors, ReproduceTheInputRates) {
+    const auto [variable, method, compounding] = GetParam();
+    const std::vector<Date> pillars{ymd(2026, 1, 15), ymd(2030, 1, 15), ymd(2035, 1, 15), ymd(2045, 1, 15)};
+    const std::vector<double> rates{0.03, -0.004, 0.05, 0.02};
+    const YieldCurve curve(kRef, pillars, rates, compounding, variable, method);
+    for (std::size_t i = 0; i < pillars.size(); ++i) {
+        const double t = actAct(pillars[i]);
+        const double expected = compounding == Continuous ? std::exp(-rates[i] * t)
+                                : variable == -1          ? std::pow(1.0 + rates[i], -t)
+                                                          : 1.0 / (1.0 + rates[i] * t);
+        EXPECT_NEAR(curve.DiscountFactor(pillars[i]), expected, 1e-14) << "pillar " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VariablesAndMethods, PillarFactors,
+                         ::testing::Combine(::testing::Values(-1, 0, 1, 2), ::testing::Values(0, 2, 6),
+                                            ::testing::Values(NoFrequency, Continuous)));
+
+// Inputs and interpolations that have no positive discount factor are refused with a message,
+// never answered with a negative factor or NaN.
+TEST(YieldCurve, NoNonPositiveDiscountFactors) {
+    using kez_test::errorMessage;
+    // A simple rate of -4 % over 30 years: 1 + R t = -0.2 (was a factor of -5 at the pillar).
+    EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2055, 1, 15)}, {-0.04}, NoFrequency, 2, 2); })
+                  .find("gives no positive discount factor"),
+              std::string::npos);
+    EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2055, 1, 15)}, {-0.04}, NoFrequency, 1, 2); })
+                  .find("gives no positive discount factor"),
+              std::string::npos);
+    // Log-linear interpolation of a negative rate (was NaN everywhere past the reference date).
+    EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2030, 1, 15)}, {0.01, -0.002}, Continuous, 1, 4); })
+                  .find("log-linear interpolation needs positive rates"),
+              std::string::npos);
+    // Discount factors must be positive (a negative one was taken and read as NaN).
+    EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2030, 1, 15)}, {0.98, -0.5}, 1, 2); })
+                  .find("discount factors must be positive"),
+              std::string::npos);
+    // A valid -4 % simple rate at 20 years (1 + R t = 0.2) held flat past its pillar reaches
+    // 1 + R t = 0 at 25 years: the factor there was negative (1 / (1 - 0.04 x 30) = -5 at 30 years).
+    const YieldCurve flat(kRef, {ymd(2045, 1, 15)}, {-0.04}, NoFrequency, 0, 2);
+    EXPECT_NEAR(flat.DiscountFactor(ymd(2045, 1, 15)), 1.0 / (1.0 - 0.04 * actAct(ymd(2045, 1, 15))), 1e-13);
+    EXPECT_NE(errorMessage([&] { flat.DiscountFactor(ymd(2055, 1, 15)); }).find("gives no positive discount factor"),
+              std::string::npos);
+    // A natural spline through discount factors dips below zero between close, steep pillars
+    // (was NaN).
+    const YieldCurve spline(kRef, {ymd(2025, 1, 16), ymd(2025, 1, 17), ymd(2045, 1, 15)}, {0.0, 3.0, 0.05},
+                            Continuous, 2, 6);
+    bool refused = false;
+    for (int year = 2026; year < 2045; ++year) {
+        try {
+            const double D = spline.DiscountFactor(ymd(year, 1, 15));
+            EXPECT_GT(D, 0.0) << year;
+        } catch (const std::exception&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused);
+    // NaN stays NaN.
+    EXPECT_TRUE(std::isnan(flat.DiscountFactor(std::nan(""))));
 }
 
 TEST(YieldCurve, ForwardAndParRates) {

@@ -168,6 +168,27 @@ TEST(FloatingLegResets, KnownFixingsSourcesAndTheReferenceInsideAPeriod) {
     EXPECT_EQ(errorMessage([&] { t.build(); }), "input reset rates size not corect!");
 }
 
+// A reference date on a Sunday rolled back by a Preceding fixing rule lands on the Friday: a
+// reset fixed that Friday (two business days before its Tuesday start) is past, and its known
+// fixing is taken rather than a forward from the curve (was the forward, 3 % here, not 5 %).
+TEST(FloatingLegResets, AFixingBeforeAHolidayReferenceDateIsKnown) {
+    FloatTerms t;
+    t.reference = ymd(2025, 4, 13); // Sunday
+    t.start = ymd(2025, 4, 15);     // Tuesday
+    t.maturity = ymd(2025, 10, 15);
+    t.fixingRule = Preceding;
+    t.fixingLag = 2;
+    t.known = {{ymd(2025, 4, 11), 0.05}};
+    for (const DateAdjusterRule rule : {Preceding, ModifiedPreceding, Following}) {
+        t.fixingRule = rule;
+        const FloatingLeg leg = t.build();
+        ASSERT_FALSE(leg.m_resetFixingDates.empty());
+        EXPECT_EQ(leg.m_resetFixingDates[0], ymd(2025, 4, 11));
+        EXPECT_DOUBLE_EQ(leg.m_resetRates[0], 0.05) << rule;
+        EXPECT_EQ(leg.m_resetRateSources[0], 'H') << rule;
+    }
+}
+
 TEST(FloatingLegResets, DailyResetsFromKnownFixingsCompoundOverTheWholePeriod) {
     FloatTerms t;
     t.reference = ymd(2025, 2, 3);
