@@ -38,9 +38,15 @@ double BondNewtonSolver::Solve(double start, double target, double lower) const 
     if (!(x > lower)) x = lower + std::max(0.5, 0.5 * std::fabs(lower));
     double hx = h(x);
     for (int k = 0; k < 200 && !std::isfinite(hx); ++k) {
-        x = std::isfinite(lower) ? lower + 0.5 * (x - lower) : 0.5 * x;
+        const double closer = std::isfinite(lower) ? lower + 0.5 * (x - lower) : 0.5 * x;
+        // Halving onto the floor itself would ask for a price where the bond has none.
+        if (!(closer > lower) || closer == x) break;
+        x = closer;
         hx = h(x);
     }
+    if (!std::isfinite(hx))
+        KEZ_FAIL("Newton: can not calibrate ", m_bond.describe(), ": its price is not a finite number at the yield ", x,
+                 " (is a coupon or the face value not a number?)");
     // The bracket [a, b] holds a sign change of h once one has been seen.
     bool bracketed = false;
     double a = 0.0, b = 0.0, ha = 0.0;

@@ -455,6 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "GSpread: the yield"},
         RefusalCase{"NaNZeroRateSpread", [] { semi()->ZeroRateSpread(kNaN); }, "the spread nan"},
         RefusalCase{"NaNFaceValue", [] { semi()->SetFaceValue(kNaN); }, "the face value nan"},
+        // A coupon without a value: the solver halved its start onto the yield floor and raised
+        // "the yield -2 ... must lie above -2", which names the wrong input.
+        RefusalCase{"NaNCouponYield",
+                    [] { shortForm(Date(15, 3, 2025), Date(15, 6, 2030), Semiannual, kNaN, kAct365)->Yield(100.0); },
+                    "price is not a finite number"},
+        RefusalCase{"NaNCouponYieldChn",
+                    [] { chnBond(Date(15, 3, 2025), Date(15, 6, 2030), Semiannual, kNaN)->YieldFromDirtyPriceCHN(100.0, true); },
+                    "price is not a finite number"},
         RefusalCase{"UnreachablePrice", [] { chnSemi()->YieldFromDirtyPriceCHN(1e6, true); },
                     "Newton: can not calibrate FixedRateBond maturing 2030-06-15"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
