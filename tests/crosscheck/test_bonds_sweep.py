@@ -9,6 +9,13 @@ on an Ibor coupon fixed on its start; swaptions: BlackSwaptionEngine on the same
 Settlements on a coupon date itself are the bond rows' own case and are left out here; a swaption
 expiring on the reference date is left out too (QuantLib takes it as expired, the library prices it
 at its intrinsic value).
+- Ex-coupon bonds (general form, traded ex when the next coupon is at most N calendar days away,
+  QuantLib's exCouponPeriod of N days without calendar): accrued interest (negative when ex) and
+  the dirty price skip the coupon that belongs to the seller. N stays below the shortest coupon
+  period (QuantLib would take a second coupon ex as well). With two periods left and the next coupon
+  ex, the library discounts the last flow simply over t = (e1 - V) / (f (e1 - s1)), V the
+  settlement and (s1, e1) the last period, by its rule; QuantLib compounds stepwise over the ex
+  coupon's date: that case is compared with the hand formula.
 - Yields come back from QuantLib's dirty price within 1e-8 (the solver stops at 1e-9 on the price):
   high prices of long bonds with high coupons at yields near zero or below once raised "no point
   reproduces the target" (the Newton steps overshot to yields near -2 f, where the price is 1e90,
@@ -24,7 +31,7 @@ import QuantLib as ql
 import kez
 import kez_testhooks as hooks
 from conftest import cases
-from test_bonds import bond_case, on_coupon_date, peer_bond, peer_dirty
+from test_bonds import FREQ, bond_case, on_coupon_date, peer_bond, peer_dirty
 from test_caps import DAY_COUNTS, peer_caplet, zero_curve
 from test_swaps import Curve, build_pair, zero_pillars
 from xcheck import Mismatches, add_months, calendars, kd, qd, random_date, random_holidays
@@ -78,6 +85,45 @@ def test_yields_of_high_prices(rng):
             m.abs(case, "CHN yield", got, case["y"], 1e-8)
         except RuntimeError as error:
             m.error(case | {"price": dirty}, "yield", error)
+    m.check()
+
+
+def test_ex_coupon_bonds(rng):
+    m = Mismatches("ex-coupon bonds")
+    for case in wide_bond_cases(rng, cases(300)):
+        f = case["freq"]
+        ex = rng.choice([0, 1, 5, 10, 27] + ([30, 60] if f <= 4 else []))
+        months = 12 // f
+        # Most settlements in the days before a coupon date, where the ex rule bites.
+        k = rng.randrange(1, case["periods"] + 1)
+        near = add_months(case["maturity"], -months * k) - datetime.timedelta(days=rng.randrange(1, ex + 3))
+        if rng.random() < 0.7 and case["issue"] <= near < case["maturity"]:
+            case["settlement"] = near
+        case["ex"] = ex
+        schedule = ql.Schedule(qd(case["issue"]), qd(case["maturity"]), ql.Period(FREQ[f]), ql.NullCalendar(),
+                               ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+        dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+        bond = ql.FixedRateBond(0, 100.0, schedule, [case["coupon"]], dc, ql.Unadjusted, 100.0, ql.Date(),
+                                ql.NullCalendar(), ql.Period(ex, ql.Days), ql.NullCalendar(), ql.Unadjusted, False)
+        settlement = qd(case["settlement"])
+        ql.Settings.instance().evaluationDate = settlement
+        dates = sorted(set(cf.date() for cf in bond.cashflows() if cf.date() > settlement))
+        if len(dates) == 2 and dates[0] - settlement <= ex:
+            last = sum(cf.amount() for cf in bond.cashflows() if cf.date() == dates[1])
+            dirty = last / (1 + case["y"] * (dates[1] - settlement) / (f * (dates[1] - dates[0])))
+        else:
+            simple = case["settlement"] >= add_months(case["maturity"], -months)
+            dirty = bond.dirtyPrice(case["y"], dc, ql.Simple if simple else ql.Compounded, FREQ[f], settlement)
+        try:
+            got = hooks.exCouponBondFigures(kd(case["settlement"]), kd(case["maturity"]), f, case["coupon"], 7, ex,
+                                            case["y"], dirty)
+        except RuntimeError as error:
+            m.error(case, "figures", error)
+            continue
+        scale = max(100.0, dirty)
+        m.rel(case, "accrued", got["accrued"], bond.accruedAmount(settlement), 1e-10, scale)
+        m.rel(case, "dirty price", got["dirty"], dirty, 1e-10, scale)
+        m.abs(case, "yield", got["yield"], case["y"], 1e-8)
     m.check()
 
 

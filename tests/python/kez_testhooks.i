@@ -29,6 +29,7 @@
 #include "FXLinearCrossCheckHooks.hpp"
 #include "GridsCrossCheckHooks.hpp"
 #include "OptionsAuditCrossCheckHooks.hpp"
+#include "BondSweepCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -66,3 +67,4 @@
 %include "FXLinearCrossCheckHooks.hpp"
 %include "GridsCrossCheckHooks.hpp"
 %include "OptionsAuditCrossCheckHooks.hpp"
+%include "BondSweepCrossCheckHooks.hpp"
