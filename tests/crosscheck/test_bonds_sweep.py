@@ -4,8 +4,8 @@ coupon date, long bonds with high coupons, and ex-coupon trading.
 
 Where they coincide: as in test_bonds.py (coupon dates rolled backward from the maturity without
 adjustment, face 100, ActActICMA for the general form and Act365Fixed for the CHN form, QuantLib's
-FixedRateBond over the same schedule with ActualActual(ISMA)). Settlements on a coupon date itself
-are the bond rows' own case and are left out here.
+FixedRateBond over the same schedule with ActualActual(ISMA)). A settlement on a coupon date accrues
+nothing: the new period has just begun.
 - Ex-coupon bonds (general form, traded ex when the next coupon is at most N calendar days away,
   QuantLib's exCouponPeriod of N days without calendar): accrued interest (negative when ex) and
   the dirty price skip the coupon that belongs to the seller. N stays below the shortest coupon
@@ -26,7 +26,7 @@ import QuantLib as ql
 
 import kez_testhooks as hooks
 from conftest import cases
-from test_bonds import FREQ, bond_case, on_coupon_date, peer_bond, peer_dirty
+from test_bonds import FREQ, bond_case, peer_bond, peer_dirty
 from xcheck import Mismatches, add_months, kd, qd
 
 
@@ -37,20 +37,15 @@ def wide_bond_case(rng):
     if rng.random() < 0.4:
         months = 12 // case["freq"]
         k = rng.randrange(1, case["periods"] + 1)
-        near = add_months(case["maturity"], -months * k) + datetime.timedelta(days=rng.choice([-2, -1, 1, 2]))
+        near = add_months(case["maturity"], -months * k) + datetime.timedelta(days=rng.choice([-2, -1, 0, 1, 2]))
         if case["issue"] <= near < case["maturity"]:
             case["settlement"] = near
     return case
 
 
 def wide_bond_cases(rng, n):
-    done = 0
-    while done < n:
-        case = wide_bond_case(rng)
-        if on_coupon_date(case):
-            continue
-        done += 1
-        yield case
+    for _ in range(n):
+        yield wide_bond_case(rng)
 
 
 def test_yields_of_high_prices(rng):
@@ -61,7 +56,7 @@ def test_yields_of_high_prices(rng):
     while done < cases(100):
         case = bond_case(rng)
         years = (case["maturity"] - case["settlement"]).days / 365.0
-        if years < 20 or on_coupon_date(case):
+        if years < 20:
             continue
         done += 1
         case["coupon"], case["y"] = rng.uniform(0.12, 0.30), rng.choice([0.0, rng.uniform(-0.05, 0.0)])
