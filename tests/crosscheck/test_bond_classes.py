@@ -14,7 +14,7 @@ duration is the library's rule by hand on QuantLib's flows (sum of flows x tau x
 against QuantLib's DiscountingBondEngine (continuous zero rates linear on ActActISDA time). The amortising bond: its
 principal repaid in equal parts on the last coupon dates, each coupon on the outstanding principal,
 valued as QuantLib's AmortizingFixedRateBond at the same compounded yield.
-Settlements on a coupon date are left out (the accrual there is the known fault the bond rows note).
+Settlements on a coupon date accrue nothing (the new period has just begun), as in QuantLib.
 """
 import math
 
@@ -39,8 +39,6 @@ def test_fixed_rate_bond_classes(rng):
     m = Mismatches("Python fixed-rate bond classes, CHN form")
     for n in range(cases(250)):
         case = bond_case(rng)
-        if on_coupon_date(case):
-            continue
         form = ("short", "MFixedRateBond", "MBond")[n % 3]
         bond, dc = peer_bond(case, "icma")
         ql.Settings.instance().evaluationDate = qd(case["settlement"])

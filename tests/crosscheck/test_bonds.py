@@ -153,8 +153,6 @@ def test_chn_form(rng):
         dirty = peer_dirty(bond, dc, case, y, True)
         got = hooks.chnBondFigures(kd(case["settlement"]), kd(case["maturity"]), kd(case["issue"]), f, case["coupon"],
                                    1, y, dirty)
-        if on_coupon_date(case):
-            continue  # the known fault below
         m.rel(case, "accrued", got["accrued"], bond.accruedAmount(qd(case["settlement"])), 1e-10, 100.0)
         m.rel(case, "dirty price", got["dirty"], dirty, 1e-10, 100.0)
         m.abs(case, "yield", got["yield"], y, 1e-8)
@@ -184,7 +182,7 @@ def z_spread_cases(rng, n):
         expected = chn_z_spread(case, peer_curve, target)
         years = (case["maturity"] - case["settlement"]).days / 365.0
         lowest = min(peer_curve.zeroRate(years * k / 20, ql.Continuous).rate() for k in range(1, 21))
-        # The known solver fault shows on spreads below -2% (the Newton steps leave for a non-root near
+        # The solver once failed on spreads below -2% (the Newton steps left for a non-root near
         # -100%), where the total rate goes negative, and on long, nearly zero-coupon bonds.
         known = expected < -0.02 or expected + lowest < 0.0 or (case["coupon"] < 0.01 and years > 20)
         yield case, mine_curve, peer_curve, target, expected, known
@@ -197,9 +195,9 @@ def library_z_spread(case, mine_curve):
 
 def test_z_spread(rng):
     m = Mismatches("Z-spread")
+    # Spreads below -2 %, total rates below zero and long, nearly zero-coupon bonds included: the
+    # solver keeps a bracket of its root.
     for case, mine_curve, peer_curve, target, expected, negative in z_spread_cases(rng, cases(300)):
-        if negative:
-            continue  # the known fault below
         try:
             m.abs(case, "z-spread", library_z_spread(case, mine_curve), expected, 1e-8)
         except RuntimeError as error:

@@ -52,6 +52,12 @@ def near_money(K, F, shift):
     return 1e-13 / max(abs((K + shift) / (F + shift) - 1), 1e-300)
 
 
+def peer_small_z(K, F, alpha, beta, rho, nu, shift):
+    z = nu / alpha * ((F + shift) * (K + shift)) ** ((1 - beta) / 2) * math.log((F + shift) / (K + shift))
+    # Its argument (root + z - rho) / (1 - rho) carries the rounding of the sum over 1 - rho.
+    return 1e-15 / max(abs(z) * (1 - rho), 1e-300) if abs(z) < 1e-3 else 0.0
+
+
 def test_lognormal_volatilities(rng):
     m = Mismatches("SABR lognormal")
     for _ in range(cases(250)):
@@ -63,8 +69,9 @@ def test_lognormal_volatilities(rng):
             else:
                 peer = ql.shiftedSabrVolatility(K, F, T, alpha, beta, nu, rho, shift)
             # Next to the money ln(F / K) keeps only about 1e-16 / |K / F - 1| of relative precision,
-            # which the expansion's z / x(z) carries on.
-            tol = max(5e-11, near_money(K, F, shift))
+            # which the expansion's z / x(z) carries on; and QuantLib takes x(z) = ln(1 + z + ...) for
+            # |z| above 1.5e-7, which keeps only about 1e-16 / (|z| (1 - rho)) of it (the library's series does not).
+            tol = max(5e-11, near_money(K, F, shift), peer_small_z(K, F, alpha, beta, rho, nu, shift))
             m.rel(dict(F=F, K=K, T=T, alpha=alpha, beta=beta, rho=rho, nu=nu, shift=shift), "volatility", got, peer,
                   tol)
     m.check()
@@ -93,7 +100,9 @@ def test_normal_volatilities(rng):
             if not peer > 0.0:
                 continue  # a price below double resolution: no volatility to compare
             vega = math.sqrt(T) * math.exp(-0.5 * ((F - K) / (peer * math.sqrt(T))) ** 2) / math.sqrt(2 * math.pi)
-            m.abs(case, "normal volatility", got,
-                  peer, 1e-15 / vega + 2e-10 + near_money(K, F, shift) * peer)
+            # The peer's normal volatility carries its lognormal one's digits (see peer_small_z).
+            m.abs(case, "normal volatility", got, peer,
+                  1e-15 / vega + 2e-10 * max(1.0, peer)
+                  + (near_money(K, F, shift) + 2 * peer_small_z(K, F, alpha, beta, rho, nu, shift)) * peer)
     m.check()
     assert refused < 0.2 * m.count, f"the normal rule refused {refused} of {refused + m.count} strikes"

@@ -30,6 +30,7 @@
 #include "GridsCrossCheckHooks.hpp"
 #include "OptionsAuditCrossCheckHooks.hpp"
 #include "RatesAuditCrossCheckHooks.hpp"
+#include "BondSweepCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -68,3 +69,4 @@
 %include "GridsCrossCheckHooks.hpp"
 %include "OptionsAuditCrossCheckHooks.hpp"
 %include "RatesAuditCrossCheckHooks.hpp"
+%include "BondSweepCrossCheckHooks.hpp"

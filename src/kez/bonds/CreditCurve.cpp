@@ -191,7 +191,9 @@ double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
     const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
     try {
         const double h = m_newton.solve(0.001, 0.0);
-        if (fits(h, ObjectiveFunction(h))) return h;
+        // A negative average hazard inside the tolerance (a quote of zero, whose root is 0) would
+        // give survival above 1: the search below starts at 0 and keeps to the probabilities.
+        if (h >= 0.0 && fits(h, ObjectiveFunction(h))) return h;
     } catch (...) {
         // Stalled or diverged Newton steps: the bracketed search below decides.
     }

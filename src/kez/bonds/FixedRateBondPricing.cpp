@@ -38,21 +38,31 @@ double BondNewtonSolver::Solve(double start, double target, double lower) const 
     if (!(x > lower)) x = lower + std::max(0.5, 0.5 * std::fabs(lower));
     double hx = h(x);
     for (int k = 0; k < 200 && !std::isfinite(hx); ++k) {
-        x = std::isfinite(lower) ? lower + 0.5 * (x - lower) : 0.5 * x;
+        const double closer = std::isfinite(lower) ? lower + 0.5 * (x - lower) : 0.5 * x;
+        // Halving onto the floor itself would ask for a price where the bond has none.
+        if (!(closer > lower) || closer == x) break;
+        x = closer;
         hx = h(x);
     }
+    if (!std::isfinite(hx))
+        KEZ_FAIL("Newton: can not calibrate ", m_bond.describe(), ": its price is not a finite number at the yield ", x,
+                 " (is a coupon or the face value not a number?)");
     // The bracket [a, b] holds a sign change of h once one has been seen.
     bool bracketed = false;
     double a = 0.0, b = 0.0, ha = 0.0;
     double best = x, hBest = hx;
-    for (int i = 0; i < 200 && std::isfinite(hx) && hx != 0.0; ++i) {
+    // Newton crawls where the price grows like a high power of the discount (a far yield on a long
+    // bond, where a step gains a factor e): a step that does not halve the miss is followed by a
+    // bisection of the bracket.
+    bool bisectNext = false;
+    for (int i = 0; i < 400 && std::isfinite(hx) && hx != 0.0; ++i) {
         const double e = 1e-6 * std::max(1.0, std::fabs(x));
         const double xl = x - e > lower ? x - e : x;
         const double xu = x + e;
         const double slope = (h(xu) - h(xl)) / (xu - xl);
         double next = x - hx / slope;
         if (bracketed) {
-            if (!(next > a && next < b)) next = 0.5 * (a + b);
+            if (bisectNext || !(next > a && next < b)) next = 0.5 * (a + b);
         } else if (!std::isfinite(next) || !(next > lower)) {
             next = std::isfinite(lower) ? 0.5 * (x + lower) : x - 2.0 * (1.0 + std::fabs(x));
         }
@@ -78,6 +88,7 @@ double BondNewtonSolver::Solve(double start, double target, double lower) const 
             }
         }
         const double moved = std::fabs(next - x);
+        bisectNext = bracketed && !(std::fabs(hn) <= 0.5 * std::fabs(hx));
         x = next;
         hx = hn;
         if (std::fabs(hx) < std::fabs(hBest)) {

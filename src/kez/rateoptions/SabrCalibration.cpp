@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include <nlopt.h>
@@ -96,6 +97,11 @@ inline double sabrFromParts(const StrikeParts& p, const ParameterParts& q) {
 } // namespace
 
 double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
+    // The floors of alpha and nu would turn -inf into a finite smile, and the expansion has no
+    // meaning before the valuation date.
+    if (alpha == -std::numeric_limits<double>::infinity() || nu == -std::numeric_limits<double>::infinity() ||
+        T < 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
     return sabrFromParts(partsOf(K, F, beta), parametersOf(T, alpha, rho, nu, beta));
 }
 

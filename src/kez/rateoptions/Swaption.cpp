@@ -267,11 +267,15 @@ double Black76Swaption::Price(const Curve& c1, const Curve& c2, const Curve& c3,
 double Black76Swaption::Vega(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4) {
     double& sigma = activeVolatility("kez::Black76Swaption::Vega");
     RestoreScope restore(sigma);
-    sigma += 0.01;
+    const double base = sigma;
+    // Below one point the lower volatility would be negative, where Black's formula gives minus
+    // the other side's price: the difference then starts at zero volatility, scaled to one point.
+    const double lower = std::max(base - 0.01, 0.0);
+    sigma = base + 0.01;
     const double up = Price(c1, c2, c3, c4);
-    sigma -= 0.02;
+    sigma = lower;
     const double down = Price(c1, c2, c3, c4);
-    return (up - down) * 0.5;
+    return lower == base - 0.01 ? (up - down) * 0.5 : (up - down) * 0.01 / (base + 0.01 - lower);
 }
 
 double Black76Swaption::Vega(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4,

@@ -99,6 +99,25 @@ TEST(BondYieldSolve, LongZeroCouponBondsAtNegativeYieldsRoundTrip) {
         }
 }
 
+TEST(BondYieldSolve, HighPricesOfLongHighCouponBondsComeBack) {
+    // 48 years semiannual from a coupon date, 20 % coupons: 96 coupons of 10 then 100, each at
+    // (1 + y/2)^-i. From a start at the coupon the Newton steps overshoot to yields near -200 %,
+    // where the price is some 1e90, and crawled back a factor e a step until they ran out.
+    const Date settle(15, 1, 2025), maturity(15, 1, 2073);
+    for (double y : {0.0, -0.02, -0.045}) {
+        double hand = 0.0;
+        for (int i = 1; i <= 96; ++i)
+            hand += (10.0 + (i == 96 ? 100.0 : 0.0)) * std::pow(1.0 + y / 2.0, -i);
+        if (y == 0.0) EXPECT_NEAR(hand, 1060.0, 1e-9);
+        auto chn = chnBond(settle, maturity, Semiannual, 0.2);
+        ASSERT_NEAR(chn->dirtyPriceFromYieldCHN(y, true, 0, true), hand, 1e-9 * hand);
+        EXPECT_NEAR(chn->YieldFromDirtyPriceCHN(hand, true), y, 1e-11) << y; // raised "no point reproduces"
+        auto icma = shortForm(settle, maturity, Semiannual, 0.2, kIcma);
+        ASSERT_NEAR(icma->DirtyPrice(y), hand, 1e-9 * hand);
+        EXPECT_NEAR(icma->Yield(hand), y, 1e-11) << y; // raised "no point reproduces"
+    }
+}
+
 TEST(BondYieldSolve, ZSpreadFindsTheRootFarBelowZero) {
     // 25 annual coupons of 2.5 from a coupon date; the CHN price 160.85366031 is the yield 0.05 %.
     const Date settle(15, 1, 2025);
@@ -436,6 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "GSpread: the yield"},
         RefusalCase{"NaNZeroRateSpread", [] { semi()->ZeroRateSpread(kNaN); }, "the spread nan"},
         RefusalCase{"NaNFaceValue", [] { semi()->SetFaceValue(kNaN); }, "the face value nan"},
+        // A coupon without a value: the solver halved its start onto the yield floor and raised
+        // "the yield -2 ... must lie above -2", which names the wrong input.
+        RefusalCase{"NaNCouponYield",
+                    [] { shortForm(Date(15, 3, 2025), Date(15, 6, 2030), Semiannual, kNaN, kAct365)->Yield(100.0); },
+                    "price is not a finite number"},
+        RefusalCase{"NaNCouponYieldChn",
+                    [] { chnBond(Date(15, 3, 2025), Date(15, 6, 2030), Semiannual, kNaN)->YieldFromDirtyPriceCHN(100.0, true); },
+                    "price is not a finite number"},
         RefusalCase{"UnreachablePrice", [] { chnSemi()->YieldFromDirtyPriceCHN(1e6, true); },
                     "Newton: can not calibrate FixedRateBond maturing 2030-06-15"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -41,6 +41,19 @@ TEST(CreditCurve, OneFiveYearSwapBootstrapsItsFlatHazard) {
     }
 }
 
+TEST(CreditCurve, ZeroSpreadsSurviveWithCertaintyNotAbove) {
+    // Quotes of 0: no default is priced, so every survival probability is 1. Newton's root was a
+    // hazard of about -2e-11, inside the tolerance, and survival rose to 1.0000000001.
+    const auto disc = dfDiscount(kRef, -0.01);
+    const auto curve = boost::make_shared<CreditCurve>(
+        kRef, setOf({cds(kRef, Date(20, 3, 2026), kRef, 0.0, 1), cds(kRef, Date(20, 3, 2030), kRef, 0.0, 1)}), disc,
+        4, 2);
+    for (const double h : curve->m_hazardRates)
+        EXPECT_GE(h, 0.0);
+    for (const double t : {0.5, 1.0, 5.0, 10.0, 40.0})
+        EXPECT_LE(curve->NoDefaultProbability(t), 1.0) << t;
+}
+
 class RepricingCurve : public ::testing::TestWithParam<int> {};
 
 TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {

@@ -2,6 +2,7 @@
 // both ends, vanishing vol-of-vol, very short and very long expiries.
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,13 @@ TEST(SabrRegionLimits, StrikesAboveTheForwardKeepDigitsAndStayPositive) {
 TEST(SabrRegionLimits, NanInputsGiveNan) {
     EXPECT_TRUE(std::isnan(kez::sabrLognormalVol(NAN, 0.03, 1.0, 0.03, 0.0, 0.3, 0.5)));
     EXPECT_TRUE(std::isnan(kez::sabrLognormalVol(0.03, NAN, 1.0, 0.03, 0.0, 0.3, 0.5)));
+    // The floors of alpha and nu made -inf finite (1e-10 and a CEV smile), and a negative time
+    // gave a smile before the valuation date.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(std::isnan(kez::sabrLognormalVol(0.04, 0.03, 1.0, -inf, 0.1, 0.3, 0.5))); // was 5.8e-10
+    EXPECT_TRUE(std::isnan(kez::sabrLognormalVol(0.04, 0.03, 1.0, 0.02, 0.1, -inf, 0.5))); // was 0.107
+    EXPECT_TRUE(std::isnan(kez::sabrLognormalVol(0.04, 0.03, -1.0, 0.02, 0.1, 0.3, 0.5)));
+    EXPECT_TRUE(std::isnan(kez::sabrVolatility(0.04, 0.03, 1.0, 0.02, 0.1, -inf, 0.5, 0.0, true))); // was 0.0037
 }
 
 } // namespace

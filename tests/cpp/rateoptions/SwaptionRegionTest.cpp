@@ -2,6 +2,7 @@
 // checked against Black on a hand-built forward and annuity, parity and bounds; strikes at or
 // below zero are outside the lognormal model and refused.
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -75,6 +76,27 @@ INSTANTIATE_TEST_SUITE_P(Regions, SwaptionRegionTest,
                                            SwaptionRegion{"zeroStrike", 0.0, 0.3},
                                            SwaptionRegion{"negativeStrike", -0.5, 0.3},
                                            SwaptionRegion{"tinyNegativeStrike", -1e-7, 5.0}));
+
+// Vega is the price change for one volatility point, a central difference of +-0.01. Below one
+// point the lower leg was priced at a negative volatility, where Black's formula gives minus the
+// other side's price: a vega 14 % too high at 1e-4 and 0.1 % in the money. It now starts the
+// difference at zero volatility (the exercise value) and scales it to one point.
+TEST(SwaptionRegionLimits, VegaBelowOneVolatilityPointStartsAtZeroVolatility) {
+    static const kez::SwapCurve curve = depositCurve();
+    static const Forward h = byHand(curve);
+    const kez::YieldCurvePtr c = boost::make_shared<kez::SwapCurve>(curve);
+    for (double vol : {1e-4, 0.005, 0.0099, 0.02})
+        for (double k : {0.999, 1.0, 1.001})
+            for (int s : {-1, 1}) {
+                const double K = k * h.F, w = s == -1 ? 1 : -1;
+                Black76Swaption o(swapOn(curve), kExpiry, vol, kRef, 0, s, K, 0, 1e6, curve, curve);
+                const double lower = std::max(vol - 0.01, 0.0);
+                const double down = lower > 0.0 ? black76(h.F, K, lower, 1.0, w) : std::max(w * (h.F - K), 0.0);
+                const double hand =
+                    h.A * (black76(h.F, K, vol + 0.01, 1.0, w) - down) * 0.01 / (vol + 0.01 - lower);
+                EXPECT_NEAR(o.Vega(c, c, c, c), hand, 1e-12 * h.A) << vol << " " << k << " " << s;
+            }
+}
 
 } // namespace
 
