@@ -141,7 +141,10 @@ double lognormalToNormalVol(double sigmaB, double F, double K, double T) {
         }
         sigma -= s;
     }
-    if (!bracket) return sigma;
+    // Newton that used up its steps without meeting the target is no answer: the bracketed search
+    // below settles it or fails.
+    if (!bracket) r = residual(sigma);
+    if (std::isnan(r)) return std::numeric_limits<double>::quiet_NaN();
 
     const double q = r > 0.0 ? 1.0 : -1.0;
     const double sigma0 = sigma;
