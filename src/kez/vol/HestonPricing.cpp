@@ -464,10 +464,14 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
         const double call = strikes[k] < kDeepInTheMoney * S ? carriedSpot - strikes[k] * discount
                                                                : splineValue(settings.strikes, calls, spline, strikes[k]);
         // A call outside its no-arbitrage bounds is no price: NaN, not a number that looks like one.
-        const double lower = std::max(carriedSpot - strikes[k] * discount, 0.0) - 1e-6 * S;
-        const bool bounded = call >= lower && call <= carriedSpot + 1e-6 * S;
+        // One within the grid's rounding of them is put on them, so that no price comes out
+        // negative (puts of -2e-9 of the spot once did) or below its intrinsic value.
+        const double intrinsic = std::max(carriedSpot - strikes[k] * discount, 0.0);
+        const bool bounded = call >= intrinsic - 1e-6 * S && call <= carriedSpot + 1e-6 * S;
+        const double settled = std::min(std::max(call, intrinsic), carriedSpot);
         prices[k] = !bounded ? std::numeric_limits<double>::quiet_NaN()
-                             : optionTypes[k] == 1 ? call + strikes[k] * discount - carriedSpot : call;
+                    : optionTypes[k] == 1 ? std::max(settled + strikes[k] * discount - carriedSpot, 0.0)
+                                          : settled;
     }
     return prices;
 }

@@ -240,6 +240,7 @@ TEST_P(HestonSettledTable, WhereTheGridCannotPriceTheQuote) {
     const SettledCase& c = GetParam();
     const double got = prices(c.params, {c.K}, c.T, 100.0, c.r, c.q, c.type)[0];
     EXPECT_NEAR(got, c.expected, 1e-6) << "K " << c.K << " T " << c.T;
+    EXPECT_GE(got, 0.0) << "K " << c.K << " T " << c.T;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 120 deviations out of the money: an under-resolved oscillation once gave 4.2e-5.
         SettledCase{{0.7860229956371788, 0.0013063652358580873, 0.03586405851622559, -0.9279299466393596,
                      0.01081412984900294},
-                    412 / 365.0, 0.0014190928557827956, 0.013754318182323096, 1830.140742477014, 0, 0.0}));
+                    412 / 365.0, 0.0014190928557827956, 0.013754318182323096, 1830.140742477014, 0, 0.0},
+        // 20 years, a put 126 out of the money on a forward of 530: the grid gave -2.2e-7. Reference:
+        // COSHestonEngine (L 32, N 20000) 6.5e-14 and Gatheral's form 0 (the Andersen-Piterbarg
+        // form gives -2.6e-5 here).
+        SettledCase{{5.164967712022986, 0.001015862736494129, 0.06206478001452392, -0.1015163737650997,
+                     0.11168299963927156},
+                    7289 / 365.0, 0.08346209152977516, 0.0, 126.29579643077513, 1, 0.0}));
 
 TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {
     // Plans are made once per size under a lock and then executed from every thread.
