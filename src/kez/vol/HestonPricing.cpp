@@ -236,8 +236,10 @@ std::pair<double, double> gaussKronrod15(const F& f, double a, double b) {
 }
 
 // One call or put per unit spot by Lewis's formula (forward F = exp((r - q) T), strike K per unit
-// spot), with c = N(d1) - k N(d2) + sqrt(k) / pi * integral, k = K / F, for the Black-Scholes
-// control variate of the model's expected total variance. The integral runs over doubling panels
+// spot): per unit forward, c = N(d1) - k N(d2) - sqrt(k) / pi * integral over u > 0 of
+// Re(exp(i u x) (phi(u - i/2) - phi_Black(u - i/2))) / (u^2 + 1/4), k = K / F, x = -ln k, for the
+// Black-Scholes control variate of the model's expected total variance w. With no variance at
+// all (T = 0, or v0 = theta = 0) the price is the discounted intrinsic value of the forward. The integral runs over doubling panels
 // until the tail past the last one, bounded by (|phi| + phi_Black) / U and for an oscillating
 // integrand by that over |x| U, is negligible, then bisects the panel with the largest
 // Gauss-Kronrod error estimate. A price whose integral cannot be settled to 1e-9 of the forward
@@ -249,14 +251,17 @@ double lewisPrice(const std::vector<double>& parameters, double K, double T, dou
     const double v0 = parameters[4] * parameters[4];
     if (!(kappa >= 0.0 && theta >= 0.0 && sigma > 0.0 && std::fabs(rho) < 1.0 && v0 >= 0.0) ||
         !std::isfinite(kappa) || !std::isfinite(theta) || !std::isfinite(sigma) || !std::isfinite(v0) ||
-        !(K > 0.0) || !std::isfinite(K) || !(T > 0.0) || !std::isfinite(T) || !std::isfinite(r) || !std::isfinite(q))
+        !std::isfinite(K) || !(T >= 0.0) || !std::isfinite(T) || !std::isfinite(r) || !std::isfinite(q))
         return nan;
     const double forward = std::exp((r - q) * T);
     const double discount = std::exp(-r * T);
     if (!(forward > 0.0) || !std::isfinite(forward) || !(discount > 0.0) || !std::isfinite(discount)) return nan;
+    // Far below the spot the put is worthless to double precision, as on the transform grid.
+    if (K < kDeepInTheMoney) return put ? 0.0 : discount * (forward - K);
     const double k = K / forward;
     const double x = -std::log(k);
     const double w = expectedTotalVariance(parameters, T);
+    if (w == 0.0) return discount * std::max(put ? K - forward : forward - K, 0.0);
     if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(x)) return nan;
     const LewisIntegrand f{kappa, theta, sigma, rho, v0, T, x, w};
 

@@ -283,6 +283,24 @@ INSTANTIATE_TEST_SUITE_P(
                      0.11168299963927156},
                     7289 / 365.0, 0.08346209152977516, 0.0, 126.29579643077513, 1, 0.0}));
 
+// Quotes without randomness left: at expiry, and with no variance ever (v0 = theta = 0), a price
+// is the discounted intrinsic value of the forward 100 exp((r - q) T); a zero strike's call is the
+// carried spot. By hand: r 0.03, q 0.01, T 0.5: forward 101.00502, discount 0.98511194.
+TEST(HestonPrices, QuotesWithoutVarianceTakeTheirIntrinsicValue) {
+    const std::vector<double> atExpiry = prices(kParams, {90, 110}, 0.0, 100, 0.03, 0.01, 0);
+    EXPECT_NEAR(atExpiry[0], 10.0, 1e-12);
+    EXPECT_NEAR(atExpiry[1], 0.0, 1e-12);
+    EXPECT_NEAR(prices(kParams, {110}, 0.0, 100, 0.03, 0.01, 1)[0], 10.0, 1e-12);
+    const std::vector<double> still{2.0, 0.0, 0.3, -0.7, 0.0};
+    const double forward = 100 * std::exp(0.02 * 0.5), discount = std::exp(-0.03 * 0.5);
+    const std::vector<double> calls = prices(still, {90, 110}, 0.5, 100, 0.03, 0.01, 0);
+    EXPECT_NEAR(calls[0], discount * (forward - 90), 1e-10);
+    EXPECT_NEAR(calls[1], 0.0, 1e-10);
+    EXPECT_NEAR(prices(still, {110}, 0.5, 100, 0.03, 0.01, 1)[0], discount * (110 - forward), 1e-10);
+    // A 2-day expiry goes to Lewis's formula: a zero strike's call is the carried spot.
+    EXPECT_NEAR(prices(kParams, {0.0}, 2 / 365.0, 100, 0.03, 0.01, 0)[0], 100 * std::exp(-0.01 * 2 / 365.0), 1e-10);
+}
+
 TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {
     // Plans are made once per size under a lock and then executed from every thread.
     const std::vector<double> strikes{80, 95, 100, 105, 130};
