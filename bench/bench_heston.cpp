@@ -57,6 +57,27 @@ void HestonPrices20Quotes(benchmark::State& state) {
 }
 BENCHMARK(HestonPrices20Quotes)->Unit(benchmark::kMillisecond);
 
+// Quotes the transform grid leaves to Lewis's adaptive integral: a 4-day put at 2.3% volatility
+// (narrower than the grid's strike step), and a 1-day call 17.5 spots out of the money whose
+// integrand oscillates some ten thousand times before it is negligible.
+void HestonLewisFallback(benchmark::State& state) {
+    const bool oscillating = state.range(0) == 1;
+    const std::vector<double> params =
+        oscillating ? std::vector<double>{0.524121274086519, 0.06276885407810573, 0.8504193087506022,
+                                          -0.3462187558977544, 0.013943148636059152}
+                    : std::vector<double>{0.25569390172241774, 0.0006499112479291719, 0.9431236504892794,
+                                          -0.7435624490905788, 0.022922903571137448};
+    const std::vector<double> K{oscillating ? 1752.5043685518617 : 99.02743283740278};
+    const std::vector<double> T{(oscillating ? 1 : 4) / 365.0}, S{100.0}, r{oscillating ? 0.0 : 0.08439165226631348},
+        q{0.0};
+    const std::vector<std::int32_t> types{oscillating ? 0 : 1};
+    CarrMadanSettings settings = HestonModel::BuildCarrMadanSettings(4096, 1.5, 0.25, true);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HestonModel::HestonPrices(params, K, T, S, r, q, 2, types, settings));
+    }
+}
+BENCHMARK(HestonLewisFallback)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The objective of the calibration below: its 12 training quotes over four expiries.
 void HestonObjectiveOfTheCalibration(benchmark::State& state) {
     const HestonInput in = sixteenCalls();

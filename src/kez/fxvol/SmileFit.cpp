@@ -224,6 +224,10 @@ double SABRFormula(double K, double F, double T, double alpha, double rho, doubl
 }
 
 double SVIFormula(double K, double F, double /*T*/, double a, double b, double rho, double m, double sigma) {
+    // Outside 0 < K, F < inf the log-moneyness is infinite or not a number: no volatility.
+    if (!(K > 0.0 && F > 0.0 && K < std::numeric_limits<double>::infinity() &&
+          F < std::numeric_limits<double>::infinity()))
+        return std::numeric_limits<double>::quiet_NaN();
     const double k = std::log(K / F) - m;
     return a + b * (rho * k + std::sqrt(k * k + sigma * sigma));
 }

@@ -16,6 +16,7 @@ namespace kez {
 double SABRFormula(double K, double F, double T, double alpha, double rho, double nu, double beta);
 
 // a + b (rho k + sqrt(k² + sigma²)) with k = ln(K / F) - m, read as a volatility; T is not used.
+// NaN unless 0 < K, F < inf.
 double SVIFormula(double K, double F, double T, double a, double b, double rho, double m, double sigma);
 
 // Fits alpha, rho, nu and beta from the guess (alpha, rho, nu, beta) within [0, 199] x [-1, 1] x

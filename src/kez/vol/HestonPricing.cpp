@@ -160,6 +160,174 @@ double momentExplosionTime(const std::vector<double>& parameters, double p) {
     return std::log((b + w) / (b - w)) / w;
 }
 
+// E[integral of v over [0, T]] = theta T + (v0 - theta) (1 - exp(-kappa T)) / kappa.
+double expectedTotalVariance(const std::vector<double>& parameters, double T) {
+    const double kappa = parameters[0], theta = parameters[1], v0 = parameters[4] * parameters[4];
+    const double decay = kappa > 0.0 ? -std::expm1(-kappa * T) / kappa : T;
+    return theta * T + (v0 - theta) * decay;
+}
+
+// The integrand of Lewis's call formula on the contour Im z = -1/2, less the same integrand of the
+// Black-Scholes model whose total variance is the Heston model's expected one (a control variate
+// that takes the integrand's bulk away). On that contour z^2 + iz = u^2 + 1/4 is real and the
+// moment E[S_T^(1/2)] is finite for every parameter set, so the integrand exists whatever the
+// maturity. The characteristic function is written in the form whose logarithm never crosses its
+// branch cut (g = (beta - d) / (beta + d), |g| < 1), with beta - d taken as -sigma^2 (u^2 + 1/4) /
+// (beta + d) and the logarithm near 1 as log1p, so that a small vol-of-vol loses no digits.
+struct LewisIntegrand {
+    double kappa, theta, sigma, rho, v0, T, x, w;
+
+    // The characteristic function of ln(S_T / F) at u - i/2.
+    Complex phi(double u) const {
+        const double q = u * u + 0.25;
+        const double sigma2 = sigma * sigma;
+        const Complex beta(kappa - 0.5 * rho * sigma, -rho * sigma * u);
+        const Complex d = std::sqrt(beta * beta + sigma2 * q);
+        const Complex bpd = beta + d;
+        const Complex bmdOverSigma2 = -q / bpd;  // (beta - d) / sigma^2
+        const Complex g = sigma2 * bmdOverSigma2 / bpd;
+        const Complex E = std::exp(-d * T);
+        // R - 1 = g (1 - E) / (1 - g), over sigma^2; ln R = log1p(R - 1).
+        const Complex rm1OverSigma2 = bmdOverSigma2 / bpd * (1.0 - E) / (1.0 - g);
+        const Complex rm1 = sigma2 * rm1OverSigma2;
+        Complex logROverSigma2;
+        if (std::abs(rm1) < 1e-8) {
+            logROverSigma2 = rm1OverSigma2 * (1.0 - 0.5 * rm1);
+        } else {
+            const Complex logR(0.5 * std::log1p(2.0 * rm1.real() + std::norm(rm1)),
+                               std::atan2(rm1.imag(), 1.0 + rm1.real()));
+            logROverSigma2 = logR / sigma2;
+        }
+        const Complex C = kappa * theta * (bmdOverSigma2 * T - 2.0 * logROverSigma2);
+        const Complex D = v0 * bmdOverSigma2 * (1.0 - E) / (1.0 - g * E);
+        return std::exp(C + D);
+    }
+
+    double operator()(double u) const {
+        const double q = u * u + 0.25;
+        const Complex rotation(std::cos(u * x), std::sin(u * x));
+        return (rotation * (phi(u) - std::exp(-0.5 * w * q))).real() / q;
+    }
+};
+
+// Gauss-Kronrod 15-point rule with its embedded 7-point Gauss rule on [a, b]: the Kronrod value
+// and |Kronrod - Gauss| as its error estimate.
+template <class F>
+std::pair<double, double> gaussKronrod15(const F& f, double a, double b) {
+    static const double xk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                                 0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                                 0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                                 0.207784955007898467600689403773245, 0.0};
+    static const double wk[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                                 0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                                 0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                                 0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+    static const double wg[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                 0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+    const double c = 0.5 * (a + b), h = 0.5 * (b - a);
+    const double fc = f(c);
+    double kronrod = wk[7] * fc, gauss = wg[3] * fc;
+    for (int j = 0; j < 7; ++j) {
+        const double sum = f(c - h * xk[j]) + f(c + h * xk[j]);
+        kronrod += wk[j] * sum;
+        if (j % 2 == 1) gauss += wg[j / 2] * sum;
+    }
+    return {kronrod * h, std::fabs(kronrod - gauss) * h};
+}
+
+// One call or put per unit spot by Lewis's formula (forward F = exp((r - q) T), strike K per unit
+// spot): per unit forward, c = N(d1) - k N(d2) - sqrt(k) / pi * integral over u > 0 of
+// Re(exp(i u x) (phi(u - i/2) - phi_Black(u - i/2))) / (u^2 + 1/4), k = K / F, x = -ln k, for the
+// Black-Scholes control variate of the model's expected total variance w. With no variance at
+// all (T = 0, or v0 = theta = 0) the price is the discounted intrinsic value of the forward. The integral runs over doubling panels
+// until the tail past the last one, bounded by (|phi| + phi_Black) / U and for an oscillating
+// integrand by that over |x| U, is negligible, then bisects the panel with the largest
+// Gauss-Kronrod error estimate. A price whose integral cannot be settled to 1e-9 of the forward
+// within the budget is NaN: this pricer answers where the transform grid could not, and must not
+// answer with a number it has not settled either.
+double lewisPrice(const std::vector<double>& parameters, double K, double T, double r, double q, bool put) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double kappa = parameters[0], theta = parameters[1], sigma = parameters[2], rho = parameters[3];
+    const double v0 = parameters[4] * parameters[4];
+    if (!(kappa >= 0.0 && theta >= 0.0 && sigma > 0.0 && std::fabs(rho) < 1.0 && v0 >= 0.0) ||
+        !std::isfinite(kappa) || !std::isfinite(theta) || !std::isfinite(sigma) || !std::isfinite(v0) ||
+        !std::isfinite(K) || !(T >= 0.0) || !std::isfinite(T) || !std::isfinite(r) || !std::isfinite(q))
+        return nan;
+    const double forward = std::exp((r - q) * T);
+    const double discount = std::exp(-r * T);
+    if (!(forward > 0.0) || !std::isfinite(forward) || !(discount > 0.0) || !std::isfinite(discount)) return nan;
+    // Far below the spot the put is worthless to double precision, as on the transform grid.
+    if (K < kDeepInTheMoney) return put ? 0.0 : discount * (forward - K);
+    const double k = K / forward;
+    const double x = -std::log(k);
+    const double w = expectedTotalVariance(parameters, T);
+    if (w == 0.0) return discount * std::max(put ? K - forward : forward - K, 0.0);
+    if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(x)) return nan;
+    const LewisIntegrand f{kappa, theta, sigma, rho, v0, T, x, w};
+
+    const double scale = std::sqrt(k) / 3.14159265358979323846;
+    const double target = 1e-10 / scale, accepted = 1e-9 / scale;
+    struct Panel {
+        double a, b, value, error;
+        bool operator<(const Panel& other) const { return error < other.error; }
+    };
+    std::vector<Panel> heap;
+    double value = 0.0, error = 0.0;
+    auto add = [&](double a, double b) {
+        const std::pair<double, double> r15 = gaussKronrod15(f, a, b);
+        heap.push_back({a, b, r15.first, r15.second});
+        std::push_heap(heap.begin(), heap.end());
+        value += r15.first;
+        error += r15.second;
+    };
+    // Panels from 0 double in width from the scale of the control variate's decay, but never span
+    // more than one period of exp(i u x): a rule that sees an oscillation only between its nodes can
+    // misjudge its own error (a call 120 deviations out of the money came out 4e-7 of the forward).
+    constexpr std::size_t kMaxPanels = 40000;
+    const double period = 2.0 * 3.14159265358979323846 / std::fabs(x);
+    double width = std::min(std::min(std::max(1.0 / std::sqrt(w), 0.1), 1e6), period);
+    double upper = 0.0, tail = std::numeric_limits<double>::infinity();
+    while (heap.size() < kMaxPanels / 2) {
+        const double next = upper + width;
+        add(upper, next);
+        // |phi| need not fall monotonically: the larger of two points of the last panel.
+        const double amplitude = std::max(std::abs(f.phi(next)), std::abs(f.phi(0.5 * (upper + next)))) +
+                                 std::exp(-0.5 * w * (next * next + 0.25));
+        upper = next;
+        tail = amplitude / upper * std::min(1.0, 2.0 / (std::fabs(x) * upper));
+        if (tail < 0.1 * target) break;
+        width = std::min(2.0 * width, period);
+    }
+    if (!(tail <= 0.5 * accepted)) return nan;
+    while (error + tail > target && heap.size() < kMaxPanels) {
+        std::pop_heap(heap.begin(), heap.end());
+        const Panel worst = heap.back();
+        heap.pop_back();
+        value -= worst.value;
+        error -= worst.error;
+        const double middle = 0.5 * (worst.a + worst.b);
+        add(worst.a, middle);
+        add(middle, worst.b);
+    }
+    // The running error drifts by rounding; the settled figure is the sum over the final panels.
+    error = 0.0;
+    value = 0.0;
+    for (const Panel& panel : heap) {
+        value += panel.value;
+        error += panel.error;
+    }
+    if (!(error + tail <= accepted) || !std::isfinite(value)) return nan;
+
+    const double sd = std::sqrt(w);
+    const double d1 = (x + 0.5 * w) / sd, d2 = d1 - sd;
+    const double blackCall = 0.5 * std::erfc(-d1 / std::sqrt(2.0)) - k * 0.5 * std::erfc(-d2 / std::sqrt(2.0));
+    const double call = blackCall - scale * value;
+    // Bounds of a call per unit forward, allowing the integral's settled error.
+    if (!(call >= std::max(1.0 - k, 0.0) - 1e-8 && call <= 1.0 + 1e-8)) return nan;
+    const double undiscounted = put ? call - (1.0 - k) : call;
+    return discount * forward * std::max(undiscounted, 0.0);
+}
+
 void requireSameLength(std::size_t n, std::size_t other) {
     if (other != n) KEZ_FAIL_IN("kez::HestonModel::HestonPrices", "Input calibration data size not equal!");
 }
@@ -301,10 +469,14 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
         const double call = strikes[k] < kDeepInTheMoney * S ? carriedSpot - strikes[k] * discount
                                                                : splineValue(settings.strikes, calls, spline, strikes[k]);
         // A call outside its no-arbitrage bounds is no price: NaN, not a number that looks like one.
-        const double lower = std::max(carriedSpot - strikes[k] * discount, 0.0) - 1e-6 * S;
-        const bool bounded = call >= lower && call <= carriedSpot + 1e-6 * S;
+        // One within the grid's rounding of them is put on them, so that no price comes out
+        // negative (puts of -2e-9 of the spot once did) or below its intrinsic value.
+        const double intrinsic = std::max(carriedSpot - strikes[k] * discount, 0.0);
+        const bool bounded = call >= intrinsic - 1e-6 * S && call <= carriedSpot + 1e-6 * S;
+        const double settled = std::min(std::max(call, intrinsic), carriedSpot);
         prices[k] = !bounded ? std::numeric_limits<double>::quiet_NaN()
-                             : optionTypes[k] == 1 ? call + strikes[k] * discount - carriedSpot : call;
+                    : optionTypes[k] == 1 ? std::max(settled + strikes[k] * discount - carriedSpot, 0.0)
+                                          : settled;
     }
     return prices;
 }
@@ -384,21 +556,32 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                 usedTerms = &lightTerms;
             }
         }
-        if (!(sT > 0.0) || T < 0.0 || !used) {
+        if (!(sT > 0.0) || T < 0.0) {
             for (std::size_t pos : positions) prices[pos] = std::numeric_limits<double>::quiet_NaN();
             continue;
         }
         // Prices are homogeneous in spot and strike: pricing at a unit spot keeps the strikes near
         // the middle of the log-strike grid, where it is accurate, whatever the units of the quotes.
         for (double& K : expiryStrikes) K /= sT;
+        // A log-price distribution narrower than ten log-strike steps of the grid is read off the
+        // spline with errors of its whole width (a 4-day put at 2% volatility came out twice its
+        // value): such expiries go to Lewis's formula too.
+        const double expectedVariance = expectedTotalVariance(parameters, T);
+        if (!used || !(expectedVariance >= 100.0 * settings.logStrikeSpacing * settings.logStrikeSpacing)) {
+            // No damping keeps the transform's moment finite, or the grid is too coarse: each quote
+            // by Lewis's formula.
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                prices[positions[k]] = sT * lewisPrice(parameters, expiryStrikes[k], T, rT, qT, expiryTypes[k] == 1);
+            continue;
+        }
         terms.logSpot = 0.0;
         lightTerms.logSpot = 0.0;
         std::vector<double> expiryPrices =
             CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, *used, *usedTerms);
         // A total variance past 0.3, an expiry past a quarter of the moment's explosion time, or a
         // lighter damping near it, may leave the log-strike window or the grid's resolution. The transform's answer does not depend on the
-        // damping when the grid holds it: half the damping again must agree to 1e-5 of the spot, or
-        // the grid cannot price this expiry.
+        // damping when the grid holds it: half the damping again must agree to 1e-7 of the spot, or
+        // the grid cannot price this expiry (a looser test let 5e-5 of the spot through).
         const double variance = std::max(parameters[1], parameters[4] * parameters[4]) * T;
         if (used == &lightSettings || !(variance < 0.3) || !(T < 0.25 * explosion)) {
             const CarrMadanSettings check = BuildCarrMadanSettings(
@@ -409,9 +592,13 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
             const std::vector<double> other =
                 CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, check, checkTerms);
             for (std::size_t k = 0; k < expiryPrices.size(); ++k)
-                if (!(std::fabs(expiryPrices[k] - other[k]) <= 1e-4))
+                if (!(std::fabs(expiryPrices[k] - other[k]) <= 1e-7))
                     expiryPrices[k] = std::numeric_limits<double>::quiet_NaN();
         }
+        // What the grid could not settle goes to Lewis's formula, which settles it or stays NaN.
+        for (std::size_t k = 0; k < expiryPrices.size(); ++k)
+            if (std::isnan(expiryPrices[k]))
+                expiryPrices[k] = lewisPrice(parameters, expiryStrikes[k], T, rT, qT, expiryTypes[k] == 1);
         for (std::size_t k = 0; k < positions.size(); ++k) prices[positions[k]] = sT * expiryPrices[k];
     }
     if (anyUnmatched)

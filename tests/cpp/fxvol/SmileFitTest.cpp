@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kez/fxvol/SmileFit.hpp"
@@ -42,6 +43,13 @@ TEST(SmileFormulas, ReferenceValues) {
         EXPECT_NEAR(SVIFormula(1.2, 1, T, 0.04, 0.1, -0.5, 0, 0.1), 0.0516784287, 1e-10);
     }
     EXPECT_TRUE(std::isnan(SVIFormula(kNaN, 1, 1, 0.04, 0.1, -0.5, 0, 0.1)));
+    // No volatility at a strike or forward that is not positive (the log-moneyness is -inf or NaN):
+    // a zero strike with rho -0.5 once gave +inf, b (-rho k + |k|) = inf.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& kf : {std::pair<double, double>{0.0, 1.0}, {-1.0, 1.0}, {1.0, 0.0}, {1.0, -1.0}, {inf, 1.0},
+                           {1.0, inf}})
+        EXPECT_TRUE(std::isnan(SVIFormula(kf.first, kf.second, 1, 0.04, 0.1, -0.5, 0, 0.1)))
+            << kf.first << " " << kf.second;
     EXPECT_TRUE(std::isnan(SABRFormula(kNaN, 1, 1, 0.2, -0.3, 0.5, 0.5)));
     EXPECT_TRUE(std::isnan(SABRFormula(1.1, kNaN, 1, 0.2, -0.3, 0.5, 0.5)));
 }

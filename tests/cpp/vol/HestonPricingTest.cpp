@@ -209,13 +209,96 @@ TEST(HestonPrices, NoWrongPriceNearTheDampedMomentsExplosion) {
 }
 
 // A total variance of 8 (30 years at 53% long-run volatility) moves the weight of S^2.5 out of the
-// log-strike window: the wrapped mass gave 6.7e8 for a put worth 0.858 on a spot of 100.
-// Reference: QuantLib's AnalyticHestonEngine.
+// log-strike window: the wrapped mass gave 6.7e8 for a put worth 1.4304 on a spot of 100.
+// Reference: QuantLib 1.44, AnalyticHestonEngine (Gauss-Lobatto 1e-10 and Gauss-Laguerre 192)
+// and COSHestonEngine (L 64, N 4000) all give 1.43044676760651 (a figure of 0.858 once written
+// here was no engine's).
 TEST(HestonPrices, NoWrongPriceWhereTheGridCannotHoldTheVariance) {
     const std::vector<double> params{1.876187948107279, 0.28237361553680584, 0.2031182310431746,
                                      -0.16567140358112842, 0.7285958994135032};
     const double p = prices(params, {3.03067002350071}, 10841 / 365.0, 100, 0.0, 0.0, 1)[0];
-    EXPECT_TRUE(std::isnan(p) || std::fabs(p - 0.8581348363863971) < 1e-2) << p;
+    EXPECT_TRUE(std::isnan(p) || std::fabs(p - 1.4304467676065) < 1e-2) << p;
+}
+
+// Quotes the transform grid cannot settle: expiries whose damped check disagreed (NaN before),
+// log-price distributions narrower than the grid's log-strike step (a 4-day put came out at twice
+// its value), long expiries where both dampings shared a 5e-5-of-spot error, and calls far out of
+// the money whose integral oscillates thousands of times. Each is now settled by Lewis's formula
+// to 1e-9 of the forward. References: QuantLib 1.44, AnalyticHestonEngine with Gauss-Lobatto
+// (relative 1e-12) and with the Andersen-Piterbarg form (Gauss-Lobatto 1e-12), agreeing to 1e-9
+// of the spot (S 100, T = days / 365 on Act365Fixed, flat rates).
+struct SettledCase {
+    std::vector<double> params;
+    double T, r, q, K;
+    int type;
+    double expected;
+};
+
+class HestonSettledTable : public ::testing::TestWithParam<SettledCase> {};
+
+TEST_P(HestonSettledTable, WhereTheGridCannotPriceTheQuote) {
+    const SettledCase& c = GetParam();
+    const double got = prices(c.params, {c.K}, c.T, 100.0, c.r, c.q, c.type)[0];
+    EXPECT_NEAR(got, c.expected, 1e-6) << "K " << c.K << " T " << c.T;
+    EXPECT_GE(got, 0.0) << "K " << c.K << " T " << c.T;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peer, HestonSettledTable,
+    ::testing::Values(
+        // 4 days, 2.3% volatility: the transform gave 0.010525.
+        SettledCase{{0.25569390172241774, 0.0006499112479291719, 0.9431236504892794, -0.7435624490905788,
+                     0.022922903571137448},
+                    4 / 365.0, 0.08439165226631348, 0.0, 99.02743283740278, 1, 0.0053874404074144115},
+        // 19 years: 1491.6451 from both dampings.
+        SettledCase{{6.476408303603067, 0.19203416175023733, 0.012971407095704214, -0.5628979860732183,
+                     0.026435845755791134},
+                    7059 / 365.0, 0.0, -0.019619237415125876, 1603.223725576605, 1, 1491.6506734542754},
+        // NaN before: vol-of-vol 1.3 at 1.2% volatility, strike 19 times the spot.
+        SettledCase{{0.12058657713495267, 0.0001378534193543682, 1.3095561759178256, -0.4811084141881461,
+                     0.013340124615783086},
+                    1044 / 365.0, 0.08681173256583599, 0.01718665745408017, 1901.6070206773886, 0,
+                    7.950265267029506e-05},
+        // NaN before: correlation 0.985, vol-of-vol 1.76.
+        SettledCase{{0.24911580674807654, 0.0007560877751689984, 1.7609778253652197, 0.9846417242708632,
+                     0.04593259780560974},
+                    1576 / 365.0, 0.03236454587358797, 0.038321865955768725, 1127.801016381925, 0,
+                    0.20400296538994625},
+        // NaN before: 4 days, put 4.4 spots deep in the money.
+        SettledCase{{0.11754777280151357, 0.0019988609133735668, 1.5589252362119153, 0.7750014531424863,
+                     0.018792529341030574},
+                    4 / 365.0, 0.0, 0.0, 441.16227170869206, 1, 341.16227170869206},
+        // One day, a call 17.5 spots out of the money: worthless.
+        SettledCase{{0.524121274086519, 0.06276885407810573, 0.8504193087506022, -0.3462187558977544,
+                     0.013943148636059152},
+                    1 / 365.0, 0.0, 0.0, 1752.5043685518617, 0, 0.0},
+        // 120 deviations out of the money: an under-resolved oscillation once gave 4.2e-5.
+        SettledCase{{0.7860229956371788, 0.0013063652358580873, 0.03586405851622559, -0.9279299466393596,
+                     0.01081412984900294},
+                    412 / 365.0, 0.0014190928557827956, 0.013754318182323096, 1830.140742477014, 0, 0.0},
+        // 20 years, a put 126 out of the money on a forward of 530: the grid gave -2.2e-7. Reference:
+        // COSHestonEngine (L 32, N 20000) 6.5e-14 and Gatheral's form 0 (the Andersen-Piterbarg
+        // form gives -2.6e-5 here).
+        SettledCase{{5.164967712022986, 0.001015862736494129, 0.06206478001452392, -0.1015163737650997,
+                     0.11168299963927156},
+                    7289 / 365.0, 0.08346209152977516, 0.0, 126.29579643077513, 1, 0.0}));
+
+// Quotes without randomness left: at expiry, and with no variance ever (v0 = theta = 0), a price
+// is the discounted intrinsic value of the forward 100 exp((r - q) T); a zero strike's call is the
+// carried spot. By hand: r 0.03, q 0.01, T 0.5: forward 101.00502, discount 0.98511194.
+TEST(HestonPrices, QuotesWithoutVarianceTakeTheirIntrinsicValue) {
+    const std::vector<double> atExpiry = prices(kParams, {90, 110}, 0.0, 100, 0.03, 0.01, 0);
+    EXPECT_NEAR(atExpiry[0], 10.0, 1e-12);
+    EXPECT_NEAR(atExpiry[1], 0.0, 1e-12);
+    EXPECT_NEAR(prices(kParams, {110}, 0.0, 100, 0.03, 0.01, 1)[0], 10.0, 1e-12);
+    const std::vector<double> still{2.0, 0.0, 0.3, -0.7, 0.0};
+    const double forward = 100 * std::exp(0.02 * 0.5), discount = std::exp(-0.03 * 0.5);
+    const std::vector<double> calls = prices(still, {90, 110}, 0.5, 100, 0.03, 0.01, 0);
+    EXPECT_NEAR(calls[0], discount * (forward - 90), 1e-10);
+    EXPECT_NEAR(calls[1], 0.0, 1e-10);
+    EXPECT_NEAR(prices(still, {110}, 0.5, 100, 0.03, 0.01, 1)[0], discount * (110 - forward), 1e-10);
+    // A 2-day expiry goes to Lewis's formula: a zero strike's call is the carried spot.
+    EXPECT_NEAR(prices(kParams, {0.0}, 2 / 365.0, 100, 0.03, 0.01, 0)[0], 100 * std::exp(-0.01 * 2 / 365.0), 1e-10);
 }
 
 TEST(HestonPrices, ConcurrentCallersShareThePlansAndAgree) {

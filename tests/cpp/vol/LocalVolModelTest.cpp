@@ -131,6 +131,11 @@ TEST(DupireFit, RecoversTheCoefficientsAndRecordsTheForwardGrid) {
     EXPECT_NEAR(model.LocalVolatility(90, 0.0, kBeta), quadraticVol(kBeta, std::log(0.9), 0.0), 1e-14);
     EXPECT_TRUE(std::isnan(model.LocalVolatility(kNaN, 0.5, {})));
     EXPECT_TRUE(std::isnan(model.LocalVolatility(110, kNaN, {})));
+    // A strike with no log-moneyness (zero, negative, infinite) or an infinite time has no
+    // volatility: the polynomial's inf - inf or +inf was once handed out as a volatility.
+    for (double K : {0.0, -5.0, std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(std::isnan(model.LocalVolatility(K, 0.5, {}))) << K;
+    EXPECT_TRUE(std::isnan(model.LocalVolatility(110, std::numeric_limits<double>::infinity(), {})));
 }
 
 TEST(DupireFit, NoUsableQuoteGivesZeroCoefficientsAndTheGrid) {
