@@ -317,6 +317,9 @@ DupireNLSF::DupireNLSF(LocalVolInput input, std::int32_t logLevel, std::string t
 double DupireNLSF::LocalVolatility(double strike, double time, const std::vector<double>& parameters) const {
     if (m_parameters.size() < 6) KEZ_FAIL("Dupire model parameters size should be 6!");
     const std::vector<double>& p = parameters.size() < 6 ? m_parameters : parameters;
+    // The polynomial reads the strike itself: a negative or infinite one has no volatility, where
+    // the formula would hand out a number or +inf.
+    if (strike < 0.0 || std::isinf(strike)) return std::numeric_limits<double>::quiet_NaN();
     return quadratic(p, strike, time);
 }
 

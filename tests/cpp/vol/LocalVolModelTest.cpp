@@ -239,6 +239,13 @@ TEST(LocalVolKinds, KindsWithoutAVolatilityOrPathsRaise) {
               std::string::npos);
     DupireNLSF nlsf(in, 6, "");
     EXPECT_EQ(errorMessage([&] { nlsf.LocalVolatility(100, 1, kBeta); }), "Dupire model parameters size should be 6!");
+    // The strike enters the polynomial as it is: a negative or infinite one has no volatility.
+    Seeded<DupireNLSF> fitted(in, 6, "");
+    const std::vector<double> six{0.01, 0.01, 0.001, 0.0, 0.0, 0.2};
+    fitted.set(six);
+    for (double K : {-5.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(std::isnan(fitted.LocalVolatility(K, 0.5, {}))) << K;
+    EXPECT_NEAR(fitted.LocalVolatility(2.0, 0.5, {}), 0.01 * 2 + 0.01 * 0.5 + 0.001 * 4 + 0.2, 1e-15);
 }
 
 // ---- bounds ----
