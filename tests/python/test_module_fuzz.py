@@ -34,8 +34,10 @@ ALLOWED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError)
 # answer for the longest lists alone took past half a minute, with no race); their runs get more time
 # before the calls to one overload count as a hang, and the child more time in all.
 SANITIZED = any(name in os.environ.get("LD_PRELOAD", "") for name in ("asan", "tsan"))
-# Seconds all calls to one overload may take before the child counts it as a hang.
-CALL_LIMIT = 30.0 * (6 if SANITIZED else 1)
+# Seconds all calls to one overload may take before the child counts it as a hang. The grid-priced
+# Greeks of the accrual products take up to a quarter of a second a call on hostile input, so one
+# overload's 65 calls need about 16 s on a quiet core: the limit leaves room for a loaded machine.
+CALL_LIMIT = 60.0 * (6 if SANITIZED else 1)
 CHILD_LIMIT = 600 * (3 if SANITIZED else 1)
 KIB = 1 << 10
 REF = "2025-01-15"
