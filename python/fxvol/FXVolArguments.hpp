@@ -17,6 +17,9 @@ namespace fxvolargs {
 const char* need(const char* text, const char* cls, const char* name);
 // The empty text is the null date.
 Date dateOf(const char* text, const char* cls, const char* name);
+// The date of a text that must name one: None or the empty text raises ValueError "<cls>: <name>
+// is None" or "<cls>: <name> is empty".
+Date dateArg(const char* text, const char* cls, const char* name);
 std::vector<std::string> texts(const char* text, const char* cls, const char* name);
 std::vector<double> numbers(const char* text, const char* cls, const char* name);
 std::vector<std::int32_t> codes(const char* text, const char* cls, const char* name);

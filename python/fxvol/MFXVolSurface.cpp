@@ -34,6 +34,12 @@ const char* need(const char* text, const char* cls, const char* name) {
     return text;
 }
 
+Date dateArg(const char* text, const char* cls, const char* name) {
+    need(text, cls, name);
+    if (text[0] == '\0') throw std::invalid_argument(std::string(cls) + ": " + name + " is empty");
+    return Date(text);
+}
+
 Date dateOf(const char* text, const char* cls, const char* name) {
     need(text, cls, name);
     return text[0] == '\0' ? Date() : Date(text);

@@ -12,6 +12,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
 #include "StaticParse.hpp"
 #include "kez/engines/AsianOption.hpp"
 #include "kez/engines/AutoCall.hpp"
@@ -37,9 +38,7 @@ namespace {
 using fxvolargs::need;
 
 Date dateArg(const char* text, const std::string& cls, const char* name) {
-    need(text, cls.c_str(), name);
-    if (text[0] == '\0') throw std::invalid_argument(cls + ": " + name + " is empty");
-    return Date(text);
+    return fxvolargs::dateArg(text, cls.c_str(), name);
 }
 
 // A copy of the calendar behind a handle recorded as Calendar.
@@ -154,8 +153,7 @@ MAsianOption::MAsianOption() = default;
 MAsianOption::~MAsianOption() = default;
 
 AsianOption& MAsianOption::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MAsianOption::") + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, "MAsianOption", method, "the object holds no product");
 }
 
 double MAsianOption::Price(int method, bool scaled) { return held("Price").Price(method, scaled); }
@@ -312,8 +310,7 @@ MAutoCall::MAutoCall() = default;
 MAutoCall::~MAutoCall() = default;
 
 AutoCall& MAutoCall::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(m_class + "::" + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, m_class, method, "the object holds no product");
 }
 
 double MAutoCall::price(int mode) { return held("price").Price(mode); }
@@ -630,8 +627,7 @@ MTargetRedemptionForward::~MTargetRedemptionForward() = default;
 MPivotTargetRedemptionForward::MPivotTargetRedemptionForward() = default;
 
 TargetRedemptionForward& MTargetRedemptionForward::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(m_class + "::" + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, m_class, method, "the object holds no product");
 }
 
 double MTargetRedemptionForward::Price(int mode) { return held("Price").Price(mode); }

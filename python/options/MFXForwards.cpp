@@ -12,6 +12,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
 #include "MFXCurves.hpp"
 #include "MFXCurves2.hpp"
 #include "StaticParse.hpp"
@@ -37,11 +38,7 @@ namespace {
 
 using fxvolargs::need;
 
-Date dateArg(const char* text, const char* cls, const char* name) {
-    need(text, cls, name);
-    if (text[0] == '\0') throw std::invalid_argument(std::string(cls) + ": " + name + " is empty");
-    return Date(text);
-}
+using fxvolargs::dateArg;
 
 // A copy of the calendar behind a handle recorded as Calendar; None gives an empty calendar when
 // allowed, else ValueError.
@@ -109,8 +106,7 @@ MFXForward::MFXForward(const char* referenceDate, const char* spotDate, const ch
 MFXForward::~MFXForward() = default;
 
 const FXForward& MFXForward::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MFXForward::") + method + ": the object holds no forward");
-    return *m_instance;
+    return wrappers::held(m_instance, "MFXForward", method, "the object holds no forward");
 }
 
 double MFXForward::Price(bool scaled) { return held("Price").Price(scaled); }
@@ -181,8 +177,7 @@ MFXForward2::MFXForward2(double strike, void* fxForwardPointsCurve2, void* disco
 MFXForward2::~MFXForward2() = default;
 
 const FXForward2& MFXForward2::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MFXForward2::") + method + ": the object holds no forward");
-    return *m_instance;
+    return wrappers::held(m_instance, "MFXForward2", method, "the object holds no forward");
 }
 
 double MFXForward2::MarketValue(bool scaled) { return held("MarketValue").MarketValue(scaled); }
@@ -285,8 +280,7 @@ EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate,
 EMFXForward::~EMFXForward() = default;
 
 const Experimental::FXForward& EMFXForward::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("EMFXForward::") + method + ": the object holds no forward");
-    return *m_instance;
+    return wrappers::held(m_instance, "EMFXForward", method, "the object holds no forward");
 }
 
 double EMFXForward::Price(bool scaled) { return held("Price").Price(scaled); }

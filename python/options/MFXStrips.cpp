@@ -12,6 +12,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
 #include "MFXVolSurface.hpp"
 #include "StaticParse.hpp"
 #include "kezTime.hpp"
@@ -42,11 +43,7 @@ constexpr const char* kSched = "MSchedRatioForward";
 
 std::string located(const char* cls) { return std::string(cls) + "::" + cls; }
 
-Date dateArg(const char* text, const char* cls, const char* name) {
-    need(text, cls, name);
-    if (text[0] == '\0') throw std::invalid_argument(std::string(cls) + ": " + name + " is empty");
-    return Date(text);
-}
+using fxvolargs::dateArg;
 
 // The empty text is the null date.
 Date optionalDate(const char* text, const char* cls, const char* name) {
@@ -232,8 +229,7 @@ MParForward::MParForward(const char* referenceDate, double spot, int buySell, co
 MParForward::~MParForward() = default;
 
 ParForward& MParForward::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MParForward::") + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, "MParForward", method, "the object holds no product");
 }
 
 double MParForward::GetAccRate() { return held("GetAccRate").Inner().GetAccrualRate(); }
@@ -350,9 +346,7 @@ MRatioForward::MRatioForward(const char* referenceDate, double spot, int buySell
 MRatioForward::~MRatioForward() = default;
 
 RatioForward& MRatioForward::held(const char* method) const {
-    if (!m_instance)
-        throw std::runtime_error(std::string("MRatioForward::") + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, "MRatioForward", method, "the object holds no product");
 }
 
 double MRatioForward::GetAccRate() { return held("GetAccRate").GetAccrualRate(); }
@@ -463,9 +457,7 @@ MSchedRatioForward::MSchedRatioForward(const char* referenceDate, const char* ma
 MSchedRatioForward::~MSchedRatioForward() = default;
 
 SchedVanillaCompound& MSchedRatioForward::held(const char* method) const {
-    if (!m_instance)
-        throw std::runtime_error(std::string("MSchedRatioForward::") + method + ": the object holds no product");
-    return *m_instance;
+    return wrappers::held(m_instance, "MSchedRatioForward", method, "the object holds no product");
 }
 
 double MSchedRatioForward::GetSpot() { return m_instance ? m_instance->GetSpot() : 0.0; }

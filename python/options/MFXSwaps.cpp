@@ -13,6 +13,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
 #include "MFXCurves2.hpp"
@@ -39,11 +40,7 @@ namespace {
 
 using fxvolargs::need;
 
-Date dateArg(const char* text, const char* cls, const char* name) {
-    need(text, cls, name);
-    if (text[0] == '\0') throw std::invalid_argument(std::string(cls) + ": " + name + " is empty");
-    return Date(text);
-}
+using fxvolargs::dateArg;
 
 const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
 const char* text(const std::string& value) { return GlobHandler::instance().fillStr2k(value); }
@@ -220,8 +217,7 @@ MFXSwap::MFXSwap(const char* referenceDate, const char* nearDate, const char* fa
 }
 
 const FXSwap& MFXSwap::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MFXSwap::") + method + ": the object holds no swap");
-    return *m_instance;
+    return wrappers::held(m_instance, "MFXSwap", method, "the object holds no swap");
 }
 
 double MFXSwap::NPV(void* fxForwardPointsCurve, void* discountCurve) {

@@ -15,6 +15,7 @@
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
 #include "ProductKeepers.hpp"
 #include "StaticParse.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -37,11 +38,7 @@ using fxvolargs::need;
 constexpr const char* kHist = "MHistVols";
 constexpr const char* kIro = "MIROHistVols";
 
-Date dateArg(const char* text, const char* cls, const char* name) {
-    need(text, cls, name);
-    if (text[0] == '\0') throw std::invalid_argument(std::string(cls) + ": " + name + " is empty");
-    return Date(text);
-}
+using fxvolargs::dateArg;
 
 std::vector<Date> dateListArg(const char* text, const char* cls, const char* name) {
     std::vector<Date> out;
@@ -146,8 +143,7 @@ MHistVols::MHistVols() = default;
 MHistVols::~MHistVols() = default;
 
 const HistVols& MHistVols::held(const char* method) const {
-    if (!m_instance) throw std::runtime_error(std::string("MHistVols::") + method + ": the object holds no estimator");
-    return *m_instance;
+    return wrappers::held(m_instance, "MHistVols", method, "the object holds no estimator");
 }
 
 double MHistVols::GetVol(const char* date, int window) {
@@ -237,9 +233,7 @@ MIROHistVols::MIROHistVols() = default;
 MIROHistVols::~MIROHistVols() = default;
 
 const IROHistVols& MIROHistVols::held(const char* method) const {
-    if (!m_instance)
-        throw std::runtime_error(std::string("MIROHistVols::") + method + ": the object holds no estimator");
-    return *m_instance;
+    return wrappers::held(m_instance, "MIROHistVols", method, "the object holds no estimator");
 }
 
 double MIROHistVols::GetVol(const char* date) { return held("GetVol").GetVol(dateArg(date, kIro, "date")); }

@@ -10,6 +10,7 @@
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
+#include "HeldProduct.hpp"
 #include "MCurves.hpp"
 #include "MForwardCurves.hpp"
 #include "kez/core/Error.hpp"
@@ -287,8 +288,7 @@ MFund::MFund(const std::string& fundCode, int fundType, double notional, int dir
 MFund::~MFund() { m_registration.reset(); }
 
 Fund& MFund::held(const char* method) const {
-    if (!m_position) throw std::invalid_argument(std::string("MFund::") + method + ": the fund was disposed");
-    return *m_position;
+    return wrappers::held<std::invalid_argument>(m_position, "MFund", method, "the fund was disposed");
 }
 
 double MFund::Price() { return held("Price").Price(); }

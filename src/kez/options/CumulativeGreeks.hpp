@@ -1,12 +1,19 @@
 #pragma once
 
 // The pricing steps and bump-and-reprice greeks that the single and double cumulative products
-// share. Included by their sources only.
+// share, and the members of their common base. Included by their sources only.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 
+#include "kez/core/Error.hpp"
+#include "kez/options/CumulativeBase.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -110,4 +117,82 @@ double greek(Product& product, Greek kind, bool raw, bool isSigned, std::int32_t
 }
 
 } // namespace cumulative
+
+template <class Product>
+CumulativeBase<Product>::CumulativeBase(const Date& referenceDate, const Date& expiryDate, const Date& deliveryDate,
+                                        const Date& valuationDate, std::int32_t buySell, double spot,
+                                        double volatility, double domesticRate, double foreignRate, double notional,
+                                        std::int32_t method, std::int32_t enginePayoffType,
+                                        std::int32_t engineExerciseType, Calendar calendar,
+                                        const DayCounter& dayCounter)
+    : m_referenceDate(referenceDate), m_expiryDate(expiryDate), m_deliveryDate(deliveryDate),
+      m_valuationDate(valuationDate), m_buySell(buySell), m_spot(spot), m_volatility(volatility),
+      m_domesticRate(domesticRate), m_foreignRate(foreignRate), m_notional(notional), m_method(method),
+      m_enginePayoffType(enginePayoffType), m_engineExerciseType(engineExerciseType),
+      m_calendar(std::move(calendar)), m_dayCounter(dayCounter) {
+    if (m_valuationDate.IsNull() || m_valuationDate == Date(1, 1, 1901)) m_valuationDate = m_referenceDate;
+    const Date start = cumulative::startDate(m_referenceDate, m_valuationDate);
+    m_timeToExpiry = m_dayCounter.YearFraction(start, m_expiryDate);
+    m_timeToDelivery = m_dayCounter.YearFraction(start, m_deliveryDate);
+}
+
+template <class Product>
+CumulativeBase<Product>::CumulativeBase(double timeToExpiry, double timeToDelivery, std::int32_t buySell,
+                                        double spot, double volatility, double domesticRate, double foreignRate,
+                                        double notional, std::int32_t method, std::int32_t enginePayoffType,
+                                        std::int32_t engineExerciseType)
+    : m_referenceDate(1, 1, 1901), m_expiryDate(1, 1, 1901), m_deliveryDate(1, 1, 1901), m_valuationDate(1, 1, 1901),
+      m_buySell(buySell), m_spot(spot), m_volatility(volatility), m_domesticRate(domesticRate),
+      m_foreignRate(foreignRate), m_notional(notional), m_method(method), m_enginePayoffType(enginePayoffType),
+      m_engineExerciseType(engineExerciseType), m_timeToExpiry(timeToExpiry), m_timeToDelivery(timeToDelivery) {}
+
+template <class Product>
+template <std::size_t N, class MonteCarlo, class Grid>
+double CumulativeBase<Product>::priceOf(const double (&inputs)[N], std::int32_t method, bool isSigned,
+                                        MonteCarlo monteCarlo, Grid grid) {
+    double V;
+    if (std::any_of(std::begin(inputs), std::end(inputs), [](double x) { return !std::isfinite(x); })) {
+        V = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        if (m_spot < 0.0)
+            KEZ_FAIL_IN(std::string(Product::kClassName) + "::Price",
+                        "the spot of a cumulative product must not be negative, not ", m_spot);
+        const int n = cumulative::fixingCount(m_timeToExpiry);
+        if (n <= 0)
+            V = 0.0;
+        else if (method == cumulative::kMonteCarloMethod)
+            V = monteCarlo(n);
+        else
+            V = grid(n);
+    }
+    m_lastPrice = isSigned ? -static_cast<double>(m_buySell) * V : std::fabs(V / m_notional);
+    return m_lastPrice;
+}
+
+template <class Product>
+double CumulativeBase<Product>::BumpedPrice(const std::string& name, double bump, bool isSigned, std::int32_t method,
+                                            double extra) {
+    cumulative::BumpGuard guard(m_spot, m_volatility, m_domesticRate, m_foreignRate, m_timeToExpiry,
+                                m_timeToDelivery);
+    if (!cumulative::applyBump(name, Product::kJointName, bump, extra, m_spot, m_volatility, m_domesticRate,
+                               m_foreignRate, m_timeToExpiry, m_timeToDelivery))
+        KEZ_FAIL_IN(std::string(Product::kClassName) + "::BumpedPrice", "not supported fieldName!");
+    return static_cast<Product&>(*this).Price(method, isSigned);
+}
+
+#define KEZ_CUMULATIVE_GREEK(Name)                                                                                  \
+    template <class Product>                                                                                        \
+    double CumulativeBase<Product>::Name(bool raw, bool isSigned, std::int32_t method) {                            \
+        return cumulative::greek(static_cast<Product&>(*this), cumulative::Greek::Name, raw, isSigned, method);     \
+    }
+KEZ_CUMULATIVE_GREEK(Delta)
+KEZ_CUMULATIVE_GREEK(ForwardDelta)
+KEZ_CUMULATIVE_GREEK(Gamma)
+KEZ_CUMULATIVE_GREEK(Rho)
+KEZ_CUMULATIVE_GREEK(Theta)
+KEZ_CUMULATIVE_GREEK(Vanna)
+KEZ_CUMULATIVE_GREEK(Vega)
+KEZ_CUMULATIVE_GREEK(Volga)
+#undef KEZ_CUMULATIVE_GREEK
+
 } // namespace kez

@@ -1,10 +1,7 @@
 #include "kez/options/EquityFuture.hpp"
 
-#include <cmath>
-
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/PositionRates.hpp"
-#include "kez/vol/ForwardCurve.hpp"
 
 namespace kez {
 
@@ -13,72 +10,17 @@ EquityFuture::EquityFuture(const std::string& underlying, const std::string& con
                            const Date& deliveryDate, const Date& settlementDate, double spot, double tradePrice,
                            double marketPrice, int fairValueSource, const Calendar& calendar,
                            const DayCounter& dayCounter)
-    : m_underlying(underlying),
-      m_contractSpec(contractSpec),
-      m_contractQuantity(contractQuantity),
-      m_contractMultiplier(contractMultiplier),
-      m_direction(direction),
-      m_referenceDate(referenceDate),
-      m_deliveryDate(deliveryDate),
-      m_settlementDate(settlementDate),
-      m_spot(spot),
-      m_marketPrice(marketPrice),
-      m_tradePrice(tradePrice),
-      m_fairValueSource(fairValueSource),
-      m_calendar(calendar),
-      m_dayCounter(dayCounter) {}
+    : CarryFuture(underlying, contractSpec, contractQuantity, contractMultiplier, direction, referenceDate,
+                  deliveryDate, settlementDate, spot, tradePrice, marketPrice, fairValueSource, calendar,
+                  dayCounter) {}
 
-double EquityFuture::carryPrice(double t, double carry) const { return m_spot * std::exp(carry * t); }
-
-EquityFuture::Terms EquityFuture::terms() const {
-    Terms x;
-    x.t = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
-    x.ts = m_dayCounter.YearFraction(m_referenceDate, m_settlementDate);
-    x.D = m_discountCurve ? std::exp(-positions::zeroRateOr(m_discountCurve, m_settlementDate, 0.0) * x.ts) : 1.0;
-    x.carry = positions::zeroRateOr(m_fundingCurve, m_deliveryDate, m_fundingRate) -
-              positions::zeroRateOr(m_dividendCurve, m_deliveryDate, m_dividendYield);
-    if (m_fairValueSource == 1)
-        x.fv = m_marketPrice;
-    else if (m_fairValueSource == 3 && m_forwardCurve)
-        x.fv = m_forwardCurve->ForwardRate(m_deliveryDate);
-    else
-        x.fv = carryPrice(x.t, x.carry);
-    return x;
-}
-
-double EquityFuture::FairValue() const {
-    if (m_fairValueSource == 1) return m_marketPrice;
-    if (m_fairValueSource == 3 && m_forwardCurve) return m_forwardCurve->ForwardRate(m_deliveryDate);
-    const double t = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
-    return carryPrice(t, positions::zeroRateOr(m_fundingCurve, m_deliveryDate, m_fundingRate) -
-                             positions::zeroRateOr(m_dividendCurve, m_deliveryDate, m_dividendYield));
-}
-
-double EquityFuture::Price() const {
-    const Terms x = terms();
-    return getNotional() * (x.fv - m_tradePrice) * x.D * positions::sign(m_direction);
-}
-
-// For source 1 the difference is 0 (NaN for a NaN quote).
-double EquityFuture::Basis() const { return m_marketPrice - FairValue(); }
-
-double EquityFuture::Delta() const { return getNotional() * positions::sign(m_direction); }
-
-double EquityFuture::Theta() const {
-    const Terms x = terms();
-    return getNotional() * x.carry * x.fv * x.D * positions::sign(m_direction) / 365.0;
-}
-
-double EquityFuture::DV01_Discounting() const {
-    const Terms x = terms();
-    return -getNotional() * (x.fv - m_tradePrice) * x.D * positions::sign(m_direction) * x.ts * 0.0001;
+double EquityFuture::carryRate() const {
+    return positions::zeroRateOr(m_fundingCurve, getDeliveryDate(), m_fundingRate) -
+           positions::zeroRateOr(m_dividendCurve, getDeliveryDate(), m_dividendYield);
 }
 
 double EquityFuture::DV01_Dividend() const { return -DV01_Funding(); }
 
-double EquityFuture::DV01_Funding() const {
-    const Terms x = terms();
-    return 0.0001 * x.t * carryPrice(x.t, x.carry) * getNotional() * x.D * positions::sign(m_direction);
-}
+double EquityFuture::DV01_Funding() const { return carryDV01(); }
 
 } // namespace kez

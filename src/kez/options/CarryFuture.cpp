@@ -1,0 +1,78 @@
+#include "kez/options/CarryFuture.hpp"
+
+#include <cmath>
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/options/PositionRates.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+
+namespace kez {
+
+CarryFuture::CarryFuture(const std::string& underlying, const std::string& contractSpec, double contractQuantity,
+                         double contractMultiplier, int direction, const Date& referenceDate, const Date& deliveryDate,
+                         const Date& settlementDate, double spot, double tradePrice, double marketPrice,
+                         int fairValueSource, const Calendar& calendar, const DayCounter& dayCounter)
+    : m_underlying(underlying),
+      m_contractSpec(contractSpec),
+      m_contractQuantity(contractQuantity),
+      m_contractMultiplier(contractMultiplier),
+      m_direction(direction),
+      m_referenceDate(referenceDate),
+      m_deliveryDate(deliveryDate),
+      m_settlementDate(settlementDate),
+      m_spot(spot),
+      m_marketPrice(marketPrice),
+      m_tradePrice(tradePrice),
+      m_fairValueSource(fairValueSource),
+      m_calendar(calendar),
+      m_dayCounter(dayCounter) {}
+
+double CarryFuture::carryPrice(double t, double carry) const { return m_spot * std::exp(carry * t); }
+
+CarryFuture::Terms CarryFuture::terms() const {
+    Terms x;
+    x.t = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
+    x.ts = m_dayCounter.YearFraction(m_referenceDate, m_settlementDate);
+    x.D = m_discountCurve ? std::exp(-positions::zeroRateOr(m_discountCurve, m_settlementDate, 0.0) * x.ts) : 1.0;
+    x.carry = carryRate();
+    if (m_fairValueSource == 1)
+        x.fv = m_marketPrice;
+    else if (m_fairValueSource == 3 && m_forwardCurve)
+        x.fv = m_forwardCurve->ForwardRate(m_deliveryDate);
+    else
+        x.fv = carryPrice(x.t, x.carry);
+    return x;
+}
+
+double CarryFuture::FairValue() const {
+    if (m_fairValueSource == 1) return m_marketPrice;
+    if (m_fairValueSource == 3 && m_forwardCurve) return m_forwardCurve->ForwardRate(m_deliveryDate);
+    const double t = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
+    return carryPrice(t, carryRate());
+}
+
+double CarryFuture::Price() const {
+    const Terms x = terms();
+    return getNotional() * (x.fv - m_tradePrice) * x.D * positions::sign(m_direction);
+}
+
+double CarryFuture::Basis() const { return m_marketPrice - FairValue(); }
+
+double CarryFuture::Delta() const { return getNotional() * positions::sign(m_direction); }
+
+double CarryFuture::Theta() const {
+    const Terms x = terms();
+    return getNotional() * x.carry * x.fv * x.D * positions::sign(m_direction) / 365.0;
+}
+
+double CarryFuture::DV01_Discounting() const {
+    const Terms x = terms();
+    return -getNotional() * (x.fv - m_tradePrice) * x.D * positions::sign(m_direction) * x.ts * 0.0001;
+}
+
+double CarryFuture::carryDV01() const {
+    const Terms x = terms();
+    return 0.0001 * x.t * carryPrice(x.t, x.carry) * getNotional() * x.D * positions::sign(m_direction);
+}
+
+} // namespace kez
