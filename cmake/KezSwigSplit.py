@@ -20,7 +20,16 @@ The cut relies on the shape of SWIG's output, which the script checks line by li
 does not recognise stops the build with a message, rather than compiling something different.
 
 Usage: KezSwigSplit.py <wrapper.cxx> <parts> <output folder> <stem>
-Files are rewritten only when their text changes, so that an unchanged interface recompiles nothing.
+
+A second use fills text generated after SWIG ran into its output, so that SWIG need not wait for
+the program that generates it: SWIG reads a file of placeholder macros (%define NAME "@NAME@"
+%enddef), and
+
+  KezSwigSplit.py --fill <placeholders.i> <generated.i> <input> <output> [<input> <output>...]
+
+copies each input to its output with every @NAME@ replaced by the text of NAME in the generated
+file. The two files must define the same names, every placeholder must be replaced, and the texts
+must need no quoting (they land in C and Python string literals).
 """
 
 import os
@@ -226,22 +235,72 @@ def split(lines, parts):
     return main, pieces
 
 
-def write_if_changed(path, lines):
-    text = "\n".join(lines)
-    if not text.endswith("\n"):
-        text += "\n"
-    try:
-        with open(path, encoding="utf-8") as existing:
-            if existing.read() == text:
-                return
-    except FileNotFoundError:
-        pass
+def write(path, text):
     with open(path + ".tmp", "w", encoding="utf-8") as out:
         out.write(text)
     os.replace(path + ".tmp", path)
 
 
+def write_lines(path, lines):
+    text = "\n".join(lines)
+    write(path, text if text.endswith("\n") else text + "\n")
+
+
+DEFINE = re.compile(r'^%define (\w+) "([^"\\]*)" %enddef$')
+
+
+def read_defines(path):
+    defines = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("%define"):
+                match = DEFINE.match(line)
+                if not match:
+                    fail("%s: unrecognised definition %r" % (path, line))
+                defines[match.group(1)] = match.group(2)
+    if not defines:
+        fail("%s defines nothing" % path)
+    return defines
+
+
+def fill(argv):
+    if len(argv) < 6 or len(argv) % 2:
+        sys.stderr.write("usage: %s --fill <placeholders.i> <generated.i> <input> <output>...\n" % argv[0])
+        return 2
+    try:
+        placeholders, generated = read_defines(argv[2]), read_defines(argv[3])
+        if set(placeholders) != set(generated):
+            fail("%s and %s define different names: %s" % (argv[2], argv[3],
+                 sorted(set(placeholders) ^ set(generated))))
+        for name, text in placeholders.items():
+            if text != "@%s@" % name:
+                fail("%s: %s is not its placeholder" % (argv[2], name))
+        for name, text in generated.items():
+            if not re.match(r"^[ -~]*$", text) or "@" in text:
+                fail("%s: the text of %s needs quoting: %r" % (argv[3], name, text))
+        used = set()
+        for source, target in zip(argv[4::2], argv[5::2]):
+            with open(source, encoding="utf-8") as f:
+                text = f.read()
+
+            def replace(match):
+                if match.group(1) not in generated:
+                    fail("%s: unknown placeholder %s" % (source, match.group(0)))
+                used.add(match.group(1))
+                return generated[match.group(1)]
+
+            write(target, re.sub(r"@(KEZ_\w+)@", replace, text))
+        if used != set(generated):
+            fail("placeholders never met: %s" % sorted(set(generated) - used))
+    except ShapeError as error:
+        sys.stderr.write("KezSwigSplit.py --fill: %s\n" % error)
+        return 1
+    return 0
+
+
 def main(argv):
+    if len(argv) > 1 and argv[1] == "--fill":
+        return fill(argv)
     if len(argv) != 5:
         sys.stderr.write("usage: %s <wrapper.cxx> <parts> <output folder> <stem>\n" % argv[0])
         return 2
@@ -259,9 +318,9 @@ def main(argv):
         sys.stderr.write("KezSwigSplit.py: %s: only %d units possible, %d asked\n" % (source, len(pieces), parts))
         return 1
     os.makedirs(folder, exist_ok=True)
-    write_if_changed(os.path.join(folder, stem + "_main.cxx"), main_unit)
+    write_lines(os.path.join(folder, stem + "_main.cxx"), main_unit)
     for k, piece in enumerate(pieces, 1):
-        write_if_changed(os.path.join(folder, "%s_part%d.cxx" % (stem, k)), piece)
+        write_lines(os.path.join(folder, "%s_part%d.cxx" % (stem, k)), piece)
     return 0
 
 
