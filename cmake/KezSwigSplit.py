@@ -111,16 +111,29 @@ def link_prologue(prologue):
             continue
         # The enclosing definition: the nearest line above that starts in column 0 (other than
         # the preprocessor's).
+        # A class, template or namespace opened less deep than the line is its context instead.
+        depth = len(line) - len(line.lstrip())
         j = i - 1
+        nested = False
         while j >= 0 and (prologue[j] == "" or prologue[j][0] in " \t{#" or comments[j]
                           or re.match(r"^(public|protected|private):", prologue[j])):
+            stripped = prologue[j].lstrip()
+            if not comments[j] and 0 < len(prologue[j]) - len(stripped) < depth \
+                    and re.match(r"^(template|class|struct|namespace)\b", stripped):
+                nested = True
+                break
             j -= 1
+        if nested:
+            continue
         if j >= 0 and j - 1 in heads and j not in heads and not prologue[j].startswith(("}", "#")):
             j -= 1
         if j in heads:
             shared.add(heads[j])
         elif j >= 0 and re.match(r"^(template|class|struct|namespace)\b", prologue[j]):
-            continue  # a class member: classes and templates already exist once
+            # Members of classes and templates exist once already. A static function nested in a
+            # namespace (SWIG's container support) keeps a copy per unit of what it caches (a
+            # type descriptor, an attribute name): each copy computes the same value.
+            continue
         else:
             fail("line %d: function-local static data outside a recognised function: %r" % (i + 1, line))
     out = []
