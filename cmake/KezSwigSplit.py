@@ -324,8 +324,8 @@ def main(argv):
         main_unit, pieces = split(lines, parts)
     except ShapeError as error:
         sys.stderr.write("KezSwigSplit.py: %s: %s\n" % (source, error))
-        sys.stderr.write("KezSwigSplit.py: the shape of SWIG's output changed; update the script "
-                         "or set the module's parts to 1 to compile the wrapper whole.\n")
+        sys.stderr.write("KezSwigSplit.py: the shape of SWIG's output is not the one this script "
+                         "knows (another SWIG version?); teach it the new shape before building.\n")
         return 1
     if len(pieces) != parts:
         sys.stderr.write("KezSwigSplit.py: %s: only %d units possible, %d asked\n" % (source, len(pieces), parts))
