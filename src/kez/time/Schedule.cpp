@@ -134,15 +134,16 @@ Rolled rollUnadjusted(const Date& start, const Date& S, const Date& E, const Per
 
 void adjustRolled(std::vector<Date>& dates, const Calendar& calendar, DateAdjusterRule rule, bool adjustFirstDate,
                   bool adjustLastDate) {
-    static const std::string everyCentre;
     const std::size_t count = dates.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if ((i > 0 || adjustFirstDate) && (i + 1 < count || adjustLastDate))
-            dates[i] = calendar.Adjust(dates[i], rule, everyCentre);
+    if (count == 0) return;
+    Date* first = dates.data() + (adjustFirstDate ? 0 : 1);
+    Date* last = dates.data() + (adjustLastDate ? count : count - 1);
+    if (first < last) calendar.Adjust(first, last, rule);
 }
 
 void sortUnique(std::vector<Date>& dates) {
-    std::sort(dates.begin(), dates.end());
+    // Rolled dates adjusted in order mostly stay in order.
+    if (!std::is_sorted(dates.begin(), dates.end())) std::sort(dates.begin(), dates.end());
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
 }
 
