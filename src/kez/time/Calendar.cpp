@@ -644,19 +644,6 @@ void Calendar::AddHolidays(const std::vector<Date>& dates) {
 }
 
 void Calendar::RebuildNonUsd() {
-    // Holidays whose union is already the one kept stay shared, with the days resolved from them.
-    const Holder& current = m_calendarHolder.get();
-    const auto kept = current.find(NonUsdCentre);
-    if (kept != current.end()) {
-        std::vector<Date> all;
-        for (const auto& [code, list] : current)
-            if (code != "USD") all.insert(all.end(), list.begin(), list.end());
-        sortUnique(all);
-        if (all == kept->second) {
-            m_nonUsdHolidays = std::move(all);
-            return;
-        }
-    }
     Holder holder = m_calendarHolder.get();
     rebuildNonUsd(holder);
     m_calendarHolder = std::move(holder);

@@ -49,18 +49,6 @@ TEST(CalendarSharing, CopiesSeeOneHolidayList) {
     EXPECT_NE(apart.HolidayVersion(), original.HolidayVersion());
 }
 
-// Rebuilding a union that is already current (a clone taking the union it lacks) changes no
-// holiday: the clone keeps sharing its holidays and what was resolved from them.
-TEST(CalendarSharing, RebuildingACurrentUnionKeepsTheShare) {
-    const Calendar original = sample();
-    const auto clone = original.Clone();
-    clone->RebuildNonUsd();
-    EXPECT_EQ(&clone->HolidayMap(), &original.HolidayMap());
-    EXPECT_EQ(clone->HolidayVersion(), original.HolidayVersion());
-    EXPECT_EQ(clone->NonUsdHolidays(), (Dates{Date(25, 12, 2025), Date(26, 12, 2025)}));
-    EXPECT_EQ(clone->Adjust(Date(25, 12, 2025), kez::Following, "GBP"), Date(29, 12, 2025));
-}
-
 struct Change {
     const char* name;
     std::function<void(Calendar&)> apply;
