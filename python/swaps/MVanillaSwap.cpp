@@ -80,18 +80,20 @@ struct ConventionInputs {
     std::map<Date, double> fixings;
 };
 
+// requireRecorded with the message written only for a handle that fails.
+void requireArgument(void* handle, const std::type_info& type, const char* argument, const char* expected) {
+    if (!recordedAs(handle, type))
+        requireRecorded(handle, type, kConstructor, typeError("MVanillaSwap", argument, expected));
+}
+
 ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fixedDiscountCurve,
                                   void* floatEstimationCurve, void* floatDiscountCurve, int fixedFrequency,
                                   int floatFrequency, const char* pastFixingDates, const char* pastFixingRates) {
-    requireRecorded(rateConvention, typeid(RateConvention), kConstructor,
-                    typeError("MVanillaSwap", "rateConvention", "RateConvention*"));
-    requireRecorded(calendar, typeid(Calendar), kConstructor, typeError("MVanillaSwap", "calendar", "Calendar*"));
-    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
-                    typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
-    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
-                    typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
-    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
-                    typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
+    requireArgument(rateConvention, typeid(RateConvention), "rateConvention", "RateConvention*");
+    requireArgument(calendar, typeid(Calendar), "calendar", "Calendar*");
+    requireArgument(fixedDiscountCurve, typeid(YieldCurve), "fixedDiscountCurve", "YieldCurve*");
+    requireArgument(floatEstimationCurve, typeid(YieldCurve), "floatEstimationCurve", "YieldCurve*");
+    requireArgument(floatDiscountCurve, typeid(YieldCurve), "floatDiscountCurve", "YieldCurve*");
     std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
     ConventionInputs in{legviews::conventionOf(rateConvention, "MVanillaSwap::MVanillaSwap (rateConvention)"),
                         calendarClone(calendar),

@@ -20,10 +20,6 @@ constexpr double kTimeTolerance = 1e-10;
 
 bool isZeroTime(double t) { return std::fabs(t) <= kTimeTolerance; }
 
-struct NoDelete {
-    void operator()(const void*) const {}
-};
-
 void checkCompounding(Frequency compounding) {
     if (compounding != Once && compounding != NoFrequency && compounding != Continuous)
         KEZ_FAIL("Compounding frequency can only be one of Once, NoFrequency or Continuous");
@@ -350,7 +346,9 @@ YieldCurve::YieldCurve(const FXForwardPointsCurve& fxPoints, const YieldCurve& s
 
 YieldCurve::~YieldCurve() = default;
 
-void YieldCurve::setSelf() { m_selfPtr = boost::shared_ptr<YieldCurve>(this, NoDelete()); }
+// A pointer that owns nothing (an alias of the empty pointer): no count is made for it, so that a
+// copy of a curve allocates nothing for its pointer to itself.
+void YieldCurve::setSelf() { m_selfPtr = boost::shared_ptr<YieldCurve>(boost::shared_ptr<YieldCurve>(), this); }
 
 void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rates, bool continuous) {
     if (m_referenceDate < dates.front()) {

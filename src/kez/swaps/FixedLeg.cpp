@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <utility>
 
 #include "kez/core/Error.hpp"
 
@@ -71,15 +72,13 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     m_firstAmortizationDate = firstAmortizationDate;
     m_amortizationType = amortizationType;
 
-    const std::vector<Date> Q = RollDates(roll, startDate, maturityDate, paymentFrequency, calendar,
-                                          paymentAdjusterRule, endOfMonth, longStub, forwardGeneration,
-                                          adjustFirstDate, adjustLastDate);
-    // The same roll rule rolls the same dates.
-    std::vector<Date> P = accrualAdjusterRule == paymentAdjusterRule
-                              ? Q
-                              : RollDates(roll, startDate, maturityDate, paymentFrequency, calendar,
-                                          accrualAdjusterRule, endOfMonth, longStub, forwardGeneration,
-                                          adjustFirstDate, adjustLastDate);
+    // The payment and accrual dates differ by their roll rule alone: rolled once, adjusted by each.
+    std::pair<std::vector<Date>, std::vector<Date>> rolled =
+        rollDatesUnderTwoRules(roll, startDate, maturityDate, paymentFrequency, calendar, paymentAdjusterRule,
+                               accrualAdjusterRule, endOfMonth, longStub, forwardGeneration, adjustFirstDate,
+                               adjustLastDate);
+    const std::vector<Date> Q = std::move(rolled.first);
+    std::vector<Date> P = std::move(rolled.second);
     m_paymentSchedule = Schedule(Q);
     const std::size_t n = Q.size();
 
@@ -103,13 +102,18 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     std::vector<Date> accrualStarts, accrualEnds;
     std::vector<std::int32_t> accrualDays;
     std::vector<double> accrualFractions;
+    const std::size_t periods = P.size() >= 1 ? P.size() - 1 : 0;
+    accrualStarts.reserve(periods);
+    accrualEnds.reserve(periods);
+    accrualDays.reserve(periods);
+    accrualFractions.reserve(periods);
     for (std::size_t i = 0; i + 1 < P.size(); ++i) {
         accrualStarts.push_back(P[i]);
         accrualEnds.push_back(P[i + 1]);
         accrualDays.push_back(P[i + 1] - P[i]);
         accrualFractions.push_back(accrualDayCounter.YearFraction(P[i], P[i + 1]));
     }
-    m_accrualYearFractions = accrualFractions;
+    m_accrualYearFractions = std::move(accrualFractions);
     m_accrualRates = rates;
     BuildCashFlows();
 
@@ -125,9 +129,9 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     m_dayCounter = dayCounter;
     SetSchedule(customPaymentDates.empty() ? Schedule(Q) : Schedule(m_paymentSchedule.Dates()));
 
-    m_accrualStartDates = accrualStarts;
-    m_accrualEndDates = accrualEnds;
-    m_accrualDays = accrualDays;
+    m_accrualStartDates = std::move(accrualStarts);
+    m_accrualEndDates = std::move(accrualEnds);
+    m_accrualDays = std::move(accrualDays);
     m_resetStartDates.clear();
     m_resetEndDates.clear();
     m_resetDays.clear();
@@ -135,7 +139,7 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
 
     // Entry k is the rate of period k; a leg with an initial exchange has one payment row more
     // than periods, which carries the coupon.
-    m_rates = rates;
+    m_rates = std::move(rates);
     if (m_rates.size() < m_paymentDates.size()) m_rates.resize(m_paymentDates.size(), coupon);
 }
 

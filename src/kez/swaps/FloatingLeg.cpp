@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "kez/core/Error.hpp"
 #include "kez/swaps/ForwardChain.hpp"
@@ -118,15 +119,13 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     m_firstFixing = 0.0;
     m_secondFixing = 0.0;
 
-    std::vector<Date> B = RollDates(roll, startDate, maturityDate, paymentFrequency, paymentCalendar,
-                                    accrualAdjusterRule, eomRule, longStub, forwardGeneration, adjustFirstDate,
-                                    adjustLastDate);
-    // The same roll rule rolls the same dates.
-    const std::vector<Date> payments =
-        paymentAdjusterRule == accrualAdjusterRule
-            ? B
-            : RollDates(roll, startDate, maturityDate, paymentFrequency, paymentCalendar, paymentAdjusterRule,
-                        eomRule, longStub, forwardGeneration, adjustFirstDate, adjustLastDate);
+    // The accrual and payment dates differ by their roll rule alone: rolled once, adjusted by each.
+    std::pair<std::vector<Date>, std::vector<Date>> rolled =
+        rollDatesUnderTwoRules(roll, startDate, maturityDate, paymentFrequency, paymentCalendar, accrualAdjusterRule,
+                               paymentAdjusterRule, eomRule, longStub, forwardGeneration, adjustFirstDate,
+                               adjustLastDate);
+    std::vector<Date> B = std::move(rolled.first);
+    const std::vector<Date> payments = std::move(rolled.second);
     m_paymentSchedule = Schedule(payments);
     ResetNotionalsAmortRelatedVariables();
     if (!paymentDates.empty()) B = m_paymentSchedule.Dates();
@@ -179,14 +178,14 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
 
     m_accrualStartDates = starts;
     m_customPaymentDates = starts;
-    m_resetStartDates = starts;
+    m_resetStartDates = std::move(starts);
     m_accrualEndDates = ends;
-    m_resetEndDates = ends;
+    m_resetEndDates = std::move(ends);
     m_accrualDays = days;
-    m_resetDays = days;
+    m_resetDays = std::move(days);
     m_resetYearFractions = fractions;
-    m_calcPeriodYearFractions = fractions;
-    m_resetPeriodRates = periodRates;
+    m_calcPeriodYearFractions = std::move(fractions);
+    m_resetPeriodRates = std::move(periodRates);
 }
 
 // The three reset layouts: one reset per period, several averaged in a period, or one reset
@@ -208,6 +207,33 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
         m_resetRates.reserve(n);
         m_resetRateSources.reserve(n);
         detail::ForwardChain chain(m_estimationCurve, m_indexCompounded, m_indexCompoundingFrequency);
+        if (m_knownFixings.empty() && chain.direct()) {
+            // Every rate is a forward: the discount factors the chain would read, in its order,
+            // taken as one run.
+            std::vector<Date> asked;
+            asked.reserve(2 * n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Date x = m_fixingInAdvance ? starts[i] : ends[i];
+                m_resetDates.push_back(x);
+                m_resetFixingDates.push_back(fix(x));
+                const Date a = (starts[i] < V && V < ends[i]) ? V : starts[i];
+                if (asked.empty() || a != asked.back()) asked.push_back(a);
+                asked.push_back(ends[i]);
+            }
+            std::vector<double> factors(asked.size());
+            m_estimationCurve.DiscountFactors(asked.data(), asked.size(), factors.data());
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Date a = (starts[i] < V && V < ends[i]) ? V : starts[i];
+                if (k == 0 || a != asked[k - 1]) ++k;
+                const double r = chain.fromFactors(factors[k - 1], factors[k], a, ends[i], m_indexDayCounter);
+                ++k;
+                m_resetRates.push_back(r);
+                m_resetRateSources.push_back('P');
+                periodRates[i] = r + m_margin;
+            }
+            return;
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const Date x = m_fixingInAdvance ? starts[i] : ends[i];
             const Date f = fix(x);

@@ -24,6 +24,14 @@ public:
         m_last = to;
         m_lastFactor = dfTo;
         m_has = true;
+        return fromFactors(dfFrom, dfTo, from, to, dayCounter);
+    }
+
+    // Whether the rates come from the discount factors alone (else from ForwardRate).
+    bool direct() const { return m_direct; }
+    // The rate of a direct chain from the discount factors at its two dates.
+    double fromFactors(double dfFrom, double dfTo, const Date& from, const Date& to,
+                       const DayCounter& dayCounter) const {
         const double F = dfFrom / dfTo;
         const double tau = dayCounter.YearFraction(from, to);
         if (tau == 0.0) return 0.0;

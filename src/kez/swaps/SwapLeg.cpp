@@ -81,6 +81,37 @@ std::vector<Date> SwapLeg::RollDates(const Date& rollDate, const Date& effective
     return dates;
 }
 
+std::pair<std::vector<Date>, std::vector<Date>>
+SwapLeg::rollDatesUnderTwoRules(const Date& rollDate, const Date& effectiveDate, const Date& maturityDate,
+                                Frequency frequency, const Calendar& calendar, DateAdjusterRule rule,
+                                DateAdjusterRule otherRule, bool endOfMonth, bool longStub, bool forwardGeneration,
+                                bool adjustFirstDate, bool adjustLastDate) {
+    if (!(effectiveDate < maturityDate && rollDate < maturityDate && rollDate >= effectiveDate))
+        KEZ_FAIL("MUST: Maturity Date > Roll Date >= Effect Date!");
+    if (rollDate == effectiveDate) {
+        std::pair<Schedule, Schedule> one =
+            Schedule::UnderTwoRules(effectiveDate, maturityDate, frequency, calendar, rule, otherRule, endOfMonth,
+                                    longStub, forwardGeneration, false, adjustFirstDate, adjustLastDate, Date());
+        return {one.first.Dates(), one.second.Dates()};
+    }
+    const std::pair<Schedule, Schedule> front =
+        Schedule::UnderTwoRules(effectiveDate, rollDate, frequency, calendar, rule, otherRule, endOfMonth, longStub,
+                                false, false, adjustFirstDate, adjustLastDate, Date());
+    const std::pair<Schedule, Schedule> back =
+        Schedule::UnderTwoRules(rollDate, maturityDate, frequency, calendar, rule, otherRule, endOfMonth, longStub,
+                                forwardGeneration, false, adjustFirstDate, adjustLastDate, Date());
+    const auto join = [](const Schedule& head, const Schedule& tail) {
+        std::vector<Date> dates;
+        dates.reserve(head.Size() + tail.Size());
+        dates = head.Dates();
+        auto from = tail.Dates().begin();
+        if (!dates.empty() && from != tail.Dates().end() && *from == dates.back()) ++from;
+        dates.insert(dates.end(), from, tail.Dates().end());
+        return dates;
+    };
+    return {join(front.first, back.first), join(front.second, back.second)};
+}
+
 void SwapLeg::SetSchedule(const Schedule& schedule) {
     m_paymentSchedule = schedule;
     const std::vector<Date>& dates = schedule.Dates();
@@ -206,7 +237,6 @@ void SwapLeg::BuildCashFlows() {
     const double s = m_payReceiveType;
     const std::vector<Date>& D = m_paymentSchedule.Dates();
     const std::size_t n = D.size();
-    const auto df = [this](const Date& d) { return m_referenceDate < d ? m_discountCurve.DiscountFactor(d) : 0.0; };
     if (n >= 2 && (m_accrualRates.size() < n - 1 || m_accrualYearFractions.size() < n - 1 ||
                    m_faceValues.size() < n - 1))
         KEZ_FAIL("The payment dates (", n, ") do not match the accrual periods (", m_accrualYearFractions.size(),
@@ -224,6 +254,16 @@ void SwapLeg::BuildCashFlows() {
     m_payments.reserve(m_payments.size() + rows);
     m_discountFactors.reserve(m_discountFactors.size() + rows);
     m_presentValues.reserve(m_presentValues.size() + rows);
+    // The discount factors of the rows paid after the reference date, in row order, read as one run.
+    std::vector<Date> paid;
+    paid.reserve(rows);
+    if (m_hasInitialExchange && m_referenceDate < m_startDate) paid.push_back(m_startDate);
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (m_referenceDate < D[k + 1]) paid.push_back(D[k + 1]);
+    std::vector<double> paidFactors(paid.size());
+    m_discountCurve.DiscountFactors(paid.data(), paid.size(), paidFactors.data());
+    std::size_t next = 0;
+    const auto df = [&](const Date& d) { return m_referenceDate < d ? paidFactors[next++] : 0.0; };
     std::size_t e = 0;
     if (m_hasInitialExchange) {
         m_paymentDates = D;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kez/curves/YieldCurve.hpp"
@@ -180,6 +181,12 @@ protected:
     // Sets to 0 the computed rate (and the spread-adjustment flow, when asked) of every period
     // paid on or before the date, so that a valuation at that date leaves such periods out.
     void leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo);
+    // RollDates under two roll rules, {rule, otherRule}, each piece of the schedule rolled once.
+    static std::pair<std::vector<Date>, std::vector<Date>>
+    rollDatesUnderTwoRules(const Date& rollDate, const Date& effectiveDate, const Date& maturityDate,
+                           Frequency frequency, const Calendar& calendar, DateAdjusterRule rule,
+                           DateAdjusterRule otherRule, bool endOfMonth, bool longStub, bool forwardGeneration,
+                           bool adjustFirstDate, bool adjustLastDate);
 };
 
 using SwapLegPtr = boost::shared_ptr<SwapLeg>;

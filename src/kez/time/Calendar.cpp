@@ -982,6 +982,13 @@ Date Calendar::Adjust(const Date& date, DateAdjusterRule rule, const std::string
     return adjustBy(date, rule, *resolve(codes));
 }
 
+void Calendar::Adjust(Date* first, Date* last, DateAdjusterRule rule, const std::string& codes) const {
+    if (first == last) return;
+    const Resolved resolved = resolve(codes);
+    const DaySet& days = *resolved;
+    for (; first != last; ++first) *first = adjustBy(*first, rule, days);
+}
+
 Date Calendar::AddBusinessDays(const Date& date, int n, const std::string& codes) const {
     return addBusinessDaysBy(date, n, *resolve(codes));
 }

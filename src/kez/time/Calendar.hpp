@@ -113,6 +113,8 @@ public:
     // Business-day arithmetic.
     bool IsBusinessDay(const Date& date, const std::string& codes = "") const;
     Date Adjust(const Date& date, DateAdjusterRule rule, const std::string& codes = "") const;
+    // Adjust(*d, rule, codes) in place for each date of [first, last), the codes resolved once.
+    void Adjust(Date* first, Date* last, DateAdjusterRule rule, const std::string& codes = "") const;
     Date AddBusinessDays(const Date& date, int n, const std::string& codes = "") const;
     int BusinessDaysBetween(const Date& start, const Date& end, const std::string& codes = "") const;
     // Replaces the contents of `days` with the business days from `from` to `to`, both included, in

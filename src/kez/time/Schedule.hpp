@@ -8,6 +8,7 @@
 #include "kez/time/Period.hpp"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -45,6 +46,14 @@ public:
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
     void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
+
+    // The schedules of the constructor above (dates rolled from the given bounds) under two roll
+    // rules, the dates rolled once: {under rule, under otherRule}.
+    static std::pair<Schedule, Schedule> UnderTwoRules(const Date& start, const Date& end, Frequency frequency,
+                                                       const Calendar& calendar, DateAdjusterRule rule,
+                                                       DateAdjusterRule otherRule, bool endOfMonth, bool longStub,
+                                                       bool endStub, bool businessEndOfMonth, bool adjustFirstDate,
+                                                       bool adjustLastDate, const Date& anchorDate);
 
     const std::vector<Date>& Dates() const { return m_dates; }
     bool FrontStubCreated() const { return m_frontStubCreated; }

@@ -209,6 +209,60 @@ TEST(ScheduleHolidays, RollsFromAStartAdjustedBackBeforeIt) {
     EXPECT_TRUE(shortStub.BackStubCreated());
 }
 
+// Quarterly back from Sunday 2025-11-30 on a calendar whose only holiday is Friday 2025-05-30: the
+// rolled dates 05-30, Saturday 08-30 and 11-30 go forward (06-02, Monday 09-01, Monday 12-01) under
+// Following and back within their month (Thursday 05-29, Friday 08-29, Friday 11-28) under
+// ModifiedFollowing; Friday 02-28 and Wednesday 01-15 stay. Each schedule of the pair is also the
+// one the constructor builds under its rule.
+TEST(ScheduleTwoRules, EachRuleAdjustsTheSameRolledDates) {
+    Calendar calendar;
+    calendar.SetHolidays("GBP", dates({"2025-05-30"}));
+    struct Case {
+        const char* start;
+        std::vector<Date> following, modified;
+        bool frontStub;
+    };
+    const Case cases[] = {
+        {"2025-02-28", dates({"2025-02-28", "2025-06-02", "2025-09-01", "2025-12-01"}),
+         dates({"2025-02-28", "2025-05-29", "2025-08-29", "2025-11-28"}), false},
+        {"2025-01-15", dates({"2025-01-15", "2025-02-28", "2025-06-02", "2025-09-01", "2025-12-01"}),
+         dates({"2025-01-15", "2025-02-28", "2025-05-29", "2025-08-29", "2025-11-28"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const auto both = Schedule::UnderTwoRules(Date(c.start), Date("2025-11-30"), kez::Quarterly, calendar,
+                                                  kez::Following, kez::ModifiedFollowing, false, false, false, false,
+                                                  true, true, Date());
+        EXPECT_EQ(both.first.Dates(), c.following);
+        EXPECT_EQ(both.second.Dates(), c.modified);
+        for (const Schedule* s : {&both.first, &both.second}) {
+            EXPECT_EQ(s->FrontStubCreated(), c.frontStub);
+            EXPECT_FALSE(s->BackStubCreated());
+        }
+        for (const auto& rule : {std::make_pair(kez::Following, &both.first),
+                                 std::make_pair(kez::ModifiedFollowing, &both.second)}) {
+            const Schedule one = build(Args{c.start, "2025-11-30", kez::Quarterly, rule.first, false, false, false,
+                                            false, true, true},
+                                       calendar);
+            EXPECT_EQ(one.Dates(), rule.second->Dates());
+        }
+    }
+    // Start and end that one rule adjusts onto the same day take the general path for that rule.
+    const auto degenerate = Schedule::UnderTwoRules(Date("2025-05-31"), Date("2025-06-01"), kez::Monthly, calendar,
+                                                    kez::Following, kez::Preceding, false, false, false, false, true,
+                                                    true, Date());
+    EXPECT_EQ(degenerate.first.Dates(),
+              build(Args{"2025-05-31", "2025-06-01", kez::Monthly, kez::Following, false, false, false, false, true,
+                         true},
+                    calendar)
+                  .Dates());
+    EXPECT_EQ(degenerate.second.Dates(),
+              build(Args{"2025-05-31", "2025-06-01", kez::Monthly, kez::Preceding, false, false, false, false, true,
+                         true},
+                    calendar)
+                  .Dates());
+}
+
 TEST(ScheduleTenor, EndIsTheStartAdvancedByTheTenor) {
     const Schedule yearly(Date("2025-01-15"), Period("1Y"), kez::Quarterly, Calendar(), kez::Actual, false, false,
                           false, false, false, false, Date(), false);
