@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 #include <utility>
 
@@ -80,6 +81,12 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
                                              grid.steps,
                                              n, m_enginePayoffType,
                                              m_engineExerciseType);
+            // Nodes even in the log of the spot where spot and levels are positive: a uniform grid
+            // tall enough for high volatility leaves a low level in its first cell.
+            const std::vector<double> nodes = cumulativegrid::LogNodes(
+                m_spot, std::min(m_lowerLevel, m_upperLevel), std::max(m_lowerLevel, m_upperLevel), m_volatility,
+                m_timeToExpiry, n, m_domesticRate, m_foreignRate, kSpaceSteps);
+            if (!nodes.empty()) engine.SetNodes(nodes);
             engine.SetDampedSteps(true);
             engine.RollBack();
             V = engine.InterpolatedValue(m_spot);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "kez/core/Error.hpp"
 #include "kez/engines/FdmSingleCumulativeEngine.hpp"
@@ -62,6 +63,11 @@ double SingleCumulative::Price(std::int32_t method, bool isSigned) {
                                              grid.steps,
                                              m_enginePayoffType,
                                              m_engineExerciseType);
+            // Nodes even in the log of the spot where spot and level are positive: a uniform grid
+            // tall enough for high volatility leaves a low level in its first cell.
+            const std::vector<double> nodes = cumulativegrid::LogNodes(
+                m_spot, m_level, m_level, m_volatility, m_timeToExpiry, n, m_domesticRate, m_foreignRate, kSpaceSteps);
+            if (!nodes.empty()) engine.SetNodes(nodes);
             engine.SetDampedSteps(true);
             engine.RollBack();
             V = engine.InterpolatedValue(m_spot);
