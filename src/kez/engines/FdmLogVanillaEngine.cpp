@@ -30,12 +30,13 @@ Layout layout(double strike, double rd, double rf, double sigma, double T, doubl
     if (N < 2) KEZ_FAIL("a log-spot grid needs at least 2 space steps, not ", N);
     Layout g;
     g.steps = N;
-    const double drift = rd - rf - 0.5 * sigma * sigma;
+    // Today the spot sits at the log forward; its paths drift down by sigma^2 / 2 a year in y.
     const double spread = std::max(sigma * std::sqrt(T), kSmallestSpread);
-    const double mean = std::log(spot) + drift * T;
+    const double forward = std::log(spot) + (rd - rf) * T;
+    const double mean = forward - 0.5 * sigma * sigma * T;
     const double yK = std::log(strike);
-    const double lo = std::min(mean, yK) - kReach * spread;
-    const double hi = std::max(mean, yK) + kReach * spread;
+    const double lo = std::min({mean, forward, yK}) - kReach * spread;
+    const double hi = std::max({mean, forward, yK}) + kReach * spread;
     const double dx = (hi - lo) / N;
     // Volatility or rates that are not numbers (or so large that the grid has no size): NaN values.
     if (!std::isfinite(dx) || !(dx > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || hi > 700.0 || lo < -700.0)
@@ -61,7 +62,7 @@ FdmLogVanillaEngine::FdmLogVanillaEngine(double strike, double rd, double rf, do
     : FdmEngineBase(0.0, strike, rd, rf, sigma, T, layout(strike, rd, rf, sigma, T, spot, N).steps, timeSteps(T, M),
                     payoffType, exerciseType, 0.5, spot) {
     const Layout g = layout(strike, rd, rf, sigma, T, spot, N);
-    m_drift = rd - rf - 0.5 * sigma * sigma;
+    m_drift = rd - rf;
     m_dS = g.dx;
     const std::size_t nodes = static_cast<std::size_t>(m_N) + 1;
     m_y.resize(nodes);
@@ -103,14 +104,19 @@ double FdmLogVanillaEngine::upperValue(double S, double tau) const {
 void FdmLogVanillaEngine::solve(double theta, double dt, double tauNew) {
     const std::size_t n = m_y.size();
     const std::size_t rows = n - 2;
-    // The second difference scaled so that it is exact on e^y as on constants: the far ends of a
-    // call and a put (S - K, K - S) then diffuse without error however wide the grid (an unscaled
-    // difference grows e^y by sigma^2 T dx^2 / 24 too much, per cents for volatile, long options).
+    // dW/dtau = a (W_yy - W_y) - rd W, a = sigma^2 / 2. The second difference is scaled by
+    // (h / 2) coth(h / 2) so that the discrete operator, like the true one, leaves e^y and constants
+    // alone: the far ends of a call and a put (S - K, K - S) then only discount, however wide the
+    // grid, and both off-diagonals stay positive (no oscillation) for any step.
     const double h = m_dS;
-    const double fit = h < 1e-4 ? 1.0 - h * h / 12.0 : h * h / (2.0 * (std::cosh(h) - 1.0));
-    const double a = 0.5 * m_sigma * m_sigma * fit / (h * h);
-    const double off = -theta * dt * a;
-    const double diagonal = 1.0 + theta * dt * (2.0 * a + m_rd);
+    const double a = 0.5 * m_sigma * m_sigma;
+    const double fit = h < 1e-4 ? 1.0 + h * h / 12.0 : 0.5 * h / std::tanh(0.5 * h);
+    const double lowerCoefficient = a * fit / (h * h) + a / (2.0 * h);
+    const double upperCoefficient = a * fit / (h * h) - a / (2.0 * h);
+    const double diagonalCoefficient = 2.0 * a * fit / (h * h) + m_rd;
+    const double lower = -theta * dt * lowerCoefficient;
+    const double upper = -theta * dt * upperCoefficient;
+    const double diagonal = 1.0 + theta * dt * diagonalCoefficient;
     const double e = (1.0 - theta) * dt;
     const double scale = std::exp(-m_drift * tauNew);
     const double V0 = lowerValue(m_expY.front() * scale, tauNew);
@@ -128,9 +134,9 @@ void FdmLogVanillaEngine::solve(double theta, double dt, double tauNew) {
         f.inversePivot.resize(rows);
         double m = diagonal;
         for (std::size_t k = 0; k < rows; ++k) {
-            if (k > 0) m = diagonal - off * f.c[k - 1];
+            if (k > 0) m = diagonal - lower * f.c[k - 1];
             f.inversePivot[k] = 1.0 / m;
-            f.c[k] = off / m;
+            f.c[k] = upper / m;
         }
     }
     m_work.resize(rows);
@@ -139,12 +145,12 @@ void FdmLogVanillaEngine::solve(double theta, double dt, double tauNew) {
     const double* inv = f.inversePivot.data();
     for (std::size_t k = 0; k < rows; ++k) {
         const std::size_t i = k + 1;
-        d[k] = V[i] + e * (a * (V[i - 1] - 2.0 * V[i] + V[i + 1]) - m_rd * V[i]);
+        d[k] = V[i] + e * (lowerCoefficient * V[i - 1] - diagonalCoefficient * V[i] + upperCoefficient * V[i + 1]);
     }
-    d[0] -= off * V0;
-    d[rows - 1] -= off * VN;
+    d[0] -= lower * V0;
+    d[rows - 1] -= upper * VN;
     d[0] *= inv[0];
-    for (std::size_t k = 1; k < rows; ++k) d[k] = (d[k] - off * d[k - 1]) * inv[k];
+    for (std::size_t k = 1; k < rows; ++k) d[k] = (d[k] - lower * d[k - 1]) * inv[k];
     for (std::size_t k = rows - 1; k-- > 0;) d[k] -= c[k] * d[k + 1];
     for (std::size_t k = 0; k < rows; ++k) V[k + 1] = d[k];
     V.front() = V0;
@@ -197,7 +203,11 @@ double FdmLogVanillaEngine::ValueAt(double spot) const {
     if (std::isnan(spot)) return spot;
     if (!(spot >= m_grid.front() && spot <= m_grid.back())) return kNaN;
     const double y = std::log(spot) + m_drift * m_T;
-    return InterpolateGrid(m_y, m_solution, std::min(std::max(y, m_y.front()), m_y.back()), "cubic");
+    const double value = InterpolateGrid(m_y, m_solution, std::min(std::max(y, m_y.front()), m_y.back()), "cubic");
+    if (m_exerciseType != 1 || std::isnan(value)) return value;
+    // Between nodes of the exercise region the spline of S - K over log nodes dips below it by
+    // rounding-sized amounts; an American value never lies below its exercise.
+    return std::max(value, m_payoffType == 0 ? spot - m_strike : m_strike - spot);
 }
 
 double FdmLogVanillaEngine::Price() { return ValueAt(m_spot); }

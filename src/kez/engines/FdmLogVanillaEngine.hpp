@@ -7,13 +7,16 @@
 
 namespace kez {
 
-// European or American vanilla call or put on a grid uniform in y = ln S + (rd - rf - sigma^2 / 2) tau,
-// tau the time to expiry. In y the Black-Scholes equation has no drift (dV/dtau = sigma^2 / 2 V_yy
-// - rd V), so the grid follows the distribution of the spot wherever the rates take it: it spans the
-// spot's mean log at expiry and the strike's log, five standard deviations sigma sqrt(T) beyond
-// either, with the strike on a node. Crank-Nicolson steps after two implicit ones made of half steps,
-// which damp the payoff's kink. Each end holds the asymptotic value of its level (the discounted
-// forward intrinsic value, for an American option at least the intrinsic value), the other end 0.
+// European or American vanilla call or put on a grid uniform in y = ln S + (rd - rf) tau, the log of
+// the forward to expiry, tau the time to expiry. In y the Black-Scholes equation reads dV/dtau =
+// sigma^2 / 2 (V_yy - V_y) - rd V: its drift no longer depends on the rates, so the grid follows the
+// spot wherever the rates take it, and the far ends (S e^(-rf tau), K e^(-rd tau) in y) only
+// discount, which keeps the time steps accurate for volatile long-dated options. The grid spans
+// today's log forward, the mean log spot at expiry and the strike's log, five standard deviations
+// sigma sqrt(T) beyond, with the strike on a node. Crank-Nicolson steps after two implicit ones made
+// of half steps, which damp the payoff's kink. Each end holds the asymptotic value of its level (the
+// discounted forward intrinsic value, for an American option at least the intrinsic value), the
+// other end 0.
 //
 // After RollBack, Grid() holds today's spot of every node (not uniform), SpotStep() the step in y,
 // and the value at a spot is ValueAt (interpolation in the log of the spot); a spot outside the grid
@@ -45,7 +48,7 @@ private:
 
     std::vector<double> m_y;       // y nodes
     std::vector<double> m_expY;    // e^(y_i)
-    double m_drift = 0.0;          // rd - rf - sigma^2 / 2
+    double m_drift = 0.0;          // rd - rf
     std::vector<double> m_work;    // right-hand side
     struct Elimination {
         double theta = -1.0, dt = 0.0, a = 0.0;

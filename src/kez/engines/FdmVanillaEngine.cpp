@@ -41,11 +41,13 @@ FdmVanillaEngine::FdmVanillaEngine(double strike, double rd, double rf, double s
     const double reach = std::max(spot, strike) * std::exp(3.0 * spread + std::max(0.0, (rd - rf) * T));
     if (spot > 0.0 && std::isfinite(reach) && reach > m_upperSpot) m_upperSpot = reach;
     m_dS = m_upperSpot / N;
-    // Nodes coarser than a quarter of the spot's standard deviation err by per cents and more (a
-    // spot in the first cells reads little but the boundary): refused rather than answered.
-    if (spot > 0.0 && std::isfinite(spot) && !std::isnan(spread) && !(m_dS <= 0.25 * spot * spread))
+    // Nodes coarser than a quarter of the standard deviation by expiry of the spot, or of a spot at
+    // the strike, err by per cents and more (a spot or a strike in the first cells reads little but
+    // the boundary): refused rather than answered.
+    const double scale = std::min(spot, strike) * spread;
+    if (spot > 0.0 && std::isfinite(spot) && !std::isnan(spread) && !(m_dS <= 0.25 * scale))
         KEZ_FAIL("the grid of ", N, " steps up to ", m_upperSpot, " has steps of ", m_dS,
-                 ", more than a quarter of the spot's standard deviation by expiry (", spot * spread,
+                 ", more than a quarter of the standard deviation by expiry of the spot or strike (", scale,
                  "): more space steps are needed");
     if (theta < 1e-4) {
         const double bound = 0.9 * m_dS * m_dS / (sigma * sigma * m_upperSpot * m_upperSpot);

@@ -9,7 +9,7 @@ namespace kez {
 // European or American vanilla call or put on the theta scheme. The grid runs from 0 to Smax, the
 // upper spot multiple times K (2K when the multiple is 0), raised where needed to three standard
 // deviations of the log spot and the drift above the larger of spot and strike, in N steps; a grid
-// whose step exceeds a quarter of the spot's standard deviation S sigma sqrt(T) is refused (Error),
+// whose step exceeds a quarter of min(S, K) sigma sqrt(T) is refused (Error),
 // and a spot off the grid prices to NaN. The time steps are the whole
 // part of stepsPerYear * T. An explicit scheme (theta < 1e-4) multiplies the step count by 1, 2, 3,
 // ... in turn until it is stable (dt <= 0.9 dS^2 / (sigma^2 Smax^2)), and refuses to go beyond 10^7
