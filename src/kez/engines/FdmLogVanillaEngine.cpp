@@ -31,16 +31,19 @@ Layout layout(double strike, double rd, double rf, double sigma, double T, doubl
     Layout g;
     g.steps = N;
     // Today the spot sits at the log forward; its paths drift down by sigma^2 / 2 a year in y.
-    const double spread = std::max(sigma * std::sqrt(T), kSmallestSpread);
+    // The equation reads sigma^2 only: a negative volatility spreads as its size does.
+    const double spread = std::max(std::fabs(sigma) * std::sqrt(T), kSmallestSpread);
     const double forward = std::log(spot) + (rd - rf) * T;
     const double mean = forward - 0.5 * sigma * sigma * T;
     const double yK = std::log(strike);
     const double lo = std::min({mean, forward, yK}) - kReach * spread;
     const double hi = std::max({mean, forward, yK}) + kReach * spread;
     const double dx = (hi - lo) / N;
-    // Volatility or rates that are not numbers (or so large that the grid has no size): NaN values.
-    if (!std::isfinite(dx) || !(dx > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || hi > 700.0 || lo < -700.0)
-        return g;
+    // Volatility or rates that are not numbers: NaN values.
+    if (std::isnan(dx) || std::isnan(lo) || std::isnan(hi)) return g;
+    if (!std::isfinite(dx) || !(dx > 0.0) || hi > 700.0 || lo < -700.0)
+        KEZ_FAIL("the grid in the log of the spot would span [", lo, ", ", hi, "] for volatility ", sigma,
+                 ", rates ", rd, " / ", rf, " and ", T, " years: beyond the range of doubles");
     // The strike on a node: the grid starts a whole number of steps below it and reaches hi.
     const double below = std::ceil((yK - lo) / dx - 1e-9);
     g.lo = yK - below * dx;

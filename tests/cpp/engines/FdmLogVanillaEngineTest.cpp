@@ -96,6 +96,9 @@ TEST(FdmLogVanillaEngine, RefusalsAndUndefinedInputs) {
     EXPECT_THROW(FdmLogVanillaEngine(100, 0.05, 0, 0.2, 0.0, 1, 1, 100), Error);
     EXPECT_THROW(FdmLogVanillaEngine(100, 0.05, 0, 0.2, nan, 1, 1, 100), Error);
     EXPECT_THROW(FdmLogVanillaEngine(100, 0.05, 0, 0.2, 1, 1, 1, 100, 1), Error);
+    // A grid beyond the range of doubles is refused rather than answered NaN.
+    EXPECT_THROW(FdmLogVanillaEngine(100, 0.05, 0, 0.2, 1e6, 1, 1, 100), Error);
+    EXPECT_THROW(FdmLogVanillaEngine(100, 1e300, 0, 0.2, 1, 1, 1, 100), Error);
     // Volatility or a rate that is not a number: NaN out, never a clean number.
     for (const auto& [rd, sigma] : {std::pair<double, double>{0.05, nan}, {nan, 0.2}}) {
         FdmLogVanillaEngine engine(100, rd, 0.0, sigma, 1.0, 1, 1, 100);
