@@ -26,7 +26,8 @@ public:
     // payoffType 0 call, otherwise put; exerciseType 1 American, otherwise European. N space steps
     // (at least 2), M time steps (0: chosen from T, 365 a year within [100, 1500]). A strike or spot
     // that is not positive and finite, or a time to expiry that is not positive and finite, raise
-    // Error; a volatility or rate that is not a number gives NaN values.
+    // Error, and so do inputs whose grid would reach beyond e^(+-700); a volatility or rate that is
+    // not a number gives NaN values.
     FdmLogVanillaEngine(double strike, double rd, double rf, double sigma, double T, int payoffType,
                         int exerciseType, double spot, int N = 800, int M = 0);
 
