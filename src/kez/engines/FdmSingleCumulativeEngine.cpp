@@ -47,9 +47,9 @@ std::vector<double> LogNodes(double spot, double lowLevel, double highLevel, dou
     // The step depends on neither the spot nor the rates, and the nodes keep their places about the
     // higher level: a bumped spot or rate moves no node near the spot, so that bumped greeks see
     // the product rather than a moved grid.
-    // A twentieth of the spread over one fixing interval resolves the first fixings' digitals to
-    // 0.1 % (a quarter erred by 1 %); with many fixings a two-hundredth of the whole spread does.
-    double dx = std::min(sigma * std::sqrt(T) * std::max(0.05 / std::sqrt(static_cast<double>(fixings)), 0.005), 0.01);
+    // 0.07 of the spread over one fixing interval resolves the first fixings' digitals to 0.2 % (a
+    // quarter erred by 1 %); with many fixings 0.007 of the whole spread does.
+    double dx = std::min(sigma * std::sqrt(T) * std::max(0.07 / std::sqrt(static_cast<double>(fixings)), 0.007), 0.01);
     const double anchor = std::log(highLevel);
     double below = std::ceil((anchor - lo) / dx), above = std::ceil((hi - anchor) / dx);
     if (!(below + above <= 6400.0)) {

@@ -32,7 +32,7 @@ FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLev
 double CellShareAboveIn(double lo, double hi, double level);
 // Nodes even in the log of the spot for an accrual product on a positive spot and levels: five
 // spreads (sigma sqrt(T) and the drift) below the lower of spot and level and above the higher, log
-// steps of 0.05 of the spot's spread over one fixing interval, or 0.005 of sigma sqrt(T) where that is
+// steps of 0.07 of the spot's spread over one fixing interval, or 0.007 of sigma sqrt(T) where that is
 // more, and at most 0.01 (wider where that would make more than 6400 steps), one node on the higher
 // level; at least `minimum` steps. Empty
 // where it does not apply (a spot or level not positive, no volatility, no time): the uniform grid
