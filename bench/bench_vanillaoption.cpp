@@ -53,6 +53,15 @@ void BM_VanillaAmericanPdeConstruction(benchmark::State& state) {
 }
 BENCHMARK(BM_VanillaAmericanPdeConstruction)->Unit(benchmark::kMillisecond);
 
+// Long-dated and volatile, spot far above the strike: the grid's most time steps (1500).
+void BM_VanillaAmericanPdeConstructionLongVolatile(benchmark::State& state) {
+    for (auto _ : state) {
+        VanillaOption o(1, 254.5, 0.67, 20.8, 20.8, 0.15, 0.05, 4173.0, 1, 7, 1, 1.0, 10000);
+        benchmark::DoNotOptimize(o.GetPdeAmericanPrice());
+    }
+}
+BENCHMARK(BM_VanillaAmericanPdeConstructionLongVolatile)->Unit(benchmark::kMillisecond);
+
 void BM_VanillaAmericanTreeDeltaByBump(benchmark::State& state) {
     VanillaOption o(1, 100.0, 0.2, 1.0, 1.0, 0.05, 0.0, 100.0, 1, 4, 1, 1.0, 10000);
     for (auto _ : state) benchmark::DoNotOptimize(o.Delta(true, false));

@@ -24,10 +24,11 @@ Where they coincide: flat continuously compounded rates and volatility on Act365
   (exp((r - q) dt) - d) / (u - d), the peer's "crr" tree the additive one 1/2 + (r - q - sigma^2/2)
   sqrt(dt) / (2 sigma): checked against the tree written here to rounding, and against the peer to
   within S (sigma sqrt(T) + |r - q| T) / n, the size of the two trees' difference.
-- The implicit grid (800 spot steps up to 2K, 365 time steps a year) against the peer's
+- The implicit grid (800 spot steps asked up to 2K, 365 time steps a year) against the peer's
   FdBlackScholesVanillaEngine (800 x 800) for American puts with sigma sqrt(T) from 0.1 to 0.3 and spot
-  within 15% of the strike (the grid stops at 2K): 3e-4 of the strike, the size of the daily time
-  step's error.
+  within 15% of the strike: 3e-4 of the strike, the size of the daily time step's error. (The grid
+  raises its upper end to cover the spot's spread and refuses grids too coarse for it; those cases
+  are in test_pde_grids_wide.py.)
 """
 import math
 

@@ -5,8 +5,8 @@ flat rates (domestic rd, foreign rate or dividend yield rf) and a flat volatilit
 QuantLib's Black-Scholes-Merton process on Act365Fixed flat curves with the same day count.
 - European closed form and its Greeks: AnalyticEuropeanEngine (price, delta, gamma, vega, theta
   per year, rho, dividend rho), to rounding.
-- American prices: the library's 100-step tree (method 4) and its implicit PDE with the
-  early-exercise check (method 7) against QuantLib's finite-difference engine (a fine grid); its
+- American prices: the library's 100-step tree (method 4) and its PDE in the log of the forward with
+  the early-exercise check (method 7) against QuantLib's finite-difference engine (a fine grid); its
   Barone-Adesi-Whaley (method 1, never below the European value) against QuantLib's BAW engine;
   its Ju-Zhong quadratic approximation (method 3) against QuantLib's Ju engine.
 - American delta by bump under the tree against the finite-difference engine's delta.
@@ -83,8 +83,8 @@ def test_american_tree_and_pde_vs_finite_differences(rng):
         # A 100-step tree oscillates by about sigma S sqrt(T) / 100 around the limit.
         tree_tol = 0.5 * sigma * S * math.sqrt(T) / 100.0 + 2e-3 * peer + 1e-3
         mm.abs(case, "tree", hooks.vanillaPrice(cp, K, sigma, T, S, rd, rf, 1, 4), peer, tree_tol)
-        # The implicit (fully implicit, first order in time) grid of 800 space steps and daily time
-        # steps: within 0.2 % and 1e-4 of the spot (short-dated far wings carry the time error).
+        # The grid of 800 steps in the log of the forward (Crank-Nicolson after implicit half steps,
+        # daily time steps, at least 100): within 0.2 % and 1e-4 of the spot.
         mm.abs(case, "pde", hooks.vanillaPrice(cp, K, sigma, T, S, rd, rf, 1, 7), peer, 2e-3 * peer + 1e-4 * S)
     mm.check()
 

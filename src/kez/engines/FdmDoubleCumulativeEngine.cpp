@@ -32,8 +32,12 @@ void FdmDoubleCumulativeEngine::RollBack() {
     std::vector<double> accrual(m_grid.size());
     for (std::size_t i = 0; i < m_grid.size(); ++i) {
         const double S = m_grid[i];
-        const double shareBelow = 1.0 - cumulativegrid::CellShareAbove(S, m_dS, m_lowerLevel);
-        const double shareAbove = cumulativegrid::CellShareAbove(S, m_dS, m_upperLevel);
+        const double shareBelow = 1.0 - (m_uniformGrid ? cumulativegrid::CellShareAbove(S, m_dS, m_lowerLevel)
+                                                       : cumulativegrid::CellShareAboveIn(CellLow(i), CellHigh(i),
+                                                                                        m_lowerLevel));
+        const double shareAbove = m_uniformGrid ? cumulativegrid::CellShareAbove(S, m_dS, m_upperLevel)
+                                                : cumulativegrid::CellShareAboveIn(CellLow(i), CellHigh(i),
+                                                                                 m_upperLevel);
         accrual[i] = shareBelow * below + shareAbove * above;
     }
     for (int a = m_M; a >= 1; --a) {
@@ -55,7 +59,7 @@ void FdmDoubleCumulativeEngine::Step() {
         return;
     }
     const double dt = m_dt;
-    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, m_N, [this, &step](double theta, double h) {
+    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, DiffusionScale(), [this, &step](double theta, double h) {
         m_dt = h;
         step(theta);
     });

@@ -157,8 +157,39 @@ std::vector<std::pair<double, double>> FdmEngineBase::ExerciseBoundary() const {
     return result;
 }
 
+void FdmEngineBase::SetNodes(const std::vector<double>& nodes) {
+    if (nodes.size() < 3 || !(nodes.front() >= 0.0) || !std::isfinite(nodes.back()))
+        throw std::invalid_argument("SetNodes: at least 3 finite nodes from 0 up are needed.");
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+        if (!(nodes[i] > nodes[i - 1])) throw std::invalid_argument("SetNodes: the nodes must ascend.");
+    checkSizes(static_cast<int>(std::min<std::size_t>(nodes.size() - 1, 20000000)), m_M);
+    m_grid = nodes;
+    m_N = static_cast<int>(nodes.size() - 1);
+    m_upperSpot = nodes.back();
+    m_dS = (nodes.back() - nodes.front()) / m_N;
+    m_solution.assign(nodes.size(), 0.0);
+    m_payoff.assign(nodes.size(), 0.0);
+    m_gamma.assign(nodes.size(), 0.0);
+    m_uniformGrid = false;
+    m_factorised.valid = false;
+    m_diffusionScale = 0.0;
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i)
+        m_diffusionScale = std::max(m_diffusionScale, nodes[i] / std::min(nodes[i] - nodes[i - 1], nodes[i + 1] - nodes[i]));
+}
+
 void FdmEngineBase::ComputeGamma() {
     const std::vector<double>& V = m_solution;
+    if (!m_uniformGrid) {
+        const std::vector<double>& S = m_grid;
+        const std::size_t N = static_cast<std::size_t>(m_N);
+        for (std::size_t j = 1; j < N; ++j) {
+            const double hm = S[j] - S[j - 1], hp = S[j + 1] - S[j];
+            m_gamma[j] = 2.0 * (hm * V[j + 1] - (hm + hp) * V[j] + hp * V[j - 1]) / (hm * hp * (hm + hp));
+        }
+        m_gamma[0] = m_gamma[1];
+        m_gamma[N] = m_gamma[N - 1];
+        return;
+    }
     const double dS2 = m_dS * m_dS;
     const std::size_t N = static_cast<std::size_t>(m_N);
     for (std::size_t j = 1; j < N; ++j) m_gamma[j] = (V[j + 1] - 2.0 * V[j] + V[j - 1]) / dS2;
@@ -183,13 +214,23 @@ void FdmEngineBase::factorise(double theta) {
     const double implicitWeight = theta * m_dt;
     const double halfVar = 0.5 * m_sigma * m_sigma / (m_dS * m_dS);
     const double drift = (m_rd - m_rf) / (2.0 * m_dS);
-    for (std::size_t k = 0; k < rows; ++k) {
+    for (std::size_t k = 0; k < rows && m_uniformGrid; ++k) {
         const double S = m_grid[k + 1];
         const double a = halfVar * S * S;
         const double b = drift * S;
         m_opLower[k] = a - b;
         m_opDiagonal[k] = 2.0 * a + m_rd;
         m_opUpper[k] = a + b;
+    }
+    // Uneven nodes: the three-point differences over each node's own neighbours.
+    for (std::size_t k = 0; k < rows && !m_uniformGrid; ++k) {
+        const double S = m_grid[k + 1];
+        const double hm = S - m_grid[k], hp = m_grid[k + 2] - S;
+        const double var = m_sigma * m_sigma * S * S;
+        const double mu = (m_rd - m_rf) * S;
+        m_opLower[k] = (var - mu * hp) / (hm * (hm + hp));
+        m_opUpper[k] = (var + mu * hm) / (hp * (hm + hp));
+        m_opDiagonal[k] = (var - mu * (hp - hm)) / (hm * hp) + m_rd;
     }
     // Forward elimination of the Thomas algorithm, without pivoting.
     for (std::size_t k = 0; k < rows; ++k) {

@@ -46,6 +46,20 @@ public:
     virtual double ExerciseBoundaryValue() = 0;
 
     double InterpolatedValue(double x) const;
+    // Replaces the uniform grid by the given nodes (ascending, at least 3, the first not negative):
+    // N becomes their count - 1, SpotStep their mean step, the solution, payoff and gamma zeros.
+    // The operator then takes its differences over each node's own neighbours. Throws
+    // std::invalid_argument for nodes that are not so.
+    void SetNodes(const std::vector<double>& nodes);
+    bool UniformGrid() const { return m_uniformGrid; }
+    // The largest S / dS over the nodes (N on a uniform grid): how far the diffusion spreads over
+    // one node in a step, sigma^2 scale^2 dt / 2.
+    double DiffusionScale() const { return m_uniformGrid ? static_cast<double>(m_N) : m_diffusionScale; }
+    // The cell a node stands for: half way to either neighbour (the end nodes' cells end at them).
+    double CellLow(std::size_t i) const { return i == 0 ? m_grid[0] - (m_uniformGrid ? 0.5 * m_dS : 0.0) : 0.5 * (m_grid[i - 1] + m_grid[i]); }
+    double CellHigh(std::size_t i) const {
+        return i + 1 >= m_grid.size() ? m_grid.back() + (m_uniformGrid ? 0.5 * m_dS : 0.0) : 0.5 * (m_grid[i] + m_grid[i + 1]);
+    }
     // M + 1 pairs (T - i dt, boundary element i), from expiry to today; -1 where there is none.
     std::vector<std::pair<double, double>> ExerciseBoundary() const;
     // Today's critical spot after a RollBack (the last boundary element).
@@ -87,6 +101,8 @@ protected:
     std::vector<double> m_payoff;
     std::vector<double> m_exerciseBoundary;
     int m_stepCount = 0;
+    bool m_uniformGrid = true;
+    double m_diffusionScale = 0.0;
 
 private:
     // The operator's coefficients per interior node and the elimination of the implicit system,

@@ -29,6 +29,44 @@ double CellShareAbove(double S, double dS, double level) {
     return (hi - level) / dS;
 }
 
+double CellShareAboveIn(double lo, double hi, double level) {
+    if (level <= lo) return 1.0;
+    if (level >= hi) return 0.0;
+    return (hi - level) / (hi - lo);
+}
+
+std::vector<double> LogNodes(double spot, double lowLevel, double highLevel, double sigma, double T, int fixings,
+                             double rd, double rf, int minimum) {
+    std::vector<double> nodes;
+    if (!(spot > 0.0) || !(lowLevel > 0.0) || !(highLevel > 0.0) || !(sigma > 0.0) || !(T > 0.0) || fixings < 1)
+        return nodes;
+    const double spread = sigma * std::sqrt(T) + std::fabs(rd - rf) * T;
+    const double lo = std::log(std::min(spot, lowLevel)) - 5.0 * spread;
+    const double hi = std::log(std::max(spot, highLevel)) + 5.0 * spread;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || lo < -700.0 || hi > 700.0) return nodes;
+    // The step depends on neither the spot nor the rates, and the nodes keep their places about the
+    // higher level: a bumped spot or rate moves no node near the spot, so that bumped greeks see
+    // the product rather than a moved grid.
+    // 0.07 of the spread over one fixing interval resolves the first fixings' digitals to 0.2 % (a
+    // quarter erred by 1 %); with many fixings 0.007 of the whole spread does.
+    double dx = std::min(sigma * std::sqrt(T) * std::max(0.07 / std::sqrt(static_cast<double>(fixings)), 0.007), 0.01);
+    const double anchor = std::log(highLevel);
+    double below = std::ceil((anchor - lo) / dx), above = std::ceil((hi - anchor) / dx);
+    if (!(below + above <= 6400.0)) {
+        dx = (hi - lo) / 6400.0;
+        below = std::ceil((anchor - lo) / dx);
+        above = std::ceil((hi - anchor) / dx);
+    }
+    while (below + above < std::max(minimum, 2)) {
+        below += 1.0;
+        above += 1.0;
+    }
+    const int n = static_cast<int>(below + above);
+    nodes.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) nodes[static_cast<std::size_t>(i)] = std::exp(anchor + (i - below) * dx);
+    return nodes;
+}
+
 FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLevel, double sigma, double T,
                    int fixings, double rd, double rf) {
     FittedGrid grid{upperSpot, minimum};
@@ -54,7 +92,9 @@ FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLev
 void FdmSingleCumulativeEngine::RollBack() {
     const double accrual = m_amount * m_notional;
     std::vector<double> share(m_grid.size());
-    for (std::size_t i = 0; i < m_grid.size(); ++i) share[i] = cumulativegrid::CellShareAbove(m_grid[i], m_dS, m_level);
+    for (std::size_t i = 0; i < m_grid.size(); ++i)
+        share[i] = m_uniformGrid ? cumulativegrid::CellShareAbove(m_grid[i], m_dS, m_level)
+                                 : cumulativegrid::CellShareAboveIn(CellLow(i), CellHigh(i), m_level);
     for (int a = m_M; a >= 1; --a) {
         const double x = std::exp(-m_rd * (m_T - a * m_dt));
         for (std::size_t i = 0; i < m_grid.size(); ++i) m_solution[i] += share[i] * accrual * x;
@@ -70,7 +110,7 @@ void FdmSingleCumulativeEngine::Step() {
         return;
     }
     const double dt = m_dt;
-    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, m_N, [this](double theta, double h) {
+    cumulativegrid::DampedSubsteps(m_M, dt, m_sigma, DiffusionScale(), [this](double theta, double h) {
         m_dt = h;
         thetaStep(theta, 0.0, m_solution.back() * std::exp(-m_rd * m_dt), false);
     });

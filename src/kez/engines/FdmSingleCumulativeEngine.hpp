@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "kez/engines/FdmEngineBase.hpp"
 
@@ -25,10 +26,21 @@ FittedGrid FitGrid(double upperSpot, int minimum, double spot, double highestLev
 // The sub-steps of one fixing interval of length dt on damped grids, k = max(2, ceil(400 / fixings)):
 // two implicit steps of dt / (2k), which damp the jump that each fixing adds at a level, then k - 1
 // Crank-Nicolson steps of dt / k; all k + 1 implicit where the diffusion over one node in one
-// sub-step, sigma^2 N^2 dt / (2k) at the top node of N, exceeds 1000 (Crank-Nicolson would ring
+// sub-step, sigma^2 N^2 dt / (2k) at the top node of N (DiffusionScale on uneven grids), exceeds 1000 (Crank-Nicolson would ring
 // there undamped). Calls step(theta, length) for each.
+// The share of the cell [lo, hi] above the level (one half for a level at its middle).
+double CellShareAboveIn(double lo, double hi, double level);
+// Nodes even in the log of the spot for an accrual product on a positive spot and levels: five
+// spreads (sigma sqrt(T) and the drift) below the lower of spot and level and above the higher, log
+// steps of 0.07 of the spot's spread over one fixing interval, or 0.007 of sigma sqrt(T) where that is
+// more, and at most 0.01 (wider where that would make more than 6400 steps), one node on the higher
+// level; at least `minimum` steps. Empty
+// where it does not apply (a spot or level not positive, no volatility, no time): the uniform grid
+// serves there.
+std::vector<double> LogNodes(double spot, double lowLevel, double highLevel, double sigma, double T, int fixings,
+                             double rd, double rf, int minimum);
 template <class StepFn>
-void DampedSubsteps(int fixings, double dt, double sigma, int N, StepFn&& step) {
+void DampedSubsteps(int fixings, double dt, double sigma, double N, StepFn&& step) {
     const int k = std::max(2, static_cast<int>(std::ceil(400.0 / std::max(fixings, 1))));
     const double spread = 0.5 * sigma * sigma * static_cast<double>(N) * N * dt / k;
     const double theta = spread > 1000.0 ? 1.0 : 0.5;

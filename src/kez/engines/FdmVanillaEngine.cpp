@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -32,7 +33,22 @@ FdmVanillaEngine::FdmVanillaEngine(double strike, double rd, double rf, double s
                     payoffType, exerciseType, theta, spot) {
     m_upperSpot = upperSpot(strike, upperSpotMultiple);
     if (!std::isfinite(m_upperSpot)) KEZ_FAIL("upper spot multiple must be finite, not ", upperSpotMultiple);
+    // The grid reaches three standard deviations of the log spot (and the drift) above the larger of
+    // the spot and the strike: a put's far end holds 0 and a call's the forward intrinsic value, which
+    // truncate a volatile option's value on a grid stopping at 2K, and a spot beyond the grid would
+    // read its flat end.
+    const double spread = sigma * std::sqrt(std::max(T, 0.0));
+    const double reach = std::max(spot, strike) * std::exp(3.0 * spread + std::max(0.0, (rd - rf) * T));
+    if (spot > 0.0 && std::isfinite(reach) && reach > m_upperSpot) m_upperSpot = reach;
     m_dS = m_upperSpot / N;
+    // Nodes coarser than a quarter of the standard deviation by expiry of the spot, or of a spot at
+    // the strike, err by per cents and more (a spot or a strike in the first cells reads little but
+    // the boundary): refused rather than answered.
+    const double scale = std::min(spot, strike) * spread;
+    if (spot > 0.0 && std::isfinite(spot) && !std::isnan(spread) && !(m_dS <= 0.25 * scale))
+        KEZ_FAIL("the grid of ", N, " steps up to ", m_upperSpot, " has steps of ", m_dS,
+                 ", more than a quarter of the standard deviation by expiry of the spot or strike (", scale,
+                 "): more space steps are needed");
     if (theta < 1e-4) {
         const double bound = 0.9 * m_dS * m_dS / (sigma * sigma * m_upperSpot * m_upperSpot);
         double M = m_M;
@@ -60,13 +76,24 @@ void FdmVanillaEngine::Step() {
     // its strike at expiry is worth the strike discounted over T today.
     const double tau = std::min((m_stepCount + 1) * m_dt, m_T);
     const double K = m_strike;
+    // An American option is worth at least its exercise there, and at least the European value
+    // (a put at a negative rate: the discounted strike exceeds the strike).
+    const bool american = m_exerciseType == 1;
     if (m_payoffType == 0) {
-        const double VN = std::max(m_upperSpot * std::exp(-m_rf * tau) - K * std::exp(-m_rd * tau), 0.0);
+        const double forward = m_upperSpot * std::exp(-m_rf * tau) - K * std::exp(-m_rd * tau);
+        const double VN = std::max({forward, american ? m_upperSpot - K : 0.0, 0.0});
         thetaStep(m_theta, 0.0, VN, true);
     } else {
-        const double V0 = m_exerciseType == 1 ? K : K * std::exp(-m_rd * tau);
+        const double discounted = K * std::exp(-m_rd * tau);
+        const double V0 = american ? std::max(K, discounted) : discounted;
         thetaStep(m_theta, V0, 0.0, true);
     }
+}
+
+double FdmVanillaEngine::Price() {
+    // A spot off the grid would read the grid's flat end as a price.
+    if (!(m_spot >= m_grid.front() && m_spot <= m_grid.back())) return std::numeric_limits<double>::quiet_NaN();
+    return FdmEngineBase::Price();
 }
 
 double FdmVanillaEngine::ExerciseBoundaryValue() {

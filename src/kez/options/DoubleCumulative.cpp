@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 #include <utility>
 
@@ -60,6 +61,12 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
         FdmDoubleCumulativeEngine engine(fitted.upper, m_notional, m_lowerLevel, m_upperLevel, m_amountBelow,
                                          m_amountAbove, n, m_domesticRate, m_foreignRate, m_volatility,
                                          m_timeToExpiry, fitted.steps, n, m_enginePayoffType, m_engineExerciseType);
+        // Nodes even in the log of the spot where spot and levels are positive: a uniform grid
+        // tall enough for high volatility leaves a low level in its first cell.
+        const std::vector<double> nodes = cumulativegrid::LogNodes(
+            m_spot, std::min(m_lowerLevel, m_upperLevel), std::max(m_lowerLevel, m_upperLevel), m_volatility,
+            m_timeToExpiry, n, m_domesticRate, m_foreignRate, kSpaceSteps);
+        if (!nodes.empty()) engine.SetNodes(nodes);
         engine.SetDampedSteps(true);
         engine.RollBack();
         return engine.InterpolatedValue(m_spot);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "kez/core/Error.hpp"
 #include "kez/engines/FdmSingleCumulativeEngine.hpp"
@@ -47,6 +48,11 @@ double SingleCumulative::Price(std::int32_t method, bool isSigned) {
         FdmSingleCumulativeEngine engine(fitted.upper, m_notional, m_level, m_amount, n, m_domesticRate,
                                          m_foreignRate, m_volatility, m_timeToExpiry, fitted.steps,
                                          m_enginePayoffType, m_engineExerciseType);
+        // Nodes even in the log of the spot where spot and level are positive: a uniform grid
+        // tall enough for high volatility leaves a low level in its first cell.
+        const std::vector<double> nodes = cumulativegrid::LogNodes(
+            m_spot, m_level, m_level, m_volatility, m_timeToExpiry, n, m_domesticRate, m_foreignRate, kSpaceSteps);
+        if (!nodes.empty()) engine.SetNodes(nodes);
         engine.SetDampedSteps(true);
         engine.RollBack();
         return engine.InterpolatedValue(m_spot);

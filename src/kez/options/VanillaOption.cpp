@@ -13,7 +13,7 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/engines/American.hpp"
 #include "kez/engines/European.hpp"
-#include "kez/engines/FdmVanillaEngine.hpp"
+#include "kez/engines/FdmLogVanillaEngine.hpp"
 #include "kez/engines/LeastSquaresVanilla.hpp"
 #include "kez/engines/LongstaffSchwartz.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
@@ -446,12 +446,6 @@ VanillaSurfaceData VanillaOption::getVolSurfaceData(const VolSurface2& surface, 
 void VanillaOption::SetupPDE(bool force) {
     if (!(m_method == 6 || m_method == 7 || force)) return;
     const double S = engineSpot();
-    // The grid reaches twice the strike, and further where three standard deviations of the log
-    // price from the spot or the strike lie beyond: a put's far boundary holds 0 and a call's the
-    // forward intrinsic value, which truncate the value of a volatile or long-dated option.
-    const double spread = std::exp(3.0 * m_vol * std::sqrt(std::max(m_timeToExpiry, 0.0)));
-    const double reach = m_strike > 0.0 ? std::max(S, m_strike) / m_strike * spread : 2.0;
-    const double upper = std::isfinite(reach) ? std::max(2.0, reach) : 2.0;
     if (!(m_timeToExpiry >= 1e-10)) {
         // No time left (or none known): there is no grid to roll back, and the value is the
         // kernel's expiry value.
@@ -459,16 +453,27 @@ void VanillaOption::SetupPDE(bool force) {
         m_americanAsEuropean = m_exerciseStyle != 0;
         return;
     }
-    // 365 steps a year, and at least one step for an expiry within the first day.
-    const int stepsPerYear = std::max(365, static_cast<int>(std::ceil(1.0 / m_timeToExpiry)));
-    auto engine = boost::make_shared<FdmVanillaEngine>(m_strike, m_kernelAccRate, m_kernelUndRate, m_vol,
-                                                       m_timeToExpiry, m_callPut != 0 ? 1 : 0,
-                                                       m_exerciseStyle != 0 ? 1 : 0, 800, stepsPerYear, upper, 1.0,
-                                                       S);
-    engine->RollBack();
     const double e = m_bsVanilla.Price();
+    if (!(S > 0.0) || !std::isfinite(S) || !(m_strike > 0.0) || !std::isfinite(m_strike)) {
+        // No grid in the log of the spot: a spot of 0 stays there (a put is worth its discounted
+        // strike, exercised at once when that is more); anything else has no value.
+        m_pdeEngine.reset();
+        const double exercise = m_callPut != 0 ? PutPayoff(S, m_strike) : CallPayoff(S, m_strike);
+        m_pdePrice = S == 0.0 && m_strike >= 0.0 && std::isfinite(m_strike)
+                         ? (m_exerciseStyle != 0 ? std::max(e, exercise) : e)
+                         : kNaN;
+        m_pdeAmericanPrice = m_pdePrice;
+        m_americanAsEuropean = m_exerciseStyle != 0;
+        return;
+    }
+    // The grid in the log of the spot follows the spot's distribution and the strike whatever their
+    // distance (a grid uniform in the spot left a far spot in its first cell).
+    auto engine = boost::make_shared<FdmLogVanillaEngine>(m_strike, m_kernelAccRate, m_kernelUndRate, m_vol,
+                                                          m_timeToExpiry, m_callPut != 0 ? 1 : 0,
+                                                          m_exerciseStyle != 0 ? 1 : 0, S);
+    engine->RollBack();
     m_pdeEngine = engine;
-    m_pdePrice = engine->InterpolatedValue(S);
+    m_pdePrice = engine->ValueAt(S);
     if (m_exerciseStyle == 0) {
         m_pdeAmericanPrice = m_pdePrice;
         return;
@@ -479,7 +484,10 @@ void VanillaOption::SetupPDE(bool force) {
     // premium that the grid found. Only a grid value that does not exceed the European one is.
     if (m_timeToExpiry <= kOneDay || e >= m_pdePrice) {
         m_americanAsEuropean = true;
-        m_pdeAmericanPrice = e;
+        // Never below the immediate exercise: a deep put at a positive rate is worth its intrinsic
+        // value, more than the European one, on its last day too.
+        const double exercise = m_callPut != 0 ? PutPayoff(S, m_strike) : CallPayoff(S, m_strike);
+        m_pdeAmericanPrice = std::isnan(e) ? e : std::max(e, exercise);
     } else {
         m_pdeAmericanPrice = m_pdePrice;
     }

@@ -20,7 +20,7 @@ class FXVolSurface;
 class FXVolSurface2;
 class VolSurface;
 class VolSurface2;
-class FdmVanillaEngine;
+class FdmLogVanillaEngine;
 
 // The market inputs an option reads from a bid/ask surface for one quote side.
 struct VanillaSurfaceData {
@@ -256,7 +256,7 @@ public:
     const boost::shared_ptr<FXVolSurface>& GetFXVolSurface() const { return m_fxVolSurface; }
     const boost::shared_ptr<FXVolSurface2>& GetFXVolSurface2() const { return m_fxVolSurface2; }
     const boost::shared_ptr<VolSurface>& GetVolSurface() const { return m_volSurface; }
-    const boost::shared_ptr<FdmVanillaEngine>& GetPdeEngine() const { return m_pdeEngine; }
+    const boost::shared_ptr<FdmLogVanillaEngine>& GetPdeEngine() const { return m_pdeEngine; }
     const BSVanilla& Kernel() const { return m_bsVanilla; }
 
 private:
@@ -350,7 +350,7 @@ private:
     double m_kernelAccRate = 0.0;
     double m_kernelUndRate = 0.0;
     std::string m_pair;
-    boost::shared_ptr<FdmVanillaEngine> m_pdeEngine;
+    boost::shared_ptr<FdmLogVanillaEngine> m_pdeEngine;
     double m_pdePrice = 0.0;
     double m_pdeAmericanPrice = 0.0;
 };

@@ -12,7 +12,7 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/core/Rounder.hpp"
-#include "kez/engines/FdmVanillaEngine.hpp"
+#include "kez/engines/FdmLogVanillaEngine.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/math/Bisection.hpp"

@@ -80,6 +80,30 @@ TEST(FdmVanillaEngine, RefusesGridsItCannotSolve) {
     }
 }
 
+TEST(FdmVanillaEngine, GridCoversTheSpotAndItsSpreadOrRefuses) {
+    // American puts, K 100, rd 5 %, rf 0, 800 implicit steps asked up to 2K, 365 time steps a year.
+    // References: QuantLib's Leisen-Reimer tree of 10001 steps. A grid stopping at 2K held 0 where
+    // a volatile put is still worth much, and read its flat end (0) for a spot beyond it.
+    FdmVanillaEngine volatilePut(100, 0.05, 0.0, 1.0, 1.0, 1, 1, 800, 365, 2.0, 1.0, 100);
+    EXPECT_GT(volatilePut.UpperSpot(), 100 * std::exp(3.0));
+    volatilePut.RollBack();
+    EXPECT_NEAR(volatilePut.Price(), 35.6035082260, 0.05);
+    FdmVanillaEngine farSpot(100, 0.05, 0.0, 0.3, 1.0, 1, 1, 800, 365, 2.0, 1.0, 300);
+    farSpot.RollBack();
+    EXPECT_NEAR(farSpot.Price(), 7.65356e-4, 1e-4);
+    // Steps coarser than a quarter of the spot's spread by expiry are refused, not answered.
+    EXPECT_THROW(FdmVanillaEngine(100, 0.05, 0.0, 2.0, 2.0, 1, 1, 800, 365, 2.0, 1.0, 100), Error);
+    EXPECT_THROW(FdmVanillaEngine(100, 0.05, 0.0, 0.01, 1.0 / 365, 1, 0, 800, 365, 2.0, 1.0, 100), Error);
+    // At a negative rate the American put's lower end holds the discounted strike, which exceeds
+    // the strike: the American value stays at or above the European one (Black-Scholes
+    // 25.5860145374 for rd -3 %, rf -1 %, sigma 20 %, T 5, S = K = 100).
+    FdmVanillaEngine negative(100, -0.03, -0.01, 0.2, 5.0, 1, 1, 800, 365, 2.0, 1.0, 100);
+    EXPECT_NEAR(negative.Solution().front(), 100.0, 1e-12);
+    negative.RollBack();
+    EXPECT_NEAR(negative.Solution().front(), 100 * std::exp(0.03 * 5.0), 1e-9);
+    EXPECT_GT(negative.Price(), 25.5860145374 - 0.02);
+}
+
 TEST(FdmVanillaEngine, GreeksByNameOnTheRolledBackGrid) {
     FdmVanillaEngine engine = put(1);
     engine.RollBack();

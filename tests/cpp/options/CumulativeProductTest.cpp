@@ -73,6 +73,38 @@ DoubleCumulative doubleRange(double T, std::int32_t buySell = 1, double spot = 1
     return DoubleCumulative(94.5, 105.0, T, T, buySell, spot, 0.15, 0.03, 0.01, 1.0, 2.0, 1.0, kGrid, 0, 0);
 }
 
+struct WideAccrual {
+    double S, lower, upper, rd, rf, sigma;
+    int days;
+};
+
+class CumulativeGridWide : public testing::TestWithParam<WideAccrual> {};
+
+// Accrual grids against the closed-form sums (fixings a / 365, a = 1 ... days) across volatilities
+// from 1 % to 200 %, levels far from the spot and rates from -3 % to 15 %: within 0.3 % and 1e-4 of
+// the fixing count. A uniform grid tall enough for the volatility left a low level in its first
+// cell and erred by 6 % (volatility 157 %, levels 1 and 5.7 under a spot of 123).
+TEST_P(CumulativeGridWide, MatchesTheClosedFormSum) {
+    const WideAccrual c = GetParam();
+    const double T = c.days / 365.0;
+    const double above = closedAbove(c.S, c.upper, c.rd, c.rf, c.sigma, T, c.days).value;
+    const double below = closedBelow(c.S, c.lower, c.rd, c.rf, c.sigma, T, c.days);
+    DoubleCumulative range(c.lower, c.upper, T, T, 1, c.S, c.sigma, c.rd, c.rf, 1.0, 1.0, 1.0, kGrid, 0, 0);
+    EXPECT_NEAR(range.Price(kGrid, false), above + below, 3e-3 * (above + below) + 1e-4 * c.days);
+    const Date expiry = kRef + c.days;
+    SingleCumulative single(kRef, c.upper, 1, c.S, c.sigma, expiry, expiry, c.rd, c.rf, kRef, 1.0, 1.0, Calendar(),
+                            DayCounter(DayCounter::Act365Fixed), kGrid, 0, 0);
+    EXPECT_NEAR(single.Price(kGrid, false), above, 3e-3 * above + 1e-4 * c.days);
+}
+
+INSTANTIATE_TEST_SUITE_P(WideInputs, CumulativeGridWide,
+                         testing::Values(WideAccrual{123.117, 0.98906, 5.68864, -0.01123, -0.02296, 1.56997, 658},
+                                         WideAccrual{100.0, 94.5, 105.0, 0.03, 0.01, 0.5, 365},
+                                         WideAccrual{100.0, 60.0, 160.0, 0.15, -0.03, 2.0, 730},
+                                         WideAccrual{97.96, 97.7245, 98.0086, 0.0768, 0.0408, 0.0117, 1},
+                                         WideAccrual{100.0, 99.0, 101.0, -0.03, 0.15, 0.01, 30},
+                                         WideAccrual{5.0, 0.1, 250.0, 0.05, 0.0, 0.8, 1200}));
+
 TEST(SingleCumulative, MonteCarloAndGridPrices) {
     auto p = single();
     EXPECT_DOUBLE_EQ(p.GetTimeToExpiry(), 0.25);

@@ -73,10 +73,13 @@ TEST(VanillaOption, TreeAndAmericanMethods) {
     EXPECT_NEAR(timesGiven(0, 0, 4).Price(4, false), 9.2075899685, 1e-9);
     EXPECT_NEAR(timesGiven(1, 0, 4).Price(4, false), 6.3106650879, 1e-9);
     EXPECT_NEAR(timesGiven(1, 1, 4, 0.0).Price(4, false), 6.0823544091, 1e-9);
-    EXPECT_NEAR(timesGiven(1, 1, 7, 0.0).Price(7, false), 6.0834286840, 1e-5);
+    // The grid (methods 6 and 7) against independent values: the American put by QuantLib's
+    // Leisen-Reimer tree of 20001 steps (6.0903575801), the European put by Black-Scholes
+    // (5.5735260222). The uniform grid it replaced answered 6.0834 and 5.5708.
+    EXPECT_NEAR(timesGiven(1, 1, 7, 0.0).Price(7, false), 6.0903575801, 2.5e-3);
     EXPECT_NEAR(timesGiven(1, 1, 1, 0.0).Price(1, false), 6.0976175360, 1e-5);
     EXPECT_NEAR(timesGiven(1, 1, 3, 0.0).Price(3, false), 6.0676199745, 1e-5);
-    EXPECT_NEAR(timesGiven(1, 0, 6, 0.0).Price(6, false), 5.5708231485, 1e-5);
+    EXPECT_NEAR(timesGiven(1, 0, 6, 0.0).Price(6, false), 5.5735260222, 3e-4);
     VanillaOption american = timesGiven(1, 1, 4, 0.0);
     EXPECT_NEAR(american.Delta(true, false), -0.4225288414, 1e-8);
 }
@@ -181,7 +184,7 @@ TEST(VanillaOption, AmericanFallsBackToEuropean) {
     EXPECT_TRUE(shortPut.IsAmericanAsEuropean());
     // Priced by the PDE although built for the tree: the PDE is solved on demand.
     VanillaOption put = timesGiven(1, 1, 4, 0.0);
-    EXPECT_NEAR(put.Price(7, false), 6.0834286840, 1e-5);
+    EXPECT_NEAR(put.Price(7, false), 6.0903575801, 2.5e-3); // QuantLib Leisen-Reimer, 20001 steps
 }
 
 } // namespace
