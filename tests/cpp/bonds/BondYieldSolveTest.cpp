@@ -108,7 +108,9 @@ TEST(BondYieldSolve, HighPricesOfLongHighCouponBondsComeBack) {
         double hand = 0.0;
         for (int i = 1; i <= 96; ++i)
             hand += (10.0 + (i == 96 ? 100.0 : 0.0)) * std::pow(1.0 + y / 2.0, -i);
-        if (y == 0.0) EXPECT_NEAR(hand, 1060.0, 1e-9);
+        if (y == 0.0) {
+            EXPECT_NEAR(hand, 1060.0, 1e-9);
+        }
         auto chn = chnBond(settle, maturity, Semiannual, 0.2);
         ASSERT_NEAR(chn->dirtyPriceFromYieldCHN(y, true, 0, true), hand, 1e-9 * hand);
         EXPECT_NEAR(chn->YieldFromDirtyPriceCHN(hand, true), y, 1e-11) << y; // raised "no point reproduces"
