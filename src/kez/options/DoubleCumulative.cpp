@@ -15,7 +15,7 @@ namespace kez {
 
 namespace {
 
-constexpr int kSpaceSteps = 100;
+constexpr int kDoubleSpaceSteps = 100;
 
 } // namespace
 
@@ -71,7 +71,7 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
             // far enough above for high volatility (100 fixed steps err by up to 20 % near 10 %
             // volatility with the levels close together).
             const cumulativegrid::FittedGrid grid =
-                cumulativegrid::FitGrid(upper, kSpaceSteps, m_spot, std::max(m_lowerLevel, m_upperLevel), m_volatility,
+                cumulativegrid::FitGrid(upper, kDoubleSpaceSteps, m_spot, std::max(m_lowerLevel, m_upperLevel), m_volatility,
                                         m_timeToExpiry, n, m_domesticRate, m_foreignRate);
             // One time step per fixing: the grid accrues once per step.
             FdmDoubleCumulativeEngine engine(grid.upper, m_notional, m_lowerLevel, m_upperLevel, m_amountBelow,
