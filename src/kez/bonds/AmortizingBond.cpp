@@ -16,7 +16,7 @@ namespace {
 
 std::string isoDate(const Date& d) { return d.ToString("-"); }
 
-std::string number(double x) {
+std::string bondNumber(double x) {
     std::ostringstream out;
     out << x;
     return out.str();
@@ -70,7 +70,7 @@ void AmortizingBond::ValidateAmortizingInputs() const {
             KEZ_FAIL("AmortizingBond: principal_schedule dates must be strictly ascending; duplicate/out-of-order at ",
                      isoDate(d));
         if (!(f > 0.0 && f <= 1.0))
-            KEZ_FAIL("AmortizingBond: principal fraction must be in (0,1]; got ", number(f), " at ", isoDate(d));
+            KEZ_FAIL("AmortizingBond: principal fraction must be in (0,1]; got ", bondNumber(f), " at ", isoDate(d));
         if (d < m_issueDate || d > m_maturity)
             KEZ_FAIL("AmortizingBond: principal date ", isoDate(d), " outside [issue, maturity]");
         if (d > m_settlement && std::find(pay.begin(), pay.end(), d) == pay.end())
@@ -78,7 +78,7 @@ void AmortizingBond::ValidateAmortizingInputs() const {
                      " is not on the coupon payment grid (not supported in Phase 1)");
         sum += f;
     }
-    if (sum > 1.000000001) KEZ_FAIL("AmortizingBond: sum of principal fractions exceeds 1: ", number(sum));
+    if (sum > 1.000000001) KEZ_FAIL("AmortizingBond: sum of principal fractions exceeds 1: ", bondNumber(sum));
     for (std::size_t i = 0; i < m_couponSchedule.size(); ++i) {
         const Date& d = m_couponSchedule[i].date;
         if (i > 0 && !(m_couponSchedule[i - 1].date < d))

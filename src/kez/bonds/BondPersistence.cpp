@@ -169,7 +169,7 @@ int exInterestDaysFrom(double value, const std::string& name) {
 // The set writes each element through the element's own operations: bonds have their forms, and a
 // credit default swap, which has none, refuses with the default text of its class.
 template <typename T>
-CalibrationSet::CollectionPersistence<T> collectionPersistence() {
+CalibrationSet::CollectionPersistence<T> bondCollectionPersistence() {
     CalibrationSet::CollectionPersistence<T> io;
     io.toMap = &calibration_set_collections::writeCollection<T>;
     io.fromMap = &calibration_set_collections::readCollection<T>;
@@ -181,7 +181,7 @@ CalibrationSet::CollectionPersistence<T> collectionPersistence() {
 // A credit default swap has no stored form: the set hands each one to its own operations, which
 // refuse, before it writes anything of it.
 CalibrationSet::CollectionPersistence<CreditDefaultSwap> creditDefaultSwapPersistence() {
-    auto io = collectionPersistence<CreditDefaultSwap>();
+    auto io = bondCollectionPersistence<CreditDefaultSwap>();
     io.toMap = [](FlatMap&, const std::string& prefix, const char*, const char* suffix,
                   const std::vector<boost::shared_ptr<CreditDefaultSwap>>& items, WrittenObjectList& list) {
         for (std::size_t k = 1; k <= items.size(); ++k)
@@ -195,8 +195,8 @@ CalibrationSet::CollectionPersistence<CreditDefaultSwap> creditDefaultSwapPersis
     return io;
 }
 
-const bool kCollectionsRegistered = [] {
-    CalibrationSet::RegisterCollectionPersistence(collectionPersistence<FixedRateBond>());
+const bool kBondCollectionsRegistered = [] {
+    CalibrationSet::RegisterCollectionPersistence(bondCollectionPersistence<FixedRateBond>());
     CalibrationSet::RegisterCollectionPersistence(creditDefaultSwapPersistence());
     return true;
 }();

@@ -10,7 +10,7 @@ namespace kez {
 namespace {
 
 // More steps than any valid date range holds: a schedule that needs them would never end.
-constexpr int kMaxSteps = 50000;
+constexpr int kTrsMaxSteps = 50000;
 
 } // namespace
 
@@ -41,7 +41,7 @@ void BondTotalReturnSwap::buildCouponSchedule() {
     Date d = m_couponStartDate;
     m_previousCouponDate = d;
     for (int n = 0; d <= m_startDate;) {
-        if (++n > kMaxSteps)
+        if (++n > kTrsMaxSteps)
             throw std::runtime_error("BondTotalReturnSwap::buildCouponSchedule: exceeded max steps (check StartDate / "
                                      "CouponStartDate / frequency)");
         m_previousCouponDate = d;
@@ -49,7 +49,7 @@ void BondTotalReturnSwap::buildCouponSchedule() {
     }
     for (int n = 0; d <= m_maturityDate;) {
         m_couponDates.push_back(d);
-        if (++n > kMaxSteps)
+        if (++n > kTrsMaxSteps)
             throw std::runtime_error(
                 "BondTotalReturnSwap::buildCouponSchedule: coupon schedule too long (check MaturityDate & frequency)");
         d = d.Advance(step, Months);
@@ -65,7 +65,7 @@ void BondTotalReturnSwap::buildFundingSchedule() {
     for (int n = 0; d < m_maturityDate;) {
         m_fundingEndDates.push_back(d);
         m_fundingStartDates.push_back(d);
-        if (++n > kMaxSteps)
+        if (++n > kTrsMaxSteps)
             throw std::runtime_error(
                 "BondTotalReturnSwap::buildFundingSchedule: funding schedule too long (check MaturityDate)");
         d = d.Advance(3, Months);

@@ -49,7 +49,7 @@ boost::shared_ptr<Rounder> defaultRounder() { return boost::make_shared<Rounder>
 
 boost::shared_ptr<Rounder> orDefault(const boost::shared_ptr<Rounder>& r) { return r ? r : defaultRounder(); }
 
-const Date& front(const Schedule& s) {
+const Date& scheduleFront(const Schedule& s) {
     if (s.Dates().empty()) throw std::out_of_range("invalid vector subscript");
     return s.Dates().front();
 }
@@ -437,12 +437,12 @@ std::string FixedRateBond::Label() {
 
 double FixedRateBond::AccruedDays() {
     if (m_settlement >= m_maturity) return 0.0;
-    return m_dayCounter.DayCount(front(m_calculationStartSchedule), m_settlement);
+    return m_dayCounter.DayCount(scheduleFront(m_calculationStartSchedule), m_settlement);
 }
 
 double FixedRateBond::AccruedDaysCHN() {
     if (m_settlement >= m_maturity) return 0.0;
-    return m_dayCounter.DayCount(front(m_unadjustedStartSchedule), m_settlement);
+    return m_dayCounter.DayCount(scheduleFront(m_unadjustedStartSchedule), m_settlement);
 }
 
 double FixedRateBond::ActualPaidInterest(const Date& from, const Date& to) {
@@ -470,7 +470,7 @@ Date FixedRateBond::NextCouponDate(int index) {
 
 Date FixedRateBond::PreviousCouponDate() {
     if (m_settlement >= m_maturity) return m_maturity;
-    return front(m_calculationStartSchedule);
+    return scheduleFront(m_calculationStartSchedule);
 }
 
 Schedule FixedRateBond::PaymentSchedule() { return m_paymentSchedule; }

@@ -9,7 +9,7 @@
 namespace kez {
 
 namespace {
-constexpr const char* kWhere = "FixedRateBondCurveData::FixedRateBondCurveData";
+constexpr const char* kBondCurveWhere = "FixedRateBondCurveData::FixedRateBondCurveData";
 }
 
 void FixedRateBondCurveData::store(const Date& settlement, const std::vector<Date>& maturities,
@@ -45,15 +45,15 @@ void FixedRateBondCurveData::store(const Date& settlement, const std::vector<Dat
     else if (m_isUsed.size() == 1)
         m_isUsed.assign(n, m_isUsed.front());
     else if (m_isUsed.size() != n)
-        KEZ_FAIL_IN(kWhere, "Data size must be equal!");
+        KEZ_FAIL_IN(kBondCurveWhere, "Data size must be equal!");
 }
 
 void FixedRateBondCurveData::check(const std::vector<std::size_t>& sizes, std::size_t quotes) const {
     const std::size_t n = m_coupons.size();
-    if (quotes != n) KEZ_FAIL_IN(kWhere, "Data size must be equal!");
+    if (quotes != n) KEZ_FAIL_IN(kBondCurveWhere, "Data size must be equal!");
     for (std::size_t s : sizes)
-        if (s != n) KEZ_FAIL_IN(kWhere, "Data size must be equal!");
-    if (m_isUsed.empty()) KEZ_FAIL_IN(kWhere, "is Uses must be true(1) or false(0)!");
+        if (s != n) KEZ_FAIL_IN(kBondCurveWhere, "Data size must be equal!");
+    if (m_isUsed.empty()) KEZ_FAIL_IN(kBondCurveWhere, "is Uses must be true(1) or false(0)!");
 }
 
 void FixedRateBondCurveData::finish(const CalibrationInstrumentPtr& instrument, std::size_t entry, double quote) {

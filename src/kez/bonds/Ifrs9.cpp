@@ -16,7 +16,7 @@ namespace {
 
 // Blanks out and letters up in the "C" locale, byte by byte: the bytes of Chinese characters are
 // neither blanks nor letters there, whatever the process locale says.
-std::string normalised(const std::string& text) {
+std::string ifrs9Normalised(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -71,7 +71,7 @@ const Form kForms[] = {
 } // namespace
 
 Ifrs9Classification Ifrs9ClassificationFromString(const std::string& text) {
-    const std::string key = normalised(text);
+    const std::string key = ifrs9Normalised(text);
     if (key.empty()) return UNKNOWN;
     for (const Form& form : kForms)
         if (key == form.text) return form.classification;

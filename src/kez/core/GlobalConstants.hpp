@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace kez {
@@ -20,5 +21,9 @@ inline constexpr std::array<double, 16> kForwardTenorGrid = {
 
 // How the valuation snapshot reads "a/b/c" dates unless told otherwise: month, day, year.
 inline constexpr std::string_view kDefaultDateOrder = "MDY";
+
+// The answer that is no number (a NaN input, a quantity that does not exist), one definition for
+// the sources that return or compare it.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace kez

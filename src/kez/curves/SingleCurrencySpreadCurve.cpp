@@ -8,7 +8,7 @@ namespace kez {
 
 namespace {
 
-bool isOneOf(const std::string& name, std::initializer_list<const char*> names) {
+bool spreadIsOneOf(const std::string& name, std::initializer_list<const char*> names) {
     for (const char* n : names)
         if (name == n) return true;
     return false;
@@ -86,16 +86,16 @@ void SingleCurrencySpreadCurve::classifyPillars() {
     m_pillarKinds.clear();
     for (const auto& pillar : m_pillarList) {
         const std::string name = pillar.second->className(false);
-        if (isOneOf(name, {"class kez::OvernightRate", "class kez::Diro", "class kez::DiroFuture",
+        if (spreadIsOneOf(name, {"class kez::OvernightRate", "class kez::Diro", "class kez::DiroFuture",
                            "N3ruv13OvernightRateE", "N3ruv4DiroE", "N3ruv10DiroFutureE"}))
             m_pillarKinds.push_back(Kind::ShortEnd);
-        else if (isOneOf(name, {"class kez::VanillaSwap", "N3ruv11VanillaSwapE"}))
+        else if (spreadIsOneOf(name, {"class kez::VanillaSwap", "N3ruv11VanillaSwapE"}))
             m_pillarKinds.push_back(Kind::VanillaSwap);
-        else if (isOneOf(name, {"class kez::BasisSwap", "N3ruv9BasisSwapE"}))
+        else if (spreadIsOneOf(name, {"class kez::BasisSwap", "N3ruv9BasisSwapE"}))
             m_pillarKinds.push_back(Kind::BasisSwap);
         else if (name == "class kez::OvernightRateLiborBasisSwap")
             m_pillarKinds.push_back(Kind::OvernightBasisSwap);
-        else if (isOneOf(name, {"class kez::ForwardRateAgreement", "N3ruv20ForwardRateAgreementE"}))
+        else if (spreadIsOneOf(name, {"class kez::ForwardRateAgreement", "N3ruv20ForwardRateAgreementE"}))
             m_pillarKinds.push_back(Kind::FRA);
         else
             m_pillarKinds.push_back(Kind::Unknown);

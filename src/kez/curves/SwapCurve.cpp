@@ -18,7 +18,7 @@ namespace kez {
 
 namespace {
 
-bool isOneOf(const std::string& name, const char* platform, const char* mangledOld, const char* mangled) {
+bool swapIsOneOf(const std::string& name, const char* platform, const char* mangledOld, const char* mangled) {
     return name == platform || name == mangledOld || name == mangled;
 }
 
@@ -117,13 +117,13 @@ void SwapCurve::classifyPillars() {
     m_pillarKinds.clear();
     for (const auto& pillar : m_pillarList) {
         const std::string name = pillar.second->className(false);
-        if (isOneOf(name, "class kez::OvernightRate", "N3ruv13OvernightRateE", "N3kez13OvernightRateE") ||
-            isOneOf(name, "class kez::Diro", "N3ruv4DiroE", "N3kez4DiroE") ||
-            isOneOf(name, "class kez::DiroFuture", "N3ruv10DiroFutureE", "N3kez10DiroFutureE"))
+        if (swapIsOneOf(name, "class kez::OvernightRate", "N3ruv13OvernightRateE", "N3kez13OvernightRateE") ||
+            swapIsOneOf(name, "class kez::Diro", "N3ruv4DiroE", "N3kez4DiroE") ||
+            swapIsOneOf(name, "class kez::DiroFuture", "N3ruv10DiroFutureE", "N3kez10DiroFutureE"))
             m_pillarKinds.push_back(Kind::ShortEnd);
-        else if (isOneOf(name, "class kez::VanillaSwap", "N3ruv11VanillaSwapE", "N3kez11VanillaSwapE"))
+        else if (swapIsOneOf(name, "class kez::VanillaSwap", "N3ruv11VanillaSwapE", "N3kez11VanillaSwapE"))
             m_pillarKinds.push_back(Kind::Swap);
-        else if (isOneOf(name, "class kez::ForwardRateAgreement", "N3ruv20ForwardRateAgreementE",
+        else if (swapIsOneOf(name, "class kez::ForwardRateAgreement", "N3ruv20ForwardRateAgreementE",
                          "N3kez20ForwardRateAgreementE"))
             m_pillarKinds.push_back(Kind::FRA);
         else
@@ -221,7 +221,7 @@ struct ReachRecording {
     ~ReachRecording() { flag = false; }
 };
 
-std::uint64_t bitsOf(double value) {
+std::uint64_t swapCurveBits(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -280,7 +280,7 @@ std::vector<double> SwapCurve::ObjectiveFunctionShifted(const std::vector<double
                  m_baseResiduals.size() == n && m_baseReach.size() == n && m_times.size() == n + 1 &&
                  !(n == 18 && swapCurveDebugEnabled());
     for (std::size_t k = 0; reuse && k < n; ++k)
-        if (k != i && bitsOf(x[k]) != bitsOf(m_baseTrial[k])) reuse = false;
+        if (k != i && swapCurveBits(x[k]) != swapCurveBits(m_baseTrial[k])) reuse = false;
     if (!reuse) return ObjectiveFunction(x);
     loadTrial(x);
     // Component i is the value of pillar i + 1; component 0 also sets the reference pillar, which
@@ -429,7 +429,7 @@ namespace {
 
 // Walks the role maps in step with the key map; they must hold the same keys in the same order.
 template <typename Build>
-CurveMap rebuildForKeys(const CurveMap& keys, const CurveMap& role1, const CurveMap& role2, const CurveMap& role3,
+CurveMap rebuildSwapForKeys(const CurveMap& keys, const CurveMap& role1, const CurveMap& role2, const CurveMap& role3,
                         Build build) {
     if (role1.size() != keys.size() || role2.size() != keys.size() || role3.size() != keys.size())
         KEZ_FAIL_IN("SwapCurve::RebuildCurvesForBumpedDependentCurves", "The dependent curve maps differ in size");
@@ -455,7 +455,7 @@ CurveMap SwapCurve::RebuildCurvesForBumpedDependentCurves(const CurveMap& keys, 
                                                           const CurveMap&) {
     const std::vector<double> guesses = PillarZeroRates(true);
     const std::vector<double> firstGuesses = guesses.size() == m_pillarList.size() ? guesses : std::vector<double>();
-    return rebuildForKeys(
+    return rebuildSwapForKeys(
         keys, role1, role2, role3,
         [&](const YieldCurvePtr& a, const YieldCurvePtr& b, const YieldCurvePtr& c) -> BootstrappedCurvePtr {
             return rebuild(m_instrumentsPortfolio, a, b, c, firstGuesses);
@@ -464,7 +464,7 @@ CurveMap SwapCurve::RebuildCurvesForBumpedDependentCurves(const CurveMap& keys, 
 
 CurveMap SwapCurve::RebuildCurveForBumpedDependentMDO(const CurveMap& keys, const CurveMap& role1,
                                                       const CurveMap& role2, const CurveMap& role3) {
-    return rebuildForKeys(
+    return rebuildSwapForKeys(
         keys, role1, role2, role3,
         [&](const YieldCurvePtr& a, const YieldCurvePtr& b, const YieldCurvePtr& c) -> BootstrappedCurvePtr {
             return rebuild(m_instrumentsPortfolio, a, b, c, {});

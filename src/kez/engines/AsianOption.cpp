@@ -22,7 +22,7 @@ namespace kez {
 
 namespace {
 
-constexpr double kDay = 1.0 / 365.0;
+constexpr double kAsianDay = 1.0 / 365.0;
 constexpr std::uint32_t kAsianSeed = 1835156588U;
 constexpr const char* kConstructor = "kez::AsianOption::AsianOption";
 
@@ -213,7 +213,7 @@ double AsianOption::Price(int method, bool scaled) {
 
 double AsianOption::unitPrice(int method) {
     if (m_numFixings == m_numFixDone) return settledValue();
-    if (m_timeToExpiry < kDay) return intrinsicValue();
+    if (m_timeToExpiry < kAsianDay) return intrinsicValue();
     const int phi = m_callPutType == 0 ? 1 : -1;
     const bool fixed = m_strikeType == 0;
     const double T = m_timeToExpiry;
@@ -263,7 +263,7 @@ double AsianOption::unitPrice(int method) {
 
 double AsianOption::MonteCarloPrice(int mode) {
     if (m_numFixings == m_numFixDone) return settledValue();
-    if (m_timeToExpiry < kDay) return intrinsicValue();
+    if (m_timeToExpiry < kAsianDay) return intrinsicValue();
     const double steps = std::trunc(m_timeToExpiry * 365.0);
     if (!(steps <= mc::kMaxSteps)) KEZ_FAIL("time to expiry too long for a daily Monte Carlo: ", m_timeToExpiry);
     const int m = static_cast<int>(steps);
@@ -289,7 +289,7 @@ double AsianOption::MonteCarloPrice(int mode) {
     }
     const AsianPay payoff(m_strike, m_callPutType == 0, m_spot, m_strikeType == 0, m_averageType == 0,
                           m_numFixDone >= 1 ? m_aveRate : 0.0, m_fixingDays, m_numFixDone);
-    GBM simulator(m_accRate - m_undRate, m_vol, kDay, kAsianSeed);
+    GBM simulator(m_accRate - m_undRate, m_vol, kAsianDay, kAsianSeed);
     if (mode == -1 || mode == 1 || mode == 2)
         return mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, kAsianSeed, df, m_spot, m);
     return mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, df, m_spot, m);
@@ -398,7 +398,7 @@ double AsianOption::Phi(bool a, bool b) const {
 
 double AsianOption::Theta(bool a, bool b) const {
     if (m_timeToExpiry == 0.0) return 0.0;
-    const double h = m_timeToExpiry < kDay ? -0.0027297260273972603 : -kDay;
+    const double h = m_timeToExpiry < kAsianDay ? -0.0027297260273972603 : -kAsianDay;
     // One day's change per day: the difference over the bump itself, not over two days.
     double v = (absPrice("t", h, b) - absPrice("t", 0.0, b)) / std::fabs(h) / 365.0;
     if (b) v *= m_buySell;

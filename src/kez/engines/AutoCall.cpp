@@ -24,9 +24,9 @@ namespace kez {
 namespace {
 
 constexpr std::uint32_t kAutoCallSeed = 1835156588U;
-constexpr const char* kConstructor = "kez::AutoCall::AutoCall";
+constexpr const char* kAutoCallConstructor = "kez::AutoCall::AutoCall";
 
-std::vector<int> shifted(const std::vector<int>& days, int shift) {
+std::vector<int> shiftedDays(const std::vector<int>& days, int shift) {
     std::vector<int> out;
     out.reserve(days.size());
     for (int d : days)
@@ -40,7 +40,7 @@ std::vector<int> daysAfter(const Schedule& schedule, const Date& valuationDate) 
     return days;
 }
 
-int daysBetween(const Date& valuationDate, const Date& expiryDate) {
+int autoCallDaysBetween(const Date& valuationDate, const Date& expiryDate) {
     if (!(valuationDate < expiryDate))
         KEZ_FAIL_IN("kez::AutoCall::GenerateSchedule", "Has matured. Valuation Date: ", valuationDate,
                     " should < to expiry: ", expiryDate, ".");
@@ -127,7 +127,7 @@ Schedule AutoCall::GenerateSchedule(const Date& valuationDate, const Date& expir
                                     const Calendar& calendar, const Date& firstObservationDate,
                                     DateAdjusterRule rollRule, bool endOfMonth) {
     constexpr const char* kFunction = "kez::AutoCall::GenerateSchedule";
-    (void)daysBetween(valuationDate, expiryDate);
+    (void)autoCallDaysBetween(valuationDate, expiryDate);
     if (frequency == Daily || frequency == Fourweekly || frequency == Biweekly || frequency == Weekly)
         endOfMonth = false;
     if (!(Period(frequency).length() > 0)) KEZ_FAIL_IN(kFunction, "Frequency must be greater than zero.");
@@ -158,7 +158,7 @@ AutoCall::AutoCall(const Date& valuationDate, const Date& expiryDate, double obs
                daysAfter(GenerateSchedule(valuationDate, expiryDate, knockOutFrequency, calendar, firstKnockOutDate,
                                           rollRule, endOfMonth),
                          valuationDate),
-               noTouchCoupon, vol, accRate, dividend, productType, faceValue, daysBetween(valuationDate, expiryDate),
+               noTouchCoupon, vol, accRate, dividend, productType, faceValue, autoCallDaysBetween(valuationDate, expiryDate),
                numSimulations, extraCoupon) {
     m_dated = true;
     m_valuationDate = valuationDate;
@@ -203,17 +203,17 @@ AutoCall::AutoCall(double observationPrice, int buySell, double knockInPrice, st
     // A dividend of 0 is an ordinary market; only a negative or NaN one is refused.
     if (!(m_observationPrice > 0.0 && m_knockInPrice > 0.0 && m_knockInLeverage > 0.0 && m_knockOutPrice > 0.0 &&
           m_knockOutCoupon > 0.0 && m_dividend >= 0.0))
-        KEZ_FAIL_IN(kConstructor, "spot, stike, konckin out price and leverage should greater than zero!");
+        KEZ_FAIL_IN(kAutoCallConstructor, "spot, stike, konckin out price and leverage should greater than zero!");
     // A negative volatility would draw the same paths as its absolute value.
-    if (m_vol < 0.0) KEZ_FAIL_IN(kConstructor, "volatility must be >= 0, not ", m_vol);
+    if (m_vol < 0.0) KEZ_FAIL_IN(kAutoCallConstructor, "volatility must be >= 0, not ", m_vol);
     if (m_productType < 1 || m_productType > 6)
-        KEZ_FAIL_IN(kConstructor, "product type must lie in 1..6, not ", m_productType);
+        KEZ_FAIL_IN(kAutoCallConstructor, "product type must lie in 1..6, not ", m_productType);
     if (m_daysToExpiry < 1 || m_daysToExpiry > mc::kMaxSteps)
-        KEZ_FAIL_IN(kConstructor, "days to expiry must lie in 1..", mc::kMaxSteps, ", not ", m_daysToExpiry);
+        KEZ_FAIL_IN(kAutoCallConstructor, "days to expiry must lie in 1..", mc::kMaxSteps, ", not ", m_daysToExpiry);
     for (const std::vector<int>* days : {&m_knockInDays, &m_knockOutDays})
         for (int d : *days)
             if (d < 1 || d > m_daysToExpiry)
-                KEZ_FAIL_IN(kConstructor, "observation days must lie in 1..", m_daysToExpiry, ", not ", d);
+                KEZ_FAIL_IN(kAutoCallConstructor, "observation days must lie in 1..", m_daysToExpiry, ", not ", d);
 }
 
 double AutoCall::Price(int mode) const { return priceWith(m_observationPrice, m_accRate, m_vol, 0, mode); }
@@ -221,8 +221,8 @@ double AutoCall::Price(int mode) const { return priceWith(m_observationPrice, m_
 double AutoCall::priceWith(double spot, double accRate, double vol, int shift, int mode) const {
     const int D = m_daysToExpiry - shift;
     if (D < 1) KEZ_FAIL("Has matured: ", D, " days to expiry");
-    const std::vector<int> inDays = shifted(m_knockInDays, shift);
-    const std::vector<int> outDays = shifted(m_knockOutDays, shift);
+    const std::vector<int> inDays = shiftedDays(m_knockInDays, shift);
+    const std::vector<int> outDays = shiftedDays(m_knockOutDays, shift);
     if (mode == 2 && !HasCudaDevice()) KEZ_FAIL("No GPU Installed!");
     const bool fits = static_cast<int>(inDays.size()) <= kGpuMaxDays && static_cast<int>(outDays.size()) <= kGpuMaxDays;
     const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));

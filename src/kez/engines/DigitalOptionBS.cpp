@@ -8,7 +8,7 @@ namespace kez {
 
 namespace {
 
-double cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double digitalBsCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double pdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
 
 } // namespace
@@ -38,17 +38,17 @@ double DigitalOptionBS::vanilla(Form form, bool call, double k, double sigma) co
     const double d2 = d1 - sd;
     switch (form) {
     case Form::Price:
-        return call ? S * Df * cdf(d1) - k * Dd * cdf(d2) : k * Dd * cdf(-d2) - S * Df * cdf(-d1);
-    case Form::Delta: return call ? Df * cdf(d1) : -Df * cdf(-d1);
+        return call ? S * Df * digitalBsCdf(d1) - k * Dd * digitalBsCdf(d2) : k * Dd * digitalBsCdf(-d2) - S * Df * digitalBsCdf(-d1);
+    case Form::Delta: return call ? Df * digitalBsCdf(d1) : -Df * digitalBsCdf(-d1);
     case Form::Gamma: return Df * pdf(d1) / (S * sd);
     case Form::Vega: return S * Df * pdf(d1) * std::sqrt(T);
     case Form::Theta: {
         const double decay = -S * sigma * Df * pdf(d1) / (2.0 * std::sqrt(T));
-        return call ? decay - m_rf * S * Df * cdf(d1) - m_rd * k * Dd * cdf(d2)
-                    : decay + m_rf * S * Df * cdf(-d1) - m_rd * k * Dd * cdf(-d2);
+        return call ? decay - m_rf * S * Df * digitalBsCdf(d1) - m_rd * k * Dd * digitalBsCdf(d2)
+                    : decay + m_rf * S * Df * digitalBsCdf(-d1) - m_rd * k * Dd * digitalBsCdf(-d2);
     }
-    case Form::Rho: return call ? k * Td * Dd * cdf(d2) : -k * Td * Dd * cdf(-d2);
-    case Form::Phi: return call ? -Td * S * Df * cdf(d1) : Td * S * Df * cdf(-d1);
+    case Form::Rho: return call ? k * Td * Dd * digitalBsCdf(d2) : -k * Td * Dd * digitalBsCdf(-d2);
+    case Form::Phi: return call ? -Td * S * Df * digitalBsCdf(d1) : Td * S * Df * digitalBsCdf(-d1);
     }
     return 0.0;
 }
@@ -65,7 +65,7 @@ double DigitalOptionBS::Price() {
         if (m_T <= 0.0) return std::isnan(m_spot) ? m_spot : 0.0;
         const double sd = m_sigma * std::sqrt(m_T);
         const double d2 = (std::log(m_spot / m_strike) + (m_rd - m_rf - 0.5 * m_sigma * m_sigma) * m_T) / sd;
-        return DF * cdf(isCall() ? d2 : -d2);
+        return DF * digitalBsCdf(isCall() ? d2 : -d2);
     }
     if (m_method == 3) {
         // The call spread replicates the call; the put is its complement.
@@ -142,7 +142,7 @@ double DigitalOptionBS::calculateBSTheta(bool raw) {
         DIGITAL_D12;
         const double w = raw ? 1.0 : 1.0 / m_spot;
         const double decay = DF * pdf(d2) * m_sigma / (2.0 * std::sqrt(m_T));
-        const double C = isCall() ? -m_rd * DF * cdf(d2) - decay : decay - m_rd * DF * cdf(-d2);
+        const double C = isCall() ? -m_rd * DF * digitalBsCdf(d2) - decay : decay - m_rd * DF * digitalBsCdf(-d2);
         return -C * w / 365.0 / m_spot * 100.0;
     }
     if (m_method == 3) return spread(Form::Theta, m_sigma) / m_spot / 365.0;
@@ -154,7 +154,7 @@ double DigitalOptionBS::calculateBSRho(bool raw) {
     const double w = raw ? 1.0 : 1.0 / m_spot;
     if (m_method == 0) {
         DIGITAL_D12;
-        const double E = DF * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * DF * cdf(d2);
+        const double E = DF * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * DF * digitalBsCdf(d2);
         return (isCall() ? E : E - m_T * DF) * w / 100.0;
     }
     if (m_method == 3) return spread(Form::Rho, m_sigma) * w;
@@ -167,7 +167,7 @@ double DigitalOptionBS::calculateBSPhi(bool raw) {
     if (m_method == 0) {
         DIGITAL_D12;
         const double Df = std::exp(-m_rf * m_Td);
-        const double G = Df * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * Df * cdf(d2);
+        const double G = Df * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * Df * digitalBsCdf(d2);
         return (isCall() ? G : m_T * Df - G) * w / 100.0;
     }
     if (m_method == 3) return spread(Form::Phi, m_sigma) * w;
@@ -199,5 +199,8 @@ double DigitalOptionBS::calculateBSVolga(bool raw) {
     return (spread(Form::Price, m_sigma + h) - 2.0 * spread(Form::Price, m_sigma) + spread(Form::Price, m_sigma - h)) /
            1e-8 * w;
 }
+
+#undef DIGITAL_D12
+#undef DIGITAL_FAIL
 
 } // namespace kez

@@ -11,7 +11,7 @@ namespace kez {
 
 namespace {
 
-double cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double digitalVvCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 } // namespace
 
@@ -58,8 +58,8 @@ double DigitalOptionVV::ComputeRho() {
         throw std::invalid_argument("Invalid spot price, time or volatility");
     const double d =
         (std::log(m_spot / m_strike) + (m_rd - m_rf - 0.5 * m_sigma * m_sigma) * m_T) / (m_sigma * std::sqrt(m_T));
-    if (m_optionType == 0) return cdf(-d);
-    if (m_optionType == 1) return cdf(d);
+    if (m_optionType == 0) return digitalVvCdf(-d);
+    if (m_optionType == 1) return digitalVvCdf(d);
     throw std::invalid_argument("Unsupported digital option type");
 }
 
@@ -72,7 +72,7 @@ double DigitalOptionVV::ComputeRhoSym() {
         dp = -dp;
         dm = -dm;
     }
-    return (cdf(dp) + cdf(dm)) / 2.0;
+    return (digitalVvCdf(dp) + digitalVvCdf(dm)) / 2.0;
 }
 
 } // namespace kez

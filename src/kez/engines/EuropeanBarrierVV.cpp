@@ -12,8 +12,8 @@ namespace kez {
 
 namespace {
 
-double cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-double forwardOrDefault(double F, double S, double rd, double rf, double Td) {
+double barrierVvCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double barrierVvForward(double F, double S, double rd, double rf, double Td) {
     return F == 0.0 ? S * std::exp((rd - rf) * Td) : F;
 }
 
@@ -24,7 +24,7 @@ EuropeanBarrierVV::EuropeanBarrierVV(double S, double K, double rd, double rf, d
                                      double riskReversal, double butterfly, double forward, int pricingMethod,
                                      int deltaConvention, bool premiumAdjusted, int atmConvention)
     : VannaVolgaBase(riskReversal, butterfly),
-      OptionBase(S, rd, rf, sigmaAtm, T, Td, forwardOrDefault(forward, S, rd, rf, Td), pricingMethod), m_barrier(0.0),
+      OptionBase(S, rd, rf, sigmaAtm, T, Td, barrierVvForward(forward, S, rd, rf, Td), pricingMethod), m_barrier(0.0),
       m_lower(lowerBarrier), m_upper(upperBarrier), m_barrierType(barrierType), m_deltaConvention(deltaConvention),
       m_premiumAdjusted(premiumAdjusted), m_atmConvention(atmConvention) {
     if (barrierType != 6 && barrierType != 7)
@@ -44,7 +44,7 @@ EuropeanBarrierVV::EuropeanBarrierVV(double S, double K, double rd, double rf, d
                                      double butterfly, double forward, int pricingMethod, int deltaConvention,
                                      bool premiumAdjusted, int atmConvention)
     : VannaVolgaBase(riskReversal, butterfly),
-      OptionBase(S, rd, rf, sigmaAtm, T, Td, forwardOrDefault(forward, S, rd, rf, Td), pricingMethod),
+      OptionBase(S, rd, rf, sigmaAtm, T, Td, barrierVvForward(forward, S, rd, rf, Td), pricingMethod),
       m_barrier(barrier), m_lower(barrier), m_upper(barrier), m_barrierType(barrierType),
       m_deltaConvention(deltaConvention), m_premiumAdjusted(premiumAdjusted), m_atmConvention(atmConvention) {
     m_strike = K;
@@ -87,9 +87,9 @@ double EuropeanBarrierVV::SingleBarrierProb(double a, double b) const {
     const double s = sigma * std::sqrt(m_T);
     const double p = std::pow(H / S, 2.0 * mu / (sigma * sigma));
     if (m_barrierType == 2 || m_barrierType == 3)
-        return cdf((std::log(S / H) + mu * m_T) / s) - p * cdf((std::log(H / S) + mu * m_T) / s);
+        return barrierVvCdf((std::log(S / H) + mu * m_T) / s) - p * barrierVvCdf((std::log(H / S) + mu * m_T) / s);
     if (m_barrierType == 4 || m_barrierType == 5)
-        return cdf((std::log(H / S) - mu * m_T) / s) - p * cdf((std::log(S / H) - mu * m_T) / s);
+        return barrierVvCdf((std::log(H / S) - mu * m_T) / s) - p * barrierVvCdf((std::log(S / H) - mu * m_T) / s);
     throw std::invalid_argument("Unsupported barrier type for single barrier prob");
 }
 

@@ -14,8 +14,8 @@ namespace kez {
 
 namespace {
 
-double cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-double forwardOrDefault(double F, double S, double rd, double rf, double Td) {
+double fisherCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double fisherForward(double F, double S, double rd, double rf, double Td) {
     return F == 0.0 ? S * std::exp((rd - rf) * Td) : F;
 }
 
@@ -27,7 +27,7 @@ EuropeanBarrierVV_Fisher::EuropeanBarrierVV_Fisher(double S, double K, double rd
                                                    double butterfly, double forward, int deltaConvention,
                                                    bool premiumAdjusted, int atmConvention)
     : VannaVolgaBase(riskReversal, butterfly),
-      OptionBase(S, rd, rf, sigmaAtm, T, Td, forwardOrDefault(forward, S, rd, rf, Td), 4), m_barrier(0.0),
+      OptionBase(S, rd, rf, sigmaAtm, T, Td, fisherForward(forward, S, rd, rf, Td), 4), m_barrier(0.0),
       m_lower(lowerBarrier), m_upper(upperBarrier), m_barrierType(barrierType), m_deltaConvention(deltaConvention),
       m_premiumAdjusted(premiumAdjusted), m_atmConvention(atmConvention) {
     if (barrierType != 6 && barrierType != 7)
@@ -44,7 +44,7 @@ EuropeanBarrierVV_Fisher::EuropeanBarrierVV_Fisher(double S, double K, double rd
                                                    double forward, int deltaConvention, bool premiumAdjusted,
                                                    int atmConvention)
     : VannaVolgaBase(riskReversal, butterfly),
-      OptionBase(S, rd, rf, sigmaAtm, T, Td, forwardOrDefault(forward, S, rd, rf, Td), 4), m_barrier(barrier),
+      OptionBase(S, rd, rf, sigmaAtm, T, Td, fisherForward(forward, S, rd, rf, Td), 4), m_barrier(barrier),
       m_lower(barrier), m_upper(barrier), m_barrierType(barrierType), m_deltaConvention(deltaConvention),
       m_premiumAdjusted(premiumAdjusted), m_atmConvention(atmConvention) {
     if (barrierType == 6 || barrierType == 7)
@@ -110,8 +110,8 @@ double EuropeanBarrierVV_Fisher::SurvivalProbability() const {
     const double s = sigma * std::sqrt(T);
     const double x = std::log(m_barrier / S);
     const double p = std::pow(m_barrier / S, 2.0 * mu / (sigma * sigma));
-    const double touch = m_barrierType <= 3 ? cdf((x - mu * T) / s) + p * cdf((x + mu * T) / s)
-                                            : cdf((mu * T - x) / s) + p * cdf(-(x + mu * T) / s);
+    const double touch = m_barrierType <= 3 ? fisherCdf((x - mu * T) / s) + p * fisherCdf((x + mu * T) / s)
+                                            : fisherCdf((mu * T - x) / s) + p * fisherCdf(-(x + mu * T) / s);
     return std::min(std::max(1.0 - touch, 0.0), 1.0);
 }
 

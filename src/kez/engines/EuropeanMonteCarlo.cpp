@@ -15,7 +15,7 @@ namespace kez {
 namespace {
 
 constexpr std::uint32_t kOptionSeed = 1835156588U;
-constexpr double kDay = 1.0 / 365.0;
+constexpr double kMcDay = 1.0 / 365.0;
 constexpr int kOneThreadCap = 100000;
 constexpr int kGpuFloor = 50000;
 
@@ -39,7 +39,7 @@ double European::PriceEuropeanOptionWithMonteCarlo(int paths, int mode) {
     if (steps < 0) KEZ_FAIL("European Monte Carlo: negative expiry ", o.T);
 
     const EuropeanPay payoff(o.K, m_call);
-    const GBM simulator(o.r - o.q, o.sigma, kDay, kOptionSeed);
+    const GBM simulator(o.r - o.q, o.sigma, kMcDay, kOptionSeed);
     const double scale = std::exp(-o.r * o.T);
 
     const bool gpu = mode == 2 || (mode == -1 && HasCudaDevice());
@@ -63,7 +63,7 @@ double Asian::PriceAsianOptionWithMonteCarlo(int paths) const {
     const double days = 365.0 * o.T;
     dailySteps(o.T, "Asian Monte Carlo");
     const double growth = (o.r - o.q - o.sigma * o.sigma / 2.0) / 365.0;
-    const double vol = o.sigma * std::sqrt(kDay);
+    const double vol = o.sigma * std::sqrt(kMcDay);
     const double discount = std::exp(-o.r * o.T);
     double total = 0.0;
     for (int p = 0; p < paths; ++p) {

@@ -12,13 +12,13 @@ namespace kez {
 
 namespace {
 
-constexpr double kMaxSteps = 1e7;
+constexpr double kDigitalMaxSteps = 1e7;
 
 int digitalSteps(double strike, double T, int stepsPerYear) {
     if (!(strike > 0.0) || !std::isfinite(strike)) KEZ_FAIL("strike must be positive and finite, not ", strike);
     if (!std::isfinite(T)) KEZ_FAIL("time to expiry must be finite, not ", T);
     const double M = std::trunc(static_cast<double>(stepsPerYear) * T);
-    if (M > kMaxSteps) KEZ_FAIL("more than ", kMaxSteps, " time steps asked (", stepsPerYear, " a year over ", T, " years)");
+    if (M > kDigitalMaxSteps) KEZ_FAIL("more than ", kDigitalMaxSteps, " time steps asked (", stepsPerYear, " a year over ", T, " years)");
     return static_cast<int>(M);
 }
 
@@ -39,7 +39,7 @@ FdmDigitalEngine::FdmDigitalEngine(double K, double rd, double rf, double sigma,
         double M = m_M;
         for (int k = 1; !(T / M <= bound); ++k) {
             M *= k;
-            if (M > kMaxSteps)
+            if (M > kDigitalMaxSteps)
                 throw std::runtime_error("Explicit scheme: more than 10000000 time steps needed for stability.");
         }
         m_M = static_cast<int>(M);

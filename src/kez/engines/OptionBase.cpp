@@ -8,7 +8,7 @@ namespace kez {
 
 namespace {
 
-constexpr double kDay = 1.0 / 365.0;
+constexpr double kBaseDay = 1.0 / 365.0;
 
 // A bump sized from its input; a zero input would give a zero bump and a 0/0 greek.
 double relativeBump(double value, double fraction) {
@@ -76,14 +76,14 @@ double OptionBase::NumericalGreek(Greek greek, bool raw) const {
         return (up - P0) / h * (raw ? 1.0 : 1.0 / F) / 100.0;
     }
     case Greek::Theta: {
-        if (!(m_T > kDay)) {
+        if (!(m_T > kBaseDay)) {
             base();
             // NaN in, NaN out: only a known short expiry has no day to roll.
             return m_T != m_T ? m_T : 0.0;
         }
         const double P0 = base();
-        const double later = priced([&](OptionBase& o) { o.m_T = m_T - kDay; });
-        return (later - P0) / kDay * norm / 365.0;
+        const double later = priced([&](OptionBase& o) { o.m_T = m_T - kBaseDay; });
+        return (later - P0) / kBaseDay * norm / 365.0;
     }
     case Greek::Rho: {
         const double P0 = base();

@@ -17,11 +17,11 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::TargetRedemptionForward::TargetRedemptionForward";
+constexpr const char* kTrfConstructor = "kez::TargetRedemptionForward::TargetRedemptionForward";
 constexpr const char* kPivotConstructor = "kez::PivotTargetRedemptionForward::PivotTargetRedemptionForward";
 constexpr double kDay = 1.0 / 365.0;
 
-void checkLengths(const std::vector<double>& expirys, const std::vector<double>& settlements,
+void checkTrfLengths(const std::vector<double>& expirys, const std::vector<double>& settlements,
                   const std::vector<double>& accRates, const std::vector<double>& undRates,
                   const std::vector<double>& vols, const char* function) {
     const std::size_t n = expirys.size();
@@ -82,8 +82,8 @@ TargetRedemptionForward::TargetRedemptionForward(double spot, double strike, dou
       m_payoffStyle(payoffStyle), m_expirys(std::move(expirys)), m_settlements(std::move(settlements)),
       m_accRates(std::move(accRates)), m_undRates(std::move(undRates)), m_vols(std::move(vols)) {
     if (!(spot > 0.0 && leverage > 0.0 && strike > 0.0 && target > 0.0))
-        KEZ_FAIL_IN(kConstructor, "spot, stike, target and leverage should greater than zero!");
-    checkLengths(m_expirys, m_settlements, m_accRates, m_undRates, m_vols, kConstructor);
+        KEZ_FAIL_IN(kTrfConstructor, "spot, stike, target and leverage should greater than zero!");
+    checkTrfLengths(m_expirys, m_settlements, m_accRates, m_undRates, m_vols, kTrfConstructor);
     rebuildDiscounts();
     m_maturityDays = daysOf(m_expirys);
 }
@@ -97,8 +97,8 @@ TargetRedemptionForward::TargetRedemptionForward(
       m_buySell(buySell), m_spot(spot), m_faceValue(faceValue), m_bonusAmount(bonusAmount),
       m_payoffStyle(payoffStyle) {
     if (!(spot > 0.0 && leverage > 0.0 && strike > 0.0 && target > 0.0))
-        KEZ_FAIL_IN(kConstructor, "spot, stike, target and leverage should greater than zero!");
-    if (!(referenceDate < expiryDate)) KEZ_FAIL_IN(kConstructor, "referenceDate must greater than expiryDate!");
+        KEZ_FAIL_IN(kTrfConstructor, "spot, stike, target and leverage should greater than zero!");
+    if (!(referenceDate < expiryDate)) KEZ_FAIL_IN(kTrfConstructor, "referenceDate must greater than expiryDate!");
     GenerateSchedule(referenceDate, expiryDate, frequency, calendar, prevSettlementDate, firstSettlementDate,
                      dayCounter, endToEnd, longStub, endStub, applyDayCount, DateAdjusterRule::Actual);
     m_volSurface = std::move(volSurface);
@@ -422,7 +422,7 @@ PivotTargetRedemptionForward::PivotTargetRedemptionForward(double spot, double h
         KEZ_FAIL_IN(kPivotConstructor, "spot, stike, target and leverage should greater than zero!");
     if (!(highStrike > pivot && pivot > lowStrike))
         KEZ_FAIL_IN(kPivotConstructor, "highStrike must greater than pivot, and pivot greater than lowStrike!");
-    checkLengths(expirys, settlements, accRates, undRates, vols, kPivotConstructor);
+    checkTrfLengths(expirys, settlements, accRates, undRates, vols, kPivotConstructor);
     m_numSimulations = numSimulation;
     m_target = target;
     m_leverage = leverage;

@@ -18,7 +18,7 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::FXVolSurface::FXVolSurface";
+constexpr const char* kFXVolSurfaceConstructor = "kez::FXVolSurface::FXVolSurface";
 constexpr const char* kProcess = "kez::FXVolSurface::processDeltaStrings";
 constexpr std::int32_t kNoAtmRow = -2;
 const std::string kMidSide = "MID";
@@ -58,7 +58,7 @@ int slotOf(const std::string& text) {
     return -1;
 }
 
-bool contains(const std::vector<std::string>& texts, const char* text) {
+bool containsText(const std::vector<std::string>& texts, const char* text) {
     for (const std::string& t : texts)
         if (t == text) return true;
     return false;
@@ -93,7 +93,7 @@ void normaliseQuotes(const std::vector<std::string>& texts, const XMatrix& quote
                      std::vector<std::string>& outTexts, std::vector<std::vector<double>>& outRows) {
     outTexts.clear();
     outRows.clear();
-    if (!(contains(texts, "25BF") && contains(texts, "25RR"))) {
+    if (!(containsText(texts, "25BF") && containsText(texts, "25RR"))) {
         for (const std::string& text : texts) outTexts.push_back(FXVolSurface::NormaliseDeltaString(text));
         return;
     }
@@ -211,7 +211,7 @@ FXVolSurface::FXVolSurface(const Date& referenceDate, double spot, const std::ve
     if (m_spotDate < m_referenceDate) KEZ_FAIL("Spot Date should be later than Reference Date!");
     std::vector<std::string> texts;
     std::vector<std::vector<double>> rows;
-    normaliseQuotes(deltaStrings, volatilities, kConstructor, texts, rows);
+    normaliseQuotes(deltaStrings, volatilities, kFXVolSurfaceConstructor, texts, rows);
     m_deltaStrings = texts;
     if (!rows.empty() && rows.size() == volatilities.cols()) m_volatilities = XMatrix(rows);
     if (!(m_spot > 0.0)) KEZ_FAIL("MktVolSurface: no spot price!");
@@ -247,7 +247,7 @@ void FXVolSurface::buildPerPillar(const std::vector<std::int32_t>& deltaTypes,
     m_atmVolTypes = atmVolTypes;
     if (m_tenors.size() != atmVolTypes.size() || m_tenors.size() != deltaTypes.size() ||
         m_tenors.size() != m_volatilities.rows() || m_deltaStrings.size() != m_volatilities.cols())
-        KEZ_FAIL_IN(kConstructor, "Check input data size!");
+        KEZ_FAIL_IN(kFXVolSurfaceConstructor, "Check input data size!");
     m_dayCounter = DayCounter(DayCounter::Act365Fixed);
     tenorDates();
     processDeltaStrings();
@@ -306,12 +306,12 @@ void FXVolSurface::buildStrikeForm(const XMatrix& strikes, std::int32_t deltaTyp
     m_atmVolTypes.assign(pillars, isATMFwd ? 2 : 1);
     if (strikes.rows() != m_volatilities.rows() || strikes.cols() != m_volatilities.cols() ||
         m_deltaStrings.size() != m_volatilities.cols())
-        KEZ_FAIL_IN(kConstructor, "Strikes/Volatilities not same size!");
+        KEZ_FAIL_IN(kFXVolSurfaceConstructor, "Strikes/Volatilities not same size!");
     if (pillars != m_volatilities.rows()) {
-        if (fromDates) KEZ_FAIL_IN(kConstructor, "MaturityDates/Volatilities not same size!");
-        KEZ_FAIL_IN(kConstructor, "Tenors/Volatilities not same size!");
+        if (fromDates) KEZ_FAIL_IN(kFXVolSurfaceConstructor, "MaturityDates/Volatilities not same size!");
+        KEZ_FAIL_IN(kFXVolSurfaceConstructor, "Tenors/Volatilities not same size!");
     }
-    if (!(m_spot > 0.0)) KEZ_FAIL_IN(kConstructor, "MktVolSurface: no spot price!");
+    if (!(m_spot > 0.0)) KEZ_FAIL_IN(kFXVolSurfaceConstructor, "MktVolSurface: no spot price!");
     m_strikes = strikes;
     m_strikeSurface = true;
     m_dayCounter = DayCounter(DayCounter::Act365Fixed);

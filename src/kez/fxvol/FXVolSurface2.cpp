@@ -88,7 +88,7 @@ std::size_t SpreadCache::size() const {
 
 namespace {
 
-const char* const kCtor = "kez::FXVolSurface2::FXVolSurface2";
+const char* const kFXVolSurface2Ctor = "kez::FXVolSurface2::FXVolSurface2";
 const char* const kForwardPointsGrid[] = {
     "ON", "TN", "SN",  "1W",  "2W",  "3W",  "4W", "1M", "2M", "3M", "4M", "5M",  "6M",  "7M",
     "8M", "9M", "10M", "11M", "1Y",  "15M", "18M", "21M", "2Y", "27M", "30M", "33M", "3Y", "4Y",
@@ -101,11 +101,11 @@ std::vector<std::vector<double>> rowsOf(const XMatrix& m) {
     return rows;
 }
 
-QuoteSide opposite(QuoteSide s) {
+QuoteSide oppositeSide(QuoteSide s) {
     return s == QuoteSide::Bid ? QuoteSide::Ask : s == QuoteSide::Ask ? QuoteSide::Bid : QuoteSide::Mid;
 }
 
-const char* sideText(QuoteSide s) { return s == QuoteSide::Bid ? "BID" : s == QuoteSide::Ask ? "ASK" : "MID"; }
+const char* quoteSideText(QuoteSide s) { return s == QuoteSide::Bid ? "BID" : s == QuoteSide::Ask ? "ASK" : "MID"; }
 
 // The side text handed on to the curves: upper-cased, so that they read it as the caller meant.
 std::string handOn(const std::string& side) { return toUpper(side); }
@@ -220,8 +220,8 @@ void FXVolSurface2::build(const std::vector<std::string>& deltaStrings, const XM
     m_spotDate = spotDate.SerialNumber() == kNotGiven ? m_calendar.ValueDate(m_referenceDate, true) : spotDate;
 
     if (deltaStrings.size() != bid.cols() || m_tenors.size() != bid.rows())
-        KEZ_FAIL_IN(kCtor, "DeltaStrings/Tenors/Volatilities size not match!");
-    if (ask.size() != bid.size()) KEZ_FAIL_IN(kCtor, "BID/ASK vols size should be same!");
+        KEZ_FAIL_IN(kFXVolSurface2Ctor, "DeltaStrings/Tenors/Volatilities size not match!");
+    if (ask.size() != bid.size()) KEZ_FAIL_IN(kFXVolSurface2Ctor, "BID/ASK vols size should be same!");
 
     for (const Period& tenor : m_tenors) {
         const auto dates = m_calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, m_spotDate);
@@ -304,9 +304,9 @@ FXVolSurface2::FXVolSurface2(const Date& referenceDate, const FXVolSurface2& fir
       m_premiumAdjusted(premiumAdjusted), m_deltaType(deltaType), m_isATMFwd(isATMFwd), m_timeInterpolation(3) {
     for (const FXVolSurface2* leg : {&first, &second})
         if (std::abs(leg->m_referenceDate - referenceDate) > 7)
-            KEZ_FAIL_IN(kCtor, "Reference Date of two surface not same!");
+            KEZ_FAIL_IN(kFXVolSurface2Ctor, "Reference Date of two surface not same!");
     if (!first.m_fxForwardPointsCurve2 || !second.m_fxForwardPointsCurve2)
-        KEZ_FAIL_IN(kCtor, "a leg of the cross has no curves");
+        KEZ_FAIL_IN(kFXVolSurface2Ctor, "a leg of the cross has no curves");
     const YieldCurve2& foreign = firstLegInverted ? *first.m_domesticRateCurve2 : *first.m_foreignRateCurve2;
     const YieldCurve2& domestic = secondLegInverted ? *second.m_domesticRateCurve2 : *second.m_foreignRateCurve2;
 
@@ -516,7 +516,7 @@ double FXVolSurface2::GetForeignRate(const Date& date, bool isValueDate, const s
     if (fromInput) return m_inputForeignRateCurve2->ZeroRate(d, up);
     if (m_calculatedTarget != 2) return m_foreignRateCurve2->ZeroRate(d, up);
     // The implied foreign rate of a side is made of the other side's quotes.
-    const std::string o = sideText(opposite(parseQuoteSide(up)));
+    const std::string o = quoteSideText(oppositeSide(parseQuoteSide(up)));
     const double fp = GetForwardPoint(date, isValueDate, o, false);
     const double rd = m_domesticRateCurve2->ZeroRate(d, o);
     const double S = GetSpot(o);
@@ -532,7 +532,7 @@ double FXVolSurface2::GetForwardPoint(const Date& date, bool isValueDate, const 
     const std::string up = handOn(side);
     if (fromInput) return m_inputFXForwardPointsCurve2->FXForwardPoints(d, up);
     if (m_calculatedTarget == 1) {
-        const std::string o = sideText(opposite(parseQuoteSide(up)));
+        const std::string o = quoteSideText(oppositeSide(parseQuoteSide(up)));
         const double rf = m_foreignRateCurve2->ZeroRate(d, o);
         const double rd = m_domesticRateCurve2->ZeroRate(d, up);
         const double S = GetSpot(up);

@@ -35,14 +35,14 @@ namespace kez {
 
 namespace {
 
-constexpr double kVolFloor = 1e-6;
-const std::string kMid = "MID";
+constexpr double kLookupVolFloor = 1e-6;
+const std::string kLookupMid = "MID";
 
-double floored(double vol) { return vol < kVolFloor ? kVolFloor : vol; } // a NaN stays NaN
+double floored(double vol) { return vol < kLookupVolFloor ? kLookupVolFloor : vol; } // a NaN stays NaN
 
 bool noForward(double forward) { return forward == 0.0 || std::isnan(forward); }
 
-std::uint64_t bitsOf(double x) {
+std::uint64_t lookupBits(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return bits;
@@ -106,7 +106,7 @@ FXVolSurface::Working FXVolSurface::working(const Date& expiry, double forward) 
                     expiry.ToISOString(), " is not a positive number");
     const bool pointsQuoted = !m_fxForwardPointsCurve->m_variables.empty();
     if (w.forwardGiven) w.F = forward;
-    else if (pointsQuoted) w.F = m_fxForwardPointsCurve->FXForwardOutright(w.delivery, kMid);
+    else if (pointsQuoted) w.F = m_fxForwardPointsCurve->FXForwardOutright(w.delivery, kLookupMid);
     else w.F = m_spot * std::exp(w.Td * (w.rD - w.rF));
     if (w.forwardGiven || pointsQuoted) {
         const double scale = pointsScale();
@@ -341,7 +341,7 @@ namespace {
 // The key of a smile: the expiry as the lookups use it and the forward the caller gave.
 FXSmileCache::Key smileKey(const Date& expiry, const Date& referenceDate, double forward) {
     const std::int32_t serial = expiry <= referenceDate ? referenceDate.SerialNumber() + 1 : expiry.SerialNumber();
-    return FXSmileCache::Key(serial, noForward(forward) ? 0 : bitsOf(forward));
+    return FXSmileCache::Key(serial, noForward(forward) ? 0 : lookupBits(forward));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace kez {
 namespace {
 
 constexpr double kMissingVol = 1e-8;
-constexpr double kPenalty = 5.0;
+constexpr double kSmilePenalty = 5.0;
 constexpr double kLowerBand = 0.0001;
 constexpr double kUpperBand = 0.001;
 constexpr double kWeightDecay = 1.0;
@@ -25,17 +25,17 @@ constexpr double kWeightFloor = 5.0;
 // is no fit of the smile; one missing by more than half of it is run again.
 constexpr double kAllowedError = 0.01;
 
-struct Optimiser {
+struct SmileOptimiser {
     nlopt_opt opt;
-    explicit Optimiser(unsigned dimension) : opt(nlopt_create(NLOPT_LN_BOBYQA, dimension)) {}
-    ~Optimiser() {
+    explicit SmileOptimiser(unsigned dimension) : opt(nlopt_create(NLOPT_LN_BOBYQA, dimension)) {}
+    ~SmileOptimiser() {
         if (opt) nlopt_destroy(opt);
     }
-    Optimiser(const Optimiser&) = delete;
-    Optimiser& operator=(const Optimiser&) = delete;
+    SmileOptimiser(const SmileOptimiser&) = delete;
+    SmileOptimiser& operator=(const SmileOptimiser&) = delete;
 };
 
-std::string number(double x) {
+std::string smileNumber(double x) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
     char text[32];
@@ -48,16 +48,16 @@ std::string number(double x) {
 void checkInputs(const char* fit, const char* noPoints, double T, double F, const std::vector<double>& strikes,
                  const std::vector<double>& vols, const std::vector<double>& guess) {
     const std::string name(fit);
-    if (!std::isfinite(T) || T < 0.0) throw name + ": time to expiry " + number(T) + " is not a number of years";
-    if (!std::isfinite(F) || F <= 0.0) throw name + ": forward " + number(F) + " is not a positive number";
+    if (!std::isfinite(T) || T < 0.0) throw name + ": time to expiry " + smileNumber(T) + " is not a number of years";
+    if (!std::isfinite(F) || F <= 0.0) throw name + ": forward " + smileNumber(F) + " is not a positive number";
     std::size_t counted = 0;
     for (std::size_t i = 0; i < vols.size(); ++i) {
         if (!std::isfinite(vols[i]))
-            throw name + ": volatility " + number(vols[i]) + " of point " + std::to_string(i) + " is not a number";
+            throw name + ": volatility " + smileNumber(vols[i]) + " of point " + std::to_string(i) + " is not a number";
         if (vols[i] < kMissingVol) continue;
         ++counted;
         if (!std::isfinite(strikes[i]) || strikes[i] <= 0.0)
-            throw name + ": strike " + number(strikes[i]) + " of point " + std::to_string(i) +
+            throw name + ": strike " + smileNumber(strikes[i]) + " of point " + std::to_string(i) +
                 " is not a positive number";
     }
     // Without a point that counts the objective is 0 everywhere and any parameters would do.
@@ -87,14 +87,14 @@ public:
         m_data.fixedBeta = fixedBeta;
         m_data.betaFree = betaFree;
         m_data.weights = m_weights.data();
-        m_data.penalty = kPenalty;
+        m_data.penalty = kSmilePenalty;
         m_data.lowerBand = m_lowerBand.data();
         m_data.upperBand = m_upperBand.data();
     }
 
     // BOBYQA from x; x is left at the optimum, whose objective is returned.
     double run(std::vector<double>& x) {
-        Optimiser o(m_dimension);
+        SmileOptimiser o(m_dimension);
         if (!o.opt) throw kFailed;
         nlopt_set_lower_bounds(o.opt, m_lower);
         nlopt_set_upper_bounds(o.opt, m_upper);
@@ -184,8 +184,8 @@ std::vector<double> fitSmile(SmileFitter& fitter, const char* name, double T, do
         }
     }
     if (!(error <= allowed()))
-        throw std::string(name) + ": no smile within " + number(kAllowedError) + " of the quotes: the fit misses " +
-            number(vols[at]) + " at strike " + number(strikes[at]) + " by " + number(error);
+        throw std::string(name) + ": no smile within " + smileNumber(kAllowedError) + " of the quotes: the fit misses " +
+            smileNumber(vols[at]) + " at strike " + smileNumber(strikes[at]) + " by " + smileNumber(error);
     x.push_back(T);
     x.push_back(F);
     return x;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "kez/core/CurveEnumerations.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FlySolver.hpp"
 #include "kez/math/BSVanilla.hpp"
@@ -23,7 +24,6 @@ namespace kez {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kSameSize = "checkParameters: all input vectors must be the same size";
 constexpr const char* kPillarOrder = "VolatilitySurface: smile pillars are not in increasing order";
 // The largest row a query spline is set up for on the stack: 60 points of an inverted row, or the

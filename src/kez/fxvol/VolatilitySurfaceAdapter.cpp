@@ -18,7 +18,7 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::VolatilitySurfaceAdapter::VolatilitySurfaceAdapter";
+constexpr const char* kAdapterConstructor = "kez::VolatilitySurfaceAdapter::VolatilitySurfaceAdapter";
 
 bool hasLabel(const std::vector<std::string>& labels, const char* label) {
     for (const std::string& l : labels)
@@ -26,7 +26,7 @@ bool hasLabel(const std::vector<std::string>& labels, const char* label) {
     return false;
 }
 
-double leadingNumber(const std::string& text) {
+double adapterLeadingNumber(const std::string& text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t from = i;
@@ -48,7 +48,7 @@ double leadingNumber(const std::string& text) {
 AdapterQuotes VolatilitySurfaceAdapter::ReadQuotes(const std::vector<std::string>& deltaStrings,
                                                    const XMatrix& volatilities) {
     if (deltaStrings.size() != volatilities.cols())
-        KEZ_FAIL_IN(kConstructor, "DeltaStrings/Tenors/Volatilities size not match!");
+        KEZ_FAIL_IN(kAdapterConstructor, "DeltaStrings/Tenors/Volatilities size not match!");
     AdapterQuotes q;
     if (hasLabel(deltaStrings, "25BF") && hasLabel(deltaStrings, "25RR")) {
         for (std::size_t i = 0; i < deltaStrings.size(); ++i) {
@@ -62,10 +62,10 @@ AdapterQuotes VolatilitySurfaceAdapter::ReadQuotes(const std::vector<std::string
             else if (label == "05RR" || label == "5RR" || label == "05BF" || label == "5BF" || label == "02RR" ||
                      label == "2RR" || label == "02BF" || label == "2BF")
                 continue;
-            else KEZ_FAIL_IN(kConstructor, "Unknown deltaString!");
+            else KEZ_FAIL_IN(kAdapterConstructor, "Unknown deltaString!");
         }
-        if (q.atm.empty()) KEZ_FAIL_IN(kConstructor, "Not found ATM vol!");
-        if (q.bf25.empty() || q.rr25.empty()) KEZ_FAIL_IN(kConstructor, "25BF/25RR is a must!");
+        if (q.atm.empty()) KEZ_FAIL_IN(kAdapterConstructor, "Not found ATM vol!");
+        if (q.bf25.empty() || q.rr25.empty()) KEZ_FAIL_IN(kAdapterConstructor, "25BF/25RR is a must!");
         return q;
     }
     std::vector<double> c25, p25, c10, p10;
@@ -78,8 +78,8 @@ AdapterQuotes VolatilitySurfaceAdapter::ReadQuotes(const std::vector<std::string
         else if (label == "10C") c10 = row;
         else if (label == "10P") p10 = row;
     }
-    if (q.atm.empty()) KEZ_FAIL_IN(kConstructor, "Not found ATM vol!");
-    if (c25.empty() || p25.empty()) KEZ_FAIL_IN(kConstructor, "25C/25P is a must!");
+    if (q.atm.empty()) KEZ_FAIL_IN(kAdapterConstructor, "Not found ATM vol!");
+    if (c25.empty() || p25.empty()) KEZ_FAIL_IN(kAdapterConstructor, "25C/25P is a must!");
     q.bf25 = (c25 + p25) / 2.0 - q.atm;
     q.rr25 = c25 - p25;
     if (!c10.empty() && !p10.empty()) {
@@ -100,13 +100,13 @@ std::pair<std::int32_t, double> VolatilitySurfaceAdapter::DeltaStringToValue(con
     const std::string s = FXVolSurface::NormaliseDeltaString(text);
     const std::size_t p = s.find('P');
     if (p != std::string::npos && p > 0) {
-        const double number = leadingNumber(s.substr(0, p));
+        const double number = adapterLeadingNumber(s.substr(0, p));
         if (-number < 0.0 && std::isfinite(number)) return {-1, -number / 100.0};
         KEZ_FAIL("Delta string wrong format!");
     }
     const std::size_t c = s.find('C');
     if (c != std::string::npos && c > 0) {
-        const double number = leadingNumber(s.substr(0, c));
+        const double number = adapterLeadingNumber(s.substr(0, c));
         if (number >= 0.0 && std::isfinite(number)) return {1, number / 100.0};
         KEZ_FAIL("Delta string wrong format!");
     }

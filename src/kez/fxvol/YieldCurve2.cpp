@@ -15,12 +15,12 @@ namespace kez {
 
 namespace {
 
-const char* const kSampleTenorTexts[] = {"ON", "1W", "2W", "3W", "4W", "1M",  "2M",  "3M",  "4M",  "5M",  "6M", "7M",
+const char* const kYieldSampleTenorTexts[] = {"ON", "1W", "2W", "3W", "4W", "1M",  "2M",  "3M",  "4M",  "5M",  "6M", "7M",
                                      "8M", "9M", "10M", "11M", "1Y", "18M", "2Y",  "3Y",  "4Y",  "5Y",  "6Y", "7Y",
                                      "8Y", "9Y", "10Y", "12Y", "15Y", "18Y", "20Y", "22Y", "25Y", "30Y"};
 
-const std::vector<Period>& sampleTenors() {
-    static const std::vector<Period> tenors(std::begin(kSampleTenorTexts), std::end(kSampleTenorTexts));
+const std::vector<Period>& yieldSampleTenors() {
+    static const std::vector<Period> tenors(std::begin(kYieldSampleTenorTexts), std::end(kYieldSampleTenorTexts));
     return tenors;
 }
 
@@ -175,7 +175,7 @@ double YieldCurve2::DiscountFactor(const Date& date, const std::string& side) co
 YieldCurve YieldCurve2::GetCurve(const std::string& side) const {
     if (!m_calculated) return YieldCurve(sideCurve(side));
     const Calendar& calendar = CalendarOrEmpty();
-    const std::vector<Period>& tenors = sampleTenors();
+    const std::vector<Period>& tenors = yieldSampleTenors();
     std::vector<double> rates;
     rates.reserve(tenors.size());
     for (const Period& tenor : tenors)

@@ -38,7 +38,7 @@ struct Unsupported {
 };
 
 // The collections whose classes have no persistence yet, by name.
-[[noreturn]] void refuse(const Unsupported& u, const char* doing) {
+[[noreturn]] void refuseCollection(const Unsupported& u, const char* doing) {
     KEZ_FAIL("Calibration set collection ", u.collection, ": instruments of class ", u.className, " can not be ",
              doing, " yet");
 }
@@ -81,23 +81,23 @@ struct Registered {
     void write(FlatMap& map, const std::string& prefix, const std::vector<boost::shared_ptr<T>>& items,
                WrittenObjectList& list) const {
         if (items.empty()) return;
-        if (!available()) refuse(names, "saved");
+        if (!available()) refuseCollection(names, "saved");
         io().toMap(map, prefix, names.collection, names.suffix, items, list);
     }
     void write(ptree& tree, const std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) const {
         if (items.empty()) return;
-        if (!available()) refuse(names, "saved");
+        if (!available()) refuseCollection(names, "saved");
         io().toPtree(tree, names.collection, items, list);
     }
     void read(const FlatMap& map, const std::string& prefix, std::vector<boost::shared_ptr<T>>& items,
               WrittenObjectList& list) const {
         if (!findEntry(map, prefix + ":" + names.collection)) return;
-        if (!available()) refuse(names, "restored");
+        if (!available()) refuseCollection(names, "restored");
         io().fromMap(map, prefix, names.collection, names.suffix, items, list);
     }
     void read(const ptree& tree, std::vector<boost::shared_ptr<T>>& items, WrittenObjectList& list) const {
         if (!tree.get_child_optional(exact(names.collection))) return;
-        if (!available()) refuse(names, "restored");
+        if (!available()) refuseCollection(names, "restored");
         io().fromPtree(tree, names.collection, items, list);
     }
 };

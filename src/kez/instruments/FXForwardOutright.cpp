@@ -96,13 +96,13 @@ std::pair<double, double> FXForwardOutright::FrtbFxDeltas(double a, double b, do
 
 namespace {
 
-const double kGirrTimes[] = {0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0};
-const char* const kGirrTenors[] = {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "10Y", "15Y", "20Y", "30Y"};
+const double kOutrightGirrTimes[] = {0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0};
+const char* const kOutrightGirrTenors[] = {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "10Y", "15Y", "20Y", "30Y"};
 
 // The vertex values as simple Act/360 rates at the vertex tenors, as the FRTB curves are built.
 YieldCurvePtr girrCurve(const Date& reference, const std::vector<double>& values) {
     std::vector<Period> tenors;
-    for (const char* t : kGirrTenors)
+    for (const char* t : kOutrightGirrTenors)
         tenors.emplace_back(t);
     return YieldCurvePtr(new YieldCurve(reference, tenors, values, NoFrequency, 0, 2, Calendar(),
                                             DayCounter(DayCounter::Act360), Date()));
@@ -112,15 +112,15 @@ YieldCurvePtr girrCurve(const Date& reference, const std::vector<double>& values
 
 std::vector<std::vector<double>> FXForwardOutright::FrtbGirrDeltas(const Curve& c1, const Curve& c2, const Curve& c3,
                                                                    const Curve& c4, double S, double scale) {
-    constexpr std::size_t n = sizeof(kGirrTimes) / sizeof(kGirrTimes[0]);
-    static_assert(n == sizeof(kGirrTenors) / sizeof(kGirrTenors[0]), "Girr Delta Size should be same!");
+    constexpr std::size_t n = sizeof(kOutrightGirrTimes) / sizeof(kOutrightGirrTimes[0]);
+    static_assert(n == sizeof(kOutrightGirrTenors) / sizeof(kOutrightGirrTenors[0]), "Girr Delta Size should be same!");
     if (!c1 || !c3) KEZ_FAIL("FRTB GIRR deltas need the base and term estimation curves");
     const double bump = 1e-4;
     std::vector<std::vector<double>> out;
     for (int leg = 0; leg < 2; ++leg) {
         const Curve& source = leg == 0 ? c1 : c3;
         std::vector<double> z;
-        for (double t : kGirrTimes)
+        for (double t : kOutrightGirrTimes)
             z.push_back(source->InterpolatedValue(t));
         const auto priceOn = [&](const Curve& r) {
             return (leg == 0 ? Price(r, c2, c3, c4, S) : Price(c1, c2, r, c4, S)) * scale;

@@ -48,12 +48,12 @@ struct OutrightValues {
     std::string base, term;
 };
 
-OutrightValues currentValues(const FXForwardOutright& o) {
+OutrightValues fxCurrentValues(const FXForwardOutright& o) {
     return OutrightValues{o.m_referenceDate, o.m_spotDate,  o.m_startDate, o.m_endDate,
                           o.m_forwardOutright, o.m_notional, o.m_baseCcy,  o.m_termCcy};
 }
 
-void setValues(FXForwardOutright& o, OutrightValues&& v) {
+void setFxValues(FXForwardOutright& o, OutrightValues&& v) {
     o.m_referenceDate = v.reference;
     o.m_spotDate = v.spot;
     o.m_startDate = v.start;
@@ -75,7 +75,7 @@ struct PointValues {
     std::string label;
 };
 
-PointValues currentValues(const FXForwardPoint& p) {
+PointValues fxCurrentValues(const FXForwardPoint& p) {
     PointValues v;
     v.reference = p.m_referenceDate;
     v.spot = p.m_spotDate;
@@ -97,7 +97,7 @@ PointValues currentValues(const FXForwardPoint& p) {
     return v;
 }
 
-void setValues(FXForwardPoint& p, PointValues&& v) {
+void setFxValues(FXForwardPoint& p, PointValues&& v) {
     p.m_referenceDate = v.reference;
     p.m_spotDate = v.spot;
     p.m_startDate = v.start;
@@ -147,7 +147,7 @@ FlatMap FXForwardOutright::toMap(WrittenObjectList& list, std::string prefix) co
 
 void FXForwardOutright::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "fo");
-    OutrightValues v = currentValues(*this);
+    OutrightValues v = fxCurrentValues(*this);
     readFlatDate(map, prefix + ":m_referenceDate", v.reference);
     readFlatDate(map, prefix + ":m_spotDate", v.spot);
     readFlatDate(map, prefix + ":m_startDate", v.start);
@@ -157,7 +157,7 @@ void FXForwardOutright::fromMap(const FlatMap& map, WrittenObjectList& list, std
     readFlatText(map, prefix + ":m_baseCcy", v.base);
     readFlatText(map, prefix + ":m_termCcy", v.term);
     loadBaseFromMap(map, list, prefix + "_ci");
-    setValues(*this, std::move(v));
+    setFxValues(*this, std::move(v));
 }
 
 ptree FXForwardOutright::toPtree(WrittenObjectList& list) const {
@@ -184,13 +184,13 @@ void FXForwardOutright::fromPtree(const ptree& tree, WrittenObjectList& list) {
     v.base = treeText(tree, "m_baseCcy");
     v.term = treeText(tree, "m_termCcy");
     loadBaseFromPtree(tree, list);
-    setValues(*this, std::move(v));
+    setFxValues(*this, std::move(v));
 }
 
 FlatMap FXForwardPoint::toMap(WrittenObjectList& list, std::string prefix) const {
     prefix = effectivePrefix(prefix, "fp");
     FlatMap map = saveBaseToMap(list, prefix + "_ci");
-    const PointValues v = currentValues(*this);
+    const PointValues v = fxCurrentValues(*this);
     map[prefix + ":m_referenceDate"] = {m_referenceDate.ToString("-")};
     map[prefix + ":m_spotDate"] = {m_spotDate.ToString("-")};
     map[prefix + ":m_startDate"] = {m_startDate.ToString("-")};
@@ -205,7 +205,7 @@ FlatMap FXForwardPoint::toMap(WrittenObjectList& list, std::string prefix) const
 
 void FXForwardPoint::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "fp");
-    PointValues v = currentValues(*this);
+    PointValues v = fxCurrentValues(*this);
     readFlatDate(map, prefix + ":m_referenceDate", v.reference);
     readFlatDate(map, prefix + ":m_spotDate", v.spot);
     readFlatDate(map, prefix + ":m_startDate", v.start);
@@ -221,12 +221,12 @@ void FXForwardPoint::fromMap(const FlatMap& map, WrittenObjectList& list, std::s
     // The quote's tenor is the base's: its own entry, when present, is the one the quote was
     // written with; without it the base entry stands.
     if (!tenor) v.tenor = m_tenor;
-    setValues(*this, std::move(v));
+    setFxValues(*this, std::move(v));
 }
 
 ptree FXForwardPoint::toPtree(WrittenObjectList& list) const {
     ptree tree = saveBaseToPtree(list);
-    const PointValues v = currentValues(*this);
+    const PointValues v = fxCurrentValues(*this);
     putText(tree, "m_referenceDate", m_referenceDate.ToString("-"));
     putText(tree, "m_spotDate", m_spotDate.ToString("-"));
     putText(tree, "m_startDate", m_startDate.ToString("-"));
@@ -254,7 +254,7 @@ void FXForwardPoint::fromPtree(const ptree& tree, WrittenObjectList& list) {
         v.baseNotionalCcy = treeNumber(tree, "m_baseNotionalCcy") != 0.0;
     v.label = ownLabel(tree);
     loadBaseFromPtree(tree, list);
-    setValues(*this, std::move(v));
+    setFxValues(*this, std::move(v));
 }
 
 } // namespace kez

@@ -361,13 +361,13 @@ struct FraValues {
     std::string label;
 };
 
-FraValues currentValues(const ForwardRateAgreement& fra) {
+FraValues fraCurrentValues(const ForwardRateAgreement& fra) {
     return FraValues{fra.m_settlementDate, fra.m_paymentDate, fra.m_calculationStartDate, fra.m_calculationEndDate,
                      fra.m_rateEndDate,    fra.m_rateTenor,   fra.m_dayCounter,           fra.m_mid,
                      fra.m_notional,       fra.m_isUpfrontPayment, fra.m_label};
 }
 
-void setValues(ForwardRateAgreement& fra, FraValues&& v) {
+void setFraValues(ForwardRateAgreement& fra, FraValues&& v) {
     fra.m_settlementDate = v.settlement;
     fra.m_paymentDate = v.payment;
     fra.m_calculationStartDate = v.calculationStart;
@@ -404,7 +404,7 @@ FlatMap ForwardRateAgreement::toMap(WrittenObjectList& list, std::string prefix)
 void ForwardRateAgreement::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "fr");
     LoadScope scope(&list);
-    FraValues v = currentValues(*this);
+    FraValues v = fraCurrentValues(*this);
     readFlatDate(map, prefix + ":m_settlementDate", v.settlement);
     readFlatDate(map, prefix + ":m_paymentDate", v.payment);
     readFlatDate(map, prefix + ":m_calculationStartDate", v.calculationStart);
@@ -424,7 +424,7 @@ void ForwardRateAgreement::fromMap(const FlatMap& map, WrittenObjectList& list, 
     loadMemberObjectFromMap(calendar, map, list, prefix + "_ca");
     loadBaseFromMap(map, list, prefix + "_ci");
     m_paymentCalendar = std::move(calendar);
-    setValues(*this, std::move(v));
+    setFraValues(*this, std::move(v));
     scope.commit();
 }
 
@@ -467,7 +467,7 @@ void ForwardRateAgreement::fromPtree(const ptree& tree, WrittenObjectList& list)
     readMemberObjectFromPtree(calendar, tree, "m_paymentCalendar", list, false);
     loadBaseFromPtree(tree, list);
     m_paymentCalendar = std::move(calendar);
-    setValues(*this, std::move(v));
+    setFraValues(*this, std::move(v));
     scope.commit();
 }
 

@@ -5,7 +5,7 @@
 namespace kez {
 
 namespace {
-const char* const kPrice = "Price(...) Not Implemented for this class";
+const char* const kPriceableName = "Price(...) Not Implemented for this class";
 const char* const kCashFlows = "CashFlows(...) Not Implemented for this class";
 } // namespace
 
@@ -22,17 +22,17 @@ void PriceableObject::SetAttribute(std::string key, const std::string& value) { 
 
 double PriceableObject::Price(const Shared&, const Shared&, const Shared&, const Shared&, const Shared&,
                               const std::string&, const std::string&) {
-    throw kPrice;
+    throw kPriceableName;
 }
 double PriceableObject::Price(const Curve&, const Curve&, const Curve&, const Curve&, double, const Curve&,
                               const Curve&) {
-    throw kPrice;
+    throw kPriceableName;
 }
-double PriceableObject::Price(const Curve&, const Curve&, const Curve&, const Curve&, double) { throw kPrice; }
-double PriceableObject::Price(const Curve&, const Curve&) { throw kPrice; }
-double PriceableObject::Price(const Table&) { throw kPrice; }
-double PriceableObject::Price(const CurveSet&) { throw kPrice; }
-double PriceableObject::Price(const Shared&) { throw kPrice; }
+double PriceableObject::Price(const Curve&, const Curve&, const Curve&, const Curve&, double) { throw kPriceableName; }
+double PriceableObject::Price(const Curve&, const Curve&) { throw kPriceableName; }
+double PriceableObject::Price(const Table&) { throw kPriceableName; }
+double PriceableObject::Price(const CurveSet&) { throw kPriceableName; }
+double PriceableObject::Price(const Shared&) { throw kPriceableName; }
 double PriceableObject::PriceFX(const Shared&, const Shared&, const Shared&) {
     throw "PriceFX(...) Not Implemented for this class";
 }

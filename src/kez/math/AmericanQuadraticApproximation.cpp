@@ -58,7 +58,7 @@ double bisectedCriticalPrice(const AmericanOptionParameters& o) {
 // settles on a stationary point of R^2 that is no root of R (it does from spots far in the money):
 // then from the strike, and from twice or half of it, and failing those by bisection. A condition
 // with no root is an error.
-double criticalPrice(const AmericanOptionParameters& o, double S, int iterationLimit, double tolerance) {
+double quadraticCriticalPrice(const AmericanOptionParameters& o, double S, int iterationLimit, double tolerance) {
     // The search stops on its step size with differences of step K/1000, which leaves residuals of
     // some 1e-6 K at a root; a stationary point that is no root leaves one of the order of K, or,
     // with little interest to earn, a small one with no change of sign around it.
@@ -97,7 +97,7 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
         KEZ_FAIL("the Ju-Zhong approximation needs a positive rate for early exercise (r = ", r, ", q = ", q, ")");
 
     const AmericanOptionParameters option{K, r, q, sigma, T, phi == 1 ? 'C' : 'P'};
-    const double Sstar = criticalPrice(option, S, iterationLimit, tolerance);
+    const double Sstar = quadraticCriticalPrice(option, S, iterationLimit, tolerance);
 
     const double sigma2 = sigma * sigma;
     const double sT = sigma * std::sqrt(T);

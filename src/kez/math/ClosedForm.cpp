@@ -346,7 +346,7 @@ private:
     bool m_eigen = false;
 };
 
-bool anyNaN(std::initializer_list<double> values) {
+bool anyIsNaN(std::initializer_list<double> values) {
     for (double v : values)
         if (std::isnan(v)) return true;
     return false;
@@ -354,7 +354,7 @@ bool anyNaN(std::initializer_list<double> values) {
 
 // Outside the corridor the barrier on that side is already touched.
 double barrierTouch(bool upper, double S, double L, double U, double r, double b, double sigma, double T, double T2) {
-    if (anyNaN({S, L, U, r, b, sigma, T, T2}) || !(L < U)) return std::numeric_limits<double>::quiet_NaN();
+    if (anyIsNaN({S, L, U, r, b, sigma, T, T2}) || !(L < U)) return std::numeric_limits<double>::quiet_NaN();
     if (S <= L) return upper ? 0.0 : 1.0;
     if (S >= U) return upper ? 1.0 : 0.0;
     return Corridor(S, L, U, r, b, sigma, T, T2).touch(upper);
@@ -387,7 +387,7 @@ double DoubleNoTouch(double S, double L, double U, double amount, double r, doub
     if (S <= L || S >= U) return 0.0;
     const double D = std::exp(-r * T2);
     if (T < 1e-10) return D * amount;
-    if (anyNaN({b, sigma, T, T2})) return std::numeric_limits<double>::quiet_NaN();
+    if (anyIsNaN({b, sigma, T, T2})) return std::numeric_limits<double>::quiet_NaN();
     // With a zero rate the hit values are touch probabilities rather than discounted values.
     return D * amount * Corridor(S, L, U, 0.0, b, sigma, T, T2).survival();
 }

@@ -7,7 +7,7 @@
 namespace {
 
 const std::string kBadSizes = "You got problems on the number of dimensions or the size for each dimension";
-const std::string kNoDimension = "No such dimension!";
+const std::string kArrayNoDimension = "No such dimension!";
 const std::string kOnlyUpToCube = "GArray<T>::getNativePtr2Data: only support up to cube.";
 
 } // namespace
@@ -94,13 +94,13 @@ GArray<T>& GArray<T>::operator,(T value) {
 
 template <typename T>
 unsigned int GArray<T>::rows() const {
-    if (m_numDim < 1) throw kNoDimension;
+    if (m_numDim < 1) throw kArrayNoDimension;
     return static_cast<unsigned int>(m_dimSizes[0]);
 }
 
 template <typename T>
 unsigned int GArray<T>::cols() const {
-    if (m_numDim < 2) throw kNoDimension;
+    if (m_numDim < 2) throw kArrayNoDimension;
     return static_cast<unsigned int>(m_dimSizes[1]);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 const std::string kNoDimension = "No such dimension!";
 
-double at(const GArray<double>& a, std::uint64_t i, std::uint64_t j) {
+double elementAt(const GArray<double>& a, std::uint64_t i, std::uint64_t j) {
     return a.data()[i * a.dimSizes()[1] + j];
 }
 
@@ -125,7 +125,7 @@ void GMatrix::multiple(const GArray<double>& A, const GArray<double>& B) {
     for (std::uint64_t i = 0; i < n; ++i)
         for (std::uint64_t j = 0; j < m; ++j) {
             double sum = 0.0;
-            for (std::uint64_t k = 0; k < inner; ++k) sum += at(A, i, k) * b[k * bCols + j];
+            for (std::uint64_t k = 0; k < inner; ++k) sum += elementAt(A, i, k) * b[k * bCols + j];
             product[i * m + j] = sum;
         }
     setShape({n, m}, std::move(product), 0.0);
@@ -138,7 +138,7 @@ void GMatrix::transpose(const GArray<double>& A) {
     const std::uint64_t cols = A.dimSizes()[1];
     std::vector<double> result(static_cast<std::size_t>(rows * cols));
     for (std::uint64_t i = 0; i < rows; ++i)
-        for (std::uint64_t j = 0; j < cols; ++j) result[j * rows + i] = at(A, i, j);
+        for (std::uint64_t j = 0; j < cols; ++j) result[j * rows + i] = elementAt(A, i, j);
     setShape({cols, rows}, std::move(result), 0.0);
     m_pos = 0;
 }
@@ -153,7 +153,7 @@ void GMatrix::inverse(const GArray<double>& M) {
     std::vector<std::vector<double>> rows(size, std::vector<double>(size));
     std::vector<double*> rowPtrs(size);
     for (std::size_t i = 0; i < size; ++i) {
-        for (std::size_t j = 0; j < size; ++j) rows[i][j] = at(M, i, j);
+        for (std::size_t j = 0; j < size; ++j) rows[i][j] = elementAt(M, i, j);
         rowPtrs[i] = rows[i].data();
     }
     std::vector<int> indx;

@@ -587,12 +587,12 @@ namespace {
 using boost::property_tree::ptree;
 
 // Children are appended by name, so that a key holding a point stays one child.
-void appendChild(ptree& tree, const std::string& key, ptree child) {
+void appendInterpChild(ptree& tree, const std::string& key, ptree child) {
     tree.push_back(std::make_pair(key, std::move(child)));
 }
 
-void appendText(ptree& tree, const std::string& key, const std::string& text) {
-    appendChild(tree, key, ptree(text));
+void appendInterpText(ptree& tree, const std::string& key, const std::string& text) {
+    appendInterpChild(tree, key, ptree(text));
 }
 
 // The first of the keys present: stored curves name the node lists "m_X", "m_Y", "m_Z", older
@@ -622,22 +622,22 @@ T fromTreeNumber(double value, const char* what) {
 template <typename XT, typename YT, typename ZT>
 boost::property_tree::ptree Interpolation<XT, YT, ZT>::toPtree(WrittenObjectList&) const {
     ptree tree;
-    appendText(tree, "m_shortRate", NumberToText(m_shortRate));
-    appendText(tree, "m_leftDer", NumberToText(m_leftDer));
-    appendText(tree, "m_rightDer", NumberToText(m_rightDer));
-    appendChild(tree, "m_X", VectorToPtree(std::vector<double>(X.begin(), X.end())));
-    appendChild(tree, "m_Y", VectorToPtree(std::vector<double>(Y.begin(), Y.end())));
+    appendInterpText(tree, "m_shortRate", NumberToText(m_shortRate));
+    appendInterpText(tree, "m_leftDer", NumberToText(m_leftDer));
+    appendInterpText(tree, "m_rightDer", NumberToText(m_rightDer));
+    appendInterpChild(tree, "m_X", VectorToPtree(std::vector<double>(X.begin(), X.end())));
+    appendInterpChild(tree, "m_Y", VectorToPtree(std::vector<double>(Y.begin(), Y.end())));
     std::vector<std::vector<double>> grid;
     grid.reserve(Z.size());
     for (const auto& row : Z) grid.emplace_back(row.begin(), row.end());
-    appendChild(tree, "m_Z", MatrixToPtree(grid));
+    appendInterpChild(tree, "m_Z", MatrixToPtree(grid));
     if (!X.empty() && !Y.empty()) {
-        appendText(tree, "m_method", InterpolationMethodToString(m_method));
-        appendText(tree, "m_extrapolation", ExtrapolationMethodToString(m_extrapolation));
+        appendInterpText(tree, "m_method", InterpolationMethodToString(m_method));
+        appendInterpText(tree, "m_extrapolation", ExtrapolationMethodToString(m_extrapolation));
         std::map<double, std::string> methods;
         for (const auto& [from, method] : m_interpolationMethods)
             methods[static_cast<double>(from)] = InterpolationMethodToString(method);
-        appendChild(tree, "m_interpolationMethods", MapToPtree(methods));
+        appendInterpChild(tree, "m_interpolationMethods", MapToPtree(methods));
     }
     return tree;
 }

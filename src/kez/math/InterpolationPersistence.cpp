@@ -23,7 +23,7 @@ const std::vector<std::string>* entry(const FlatMap& map, const std::string& key
     return it == map.end() ? nullptr : &it->second;
 }
 
-double number(const std::string& text, const std::string& key) {
+double interpNumber(const std::string& text, const std::string& key) {
     try {
         return TextToNumber(text);
     } catch (const boost::bad_lexical_cast&) {
@@ -87,7 +87,7 @@ void Interpolation<XT, YT, ZT>::fromFlatMap(const FlatMap& map, WrittenObjectLis
     Interpolation read(*this);
     const auto scalar = [&](const char* name, double& member) {
         const std::string key = prefix + name;
-        if (const auto* list = entry(map, key)) member = number(first(*list, key), key);
+        if (const auto* list = entry(map, key)) member = interpNumber(first(*list, key), key);
     };
     scalar(":m_shortRate", read.m_shortRate);
     scalar(":m_leftDer", read.m_leftDer);
@@ -96,7 +96,7 @@ void Interpolation<XT, YT, ZT>::fromFlatMap(const FlatMap& map, WrittenObjectLis
         const std::string key = prefix + name;
         if (const auto* list = entry(map, key)) {
             member.clear();
-            for (const auto& text : *list) member.push_back(number(text, key));
+            for (const auto& text : *list) member.push_back(interpNumber(text, key));
         }
     };
     vector(":m_X", read.X);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/math/ClosedForm.hpp"
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/math/Payoffs.hpp"
@@ -12,8 +13,6 @@
 namespace kez {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // NaN or infinite: an infinite spot, level, rate or time is no market, and must not fall through
 // to a clean 0 or a vanilla value.

@@ -28,7 +28,7 @@ std::vector<std::string> cut(const std::string& text, char separator) {
 
 // The whole piece, blanks aside, must be one number: a quote that reads as 0 would be taken for a
 // real quote.
-double readNumber(const std::string& piece, std::size_t row, std::size_t col) {
+double readMatrixNumber(const std::string& piece, std::size_t row, std::size_t col) {
     std::istringstream in(piece);
     in.imbue(std::locale::classic());
     double value = 0.0;
@@ -53,7 +53,7 @@ std::string shapeMessage(const char* op, const XMatrix& a, const XMatrix& b) {
 }
 
 template <typename Op>
-XMatrix combine(const XMatrix& a, const XMatrix& b, const char* opText, Op op) {
+XMatrix combineMatrices(const XMatrix& a, const XMatrix& b, const char* opText, Op op) {
     if (a.rows() != b.rows() || a.cols() != b.cols()) throw std::invalid_argument(shapeMessage(opText, a, b));
     XMatrix result(a);
     for (std::uint64_t c = 0; c < a.cols(); ++c)
@@ -80,7 +80,7 @@ XMatrix::XMatrix(const std::string& text) {
     const std::size_t cols = pieces.front().size();
     std::vector<std::vector<double>> columns(cols, std::vector<double>(rows, 0.0));
     for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < cols; ++c) columns[c][r] = readNumber(pieces[r][c], r, c);
+        for (std::size_t c = 0; c < cols; ++c) columns[c][r] = readMatrixNumber(pieces[r][c], r, c);
     m_rows = rows;
     m_cols = cols;
     m_columns = std::move(columns);
@@ -155,11 +155,11 @@ XMatrix operator*(const XMatrix& m, double x) {
 }
 
 XMatrix operator-(const XMatrix& a, const XMatrix& b) {
-    return combine(a, b, "-", [](double x, double y) { return x - y; });
+    return combineMatrices(a, b, "-", [](double x, double y) { return x - y; });
 }
 
 XMatrix operator+(const XMatrix& a, const XMatrix& b) {
-    return combine(a, b, "+", [](double x, double y) { return x + y; });
+    return combineMatrices(a, b, "+", [](double x, double y) { return x + y; });
 }
 
 } // namespace kez

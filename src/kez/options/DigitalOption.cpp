@@ -17,7 +17,7 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::DigitalOption::DigitalOption";
+constexpr const char* kDigitalConstructor = "kez::DigitalOption::DigitalOption";
 
 bool isClosedFormKind(int kind) { return kind == 1 || kind == 8 || kind == 9; }
 bool isSupportedKind(int kind) { return isClosedFormKind(kind) || kind == 6 || kind == 10; }
@@ -47,7 +47,7 @@ DigitalOption::DigitalOption(const Date& referenceDate, int digitalType, int buy
     m_T = m_dayCounter.YearFraction(m_referenceDate, m_expiryDate);
     const Date start = m_referenceDate < m_premiumDate ? m_premiumDate : m_referenceDate;
     m_Td = m_dayCounter.YearFraction(start, m_deliveryDate);
-    build(kConstructor);
+    build(kDigitalConstructor);
 }
 
 DigitalOption::DigitalOption(int digitalType, double T, double Td, int buySell, double spot, double level,
@@ -56,7 +56,7 @@ DigitalOption::DigitalOption(int digitalType, double T, double Td, int buySell, 
     : m_digitalType(digitalType), m_buySell(buySell), m_spot(spot), m_level(level), m_volatility(volatility),
       m_rd(rd), m_rf(rf), m_notional(notional), m_engineKind(engineKind), m_monitoringMode(monitoringMode),
       m_secondParameter(secondParameter), m_T(T), m_Td(Td), m_riskReversal(riskReversal), m_butterfly(butterfly) {
-    build(kConstructor);
+    build(kDigitalConstructor);
 }
 
 DigitalOption::~DigitalOption() = default;

@@ -16,7 +16,7 @@ namespace kez {
 
 namespace {
 
-constexpr int kSpaceSteps = 100;
+constexpr int kDoubleSpaceSteps = 100;
 
 } // namespace
 
@@ -55,7 +55,7 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
         // far enough above for high volatility (100 fixed steps err by up to 20 % near 10 %
         // volatility with the levels close together).
         const cumulativegrid::FittedGrid fitted =
-            cumulativegrid::FitGrid(upper, kSpaceSteps, m_spot, std::max(m_lowerLevel, m_upperLevel), m_volatility,
+            cumulativegrid::FitGrid(upper, kDoubleSpaceSteps, m_spot, std::max(m_lowerLevel, m_upperLevel), m_volatility,
                                     m_timeToExpiry, n, m_domesticRate, m_foreignRate);
         // One time step per fixing: the grid accrues once per step.
         FdmDoubleCumulativeEngine engine(fitted.upper, m_notional, m_lowerLevel, m_upperLevel, m_amountBelow,
@@ -65,7 +65,7 @@ double DoubleCumulative::Price(std::int32_t method, bool isSigned) {
         // tall enough for high volatility leaves a low level in its first cell.
         const std::vector<double> nodes = cumulativegrid::LogNodes(
             m_spot, std::min(m_lowerLevel, m_upperLevel), std::max(m_lowerLevel, m_upperLevel), m_volatility,
-            m_timeToExpiry, n, m_domesticRate, m_foreignRate, kSpaceSteps);
+            m_timeToExpiry, n, m_domesticRate, m_foreignRate, kDoubleSpaceSteps);
         if (!nodes.empty()) engine.SetNodes(nodes);
         engine.SetDampedSteps(true);
         engine.RollBack();

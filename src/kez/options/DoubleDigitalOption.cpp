@@ -15,15 +15,15 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::DoubleDigitalOption::DoubleDigitalOption";
+constexpr const char* kDoubleDigitalConstructor = "kez::DoubleDigitalOption::DoubleDigitalOption";
 
 void checkLevels(double L, double H) {
-    if (!(L < H)) KEZ_FAIL_IN(kConstructor, "Low barrier must be less than high barrier");
+    if (!(L < H)) KEZ_FAIL_IN(kDoubleDigitalConstructor, "Low barrier must be less than high barrier");
 }
 
 void checkDates(const Date& referenceDate, const Date& expiryDate, const Date& deliveryDate) {
-    if (expiryDate < referenceDate) KEZ_FAIL_IN(kConstructor, "Expiry date must be on or after reference date");
-    if (deliveryDate < expiryDate) KEZ_FAIL_IN(kConstructor, "Delivery date must be on or after expiry date");
+    if (expiryDate < referenceDate) KEZ_FAIL_IN(kDoubleDigitalConstructor, "Expiry date must be on or after reference date");
+    if (deliveryDate < expiryDate) KEZ_FAIL_IN(kDoubleDigitalConstructor, "Delivery date must be on or after expiry date");
 }
 
 Date premiumOrReference(const Date& premiumDate, const Date& referenceDate) {

@@ -9,11 +9,11 @@ namespace Experimental {
 namespace {
 
 // The continuously compounded zero rate of a curve to a date, under the curve's own day count.
-double zeroRate(const kez::YieldCurve& curve, const kez::Date& date) {
+double forwardZeroRate(const kez::YieldCurve& curve, const kez::Date& date) {
     return curve.ZeroRate(date, kez::DayCounter(kez::DayCounter::NONE), true, kez::Continuous);
 }
 
-const char* sideOf(std::int32_t buySell) { return buySell == 1 ? "ASK" : "BID"; }
+const char* forwardSideOf(std::int32_t buySell) { return buySell == 1 ? "ASK" : "BID"; }
 
 } // namespace
 
@@ -32,12 +32,12 @@ FXForward::FXForward(const kez::FXForwardPointsCurve2& pointsCurve, double strik
                      const kez::Calendar& calendar, const kez::DayCounter& dayCounter,
                      const kez::YieldCurve& domesticCurve, const kez::YieldCurve& foreignCurve,
                      const std::string& currencyPair)
-    : FXInstrument(referenceDate, deliveryDate, pointsCurve.FXSpotRate(sideOf(buySell)), buySell, faceValue,
-                   calendar, dayCounter, zeroRate(domesticCurve, deliveryDate), zeroRate(foreignCurve, deliveryDate),
+    : FXInstrument(referenceDate, deliveryDate, pointsCurve.FXSpotRate(forwardSideOf(buySell)), buySell, faceValue,
+                   calendar, dayCounter, forwardZeroRate(domesticCurve, deliveryDate), forwardZeroRate(foreignCurve, deliveryDate),
                    currencyPair),
       m_strike(strike) {
     m_discountFactor = domesticCurve.DiscountFactor(deliveryDate);
-    m_forward = pointsCurve.FXForwardOutright(deliveryDate, sideOf(buySell));
+    m_forward = pointsCurve.FXForwardOutright(deliveryDate, forwardSideOf(buySell));
 }
 
 FXForward::FXForward(const kez::FXForwardPointsCurve& pointsCurve, double strike, const kez::Date& referenceDate,
@@ -46,7 +46,7 @@ FXForward::FXForward(const kez::FXForwardPointsCurve& pointsCurve, double strike
                      const kez::YieldCurve& domesticCurve, const kez::YieldCurve& foreignCurve,
                      const std::string& currencyPair)
     : FXInstrument(referenceDate, deliveryDate, pointsCurve.FXSpot(), buySell, faceValue, calendar, dayCounter,
-                   zeroRate(domesticCurve, deliveryDate), zeroRate(foreignCurve, deliveryDate), currencyPair),
+                   forwardZeroRate(domesticCurve, deliveryDate), forwardZeroRate(foreignCurve, deliveryDate), currencyPair),
       m_strike(strike) {
     m_discountFactor = domesticCurve.DiscountFactor(deliveryDate);
     m_forward = pointsCurve.FXForwardOutright(deliveryDate, "MID");

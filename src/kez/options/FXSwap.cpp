@@ -7,7 +7,7 @@ namespace Experimental {
 
 namespace {
 
-double zeroRate(const kez::YieldCurve& curve, const kez::Date& date) {
+double fxSwapZeroRate(const kez::YieldCurve& curve, const kez::Date& date) {
     return curve.ZeroRate(date, kez::DayCounter(kez::DayCounter::NONE), true, kez::Continuous);
 }
 
@@ -19,7 +19,7 @@ FXSwap::FXSwap(const kez::FXForwardPointsCurve& pointsCurve, double swapRate, do
                const kez::DayCounter& dayCounter, const kez::YieldCurve& domesticCurve,
                const kez::YieldCurve& foreignCurve, const std::string& currencyPair, double farPoints)
     : FXInstrument(referenceDate, nearDate, pointsCurve.FXSpot(), buySell, faceValue, calendar, dayCounter,
-                   zeroRate(domesticCurve, nearDate), zeroRate(foreignCurve, nearDate), currencyPair),
+                   fxSwapZeroRate(domesticCurve, nearDate), fxSwapZeroRate(foreignCurve, nearDate), currencyPair),
       m_farDate(farDate) {
     m_discountFactor = domesticCurve.DiscountFactor(nearDate);
     m_nearForward = pointsCurve.FXForwardOutright(nearDate, "MID");

@@ -12,9 +12,9 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kNoConvergence = " Dorvy Bisection Method didn't converge: can't find implied strike. ";
+constexpr const char* kCompoundNoConvergence = " Dorvy Bisection Method didn't converge: can't find implied strike. ";
 
-std::vector<Date> without(const std::vector<Date>& dates, bool first, bool last) {
+std::vector<Date> compoundWithout(const std::vector<Date>& dates, bool first, bool last) {
     if (dates.empty()) return dates;
     return std::vector<Date>(dates.begin() + (first ? 1 : 0), dates.end() - (last ? 1 : 0));
 }
@@ -126,10 +126,10 @@ void SchedVanillaCompound::GenerateSchedule(const Date& referenceDate, const Dat
     }
     c.erase(c.begin(), c.begin() + std::min(i, c.size()));
     m_currentPeriodStart = b.empty() ? Date() : b.front();
-    m_periodStarts = Schedule(without(a, false, true));
-    m_periodEnds = Schedule(without(a, true, false));
-    m_unadjustedPeriodStarts = Schedule(without(b, false, true));
-    m_unadjustedPeriodEnds = Schedule(without(b, true, false));
+    m_periodStarts = Schedule(compoundWithout(a, false, true));
+    m_periodEnds = Schedule(compoundWithout(a, true, false));
+    m_unadjustedPeriodStarts = Schedule(compoundWithout(b, false, true));
+    m_unadjustedPeriodEnds = Schedule(compoundWithout(b, true, false));
     m_fixingDates = Schedule(c);
     m_fixingFrontStub = C.FrontStubCreated();
     m_fixingBackStub = C.BackStubCreated();
@@ -155,7 +155,7 @@ double SchedVanillaCompound::StrikeFromPrice(double target, double tolerance, in
                                    m_accrualRates, m_underlyingRates, m_volatilities);
         return target - strip.Price();
     };
-    m_strike = bisectStripStrike(g, 0.5 * m_spot, 1.5 * m_spot, tolerance, maxIterations, kNoConvergence);
+    m_strike = bisectStripStrike(g, 0.5 * m_spot, 1.5 * m_spot, tolerance, maxIterations, kCompoundNoConvergence);
     return m_strike;
 }
 

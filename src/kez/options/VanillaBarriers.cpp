@@ -18,7 +18,7 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::VanillaBarriers::VanillaBarriers";
+constexpr const char* kBarriersConstructor = "kez::VanillaBarriers::VanillaBarriers";
 
 bool isVannaVolga(int method) { return method == 9 || method == 11; }
 
@@ -61,7 +61,7 @@ VanillaBarriers::VanillaBarriers(int callPut, int barrierType, double strike, do
     m_monitoringMode = monitoringMode;
     m_riskReversal = riskReversal;
     m_butterfly = butterfly;
-    initialise(kConstructor);
+    initialise(kBarriersConstructor);
 }
 
 VanillaBarriers::VanillaBarriers(int callPut, int barrierType, const Date& referenceDate, double spot, int buySell,
@@ -79,7 +79,7 @@ VanillaBarriers::VanillaBarriers(int callPut, int barrierType, const Date& refer
     m_premiumDate = premiumDate;
     if (m_premiumDate.IsNull() || m_premiumDate == Date(1, 1, 1901))
         m_premiumDate = m_calendar.AddBusinessDays(m_referenceDate, 1);
-    if (m_deliveryDate < m_premiumDate) KEZ_FAIL_IN(kConstructor, "Premium date should not later than settlement date!");
+    if (m_deliveryDate < m_premiumDate) KEZ_FAIL_IN(kBarriersConstructor, "Premium date should not later than settlement date!");
     m_T = m_dayCounter.YearFraction(m_referenceDate, m_expiryDate);
     m_Td = m_dayCounter.YearFraction(m_premiumDate, m_deliveryDate);
     m_notional = notional;
@@ -106,7 +106,7 @@ VanillaBarriers::VanillaBarriers(int callPut, int barrierType, const Date& refer
     m_monitoringMode = monitoringMode;
     m_riskReversal = riskReversal;
     m_butterfly = butterfly;
-    initialise(kConstructor);
+    initialise(kBarriersConstructor);
 }
 
 VanillaBarriers::VanillaBarriers(int callPut, int barrierType, int buySell, const Date& referenceDate,

@@ -8,6 +8,7 @@
 
 #include "kez/core/Currency.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/core/Rounder.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -28,10 +29,9 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kCtor = "kez::VanillaOption::VanillaOption";
+constexpr const char* kVanillaCtor = "kez::VanillaOption::VanillaOption";
 constexpr const char* kPrice = "kez::VanillaOption::Price";
-constexpr double kOneDay = 0.0027397260273972603;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kVanillaOneDay = 0.0027397260273972603;
 
 bool missing(double x) { return std::isnan(x) || x <= 0.0; }
 
@@ -65,12 +65,12 @@ void VanillaOption::storeCommon(int callPut, const Date& referenceDate, const Da
 }
 
 void VanillaOption::checkDates(const char* expiryText) const {
-    if (m_expiryDate < m_referenceDate) KEZ_FAIL_IN(kCtor, expiryText);
-    if (m_deliveryDate < m_expiryDate) KEZ_FAIL_IN(kCtor, "Settlement date must on or after expiry date!");
+    if (m_expiryDate < m_referenceDate) KEZ_FAIL_IN(kVanillaCtor, expiryText);
+    if (m_deliveryDate < m_expiryDate) KEZ_FAIL_IN(kVanillaCtor, "Settlement date must on or after expiry date!");
 }
 
 void VanillaOption::checkStyle() const {
-    if (m_exerciseStyle > 1) KEZ_FAIL_IN(kCtor, "unknown option type(expiry nature)!");
+    if (m_exerciseStyle > 1) KEZ_FAIL_IN(kVanillaCtor, "unknown option type(expiry nature)!");
 }
 
 void VanillaOption::convertRates(std::int32_t days, double quoteBasis, double baseBasis) {
@@ -84,7 +84,7 @@ void VanillaOption::convertRates(std::int32_t days, double quoteBasis, double ba
     const double growthD = 1.0 + m_engineAccRate * days / quoteBasis;
     const double growthF = 1.0 + m_engineUndRate * days / baseBasis;
     if (growthD <= 0.0 || growthF <= 0.0)
-        KEZ_FAIL_IN(kCtor, "money-market rates ", m_engineAccRate, " / ", m_engineUndRate,
+        KEZ_FAIL_IN(kVanillaCtor, "money-market rates ", m_engineAccRate, " / ", m_engineUndRate,
                     " have no continuously compounded equivalent over ", days, " days");
     m_kernelAccRate = std::log(growthD) / m_timeToExpiry;
     m_kernelUndRate = std::log(growthF) / m_timeToExpiry;
@@ -112,7 +112,7 @@ void VanillaOption::initDatedFx(int callPut, const Date& referenceDate, double s
     m_undRate = undRate;
     m_rateSource = rateSource;
     m_pair = pair;
-    if (forward == -1.0 && rateSource == 1) KEZ_FAIL_IN(kCtor, "No input forward!");
+    if (forward == -1.0 && rateSource == 1) KEZ_FAIL_IN(kVanillaCtor, "No input forward!");
     checkDates("Expiry date must after reference datel!");
     const std::string base = MUtilsText::baseCurrency(pair);
     const std::string quote = MUtilsText::quoteCurrency(pair);
@@ -181,7 +181,7 @@ void VanillaOption::initCalendarForm(int callPut, const Date& referenceDate, dou
         const double gd = 1.0 + accRate * tau;
         const double gf = 1.0 + undRate * tau;
         if (gd <= 0.0 || gf <= 0.0)
-            KEZ_FAIL_IN(kCtor, "money-market rates ", accRate, " / ", undRate,
+            KEZ_FAIL_IN(kVanillaCtor, "money-market rates ", accRate, " / ", undRate,
                         " have no continuously compounded equivalent");
         m_kernelAccRate = std::log(gd) / m_timeToExpiry;
         m_kernelUndRate = std::log(gf) / m_timeToExpiry;
@@ -236,12 +236,12 @@ void VanillaOption::initEquity(const VolSurface& surface, const Date& referenceD
     const DayCounter act365(DayCounter::Act365Fixed);
     m_timeToExpiry = act365.YearFraction(m_referenceDate, m_expiryDate);
     m_timeToDelivery = TimeToDelivery();
-    if (m_timeToExpiry > kOneDay) {
+    if (m_timeToExpiry > kVanillaOneDay) {
         const double tau = act365.YearFraction(m_spotDate, m_deliveryDate);
         const double gd = 1.0 + m_accRate * tau;
         const double gf = 1.0 + m_undRate * tau;
         if (gd <= 0.0 || gf <= 0.0)
-            KEZ_FAIL_IN(kCtor, "rates ", m_accRate, " / ", m_undRate, " have no continuously compounded equivalent");
+            KEZ_FAIL_IN(kVanillaCtor, "rates ", m_accRate, " / ", m_undRate, " have no continuously compounded equivalent");
         m_kernelAccRate = std::log(gd) / m_timeToExpiry;
         m_kernelUndRate = std::log(gf) / m_timeToExpiry;
     } else {
@@ -311,7 +311,7 @@ VanillaOption::VanillaOption(double strike, const VolSurface& surface, const Dat
                              const Date& expiryDate, const Date& deliveryDate, int callPut, const Date& premiumDate,
                              int buySell, double faceValue, double dividend, int exerciseStyle, int method)
     : VanillaOption(Raw{}) {
-    if (surface.ExpiryTimes().empty()) KEZ_FAIL_IN(kCtor, "VolSurface is Null!");
+    if (surface.ExpiryTimes().empty()) KEZ_FAIL_IN(kVanillaCtor, "VolSurface is Null!");
     if (std::isnan(dividend)) dividend = surface.GetDividend();
     initEquity(surface, referenceDate, expiryDate, deliveryDate, strike, callPut, premiumDate, buySell, faceValue,
                dividend, exerciseStyle, method);
@@ -482,7 +482,7 @@ void VanillaOption::SetupPDE(bool force) {
     // A critical spot far from the strike (beyond strike / 1.75 for a put, 1.75 strike for a call)
     // is where long-dated, volatile options exercise: it is no reason to drop the early-exercise
     // premium that the grid found. Only a grid value that does not exceed the European one is.
-    if (m_timeToExpiry <= kOneDay || e >= m_pdePrice) {
+    if (m_timeToExpiry <= kVanillaOneDay || e >= m_pdePrice) {
         m_americanAsEuropean = true;
         // Never below the immediate exercise: a deep put at a positive rate is worth its intrinsic
         // value, more than the European one, on its last day too.

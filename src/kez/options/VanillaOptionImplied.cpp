@@ -10,6 +10,7 @@
 
 #include "kez/core/Currency.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/core/Rounder.hpp"
 #include "kez/engines/FdmLogVanillaEngine.hpp"
@@ -21,8 +22,6 @@
 namespace kez {
 
 namespace {
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A notation is short; anything longer is none (and never reaches the recursive matcher).
 constexpr std::size_t kLongestNotation = 64;

@@ -10,6 +10,7 @@
 
 #include "kez/core/Currency.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
@@ -20,7 +21,6 @@ namespace kez {
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kNoSurface = "FXVolSurface2 or FXVolSurface must be provided!";
 
 Date expiryOfTenor(const Calendar& calendar, const Date& referenceDate, const Period& tenor) {

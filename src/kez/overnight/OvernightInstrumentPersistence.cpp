@@ -58,7 +58,7 @@ Date fastDate(const std::string& text, const std::string& key) {
     return flatDate(text, key);
 }
 
-double childNumber(const std::string& text, const std::string& key) {
+double overnightChildNumber(const std::string& text, const std::string& key) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -126,7 +126,7 @@ std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name
     if (!node) return map;
     for (const auto& entry : *node) {
         const std::string key = name + "." + entry.first;
-        map.insert_or_assign(map.end(), fastDate(entry.first, name), childNumber(entry.second.data(), key));
+        map.insert_or_assign(map.end(), fastDate(entry.first, name), overnightChildNumber(entry.second.data(), key));
     }
     return map;
 }

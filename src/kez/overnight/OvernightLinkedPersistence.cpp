@@ -32,7 +32,7 @@ namespace {
 
 using boost::property_tree::ptree;
 
-std::vector<std::string> dateMapToList(const std::map<Date, double>& map) {
+std::vector<std::string> linkedDateMapToList(const std::map<Date, double>& map) {
     std::vector<std::string> texts;
     texts.reserve(2 * map.size());
     for (const auto& [date, value] : map) {
@@ -44,7 +44,7 @@ std::vector<std::string> dateMapToList(const std::map<Date, double>& map) {
 
 // Pairs (date, number) in list order into the map, which keeps its other entries. A list of odd
 // length stores its complete pairs, then fails on the date left without its number.
-void readDateMap(const FlatMap& map, const std::string& key, std::map<Date, double>& target) {
+void readLinkedDateMap(const FlatMap& map, const std::string& key, std::map<Date, double>& target) {
     const auto* texts = findEntry(map, key);
     if (!texts || texts->size() < 2) return;
     for (std::size_t i = 0; i < texts->size(); i += 2) {
@@ -55,7 +55,7 @@ void readDateMap(const FlatMap& map, const std::string& key, std::map<Date, doub
     }
 }
 
-void addDateMap(ptree& tree, const std::string& name, const std::map<Date, double>& map) {
+void addLinkedDateMap(ptree& tree, const std::string& name, const std::map<Date, double>& map) {
     ptree node;
     for (const auto& [date, value] : map)
         node.push_back(ptree::value_type(date.ToISOString(), ptree()))->second.data() = NumberToText(value);
@@ -67,7 +67,7 @@ void addDateMap(ptree& tree, const std::string& name, const std::map<Date, doubl
 }
 
 // An optional date-map child: absent gives an empty map; a child that does not read raises.
-std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name) {
+std::map<Date, double> linkedPtreeToDateMap(const ptree& tree, const std::string& name) {
     std::map<Date, double> map;
     const auto node = tree.get_child_optional(exact(name));
     if (!node) return map;
@@ -76,12 +76,12 @@ std::map<Date, double> ptreeToDateMap(const ptree& tree, const std::string& name
     return map;
 }
 
-struct CalendarSlot {
+struct LinkedCalendarSlot {
     const char* key;
     const char* suffix;
     boost::shared_ptr<Calendar> OvernightRateLinkedSwap::*member;
 };
-const CalendarSlot kCalendars[] = {
+const LinkedCalendarSlot kCalendars[] = {
     {"m_basepaymentCalendar", "_c1", &OvernightRateLinkedSwap::m_basepaymentCalendar},
     {"m_basefloatingCalendar", "_c2", &OvernightRateLinkedSwap::m_basefloatingCalendar},
     {"m_termpaymentCalendar", "_c3", &OvernightRateLinkedSwap::m_termpaymentCalendar},
@@ -138,7 +138,7 @@ FlatMap OvernightRateLinkedLeg::toMap(WrittenObjectList& list, std::string prefi
     FlatMap map = FloatingLeg::toMap(list, P + "_vi");
     map[P + ":m_compounding"] = {BooleanToFlatText(m_compounding)};
     map[P + ":m_rateCutOff"] = {IntegerToText(m_rateCutOff)};
-    map[P + ":m_pastFixings"] = dateMapToList(m_pastFixings);
+    map[P + ":m_pastFixings"] = linkedDateMapToList(m_pastFixings);
     return map;
 }
 
@@ -151,7 +151,7 @@ void OvernightRateLinkedLeg::fromMap(const FlatMap& map, WrittenObjectList& list
     std::map<Date, double> fixings = m_pastFixings;
     readFlatFlag(map, P + ":m_compounding", compounding);
     readFlatInteger(map, P + ":m_rateCutOff", cutOff);
-    readDateMap(map, P + ":m_pastFixings", fixings);
+    readLinkedDateMap(map, P + ":m_pastFixings", fixings);
     FloatingLeg::fromMap(map, list, P + "_vi");
     m_compounding = compounding;
     m_rateCutOff = cutOff;
@@ -163,7 +163,7 @@ ptree OvernightRateLinkedLeg::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_compounding", m_compounding);
     putText(tree, "m_rateCutOff", IntegerToText(m_rateCutOff));
     // The floating part wrote its own fixings under this key: the leg's own map takes its place.
-    addDateMap(tree, "m_pastFixings", m_pastFixings);
+    addLinkedDateMap(tree, "m_pastFixings", m_pastFixings);
     return tree;
 }
 
@@ -185,7 +185,7 @@ FlatMap OvernightRateLinkedSwap::toMap(WrittenObjectList& list, std::string pref
     mergeFlatMap(map, saveBaseToMap(list, P + "_ci"));
     mergeFlatMap(map, legToMap(m_baseLeg, list, P + "_vb"));
     mergeFlatMap(map, legToMap(m_termLeg, list, P + "_vt"));
-    for (const CalendarSlot& slot : kCalendars)
+    for (const LinkedCalendarSlot& slot : kCalendars)
         mergeFlatMap(map, saveMemberObjectToMap(this->*slot.member, list, P + slot.suffix));
     for (const CurveSlot& slot : kCurves)
         mergeFlatMap(map, saveMemberObjectToMap(this->*slot.member, list, P + slot.suffix));
@@ -206,7 +206,7 @@ FlatMap OvernightRateLinkedSwap::toMap(WrittenObjectList& list, std::string pref
     map[k + "m_termLegPrice"] = {NumberToText(m_termLegPrice)};
     map[k + "m_baseFrequency"] = {FrequencyToString(m_baseFrequency)};
     map[k + "m_termFrequency"] = {FrequencyToString(m_termFrequency)};
-    map[k + "m_pastFixings"] = dateMapToList(m_pastFixings);
+    map[k + "m_pastFixings"] = linkedDateMapToList(m_pastFixings);
     return map;
 }
 
@@ -234,7 +234,7 @@ void OvernightRateLinkedSwap::readFromMap(const FlatMap& map, WrittenObjectList&
         if (boost::dynamic_pointer_cast<OvernightRateLinkedLeg>(leg)) m_baseLegIsOIS = false;
         m_termLeg = leg;
     }
-    for (const CalendarSlot& slot : kCalendars) {
+    for (const LinkedCalendarSlot& slot : kCalendars) {
         boost::shared_ptr<Calendar>& calendar = this->*slot.member;
         if (!calendar) calendar = boost::make_shared<Calendar>();
         loadMemberObjectFromMap(calendar, map, list, P + slot.suffix);
@@ -267,7 +267,7 @@ void OvernightRateLinkedSwap::readFromMap(const FlatMap& map, WrittenObjectList&
         m_baseFrequency = stringToFrequency(firstText(*texts, k + "m_baseFrequency"));
     if (const auto* texts = findEntry(map, k + "m_termFrequency"))
         m_termFrequency = stringToFrequency(firstText(*texts, k + "m_termFrequency"));
-    readDateMap(map, k + "m_pastFixings", m_pastFixings);
+    readLinkedDateMap(map, k + "m_pastFixings", m_pastFixings);
 }
 
 ptree OvernightRateLinkedSwap::toPtree(WrittenObjectList& list) const {
@@ -277,7 +277,7 @@ ptree OvernightRateLinkedSwap::toPtree(WrittenObjectList& list) const {
     for (auto& c : base) tree.push_back(c);
     tree.push_back(ptree::value_type("m_baseLeg", m_baseLeg->toPtree(list)));
     tree.push_back(ptree::value_type("m_termLeg", m_termLeg->toPtree(list)));
-    for (const CalendarSlot& slot : kCalendars)
+    for (const LinkedCalendarSlot& slot : kCalendars)
         if (this->*slot.member) addMemberObjectToPtree(tree, slot.key, this->*slot.member, list);
     for (const CurveSlot& slot : kCurves)
         if (this->*slot.member) addMemberObjectToPtree(tree, slot.key, this->*slot.member, list);
@@ -298,7 +298,7 @@ ptree OvernightRateLinkedSwap::toPtree(WrittenObjectList& list) const {
     PutNumber(tree, "m_termLegPrice", m_termLegPrice);
     putText(tree, "m_baseFrequency", FrequencyToString(m_baseFrequency));
     putText(tree, "m_termFrequency", FrequencyToString(m_termFrequency));
-    addDateMap(tree, "m_pastFixings", m_pastFixings);
+    addLinkedDateMap(tree, "m_pastFixings", m_pastFixings);
     return tree;
 }
 
@@ -309,7 +309,7 @@ void OvernightRateLinkedSwap::fromPtree(const ptree& tree, WrittenObjectList& li
     OvernightRateLinkedSwap read(*this);
     read.GeneralSwap::fromPtree(tree, list);
     read.loadBaseFromPtree(tree, list);
-    for (const CalendarSlot& slot : kCalendars) {
+    for (const LinkedCalendarSlot& slot : kCalendars) {
         boost::shared_ptr<Calendar> calendar = boost::make_shared<Calendar>();
         if (readMemberObjectFromPtree(calendar, tree, slot.key, list, false)) read.*slot.member = calendar;
     }
@@ -338,7 +338,7 @@ void OvernightRateLinkedSwap::fromPtree(const ptree& tree, WrittenObjectList& li
     read.m_termLegPrice = treeNumber(tree, "m_termLegPrice");
     read.m_baseFrequency = stringToFrequency(treeText(tree, "m_baseFrequency"));
     read.m_termFrequency = stringToFrequency(treeText(tree, "m_termFrequency"));
-    read.m_pastFixings = ptreeToDateMap(tree, "m_pastFixings");
+    read.m_pastFixings = linkedPtreeToDateMap(tree, "m_pastFixings");
     // The overnight side is a new overnight-rate-linked leg holding the swap's fixings.
     auto overnight = boost::make_shared<OvernightRateLinkedLeg>();
     overnight->fromPtree(child(tree, read.m_baseLegIsOIS ? "m_baseLeg" : "m_termLeg"), list);

@@ -316,7 +316,7 @@ constexpr double kFitTolerance = 1e-8;
 using Matrix = std::vector<std::vector<double>>;
 
 // The largest sensitivity of each instrument to any of the values solved.
-std::vector<double> rowScales(const Matrix& jacobian) {
+std::vector<double> jacobianRowScales(const Matrix& jacobian) {
     std::vector<double> scale(jacobian.size(), 0.0);
     for (std::size_t i = 0; i < jacobian.size(); ++i)
         for (const double v : jacobian[i])
@@ -487,7 +487,7 @@ std::vector<double> OvernightRateCurve::solveExact(const std::vector<double>& gu
     try {
         x = GlobalSolver(m_objective, guesses, &values);
         if (sizedJacobian() && admissible(x) &&
-            worstFit(values, FitScale{rowScales(*m_objective.jacobian), notionals(m_activeInstruments)}).second <=
+            worstFit(values, FitScale{jacobianRowScales(*m_objective.jacobian), notionals(m_activeInstruments)}).second <=
                 kFitTolerance)
             return x;
     } catch (...) {
@@ -501,7 +501,7 @@ std::vector<double> OvernightRateCurve::solveExact(const std::vector<double>& gu
         if (cause.empty()) cause = "the instruments do not price at the first guesses";
         KEZ_FAIL_IN(kBuild, kBuildFailed, " (", cause, ")");
     }
-    const FitScale scale{rowScales(J), notionals(m_activeInstruments)};
+    const FitScale scale{jacobianRowScales(J), notionals(m_activeInstruments)};
     values = F;
     x = dampedNewton(m_objective, guesses, scale, values, admissible);
     const auto [worst, miss] = worstFit(values, scale);

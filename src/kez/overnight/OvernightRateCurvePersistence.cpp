@@ -282,7 +282,7 @@ OvernightRateCurve::DiscountFactorTable readDfTable(const std::vector<std::strin
     return table;
 }
 
-OvernightRateCurve::CompoundingTable readCompounding(const std::vector<std::string>& texts, const std::string& key) {
+OvernightRateCurve::CompoundingTable readCompoundingTable(const std::vector<std::string>& texts, const std::string& key) {
     OvernightRateCurve::CompoundingTable table;
     ListReader in(texts, key);
     while (!in.done()) {
@@ -318,7 +318,7 @@ double nameAsNumber(const std::string& name) { return boost::lexical_cast<double
 
 // Appends a child and hands it the node without copying it (the property tree of this Boost has
 // no move construction, and a pushed node is copied twice).
-ptree& adopt(ptree& tree, const std::string& name, ptree& node) {
+ptree& adoptCurveNode(ptree& tree, const std::string& name, ptree& node) {
     ptree& child = tree.push_back(ptree::value_type(name, ptree()))->second;
     child.swap(node);
     return child;
@@ -336,7 +336,7 @@ void fillNumberArray(ptree& node, const std::vector<double>& values) {
 
 // Caches hold thousands of numbers: plain number texts are read directly, anything else by the
 // tree's own conversion.
-double treeValue(const std::string& text) {
+double curveTreeValue(const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -351,7 +351,7 @@ std::vector<double> readNumberArray(const ptree& node) {
     values.reserve(node.size());
     for (const auto& child : node) {
         if (child.first != std::to_string(values.size())) return PtreeToVector<double>(node);
-        values.push_back(treeValue(child.second.data()));
+        values.push_back(curveTreeValue(child.second.data()));
     }
     return values;
 }
@@ -360,7 +360,7 @@ void addOverrides(ptree& tree, const std::string& name, const OvernightRateCurve
     ptree& node = addChild(tree, name);
     for (const auto& [key, values] : map) {
         ptree vector = VectorToPtree(values);
-        adopt(node, NumberToText(key), vector);
+        adoptCurveNode(node, NumberToText(key), vector);
     }
 }
 
@@ -383,7 +383,7 @@ OvernightRateCurve::DiscountFactorTable ptreeToDfTable(const ptree& node) {
     OvernightRateCurve::DiscountFactorTable table;
     for (const auto& child : node) {
         std::map<double, double> row;
-        for (const auto& grandchild : child.second) row[nameAsNumber(grandchild.first)] = treeValue(grandchild.second.data());
+        for (const auto& grandchild : child.second) row[nameAsNumber(grandchild.first)] = curveTreeValue(grandchild.second.data());
         table[nameAsNumber(child.first)] = std::move(row);
     }
     return table;
@@ -619,7 +619,7 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
     if (const auto* texts = findEntry(map, k + "m_discountFactorMap"); texts && texts->size() >= 2)
         read.discountFactors = readDfTable(*texts, k + "m_discountFactorMap");
     if (const auto* texts = findEntry(map, k + "m_discountFactorCompoundingMap"); texts && texts->size() >= 2)
-        read.compounding = readCompounding(*texts, k + "m_discountFactorCompoundingMap");
+        read.compounding = readCompoundingTable(*texts, k + "m_discountFactorCompoundingMap");
     // The flat form adds the stored cache entries to the curve's own, while these still hold.
     read.keepCaches = true;
     takeRead(std::move(parts), read);
@@ -631,7 +631,7 @@ void OvernightRateCurve::fromMap(const FlatMap& map, WrittenObjectList& list, st
 ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
     ptree tree = YieldCurve::toPtree(list);
     ptree boot = BootstrappedCurve::toPtree(list);
-    for (auto& child : boot) adopt(tree, child.first, child.second);
+    for (auto& child : boot) adoptCurveNode(tree, child.first, child.second);
     for (const std::size_t i : kTreeOrder) {
         const Role& role = kRoles[i];
         const YieldCurvePtr& curve = this->*role.member;
@@ -655,7 +655,7 @@ ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
     putFlag(tree, "m_useDefaultWeight", m_useDefaultWeight);
     putFlag(tree, "m_doNotSolve", m_doNotSolve);
     ptree fixingValues = VectorToPtree(m_fixingValues);
-    adopt(tree, "m_fixingValues", fixingValues);
+    adoptCurveNode(tree, "m_fixingValues", fixingValues);
     addOverrides(tree, "m_overrides", m_overrides);
     addDfTable(tree, "m_discountFactorMap", DiscountFactorMap());
     addCompounding(tree, "m_discountFactorCompoundingMap", DiscountFactorCompoundingMap());
@@ -667,7 +667,7 @@ ptree OvernightRateCurve::toPtree(WrittenObjectList& list) const {
         {"m_interpolationMethods", methodsToTexts(m_interpolationMethods)}};
     for (const auto& [name, values] : texts) {
         ptree node = textVectorNode(values);
-        adopt(tree, name, node);
+        adoptCurveNode(tree, name, node);
     }
     return tree;
 }

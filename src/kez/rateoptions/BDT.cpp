@@ -9,13 +9,13 @@
 #include <nlopt.h>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
 namespace kez {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPenalty = 1e12;
 // The par-to-zero conversion's reach, in years.
 constexpr int kMaxYears = 100;

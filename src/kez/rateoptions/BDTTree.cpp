@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Frequency.hpp"
 #include "kez/time/Period.hpp"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kMaxLatticePoints = 200;
 constexpr double kSpreadBound = 0.9;
 constexpr double kNoRoot = -1.0;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A NaN would break the ordering of the caches' keys; it answers NaN, uncached.
 bool notANumber(double a, double b = 0.0) { return std::isnan(a) || std::isnan(b); }

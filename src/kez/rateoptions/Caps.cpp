@@ -162,7 +162,7 @@ namespace {
 
 // Runs f with *member moved by shift and puts it back whatever happens.
 template <typename F>
-double shifted(double& member, double shift, F&& f) {
+double capShifted(double& member, double shift, F&& f) {
     const double kept = member;
     member = kept + shift;
     try {
@@ -179,14 +179,14 @@ double shifted(double& member, double shift, F&& f) {
 
 double CapletFloorlet::VegaBumped() {
     const double base = Price();
-    const double bumped = shifted(m_volatility, 0.01, [&] { return Price(); });
+    const double bumped = capShifted(m_volatility, 0.01, [&] { return Price(); });
     Price();
     return bumped - base;
 }
 double CapletFloorlet::VegaPercent() { return VegaBumped() / m_notional * 100.0; }
 double CapletFloorlet::VommaBumped() {
     const double base = VegaPercent();
-    return shifted(m_volatility, 0.01, [&] { return VegaPercent(); }) - base;
+    return capShifted(m_volatility, 0.01, [&] { return VegaPercent(); }) - base;
 }
 double CapletFloorlet::KernelDvegaDvol() { return m_lastDvegaDvol = kernel().DvegaDvol(); }
 double CapletFloorlet::KernelDd1Dvol() { return m_lastDd1Dvol = kernel().Dd1Dvol(); }
@@ -207,7 +207,7 @@ double CapletFloorlet::SpotGammaCurrent() { return FwdGammaCurrent() * m_expiryD
 
 double CapletFloorlet::ThetaBumped() {
     const double base = Price();
-    const double bumped = shifted(m_timeToExpiry, -1.0 / 365.0, [&] { return Price(); });
+    const double bumped = capShifted(m_timeToExpiry, -1.0 / 365.0, [&] { return Price(); });
     Price();
     return bumped - base;
 }

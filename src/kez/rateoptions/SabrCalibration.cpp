@@ -214,7 +214,7 @@ namespace IROVolSurface {
 
 namespace {
 
-const char* const kWhere = "IROVolSurface::CalibrationSABR";
+const char* const kSabrWhere = "IROVolSurface::CalibrationSABR";
 
 std::string located(const std::string& text, int line) {
     return text + "\n(Location: Line " + std::to_string(line) + ").";
@@ -330,13 +330,13 @@ double CalibrationSABR(double& alpha, double& rho, double& nu, double& beta, int
         return calibrate(alpha, rho, nu, beta, n, strikes, marketVols, forward, expiry, xTolerance, fTolerance,
                          maxEvaluations, startValues, weighting, penalty, volLower, volUpper);
     } catch (const std::string& text) {
-        throw text + "<-" + kWhere + ". ";
+        throw text + "<-" + kSabrWhere + ". ";
     } catch (const char* text) {
-        throw std::string(text) + "<-" + kWhere + ". ";
+        throw std::string(text) + "<-" + kSabrWhere + ". ";
     } catch (const std::exception& e) {
-        throw std::string(e.what()) + "<-" + kWhere + ". ";
+        throw std::string(e.what()) + "<-" + kSabrWhere + ". ";
     } catch (...) {
-        throw std::string("Unknown exception. Probably accessing outside an array boundary.<-") + kWhere + ". ";
+        throw std::string("Unknown exception. Probably accessing outside an array boundary.<-") + kSabrWhere + ". ";
     }
 }
 

@@ -18,7 +18,7 @@ namespace kez {
 
 namespace {
 
-const char* const kCtor = "kez::SwaptionCube::SwaptionCube";
+const char* const kCubeCtor = "kez::SwaptionCube::SwaptionCube";
 const char* const kAfterExpiry = "maturity must after expiry!";
 // The SABR fit is good once it misses no fitted quote by more than this fraction of the ATM
 // volatility, and given back when it misses none by more than the tolerance.
@@ -31,7 +31,7 @@ double yearsOf(const std::string& tenor) { return Period(tenor).ToMonths() / 12.
 double yearsOf(const Period& tenor) { return tenor.ToMonths() / 12.0; }
 
 // The first separator of the list that occurs in the label, at its first occurrence.
-bool splitLabel(const std::string& label, std::string& expiry, std::string& tenor) {
+bool splitCubeLabel(const std::string& label, std::string& expiry, std::string& tenor) {
     static const char* const separators[] = {" X ", " x ", "x",  " - ", "-",  " / ", "/",  " ",
                                              "X ",  " X",  "x ", " x",  "- ", " -",  "/ ", " /"};
     for (const char* s : separators) {
@@ -91,39 +91,39 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
       m_floatFrequency(floatFrequency), m_curve(boost::make_shared<YieldCurve>(curve)),
       m_relativeSmile(relativeSmile) {
     if (atmExpiries.size() != atmVols.size() || (!atmVols.empty() && atmTenors.size() != atmVols[0].size()))
-        KEZ_FAIL_IN(kCtor, "exiry x maturity should be same size with atm vols!");
-    if (atmTenors.empty() || atmExpiries.empty()) KEZ_FAIL_IN(kCtor, "ATM size should be great than zero!");
-    if (!useSpread) KEZ_FAIL_IN(kCtor, "Support using spread only!");
+        KEZ_FAIL_IN(kCubeCtor, "exiry x maturity should be same size with atm vols!");
+    if (atmTenors.empty() || atmExpiries.empty()) KEZ_FAIL_IN(kCubeCtor, "ATM size should be great than zero!");
+    if (!useSpread) KEZ_FAIL_IN(kCubeCtor, "Support using spread only!");
     const auto zero = std::find(strikeSpreads.begin(), strikeSpreads.end(), 0.0);
-    if (zero == strikeSpreads.end()) KEZ_FAIL_IN(kCtor, "Strike or Spread must contain Zero(ATM)!");
+    if (zero == strikeSpreads.end()) KEZ_FAIL_IN(kCubeCtor, "Strike or Spread must contain Zero(ATM)!");
     if (strikeInterpType != LINEAR && strikeInterpType != SABR)
-        KEZ_FAIL_IN(kCtor, "Strike interpolation type support LINEAR or SABR only!");
-    if (tenorInterpolation != 2) KEZ_FAIL_IN(kCtor, "Maturity or Tenor interpolation support LINEAR only!");
+        KEZ_FAIL_IN(kCubeCtor, "Strike interpolation type support LINEAR or SABR only!");
+    if (tenorInterpolation != 2) KEZ_FAIL_IN(kCubeCtor, "Maturity or Tenor interpolation support LINEAR only!");
 
     // Shapes the grid reads assume: every row as long as its axis, two nodes on each ATM axis.
     for (std::size_t i = 0; i < atmVols.size(); ++i)
         if (atmVols[i].size() != atmTenors.size())
-            KEZ_FAIL_IN(kCtor, "ATM volatility row ", i, " has ", atmVols[i].size(), " values for ",
+            KEZ_FAIL_IN(kCubeCtor, "ATM volatility row ", i, " has ", atmVols[i].size(), " values for ",
                         atmTenors.size(), " ATM tenors");
     if (atmExpiries.size() < 2 || atmTenors.size() < 2)
-        KEZ_FAIL_IN(kCtor, "The ATM grid needs at least two expiries and two tenors, not ", atmExpiries.size(),
+        KEZ_FAIL_IN(kCubeCtor, "The ATM grid needs at least two expiries and two tenors, not ", atmExpiries.size(),
                     " x ", atmTenors.size());
     if (smileVols.size() != smileLabels.size())
-        KEZ_FAIL_IN(kCtor, "Smile volatilities have ", smileVols.size(), " rows for ", smileLabels.size(),
+        KEZ_FAIL_IN(kCubeCtor, "Smile volatilities have ", smileVols.size(), " rows for ", smileLabels.size(),
                     " smile labels");
     for (std::size_t r = 0; r < smileVols.size(); ++r)
         if (smileVols[r].size() != strikeSpreads.size())
-            KEZ_FAIL_IN(kCtor, "Smile row ", r, " (", smileLabels[r], ") has ", smileVols[r].size(), " values for ",
+            KEZ_FAIL_IN(kCubeCtor, "Smile row ", r, " (", smileLabels[r], ") has ", smileVols[r].size(), " values for ",
                         strikeSpreads.size(), " strike spreads");
 
     for (std::size_t k = 0; k < strikeSpreads.size(); ++k)
-        if (!std::isfinite(strikeSpreads[k])) KEZ_FAIL_IN(kCtor, "Strike spread ", k, " is not a finite number");
+        if (!std::isfinite(strikeSpreads[k])) KEZ_FAIL_IN(kCubeCtor, "Strike spread ", k, " is not a finite number");
     // A missing ATM volatility is NaN; any other must be one.
     for (std::size_t i = 0; i < atmVols.size(); ++i)
         for (std::size_t j = 0; j < atmVols[i].size(); ++j) {
             const double v = atmVols[i][j];
             if (std::isinf(v) || v < 0.0)
-                KEZ_FAIL_IN(kCtor, "ATM volatility ", v, " at ", atmExpiries[i], " x ", atmTenors[j],
+                KEZ_FAIL_IN(kCubeCtor, "ATM volatility ", v, " at ", atmExpiries[i], " x ", atmTenors[j],
                             " is not a volatility: it must be a finite number at or above zero");
         }
 
@@ -133,7 +133,7 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
     for (std::size_t i = 0; i < m_atmVols.size(); ++i)
         for (std::size_t j = 0; j < m_atmVols[i].size(); ++j)
             if (!(m_atmVols[i][j] >= 0.0))
-                KEZ_FAIL_IN(kCtor, "ATM volatility at ", atmExpiries[i], " x ", atmTenors[j],
+                KEZ_FAIL_IN(kCubeCtor, "ATM volatility at ", atmExpiries[i], " x ", atmTenors[j],
                             " is missing and no neighbour fills it");
     m_atmGrid = gridInterpolator(m_atmExpiryTimes, m_atmTenorTimes, m_atmVols, m_tenorInterpolation);
 
@@ -147,8 +147,8 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
     std::vector<double> expiries, tenors;
     for (std::size_t r = 0; r < smileLabels.size(); ++r) {
         std::string e, u;
-        if (!splitLabel(smileLabels[r], e, u))
-            KEZ_FAIL_IN(kCtor, "Smile label '", smileLabels[r], "' has no separator between expiry and tenor");
+        if (!splitCubeLabel(smileLabels[r], e, u))
+            KEZ_FAIL_IN(kCubeCtor, "Smile label '", smileLabels[r], "' has no separator between expiry and tenor");
         const double te = yearsOf(e), tu = yearsOf(u);
         std::vector<double> row = smileVols[r];
         if (relativeSmile)
@@ -160,12 +160,12 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
         for (std::size_t l = 0; l < n; ++l) {
             const double v = row[l];
             if (std::isinf(v) || v < 0.0)
-                KEZ_FAIL_IN(kCtor, "Smile quote ", relativeSmile ? smileVols[r][l] : v, " of ", smileLabels[r],
+                KEZ_FAIL_IN(kCubeCtor, "Smile quote ", relativeSmile ? smileVols[r][l] : v, " of ", smileLabels[r],
                             " at spread ", strikeSpreads[l], "bp gives the volatility ", v,
                             ": a smile volatility must be a finite number at or above zero");
             const double moved = atm + v - row[z];
             if (v != 0.0 && row[z] != 0.0 && atm >= 0.0 && moved < 0.0)
-                KEZ_FAIL_IN(kCtor, "Smile quote ", v, " of ", smileLabels[r], " at spread ", strikeSpreads[l],
+                KEZ_FAIL_IN(kCubeCtor, "Smile quote ", v, " of ", smileLabels[r], " at spread ", strikeSpreads[l],
                             "bp lies ", row[z] - v, " below its ATM quote ", row[z],
                             ", more than the ATM volatility ", atm, " there: the smile would go below zero");
         }
@@ -176,7 +176,7 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
     m_smileExpiryTimes = sortedUnique(expiries);
     m_smileTenorTimes = sortedUnique(tenors);
     if (!smileLabels.empty() && (m_smileExpiryTimes.size() < 2 || m_smileTenorTimes.size() < 2))
-        KEZ_FAIL_IN(kCtor, "The smile grid needs at least two expiries and two tenors, not ",
+        KEZ_FAIL_IN(kCubeCtor, "The smile grid needs at least two expiries and two tenors, not ",
                     m_smileExpiryTimes.size(), " x ", m_smileTenorTimes.size());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t k = 0; k < n; ++k) {
@@ -190,7 +190,7 @@ SwaptionCube::SwaptionCube(const Date& referenceDate, const std::vector<std::str
         for (std::size_t i = 0; i < m_smileExpiryTimes.size(); ++i)
             for (std::size_t j = 0; j < m_smileTenorTimes.size(); ++j)
                 if (std::isnan(m_smileVols[k][i][j]))
-                    KEZ_FAIL_IN(kCtor, "Smile volatility at ", pointText(m_smileExpiryTimes[i], m_smileTenorTimes[j]),
+                    KEZ_FAIL_IN(kCubeCtor, "Smile volatility at ", pointText(m_smileExpiryTimes[i], m_smileTenorTimes[j]),
                                 ", spread ", strikeSpreads[k], "bp is missing and no neighbour fills it");
     }
 

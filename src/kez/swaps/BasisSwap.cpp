@@ -15,11 +15,11 @@ namespace kez {
 
 namespace {
 
-const char* const kNotPriced = "Error: single currency basis swap could not be priced";
+const char* const kBasisNotPriced = "Error: single currency basis swap could not be priced";
 const char* const kOwnCurvesNotPriced =
     "Error: basis swap could not be priced (missing cached curves? use the RateConvention-based constructor)";
-const char* const kCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
-const char* const kCtor = "kez::BasisSwap::BasisSwap";
+const char* const kBasisCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
+const char* const kBasisCtor = "kez::BasisSwap::BasisSwap";
 
 FloatingLegPtr basisLeg(const Date& settlement, const Schedule& schedule, int payReceive, double notional,
                         const DayCounter& dayCounter, double margin, const boost::shared_ptr<Calendar>& fixingCalendar,
@@ -28,7 +28,7 @@ FloatingLegPtr basisLeg(const Date& settlement, const Schedule& schedule, int pa
                         const boost::shared_ptr<Calendar>& calendarBackward,
                         const boost::shared_ptr<Calendar>& calendarForward) {
     const std::size_t n = schedule.Dates().size();
-    if (n < 2) KEZ_FAIL_IN(kCtor, "Cannot build a swap with a one date schedule");
+    if (n < 2) KEZ_FAIL_IN(kBasisCtor, "Cannot build a swap with a one date schedule");
     const std::vector<Period> tenors =
         GeneralSwap::GenerateTenorSchedule(schedule, frequency, fixingCalendar, eomRule != 0, 0, false);
     return boost::make_shared<FloatingLeg>(
@@ -97,7 +97,7 @@ FloatingLegPtr conventionLeg(const Date& reference, const Date& start, const Dat
                              int payReceive, double notional, double margin, const Calendar& paymentCalendar,
                              const Calendar& fixingCalendar, const YieldCurvePtr& estimation,
                              const YieldCurvePtr& discount, const std::map<Date, double>& pastFixings) {
-    if (!estimation || !discount) KEZ_FAIL_IN(kCtor, "A basis swap leg needs its estimation and discount curves");
+    if (!estimation || !discount) KEZ_FAIL_IN(kBasisCtor, "A basis swap leg needs its estimation and discount curves");
     const bool forwardUnset = c.forwardRateCompoundingFrequency == NoFrequency;
     return boost::make_shared<FloatingLeg>(
         reference, start, end, start, payReceive, notional, margin, c.floatFrequency, c.floatPaymentDateAdjuster,
@@ -139,7 +139,7 @@ BasisSwap::BasisSwap(const Date& referenceDate, const Date& startDate, const Dat
 
 namespace {
 
-Date tenorEnd(const Date& start, const Period& tenor, const boost::shared_ptr<Calendar>& calendar) {
+Date basisTenorEnd(const Date& start, const Period& tenor, const boost::shared_ptr<Calendar>& calendar) {
     const Calendar plain;
     return (calendar ? *calendar : plain).AddPeriod(start, tenor, ModifiedFollowing, false, false);
 }
@@ -153,7 +153,7 @@ BasisSwap::BasisSwap(const Date& referenceDate, const Date& startDate, const Per
                      double notional, double baseMargin, double termMargin, int payReceive,
                      const boost::shared_ptr<Calendar>& floatingCalendar,
                      const std::map<Date, double>& basePastFixings, const std::map<Date, double>& termPastFixings)
-    : BasisSwap(referenceDate, startDate, tenorEnd(startDate, tenor, paymentCalendar), base, term, baseEstimation,
+    : BasisSwap(referenceDate, startDate, basisTenorEnd(startDate, tenor, paymentCalendar), base, term, baseEstimation,
                 baseDiscount, termEstimation, termDiscount, paymentCalendar, notional, baseMargin, termMargin,
                 payReceive, floatingCalendar, basePastFixings, termPastFixings) {
     m_tenor = tenor;
@@ -189,7 +189,7 @@ double BasisSwap::Price(const YieldCurvePtr& be, const YieldCurvePtr& bd, const 
         const double vt = legValue(*m_termLeg, te, td, m_bValueAtRefDate, m_settlementDate);
         return vt + vb;
     } catch (...) {
-        throw std::runtime_error(kNotPriced);
+        throw std::runtime_error(kBasisNotPriced);
     }
 }
 
@@ -217,7 +217,7 @@ std::vector<std::string> BasisSwap::ValuationCurveKeys() {
 double BasisSwap::Price(const CurveSet& curveSet) {
     const std::vector<std::string> keys = ValuationCurveKeys();
     for (int i = 0; i < 4; ++i)
-        if (keys[i].empty()) throw std::runtime_error(kCurvesNotSet);
+        if (keys[i].empty()) throw std::runtime_error(kBasisCurvesNotSet);
     if (!curveSet) KEZ_FAIL("No curve set to resolve the valuation curves");
     const Curve c0 = curveSet->GetCurve(keys[0]);
     const Curve c1 = curveSet->GetCurve(keys[1]);
@@ -270,7 +270,7 @@ CashFlowTable BasisSwap::CashFlows(const Curve& be, const Curve& te) {
 CashFlowTable BasisSwap::CashFlows(const CurveSet& curveSet) {
     const std::string baseKey = GetAttribute("yc_baseest");
     const std::string termKey = GetAttribute("yc_termest");
-    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kCurvesNotSet);
+    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kBasisCurvesNotSet);
     if (!curveSet) KEZ_FAIL("No curve set to resolve the valuation curves");
     const Curve base = curveSet->GetCurve(baseKey);
     const Curve term = curveSet->GetCurve(termKey);
@@ -373,7 +373,7 @@ BasisSwap* BasisSwap::Clone() const { return two_leg_swap::CloneWithOwnLegs(*thi
 
 namespace {
 
-const bool kRowRegistered = [] {
+const bool kBasisRowRegistered = [] {
     CalibrationSet::RegisterBasisSwapRow(two_leg_swap::CalibrationRow<BasisSwap>());
     return true;
 }();

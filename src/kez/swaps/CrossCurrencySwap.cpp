@@ -17,14 +17,14 @@ namespace kez {
 
 namespace {
 
-const char* const kCtor = "kez::CrossCurrencySwap::CrossCurrencySwap";
-const char* const kCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
+const char* const kCcsCtor = "kez::CrossCurrencySwap::CrossCurrencySwap";
+const char* const kCcsCurvesNotSet = "Error: Not all required valuation curves have been set for basis swap object";
 
 Schedule xccySchedule(const Date& start, const Date& end, Frequency frequency, const Calendar& calendar,
                       DateAdjusterRule rule, int eomRule, bool lastOpenday) {
     Schedule s(start, end, frequency, calendar, rule, eomRule != 0, false, false, lastOpenday, true, true, Date(),
                false);
-    if (s.Size() < 2) KEZ_FAIL_IN(kCtor, "Cannot build a swap with a one date schedule");
+    if (s.Size() < 2) KEZ_FAIL_IN(kCcsCtor, "Cannot build a swap with a one date schedule");
     return s;
 }
 
@@ -223,7 +223,7 @@ double CrossCurrencySwap::Price(const CurveSet& curveSet) {
     const double spot = SpotFromQuotes(GetAttribute("currency"), GetAttribute("othercurrency"), *quotes);
     const std::vector<std::string> keys = ValuationCurveKeys();
     for (int i = 0; i < 4; ++i)
-        if (keys[i].empty()) throw std::runtime_error(kCurvesNotSet);
+        if (keys[i].empty()) throw std::runtime_error(kCcsCurvesNotSet);
     const Curve c0 = curveSet->GetCurve(keys[0]);
     const Curve c1 = curveSet->GetCurve(keys[1]);
     const Curve c2 = curveSet->GetCurve(keys[2]);
@@ -263,7 +263,7 @@ CashFlowTable CrossCurrencySwap::CashFlows(const Curve& be, const Curve& te, con
 CashFlowTable CrossCurrencySwap::CashFlows(const CurveSet& curveSet) {
     const std::string baseKey = GetAttribute("yc_baseest");
     const std::string termKey = GetAttribute("yc_termest");
-    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kCurvesNotSet);
+    if (baseKey.empty() || termKey.empty()) throw std::runtime_error(kCcsCurvesNotSet);
     if (!curveSet) KEZ_FAIL("No curve set to resolve the valuation curves");
     const Curve base = curveSet->GetCurve(baseKey);
     const Curve term = curveSet->GetCurve(termKey);
@@ -284,7 +284,7 @@ CashFlowTable CrossCurrencySwap::CashFlows(const CurveSet& curveSet) {
 
 namespace {
 
-Date lastOf(const FloatingLeg& leg, const char* which) {
+Date ccsLastOf(const FloatingLeg& leg, const char* which) {
     const std::vector<Date>& d = leg.m_paymentSchedule.Dates();
     if (d.empty()) KEZ_FAIL("The ", which, " leg has no payment schedule");
     return d.back();
@@ -294,8 +294,8 @@ Date lastOf(const FloatingLeg& leg, const char* which) {
 
 int CrossCurrencySwap::TermLegFrequency() { return m_termFrequency; }
 int CrossCurrencySwap::BaseLegFrequency() { return m_baseFrequency; }
-Date CrossCurrencySwap::BaseLegMaturity() { return lastOf(*m_baseLeg, "base"); }
-Date CrossCurrencySwap::TermLegMaturity() { return lastOf(*m_termLeg, "term"); }
+Date CrossCurrencySwap::BaseLegMaturity() { return ccsLastOf(*m_baseLeg, "base"); }
+Date CrossCurrencySwap::TermLegMaturity() { return ccsLastOf(*m_termLeg, "term"); }
 Date CrossCurrencySwap::BaseLegLastRateEndDate() { return m_baseLeg->m_lastRateEndDate; }
 Date CrossCurrencySwap::TermLegLastRateEndDate() { return m_termLeg->m_lastRateEndDate; }
 
@@ -416,7 +416,7 @@ CrossCurrencySwap* CrossCurrencySwap::Clone() const { return two_leg_swap::Clone
 
 namespace {
 
-const bool kRowRegistered = [] {
+const bool kCcsRowRegistered = [] {
     CalibrationSet::RegisterCrossCurrencySwapRow(two_leg_swap::CalibrationRow<CrossCurrencySwap>());
     return true;
 }();

@@ -8,15 +8,14 @@
 #include <utility>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/swaps/ForwardChain.hpp"
 
 namespace kez {
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool isLegPaymentFrequency(int f) { return f == 0 || f == 1 || f == 2 || f == 4 || f == 6 || f == 12; }
+bool isFloatPaymentFrequency(int f) { return f == 0 || f == 1 || f == 2 || f == 4 || f == 6 || f == 12; }
 bool isAccrualFrequency(int f) { return f == 1 || f == 2 || f == 4 || f == 6 || f == 12; }
 
 bool stubAtFront(RateStub s) { return s == 1 || s == 3 || (s >= 5 && s <= 8); }
@@ -104,7 +103,7 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     m_paymentType = IN_ARREARS;
     const DateAdjusterRule R = fixingAdjusterRule == LME ? paymentAdjusterRule : fixingAdjusterRule;
 
-    if (!isLegPaymentFrequency(paymentFrequency))
+    if (!isFloatPaymentFrequency(paymentFrequency))
         KEZ_FAIL("Payment frequency not support! only support Annual, Semiannual, Quaterly, Bimonthly, Monthly, "
                  "Once.");
     if (paymentFrequency != Once && !isAccrualFrequency(accrualFrequency))

@@ -18,7 +18,7 @@ const Date& dateAt(const Schedule& s, std::size_t i, const char* what) {
     return s.Dates()[i];
 }
 
-double at(const std::vector<double>& v, std::size_t i, const char* what) {
+double checkedAt(const std::vector<double>& v, std::size_t i, const char* what) {
     if (i >= v.size()) KEZ_FAIL("The leg's ", what, " do not cover period ", i);
     return v[i];
 }
@@ -40,8 +40,8 @@ void FixedLeg::PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& lattice
         L.latticeDiscountFactor(df, r, L.timeFromLayer(r, L.timeOf(d[c + 1])), false);
         const double y = m_dayCounter.YearFraction(dateAt(m_calculationStartDates, c, "accrual starts"),
                                                    dateAt(m_calculationEndDates, c, "accrual ends"));
-        const double rate = at(m_rates, c, "rates");
-        const double face = at(m_faceValues, c, "face values");
+        const double rate = checkedAt(m_rates, c, "rates");
+        const double face = checkedAt(m_faceValues, c, "face values");
         // The principal is repaid whole, not accrued over the last period like a coupon.
         const double amount = face * rate * y + (c + 2 == N ? face : 0.0);
         std::vector<SRNode>& nodes = L.layers[static_cast<std::size_t>(r)].nodes;
@@ -82,7 +82,7 @@ void FloatingLeg::PlaceLatticeCashFlows(const boost::shared_ptr<SRLattice>& latt
         L.latticeDiscountFactor(dfEnd, r, L.timeFromLayer(r, L.timeOf(rateEnd)), false);
         L.latticeDiscountFactor(dfPay, r, L.timeFromLayer(r, L.timeOf(d[a + 1])), false);
         const double w = m_dayCounter.YearFraction(start, end);
-        const double face = at(m_faceValues, a, "face values");
+        const double face = checkedAt(m_faceValues, a, "face values");
         // The principal is repaid whole, not accrued over the last period like a coupon.
         const double principal = a + 2 == N ? face : 0.0;
         std::vector<SRNode>& nodes = L.layers[static_cast<std::size_t>(r)].nodes;

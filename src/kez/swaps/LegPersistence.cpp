@@ -54,7 +54,7 @@ PayReceiveType readPayReceive(const std::string& text, const std::string& key) {
 PaymentType readPaymentType(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToPaymentType(t); });
 }
-Frequency readFrequency(const std::string& text, const std::string& key) {
+Frequency readLegFrequency(const std::string& text, const std::string& key) {
     return readNamed(text, key, [](const std::string& t) { return stringToFrequency(t); });
 }
 CompoundingType readCompounding(const std::string& text, const std::string& key) {
@@ -265,7 +265,7 @@ void SwapLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::string p
         v.payReceiveType = readPayReceive(text, prefix + ":m_payReceiveType");
     if (readFlatText(map, prefix + ":m_paymentType", text))
         v.paymentType = readPaymentType(text, prefix + ":m_paymentType");
-    if (readFlatText(map, prefix + ":m_frequency", text)) v.frequency = readFrequency(text, prefix + ":m_frequency");
+    if (readFlatText(map, prefix + ":m_frequency", text)) v.frequency = readLegFrequency(text, prefix + ":m_frequency");
     v.faceValues = flatNumbersOr(map, prefix + ":m_faceValues", v.faceValues);
     v.computedRates = flatNumbersOr(map, prefix + ":m_computedRates", v.computedRates);
     v.multiCurveSpreadAdjFlows = flatNumbersOr(map, prefix + ":m_multiCurveSpreadAdjFlows", v.multiCurveSpreadAdjFlows);
@@ -310,7 +310,7 @@ void SwapLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     v.dayCounter = readDayCounter(treeText(tree, "m_dayCounter"), "m_dayCounter");
     v.payReceiveType = readPayReceive(treeText(tree, "m_payReceiveType"), "m_payReceiveType");
     v.paymentType = readPaymentType(treeText(tree, "m_paymentType"), "m_paymentType");
-    v.frequency = readFrequency(treeText(tree, "m_frequency"), "m_frequency");
+    v.frequency = readLegFrequency(treeText(tree, "m_frequency"), "m_frequency");
     v.faceValues = treeNumbers(tree, "m_faceValues");
     v.computedRates = treeNumbers(tree, "m_computedRates");
     v.multiCurveSpreadAdjFlows = treeNumbers(tree, "m_multiCurveSpreadAdjFlows");
@@ -571,7 +571,7 @@ void FloatingLeg::fromMap(const FlatMap& map, WrittenObjectList& list, std::stri
         v.pastFixings = flatPastFixings(*texts, prefix + ":m_pastFixings");
     readFlatFlag(map, prefix + ":m_indexCompounded", v.indexCompounded);
     if (readFlatText(map, prefix + ":m_indexCompoundingFrequency", text))
-        v.indexCompoundingFrequency = readFrequency(text, prefix + ":m_indexCompoundingFrequency");
+        v.indexCompoundingFrequency = readLegFrequency(text, prefix + ":m_indexCompoundingFrequency");
     readFlatFlag(map, prefix + ":m_useAverageRate", v.useAverageRate);
     if (readFlatText(map, prefix + ":m_stubAdjusterRule", text))
         v.stubAdjusterRule = readRule(text, prefix + ":m_stubAdjusterRule");
@@ -650,7 +650,7 @@ void FloatingLeg::fromPtree(const ptree& tree, WrittenObjectList& list) {
     if (present("m_indexCompounded")) v.indexCompounded = treeFlag(tree, "m_indexCompounded");
     if (present("m_indexCompoundingFrequency"))
         v.indexCompoundingFrequency =
-            readFrequency(treeText(tree, "m_indexCompoundingFrequency"), "m_indexCompoundingFrequency");
+            readLegFrequency(treeText(tree, "m_indexCompoundingFrequency"), "m_indexCompoundingFrequency");
     if (present("m_useAverageRate")) v.useAverageRate = treeFlag(tree, "m_useAverageRate");
     if (present("m_stubAdjusterRule"))
         v.stubAdjusterRule = readRule(treeText(tree, "m_stubAdjusterRule"), "m_stubAdjusterRule");

@@ -125,7 +125,7 @@ double PeriodOnPeriodInflationSwap::InflationFairRate(InflationCurvePtr indexCur
 
 namespace {
 
-const bool kRowRegistered = [] {
+const bool kPopRowRegistered = [] {
     CalibrationSet::RegisterPeriodOnPeriodInflationSwapRow(
         inflation_swap::CalibrationRow<PeriodOnPeriodInflationSwap>());
     return true;

@@ -116,7 +116,7 @@ const Table& builtInTable() {
     return table;
 }
 
-const std::unordered_map<std::string, std::string>& aliasTable() {
+const std::unordered_map<std::string, std::string>& conventionAliases() {
     static const std::unordered_map<std::string, std::string> aliases{{"PHIORR", "ORR"}};
     return aliases;
 }
@@ -141,7 +141,7 @@ bool findCustom(const std::string& name, RateConvention& out) {
 }
 
 bool findBuiltIn(const std::string& name, RateConvention& out) {
-    const auto& aliases = aliasTable();
+    const auto& aliases = conventionAliases();
     const auto alias = aliases.find(name);
     const std::string& resolved = alias == aliases.end() ? name : alias->second;
     const Table& table = builtInTable();

@@ -65,14 +65,14 @@ std::string GeneralSwap::*const kCurveKeyMembers[6] = {
     &GeneralSwap::m_discBaseCurveKey, &GeneralSwap::m_discTermCurveKey, &GeneralSwap::m_estBaseCurveKey,
     &GeneralSwap::m_estTermCurveKey,  &GeneralSwap::m_fxBaseCurveKey,   &GeneralSwap::m_fxTermCurveKey};
 
-GeneralValues currentValues(const GeneralSwap& swap) {
+GeneralValues swapCurrentValues(const GeneralSwap& swap) {
     GeneralValues v;
     for (int i = 0; i < 6; ++i) v.keys[i] = swap.*kCurveKeyMembers[i];
     v.valueAtRefDate = swap.m_bValueAtRefDate;
     return v;
 }
 
-void setValues(GeneralSwap& swap, GeneralValues&& v) {
+void setSwapValues(GeneralSwap& swap, GeneralValues&& v) {
     for (int i = 0; i < 6; ++i) swap.*kCurveKeyMembers[i] = std::move(v.keys[i]);
     swap.m_bValueAtRefDate = v.valueAtRefDate;
 }
@@ -245,7 +245,7 @@ public:
         : m_swap(swap), m_currency(swap.m_currency), m_flows(swap.m_additionalFlows),
           m_referenceData(swap.m_referenceData), m_valuationData(swap.m_valuationData), m_tenor(swap.m_tenor),
           m_label(swap.m_label), m_risktype(swap.m_risktype),
-          m_general(currentValues(dynamic_cast<const GeneralSwap&>(swap))) {}
+          m_general(swapCurrentValues(dynamic_cast<const GeneralSwap&>(swap))) {}
     PartsGuard(const PartsGuard&) = delete;
     PartsGuard& operator=(const PartsGuard&) = delete;
     ~PartsGuard() {
@@ -257,7 +257,7 @@ public:
         m_swap.m_tenor = m_tenor;
         m_swap.m_label = m_label;
         m_swap.m_risktype = m_risktype;
-        setValues(dynamic_cast<GeneralSwap&>(m_swap), std::move(m_general));
+        setSwapValues(dynamic_cast<GeneralSwap&>(m_swap), std::move(m_general));
     }
     void commit() noexcept { m_committed = true; }
 
@@ -472,11 +472,11 @@ FlatMap GeneralSwap::toMap(WrittenObjectList& list, std::string prefix) const {
 
 void GeneralSwap::fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) {
     prefix = effectivePrefix(prefix, "gs");
-    GeneralValues v = currentValues(*this);
+    GeneralValues v = swapCurrentValues(*this);
     for (int i = 0; i < 6; ++i) readFlatText(map, prefix + ":" + kCurveKeys[i], v.keys[i]);
     readFlatFlag(map, prefix + ":m_bValueAtRefDate", v.valueAtRefDate);
     PriceableObject::fromMap(map, list, prefix + "_po");
-    setValues(*this, std::move(v));
+    setSwapValues(*this, std::move(v));
 }
 
 ptree GeneralSwap::toPtree(WrittenObjectList& list) const {
@@ -491,7 +491,7 @@ void GeneralSwap::fromPtree(const ptree& tree, WrittenObjectList& list) {
     for (int i = 0; i < 6; ++i) v.keys[i] = treeText(tree, kCurveKeys[i]);
     v.valueAtRefDate = treeFlag(tree, "m_bValueAtRefDate");
     PriceableObject::fromPtree(tree, list);
-    setValues(*this, std::move(v));
+    setSwapValues(*this, std::move(v));
 }
 
 // --- VanillaSwap -------------------------------------------------------------------------------

@@ -13,8 +13,8 @@ namespace kez {
 
 namespace {
 
-const char* const kCtor = "kez::XCurrencySwap::XCurrencySwap";
-const char* const kMid = "MID";
+const char* const kXccyCtor = "kez::XCurrencySwap::XCurrencySwap";
+const char* const kXccyMid = "MID";
 
 int opposite(int payReceive) { return payReceive == -1 ? 1 : -1; }
 
@@ -62,12 +62,12 @@ XCurrencySwap::XCurrencySwap(const Date& referenceDate, const Date& startDate, c
       m_initialExchange(initialExchange), m_finalExchange(finalExchange), m_payReceive(payReceive) {
     if (fxForwardPointsCurve) m_fxForwardPointsCurve = boost::make_shared<FXForwardPointsCurve>(*fxForwardPointsCurve);
     else m_finalFxRate = finalFxRate;
-    if (!(m_fxRate > 0.0)) KEZ_FAIL_IN(kCtor, "FXRate cannot < 0!");
+    if (!(m_fxRate > 0.0)) KEZ_FAIL_IN(kXccyCtor, "FXRate cannot < 0!");
     // The premium is per unit of this notional; the direction is given by payReceive.
-    if (!(m_notional > 0.0)) KEZ_FAIL_IN(kCtor, "Notional must great than zero!");
+    if (!(m_notional > 0.0)) KEZ_FAIL_IN(kXccyCtor, "Notional must great than zero!");
     // A negative last-period rate would turn the sign of every converted final flow.
-    if (!fxForwardPointsCurve && finalFxRate < 0.0) KEZ_FAIL_IN(kCtor, "FXRate cannot < 0!");
-    if (m_fxForwardPointsCurve) m_finalFxRate = m_fxForwardPointsCurve->FXForwardOutright(m_maturityDate, kMid);
+    if (!fxForwardPointsCurve && finalFxRate < 0.0) KEZ_FAIL_IN(kXccyCtor, "FXRate cannot < 0!");
+    if (m_fxForwardPointsCurve) m_finalFxRate = m_fxForwardPointsCurve->FXForwardOutright(m_maturityDate, kXccyMid);
     else if (finalFxRate == 0.0) m_finalFxRate = m_fxRate;
 
     const auto carriesCollateral = [](const CurrencySwapLeg& t) {
@@ -108,7 +108,7 @@ YieldCurvePtr XCurrencySwap::collateralAdjustedCurve(const CurrencySwapLeg& legT
     dates.erase(dates.begin(), std::lower_bound(dates.begin(), dates.end(), m_referenceDate));
 
     const double S = C.FXSpot();
-    if (!(S > 0.0)) KEZ_FAIL_IN(kCtor, "The collateral curve's spot must be positive");
+    if (!(S > 0.0)) KEZ_FAIL_IN(kXccyCtor, "The collateral curve's spot must be positive");
     std::vector<double> factors;
     factors.reserve(dates.size());
     for (const Date& d : dates) {
@@ -117,7 +117,7 @@ YieldCurvePtr XCurrencySwap::collateralAdjustedCurve(const CurrencySwapLeg& legT
             continue;
         }
         const double DF = D.DiscountFactor(d);
-        const double F = C.FXForwardOutright(d, kMid);
+        const double F = C.FXForwardOutright(d, kXccyMid);
         if (F > 1e-15) factors.push_back(m_collateralFlag ? DF * S / F : DF * F / S);
         else factors.push_back(DF);
     }
@@ -348,7 +348,7 @@ std::vector<double> XCurrencySwap::LegFxRates(bool isBase, bool inTerm) const {
     std::vector<double> rates(n);
     if (m_fxForwardPointsCurve) {
         for (std::size_t i = 0; i < n; ++i) {
-            const double F = m_fxForwardPointsCurve->FXForwardOutright(P[i], kMid);
+            const double F = m_fxForwardPointsCurve->FXForwardOutright(P[i], kXccyMid);
             rates[i] = toTerm ? F : 1.0 / F;
         }
         return rates;
@@ -410,7 +410,7 @@ std::vector<double> XCurrencySwap::LegCFs(bool isBase, bool inTerm) const {
     for (std::size_t i = 0; i < flows.size(); ++i) {
         double factor = 1.0;
         if (toTerm || toBase) {
-            const double r = m_fxForwardPointsCurve ? m_fxForwardPointsCurve->FXForwardOutright(dates[i], kMid)
+            const double r = m_fxForwardPointsCurve ? m_fxForwardPointsCurve->FXForwardOutright(dates[i], kXccyMid)
                                                     : (dates[i] == m_maturityDate ? m_finalFxRate : m_fxRate);
             factor = toTerm ? r : 1.0 / r;
         }

@@ -30,7 +30,7 @@ const char* const kNonUsd = "NONUSD";
 
 // Holiday lookups search the lists by bisection, so a list read from a document is put in order
 // (documents written by a calendar already are).
-std::vector<Date> readDates(std::vector<std::string>::const_iterator first,
+std::vector<Date> readHolidayDates(std::vector<std::string>::const_iterator first,
                             std::vector<std::string>::const_iterator last) {
     std::vector<Date> dates;
     dates.reserve(static_cast<std::size_t>(last - first));
@@ -81,7 +81,7 @@ void Calendar::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
         // Compared with what is left, so that no count makes the walk leave the list.
         if (count > texts.size() - position - 2) throw std::out_of_range("invalid vector subscript");
         const auto first = texts.begin() + static_cast<std::ptrdiff_t>(position + 2);
-        holder[code] = readDates(first, first + static_cast<std::ptrdiff_t>(count));
+        holder[code] = readHolidayDates(first, first + static_cast<std::ptrdiff_t>(count));
         if (code == kNonUsd) readNonUsd = true;
         position += count + 2;
     }
@@ -103,7 +103,7 @@ void Calendar::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectL
     const auto texts =
         PtreeToMap<std::map<std::string, std::vector<std::string>>>(tree.get_child("m_calendarHolder"));
     Holder holder;
-    for (const auto& [code, dates] : texts) holder[code] = readDates(dates.begin(), dates.end());
+    for (const auto& [code, dates] : texts) holder[code] = readHolidayDates(dates.begin(), dates.end());
     const auto nonUsd = holder.find(kNonUsd);
     std::vector<Date> nonUsdHolidays = nonUsd == holder.end() ? std::vector<Date>() : nonUsd->second;
     m_calendarHolder = std::move(holder);

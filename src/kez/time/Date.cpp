@@ -54,7 +54,7 @@ const char* const UndelimitedText = "Error: Valid Non delimited date formats are
 bool inRange(std::int64_t serial) { return serial >= Date::MinSerial && serial <= Date::MaxSerial; }
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDateDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A run of digits and nothing else: "2024-03-0x" must not read as day 0 (the last day of
 // February). The value saturates at the 32-bit limit, beyond every range check that follows.
@@ -62,7 +62,7 @@ std::int32_t digitsValue(const char* text, std::size_t size) {
     if (size == 0) throw FormatText;
     std::int32_t value = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        if (!isDigit(text[i])) throw FormatText;
+        if (!isDateDigit(text[i])) throw FormatText;
         const std::int32_t digit = text[i] - '0';
         value = value > (std::numeric_limits<std::int32_t>::max() - digit) / 10 ? std::numeric_limits<std::int32_t>::max()
                                                                                : value * 10 + digit;
@@ -196,7 +196,7 @@ void Date::parse(const char* text, std::size_t size) {
     const auto isSeparator = [](char c) { return c == '-' || c == '/'; };
     const auto digitsAt = [text](std::initializer_list<std::size_t> places) {
         for (std::size_t i : places)
-            if (!isDigit(text[i])) return false;
+            if (!isDateDigit(text[i])) return false;
         return true;
     };
     if (size == 10 && isSeparator(text[4]) && isSeparator(text[7]) && digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {

@@ -16,7 +16,7 @@ constexpr std::int32_t kDaysBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212,
 // Weekday of a serial in this arithmetic: 0 Saturday, 1 Sunday, 2 Monday, ..., 6 Friday.
 constexpr std::int32_t kSaturday = 0;
 constexpr std::int32_t kSunday = 1;
-constexpr std::int32_t kFriday = 6;
+constexpr std::int32_t kLegacyFriday = 6;
 
 std::int32_t weekdayOf(std::int32_t serial) { return serial % 7; }
 
@@ -56,17 +56,17 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 // the serials after 2100 as the wrong days (2119-01-11 as a day of December 2118). Serials outside
 // that range are refused, and so is every step of a computation that leaves it.
 constexpr std::int32_t kFirstSerial = 61;    // 1900-03-01
-constexpr std::int32_t kLastSerial = 73415;  // 2100-12-31
+constexpr std::int32_t kLegacyLastSerial = 73415;  // 2100-12-31
 constexpr std::int32_t kFirstYear = 1900;
 constexpr std::int32_t kLastYear = 2100;
 constexpr const char* kOutsideRange = " Date outside the range of the legacy date routines (1900-03-01 to 2100-12-31)";
 
 // A positive serial that the arithmetic cannot read; a serial of 0 or below is refused with the
 // text of each operation.
-bool beyondRange(std::int32_t serial) { return serial > 0 && (serial < kFirstSerial || serial > kLastSerial); }
+bool beyondRange(std::int32_t serial) { return serial > 0 && (serial < kFirstSerial || serial > kLegacyLastSerial); }
 
 void requireInRange(std::int32_t serial) {
-    if (serial < kFirstSerial || serial > kLastSerial) throw kOutsideRange;
+    if (serial < kFirstSerial || serial > kLegacyLastSerial) throw kOutsideRange;
 }
 
 // The placeholder holiday of weekend-only lists: 1899-12-31, a Sunday.
@@ -246,7 +246,7 @@ std::int32_t CurrencyHolidays::following(const char* code, std::int32_t serial) 
             s += 2;
         else if (weekdayOf(s) == kSunday)
             s += 1;
-        if (s > kLastSerial) throw kOutsideRange;
+        if (s > kLegacyLastSerial) throw kOutsideRange;
         if (!list.contains(s)) return s;
         ++s;
     }
@@ -282,7 +282,7 @@ std::int32_t CurrencyHolidays::weekdayAfterFirstFriday(std::int32_t serial, std:
     if (weekday < 0 || weekday >= 7) throw " Not a valid day of a week";
     m_scratch.fromSerial(serial);
     std::int32_t s = firstOfMonth(periodEndMonth(m_scratch.month, frequency), m_scratch.year);
-    while (weekdayOf(s) != kFriday) ++s;
+    while (weekdayOf(s) != kLegacyFriday) ++s;
     return s + 1 + weekday;
 }
 
@@ -451,7 +451,7 @@ std::int32_t CurrencyHolidays::daysInBasisYear(std::int32_t serial, std::int32_t
 namespace {
 
 // Monday-to-Friday days in [from, to), for from <= to.
-std::int32_t weekdaysBetween(std::int32_t from, std::int32_t to) {
+std::int32_t legacyWeekdaysBetween(std::int32_t from, std::int32_t to) {
     const std::int32_t span = to - from;
     std::int32_t count = (span / 7) * 5;
     for (std::int32_t s = from + (span / 7) * 7; s < to; ++s) {
@@ -528,7 +528,7 @@ double yearFractionByBasis(CurrencyHolidays& holidays, std::int32_t serial1, std
         return (nextJan1 - serial1) / length1 + (serial2 - lastJan1) / length2 + (y2 - y1 - 1);
     }
     case 9: {
-        const double days = serial2 >= serial1 ? weekdaysBetween(serial1, serial2) : -weekdaysBetween(serial2, serial1);
+        const double days = serial2 >= serial1 ? legacyWeekdaysBetween(serial1, serial2) : -legacyWeekdaysBetween(serial2, serial1);
         return asDays ? days : days / 260.0;
     }
     default:

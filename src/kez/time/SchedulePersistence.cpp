@@ -23,7 +23,7 @@ namespace kez {
 
 namespace {
 
-const std::vector<std::string>* findEntry(const FlatMap& map, const std::string& key) {
+const std::vector<std::string>* findScheduleEntry(const FlatMap& map, const std::string& key) {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
 }
@@ -52,7 +52,7 @@ std::vector<Date> readDates(const std::vector<std::string>& texts, const std::st
     return dates;
 }
 
-bool treeFlag(const boost::property_tree::ptree& tree, const char* name) {
+bool scheduleTreeFlag(const boost::property_tree::ptree& tree, const char* name) {
     try {
         return GetBoolean(tree, name);
     } catch (const boost::property_tree::ptree_bad_data& e) {
@@ -77,12 +77,12 @@ void Schedule::fromMap(const FlatMap& map, WrittenObjectList&, std::string prefi
     bool frontStub = m_frontStubCreated;
     bool backStub = m_backStubCreated;
     // The dates read are appended: readers call this on an empty schedule.
-    if (const auto* texts = findEntry(map, prefix + ":m_dates")) {
+    if (const auto* texts = findScheduleEntry(map, prefix + ":m_dates")) {
         const std::vector<Date> read = readDates(*texts, prefix + ":m_dates");
         dates.insert(dates.end(), read.begin(), read.end());
     }
-    if (const auto* texts = findEntry(map, prefix + ":m_frontStubCreated")) frontStub = readFlag(*texts);
-    if (const auto* texts = findEntry(map, prefix + ":m_backStubCreated")) backStub = readFlag(*texts);
+    if (const auto* texts = findScheduleEntry(map, prefix + ":m_frontStubCreated")) frontStub = readFlag(*texts);
+    if (const auto* texts = findScheduleEntry(map, prefix + ":m_backStubCreated")) backStub = readFlag(*texts);
     m_dates = std::move(dates);
     m_frontStubCreated = frontStub;
     m_backStubCreated = backStub;
@@ -97,8 +97,8 @@ boost::property_tree::ptree Schedule::toPtree(WrittenObjectList&) const {
 }
 
 void Schedule::fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList&) {
-    const bool frontStub = treeFlag(tree, "m_frontStubCreated");
-    const bool backStub = treeFlag(tree, "m_backStubCreated");
+    const bool frontStub = scheduleTreeFlag(tree, "m_frontStubCreated");
+    const bool backStub = scheduleTreeFlag(tree, "m_backStubCreated");
     std::vector<Date> dates = readDates(PtreeToVector<std::string>(tree.get_child("m_dates")), "m_dates");
     m_frontStubCreated = frontStub;
     m_backStubCreated = backStub;

@@ -16,20 +16,20 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kOptimizerFailed = "The optimizer failed. Please double check the inputs";
+constexpr const char* kHestonOptimizerFailed = "The optimizer failed. Please double check the inputs";
 constexpr double kFellerTolerance = 1e-6;
 // Errors start here; a first pass that does not get below it has not fitted anything.
 constexpr double kNoFit = 10000.0;
 
 // Owns one NLopt optimiser.
-class Optimizer {
+class HestonOptimizer {
 public:
-    explicit Optimizer(nlopt_algorithm algorithm) : m_opt(nlopt_create(algorithm, 5)) {
+    explicit HestonOptimizer(nlopt_algorithm algorithm) : m_opt(nlopt_create(algorithm, 5)) {
         if (m_opt == nullptr) throw std::bad_alloc();
     }
-    ~Optimizer() { nlopt_destroy(m_opt); }
-    Optimizer(const Optimizer&) = delete;
-    Optimizer& operator=(const Optimizer&) = delete;
+    ~HestonOptimizer() { nlopt_destroy(m_opt); }
+    HestonOptimizer(const HestonOptimizer&) = delete;
+    HestonOptimizer& operator=(const HestonOptimizer&) = delete;
     nlopt_opt get() const { return m_opt; }
 
 private:
@@ -41,7 +41,7 @@ private:
 nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double tolerance, HestonObjectiveData& data,
                       const std::vector<double>& lower, const std::vector<double>& upper, std::vector<double>& x,
                       double& value) {
-    Optimizer optimizer(algorithm);
+    HestonOptimizer optimizer(algorithm);
     nlopt_opt opt = optimizer.get();
     nlopt_set_lower_bounds(opt, lower.data());
     nlopt_set_upper_bounds(opt, upper.data());
@@ -316,7 +316,7 @@ std::vector<double> HestonModel::OptimizeHestonParameters(
 
     double stage1Value = 0.0;
     const nlopt_result code1 = runStage(NLOPT_GN_ORIG_DIRECT_L, 500, 1e-4, data, lower, upper, result, stage1Value);
-    if (code1 < 0) throw kOptimizerFailed;
+    if (code1 < 0) throw kHestonOptimizerFailed;
 
     std::vector<double> moved = result;
     for (std::size_t i = 0; i < 5; ++i) {
@@ -334,7 +334,7 @@ std::vector<double> HestonModel::OptimizeHestonParameters(
         for (double p : result) trace << p << ",";
         trace << "}" << std::endl;
     }
-    if (!feasible(result, lower, upper)) throw kOptimizerFailed;
+    if (!feasible(result, lower, upper)) throw kHestonOptimizerFailed;
     return result;
 }
 

@@ -49,9 +49,9 @@ std::vector<double> zeroRatesTo(const YieldCurve& curve, const std::vector<Date>
 // Standard normal deviates by the polar method over a 32-bit Mersenne Twister, the second deviate
 // of each pair kept for the next draw. Written here so that a seed gives the same paths whatever
 // the standard library.
-class PolarNormal {
+class HestonPolarNormal {
 public:
-    explicit PolarNormal(std::uint32_t seed) : m_generator(seed) {}
+    explicit HestonPolarNormal(std::uint32_t seed) : m_generator(seed) {}
 
     double next() {
         if (m_saved) {
@@ -342,7 +342,7 @@ HestonPaths HestonModel::HestStockPathSimulator(double spot, double horizon, dou
                                   std::vector<double>(static_cast<std::size_t>(steps) + 1));
     if (paths == 0) return result;
 
-    PolarNormal normal(seed);
+    HestonPolarNormal normal(seed);
     const double dt = steps > 0 ? horizon / steps : 0.0;
     const double sqrtDt = std::sqrt(dt);
     const double carry = domesticRate - foreignRate;

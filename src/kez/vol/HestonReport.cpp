@@ -1,6 +1,7 @@
 #include "kez/vol/HestonModel.hpp"
 
 #include "kez/core/Enumerations.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/vol/ReportText.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/core/MUtilsText.hpp"
@@ -16,19 +17,12 @@
 
 namespace kez {
 
-using namespace reporttext;
-
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-} // namespace
-
 void HestonModel::WriteCalibrationReport(const std::vector<double>& midPremium, const std::vector<double>& bid,
                                          const std::vector<double>& ask, const std::vector<double>& inSamplePrices,
                                          const std::vector<double>& midPremiumTesting,
                                          const std::vector<double>& bidTesting, const std::vector<double>& askTesting,
                                          const std::vector<double>& outOfSamplePrices) {
+    using namespace reporttext;
     std::vector<double> actual = midPremium;
     actual.insert(actual.end(), midPremiumTesting.begin(), midPremiumTesting.end());
     std::vector<double> predicted = inSamplePrices;

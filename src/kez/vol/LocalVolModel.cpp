@@ -2,6 +2,7 @@
 
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/math/BSVanilla.hpp"
 
@@ -17,7 +18,6 @@ namespace kez {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kVolatilityFloor = 1e-8;
 
 std::string generatedTraceName() {

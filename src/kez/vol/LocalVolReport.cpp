@@ -1,6 +1,7 @@
 #include "kez/vol/LocalVolModel.hpp"
 
 #include "kez/core/Enumerations.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/vol/ReportText.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/core/MUtilsText.hpp"
@@ -16,11 +17,7 @@
 
 namespace kez {
 
-using namespace reporttext;
-
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string modelTypeName(std::int32_t type) {
     switch (type) {
@@ -38,6 +35,7 @@ void LocalVolModel::WriteMarkdownReport(const std::vector<double>& midPremium, c
                                         const std::vector<double>& midPremiumTesting,
                                         const std::vector<double>& bidTesting, const std::vector<double>& askTesting,
                                         const std::vector<double>& outOfSamplePrices) {
+    using namespace reporttext;
     if (!IsTraceOpen()) return;
 
     std::vector<double> actual = midPremium;

@@ -14,17 +14,17 @@ namespace {
 
 // The texts are read by hand rather than by regular expressions: the library's matcher recurses
 // per character and a hostile text of many digits would exhaust the stack.
-bool isBlank(char c) {
+bool isBlankChar(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void skipBlanks(const std::string& s, std::size_t& i) {
-    while (i < s.size() && isBlank(s[i])) ++i;
+    while (i < s.size() && isBlankChar(s[i])) ++i;
 }
 
 // Reads \d+(\.\d+)? from i; false when no digit stands there.
-bool readNumber(const std::string& s, std::size_t& i, std::string& number) {
+bool readMoneynessNumber(const std::string& s, std::size_t& i, std::string& number) {
     const std::size_t start = i;
     while (i < s.size() && isDigit(s[i])) ++i;
     if (i == start) return false;
@@ -64,7 +64,7 @@ StrikeNotation ParseStrikeNotation(const std::string& text) {
     {
         std::size_t i = 0;
         std::string number;
-        if (readNumber(s, i, number)) {
+        if (readMoneynessNumber(s, i, number)) {
             skipBlanks(s, i);
             if (i < s.size() && s[i] == '%') ++i;
             skipBlanks(s, i);
@@ -83,7 +83,7 @@ StrikeNotation ParseStrikeNotation(const std::string& text) {
         std::size_t i = n.size();
         std::string number;
         skipBlanks(s, i);
-        if (!readNumber(s, i, number)) continue;
+        if (!readMoneynessNumber(s, i, number)) continue;
         skipBlanks(s, i);
         if (i < s.size() && s[i] == '%') ++i;
         if (i != s.size()) continue;

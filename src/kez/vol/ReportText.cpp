@@ -1,5 +1,7 @@
 #include "kez/vol/ReportText.hpp"
 
+#include "kez/core/GlobalConstants.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -7,10 +9,6 @@
 
 namespace kez {
 namespace reporttext {
-
-namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-} // namespace
 
 std::string mapeLabel(double mape) {
     // A MAPE that could not be computed (-1) is no perfect fit.

@@ -58,7 +58,7 @@ void VolSmileCache::clear() { reset(count); }
 
 namespace {
 
-constexpr const char* kConstructor = "kez::VolSurface::VolSurface";
+constexpr const char* kVolSurfaceConstructor = "kez::VolSurface::VolSurface";
 constexpr const char* kSkew = "kez::VolSurface::SkewVolatility";
 constexpr const char* kSizeText = "Strikes/ExpiryDates/Premiums not same size!";
 
@@ -172,10 +172,10 @@ void VolSurface::finishConstruction(const std::vector<double>& impVols, bool usi
         m_usingImpVols = false;
     // Every list read by quote index must have one entry per expiry.
     const std::size_t values = m_usingImpVols ? m_impVols.size() : m_premiums.size();
-    if (m_strikes.size() != e || m_optionTypes.size() != e || values != e) KEZ_FAIL_IN(kConstructor, kSizeText);
+    if (m_strikes.size() != e || m_optionTypes.size() != e || values != e) KEZ_FAIL_IN(kVolSurfaceConstructor, kSizeText);
     for (std::size_t i = 0; i < e; ++i)
         if (!std::isfinite(m_strikes[i]))
-            KEZ_FAIL_IN(kConstructor, "strike of quote ", i, " is not a finite number");
+            KEZ_FAIL_IN(kVolSurfaceConstructor, "strike of quote ", i, " is not a finite number");
     m_deliveryDates.clear();
     m_deliveryDates.reserve(e);
     for (const Date& expiry : m_expiryDates) m_deliveryDates.push_back(m_calendar.ValueDate(expiry, true, ""));

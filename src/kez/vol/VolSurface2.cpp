@@ -11,14 +11,14 @@ namespace kez {
 
 namespace {
 
-constexpr const char* kConstructor = "kez::VolSurface2::VolSurface2";
+constexpr const char* kVolSurface2Constructor = "kez::VolSurface2::VolSurface2";
 
 void checkSides(std::size_t expiries, const std::vector<double>& bidStrikes, const std::vector<double>& askStrikes,
                 const std::vector<int>& bidTypes, const std::vector<int>& askTypes) {
     if (bidStrikes.size() != expiries || askStrikes.size() != expiries)
-        KEZ_FAIL_IN(kConstructor, "Expiry Dates size not same with Strikes!");
+        KEZ_FAIL_IN(kVolSurface2Constructor, "Expiry Dates size not same with Strikes!");
     if (bidTypes.size() != expiries || askTypes.size() != expiries)
-        KEZ_FAIL_IN(kConstructor, "Expiry Dates size not same with OptionTypes!");
+        KEZ_FAIL_IN(kVolSurface2Constructor, "Expiry Dates size not same with OptionTypes!");
 }
 
 } // namespace
