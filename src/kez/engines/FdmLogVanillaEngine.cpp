@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 
 namespace kez {
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Standard deviations of the log spot that the grid reaches beyond the spot's mean and the strike.
 constexpr double kReach = 5.0;
 // The smallest spread the grid is sized for: a volatility of 0 still needs a grid around the strike.
