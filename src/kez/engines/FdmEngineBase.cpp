@@ -177,17 +177,22 @@ void FdmEngineBase::SetNodes(const std::vector<double>& nodes) {
         m_diffusionScale = std::max(m_diffusionScale, nodes[i] / std::min(nodes[i] - nodes[i - 1], nodes[i + 1] - nodes[i]));
 }
 
+void FdmEngineBase::unevenGamma() {
+    const std::vector<double>& S = m_grid;
+    const std::vector<double>& V = m_solution;
+    const std::size_t N = static_cast<std::size_t>(m_N);
+    for (std::size_t j = 1; j < N; ++j) {
+        const double hm = S[j] - S[j - 1], hp = S[j + 1] - S[j];
+        m_gamma[j] = 2.0 * (hm * V[j + 1] - (hm + hp) * V[j] + hp * V[j - 1]) / (hm * hp * (hm + hp));
+    }
+    m_gamma[0] = m_gamma[1];
+    m_gamma[N] = m_gamma[N - 1];
+}
+
 void FdmEngineBase::ComputeGamma() {
     const std::vector<double>& V = m_solution;
     if (!m_uniformGrid) {
-        const std::vector<double>& S = m_grid;
-        const std::size_t N = static_cast<std::size_t>(m_N);
-        for (std::size_t j = 1; j < N; ++j) {
-            const double hm = S[j] - S[j - 1], hp = S[j + 1] - S[j];
-            m_gamma[j] = 2.0 * (hm * V[j + 1] - (hm + hp) * V[j] + hp * V[j - 1]) / (hm * hp * (hm + hp));
-        }
-        m_gamma[0] = m_gamma[1];
-        m_gamma[N] = m_gamma[N - 1];
+        unevenGamma();
         return;
     }
     const double dS2 = m_dS * m_dS;

@@ -77,6 +77,8 @@ public:
     const std::vector<double>& GammaValues() const { return m_gamma; }
 
 protected:
+    // Second differences in the spot over the current nodes, even or not, into the gamma values.
+    void unevenGamma();
     // The theta-scheme step of the Black-Scholes operator from the current solution: fills the
     // interior V_1 ... V_(N-1) given the new end values V0 and VN (entering the implicit part with
     // weight theta); the lower end enters the implicit part only when lowerImplicit is set.

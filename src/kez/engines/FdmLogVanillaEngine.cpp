@@ -191,15 +191,7 @@ void FdmLogVanillaEngine::RollBack() {
     }
     setLevel(m_T);
     // Second differences in the spot over today's (uneven) nodes.
-    const std::vector<double>& S = m_grid;
-    const std::vector<double>& V = m_solution;
-    const std::size_t N = static_cast<std::size_t>(m_N);
-    for (std::size_t j = 1; j < N; ++j) {
-        const double hm = S[j] - S[j - 1], hp = S[j + 1] - S[j];
-        m_gamma[j] = 2.0 * (hm * V[j + 1] - (hm + hp) * V[j] + hp * V[j - 1]) / (hm * hp * (hm + hp));
-    }
-    m_gamma[0] = m_gamma[1];
-    m_gamma[N] = m_gamma[N - 1];
+    unevenGamma();
 }
 
 double FdmLogVanillaEngine::ValueAt(double spot) const {
