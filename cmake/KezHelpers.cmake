@@ -57,7 +57,7 @@ endfunction()
 option(KEZ_UNITY "Compile the test programs in batches of files" ON)
 option(KEZ_UNITY_LIBRARY "Compile the library in batches of files (see src/kez/CMakeLists.txt)" ON)
 set(KEZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
-set(KEZ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
+set(KEZ_LIBRARY_UNITY_BATCH 16 CACHE STRING "Library files per unity batch")
 
 function(_kez_unity target batch)
   if(KEZ_UNITY)
