@@ -32,6 +32,10 @@ endif()
 
 set(KEZ_WARNINGS -Wall -Wextra)
 
+# The property tree's JSON reader still includes the old <boost/bind.hpp>, which prints a note about
+# its global placeholders in every unit that reads JSON; keeping them is what it does anyway.
+add_compile_definitions(BOOST_BIND_GLOBAL_PLACEHOLDERS)
+
 # Optimised code with line tables only: back traces and sanitizer reports name files and lines,
 # and the compiler spends far less time on full variable-location information.
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
