@@ -4,10 +4,10 @@
     python3 scripts/check_bench_sources.py [BENCH_DIR]
 
 For every BENCH_DIR/bench_*.cpp (default: bench/ of this repository): its code after the includes
-sits inside "namespace { namespace <file_name> {", so no name, macro or "using namespace" reaches
-the other files of its batch; a macro it defines is #undef'd in it; and each benchmark it
-registers (BENCHMARK(name), BENCHMARK_TEMPLATE(name, ...), BENCHMARK_CAPTURE(name, label, ...)) has
-a name no other file registers. Faults are reported as "file:line: ..."; the exit status is 1 when
+sits inside "namespace { namespace <file_name> {", so no name or "using namespace" reaches the
+other files of its batch, and no include follows; a macro it defines is #undef'd in it; and each
+benchmark it registers (BENCHMARK(name), BENCHMARK_TEMPLATE(name, ...), BENCHMARK_CAPTURE(name,
+label, ...)) has a name no other file registers. Faults are reported as "file:line: ..."; the exit status is 1 when
 there is any.
 """
 
@@ -20,6 +20,7 @@ CLOSE_NAMED = re.compile(r"^\}\s*//\s*namespace\s+(\w+)\s*$")
 CLOSE = re.compile(r"^\}\s*//\s*namespace\s*$")
 DEFINE = re.compile(r"^\s*#\s*define\s+(\w+)")
 UNDEF = re.compile(r"^\s*#\s*undef\s+(\w+)")
+INCLUDE = re.compile(r"^\s*#\s*include\b")
 REGISTER = re.compile(r"\bBENCHMARK(_TEMPLATE|_CAPTURE)?\(\s*(\w+)(?:\s*,\s*(\w+))?")
 
 
@@ -37,8 +38,11 @@ def check_file(path, faults, registered):
         code = strip_comment(line)
         if not code or code.startswith("#"):
             continue
-        if OPEN.match(code) and i + 1 < len(lines) and strip_comment(lines[i + 1]) == f"namespace {name} {{":
+        following = strip_comment(lines[i + 1]) if i + 1 < len(lines) else ""
+        if OPEN.match(code) and following == f"namespace {name} {{":
             start = i + 2
+        elif OPEN.match(code) and re.match(r"^namespace\s+\w+\s*\{$", following):
+            faults.append(f"{path}:{i + 2}: \"{following}\" is not named after the file ({name})")
         else:
             faults.append(f"{path}:{i + 1}: code before \"namespace {{ namespace {name} {{\"")
         break
@@ -54,18 +58,24 @@ def check_file(path, faults, registered):
                       "and \"}  // namespace\"")
     defined = {}
     for i, line in enumerate(lines):
+        if i >= start and INCLUDE.match(line):
+            faults.append(f"{path}:{i + 1}: an include inside the file's namespace (move it to the top)")
         found = DEFINE.match(line)
         if found:
             defined.setdefault(found.group(1), i + 1)
         found = UNDEF.match(line)
         if found:
             defined.pop(found.group(1), None)
-        for kind, func, label in REGISTER.findall(strip_comment(line) if i >= start else ""):
-            benchmark = f"{func}/{label}" if kind == "_CAPTURE" and label else func
-            if benchmark in registered:
-                faults.append(f"{path}:{i + 1}: {benchmark} is registered in {registered[benchmark]} too")
-            else:
-                registered[benchmark] = f"{os.path.basename(path)}:{i + 1}"
+    # Registrations may spread over lines: read the code after the includes as one text.
+    code = "\n".join(strip_comment(line) if i >= start else "" for i, line in enumerate(lines))
+    for found in REGISTER.finditer(code):
+        kind, func, label = found.groups()
+        line = code.count("\n", 0, found.start()) + 1
+        benchmark = f"{func}/{label}" if kind == "_CAPTURE" and label else func
+        if benchmark in registered:
+            faults.append(f"{path}:{line}: {benchmark} is registered in {registered[benchmark]} too")
+        else:
+            registered[benchmark] = f"{os.path.basename(path)}:{line}"
     for macro, line in defined.items():
         faults.append(f"{path}:{line}: macro {macro} is not #undef'd at the end of the file")
 
