@@ -14,6 +14,9 @@
 #include "kez/engines/MersenneTwister.hpp"
 
 namespace {
+namespace bench_barriers {
+
+namespace {
 
 using namespace kez;
 
@@ -103,3 +106,6 @@ void BM_BarrierMC(benchmark::State& state) {
 BENCHMARK(BM_BarrierMC)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+}  // namespace bench_barriers
+}  // namespace

@@ -13,6 +13,9 @@
 #include "kez/swaps/VanillaSwap.hpp"
 
 namespace {
+namespace bench_basis {
+
+namespace {
 
 using namespace kez;
 
@@ -112,3 +115,6 @@ void BM_LatticeBackwardInduction(benchmark::State& state) {
 BENCHMARK(BM_LatticeBackwardInduction)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_basis
+}  // namespace

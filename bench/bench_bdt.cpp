@@ -8,6 +8,9 @@
 #include "kez/rateoptions/BDTTree.hpp"
 
 namespace {
+namespace bench_bdt {
+
+namespace {
 
 // A 5-year 5 % semiannual bond callable at par at years 1 to 4, on zero yields 4 / 4.5 / 5 %
 // with a 15 % short-rate volatility, 50 lattice points.
@@ -37,3 +40,6 @@ void BM_BDTOptionAdjustSpread(benchmark::State& state) {
 BENCHMARK(BM_BDTOptionAdjustSpread)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_bdt
+}  // namespace

@@ -11,6 +11,9 @@
 #include "kez/bonds/FixedRateBondCurveData.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
+namespace {
+namespace bench_bondcurves {
+
 using namespace kez;
 
 namespace {
@@ -60,3 +63,6 @@ void BM_CallableBondPriceOnNewTree(benchmark::State& state) {
 BENCHMARK(BM_CallableBondPriceOnNewTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_bondcurves
+}  // namespace

@@ -14,6 +14,9 @@
 #include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
+namespace {
+namespace bench_bondext {
+
 using namespace kez;
 
 namespace {
@@ -67,13 +70,13 @@ void BM_CheapestToDeliver(benchmark::State& state) {
 }
 BENCHMARK(BM_CheapestToDeliver);
 
-void BM_FairValue(benchmark::State& state) {
+void BM_BondFutureFairValue(benchmark::State& state) {
     const BondFuture f = future();
     const auto curve = twentyPillarCurve();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.FairValue(curve));
 }
-BENCHMARK(BM_FairValue);
+BENCHMARK(BM_BondFutureFairValue);
 
 void BM_FloatingLoanPrice(benchmark::State& state) {
     LoanAndDepos loan(kToday, kToday, kToday, Date(10, 1, 2030), 0.001, 1e6, true, true,
@@ -116,3 +119,6 @@ void BM_RepoConstruction(benchmark::State& state) {
 BENCHMARK(BM_RepoConstruction);
 
 } // namespace
+
+}  // namespace bench_bondext
+}  // namespace

@@ -12,6 +12,9 @@
 #include "kez/persistence/Persistence.hpp"
 
 namespace {
+namespace bench_bondpersist {
+
+namespace {
 
 using namespace kez;
 
@@ -132,3 +135,6 @@ void BM_BondDefaultConstruction(benchmark::State& state) {
 BENCHMARK(BM_BondDefaultConstruction)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_bondpersist
+}  // namespace

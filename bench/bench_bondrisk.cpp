@@ -11,6 +11,9 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
+namespace {
+namespace bench_bondrisk {
+
 using namespace kez;
 
 namespace {
@@ -81,3 +84,6 @@ void BM_AccrualIncomeOverAYear(benchmark::State& state) {
 BENCHMARK(BM_AccrualIncomeOverAYear)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_bondrisk
+}  // namespace

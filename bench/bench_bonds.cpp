@@ -9,6 +9,9 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
+namespace {
+namespace bench_bonds {
+
 using namespace kez;
 
 namespace {
@@ -100,3 +103,6 @@ void BM_PriceOnTwentyPillarCurveWithSpread(benchmark::State& state) {
 BENCHMARK(BM_PriceOnTwentyPillarCurveWithSpread);
 
 } // namespace
+
+}  // namespace bench_bonds
+}  // namespace

@@ -9,6 +9,9 @@
 #include "kez/rateoptions/SabrCalibration.hpp"
 
 namespace {
+namespace bench_caps {
+
+namespace {
 
 const kez::Date kRef("2025-01-15");
 
@@ -85,3 +88,6 @@ void BM_SabrFit9(benchmark::State& state) {
 BENCHMARK(BM_SabrFit9)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_caps
+}  // namespace

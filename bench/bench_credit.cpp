@@ -11,6 +11,9 @@
 #include "kez/curves/YieldCurve.hpp"
 
 namespace {
+namespace bench_credit {
+
+namespace {
 
 using namespace kez;
 
@@ -68,3 +71,6 @@ BENCHMARK(BM_CdsPriceSimpson)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreditCurveSixSwaps)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_credit
+}  // namespace

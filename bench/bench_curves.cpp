@@ -10,6 +10,9 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 
 namespace {
+namespace bench_curves {
+
+namespace {
 
 using namespace kez;
 
@@ -106,3 +109,6 @@ void BM_DiscountFactorAtTime(benchmark::State& state) {
 BENCHMARK(BM_DiscountFactorAtTime);
 
 } // namespace
+
+}  // namespace bench_curves
+}  // namespace

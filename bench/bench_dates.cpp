@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace {
+namespace bench_dates {
+
+namespace {
 
 using kez::Date;
 using kez::DayCounter;
@@ -82,3 +85,6 @@ void BM_YearFractionAct252Year(benchmark::State& state) {
 BENCHMARK(BM_YearFractionAct252Year);
 
 } // namespace
+
+}  // namespace bench_dates
+}  // namespace

@@ -11,6 +11,9 @@
 #include "kez/math/VanillaBarriers.hpp"
 
 namespace {
+namespace bench_engines {
+
+namespace {
 
 using namespace kez;
 
@@ -125,3 +128,6 @@ void BM_GeometricContinuousFloatingStrike(benchmark::State& state) {
 BENCHMARK(BM_GeometricContinuousFloatingStrike);
 
 } // namespace
+
+}  // namespace bench_engines
+}  // namespace

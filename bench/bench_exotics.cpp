@@ -5,7 +5,14 @@
 #include <cmath>
 
 #include "kez/engines/AsianOption.hpp"
+#include "kez/engines/AutoCallPay.hpp"
+#include "kez/engines/AutoCallProducts.hpp"
 #include "kez/engines/MersenneTwister.hpp"
+#include "kez/engines/MonteCarloThreads.hpp"
+#include "kez/engines/TargetRedemptionForward.hpp"
+
+namespace {
+namespace bench_exotics {
 
 namespace {
 
@@ -65,9 +72,6 @@ BENCHMARK(BM_AsianMomentMatched)->Repetitions(5)->ReportAggregatesOnly();
 
 // Snowball and TARF rules on the CPU path batch, 100000 paths, against the reference loop of the
 // same step count.
-#include "kez/engines/AutoCallPay.hpp"
-#include "kez/engines/MonteCarloThreads.hpp"
-
 namespace {
 
 constexpr int kManyPaths = 100000;
@@ -119,8 +123,6 @@ BENCHMARK(BM_TarfRuleOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 } // namespace
 
 // The product's own pricing (one thread): 12 monthly fixings, 100000 paths of 365 days.
-#include "kez/engines/TargetRedemptionForward.hpp"
-
 namespace {
 
 void BM_TarfProductPriceOneThread(benchmark::State& state) {
@@ -137,8 +139,6 @@ BENCHMARK(BM_TarfProductPriceOneThread)->Unit(benchmark::kMillisecond)->Iteratio
 
 // The snowball product's own pricing (one thread, trace off): monthly knock-out and daily knock-in
 // observations from dates, 100000 paths of 365 days.
-#include "kez/engines/AutoCallProducts.hpp"
-
 namespace {
 
 void BM_SnowballProductPriceOneThread(benchmark::State& state) {
@@ -151,3 +151,6 @@ void BM_SnowballProductPriceOneThread(benchmark::State& state) {
 BENCHMARK(BM_SnowballProductPriceOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+}  // namespace bench_exotics
+}  // namespace

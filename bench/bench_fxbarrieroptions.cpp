@@ -15,6 +15,9 @@
 #include "kez/time/DayCounter.hpp"
 
 namespace {
+namespace bench_fxbarrieroptions {
+
+namespace {
 
 using namespace kez;
 
@@ -84,3 +87,6 @@ void BM_ParForwardImpliedStrike(benchmark::State& state) {
 BENCHMARK(BM_ParForwardImpliedStrike)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_fxbarrieroptions
+}  // namespace

@@ -11,6 +11,9 @@
 #include "kez/time/Frequency.hpp"
 
 namespace {
+namespace bench_fxbidask {
+
+namespace {
 
 const kez::Date kRef(15, 1, 2025);
 const kez::Date kExpiry(15, 1, 2026);
@@ -101,3 +104,6 @@ void BM_ImpliedFXForwardPoints(benchmark::State& state) {
 BENCHMARK(BM_ImpliedFXForwardPoints);
 
 } // namespace
+
+}  // namespace bench_fxbidask
+}  // namespace

@@ -8,6 +8,9 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 
 namespace {
+namespace bench_fxcurves {
+
+namespace {
 
 using namespace kez;
 
@@ -71,3 +74,6 @@ void BM_CrossCurveFromTwentyPillarLegs(benchmark::State& state) {
 BENCHMARK(BM_CrossCurveFromTwentyPillarLegs)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_fxcurves
+}  // namespace

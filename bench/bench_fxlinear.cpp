@@ -15,6 +15,9 @@
 #include "kez/options/SingleCumulative.hpp"
 
 namespace {
+namespace bench_fxlinear {
+
+namespace {
 
 using namespace kez;
 
@@ -115,3 +118,6 @@ void BM_SingleCumulativeGrid200x91(benchmark::State& state) {
 BENCHMARK(BM_SingleCumulativeGrid200x91)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_fxlinear
+}  // namespace

@@ -7,6 +7,9 @@
 #include "kez/fxvol/VolatilitySurface.hpp"
 
 namespace {
+namespace bench_fxsmile {
+
+namespace {
 
 constexpr std::int32_t kRef = 45672;  // 2025-01-15
 constexpr std::int32_t kSpot = 45674; // 2025-01-17
@@ -95,3 +98,6 @@ void BM_SolveStrikeFromDelta(benchmark::State& state) {
 BENCHMARK(BM_SolveStrikeFromDelta);
 
 } // namespace
+
+}  // namespace bench_fxsmile
+}  // namespace

@@ -11,6 +11,9 @@
 #include "kez/time/Frequency.hpp"
 
 namespace {
+namespace bench_fxsurface {
+
+namespace {
 
 using namespace kez;
 
@@ -172,3 +175,6 @@ void BM_FXVolSurfaceTenorDates(benchmark::State& state) {
 BENCHMARK(BM_FXVolSurfaceTenorDates);
 
 } // namespace
+
+}  // namespace bench_fxsurface
+}  // namespace

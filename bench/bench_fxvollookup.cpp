@@ -11,6 +11,9 @@
 #include "kez/time/Frequency.hpp"
 
 namespace {
+namespace bench_fxvollookup {
+
+namespace {
 
 const kez::Date kRef(15, 1, 2025);
 const kez::Date kExpiry(15, 1, 2026);
@@ -75,3 +78,6 @@ void BM_GetVolatility25RR(benchmark::State& state) {
 BENCHMARK(BM_GetVolatility25RR)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_fxvollookup
+}  // namespace

@@ -9,6 +9,9 @@
 #include "kez/vol/HestonModel.hpp"
 
 namespace {
+namespace bench_heston {
+
+namespace {
 
 using kez::CarrMadanSettings;
 using kez::HestonInput;
@@ -120,3 +123,6 @@ void HestonPaths100x1000(benchmark::State& state) {
 BENCHMARK(HestonPaths100x1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_heston
+}  // namespace

@@ -7,6 +7,9 @@
 #include "kez/math/InterpolationFunctions.hpp"
 
 namespace {
+namespace bench_interp {
+
+namespace {
 
 // A discount curve on n pillars over 30 years and the points to evaluate at.
 struct Curve {
@@ -54,3 +57,6 @@ void BM_SplineEvaluation(benchmark::State& state) {
 BENCHMARK(BM_SplineEvaluation)->Arg(10)->Arg(50);
 
 } // namespace
+
+}  // namespace bench_interp
+}  // namespace

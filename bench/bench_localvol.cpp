@@ -9,6 +9,9 @@
 #include "kez/vol/LocalVolModel.hpp"
 
 namespace {
+namespace bench_localvol {
+
+namespace {
 
 using kez::BSVanilla;
 using kez::LocalVolInput;
@@ -98,3 +101,6 @@ void DupireNLSFCalibration15ForexQuotes(benchmark::State& state) {
 BENCHMARK(DupireNLSFCalibration15ForexQuotes)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_localvol
+}  // namespace

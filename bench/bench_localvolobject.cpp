@@ -12,6 +12,9 @@
 #include "kez/vol/LocalVol.hpp"
 
 namespace {
+namespace bench_localvolobject {
+
+namespace {
 
 using kez::Date;
 
@@ -102,3 +105,6 @@ void LocalVolBuildFuture(benchmark::State& state) {
 BENCHMARK(LocalVolBuildFuture)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_localvolobject
+}  // namespace

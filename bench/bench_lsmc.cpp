@@ -7,6 +7,9 @@
 #include "kez/engines/LongstaffSchwartz.hpp"
 
 namespace {
+namespace bench_lsmc {
+
+namespace {
 
 // The whole host pricing: 10240 paths of 365 daily steps, normals included.
 void BM_LsmcHostPath(benchmark::State& state) {
@@ -70,3 +73,6 @@ void BM_OwnMrg32k3aNormals(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnMrg32k3aNormals)->Unit(benchmark::kMillisecond);
 } // namespace
+
+}  // namespace bench_lsmc
+}  // namespace

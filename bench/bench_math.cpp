@@ -8,6 +8,9 @@
 #include "kez/math/NormalDistribution.hpp"
 
 namespace {
+namespace bench_math {
+
+namespace {
 
 // A spread of arguments across the central region and both tails, so that every branch is timed.
 std::vector<double> arguments(double lo, double hi, int count) {
@@ -108,3 +111,6 @@ void BM_DoubleNoTouch(benchmark::State& state) {
 BENCHMARK(BM_DoubleNoTouch);
 
 } // namespace
+
+}  // namespace bench_math
+}  // namespace

@@ -10,6 +10,9 @@
 #include "kez/engines/MersenneTwister.hpp"
 
 namespace {
+namespace bench_montecarlo {
+
+namespace {
 
 using namespace kez;
 
@@ -61,3 +64,6 @@ void BM_EmulatedEuropeanPricer(benchmark::State& state) {
 BENCHMARK(BM_EmulatedEuropeanPricer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
+
+}  // namespace bench_montecarlo
+}  // namespace

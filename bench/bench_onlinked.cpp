@@ -17,6 +17,9 @@
 #include "kez/persistence/Persistence.hpp"
 
 namespace {
+namespace bench_onlinked {
+
+namespace {
 
 using namespace kez;
 
@@ -136,3 +139,6 @@ void BM_OvernightBasisSwapFairValue(benchmark::State& state) {
 BENCHMARK(BM_OvernightBasisSwapFairValue)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_onlinked
+}  // namespace

@@ -16,6 +16,9 @@
 #include "kez/persistence/Persistence.hpp"
 
 namespace {
+namespace bench_overnight {
+
+namespace {
 
 using namespace kez;
 
@@ -224,3 +227,6 @@ void BM_SetOf20OisRoundTripTree(benchmark::State& state) {
 BENCHMARK(BM_SetOf20OisRoundTripTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_overnight
+}  // namespace

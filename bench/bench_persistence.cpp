@@ -22,6 +22,9 @@
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 
 namespace {
+namespace bench_persistence {
+
+namespace {
 
 using namespace kez;
 
@@ -144,3 +147,6 @@ void BM_NestedSwapCurvesSaveTree(benchmark::State& state) {
 BENCHMARK(BM_NestedSwapCurvesSaveTree)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_persistence
+}  // namespace

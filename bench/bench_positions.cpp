@@ -8,6 +8,9 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/EquityFuture.hpp"
 
+namespace {
+namespace bench_positions {
+
 using namespace kez;
 
 namespace {
@@ -55,3 +58,6 @@ void BM_EquityFutureAllMeasuresOnCurves(benchmark::State& state) {
 BENCHMARK(BM_EquityFutureAllMeasuresOnCurves);
 
 } // namespace
+
+}  // namespace bench_positions
+}  // namespace

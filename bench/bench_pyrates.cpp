@@ -13,6 +13,9 @@
 #include "kez/swaps/VanillaSwap.hpp"
 
 namespace {
+namespace bench_pyrates {
+
+namespace {
 
 std::string pillarDates(int count) {
     std::string text = "[";
@@ -83,13 +86,13 @@ void BM_FortyPeriodColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_FortyPeriodColumn);
 
-void BM_FXForwardOutright(benchmark::State& state) {
+void BM_WrapperFXForwardOutright(benchmark::State& state) {
     Market& m = market();
     kez::MFXForwardPointsCurve curve("2025-01-02", "[\"1M\",\"3M\",\"6M\",\"1Y\",\"2Y\"]", "[-90,-260,-520,-1010,-1900]",
                                      7.30, 2, m.calendar.getHandler(), "USD/CNY");
     for (auto _ : state) benchmark::DoNotOptimize(curve.FXForwardOutright("2025-07-07"));
 }
-BENCHMARK(BM_FXForwardOutright);
+BENCHMARK(BM_WrapperFXForwardOutright);
 
 void BM_NelsonSiegelFromSixRates(benchmark::State& state) {
     const char* dates = "[\"2026-01-02\",\"2027-01-04\",\"2028-01-03\",\"2030-01-02\",\"2032-01-02\",\"2035-01-02\"]";
@@ -103,3 +106,6 @@ void BM_NelsonSiegelFromSixRates(benchmark::State& state) {
 BENCHMARK(BM_NelsonSiegelFromSixRates)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_pyrates
+}  // namespace

@@ -1,6 +1,6 @@
 // Costs of the Python-facing fixed-rate bond classes, called from C++ as the binding calls them (texts
 // parsed, handles checked). Release build, one thread:
-//     build-rel/bench/bench_python_bondclasses --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_bondclasses --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets on a five-year semiannual bond: MFixedRateBond short constructor 40 us,
 // DirtyPriceFromYieldCHN 15 us, YieldFromCleanPriceCHN 500 us, MDurationCHN 12 us. The Python side,
 // with the call floor of the binding on top, is bench_python_bondclasses.py.
@@ -13,6 +13,9 @@
 #include "MFunding.hpp"
 #include "MSwapProducts.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_bondclasses {
 
 namespace {
 
@@ -110,3 +113,6 @@ void BM_MBondTRS_getCouponCashflowsJson(benchmark::State& state) {
 BENCHMARK(BM_MBondTRS_getCouponCashflowsJson);
 
 } // namespace
+
+}  // namespace bench_python_bondclasses
+}  // namespace

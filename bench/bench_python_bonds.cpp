@@ -1,6 +1,6 @@
 // Costs of the Python-facing bond, spread and credit curves, called from C++ as the binding calls them
 // (texts parsed, handles checked), beside the core calls they wrap. Release build, one thread:
-//     build-rel/bench/bench_python_bonds --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_bonds --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets: a credit curve from six CDS quotes 650 us, a bond curve from ten bond quotes 450 us,
 // NoDefaultProbability(t) 100 ns, zeroSpreads of 50 dates 50 us.
 
@@ -20,6 +20,9 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
+
+namespace {
+namespace bench_python_bonds {
 
 namespace {
 
@@ -136,3 +139,6 @@ void Py_MBondSpreadCurve_ZeroSpreads50(benchmark::State& state) {
 BENCHMARK(Py_MBondSpreadCurve_ZeroSpreads50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_python_bonds
+}  // namespace

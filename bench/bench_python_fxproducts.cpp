@@ -1,6 +1,6 @@
 // Costs of the Python-facing FX forwards, average-rate option and historical volatilities, called from
 // C++ as the binding calls them (texts parsed, handles confirmed). Release build, one thread:
-//     build-rel/bench/bench_python_fxproducts --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_fxproducts --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets: MFXForward numeric form built and priced <= 8 us; EMFXForward numeric form built and valued
 // <= 10 us; MAsianOption short form built and priced by method 13 <= 20 us; MHistVols.GetVol <= 3 us.
 
@@ -13,6 +13,9 @@
 #include "MFXForwards.hpp"
 #include "MHistVols.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_fxproducts {
 
 namespace {
 
@@ -66,3 +69,6 @@ void BM_MHistVolsGetVol(benchmark::State& state) {
 BENCHMARK(BM_MHistVolsGetVol);
 
 } // namespace
+
+}  // namespace bench_python_fxproducts
+}  // namespace

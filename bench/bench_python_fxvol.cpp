@@ -1,6 +1,6 @@
 // Costs of the Python-facing FX volatility surface, called from C++ as the binding calls it (texts
 // parsed, handles confirmed), beside the core calls it wraps. Release build, one thread:
-//     build-rel/bench/bench_python_fxvol --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_fxvol --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets: MFXVolSurface form 3 from 8 tenors x 5 quotes within its core construction + 20 us; each
 // query within 1 us of its core call.
 
@@ -19,6 +19,9 @@
 #include "kez/math/XMatrix.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_fxvol {
 
 namespace {
 
@@ -93,18 +96,18 @@ void BM_CoreForm3(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreForm3)->Unit(benchmark::kMicrosecond);
 
-void BM_WrapperGetVolatility(benchmark::State& state) {
+void BM_WrapperFXGetVolatility(benchmark::State& state) {
     kez::MFXVolSurface& s = wrapper();
     for (auto _ : state) benchmark::DoNotOptimize(s.GetVolatility(7.0, "2026-01-15"));
 }
-BENCHMARK(BM_WrapperGetVolatility);
+BENCHMARK(BM_WrapperFXGetVolatility);
 
-void BM_CoreGetVolatility(benchmark::State& state) {
+void BM_CoreFXGetVolatility(benchmark::State& state) {
     const kez::FXVolSurface& s = *wrapper().keeper();
     const kez::Date expiry("2026-01-15");
     for (auto _ : state) benchmark::DoNotOptimize(s.GetVolatility(7.0, expiry, 0.0, {}));
 }
-BENCHMARK(BM_CoreGetVolatility);
+BENCHMARK(BM_CoreFXGetVolatility);
 
 void BM_WrapperGetStrike(benchmark::State& state) {
     kez::MFXVolSurface& s = wrapper();
@@ -119,18 +122,18 @@ void BM_CoreGetStrike(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreGetStrike);
 
-void BM_WrapperGetForward(benchmark::State& state) {
+void BM_WrapperFXGetForward(benchmark::State& state) {
     kez::MFXVolSurface& s = wrapper();
     for (auto _ : state) benchmark::DoNotOptimize(s.GetForward("2026-01-15"));
 }
-BENCHMARK(BM_WrapperGetForward);
+BENCHMARK(BM_WrapperFXGetForward);
 
-void BM_CoreGetForward(benchmark::State& state) {
+void BM_CoreFXGetForward(benchmark::State& state) {
     const kez::FXVolSurface& s = *wrapper().keeper();
     const kez::Date date("2026-01-15");
     for (auto _ : state) benchmark::DoNotOptimize(s.GetForward(date, false, false));
 }
-BENCHMARK(BM_CoreGetForward);
+BENCHMARK(BM_CoreFXGetForward);
 
 void BM_WrapperGetATMVol(benchmark::State& state) {
     kez::MFXVolSurface& s = wrapper();
@@ -147,4 +150,5 @@ BENCHMARK(BM_CoreGetATMVol);
 
 } // namespace
 
-BENCHMARK_MAIN();
+}  // namespace bench_python_fxvol
+}  // namespace

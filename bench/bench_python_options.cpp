@@ -1,6 +1,6 @@
 // Costs of the Python-facing vanilla, barrier and digital options, called from C++ as the binding calls
 // them (texts parsed, handles confirmed), beside the core calls they wrap. Release build, one thread:
-//     build-rel/bench/bench_python_options --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_options --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets: MVanillaOption on explicit numbers built and priced <= 15 us; on an FX surface handle built
 // and priced <= 30 us; each Greek within 2 us of its core call; MVanillaBarriers on explicit numbers
 // built and priced <= 15 us; a static kernel call <= 2 us.
@@ -17,6 +17,9 @@
 #include "MVanillaOptions.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_options {
 
 namespace {
 
@@ -148,4 +151,5 @@ BENCHMARK(BM_StaticCashOrNothingCall);
 
 } // namespace
 
-BENCHMARK_MAIN();
+}  // namespace bench_python_options
+}  // namespace

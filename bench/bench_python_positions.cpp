@@ -1,11 +1,14 @@
 // Costs of the Python-facing equity-future position, called from C++ as the binding calls them
 // (date texts parsed, codes mapped). Release build, one thread:
-//     build-rel/bench/bench_python_positions --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_positions --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Target: MEquityFuture built, rates set and every figure read, 10 us.
 
 #include <benchmark/benchmark.h>
 
 #include "MPositions.hpp"
+
+namespace {
+namespace bench_python_positions {
 
 namespace {
 
@@ -28,3 +31,6 @@ void BM_MEquityFuture_built_with_all_figures(benchmark::State& state) {
 BENCHMARK(BM_MEquityFuture_built_with_all_figures);
 
 } // namespace
+
+}  // namespace bench_python_positions
+}  // namespace

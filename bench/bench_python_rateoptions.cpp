@@ -1,6 +1,6 @@
 // Costs of the Python-facing rate-option classes, called from C++ as the binding calls them (texts
 // parsed, handles checked), beside the core calls they wrap. Release build, one thread:
-//     build-rel/bench/bench_python_rateoptions --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_rateoptions --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // A wrapper's own cost is its time less that of the matching Core_ case.
 
 #include <cmath>
@@ -27,6 +27,9 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_rateoptions {
 
 namespace {
 
@@ -284,3 +287,6 @@ void BM_Core_SwaptionCubeGetVolTenor(benchmark::State& state) {
 BENCHMARK(BM_Core_SwaptionCubeGetVolTenor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_python_rateoptions
+}  // namespace

@@ -14,6 +14,9 @@
 #include "kezTime.hpp"
 
 namespace {
+namespace bench_python_swaps {
+
+namespace {
 
 const char* const kRef = "2025-01-02";
 const char* const kTenors =
@@ -85,3 +88,6 @@ void BM_MXCurrencySwap_BaseLegPVs_40(benchmark::State& state) {
 BENCHMARK(BM_MXCurrencySwap_BaseLegPVs_40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_python_swaps
+}  // namespace

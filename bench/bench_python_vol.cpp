@@ -1,6 +1,6 @@
 // Costs of the Python-facing equity volatility classes, called from C++ as the binding calls them
 // (texts parsed, handles confirmed), beside the core calls they wrap. Release build, one thread:
-//     build-rel/bench/bench_python_vol --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//     python3 bench/run_topic.py --build build-rel bench_python_vol --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Targets: an MVolSurface of 60 quotes builds within its core construction + 50 us; each query within
 // 1 us of its core call.
 
@@ -23,6 +23,9 @@
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
 #include "kezTime.hpp"
+
+namespace {
+namespace bench_python_vol {
 
 namespace {
 
@@ -184,3 +187,6 @@ void BM_CoreLocalVolatility(benchmark::State& state) {
 BENCHMARK(BM_CoreLocalVolatility);
 
 } // namespace
+
+}  // namespace bench_python_vol
+}  // namespace

@@ -1,13 +1,13 @@
 """The peer library's (QuantLib, the Python wheel) times for the operations whose targets are set
-against it, run by hand beside the Google Benchmark programs that time ours:
+against it, run by hand beside the Google Benchmark program that times ours (build/bench/kez_bench):
 
     python3 bench/bench_quantlib_peer.py [--repeat N] [--filter TEXT]
 
-Each case mirrors a bench program's inputs (named in the case) as closely as the peer allows. The
-peer is reached through its own wrapper, so each figure holds one or a few Python-to-C++ calls; the
-floor case (a method call that does no work) shows what one such call costs, to be taken off
-before comparing cases of a few microseconds. Run on an otherwise quiet machine, right after the
-C++ programs, and compare medians.
+Each case mirrors the inputs of a benchmark of ours (its bench/bench_<topic>.cpp file named in the
+case) as closely as the peer allows. The peer is reached through its own wrapper, so each figure
+holds one or a few Python-to-C++ calls; the floor case (a method call that does no work) shows what
+one such call costs, to be taken off before comparing cases of a few microseconds. Run on an
+otherwise quiet machine, right after the C++ benchmarks, and compare medians.
 """
 import sys
 

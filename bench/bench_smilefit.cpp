@@ -9,6 +9,9 @@
 #include "kez/math/NormalDistribution.hpp"
 
 namespace {
+namespace bench_smilefit {
+
+namespace {
 
 // A one-year smile at a forward of 6.92: 10 and 25 delta puts, at the money, 25 and 10 delta calls.
 const std::vector<double> kStrikes{6.1305043551, 6.5421770293, 6.9548771863, 7.4966534507, 8.2790741072};
@@ -62,3 +65,6 @@ void BM_BisectionStrikeOfDelta(benchmark::State& state) {
 BENCHMARK(BM_BisectionStrikeOfDelta);
 
 } // namespace
+
+}  // namespace bench_smilefit
+}  // namespace

@@ -11,6 +11,9 @@
 #include "kez/swaps/PeriodOnPeriodInflationSwap.hpp"
 
 namespace {
+namespace bench_spread {
+
+namespace {
 
 kez::YieldCurvePtr flatDiscount(const kez::Date& ref, double z) {
     auto curve = boost::make_shared<kez::YieldCurve>(ref, std::vector<kez::Date>{kez::Date(ref.SerialNumber() + 365)},
@@ -71,3 +74,6 @@ void BM_SingleCurrencySpreadCurveGlobal(benchmark::State& state) {
 BENCHMARK(BM_SingleCurrencySpreadCurveGlobal)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_spread
+}  // namespace

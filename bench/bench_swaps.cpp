@@ -11,6 +11,9 @@
 #include "kez/swaps/FloatingLeg.hpp"
 
 namespace {
+namespace bench_swaps {
+
+namespace {
 
 using namespace kez;
 
@@ -74,3 +77,6 @@ void BM_CalcAvgRateOneYear(benchmark::State& state) {
 BENCHMARK(BM_CalcAvgRateOneYear)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_swaps
+}  // namespace

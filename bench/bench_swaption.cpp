@@ -12,6 +12,9 @@
 #include "kez/rateoptions/SwaptionCube.hpp"
 
 namespace {
+namespace bench_swaption {
+
+namespace {
 
 using namespace kez;
 
@@ -108,3 +111,6 @@ void BM_SwaptionPV01On20Instruments(benchmark::State& state) {
 BENCHMARK(BM_SwaptionPV01On20Instruments)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace bench_swaption
+}  // namespace

@@ -8,6 +8,9 @@
 #include <vector>
 
 namespace {
+namespace bench_time {
+
+namespace {
 
 using kez::Calendar;
 using kez::Date;
@@ -89,7 +92,7 @@ void BM_ScheduleQuarterly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduleQuarterly)->Arg(5)->Arg(10)->Arg(30);
 
-void BM_YearFraction(benchmark::State& state) {
+void BM_YearFractionSeries(benchmark::State& state) {
     const kez::DayCounter dc(static_cast<std::int32_t>(state.range(0)));
     std::vector<Date> dates;
     for (int i = 0; i < 1000; ++i) dates.emplace_back(Date("2020-01-01").SerialNumber() + 7 * i);
@@ -100,7 +103,7 @@ void BM_YearFraction(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 999);
 }
-BENCHMARK(BM_YearFraction)
+BENCHMARK(BM_YearFractionSeries)
     ->Arg(kez::DayCounter::Act360)
     ->Arg(kez::DayCounter::Thirty360)
     ->Arg(kez::DayCounter::ActActISDA)
@@ -136,3 +139,6 @@ void BM_ValueDateTenor3M(benchmark::State& state) {
 BENCHMARK(BM_ValueDateTenor3M);
 
 } // namespace
+
+}  // namespace bench_time
+}  // namespace

@@ -13,6 +13,9 @@
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 
 namespace {
+namespace bench_vanilla {
+
+namespace {
 
 using namespace kez;
 
@@ -111,3 +114,6 @@ void BM_TwentyInstrumentCurve(benchmark::State& state) {
 BENCHMARK(BM_TwentyInstrumentCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_vanilla
+}  // namespace

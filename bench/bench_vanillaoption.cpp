@@ -6,6 +6,9 @@
 #include "kez/time/Calendar.hpp"
 
 namespace {
+namespace bench_vanillaoption {
+
+namespace {
 
 using kez::Calendar;
 using kez::Date;
@@ -76,3 +79,6 @@ void BM_Vanilla25DeltaStrikeByNotation(benchmark::State& state) {
 BENCHMARK(BM_Vanilla25DeltaStrikeByNotation);
 
 } // namespace
+
+}  // namespace bench_vanillaoption
+}  // namespace

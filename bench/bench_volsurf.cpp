@@ -15,6 +15,9 @@
 #include "kez/vol/VolSurface2.hpp"
 
 namespace {
+namespace bench_volsurf {
+
+namespace {
 
 const kez::Date kRef(15, 1, 2025);
 
@@ -122,3 +125,6 @@ void BM_VolSurface2MidVolatility(benchmark::State& state) {
 BENCHMARK(BM_VolSurface2MidVolatility);
 
 } // namespace
+
+}  // namespace bench_volsurf
+}  // namespace

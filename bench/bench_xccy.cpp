@@ -10,6 +10,9 @@
 #include "kez/swaps/XCurrencySwap.hpp"
 
 namespace {
+namespace bench_xccy {
+
+namespace {
 
 using namespace kez;
 
@@ -65,3 +68,6 @@ void BM_XCurrencySwapNPVWithCurves(benchmark::State& state) {
 BENCHMARK(BM_XCurrencySwapNPVWithCurves)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace bench_xccy
+}  // namespace

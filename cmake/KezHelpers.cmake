@@ -51,12 +51,14 @@ endfunction()
 # builds), each batch does that work once (a third less compile time). The files of one batch share
 # one translation unit, so each test file keeps its names inside "namespace { namespace <file_name> {"
 # after its includes, and a new test file does the same. KEZ_UNITY=OFF compiles every file on its own.
+# The benchmark programs compile in batches the same way (the rules are in bench/CMakeLists.txt).
 # The library compiles in batches too, under the same kind of rule: its file-local names are unique
 # among its sources (the rules are in src/kez/CMakeLists.txt). KEZ_UNITY_LIBRARY=OFF compiles each
 # library source on its own.
-option(KEZ_UNITY "Compile the test programs in batches of files" ON)
+option(KEZ_UNITY "Compile the test and benchmark programs in batches of files" ON)
 option(KEZ_UNITY_LIBRARY "Compile the library in batches of files (see src/kez/CMakeLists.txt)" ON)
 set(KEZ_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+set(KEZ_BENCH_UNITY_BATCH 8 CACHE STRING "Benchmark files per unity batch (bench/CMakeLists.txt)")
 set(KEZ_LIBRARY_UNITY_BATCH 16 CACHE STRING "Library files per unity batch")
 
 function(_kez_unity target batch)
