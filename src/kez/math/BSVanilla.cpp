@@ -34,8 +34,12 @@ double cdfFromExponential(double x, double a, double e) {
 // rises with the volatility. Targets below 1e-6 are scaled up so that the absolute price
 // differences stay well above rounding. The interval is checked to hold a sign change first: an
 // unbracketed search would otherwise walk to one of its ends and return that end as a volatility.
+// lowEnd is the price's limit at no volatility (the discounted intrinsic value of the forward) and
+// cap its limit at infinite volatility (the discounted forward of a call, strike of a put), each
+// widened by its rounding: no finite positive volatility gives a price at or beyond either.
 template <typename Pricer>
-double bisectVolatility(const Pricer& price, double target, double volLimit, const char* where) {
+double bisectVolatility(const Pricer& price, double target, double volLimit, const char* where, double lowEnd,
+                        double cap) {
     const double scale = target < 1e-6 ? 1e6 : 1.0;
     const double scaledTarget = target * scale;
     const auto f = [&](double sigma) { return price(sigma) * scale - scaledTarget; };
@@ -51,9 +55,15 @@ double bisectVolatility(const Pricer& price, double target, double volLimit, con
     }
     const double f1 = f(x1);
     // The lower end itself reproducing the price is an answer, which the halving below (that
-    // keeps only points with f <= 0 from the upper end) could not reach.
-    if (f1 == 0.0) return x1;
-    const bool bracketed = std::isfinite(f1) && std::isfinite(f2) && ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
+    // keeps only points with f <= 0 from the upper end) could not reach. At a positive lower end
+    // that holds only for a price above the value at no volatility: a price at that value merely
+    // rounds to the lower end's, and its root, 0, lies below the interval.
+    if (f1 == 0.0 && (x1 == 0.0 || target > lowEnd)) return x1;
+    // A price at either limit is reached by no volatility in the interval, even where an end's
+    // value rounds to it.
+    const bool atLimit = target >= cap || (x1 > 0.0 && target <= lowEnd);
+    const bool bracketed = !atLimit && f1 != 0.0 && std::isfinite(f1) && std::isfinite(f2) &&
+                           ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
     if (!bracketed)
         KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
                     " reproduces the price ", target);
@@ -253,17 +263,22 @@ double BSVanilla::Phi() const {
 
 // Vanna and Volga take no expiry test, unlike their twins DvegaDspot and DvegaDvol: below the
 // expiry threshold they keep the formula's (small) value, and at a zero expiry time its NaN.
-// Callers that want a clean zero at expiry use the twins.
+// Callers that want a clean zero at expiry use the twins. Before expiry a vanished density (a
+// zero strike or spot makes d1 infinite) outweighs the powers of d1 and d2 beside it, as in
+// DvegaDvol: the limit is 0, not 0 x inf.
 double BSVanilla::Vanna() const {
+    if (m_T > 0.0 && nd1() == 0.0) return 0.0;
     return -m_DFf * nd1() * m_d2 / m_sigma;
 }
 
 double BSVanilla::DvegaDspot() const {
     if (expired()) return 0.0;
+    if (nd1() == 0.0) return 0.0;
     return m_DFf * nd1() * m_sqrtT * (1.0 - m_d1 / m_sigmaSqrtT);
 }
 
 double BSVanilla::Volga() const {
+    if (m_T > 0.0 && nd1() == 0.0) return 0.0;
     return m_DFd * m_F * m_sqrtT * nd1() * m_d1 * m_d2 / m_sigma;
 }
 
@@ -303,6 +318,8 @@ double BSVanilla::VegaIDDigital() const {
 double BSVanilla::UndiscountedOptionPrice(int type, double K, double F, double sigma, double T) {
     const double w = weight(type);
     const double s = sigma * std::sqrt(T);
+    // No volatility or no time leaves the intrinsic value, also at the money, where d1 is 0 / 0.
+    if (s == 0.0) return std::max(w * (F - K), 0.0);
     const double d1 = (std::log(F / K) + s * s / 2.0) / s;
     return w * (F * normalCdf(w * d1) - K * normalCdf(w * (d1 - s)));
 }
@@ -420,23 +437,47 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
 
 // --- Implied volatilities ----------------------------------------------------------------------
 
+namespace {
+
+// The limits of a Black price on a forward, discounted by df, widened by their rounding (a caller's
+// own intrinsic value lands a few units of the last place away): at no volatility the intrinsic
+// value, at infinite volatility the forward (call) or the strike (put).
+constexpr double kBlackLimitRounding = 8.0 * std::numeric_limits<double>::epsilon();
+double blackZeroVolatilityValue(int type, double K, double F, double df) {
+    const double value = df * std::max(weight(type) * (F - K), 0.0);
+    return value > 0.0 ? value + kBlackLimitRounding * df * (F + K) : value;
+}
+double blackInfiniteVolatilityValue(int type, double K, double F, double df) {
+    return df * (type == 0 ? F : K) * (1.0 - kBlackLimitRounding);
+}
+
+} // namespace
+
 double BSVanilla::VolImpliedFromForwardPrice(double K, double F, int type, double T, double Td, double r,
                                              double unusedRate, double price, double volLimit) {
+    // Below the expiry threshold the price is the undiscounted intrinsic value whatever the
+    // volatility.
+    const bool expiredForward = T < 1e-10;
+    const double df = expiredForward ? 1.0 : std::exp(-r * Td);
     return bisectVolatility(
         [&](double sigma) { return ForwardOptionPrice(K, F, type, sigma, T, Td, r, unusedRate, -1.0); }, price,
-        volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+        volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice", blackZeroVolatilityValue(type, K, F, df),
+        expiredForward ? blackZeroVolatilityValue(type, K, F, df) : blackInfiniteVolatilityValue(type, K, F, df));
 }
 
 double BSVanilla::VolImpliedFromForwardPrice(int type, double K, double F, double T, double price,
                                              double volLimit) {
     return bisectVolatility([&](double sigma) { return UndiscountedOptionPrice(type, K, F, sigma, T); }, price,
-                            volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+                            volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice",
+                            blackZeroVolatilityValue(type, K, F, 1.0), blackInfiniteVolatilityValue(type, K, F, 1.0));
 }
 
 double BSVanilla::VolImpliedFromFutureOptPrice(int type, double K, double F, double r, double T, double price,
                                                double volLimit) {
+    const double df = std::exp(-r * T);
     return bisectVolatility([&](double sigma) { return FutureOptPrice(type, K, F, r, sigma, T); }, price, volLimit,
-                            "kez::BSVanilla::VolImpliedFromFutureOptPrice");
+                            "kez::BSVanilla::VolImpliedFromFutureOptPrice", blackZeroVolatilityValue(type, K, F, df),
+                            blackInfiniteVolatilityValue(type, K, F, df));
 }
 
 double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
@@ -472,6 +513,20 @@ double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, d
         logError("Function has same signs at ends of interval");
         KEZ_FAIL("Function has same signs at ends of interval");
     }
+    // A price at either end of what volatilities reach (the value at no volatility, which is all
+    // an expired option has, or the discounted forward of a call / strike of a put that only an
+    // infinite volatility reaches) pins no volatility down: every trial near that end reproduces
+    // it to the tolerance, and the search would hand back whichever it met first.
+    // Within the rounding of those ends (the value at no volatility is a difference of two rounded
+    // terms, the upper end a product) a price pins nothing either: a caller's own intrinsic value
+    // lands a few units of the last place away from the library's.
+    const double cap = DFd * (type == 0 ? F : K);
+    const double floorValue = atLo.Price();
+    const double rounding = 8.0 * std::numeric_limits<double>::epsilon();
+    const double lowEnd = floorValue > 0.0 ? floorValue + rounding * DFd * (F + K) : floorValue;
+    if (!(price > lowEnd && price < cap * (1.0 - rounding)))
+        KEZ_FAIL("the price ", price, " is the value at ", price <= lowEnd ? "zero" : "infinite",
+                 " volatility (no-arbitrage bounds ", floorValue + 0.0, " and ", cap, "): no volatility is implied");
     // Newton steps kept inside the bracket, which every trial narrows; a step that would leave it,
     // or that would not at least halve the step before last, is a bisection instead (so the search
     // is never slower than bisection). The first trial is the bisection's first midpoint. The
