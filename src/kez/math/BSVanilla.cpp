@@ -99,6 +99,66 @@ double deltaGap(int type, double K, double sigma, double T, double Td, double rf
     return delta - targetDelta;
 }
 
+// The strike of a plain delta by halving in the logarithm of the strike: the gap falls with the
+// strike, from DFf w N(+inf) - target at no strike to -target at an infinite one. The bracket
+// starts at the forward and widens by steps of sigma sqrt(T); a gap of no sign, or a bracket that
+// cannot be halved before the tolerance is met, is the caller's failure.
+template <typename Gap, typename Fail>
+double plainDeltaStrikeByBisection(const Gap& gap, double F, double s, double tolerance, const Fail& fail) {
+    if (!(F > 0.0) || !std::isfinite(F) || !(s > 0.0) || !std::isfinite(s)) return fail();
+    const double step = std::max(s, 1e-3);
+    double lo = std::log(F) - step, hi = std::log(F) + step;
+    double gLo = gap(std::exp(lo)), gHi = gap(std::exp(hi));
+    for (int i = 0; i < 200 && gLo < 0.0; ++i) gLo = gap(std::exp(lo -= step * (i + 1)));
+    for (int i = 0; i < 200 && gHi > 0.0; ++i) gHi = gap(std::exp(hi += step * (i + 1)));
+    if (!(gLo >= 0.0 && gHi <= 0.0)) return fail();
+    if (std::fabs(gLo) <= tolerance) return std::exp(lo);
+    if (std::fabs(gHi) <= tolerance) return std::exp(hi);
+    for (int i = 0; i < 400; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(lo < mid && mid < hi)) break;
+        const double g = gap(std::exp(mid));
+        if (std::fabs(g) <= tolerance) return std::exp(mid);
+        if (g > 0.0)
+            lo = mid;
+        else if (g < 0.0)
+            hi = mid;
+        else
+            break;
+    }
+    return fail();
+}
+
+// The strike whose price is the target, halving in the logarithm of the strike from a bracket
+// grown around K0: the price falls with the strike for a call (w = 1) and rises for a put, so
+// -w (P - target) rises. Stops at the relative tolerance; no bracket, or none that can be halved
+// to it, fails as the Newton search does.
+template <typename PriceAt>
+double strikeOfPriceByBisection(const PriceAt& priceAt, double target, double K0, double w, double tolerance) {
+    const char* const noConvergence = " Newton-Raphson didn't converge: can't find implied strike.";
+    const double x0 = std::log(K0);
+    const auto rising = [&](double x) { return -w * (priceAt(std::exp(x)) - target); };
+    double step = 0.5, lo = x0 - step, hi = x0 + step;
+    double uLo = rising(lo), uHi = rising(hi);
+    for (int i = 0; i < 12 && uLo > 0.0; ++i) uLo = rising(lo -= (step *= 2.0));
+    step = 0.5;
+    for (int i = 0; i < 12 && uHi < 0.0; ++i) uHi = rising(hi += (step *= 2.0));
+    if (!(uLo <= 0.0 && uHi >= 0.0)) throw noConvergence;
+    for (int i = 0; i < 400; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(lo < mid && mid < hi)) break;
+        const double u = rising(mid);
+        if (std::fabs(u / target) <= tolerance) return std::exp(mid);
+        if (u < 0.0)
+            lo = mid;
+        else if (u > 0.0)
+            hi = mid;
+        else
+            break;
+    }
+    throw noConvergence;
+}
+
 // Premium-adjusted deltas have no closed-form inverse: search, from a spot delta.
 double premiumAdjustedStrike(int type, double delta, double F, double S, double sigma, double searchTime,
                              double discountTime, double rd, double rf, int deltaConvention) {
@@ -379,10 +439,18 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
         if (returnMinusOneOnFailure) return -1.0;
         throw " Newton-Raphson failed.";
     };
+    // Undamped Newton from the forward stalls where the volatility over the expiry is large (the
+    // delta is flat in the strike far from it). A plain delta falls with the strike, so its root
+    // is bracketed and halved in the logarithm of the strike before the search gives up; the
+    // premium-adjusted delta, which rises and falls again, keeps the Newton answer alone.
+    const auto bracketed = [&]() -> double {
+        if (!plain) return fail();
+        return plainDeltaStrikeByBisection(gap, F, sigma * std::sqrt(T), tolerance, fail);
+    };
     for (int steps = 0; !(std::fabs(g) <= tolerance); ++steps) {
-        if (steps == maxSteps) return fail();
+        if (steps == maxSteps) return bracketed();
         const double D = (gap(K + kBump) - gap(K - kBump)) * (1.0 / (kBump + kBump));
-        if (!(std::fabs(D) > 1e-10)) return fail();
+        if (!(std::fabs(D) > 1e-10)) return bracketed();
         K = K - g / D;
         g = gap(K);
     }
@@ -424,7 +492,12 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
     for (int k = 1; !(std::fabs(rel) <= tolerance) && k < iterationLimit; ++k) {
         const double D = (priceAt(K + kBump) - priceAt(K - kBump)) / (kBump + kBump);
         if (-1e-10 < D && D < 1e-10) throw " Can't find implied strike: function has local min or max.";
-        K = K - gap / D;
+        const double next = K - gap / D;
+        // The price is convex in the strike, so a tangent from the far side of the root can
+        // overshoot below zero strike: the root is then bracketed and halved instead.
+        if (std::isfinite(K) && K > 0.0 && std::isfinite(next) && !(next > 0.0))
+            return strikeOfPriceByBisection(priceAt, price, K, type == 0 ? 1.0 : -1.0, tolerance);
+        K = next;
         gap = priceAt(K) - price;
         rel = gap / price;
         // A NaN strike or gap stays NaN through every later step; a caller's large limit must not

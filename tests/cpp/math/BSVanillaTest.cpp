@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kez/core/Error.hpp"
 #include "kez/math/BSVanilla.hpp"
@@ -335,6 +336,29 @@ TEST(StrikeImpliedFromDelta, Failures) {
               " Spot must be positive.");
 }
 
+// Newton from the forward stalls where sigma sqrt(T) is large; the plain delta's root is then
+// bracketed. Each strike found gives its delta back by the formula written here.
+TEST(StrikeImpliedFromDelta, PlainDeltaFoundWhereNewtonStalls) {
+    struct Case {
+        int type;
+        double delta, sigma, T, rd, rf;
+    };
+    for (const Case& c : {Case{Call, 0.5610571159641722, 0.6847419150902643, 7.256600401325819, 0.0016013036626689424,
+                               0.07638137929267845},
+                          Case{Put, -0.6123021514247492, 3.3216527239792466, 0.736986301369863, 0.0014551285533155808,
+                               0.210334319330498},
+                          Case{Call, 0.02, 1.5, 20.0, 0.05, 0.0}, Case{Put, -0.97, 2.0, 10.0, -0.01, 0.0}}) {
+        const double S = 100.0, F = S * std::exp((c.rd - c.rf) * c.T), w = c.type == Call ? 1.0 : -1.0;
+        const double K = BSVanilla::StrikeImpliedFromDelta(c.type, c.delta, c.sigma, c.T, c.T, c.rf, c.rd, S, F, F, true);
+        const double s = c.sigma * std::sqrt(c.T), d1 = (std::log(F / K) + s * s / 2) / s;
+        EXPECT_NEAR(std::exp(-c.rf * c.T) * w * N(w * d1), c.delta, 1e-10) << c.delta << " " << c.sigma;
+    }
+    // A delta no strike reaches still fails.
+    EXPECT_EQ(thrownText([] { BSVanilla::StrikeImpliedFromDelta(Call, 0.999, 2.0, 10, 10, 0.05, 0.0, 100, 100, 100,
+                                                                true); }),
+              " Newton-Raphson failed.");
+}
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);
@@ -385,6 +409,23 @@ TEST(StrikeFromDelta, UnreachableDeltaRaises) {
     EXPECT_THROW(BSVanilla::StrikeFromDelta(-0.25, 1, 0, 0, 0.1, 1, 1, Call, 1, false, false, 0), kez::Error);
     // Spot convention: exp(rf T) * 0.99 exceeds 1.
     EXPECT_THROW(BSVanilla::strikeFromDelta(0.99, 1, 0, 0.05, 0.1, 1, 1, Call, 0, false, false, 0, 1), kez::Error);
+}
+
+// Deep in-the-money calls over long expiries: the Newton tangent from the forward overshoots
+// below zero strike (the price is convex in the strike); the root is bracketed instead. The
+// prices come from the formula written here.
+TEST(ImpliedStrike, DeepInTheMoneyStrikesWhereNewtonOvershoots) {
+    const auto gk = [](double K, double sigma, double T, double rd, double rf) {
+        const double S = 100.0, F = S * std::exp((rd - rf) * T), s = sigma * std::sqrt(T);
+        const double d1 = (std::log(F / K) + s * s / 2) / s;
+        return std::exp(-rd * T) * (F * N(d1) - K * N(d1 - s));
+    };
+    for (const auto& c : {std::vector<double>{15.0, 0.6, 8.0, 0.05, 0.0}, std::vector<double>{25.0, 0.98, 4.5, 0.03, 0.01}}) {
+        const double price = gk(c[0], c[1], c[2], c[3], c[4]);
+        const double K = BSVanilla::ImpliedStrike(Call, price, c[1], c[2], c[2], c[3], c[4], 100.0, true);
+        EXPECT_NEAR(gk(K, c[1], c[2], c[3], c[4]), price, 1e-10 * price);
+        EXPECT_NEAR(K, c[0], 1e-6 * c[0]);
+    }
 }
 
 TEST(ImpliedStrike, RoundTripAndFailures) {
