@@ -15,6 +15,10 @@ and dividend yields -5% to 25%, strikes e^-6 to e^6 of the forward; a zero strik
   agrees where the vega pins the volatility; prices at the no-arbitrage bounds (the value at no
   volatility, the discounted forward of a call or strike of a put) or beyond, and NaN, raise.
   QuantLib answers 0 at the lower bound and its largest standard deviation at the upper one.
+- The strike of a plain delta and of a price (the calculator's searches) give the delta and the
+  price back by the closed form.
+- The equity future from delivery today to 30 years, rates -5% to 25%, by the hand formulas of
+  test_equity_positions.py on QuantLib's zero rates.
 - The equity surface (linear or natural-spline smiles, linear in volatility over days / 365
   between expiries, flat outside) at any date and strike, with one expiry or one strike, against
   the hand rule on QuantLib's interpolators; a linear smile continued into negative volatility
@@ -249,4 +253,86 @@ def test_equity_surface_whole_range(rng):
             except Exception as error:
                 if want >= 0.0:
                     m.error(query, "volatility", error)
+    m.check()
+
+
+def test_strike_searches_whole_range(rng):
+    """The strike of a plain spot delta and of a price, each given back by the closed form. Searches
+    that raise are counted as failures only where the answer is well posed: a delta inside
+    (1e-6, DFf - 1e-6) and, for prices, strikes within two standard deviations of the forward and
+    sigma sqrt(T) up to 3 (beyond, the Newton search on the price meets a flat derivative and says so)."""
+    m = Mismatches("strike searches over the whole range")
+    for _ in range(cases(200)):
+        S, K, sigma, days, T, rd, rf, call = draw(rng)
+        s = sigma * math.sqrt(T)
+        forward = S * math.exp((rd - rf) * T)
+        K = forward * math.exp(rng.uniform(-2.0, 2.0) * s)
+        case = dict(S=S, K=K, sigma=sigma, T=T, rd=rd, rf=rf, call=call)
+        _, _, hand = closed_form(S, K, sigma, T, rd, rf, call)
+        cp = 0 if call else 1
+        delta, Df = hand["delta"], math.exp(-rf * T)
+        if 1e-6 < abs(delta) < Df - 1e-6:
+            try:
+                got = kez.MBSVanilla.StrikeImpliedFromDelta(cp, delta, sigma, T, T, rf, rd, S, forward, forward, True)
+                m.abs(case, "delta at the strike of the delta", closed_form(S, got, sigma, T, rd, rf, call)[2]["delta"],
+                      delta, 2e-10)
+            except Exception as error:
+                m.error(case, "strike of the delta", error)
+        price = hand["price"]
+        if price > 1e-6 * S and s <= 3.0:
+            try:
+                got = kez.MBSVanilla.StrikeImpliedFromPrice(cp, price, sigma, T, T, rd, rf, S)
+                m.rel(case, "price at the strike of the price", closed_form(S, got, sigma, T, rd, rf, call)[2]["price"],
+                      price, 2e-10)
+            except Exception as error:
+                m.error(case, "strike of the price", error)
+    m.check()
+
+
+def flat_free_curve(rng, reference, last):
+    """A curve of continuous zero rates from -5% to 25%, linear in ActActISDA time, in both libraries."""
+    from xcheck import kd, qd
+    span = (last - reference).days + 400
+    days = sorted(set([span] + [rng.randrange(1, span) for _ in range(rng.randrange(1, 6))]))
+    pillars = [reference + datetime.timedelta(days=d) for d in days]
+    rates = [rng.uniform(-0.05, 0.25) for _ in days]
+    mine = kez.MYieldCurve(kd(reference), str([kd(p) for p in pillars]).replace("'", '"'), str(rates), 366, 1, 2)
+    peer = ql.ZeroCurve([qd(reference)] + [qd(p) for p in pillars], [rates[0]] + rates,
+                        ql.ActualActual(ql.ActualActual.ISDA), ql.NullCalendar(), ql.Linear(), ql.Continuous)
+    peer.enableExtrapolation()
+    return mine, peer
+
+
+def test_equity_future_whole_range(rng):
+    """The equity future of test_equity_positions.py (same hand formulas on QuantLib's zero rates)
+    with delivery from today to 30 years, rates from -5% to 25% and spots from 0.01 to 1e5. On the
+    delivery date there is no carry: the fair value is the spot."""
+    from xcheck import kd, qd, random_date
+    m = Mismatches("equity future over the whole range")
+    for _ in range(cases(100)):
+        ref = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 12, 31))
+        days = rng.choice([0, 1, rng.randrange(1, 400), rng.randrange(1, 30 * 365)])
+        delivery = ref + datetime.timedelta(days=days)
+        settlement = delivery + datetime.timedelta(days=rng.randrange(0, 6))
+        spot = math.exp(rng.uniform(math.log(0.01), math.log(1e5)))
+        trade, quantity, direction = spot * rng.uniform(0.5, 1.5), rng.randrange(1, 500), rng.choice([1, -1, 0])
+        (my_disc, ql_disc), (my_fund, ql_fund), (my_div, ql_div) = [flat_free_curve(rng, ref, settlement)
+                                                                     for _ in range(3)]
+        f = kez.MEquityFuture("000300", "IF", quantity, 10, direction, kd(ref), kd(delivery), kd(settlement), spot,
+                              trade, 0.0, 2)
+        f.setDiscountCurve(my_disc)
+        f.setFundingCurve(my_fund)
+        f.setDividendCurve(my_div)
+        t, ts = days / 365.0, (settlement - ref).days / 365.0
+        rate = lambda peer, d: peer.zeroRate(qd(d), ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous).rate()
+        carry = rate(ql_fund, delivery) - rate(ql_div, delivery) if days > 0 else 0.0
+        forward = spot * math.exp(carry * t)
+        D = math.exp(-rate(ql_disc, settlement) * ts) if ts > 0 else 1.0
+        Q, sign = quantity * 10, 1.0 if direction == 1 else -1.0
+        case = dict(ref=ref, delivery=delivery, settlement=settlement, spot=spot, trade=trade)
+        m.rel(case, "FairValue", f.FairValue(), forward, 1e-11)
+        m.rel(case, "Price", f.Price(), Q * (forward - trade) * D * sign, 1e-11, 1e-9 * Q * spot)
+        if days > 0:
+            m.rel(case, "Theta", f.Theta(), Q * carry * forward * D * sign / 365.0, 1e-10, 1e-9 * Q * spot)
+        m.rel(case, "DV01_Funding", f.DV01_Funding(), 1e-4 * t * forward * Q * D * sign, 1e-11, 1e-12 * Q * spot)
     m.check()

@@ -491,11 +491,18 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
     // A NaN relative gap (a NaN input, or a zero target price at the money) never counts as converged.
     for (int k = 1; !(std::fabs(rel) <= tolerance) && k < iterationLimit; ++k) {
         const double D = (priceAt(K + kBump) - priceAt(K - kBump)) / (kBump + kBump);
-        if (-1e-10 < D && D < 1e-10) throw " Can't find implied strike: function has local min or max.";
-        const double next = K - gap / D;
         // The price is convex in the strike, so a tangent from the far side of the root can
-        // overshoot below zero strike: the root is then bracketed and halved instead.
-        if (std::isfinite(K) && K > 0.0 && std::isfinite(next) && !(next > 0.0))
+        // overshoot below zero strike, or a step land where the price no longer moves with the
+        // strike (or where the bump of 1e-10 is lost in the strike's or the price's last digits):
+        // the root is then bracketed and halved instead. A flat start the caller chose is the
+        // caller's failure.
+        const bool usable = std::isfinite(K) && K > 0.0;
+        if (-1e-10 < D && D < 1e-10) {
+            if ((k > 1 || initialStrike == 0.0) && usable) return strikeOfPriceByBisection(priceAt, price, K, type == 0 ? 1.0 : -1.0, tolerance);
+            throw " Can't find implied strike: function has local min or max.";
+        }
+        const double next = K - gap / D;
+        if (usable && std::isfinite(next) && !(next > 0.0))
             return strikeOfPriceByBisection(priceAt, price, K, type == 0 ? 1.0 : -1.0, tolerance);
         K = next;
         gap = priceAt(K) - price;

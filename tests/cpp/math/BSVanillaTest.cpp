@@ -426,6 +426,15 @@ TEST(ImpliedStrike, DeepInTheMoneyStrikesWhereNewtonOvershoots) {
         EXPECT_NEAR(gk(K, c[1], c[2], c[3], c[4]), price, 1e-10 * price);
         EXPECT_NEAR(K, c[0], 1e-6 * c[0]);
     }
+    // A deep put on a large spot: at the forward the bump of 1e-10 is lost in the last digits of
+    // the strike and the price, so the derivative reads flat at the search's own start.
+    const double S = 92265.3884603836, Kp = 3440200.7921517068, sigma = 0.0004988416751597385;
+    const double T = 16.005479452054793, rd = 0.24262659944653736, rf = 0.01650273999913751;
+    const double F = S * std::exp((rd - rf) * T), s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / Kp) + s * s / 2) / s;
+    const double put = std::exp(-rd * T) * (Kp * N(-(d1 - s)) - F * N(-d1));
+    const double K = BSVanilla::ImpliedStrike(Put, put, sigma, T, T, rd, rf, S, true);
+    EXPECT_NEAR(K, Kp, 1e-6 * Kp);
 }
 
 TEST(ImpliedStrike, RoundTripAndFailures) {
