@@ -4,7 +4,8 @@ Where they coincide: times are calendar days / 365 (QuantLib's Actual365Fixed). 
 method 2 is QuantLib's LinearInterpolation over those times, extrapolated along the end segments;
 method 6 between its expiries is CubicNaturalSpline. On an implied-volatility surface a quoted
 (expiry, strike) is BlackVarianceSurface's volatility there; the smile of an expiry is
-LinearInterpolation of the volatilities in strike (continued along the end segments) or
+LinearInterpolation of the volatilities in strike (continued along the end segments, where a
+continuation below zero volatility raises instead) or
 CubicNaturalSpline (flat beyond the end strikes). Between expiries the surface is linear in
 volatility over time, flat outside, where QuantLib's variance surface is linear in variance: that
 rule is checked by hand from the peer's smile values. Premiums invert to
@@ -94,8 +95,8 @@ def test_implied_volatility_surface(rng):
         peers = [smile_peer(strikes, row, smile) for row in grid]
         days = [rng.randrange(0, 1700) for _ in range(6)]
         ks = [rng.uniform(30.0, 180.0) for _ in days]
-        got = hooks.impliedVolSurface(ref.isoformat(), quote_days, quote_strikes, quote_vols, smile, 3, days, ks)
-        for d, k, v in zip(days, ks, got):
+        wants = []
+        for d, k in zip(days, ks):
             if d <= expiries[0]:
                 want = peers[0](k)
             elif d >= expiries[-1]:
@@ -105,7 +106,20 @@ def test_implied_volatility_surface(rng):
                 t0, t1, t = expiries[j - 1] / 365.0, expiries[j] / 365.0, d / 365.0
                 v0, v1 = peers[j - 1](k), peers[j](k)
                 want = v0 + (v1 - v0) / (t1 - t0) * (t - t0)
-            m.abs(dict(case, d=d, k=k), "volatility", v, want, 1e-12)
+            wants.append(want)
+        # A linear smile continued below zero volatility is refused rather than answered.
+        kept = [i for i, w in enumerate(wants) if w >= 0.0]
+        got = hooks.impliedVolSurface(ref.isoformat(), quote_days, quote_strikes, quote_vols, smile, 3,
+                                      [days[i] for i in kept], [ks[i] for i in kept])
+        for i, v in zip(kept, got):
+            m.abs(dict(case, d=days[i], k=ks[i]), "volatility", v, wants[i], 1e-12)
+        for i in (i for i, w in enumerate(wants) if w < 0.0):
+            try:
+                v = hooks.impliedVolSurface(ref.isoformat(), quote_days, quote_strikes, quote_vols, smile, 3,
+                                            [days[i]], [ks[i]])[0]
+                m.error(dict(case, d=days[i], k=ks[i]), "negative volatility", f"{v!r} instead of an exception")
+            except RuntimeError:
+                pass
     m.check()
 
 

@@ -34,8 +34,12 @@ double cdfFromExponential(double x, double a, double e) {
 // rises with the volatility. Targets below 1e-6 are scaled up so that the absolute price
 // differences stay well above rounding. The interval is checked to hold a sign change first: an
 // unbracketed search would otherwise walk to one of its ends and return that end as a volatility.
+// lowEnd is the price's limit at no volatility (the discounted intrinsic value of the forward) and
+// cap its limit at infinite volatility (the discounted forward of a call, strike of a put), each
+// widened by its rounding: no finite positive volatility gives a price at or beyond either.
 template <typename Pricer>
-double bisectVolatility(const Pricer& price, double target, double volLimit, const char* where) {
+double bisectVolatility(const Pricer& price, double target, double volLimit, const char* where, double lowEnd,
+                        double cap) {
     const double scale = target < 1e-6 ? 1e6 : 1.0;
     const double scaledTarget = target * scale;
     const auto f = [&](double sigma) { return price(sigma) * scale - scaledTarget; };
@@ -51,9 +55,15 @@ double bisectVolatility(const Pricer& price, double target, double volLimit, con
     }
     const double f1 = f(x1);
     // The lower end itself reproducing the price is an answer, which the halving below (that
-    // keeps only points with f <= 0 from the upper end) could not reach.
-    if (f1 == 0.0) return x1;
-    const bool bracketed = std::isfinite(f1) && std::isfinite(f2) && ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
+    // keeps only points with f <= 0 from the upper end) could not reach. At a positive lower end
+    // that holds only for a price above the value at no volatility: a price at that value merely
+    // rounds to the lower end's, and its root, 0, lies below the interval.
+    if (f1 == 0.0 && (x1 == 0.0 || target > lowEnd)) return x1;
+    // A price at either limit is reached by no volatility in the interval, even where an end's
+    // value rounds to it.
+    const bool atLimit = target >= cap || (x1 > 0.0 && target <= lowEnd);
+    const bool bracketed = !atLimit && f1 != 0.0 && std::isfinite(f1) && std::isfinite(f2) &&
+                           ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
     if (!bracketed)
         KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
                     " reproduces the price ", target);
@@ -87,6 +97,66 @@ double deltaGap(int type, double K, double sigma, double T, double Td, double rf
     double delta = std::exp(-rf * Td) * w * normalCdf(w * d1);
     if (!plain) delta -= calc.Price() / S;
     return delta - targetDelta;
+}
+
+// The strike of a plain delta by halving in the logarithm of the strike: the gap falls with the
+// strike, from DFf w N(+inf) - target at no strike to -target at an infinite one. The bracket
+// starts at the forward and widens by steps of sigma sqrt(T); a gap of no sign, or a bracket that
+// cannot be halved before the tolerance is met, is the caller's failure.
+template <typename Gap, typename Fail>
+double plainDeltaStrikeByBisection(const Gap& gap, double F, double s, double tolerance, const Fail& fail) {
+    if (!(F > 0.0) || !std::isfinite(F) || !(s > 0.0) || !std::isfinite(s)) return fail();
+    const double step = std::max(s, 1e-3);
+    double lo = std::log(F) - step, hi = std::log(F) + step;
+    double gLo = gap(std::exp(lo)), gHi = gap(std::exp(hi));
+    for (int i = 0; i < 200 && gLo < 0.0; ++i) gLo = gap(std::exp(lo -= step * (i + 1)));
+    for (int i = 0; i < 200 && gHi > 0.0; ++i) gHi = gap(std::exp(hi += step * (i + 1)));
+    if (!(gLo >= 0.0 && gHi <= 0.0)) return fail();
+    if (std::fabs(gLo) <= tolerance) return std::exp(lo);
+    if (std::fabs(gHi) <= tolerance) return std::exp(hi);
+    for (int i = 0; i < 400; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(lo < mid && mid < hi)) break;
+        const double g = gap(std::exp(mid));
+        if (std::fabs(g) <= tolerance) return std::exp(mid);
+        if (g > 0.0)
+            lo = mid;
+        else if (g < 0.0)
+            hi = mid;
+        else
+            break;
+    }
+    return fail();
+}
+
+// The strike whose price is the target, halving in the logarithm of the strike from a bracket
+// grown around K0: the price falls with the strike for a call (w = 1) and rises for a put, so
+// -w (P - target) rises. Stops at the relative tolerance; no bracket, or none that can be halved
+// to it, fails as the Newton search does.
+template <typename PriceAt>
+double strikeOfPriceByBisection(const PriceAt& priceAt, double target, double K0, double w, double tolerance) {
+    const char* const noConvergence = " Newton-Raphson didn't converge: can't find implied strike.";
+    const double x0 = std::log(K0);
+    const auto rising = [&](double x) { return -w * (priceAt(std::exp(x)) - target); };
+    double step = 0.5, lo = x0 - step, hi = x0 + step;
+    double uLo = rising(lo), uHi = rising(hi);
+    for (int i = 0; i < 12 && uLo > 0.0; ++i) uLo = rising(lo -= (step *= 2.0));
+    step = 0.5;
+    for (int i = 0; i < 12 && uHi < 0.0; ++i) uHi = rising(hi += (step *= 2.0));
+    if (!(uLo <= 0.0 && uHi >= 0.0)) throw noConvergence;
+    for (int i = 0; i < 400; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(lo < mid && mid < hi)) break;
+        const double u = rising(mid);
+        if (std::fabs(u / target) <= tolerance) return std::exp(mid);
+        if (u < 0.0)
+            lo = mid;
+        else if (u > 0.0)
+            hi = mid;
+        else
+            break;
+    }
+    throw noConvergence;
 }
 
 // Premium-adjusted deltas have no closed-form inverse: search, from a spot delta.
@@ -253,17 +323,22 @@ double BSVanilla::Phi() const {
 
 // Vanna and Volga take no expiry test, unlike their twins DvegaDspot and DvegaDvol: below the
 // expiry threshold they keep the formula's (small) value, and at a zero expiry time its NaN.
-// Callers that want a clean zero at expiry use the twins.
+// Callers that want a clean zero at expiry use the twins. Before expiry a vanished density (a
+// zero strike or spot makes d1 infinite) outweighs the powers of d1 and d2 beside it, as in
+// DvegaDvol: the limit is 0, not 0 x inf.
 double BSVanilla::Vanna() const {
+    if (m_T > 0.0 && nd1() == 0.0) return 0.0;
     return -m_DFf * nd1() * m_d2 / m_sigma;
 }
 
 double BSVanilla::DvegaDspot() const {
     if (expired()) return 0.0;
+    if (nd1() == 0.0) return 0.0;
     return m_DFf * nd1() * m_sqrtT * (1.0 - m_d1 / m_sigmaSqrtT);
 }
 
 double BSVanilla::Volga() const {
+    if (m_T > 0.0 && nd1() == 0.0) return 0.0;
     return m_DFd * m_F * m_sqrtT * nd1() * m_d1 * m_d2 / m_sigma;
 }
 
@@ -303,6 +378,8 @@ double BSVanilla::VegaIDDigital() const {
 double BSVanilla::UndiscountedOptionPrice(int type, double K, double F, double sigma, double T) {
     const double w = weight(type);
     const double s = sigma * std::sqrt(T);
+    // No volatility or no time leaves the intrinsic value, also at the money, where d1 is 0 / 0.
+    if (s == 0.0) return std::max(w * (F - K), 0.0);
     const double d1 = (std::log(F / K) + s * s / 2.0) / s;
     return w * (F * normalCdf(w * d1) - K * normalCdf(w * (d1 - s)));
 }
@@ -362,10 +439,18 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
         if (returnMinusOneOnFailure) return -1.0;
         throw " Newton-Raphson failed.";
     };
+    // Undamped Newton from the forward stalls where the volatility over the expiry is large (the
+    // delta is flat in the strike far from it). A plain delta falls with the strike, so its root
+    // is bracketed and halved in the logarithm of the strike before the search gives up; the
+    // premium-adjusted delta, which rises and falls again, keeps the Newton answer alone.
+    const auto bracketed = [&]() -> double {
+        if (!plain) return fail();
+        return plainDeltaStrikeByBisection(gap, F, sigma * std::sqrt(T), tolerance, fail);
+    };
     for (int steps = 0; !(std::fabs(g) <= tolerance); ++steps) {
-        if (steps == maxSteps) return fail();
+        if (steps == maxSteps) return bracketed();
         const double D = (gap(K + kBump) - gap(K - kBump)) * (1.0 / (kBump + kBump));
-        if (!(std::fabs(D) > 1e-10)) return fail();
+        if (!(std::fabs(D) > 1e-10)) return bracketed();
         K = K - g / D;
         g = gap(K);
     }
@@ -406,8 +491,20 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
     // A NaN relative gap (a NaN input, or a zero target price at the money) never counts as converged.
     for (int k = 1; !(std::fabs(rel) <= tolerance) && k < iterationLimit; ++k) {
         const double D = (priceAt(K + kBump) - priceAt(K - kBump)) / (kBump + kBump);
-        if (-1e-10 < D && D < 1e-10) throw " Can't find implied strike: function has local min or max.";
-        K = K - gap / D;
+        // The price is convex in the strike, so a tangent from the far side of the root can
+        // overshoot below zero strike, or a step land where the price no longer moves with the
+        // strike (or where the bump of 1e-10 is lost in the strike's or the price's last digits):
+        // the root is then bracketed and halved instead. A flat start the caller chose is the
+        // caller's failure.
+        const bool usable = std::isfinite(K) && K > 0.0;
+        if (-1e-10 < D && D < 1e-10) {
+            if ((k > 1 || initialStrike == 0.0) && usable) return strikeOfPriceByBisection(priceAt, price, K, type == 0 ? 1.0 : -1.0, tolerance);
+            throw " Can't find implied strike: function has local min or max.";
+        }
+        const double next = K - gap / D;
+        if (usable && std::isfinite(next) && !(next > 0.0))
+            return strikeOfPriceByBisection(priceAt, price, K, type == 0 ? 1.0 : -1.0, tolerance);
+        K = next;
         gap = priceAt(K) - price;
         rel = gap / price;
         // A NaN strike or gap stays NaN through every later step; a caller's large limit must not
@@ -420,23 +517,47 @@ double BSVanilla::ImpliedStrike(int type, double price, double sigma, double T, 
 
 // --- Implied volatilities ----------------------------------------------------------------------
 
+namespace {
+
+// The limits of a Black price on a forward, discounted by df, widened by their rounding (a caller's
+// own intrinsic value lands a few units of the last place away): at no volatility the intrinsic
+// value, at infinite volatility the forward (call) or the strike (put).
+constexpr double kBlackLimitRounding = 8.0 * std::numeric_limits<double>::epsilon();
+double blackZeroVolatilityValue(int type, double K, double F, double df) {
+    const double value = df * std::max(weight(type) * (F - K), 0.0);
+    return value > 0.0 ? value + kBlackLimitRounding * df * (F + K) : value;
+}
+double blackInfiniteVolatilityValue(int type, double K, double F, double df) {
+    return df * (type == 0 ? F : K) * (1.0 - kBlackLimitRounding);
+}
+
+} // namespace
+
 double BSVanilla::VolImpliedFromForwardPrice(double K, double F, int type, double T, double Td, double r,
                                              double unusedRate, double price, double volLimit) {
+    // Below the expiry threshold the price is the undiscounted intrinsic value whatever the
+    // volatility.
+    const bool expiredForward = T < 1e-10;
+    const double df = expiredForward ? 1.0 : std::exp(-r * Td);
     return bisectVolatility(
         [&](double sigma) { return ForwardOptionPrice(K, F, type, sigma, T, Td, r, unusedRate, -1.0); }, price,
-        volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+        volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice", blackZeroVolatilityValue(type, K, F, df),
+        expiredForward ? blackZeroVolatilityValue(type, K, F, df) : blackInfiniteVolatilityValue(type, K, F, df));
 }
 
 double BSVanilla::VolImpliedFromForwardPrice(int type, double K, double F, double T, double price,
                                              double volLimit) {
     return bisectVolatility([&](double sigma) { return UndiscountedOptionPrice(type, K, F, sigma, T); }, price,
-                            volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice");
+                            volLimit, "kez::BSVanilla::VolImpliedFromForwardPrice",
+                            blackZeroVolatilityValue(type, K, F, 1.0), blackInfiniteVolatilityValue(type, K, F, 1.0));
 }
 
 double BSVanilla::VolImpliedFromFutureOptPrice(int type, double K, double F, double r, double T, double price,
                                                double volLimit) {
+    const double df = std::exp(-r * T);
     return bisectVolatility([&](double sigma) { return FutureOptPrice(type, K, F, r, sigma, T); }, price, volLimit,
-                            "kez::BSVanilla::VolImpliedFromFutureOptPrice");
+                            "kez::BSVanilla::VolImpliedFromFutureOptPrice", blackZeroVolatilityValue(type, K, F, df),
+                            blackInfiniteVolatilityValue(type, K, F, df));
 }
 
 double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, double K, double rf, double rd,
@@ -472,6 +593,20 @@ double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, d
         logError("Function has same signs at ends of interval");
         KEZ_FAIL("Function has same signs at ends of interval");
     }
+    // A price at either end of what volatilities reach (the value at no volatility, which is all
+    // an expired option has, or the discounted forward of a call / strike of a put that only an
+    // infinite volatility reaches) pins no volatility down: every trial near that end reproduces
+    // it to the tolerance, and the search would hand back whichever it met first.
+    // Within the rounding of those ends (the value at no volatility is a difference of two rounded
+    // terms, the upper end a product) a price pins nothing either: a caller's own intrinsic value
+    // lands a few units of the last place away from the library's.
+    const double cap = DFd * (type == 0 ? F : K);
+    const double floorValue = atLo.Price();
+    const double rounding = 8.0 * std::numeric_limits<double>::epsilon();
+    const double lowEnd = floorValue > 0.0 ? floorValue + rounding * DFd * (F + K) : floorValue;
+    if (!(price > lowEnd && price < cap * (1.0 - rounding)))
+        KEZ_FAIL("the price ", price, " is the value at ", price <= lowEnd ? "zero" : "infinite",
+                 " volatility (no-arbitrage bounds ", floorValue + 0.0, " and ", cap, "): no volatility is implied");
     // Newton steps kept inside the bracket, which every trial narrows; a step that would leave it,
     // or that would not at least halve the step before last, is a bisection instead (so the search
     // is never slower than bisection). The first trial is the bisection's first midpoint. The

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include "kez/core/Error.hpp"
@@ -61,6 +62,8 @@ namespace {
 constexpr const char* kVolSurfaceConstructor = "kez::VolSurface::VolSurface";
 constexpr const char* kSkew = "kez::VolSurface::SkewVolatility";
 constexpr const char* kSizeText = "Strikes/ExpiryDates/Premiums not same size!";
+// The rounding of an option's value at no volatility, as the implied-volatility searches allow it.
+constexpr double kVolSurfaceRounding = 8.0 * std::numeric_limits<double>::epsilon();
 
 // A fitted smile that gives no number at a positive strike is a failure, never an answer.
 double checkedFormulaValue(double value, double strike) {
@@ -367,18 +370,29 @@ std::unique_ptr<detail::VolSmile> VolSurface::buildSmile(std::size_t index) cons
             KEZ_FAIL_IN("kez::VolSurface::GetSmile", "premium of quote ", q, " (expiry ", expiry.ToString("-"),
                         ", strike ", strike, ") is not a finite number");
         double vol;
-        if (m_forwardType == 3)
+        if (m_forwardType == 3) {
+            // A premium at the value of no volatility (a deep quote settled at its intrinsic value),
+            // to within that value's rounding, implies no volatility: the quote is left out.
+            const double w = m_optionTypes[q] == 0 ? 1.0 : -1.0;
+            const double df = std::exp(-smile->rate * smile->time);
+            const double intrinsicValue = df * std::max(w * (smile->forward - strike), 0.0);
+            const double band = intrinsicValue > 0.0 ? kVolSurfaceRounding * df * (smile->forward + strike) : 0.0;
+            if (std::fabs(premium - intrinsicValue) <= band) continue;
             vol = BSVanilla::VolImpliedFromFutureOptPrice(m_optionTypes[q], strike, smile->forward, smile->rate,
                                                           smile->time, premium, 0.0001);
-        else {
+        } else {
             // A premium outside the prices the search interval spans has no volatility: the quote
             // is left out of the smile, as the search's own refusal would leave it.
             const int type = m_optionTypes[q];
-            const double low =
-                BSVanilla(type, strike, 1e-10, smile->time, smile->time, smile->rate, m_dividend, m_spot).Price();
+            const BSVanilla atLow(type, strike, 1e-10, smile->time, smile->time, smile->rate, m_dividend, m_spot);
+            const double low = atLow.Price();
             const double high =
                 BSVanilla(type, strike, 2.0, smile->time, smile->time, smile->rate, m_dividend, m_spot).Price();
-            if (!((premium - low) * (premium - high) <= 0.0)) continue;
+            // A premium at the value of no volatility (to within its rounding) implies none either.
+            const double lowEnd =
+                low > 0.0 ? low + kVolSurfaceRounding * std::exp(-smile->rate * smile->time) * (atLow.Forward() + strike)
+                          : low;
+            if (!((premium - low) * (premium - high) <= 0.0) || premium <= lowEnd) continue;
             vol = BSVanilla::VolImpliedFromPrice(type, m_spot, smile->time, smile->time, strike, m_dividend,
                                                  smile->rate, premium, 2.0, 1e-10, 100);
         }
@@ -525,7 +539,23 @@ std::vector<Date> VolSurface::findExpiryDates(int minimum) const {
     return out;
 }
 
+namespace {
+
+// A linear smile continued beyond its end strikes can fall below zero; that is no volatility.
+double checkedSurfaceVolatility(double vol, double strike, const Date& date) {
+    if (vol < 0.0)
+        KEZ_FAIL_IN("kez::VolSurface::GetVolatility", "the smile continued to strike ", strike, " at ",
+                    date.ToString("-"), " gives the negative volatility ", vol);
+    return vol;
+}
+
+} // namespace
+
 double VolSurface::GetVolatility(double strike, const Date& date, double) const {
+    return checkedSurfaceVolatility(volatilityBeforeCheck(strike, date), strike, date);
+}
+
+double VolSurface::volatilityBeforeCheck(double strike, const Date& date) const {
     const long index = expiryIndex(date);
     if (index >= 0) {
         const detail::VolSmile& smile = *smileAt(static_cast<std::size_t>(index));

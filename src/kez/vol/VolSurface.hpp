@@ -175,6 +175,10 @@ protected:
     DayCounter m_dayCounter;
 
 private:
+    // The bid/ask surface floors what GetVolatility refuses (a smile continued below zero).
+    friend class VolSurface2;
+    // GetVolatility's value before its sign check.
+    double volatilityBeforeCheck(double strike, const Date& date) const;
     void finishConstruction(const std::vector<double>& impVols, bool usingImpVols, bool combined);
     void indexExpiries();
     double rateAt(const Date& date) const;

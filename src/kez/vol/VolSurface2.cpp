@@ -96,16 +96,19 @@ double VolSurface2::GetVolatility(double strike, const Date& date, const std::st
                                   double number) const {
     const Date d = adjusted(date);
     if (method != 2) KEZ_FAIL("support strike interp only!");
+    // The third number does not enter; the sides' values are taken before the single surface's
+    // sign check, since this surface floors them below.
+    static_cast<void>(number);
     double v;
     switch (detail::quoteSideOf(side)) {
     case detail::QuoteSide::Bid:
-        v = m_bidVolSurface.GetVolatility(strike, d, number);
+        v = m_bidVolSurface.volatilityBeforeCheck(strike, d);
         break;
     case detail::QuoteSide::Ask:
-        v = m_askVolSurface.GetVolatility(strike, d, number);
+        v = m_askVolSurface.volatilityBeforeCheck(strike, d);
         break;
     default:
-        v = (m_bidVolSurface.GetVolatility(strike, d, number) + m_askVolSurface.GetVolatility(strike, d, number)) /
+        v = (m_bidVolSurface.volatilityBeforeCheck(strike, d) + m_askVolSurface.volatilityBeforeCheck(strike, d)) /
             2.0;
     }
     if (std::isnan(v)) return v;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kez/core/Error.hpp"
 #include "kez/math/BSVanilla.hpp"
@@ -159,6 +160,20 @@ TEST(BSVanillaExpiry, VannaAndVolgaKeepTheirFormulaBelowTheThreshold) {
     const BSVanilla expired(Call, 90, sigma, 0.0, 0.0, 0.05, 0.0, 100);
     EXPECT_TRUE(std::isnan(expired.Vanna()));
     EXPECT_TRUE(std::isnan(expired.Volga()));
+}
+
+TEST(BSVanillaZeroLevels, SecondOrderGreeksVanish) {
+    // A zero strike (or spot) makes d1 infinite and the density 0: vanna and volga are 0 there,
+    // not 0 x inf. The call is then the discounted forward, 100 exp(-0.01 x 2).
+    const BSVanilla zeroStrike(Call, 0.0, 0.3, 2, 2, 0.03, 0.01, 100);
+    const BSVanilla zeroSpot(Put, 100, 0.3, 2, 2, 0.03, 0.01, 0.0);
+    EXPECT_NEAR(zeroStrike.Price(), 100 * std::exp(-0.02), 1e-12);
+    for (const BSVanilla* o : {&zeroStrike, &zeroSpot}) {
+        EXPECT_EQ(o->Vanna(), 0.0);
+        EXPECT_EQ(o->Volga(), 0.0);
+        EXPECT_EQ(o->DvegaDspot(), 0.0);
+        EXPECT_EQ(o->DvegaDvol(), 0.0);
+    }
 }
 
 TEST(BSVanillaConstruction, VolatilityAndSpotChecks) {
@@ -321,6 +336,29 @@ TEST(StrikeImpliedFromDelta, Failures) {
               " Spot must be positive.");
 }
 
+// Newton from the forward stalls where sigma sqrt(T) is large; the plain delta's root is then
+// bracketed. Each strike found gives its delta back by the formula written here.
+TEST(StrikeImpliedFromDelta, PlainDeltaFoundWhereNewtonStalls) {
+    struct Case {
+        int type;
+        double delta, sigma, T, rd, rf;
+    };
+    for (const Case& c : {Case{Call, 0.5610571159641722, 0.6847419150902643, 7.256600401325819, 0.0016013036626689424,
+                               0.07638137929267845},
+                          Case{Put, -0.6123021514247492, 3.3216527239792466, 0.736986301369863, 0.0014551285533155808,
+                               0.210334319330498},
+                          Case{Call, 0.02, 1.5, 20.0, 0.05, 0.0}, Case{Put, -0.97, 2.0, 10.0, -0.01, 0.0}}) {
+        const double S = 100.0, F = S * std::exp((c.rd - c.rf) * c.T), w = c.type == Call ? 1.0 : -1.0;
+        const double K = BSVanilla::StrikeImpliedFromDelta(c.type, c.delta, c.sigma, c.T, c.T, c.rf, c.rd, S, F, F, true);
+        const double s = c.sigma * std::sqrt(c.T), d1 = (std::log(F / K) + s * s / 2) / s;
+        EXPECT_NEAR(std::exp(-c.rf * c.T) * w * N(w * d1), c.delta, 1e-10) << c.delta << " " << c.sigma;
+    }
+    // A delta no strike reaches still fails.
+    EXPECT_EQ(thrownText([] { BSVanilla::StrikeImpliedFromDelta(Call, 0.999, 2.0, 10, 10, 0.05, 0.0, 100, 100, 100,
+                                                                true); }),
+              " Newton-Raphson failed.");
+}
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);
@@ -371,6 +409,32 @@ TEST(StrikeFromDelta, UnreachableDeltaRaises) {
     EXPECT_THROW(BSVanilla::StrikeFromDelta(-0.25, 1, 0, 0, 0.1, 1, 1, Call, 1, false, false, 0), kez::Error);
     // Spot convention: exp(rf T) * 0.99 exceeds 1.
     EXPECT_THROW(BSVanilla::strikeFromDelta(0.99, 1, 0, 0.05, 0.1, 1, 1, Call, 0, false, false, 0, 1), kez::Error);
+}
+
+// Deep in-the-money calls over long expiries: the Newton tangent from the forward overshoots
+// below zero strike (the price is convex in the strike); the root is bracketed instead. The
+// prices come from the formula written here.
+TEST(ImpliedStrike, DeepInTheMoneyStrikesWhereNewtonOvershoots) {
+    const auto gk = [](double K, double sigma, double T, double rd, double rf) {
+        const double S = 100.0, F = S * std::exp((rd - rf) * T), s = sigma * std::sqrt(T);
+        const double d1 = (std::log(F / K) + s * s / 2) / s;
+        return std::exp(-rd * T) * (F * N(d1) - K * N(d1 - s));
+    };
+    for (const auto& c : {std::vector<double>{15.0, 0.6, 8.0, 0.05, 0.0}, std::vector<double>{25.0, 0.98, 4.5, 0.03, 0.01}}) {
+        const double price = gk(c[0], c[1], c[2], c[3], c[4]);
+        const double K = BSVanilla::ImpliedStrike(Call, price, c[1], c[2], c[2], c[3], c[4], 100.0, true);
+        EXPECT_NEAR(gk(K, c[1], c[2], c[3], c[4]), price, 1e-10 * price);
+        EXPECT_NEAR(K, c[0], 1e-6 * c[0]);
+    }
+    // A deep put on a large spot: at the forward the bump of 1e-10 is lost in the last digits of
+    // the strike and the price, so the derivative reads flat at the search's own start.
+    const double S = 92265.3884603836, Kp = 3440200.7921517068, sigma = 0.0004988416751597385;
+    const double T = 16.005479452054793, rd = 0.24262659944653736, rf = 0.01650273999913751;
+    const double F = S * std::exp((rd - rf) * T), s = sigma * std::sqrt(T);
+    const double d1 = (std::log(F / Kp) + s * s / 2) / s;
+    const double put = std::exp(-rd * T) * (Kp * N(-(d1 - s)) - F * N(-d1));
+    const double K = BSVanilla::ImpliedStrike(Put, put, sigma, T, T, rd, rf, S, true);
+    EXPECT_NEAR(K, Kp, 1e-6 * Kp);
 }
 
 TEST(ImpliedStrike, RoundTripAndFailures) {
@@ -471,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpliedVolCase{"deep_out_of_the_money_put", Put, 100, 40, 0.35, 2, 2, 0.01, 0.0, 2},
                       ImpliedVolCase{"deep_in_the_money_put", Put, 100, 180, 0.2, 0.5, 0.5, 0.03, 0.02, 2},
                       ImpliedVolCase{"one_percent_vol", Call, 1.1, 1.12, 0.01, 1, 1, 0.02, 0.005, 1},
-                      ImpliedVolCase{"tiny_vol_in_the_money", Put, 1.1, 1.3, 0.005, 0.25, 0.25, 0.01, 0.0, 1},
+                      ImpliedVolCase{"tiny_vol_in_the_money", Put, 1.1, 1.11, 0.005, 0.25, 0.25, 0.01, 0.0, 1},
                       ImpliedVolCase{"huge_vol", Call, 100, 120, 3.0, 1, 1, 0.02, 0.0, 5},
                       ImpliedVolCase{"one_day", Call, 100, 101, 0.15, 1.0 / 365, 3.0 / 365, 0.03, 0.01, 2},
                       ImpliedVolCase{"thirty_years", Put, 100, 150, 0.25, 30, 30, 0.04, 0.02, 2},
@@ -504,6 +568,23 @@ TEST(VolImpliedFromPrice, FailuresRaise) {
               noConvergence);
     EXPECT_EQ(thrownText([] { BSVanilla::VolImpliedFromPrice(Call, -5, 1, 1, 100, 0, 0, 10, 1, 1e-8, 50); }),
               " Spot must be positive.");
+}
+
+TEST(VolImpliedFromPrice, PricesAtTheNoArbitrageBoundsRaise) {
+    // Without rates: a put struck at 50 on a spot of 100 worth 0, an in-the-money call worth its
+    // intrinsic 50, an expired call worth its intrinsic 10, and a 50-year call worth the spot itself
+    // (the value at the upper end 5 rounds to it, N(-17.7) being 1e-70). No volatility gives any of
+    // them; each search used to return a trial point.
+    const auto atBound = [](const std::function<void()>& f) {
+        return thrownText(f).find("no volatility is implied") != std::string::npos;
+    };
+    EXPECT_TRUE(atBound([] { BSVanilla::VolImpliedFromPrice(Put, 100, 1, 1, 50, 0, 0, 0.0, 5.0, 1e-10, 200); }));
+    EXPECT_TRUE(atBound([] { BSVanilla::VolImpliedFromPrice(Call, 100, 1, 1, 50, 0, 0, 50.0, 5.0, 1e-10, 200); }));
+    EXPECT_TRUE(atBound([] { BSVanilla::VolImpliedFromPrice(Call, 100, 0, 0, 90, 0, 0, 10.0, 5.0, 1e-10, 200); }));
+    EXPECT_TRUE(atBound([] { BSVanilla::VolImpliedFromPrice(Call, 100, 50, 50, 100, 0, 0, 100.0, 5.0, 1e-10, 200); }));
+    // Just inside the bounds the search still answers.
+    const double price = 100.0 * (2.0 * N(0.5 * 0.5 * std::sqrt(50.0)) - 1.0);
+    EXPECT_NEAR(BSVanilla::VolImpliedFromPrice(Call, 100, 50, 50, 100, 0, 0, price, 5.0, 1e-12, 200), 0.5, 1e-9);
 }
 
 TEST(VolImpliedFromForwardPrice, RoundTripsOfTheThreeForms) {
@@ -553,8 +634,25 @@ TEST(VolImpliedFromForwardPrice, Failures) {
     EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(100, 104, Call, 1, 1, 0, 0, -1.0, 0.01); }));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(unbracketed([&] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 104, 1, nan, 0.01); }));
-    // At the money a zero limit gives 0/0 at the lower end: refused, not answered with 5.
-    EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, 8.0, 0.0); }));
+    // Prices at the ends of what volatilities reach are reached by none. An in-the-money call at
+    // its intrinsic value rounds to the value at a positive lower end (N(-9.6) is 1e-22 below 1):
+    // its root is 0, below the interval, not the end 0.011.
+    EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(Call, 90, 100, 1, 10.0, 0.01); }));
+    EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromFutureOptPrice(Put, 110, 100, 0.0, 1, 10.0, 0.01); }));
+    EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(90, 100, Call, 1, 1, 0.0, 0, 10.0, 0.01); }));
+    // A call worth its forward: over 50 years the value at volatility 5 rounds to it (N(-17.7) is
+    // 1e-70), yet no finite volatility gives it.
+    EXPECT_TRUE(unbracketed([] { BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 50, 100.0, 0.01); }));
+}
+
+TEST(VolImpliedFromForwardPrice, AtTheMoneyWithAZeroLimit) {
+    // At no volatility an at-the-money option is worth 0 (not 0 / 0), so a zero limit brackets its
+    // price: F = K = 100, T = 1, sigma = 0.2 is worth 100 (2 N(0.1) - 1).
+    const double price = 100.0 * (2.0 * N(0.1) - 1.0);
+    EXPECT_EQ(BSVanilla::UndiscountedOptionPrice(Call, 100, 100, 0.0, 1), 0.0);
+    EXPECT_EQ(BSVanilla::UndiscountedOptionPrice(Put, 100, 90, 0.2, 0.0), 10.0);
+    EXPECT_NEAR(BSVanilla::VolImpliedFromForwardPrice(Call, 100, 100, 1, price, 0.0), 0.2, 1e-9);
+    EXPECT_NEAR(BSVanilla::VolImpliedFromFutureOptPrice(Put, 100, 100, 0.0, 1, price, 0.0), 0.2, 1e-9);
 }
 
 TEST(VolImpliedFromForwardPrice, PriceAtTheLowerEndIsItsOwnAnswer) {

@@ -98,6 +98,33 @@ TEST(VolSurface, CommodityPremiumsInvertAgainstTheForward) {
     EXPECT_DOUBLE_EQ(s.GetRiskFreeRate(day(365), true), 0.03);
 }
 
+// A futures-option premium at its value without volatility, exp(-r T) (F - K) for an
+// in-the-money call, implies no volatility: the quote is left out rather than read as the
+// search's lower end 1.1e-4 (to which that value rounds).
+TEST(VolSurface, CommodityPremiumAtItsIntrinsicValueIsLeftOut) {
+    const ForwardCurve forward(R, {day(100), day(365), day(730)}, {80.0, 80.0, 80.0}, 2);
+    const VolSurface s(R, {day(365), day(365), day(365)}, {0, 0, 0}, {70, 80, 90},
+                       {std::exp(-0.03) * 10.0, 9.25691572499, 5.72502259993}, 0.03, forward, 0, Calendar(), 0, R,
+                       {}, 2, false);
+    const auto smile = s.GetSmile(day(365));
+    ASSERT_EQ(smile.first.size(), 2u);
+    EXPECT_EQ(smile.first.front(), 80.0);
+    EXPECT_NEAR(s.GetVolatility(85.0, day(365)), 0.30, 1e-7);
+}
+
+// The linear smile 0.3 / 0.2 / 0.1 at 90 / 100 / 110 continues to 0.1 - 0.01 (K - 110): below zero
+// beyond 120, which is no volatility, at the expiry and between expiries alike.
+TEST(VolSurface, LinearSmileContinuedBelowZeroRaises) {
+    const VolSurface s = impliedSurface({day(100), day(100), day(100), day(200), day(200), day(200)},
+                                        {90, 100, 110, 90, 100, 110}, {0.3, 0.2, 0.1, 0.3, 0.2, 0.1}, 0);
+    EXPECT_NEAR(s.GetVolatility(115.0, day(100)), 0.05, 1e-12);
+    EXPECT_NEAR(s.GetVolatility(80.0, day(150)), 0.4, 1e-12);
+    for (int d : {100, 150, 400}) {
+        const std::string text = kez_test::errorMessage([&] { s.GetVolatility(200.0, day(d)); });
+        EXPECT_NE(text.find("negative volatility"), std::string::npos) << d << ": " << text;
+    }
+}
+
 struct TimeCase {
     double strike;
     int days;
