@@ -45,6 +45,10 @@ double digitalGridUniform(bool call, bool american, double S, double K, double r
     return engine.Price();
 }
 
+double digitalFittedGrid(bool call, bool american, double S, double K, double rd, double rf, double sigma, double T) {
+    return kez::FdmDigitalEngine::FittedGridValue(K, rd, rf, sigma, T, call ? 0 : 1, american ? 1 : 0, S);
+}
+
 double europeanOnThreads(bool call, double r, double K, double T, double sigma, double S, double q, int paths,
                          int hardwareThreads) {
     const int steps = static_cast<int>(365.0 * T);

@@ -18,6 +18,8 @@ double barrierGridFull(bool call, double S, double K, double H, double L, double
 // The uniform digital grid over [0, multiple K].
 double digitalGridUniform(bool call, bool american, double S, double K, double rd, double rf, double sigma, double T,
                           int N, int stepsPerYear, double multiple, double theta);
+// The digital grid fitted to the option, European or American (pays 1 at the touch).
+double digitalFittedGrid(bool call, bool american, double S, double K, double rd, double rf, double sigma, double T);
 // The European Monte Carlo of the option family on worker threads as if the machine had
 // `hardwareThreads` of them.
 double europeanOnThreads(bool call, double r, double K, double T, double sigma, double S, double q, int paths,
