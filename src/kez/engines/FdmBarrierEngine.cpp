@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kez {
@@ -127,6 +128,17 @@ void FdmBarrierEngine::build(double u) {
     SetNodes(barrierGridNodes(Smin, Smax, m_spot, K, m_sigma, m_T, barrierGridReach(m_sigma, m_T, m_rd, m_rf), m_N));
     for (std::size_t i = 0; i < m_grid.size(); ++i)
         m_payoff[i] = m_payoffType == 0 ? std::max(m_grid[i] - K, 0.0) : std::max(K - m_grid[i], 0.0);
+    if (m_theta < 0.5) {
+        // A scheme weighted below one half is stable only while (1 - 2 theta) dt sigma^2 S^2 / h^2
+        // stays below 1 at every node; beyond that it blows up into numbers or NaN.
+        double stiffest = 0.0;
+        for (std::size_t i = 1; i + 1 < m_grid.size(); ++i)
+            stiffest = std::max(stiffest, m_sigma * m_sigma * m_grid[i] * m_grid[i] /
+                                              ((m_grid[i] - m_grid[i - 1]) * (m_grid[i + 1] - m_grid[i])));
+        if ((1.0 - 2.0 * m_theta) * m_dt * stiffest > 1.0)
+            throw std::runtime_error("FdmBarrierEngine: the scheme weight " + std::to_string(m_theta) +
+                                     " is unstable on this grid; more time steps or a weight of at least 0.5 needed.");
+    }
     // A knocked-out end is worth nothing, at expiry too.
     if (out == 3 || out == 7) m_payoff.front() = 0.0;
     if (out == 5 || out == 7) m_payoff.back() = 0.0;

@@ -116,6 +116,9 @@ TEST(BarrierMC, VanillaAndDoubleBarriersAreNotZero) {
     EXPECT_EQ(BarrierMC(S0, 100, 100, 0, 3, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
     EXPECT_EQ(BarrierMC(S0, 70, 100, 100, 0, 7, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
     EXPECT_THROW(BarrierMC(S0, 110, 100, 100, 0, 7, RD, RF, VOL, T1, 10, 100), std::invalid_argument);
+    // A barrier that is not a number is never touched: it priced the vanilla (9.80).
+    EXPECT_TRUE(std::isnan(BarrierMC(S0, std::nan(""), 100, 0, 3, RD, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(BarrierMC(S0, std::nan(""), 100, 0, 4, RD, RF, VOL, T1, 10, 100).Price()));
 }
 
 TEST(FdmBarrierEngine, DownAndOutCallNearContinuousValue) {

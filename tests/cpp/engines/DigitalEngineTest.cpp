@@ -130,6 +130,10 @@ TEST(DigitalMC, FreshEngineReference) {
     DigitalMC mc(S0, 100, 0, RD, RF, VOL, T1, 252, 2000);
     EXPECT_NEAR(mc.Price(), 0.497492989014, 1e-10);
     EXPECT_EQ(DigitalMC(S0, 100, 5, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
+    // A strike that is not a number was never passed (0), an infinite rate or spot gave 0 or 0.95.
+    EXPECT_TRUE(std::isnan(DigitalMC(S0, std::nan(""), 0, RD, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(DigitalMC(S0, 100, 0, HUGE_VAL, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(DigitalMC(HUGE_VAL, 100, 0, RD, RF, VOL, T1, 10, 100).Price()));
 }
 
 } // namespace
