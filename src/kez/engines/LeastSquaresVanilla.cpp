@@ -106,7 +106,10 @@ double LsmcAmericanConstantVol(double S, double K, double rd, double rf, double 
     if (std::isnan(S) || std::isnan(K) || std::isnan(rd) || std::isnan(rf))
         return std::numeric_limits<double>::quiet_NaN();
     const auto rows = simulateGbmPaths(S, rd, rf, sigma, T, steps, paths, kVanillaLsmcSeed);
-    return LeastSquaresBackwardInductionByTime(rows, K, rd, T, steps, paths, optionType);
+    // The paths exercise from the first step on; exercising today is the holder's choice too (a
+    // deep put at a high rate came out below its intrinsic value).
+    const double intrinsic = optionType == "call" ? S - K : K - S;
+    return std::max(LeastSquaresBackwardInductionByTime(rows, K, rd, T, steps, paths, optionType), intrinsic);
 }
 
 double PriceAmericanLeastSquaresOnPathSets(const HestonPaths& sets, double K, double rd, double T, int steps,
