@@ -159,7 +159,8 @@ double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double 
         for (int k = 2; k < steps; ++k) step(dt, 0.5);
         // The touched side is flat at 1 and the value kinks at the strike: a spline through the kink
         // would ring, straight lines do not.
-        return InterpolateGrid(xs, V, x0, touch ? "linear" : "cubic");
+        // A spline over the jump may dip a hair below 0 where the digital is all but worthless.
+        return std::max(InterpolateGrid(xs, V, x0, touch ? "linear" : "cubic"), 0.0);
     };
     if (!american) return run(false);
     return rd >= 0.0 ? run(true) : std::max(run(true), run(false));
