@@ -57,7 +57,12 @@ double backward(const At& at, double K, double rd, double T, int steps, int path
         const Eigen::Vector3d c = A.topRows(n).colPivHouseholderQr().solve(y.head(n));
         for (Eigen::Index k = 0; k < n; ++k) {
             const double x = at(itm[k], t);
-            value[itm[k]] = std::max(payoff(x), c(0) + c(1) * x + c(2) * x * x);
+            // The quadratic fitted over the spread of a volatile spot runs far beyond what holding
+            // the option can be worth at the ends (a call's spot, a put's strike): bounded there, or
+            // a deep call at 186 % volatility came out at 4.6 times the spot.
+            const double fitted = c(0) + c(1) * x + c(2) * x * x;
+            const double cap = call ? x : K;
+            value[itm[k]] = std::max(payoff(x), std::min(std::max(fitted, 0.0), cap));
         }
     }
     double sum = 0.0;

@@ -345,6 +345,17 @@ TEST(LeastSquaresAmerican, NeverBelowTheIntrinsicValue) {
               40.0);
 }
 
+// The flat-volatility pricer keeps fitted continuation values; the quadratic fitted over a spot at
+// 186 % volatility ran far past the spot: a call struck at 0.577 (S 100, r 7.05 %, q 13.0 %, 782 days)
+// came out near 460, above the spot that bounds any call. The peer's American tree (QuantLib
+// Leisen-Reimer, 1001 steps) gives 99.4228, its intrinsic value.
+TEST(LeastSquaresAmerican, FittedContinuationStaysWithinTheOptionsBounds) {
+    const double v = LsmcAmericanConstantVol(100, 0.5772050241432797, 0.07045087092055045, 0.1300740607662801,
+                                             1.8579548543879838, 782 / 365.0, 50, 2000, "call");
+    EXPECT_LE(v, 100.0);
+    EXPECT_NEAR(v, 99.42279497585672, 1e-6);
+}
+
 } // namespace
 
 }  // namespace least_squares_monte_carlo_test
