@@ -97,7 +97,11 @@ double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double 
     const double lo = std::min({0.0, x0, x0 + nu * T}) - 8.0 * s;
     const double hi = std::max({0.0, x0, x0 + nu * T}) + 8.0 * s;
     constexpr double kMaxNodes = 400000.0;
-    const double dx = std::max(s / 50.0, (hi - lo) / kMaxNodes);
+    // Where the drift outruns the volatility the value falls off a touched strike over a layer of
+    // sigma^2 / (2 |nu|) only, a fraction of sigma sqrt(T): read across a node there it was 0.013
+    // high. The nodes are no coarser than a tenth of that layer.
+    const double layer = std::fabs(nu) > 0.0 ? 0.05 * sigma * sigma / std::fabs(nu) : s;
+    const double dx = std::max(std::min(s / 50.0, layer), (hi - lo) / kMaxNodes);
     const std::size_t below = static_cast<std::size_t>(std::ceil(-lo / dx));
     const std::size_t n = below + static_cast<std::size_t>(std::ceil(hi / dx)) + 1; // nodes; the strike is node `below`
     const int steps = std::max(200, static_cast<int>(std::ceil(100.0 * T)));

@@ -124,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(WideInputs, FittedDigitalTouch,
                          ::testing::Values(TouchCase{0, 100.02153, 0.0409, 0.1323, 0.0259, 71, 0.9418115068008033},
                                            TouchCase{1, 45.72897, 0.0408, 0.0784, 0.8941, 538, 0.6551533988334413},
                                            TouchCase{0, 100.07214, -0.0004, 0.1318, 0.0108, 77,
-                                                     0.19487407630669518}));
+                                                     0.19487407630669518},
+                                           // Drift far above the volatility: the value falls off the
+                                           // strike within a node of the old grid (0.7030).
+                                           TouchCase{1, 99.97966412841805, 0.1385169128052218,
+                                                     0.024727083812691522, 0.011172137976656824, 543,
+                                                     0.6901349317833704}));
 
 TEST(DigitalMC, FreshEngineReference) {
     DigitalMC mc(S0, 100, 0, RD, RF, VOL, T1, 252, 2000);
