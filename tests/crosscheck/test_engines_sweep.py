@@ -22,10 +22,10 @@ spots next to the barrier (a hundredth of a percent to 2 % away) and strikes at 
   of the price plus 0.3 % of the spot times min(1, sigma sqrt(T)) / sqrt(1000) x 10; trees whose
   up probability leaves [0, 1] must refuse.
 - Least-squares Monte Carlo (50 exercise dates, 2000 paths) against the same peer tree: never below
-  the intrinsic value, at most 4 standard errors plus 2.5 % above (the pricer keeps fitted
-  continuation values, a known high bias; plus 1e-5 of the spot for nearly worthless options), at most 4 standard errors plus 6 % (the known low bias of
-  fifty exercise dates and a fitted exercise rule, seen at 5 % to 7 % for near-money puts at 1 % to 2 %
-  volatility over two years) below.
+  the intrinsic value; at most 4 standard errors plus 2.5 % above (the pricer keeps fitted
+  continuation values, a known high bias), at most 4 standard errors plus 6 % below (the known low
+  bias of fifty exercise dates and a fitted exercise rule, seen at 5 % to 7 % for near-money puts at
+  1 % to 2 % volatility over two years); both plus 1e-5 of the spot for nearly worthless options.
 - Double barriers whose drift alone crosses the corridor are left out: the peer's series is off
   there (see the row).
 """
