@@ -31,6 +31,7 @@
 #include "OptionsAuditCrossCheckHooks.hpp"
 #include "RatesAuditCrossCheckHooks.hpp"
 #include "BondSweepCrossCheckHooks.hpp"
+#include "EngineSweepCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -70,3 +71,4 @@
 %include "OptionsAuditCrossCheckHooks.hpp"
 %include "RatesAuditCrossCheckHooks.hpp"
 %include "BondSweepCrossCheckHooks.hpp"
+%include "EngineSweepCrossCheckHooks.hpp"

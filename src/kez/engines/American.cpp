@@ -19,6 +19,7 @@ double rollBackAmerican(const Option& option, const BinomialLattice& lattice) {
     const int n = option.n;
     detail::checkTreeSteps(n);
     if (option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
+    detail::checkTreeProbability(option, lattice);
     // Node spots S up^j down^(i-j) from running products: the n + 1 powers cost two products
     // each, where pow costs as much as the whole roll-back.
     std::vector<double> up(static_cast<std::size_t>(n) + 1), down(static_cast<std::size_t>(n) + 1);
@@ -62,6 +63,7 @@ double American::PriceAmericanOptionWithBinomialTree() const {
     detail::checkTreeSteps(n);
     // A NaN continuation would lose against any exercise value and come out as a clean number.
     if (m_option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
+    detail::checkTreeProbability(m_option, m_lattice);
     const detail::LatticePowers powers(m_lattice, n);
     std::vector<double> V(static_cast<std::size_t>(n) + 1);
     const double S = m_option.S;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -101,7 +102,8 @@ double American::PriceAmericanOptionWithLeastSquaresMonteCarlo(int paths) const 
     double sum = 0.0;
     for (int i = 0; i < paths; ++i)
         sum += std::exp(-o.r * dt * tau[i]) * NodeValue(level[width * i + tau[i]], 0.0);
-    return sum / paths;
+    // The paths exercise from the first step on; exercising today is the holder's choice too.
+    return std::max(sum / paths, NodeValue(o.S, 0.0));
 }
 
 } // namespace kez

@@ -23,6 +23,7 @@ double Asian::PriceAsianOptionWithBinomialTree() const {
     if (n > kMaxAsianSteps) KEZ_FAIL("Asian tree: at most 20 steps");
     if (n < 1) KEZ_FAIL("Asian tree: at least 1 step, not ", n);
     if (m_option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
+    detail::checkTreeProbability(m_option, m_lattice);
     // Leaf k is the path whose step i (from the first) went up when bit n - i of k is set: the
     // order in which the tree lists its leaves, each node's down child before its up child.
     const std::size_t leaves = std::size_t{1} << n;

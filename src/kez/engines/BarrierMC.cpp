@@ -1,6 +1,8 @@
 #include "kez/engines/BarrierMC.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -31,6 +33,8 @@ double BarrierMC::PathPayoff(const std::vector<double>& path) const {
     const double last = path.back();
     const double vanilla = m_payoffType == 0 ? std::max(last - m_strike, 0.0) : std::max(m_strike - last, 0.0);
     const double H = m_H, L = m_L, U = m_U;
+    // A level that is not a number is never touched: NaN, not the vanilla or 0.
+    if (std::isnan(H) || std::isnan(L) || std::isnan(U)) return std::numeric_limits<double>::quiet_NaN();
     const auto touched = [&](auto knocks) { return std::any_of(path.begin(), path.end(), knocks); };
     switch (m_barrierType) {
     case 1: return vanilla;

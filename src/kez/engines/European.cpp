@@ -14,6 +14,7 @@ double European::PriceEuropeanOptionWithBinomialTree() const {
     const int n = m_option.n;
     detail::checkTreeSteps(n);
     if (m_option.hasNaN()) return std::numeric_limits<double>::quiet_NaN();
+    detail::checkTreeProbability(m_option, m_lattice);
     const detail::LatticePowers powers(m_lattice, n);
     std::vector<double> V(static_cast<std::size_t>(n) + 1);
     for (int j = 0; j <= n; ++j) V[j] = TerminalPayoff(powers.spot(m_option.S, n, j));

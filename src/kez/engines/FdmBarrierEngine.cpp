@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace kez {
 
@@ -11,6 +13,43 @@ namespace {
 
 // The knock-out that a knock-in is the complement of.
 int knockOutOf(int type) { return type == 2 ? 3 : type == 4 ? 5 : type == 6 ? 7 : type; }
+
+// How far in the log of the spot the grid reaches beyond the spot, the strike and the barrier: five
+// standard deviations, the drift and the lognormal's own drift sigma^2 T / 2 (a very volatile spot
+// far above the strike still ends below it more often than not), within the range of doubles.
+double barrierGridReach(double sigma, double T, double rd, double rf) {
+    return std::min(5.0 * sigma * std::sqrt(T) + std::fabs(rd - rf) * T + 0.5 * sigma * sigma * T, 250.0);
+}
+
+// N + 1 nodes over [lower, upper], even in the log of the spot and gathered around the spot on the
+// scale of its standard deviation (x = x_s + a sinh(c), c even): an even grid in the spot leaves a
+// short or quiet option (sigma sqrt(T) of a few tenths of a percent) with a node or two between the
+// spot and the barrier. A lower end of 0 keeps its node, the log grid starting where the spot
+// can no longer reach from the spot or the strike in the life of the option (the value there is its
+// limit, near-linear in the spot).
+std::vector<double> barrierGridNodes(double lower, double upper, double spot, double K, double sigma, double T,
+                                     double reach, int N) {
+    const double spread = std::max(sigma * std::sqrt(T), 1e-4);
+    double logLower = lower;
+    int count = N;
+    if (!(lower > 0.0)) {
+        const double nearest = std::min({upper, K, spot > 0.0 ? spot : upper});
+        logLower = std::min(nearest * std::exp(-std::max(reach, 5.0 * spread)), 0.5 * upper);
+        count = N - 1;
+    }
+    const double a = std::log(logLower), b = std::log(upper);
+    const double xs = std::min(std::max(spot > 0.0 ? std::log(spot) : a, a), b);
+    const double alpha = 0.5 * spread;
+    const double c1 = std::asinh((a - xs) / alpha), c2 = std::asinh((b - xs) / alpha);
+    std::vector<double> nodes;
+    nodes.reserve(static_cast<std::size_t>(N) + 1);
+    if (!(lower > 0.0)) nodes.push_back(0.0);
+    for (int i = 0; i <= count; ++i) {
+        const double x = i == 0 ? a : i == count ? b : xs + alpha * std::sinh(c1 + (c2 - c1) * i / count);
+        nodes.push_back(i == 0 ? logLower : i == count ? upper : std::exp(x));
+    }
+    return nodes;
+}
 
 } // namespace
 
@@ -68,28 +107,16 @@ void FdmBarrierEngine::build(double u) {
         break;
     default: break;
     }
-    if (!(Smin < Smax) || !std::isfinite(Smax)) throw std::runtime_error("Invalid domain, Smax <= Smin!");
     const int out = knockOutOf(type);
     if (out == 1 || out == 3) {
-        // An open upper end reaches beyond the spot, the strike and the barrier by five standard
-        // deviations and the drift (at most 20 times them): a nearer end, such as twice the strike,
-        // cuts off paths that come back and leaves a spot above it outside the grid. The node
-        // count grows with the domain so that the spacing is never coarser than the one asked.
-        const double reach = std::min(5.0 * m_sigma * std::sqrt(m_T) + std::fabs(m_rd - m_rf) * m_T, std::log(20.0));
-        const double far = std::max({m_spot, K, H}) * std::exp(reach);
-        if (std::isfinite(far) && far > Smax) {
-            const double scale = (far - Smin) / (Smax - Smin);
-            const double nodes = std::min(std::ceil(m_N * scale), 8.0 * m_N);
-            m_N = static_cast<int>(std::max(nodes, static_cast<double>(m_N)));
-            checkSizes(m_N, m_M);
-            Smax = far;
-            const std::size_t count = static_cast<std::size_t>(m_N) + 1;
-            m_grid.assign(count, 0.0);
-            m_payoff.assign(count, 0.0);
-            m_solution.assign(count, 0.0);
-            m_gamma.assign(count, 0.0);
-        }
+        // An open upper end reaches beyond the spot, the strike and the barrier (barrierGridReach):
+        // a nearer end, such as twice the strike, cuts off paths that come back and leaves a spot
+        // above it outside the grid. An upper spot asked below a down barrier gives way to it too:
+        // the option still has its value.
+        const double far = std::max({m_spot, K, H}) * std::exp(barrierGridReach(m_sigma, m_T, m_rd, m_rf));
+        if (std::isfinite(far) && far > Smax) Smax = far;
     }
+    if (!(Smin < Smax) || !std::isfinite(Smax)) throw std::runtime_error("Invalid domain, Smax <= Smin!");
     if (type == 2 || type == 4 || type == 6) {
         // The vanilla twin runs on its own domain [0, upper end].
         const double vanillaUpper = given ? u : 4.0;
@@ -97,12 +124,20 @@ void FdmBarrierEngine::build(double u) {
                                                        m_N, m_M, m_theta, vanillaUpper);
     }
     m_Smin = Smin;
-    m_upperSpot = Smax;
-    m_dS = (Smax - Smin) / m_N;
     m_dt = m_T / m_M;
-    for (std::size_t i = 0; i < m_grid.size(); ++i) {
-        m_grid[i] = Smin + static_cast<double>(i) * m_dS;
+    SetNodes(barrierGridNodes(Smin, Smax, m_spot, K, m_sigma, m_T, barrierGridReach(m_sigma, m_T, m_rd, m_rf), m_N));
+    for (std::size_t i = 0; i < m_grid.size(); ++i)
         m_payoff[i] = m_payoffType == 0 ? std::max(m_grid[i] - K, 0.0) : std::max(K - m_grid[i], 0.0);
+    if (m_theta < 0.5) {
+        // A scheme weighted below one half is stable only while (1 - 2 theta) dt sigma^2 S^2 / h^2
+        // stays below 1 at every node; beyond that it blows up into numbers or NaN.
+        double stiffest = 0.0;
+        for (std::size_t i = 1; i + 1 < m_grid.size(); ++i)
+            stiffest = std::max(stiffest, m_sigma * m_sigma * m_grid[i] * m_grid[i] /
+                                              ((m_grid[i] - m_grid[i - 1]) * (m_grid[i + 1] - m_grid[i])));
+        if ((1.0 - 2.0 * m_theta) * m_dt * stiffest > 1.0)
+            throw std::runtime_error("FdmBarrierEngine: the scheme weight " + std::to_string(m_theta) +
+                                     " is unstable on this grid; more time steps or a weight of at least 0.5 needed.");
     }
     // A knocked-out end is worth nothing, at expiry too.
     if (out == 3 || out == 7) m_payoff.front() = 0.0;
@@ -126,7 +161,9 @@ void FdmBarrierEngine::Step() {
     if (out == 1 || out == 5) V0 = call ? 0.0 : K * std::exp(-m_rd * tau);
     if (out == 1 || out == 3)
         VN = call ? std::max(m_upperSpot * std::exp(-m_rf * tau) - K * std::exp(-m_rd * tau), 0.0) : 0.0;
-    thetaStep(m_theta, V0, VN, true);
+    // The payoff's kink and the barrier's jump would ring under Crank-Nicolson: the first two steps
+    // are implicit.
+    thetaStep(m_stepCount < 2 && m_theta > 0.0 ? 1.0 : m_theta, V0, VN, true);
 }
 
 double FdmBarrierEngine::ValueAt(double x) const {
@@ -139,8 +176,10 @@ double FdmBarrierEngine::ValueAt(double x) const {
     if (out == 7) knocked = x <= m_L || x >= m_U;
     double koValue = 0.0;
     if (!knocked) koValue = InterpolateGrid(m_grid, m_solution, x, "linear");
-    if (!m_vanilla) return koValue;
-    return m_vanilla->ValueAt(x) - koValue;
+    // Neither a knock-out nor a knock-in is worth less than nothing: a value below 0 is the grid's
+    // rounding where the option is all but worthless.
+    const double value = m_vanilla ? m_vanilla->ValueAt(x) - koValue : koValue;
+    return value < 0.0 ? 0.0 : value;
 }
 
 } // namespace kez

@@ -50,7 +50,8 @@ FdmDigitalEngine::FdmDigitalEngine(double K, double rd, double rf, double sigma,
         const double S = static_cast<double>(i) * m_dS;
         m_grid[i] = S;
         const bool in = payoffType == 0 ? S > K : S < K;
-        m_payoff[i] = S == K ? 0.5 : (in ? 1.0 : 0.0);
+        // Early exercise pays at the strike in full: a spot that touches it is paid.
+        m_payoff[i] = S == K ? (exerciseType == 1 ? 1.0 : 0.5) : (in ? 1.0 : 0.0);
     }
     m_solution = m_payoff;
 }
@@ -96,7 +97,11 @@ double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double 
     const double lo = std::min({0.0, x0, x0 + nu * T}) - 8.0 * s;
     const double hi = std::max({0.0, x0, x0 + nu * T}) + 8.0 * s;
     constexpr double kMaxNodes = 400000.0;
-    const double dx = std::max(s / 50.0, (hi - lo) / kMaxNodes);
+    // Where the drift outruns the volatility the value falls off a touched strike over a layer of
+    // sigma^2 / (2 |nu|) only, a fraction of sigma sqrt(T): read across a node there it was 0.013
+    // high. The nodes are no coarser than a tenth of that layer.
+    const double layer = std::fabs(nu) > 0.0 ? 0.05 * sigma * sigma / std::fabs(nu) : s;
+    const double dx = std::max(std::min(s / 50.0, layer), (hi - lo) / kMaxNodes);
     const std::size_t below = static_cast<std::size_t>(std::ceil(-lo / dx));
     const std::size_t n = below + static_cast<std::size_t>(std::ceil(hi / dx)) + 1; // nodes; the strike is node `below`
     const int steps = std::max(200, static_cast<int>(std::ceil(100.0 * T)));
@@ -105,7 +110,9 @@ double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double 
     std::vector<double> xs(n), V(n), payoff(n);
     for (std::size_t i = 0; i < n; ++i) {
         xs[i] = (static_cast<double>(i) - static_cast<double>(below)) * dx;
-        payoff[i] = i == below ? 0.5 : ((call ? i > below : i < below) ? 1.0 : 0.0);
+        // The strike's node pays one half at expiry, the payoff's average across its jump; with early
+        // exercise it pays in full (a spot on the strike is paid now, as above).
+        payoff[i] = i == below ? (american ? 1.0 : 0.5) : ((call ? i > below : i < below) ? 1.0 : 0.0);
     }
     V = payoff;
     // L V = 1/2 sigma^2 V_xx + nu V_x - rd V on the uniform log grid.
@@ -113,38 +120,54 @@ double FdmDigitalEngine::FittedGridValue(double K, double rd, double rf, double 
     const double B = nu / (2.0 * dx);
     const double opLower = A - B, opDiagonal = 2.0 * A + rd, opUpper = A + B;
     std::vector<double> rhs(n), cPrime(n);
-    double elapsed = 0.0;
-    const auto step = [&](double h, double theta) {
-        elapsed += h;
-        const double far = american ? 1.0 : std::exp(-rd * elapsed);
-        const double V0 = call ? 0.0 : far, VN = call ? far : 0.0;
-        const double im = theta * h, ex = (1.0 - theta) * h;
-        const std::size_t rows = n - 2;
-        for (std::size_t k = 0; k < rows; ++k) {
-            const std::size_t i = k + 1;
-            rhs[k] = V[i] + ex * (opLower * V[i - 1] - opDiagonal * V[i] + opUpper * V[i + 1]);
-        }
-        rhs[0] += im * opLower * V0;
-        rhs[rows - 1] += im * opUpper * VN;
-        const double lower = -im * opLower, diagonal = 1.0 + im * opDiagonal, upper = -im * opUpper;
-        cPrime[0] = upper / diagonal;
-        rhs[0] /= diagonal;
-        for (std::size_t k = 1; k < rows; ++k) {
-            const double m = diagonal - lower * cPrime[k - 1];
-            cPrime[k] = upper / m;
-            rhs[k] = (rhs[k] - lower * rhs[k - 1]) / m;
-        }
-        for (std::size_t k = rows - 1; k-- > 0;) rhs[k] -= cPrime[k] * rhs[k + 1];
-        for (std::size_t k = 0; k < rows; ++k) V[k + 1] = rhs[k];
-        V[0] = V0;
-        V[n - 1] = VN;
-        if (american)
-            for (std::size_t i = 0; i < n; ++i) V[i] = std::max(V[i], payoff[i]);
+    // With early exercise and a rate not below 0 the digital is paid as soon as the spot touches the
+    // strike (1 now is worth no less than 1 later): the strike's node is a boundary held at 1 and the
+    // equation lives on the other side of it only. Projecting onto the payoff after each step instead
+    // would observe the touch at the steps alone, a few percent low near the strike. Below 0 the
+    // holder may wait beyond the strike: the value is the larger of the projected grid and of the
+    // paid-at-touch one (a strategy open to the holder, and both only ever low).
+    const auto run = [&](bool touch) {
+        V = payoff;
+        double elapsed = 0.0;
+        const std::size_t first = touch && !call ? below : 0, last = touch && call ? below : n - 1;
+        const auto step = [&](double h, double theta) {
+            elapsed += h;
+            const double far = american ? 1.0 : std::exp(-rd * elapsed);
+            const double V0 = first > 0 ? 1.0 : call ? 0.0 : far, VN = last < n - 1 ? 1.0 : call ? far : 0.0;
+            const double im = theta * h, ex = (1.0 - theta) * h;
+            const std::size_t rows = last - first - 1;
+            if (rows == 0) return;
+            for (std::size_t k = 0; k < rows; ++k) {
+                const std::size_t i = first + k + 1;
+                rhs[k] = V[i] + ex * (opLower * V[i - 1] - opDiagonal * V[i] + opUpper * V[i + 1]);
+            }
+            rhs[0] += im * opLower * V0;
+            rhs[rows - 1] += im * opUpper * VN;
+            const double lower = -im * opLower, diagonal = 1.0 + im * opDiagonal, upper = -im * opUpper;
+            cPrime[0] = upper / diagonal;
+            rhs[0] /= diagonal;
+            for (std::size_t k = 1; k < rows; ++k) {
+                const double m = diagonal - lower * cPrime[k - 1];
+                cPrime[k] = upper / m;
+                rhs[k] = (rhs[k] - lower * rhs[k - 1]) / m;
+            }
+            for (std::size_t k = rows - 1; k-- > 0;) rhs[k] -= cPrime[k] * rhs[k + 1];
+            for (std::size_t k = 0; k < rows; ++k) V[first + k + 1] = rhs[k];
+            V[first] = V0;
+            V[last] = VN;
+            if (american)
+                for (std::size_t i = 0; i < n; ++i) V[i] = std::max(V[i], payoff[i]);
+        };
+        // Two time steps as four implicit half steps, then Crank-Nicolson.
+        for (int k = 0; k < 4; ++k) step(0.5 * dt, 1.0);
+        for (int k = 2; k < steps; ++k) step(dt, 0.5);
+        // The touched side is flat at 1 and the value kinks at the strike: a spline through the kink
+        // would ring, straight lines do not.
+        // A spline over the jump may dip a hair below 0 where the digital is all but worthless.
+        return std::max(InterpolateGrid(xs, V, x0, touch ? "linear" : "cubic"), 0.0);
     };
-    // Two time steps as four implicit half steps, then Crank-Nicolson.
-    for (int k = 0; k < 4; ++k) step(0.5 * dt, 1.0);
-    for (int k = 2; k < steps; ++k) step(dt, 0.5);
-    return InterpolateGrid(xs, V, x0, "cubic");
+    if (!american) return run(false);
+    return rd >= 0.0 ? run(true) : std::max(run(true), run(false));
 }
 
 namespace {

@@ -37,6 +37,16 @@ inline void checkTreeSteps(int n) {
     if (n < 1 || n > kMaxTreeSteps) KEZ_FAIL("binomial tree steps must be from 1 to ", kMaxTreeSteps, ", not ", n);
 }
 
+// The up probability (exp((r - q) dt) - down) / (up - down) leaves [0, 1] where the drift over a
+// step exceeds the volatility's move (low volatility, long steps, rates far apart): the lattice would
+// weight its nodes by negative numbers and answer anything (1e37 and -5e96 have been seen), so it is
+// refused. An expiry of 0 keeps its own answer.
+inline void checkTreeProbability(const Option& o, const BinomialLattice& lattice) {
+    if (o.T > 0.0 && !(lattice.p >= 0.0 && lattice.p <= 1.0))
+        KEZ_FAIL("binomial tree of ", o.n, " steps has no up probability in [0, 1] (", lattice.p, ") for volatility ",
+                 o.sigma, ", rates ", o.r, " / ", o.q, " and ", o.T, " years: more steps or a higher volatility needed");
+}
+
 // The powers up^0 ... up^n and down^0 ... down^n, so that a node spot costs two products.
 struct LatticePowers {
     std::vector<double> up, down;

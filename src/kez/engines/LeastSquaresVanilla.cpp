@@ -57,7 +57,12 @@ double backward(const At& at, double K, double rd, double T, int steps, int path
         const Eigen::Vector3d c = A.topRows(n).colPivHouseholderQr().solve(y.head(n));
         for (Eigen::Index k = 0; k < n; ++k) {
             const double x = at(itm[k], t);
-            value[itm[k]] = std::max(payoff(x), c(0) + c(1) * x + c(2) * x * x);
+            // The quadratic fitted over the spread of a volatile spot runs far beyond what holding
+            // the option can be worth at the ends (a call's spot, a put's strike): bounded there, or
+            // a deep call at 186 % volatility came out at 4.6 times the spot.
+            const double fitted = c(0) + c(1) * x + c(2) * x * x;
+            const double cap = call ? x : K;
+            value[itm[k]] = std::max(payoff(x), std::min(std::max(fitted, 0.0), cap));
         }
     }
     double sum = 0.0;
@@ -106,7 +111,10 @@ double LsmcAmericanConstantVol(double S, double K, double rd, double rf, double 
     if (std::isnan(S) || std::isnan(K) || std::isnan(rd) || std::isnan(rf))
         return std::numeric_limits<double>::quiet_NaN();
     const auto rows = simulateGbmPaths(S, rd, rf, sigma, T, steps, paths, kVanillaLsmcSeed);
-    return LeastSquaresBackwardInductionByTime(rows, K, rd, T, steps, paths, optionType);
+    // The paths exercise from the first step on; exercising today is the holder's choice too (a
+    // deep put at a high rate came out below its intrinsic value).
+    const double intrinsic = optionType == "call" ? S - K : K - S;
+    return std::max(LeastSquaresBackwardInductionByTime(rows, K, rd, T, steps, paths, optionType), intrinsic);
 }
 
 double PriceAmericanLeastSquaresOnPathSets(const HestonPaths& sets, double K, double rd, double T, int steps,

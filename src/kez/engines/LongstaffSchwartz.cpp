@@ -266,16 +266,22 @@ double PriceAmericanLSMC(int mode, int N, bool isPut, double strike, double T, d
     if (mode == 2 && !device) KEZ_FAIL_IN("kez::PriceAmericanLSMC", "No GPU Installed!");
     const int steps = static_cast<int>(T * 365.0);
     const double dt = T / steps;
+    // The paths exercise from the first step on; exercising today is the holder's choice too.
+    const double intrinsic = isPut ? strike - spot : spot - strike;
     if (device && (mode == -1 || mode == 2)) {
         const long long paths = static_cast<long long>(std::max(N, 10000) / 1000) * 1024;
         if (steps >= 2 && paths <= kDeviceMaxPaths) {
             checkArrays(steps, paths);
-            return RunLongstaffSchwartzGpu(steps, static_cast<int>(paths), isPut, strike, T, spot, rate, carry, vol);
+            return std::max(
+                RunLongstaffSchwartzGpu(steps, static_cast<int>(paths), isPut, strike, T, spot, rate, carry, vol),
+                intrinsic);
         }
     }
     const long long paths = static_cast<long long>(std::max(N, 5000) / 1000) * 1024;
     checkArrays(steps, paths);
-    return RunLongstaffSchwartzCpu(steps, static_cast<int>(paths), isPut, strike, dt, spot, rate, carry, vol, debug);
+    return std::max(RunLongstaffSchwartzCpu(steps, static_cast<int>(paths), isPut, strike, dt, spot, rate, carry, vol,
+                                            debug),
+                    intrinsic);
 }
 
 #if !defined(KEZ_HAVE_CUDA)

@@ -60,7 +60,10 @@ void MonteCarloBase::fillPath(std::vector<double>& path) {
 
 double MonteCarloBase::Price() {
     mc::CheckPathCount(m_paths);
-    if (m_spot != m_spot || m_rd != m_rd || m_rf != m_rf || m_sigma != m_sigma || m_T != m_T)
+    // Infinite inputs are no market either: an infinite rate or spot would come out as a clean 0 or
+    // a certain payoff. A strike that is not a number would read as never reached.
+    if (!std::isfinite(m_spot) || !std::isfinite(m_rd) || !std::isfinite(m_rf) || !std::isfinite(m_sigma) ||
+        !std::isfinite(m_T) || std::isnan(m_strike))
         return std::numeric_limits<double>::quiet_NaN();
     double sum = 0.0;
     std::vector<double> path;

@@ -116,6 +116,9 @@ TEST(BarrierMC, VanillaAndDoubleBarriersAreNotZero) {
     EXPECT_EQ(BarrierMC(S0, 100, 100, 0, 3, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
     EXPECT_EQ(BarrierMC(S0, 70, 100, 100, 0, 7, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
     EXPECT_THROW(BarrierMC(S0, 110, 100, 100, 0, 7, RD, RF, VOL, T1, 10, 100), std::invalid_argument);
+    // A barrier that is not a number is never touched: it priced the vanilla (9.80).
+    EXPECT_TRUE(std::isnan(BarrierMC(S0, std::nan(""), 100, 0, 3, RD, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(BarrierMC(S0, std::nan(""), 100, 0, 4, RD, RF, VOL, T1, 10, 100).Price()));
 }
 
 TEST(FdmBarrierEngine, DownAndOutCallNearContinuousValue) {
@@ -162,10 +165,52 @@ TEST(FdmBarrierEngine, RefusesBadGrids) {
     };
     EXPECT_EQ(message([] { FdmBarrierEngine(S0, 100, 95, RD, RF, VOL, 1, 0, 3, 1, 10, 0.5, 2.0); }), "N must be >= 2.");
     EXPECT_EQ(message([] { FdmBarrierEngine(S0, 100, 95, RD, RF, VOL, 1, 0, 3, 10, 0, 0.5, 2.0); }), "M must be >= 1.");
-    EXPECT_EQ(message([] { FdmBarrierEngine(S0, 100, 250, RD, RF, VOL, 1, 0, 3, 10, 10, 0.5, 2.0); }),
+    EXPECT_EQ(message([] { FdmBarrierEngine(S0, 100, -5, RD, RF, VOL, 1, 0, 5, 10, 10, 0.5, 2.0); }),
               "Invalid domain, Smax <= Smin!");
+    // A down barrier above the upper spot asked (2 K) still has a grid: the spot below it is out.
+    FdmBarrierEngine out(S0, 100, 250, RD, RF, VOL, 1, 0, 3, 10, 10, 0.5, 2.0);
+    out.RollBack();
+    EXPECT_EQ(out.ValueAt(S0), 0.0);
     EXPECT_THROW(FdmBarrierEngine(S0, 100, std::nan(""), RD, RF, VOL, 1, 0, 3, 10, 10, 0.5, 2.0), std::runtime_error);
 }
+
+// Continuous barriers across the range, against the peer's analytic barrier engine (QuantLib
+// AnalyticBarrierEngine, Act/365 days, no rebate), on the product's grid (800 nodes, 365 implicit
+// steps, upper spot 2) and on Crank-Nicolson. The even grid in the spot missed these: a quiet spot
+// one node from the barrier (5.30 for 5.875), a down-and-in put struck below its barrier refused
+// ("Invalid domain"), a very volatile long put cut off at 20 times the spot (116.05 for 121.71),
+// and negative knock-ins (-0.031 for 9e-7).
+struct FittedGridCase {
+    int type;
+    int put;
+    double K, H, rd, rf, sigma;
+    int days;
+    double expected;
+    double tolerance;
+};
+
+class FdmBarrierFittedGrid : public ::testing::TestWithParam<FittedGridCase> {};
+
+TEST_P(FdmBarrierFittedGrid, MatchesTheContinuousClosedForm) {
+    const FittedGridCase& c = GetParam();
+    const double T = c.days / 365.0;
+    for (double theta : {1.0, 0.5}) {
+        FdmBarrierEngine fd(S0, c.K, c.H, c.rd, c.rf, c.sigma, T, c.put, c.type, 800, 365, theta, 2.0);
+        fd.RollBack();
+        const double v = fd.ValueAt(S0);
+        EXPECT_GE(v, 0.0) << theta;
+        EXPECT_NEAR(v, c.expected, c.tolerance) << theta;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WideInputs, FdmBarrierFittedGrid,
+    ::testing::Values(FittedGridCase{3, 0, 92.3086, 99.2666, 0.0147, 0.1049, 0.0187, 14, 5.875319910234504, 2e-3},
+                      FittedGridCase{2, 1, 44.7285, 99.9473, 0.0093, 0.0018, 0.2972, 875, 0.438408176905301, 3e-3},
+                      FittedGridCase{4, 1, 95.389, 100.0308, -0.0198, -0.0147, 1.5844, 4589, 121.71104658738368,
+                                     0.02},
+                      FittedGridCase{4, 1, 99.8074, 100.4278, 0.147, 0.0506, 0.0154, 12, 8.891594744102511e-07, 1e-6},
+                      FittedGridCase{5, 0, 99.7429, 100.1398, 0.1057, 0.0579, 0.0269, 1, 0.1300701885037121, 5e-4}));
 
 } // namespace
 

@@ -100,10 +100,45 @@ TEST(FdmDoubleDigitalEngine, NoTouchAndOneTouch) {
               "FdmDoubleDigitalEngine: M must be >= 1");
 }
 
+// The fitted grid with early exercise pays 1 at the touch of the strike (rates not below 0, where
+// waiting never pays): against the peer's one-touch (QuantLib AnalyticDigitalAmericanEngine, cash at
+// hit, Act/365 days). The strike's node paid one half and the touch was seen at the time steps only:
+// 0.811, 0.631 and 0.142 for these. At a rate below 0 the holder's choice is worth at least the
+// one-touch (third case).
+struct TouchCase {
+    int put;
+    double K, rd, rf, sigma;
+    int days;
+    double expected;
+};
+
+class FittedDigitalTouch : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(FittedDigitalTouch, MatchesTheOneTouch) {
+    const TouchCase& c = GetParam();
+    const double v = FdmDigitalEngine::FittedGridValue(c.K, c.rd, c.rf, c.sigma, c.days / 365.0, c.put, 1, S0);
+    EXPECT_NEAR(v, c.expected, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WideInputs, FittedDigitalTouch,
+                         ::testing::Values(TouchCase{0, 100.02153, 0.0409, 0.1323, 0.0259, 71, 0.9418115068008033},
+                                           TouchCase{1, 45.72897, 0.0408, 0.0784, 0.8941, 538, 0.6551533988334413},
+                                           TouchCase{0, 100.07214, -0.0004, 0.1318, 0.0108, 77,
+                                                     0.19487407630669518},
+                                           // Drift far above the volatility: the value falls off the
+                                           // strike within a node of the old grid (0.7030).
+                                           TouchCase{1, 99.97966412841805, 0.1385169128052218,
+                                                     0.024727083812691522, 0.011172137976656824, 543,
+                                                     0.6901349317833704}));
+
 TEST(DigitalMC, FreshEngineReference) {
     DigitalMC mc(S0, 100, 0, RD, RF, VOL, T1, 252, 2000);
     EXPECT_NEAR(mc.Price(), 0.497492989014, 1e-10);
     EXPECT_EQ(DigitalMC(S0, 100, 5, RD, RF, VOL, T1, 10, 100).Price(), 0.0);
+    // A strike that is not a number was never passed (0), an infinite rate or spot gave 0 or 0.95.
+    EXPECT_TRUE(std::isnan(DigitalMC(S0, std::nan(""), 0, RD, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(DigitalMC(S0, 100, 0, HUGE_VAL, RF, VOL, T1, 10, 100).Price()));
+    EXPECT_TRUE(std::isnan(DigitalMC(HUGE_VAL, 100, 0, RD, RF, VOL, T1, 10, 100).Price()));
 }
 
 } // namespace

@@ -330,6 +330,32 @@ TEST(LsmcAmericanConstantVol, SeededNearTheLatticeAndEuropeanForOneStep) {
     EXPECT_NEAR(european, BlackScholesCall(100, 100, 0.05, 0.03, 0.2, 1.0, 1.0), 0.3);
 }
 
+// The regressions exercise from the first step on: a put deep enough to be exercised today came out
+// below its intrinsic value (K 101.4175, S 100, r 8.5 %, q -0.16 %, sigma 1.61 %, 79 days, 50 steps:
+// 1.3826 where the peer's American tree, QuantLib Leisen-Reimer 2001 steps, gives 1.4175, the
+// intrinsic value). Deep puts at a high rate are worth their intrinsic value (peer: 40.0).
+TEST(LeastSquaresAmerican, NeverBelowTheIntrinsicValue) {
+    EXPECT_NEAR(LsmcAmericanConstantVol(100, 101.4175, 0.085, -0.0016, 0.0161, 79 / 365.0, 50, 2000, "put"), 1.4175,
+                1e-9);
+    EXPECT_GE(LsmcAmericanConstantVol(100, 140, 0.12, 0.0, 0.25, 0.4, 50, 2000, "put"), 40.0);
+    EXPECT_GE(AmericanPut(0.12, 140, 0.4, 0.25, 100, 0.0, 100).PriceAmericanOptionWithLeastSquaresMonteCarlo(2000),
+              40.0);
+    EXPECT_GE(PriceAmericanLSMC(0, 1000, true, 140, 0.4, 100, 0.12, 0.12, 0.25), 40.0);
+    EXPECT_GE(AmericanCall(0.01, 60, 0.4, 0.25, 100, 0.2, 100).PriceAmericanOptionWithLeastSquaresMonteCarlo(2000),
+              40.0);
+}
+
+// The flat-volatility pricer keeps fitted continuation values; the quadratic fitted over a spot at
+// 186 % volatility ran far past the spot: a call struck at 0.577 (S 100, r 7.05 %, q 13.0 %, 782 days)
+// came out near 460, above the spot that bounds any call. The peer's American tree (QuantLib
+// Leisen-Reimer, 1001 steps) gives 99.4228, its intrinsic value.
+TEST(LeastSquaresAmerican, FittedContinuationStaysWithinTheOptionsBounds) {
+    const double v = LsmcAmericanConstantVol(100, 0.5772050241432797, 0.07045087092055045, 0.1300740607662801,
+                                             1.8579548543879838, 782 / 365.0, 50, 2000, "call");
+    EXPECT_LE(v, 100.0);
+    EXPECT_NEAR(v, 99.42279497585672, 1e-6);
+}
+
 } // namespace
 
 }  // namespace least_squares_monte_carlo_test

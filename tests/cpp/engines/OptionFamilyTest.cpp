@@ -52,6 +52,19 @@ TEST(BinomialTree, AmericanCallWithoutYieldIsEuropeanAndPutAboveIntrinsic) {
     EXPECT_TRUE(std::isnan(EuropeanCall(0.05, 100, 1, inf, 100, 0.0, 50).PriceEuropeanOptionWithBinomialTree()));
 }
 
+TEST(BinomialTree, RefusesAnUpProbabilityOutsideZeroToOne) {
+    // r 15 %, q -3 %, sigma 1 %, 30 years over 100 steps: p = (e^(0.18 * 0.3) - d) / (u - d) = 5.56; the
+    // lattice answered 5.9e37 (American put) and -5.3e96 (European put).
+    const double up = std::exp(0.01 * std::sqrt(0.3)), p = (std::exp(0.18 * 0.3) - 1 / up) / (up - 1 / up);
+    EXPECT_GT(p, 1.0);
+    EXPECT_THROW(AmericanPut(0.15, 100, 30, 0.01, 100, -0.03, 100).PriceAmericanOptionWithBinomialTree(), Error);
+    EXPECT_THROW(EuropeanPut(0.15, 100, 30, 0.01, 100, -0.03, 100).PriceEuropeanOptionWithBinomialTree(), Error);
+    EXPECT_THROW(AmericanCall(0.15, 100, 30, 0.0, 100, -0.03, 100).PriceAmericanOptionWithBinomialTree(), Error);
+    EXPECT_THROW(AsianCall(0.15, 100, 20, 0.01, 100, 0.0, true, true, 20).PriceAsianOptionWithBinomialTree(), Error);
+    // A higher volatility brings it back into [0, 1] (sigma 5 %, 4000 steps: p = 0.65).
+    EXPECT_GE(AmericanPut(0.15, 100, 30, 0.05, 100, -0.03, 4000).PriceAmericanOptionWithBinomialTree(), 0.0);
+}
+
 TEST(AsianTree, ReferenceValuesAndLimits) {
     EXPECT_NEAR(AsianCall(0.05, 100, 1, 0.2, 100, 0.02, true, true, 3).PriceAsianOptionWithBinomialTree(), 6.5998107361,
                 1e-9);
