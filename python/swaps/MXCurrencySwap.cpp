@@ -22,7 +22,7 @@ const char* const kLegsOnly =
 const char* const kLegsAndCurveOnly = "MXCurrencySwap void* constructor is disabled to prevent crash. Please use "
                                       "MCurrencySwapLeg*/MFXForwardPointsCurve* overloads (type-safe) instead.";
 
-Date date(const char* text, const char* argument) {
+Date xCurrencySwapDate(const char* text, const char* argument) {
     return Date(legviews::required(text, (std::string("MXCurrencySwap::MXCurrencySwap: ") + argument).c_str()));
 }
 
@@ -72,8 +72,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                double notional, MCurrencySwapLeg* baseLeg, MCurrencySwapLeg* termLeg, int direction_,
                                double fxRate, bool initialExchange, bool finalExchange, double maturityFxRate) {
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
-    m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
-                                       date(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
+    m_instance.reset(new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+                                       xCurrencySwapDate(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
                                        direction(direction_), fxRate, initialExchange, finalExchange, maturityFxRate));
 }
 
@@ -82,8 +82,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                MCurrencySwapLeg* termLeg, int direction_, double fxRate, bool initialExchange,
                                bool finalExchange, double maturityFxRate) {
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
-    m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
-                                       date(maturityDate, "maturityDate"), date(rollDate, "rollDate"), notional,
+    m_instance.reset(new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+                                       xCurrencySwapDate(maturityDate, "maturityDate"), xCurrencySwapDate(rollDate, "rollDate"), notional,
                                        baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate, initialExchange,
                                        finalExchange, maturityFxRate));
 }
@@ -94,8 +94,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                bool finalExchange) {
     if (baseLeg == nullptr || termLeg == nullptr || fxForwardPointsCurve == nullptr)
         throw std::invalid_argument("M type pointer is null");
-    m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
-                                       date(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
+    m_instance.reset(new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+                                       xCurrencySwapDate(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
                                        direction(direction_), fxRate, pointsOf(fxForwardPointsCurve), initialExchange,
                                        finalExchange));
 }
@@ -106,8 +106,8 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                MFXForwardPointsCurve* fxForwardPointsCurve, bool initialExchange, bool finalExchange) {
     if (baseLeg == nullptr || termLeg == nullptr || fxForwardPointsCurve == nullptr)
         throw std::invalid_argument("M type pointer is null");
-    m_instance.reset(new XCurrencySwap(date(referenceDate, "referenceDate"), date(startDate, "startDate"),
-                                       date(maturityDate, "maturityDate"), date(rollDate, "rollDate"), notional,
+    m_instance.reset(new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+                                       xCurrencySwapDate(maturityDate, "maturityDate"), xCurrencySwapDate(rollDate, "rollDate"), notional,
                                        baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate,
                                        pointsOf(fxForwardPointsCurve), initialExchange, finalExchange));
 }
