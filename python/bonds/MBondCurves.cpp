@@ -32,7 +32,9 @@ using bindinghelpers::dayCounterOf;
 using bindinghelpers::noCurve;
 using bindinghelpers::slashed;
 
-BondCurve* bondCurvesAsBondCurve(const boost::shared_ptr<YieldCurve>& curve) { return dynamic_cast<BondCurve*>(curve.get()); }
+BondCurve* bondCurvesAsBondCurve(const boost::shared_ptr<YieldCurve>& curve) {
+    return dynamic_cast<BondCurve*>(curve.get());
+}
 
 // The curve of a yield-curve wrapper; std::invalid_argument when there is none.
 const boost::shared_ptr<YieldCurve>& bondCurvesCurveOf(MYieldCurve* curve, const char* what) {
@@ -337,7 +339,8 @@ MBondSpreadCurve::MBondSpreadCurve(const std::string& referenceDate, MCalibratio
                                    MYieldCurve* benchmarkCurve, int interpolatedVariable, int interpolationMethod,
                                    int dayCounter, bool useGlobalSolver, int /*unused*/) {
     const CalibrationSet& set = setOf(calibrationSet);
-    const boost::shared_ptr<YieldCurve> benchmark = bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
+    const boost::shared_ptr<YieldCurve> benchmark =
+        bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
     handOutCurve(benchmark);
     const Date reference(referenceDate);
     m_curve = keepSpreadCurve(new BondSpreadCurve(reference, set, *benchmark, interpolatedVariable,
@@ -357,7 +360,8 @@ MBondSpreadCurve::MBondSpreadCurve(const std::string& referenceDate, void* calib
 
 MBondSpreadCurve::MBondSpreadCurve(MYieldCurve* benchmarkCurve, const std::string& referenceDate,
                                    MBondCurve* bondCurve) {
-    const boost::shared_ptr<YieldCurve> benchmark = bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
+    const boost::shared_ptr<YieldCurve> benchmark =
+        bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
     if (bondCurve == nullptr) throw std::invalid_argument("MBondCurve pointer is null");
     if (bondCurve->bondCurve() == nullptr)
         throw std::invalid_argument("MBondSpreadCurve::MBondSpreadCurve: the MBondCurve holds no curve");
@@ -544,7 +548,8 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
     const Date reference(referenceDate);
     std::map<std::string, double> spreads;
     if (!creditQuotesOf(quotes, spreads)) return;
-    const boost::shared_ptr<YieldCurve> source = bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
+    const boost::shared_ptr<YieldCurve> source =
+        bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
     const Calendar held = arguments::calendarOrEmpty(calendar, "MCreditCurve::MCreditCurve (calendar)");
     m_curve = keepCreditCurve(quotedCurve(reference, spreads, *source, recoveryRate, interpolatedVariable,
                                           interpolationMethod, held, dayCounter, cdsConvention));
@@ -563,7 +568,8 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, MCalibrationSet* ca
 MCreditCurve::MCreditCurve(const std::string& referenceDate, void* calibrationSet, void* yieldCurve,
                            int interpolatedVariable, int interpolationMethod) {
     const CalibrationSet& set = setOf(calibrationSet, "MCreditCurve::MCreditCurve (calibrationSet)");
-    const boost::shared_ptr<YieldCurve> source = bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
+    const boost::shared_ptr<YieldCurve> source =
+        bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
     const Date reference(referenceDate);
     m_curve = keepCreditCurve(new CreditCurve(reference, boost::make_shared<CalibrationSet>(set),
                                               discountCopy(*source), interpolatedVariable, interpolationMethod));

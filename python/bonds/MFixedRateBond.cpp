@@ -122,8 +122,8 @@ boost::shared_ptr<FixedRateBond> chnBond(const char* function, const std::string
 
 MFixedRateBond::MFixedRateBond() : MBondBase("MFixedRateBond") {}
 
-MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlementDate,
-                               const std::string& maturityDate, int frequency, double coupon, int dayCounter)
+MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlementDate, const std::string& maturityDate,
+                               int frequency, double coupon, int dayCounter)
     : MFixedRateBond(calendarHandleOf(calendar), settlementDate, maturityDate, frequency, coupon, dayCounter) {}
 
 MFixedRateBond::MFixedRateBond(void* calendar, const std::string& settlementDate, const std::string& maturityDate,
@@ -172,8 +172,8 @@ MFixedRateBond::MFixedRateBond(const std::string& settlementDate, const std::str
                                double couponRate, int bondType, const std::string& issueDate, double issuePrice,
                                int dayCounter)
     : MBondBase("MFixedRateBond") {
-    m_bond = chnBond(kFixedRateBondConstructor, settlementDate, maturityDate, frequency, couponRate, bondType, issueDate,
-                     issuePrice, dayCounter);
+    m_bond = chnBond(kFixedRateBondConstructor, settlementDate, maturityDate, frequency, couponRate, bondType,
+                     issueDate, issuePrice, dayCounter);
 }
 
 MFixedRateBond::~MFixedRateBond() = default;

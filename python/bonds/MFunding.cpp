@@ -74,8 +74,8 @@ void MRepurchaseProduct::build(const std::string& valueDate, const std::string& 
     const char* const function = "MRepurchaseProduct::MRepurchaseProduct";
     // A bond object that holds no bond hands out no handle: an empty wrapper, as for None.
     if (bondHandle == nullptr) return;
-    const boost::shared_ptr<Calendar> calendar =
-        fundingCalendarCopy(calendarHandle, function, "MRepurchaseProduct: paymentCalendar type error! Expected Calendar*");
+    const boost::shared_ptr<Calendar> calendar = fundingCalendarCopy(
+        calendarHandle, function, "MRepurchaseProduct: paymentCalendar type error! Expected Calendar*");
     const boost::shared_ptr<FixedRateBond> bond = MBondBase::sharedFromHandle(bondHandle);
     if (!bond) KEZ_FAIL_IN(function, "MRepurchaseProduct: underlyingSecurity type error! Expected FixedRateBond*");
     const Date value(valueDate);
@@ -143,8 +143,8 @@ void MLoanAndDepos::build(const std::string& valueDate, const std::string& settl
                           const std::string& startDate, const std::string& endDate, double rateOrMargin,
                           double notional, bool isLoan, bool isFloatingRate, int dayCounter, int frequency,
                           bool scheduleFlag, void* calendarHandle, const char* fixingPeriods, double fixingRate) {
-    const boost::shared_ptr<Calendar> calendar = fundingCalendarCopy(calendarHandle, "MLoanAndDepos::MLoanAndDepos",
-                                                              "MLoanAndDepos: calendar type error! Expected Calendar*");
+    const boost::shared_ptr<Calendar> calendar = fundingCalendarCopy(
+        calendarHandle, "MLoanAndDepos::MLoanAndDepos", "MLoanAndDepos: calendar type error! Expected Calendar*");
     std::vector<Period> periods;
     StaticParse::tryParseVecPeriod(periods, fixingPeriods == nullptr ? "" : fixingPeriods);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));

@@ -151,7 +151,8 @@ MTotalReturnSwap::MTotalReturnSwap(const char* startDate, const char* endDate, d
                                    const char* fundingPeriod, void* calendar, int dayCounter) {
     const Date start(orDefault(startDate, "2024/01/01"));
     const Date end(orDefault(endDate, "2025/01/01"));
-    const boost::shared_ptr<Calendar> held = swapProductsCalendarOrDefault(calendar, "MTotalReturnSwap::MTotalReturnSwap");
+    const boost::shared_ptr<Calendar> held =
+        swapProductsCalendarOrDefault(calendar, "MTotalReturnSwap::MTotalReturnSwap");
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_swap.reset(new TotalReturnSwap(start, end, notional, orDefault(currency, "CNY"), initialPrice,
                                      orDefault(fundingIndex, "FR007"), spread, direction,
@@ -223,7 +224,8 @@ MCreditDefaultSwap::MCreditDefaultSwap(double notional, const char* tradeDate, c
     const Date trade(orDefault(tradeDate, "2024/06/01"));
     const Date maturity(orDefault(maturityDate, "2027/12/20"));
     const Date valuation(orDefault(valuationDate, "2025/01/17"));
-    const boost::shared_ptr<Calendar> held = swapProductsCalendarOrDefault(calendar, "MCreditDefaultSwap::MCreditDefaultSwap");
+    const boost::shared_ptr<Calendar> held =
+        swapProductsCalendarOrDefault(calendar, "MCreditDefaultSwap::MCreditDefaultSwap");
     const DayCounter counter(static_cast<std::int32_t>(dayCounter < 0 ? 1 : dayCounter));
     m_swap.reset(new CreditDefaultSwap(notional, trade, maturity, valuation, spread, recoveryRate, held, counter,
                                        convention != 0 ? 1 : 0, orDefault(name, "")));

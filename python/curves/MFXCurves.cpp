@@ -46,8 +46,8 @@ void requireSpot(double spot) {
 // 0 takes the pair's scale.
 void requireScaleFactor(double scaleFactor) {
     if (!(std::isfinite(scaleFactor) && scaleFactor >= 0.0))
-        KEZ_FAIL_IN(kFXPointsConstructor, "MFXForwardPointsCurve: scaleFactor must be a finite number, 0 or above, not ",
-                    scaleFactor);
+        KEZ_FAIL_IN(kFXPointsConstructor,
+                    "MFXForwardPointsCurve: scaleFactor must be a finite number, 0 or above, not ", scaleFactor);
 }
 
 struct PairDays {
@@ -121,7 +121,8 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(void* leg1, void* leg2, void* calen
     Calendar held;
     if (calendar != nullptr) held = checkedCalendar(calendar, "MFXForwardPointsCurve cross: calendar type error");
     // A spot not above 0 asks for the legs' cross; one that is not a number asks for nothing.
-    if (!std::isfinite(spot)) KEZ_FAIL_IN(kFXPointsConstructor, "MFXForwardPointsCurve cross: spot must be a finite number, not ", spot);
+    if (!std::isfinite(spot))
+        KEZ_FAIL_IN(kFXPointsConstructor, "MFXForwardPointsCurve cross: spot must be a finite number, not ", spot);
     requireScaleFactor(scaleFactor);
     const Date reference = (referenceDate == nullptr || referenceDate[0] == '\0') ? Date() : Date(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(*first, *second, std::move(held), reference,

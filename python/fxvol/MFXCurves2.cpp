@@ -278,7 +278,9 @@ double MFXForwardPointsCurve2::FXForwardPoints(const char* date, const char* sid
 
 double MFXForwardPointsCurve2::FXSpotRate(const char* side) { return held().FXSpotRate(fxCurves2SideOf(side, kPts2)); }
 
-double MFXForwardPointsCurve2::ScaleFactor(const char* side) { return held().ScaleFactor(fxCurves2SideOf(side, kPts2)); }
+double MFXForwardPointsCurve2::ScaleFactor(const char* side) {
+    return held().ScaleFactor(fxCurves2SideOf(side, kPts2));
+}
 
 const char* MFXForwardPointsCurve2::GetReferenceDate() { return dashed(held().GetReferenceDate()); }
 

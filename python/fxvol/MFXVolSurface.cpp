@@ -172,7 +172,8 @@ struct Handles {
     void* points;
 };
 
-Handles fxVolSurfaceHandlesOf(MYieldCurve* foreign, MYieldCurve* domestic, MCalendar* calendar, MFXForwardPointsCurve* points) {
+Handles fxVolSurfaceHandlesOf(MYieldCurve* foreign, MYieldCurve* domestic, MCalendar* calendar,
+                              MFXForwardPointsCurve* points) {
     if (foreign == nullptr || domestic == nullptr || calendar == nullptr || points == nullptr)
         throw std::invalid_argument("MFXVolSurface: one or more M type pointers are null");
     Handles h{foreign->getHandler(), domestic->getHandler(), calendar->getHandler(), points->getHandler()};
@@ -325,10 +326,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDate
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int deltaType, int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted,
                              bool isATMFwd, const char* spotDate, int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes, volatilities,
-                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes,
+                                       volatilities, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       deltaType, smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDates, double spot,
                              const char* deltaStrings, const char* strikes, const char* volatilities,
@@ -337,8 +338,8 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDate
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes, volatilities,
-                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
+    m_surface = keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes,
+                                       volatilities, h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
                                        smileInterpolation, h.points, premiumAdjusted, isATMFwd, spotDate,
                                        calculatedTarget, pair));
 }
@@ -348,10 +349,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* domesticRateCurve, void* calendar, int dateAdjusterRule, int deltaType,
                              int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
-                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes,
+                                       volatilities, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       deltaType, smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* strikes, const char* volatilities, MYieldCurve* foreignRateCurve,
@@ -360,17 +361,17 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              bool premiumAdjusted, bool isATMFwd, const char* spotDate, int calculatedTarget,
                              const char* pair) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
-                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, h.points, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair));
+    m_surface =
+        keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
+                               h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation,
+                               h.points, premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
-                             const char* volatilities, void* foreignRateCurve, void* domesticRateCurve,
-                             void* calendar, int dateAdjusterRule, int deltaType, int smileInterpolation,
-                             void* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd, const char* spotDate,
-                             int calculatedTarget, const char* pair, int engineOption)
+                             const char* volatilities, void* foreignRateCurve, void* domesticRateCurve, void* calendar,
+                             int dateAdjusterRule, int deltaType, int smileInterpolation, void* fxForwardPointsCurve,
+                             bool premiumAdjusted, bool isATMFwd, const char* spotDate, int calculatedTarget,
+                             const char* pair, int engineOption)
     : m_surface(keepFXVolSurface(form3(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
                                        foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
                                        smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
@@ -382,10 +383,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair, int engineOption) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form3(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation,
-                                       h.points, premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair,
-                                       engineOption));
+    m_surface =
+        keepFXVolSurface(form3(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, h.foreign,
+                               h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation, h.points,
+                               premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair, engineOption));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
@@ -394,10 +395,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int smileInterpolation, void* fxForwardPointsCurve, const char* spotDate,
                              int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted, foreignRateCurve,
-                                       domesticRateCurve, calendar, dateAdjusterRule, smileInterpolation,
-                                       fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted,
+                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       smileInterpolation, fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -407,22 +408,21 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              MFXForwardPointsCurve* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
                              const char* pair) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points,
-                                       spotDate, calculatedTarget, pair));
+    m_surface = keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted,
+                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, smileInterpolation,
+                                       h.points, spotDate, calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
                              double putWingRatio, double callWingRatio, bool premiumAdjusted, void* foreignRateCurve,
                              void* domesticRateCurve, void* calendar, int dateAdjusterRule, int smileInterpolation,
-                             void* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
-                             const char* pair)
-    : m_surface(keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, foreignRateCurve,
-                                       domesticRateCurve, calendar, dateAdjusterRule, smileInterpolation,
-                                       fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
+                             void* fxForwardPointsCurve, const char* spotDate, int calculatedTarget, const char* pair)
+    : m_surface(keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted,
+                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       smileInterpolation, fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -432,10 +432,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              MFXForwardPointsCurve* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
                              const char* pair) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points,
-                                       spotDate, calculatedTarget, pair));
+    m_surface = keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, h.foreign,
+                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points, spotDate,
+                                       calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
@@ -443,10 +443,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted,
                              const char* spotDate, int calculatedTarget, const char* pair, int /*reservedCode*/)
-    : m_surface(keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, foreignRateCurve, domesticRateCurve, calendar,
+                                       dateAdjusterRule, smileInterpolation, fxForwardPointsCurve, premiumAdjusted,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -455,10 +455,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, const char* spotDate,
                              int calculatedTarget, const char* pair, int /*reservedCode*/) {
     const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, h.foreign, h.domestic, h.calendar, dateAdjusterRule,
-                                       smileInterpolation, h.points, premiumAdjusted, spotDate, calculatedTarget,
-                                       pair));
+    m_surface =
+        keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
+                               atmVolTypes, h.foreign, h.domestic, h.calendar, dateAdjusterRule, smileInterpolation,
+                               h.points, premiumAdjusted, spotDate, calculatedTarget, pair));
 }
 
 const FXVolSurface& MFXVolSurface::held(const char* cls) const {
@@ -528,7 +528,9 @@ double MFXVolSurface::GetForwardPoint(const char* date, bool asValueDate, bool f
     return held(kFXVolSurfaceCls).GetForwardPoint(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate, forceQuoted);
 }
 
-const char* MFXVolSurface::GetParams(const char* expiryDate) { return paramsAt(held(kFXVolSurfaceCls), expiryDate, kFXVolSurfaceCls); }
+const char* MFXVolSurface::GetParams(const char* expiryDate) {
+    return paramsAt(held(kFXVolSurfaceCls), expiryDate, kFXVolSurfaceCls);
+}
 
 bool MFXVolSurface::GetPremiumAdjusted() { return held(kFXVolSurfaceCls).m_premiumAdjusted; }
 

@@ -54,12 +54,14 @@ Market2 fxVolSurface2MarketOf(void* points, void* foreign, void* domestic, void*
                         "MFXVolSurface2: fxForwardPointCurve2 type error! Expected FXForwardPointsCurve2*");
     }
     if (!absent(foreign))
-        requireRecorded(foreign, typeid(YieldCurve2), kFXVolSurface2Ctor, "MFXVolSurface2: foreignRateCurve2 type error! Expected YieldCurve2*");
+        requireRecorded(foreign, typeid(YieldCurve2), kFXVolSurface2Ctor,
+                        "MFXVolSurface2: foreignRateCurve2 type error! Expected YieldCurve2*");
     if (!absent(domestic))
         requireRecorded(domestic, typeid(YieldCurve2), kFXVolSurface2Ctor,
                         "MFXVolSurface2: domesticRateCurve2 type error! Expected YieldCurve2*");
     if (!absent(calendar))
-        requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor, "MFXVolSurface2: calendar type error! Expected Calendar*");
+        requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor,
+                        "MFXVolSurface2: calendar type error! Expected Calendar*");
     if (!absent(points)) m.points = *points2FromHandle(points, "MFXVolSurface2::MFXVolSurface2 (fxForwardPointCurve2)");
     if (!absent(foreign)) m.foreign = *yieldCurve2FromHandle(foreign, "MFXVolSurface2::MFXVolSurface2 (foreignRateCurve2)");
     if (!absent(domestic))
@@ -75,7 +77,8 @@ struct Handles2 {
     void* calendar;
 };
 
-Handles2 fxVolSurface2HandlesOf(MFXForwardPointsCurve2* points, MYieldCurve2* foreign, MYieldCurve2* domestic, MCalendar* calendar) {
+Handles2 fxVolSurface2HandlesOf(MFXForwardPointsCurve2* points, MYieldCurve2* foreign, MYieldCurve2* domestic,
+                                MCalendar* calendar) {
     if (points == nullptr || foreign == nullptr || domestic == nullptr || calendar == nullptr)
         throw std::invalid_argument("MFXVolSurface2: one or more M type pointers are null");
     Handles2 h{points->getHandler(), foreign->getHandler(), domestic->getHandler(), calendar->getHandler()};
@@ -95,8 +98,8 @@ struct Quotes2 {
     XMatrix ask{0, 0};
 };
 
-Quotes2 fxVolSurface2QuotesOf(const char* referenceDate, const char* tenorList, const char* deltaStrings, const char* bid,
-                 const char* ask) {
+Quotes2 fxVolSurface2QuotesOf(const char* referenceDate, const char* tenorList, const char* deltaStrings,
+                              const char* bid, const char* ask) {
     Quotes2 q;
     q.reference = dateOf(referenceDate, kFXVolSurface2Cls, "referenceDate");
     q.tenors = tenors(tenorList, kFXVolSurface2Cls, "tenors");
@@ -150,7 +153,8 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
     const std::vector<double> puts = numbers(putWingRatios, kFXVolSurface2Cls, "putWingRatios");
     const std::vector<double> calls = numbers(callWingRatios, kFXVolSurface2Cls, "callWingRatios");
     const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
-    const Market2 m = fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               puts, calls, m.calendar, dateAdjusterRule, premiumAdjusted,
@@ -181,7 +185,8 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
     const std::vector<std::int32_t> deltaCodes = intCodes(deltaTypes, "deltaTypes");
     const std::vector<std::int32_t> atmCodes = intCodes(atmVolTypes, "atmVolTypes");
     const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
-    const Market2 m = fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               putWingRatio, callWingRatio, m.calendar, dateAdjusterRule,
@@ -213,7 +218,8 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
     const std::vector<std::int32_t> atmCodes = intCodes(atmVolTypes, "atmVolTypes");
     const Date spot = dateOf(spotDate, kFXVolSurface2Cls, "spotDate");
     const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
-    const Market2 m = fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               m.calendar, dateAdjusterRule, premiumAdjusted, spot, pairText,
@@ -243,7 +249,8 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
     const Quotes2 q = fxVolSurface2QuotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
     const Date spot = dateOf(spotDate, kFXVolSurface2Cls, "spotDate");
     const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
-    const Market2 m = fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, m.calendar,
                                               dateAdjusterRule, deltaType, premiumAdjusted, isATMFwd, spot, pairText,
@@ -291,7 +298,8 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, void* mktVolSurface2_1
     // The legs are held (not copied) for the construction: the core copies what it keeps.
     const boost::shared_ptr<FXVolSurface2> first = legOf(mktVolSurface2_1, "mktVolSurface2_1");
     const boost::shared_ptr<FXVolSurface2> second = legOf(mktVolSurface2_2, "mktVolSurface2_2");
-    requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor, "MFXVolSurface2: calendar type error! Expected Calendar*");
+    requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor,
+                    "MFXVolSurface2: calendar type error! Expected Calendar*");
     FXForwardPointsCurve2 points;
     if (useExternalForwardPoints) {
         requireRecorded(externalForwardPointCurve2, typeid(FXForwardPointsCurve2), kFXVolSurface2Ctor,
@@ -372,15 +380,17 @@ double MFXVolSurface2::GetVolatility(double strike, const char* expiry, const ch
                                      const char* bidParams, const char* askParams) {
     const std::map<std::string, double> bid = parameterMap(bidParams), ask = parameterMap(askParams);
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetVolatility(strike, dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"), forward, bid, ask);
+    return s->GetVolatility(strike, dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"),
+                            forward, bid, ask);
 }
 
 double MFXVolSurface2::GetVolatility(const char* quote, const char* expiry, const char* side, double forward,
                                      const char* bidParams, const char* askParams) {
     const std::map<std::string, double> bid = parameterMap(bidParams), ask = parameterMap(askParams);
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetVolatility(std::string(need(quote, kFXVolSurface2Cls, "quote")), dateOf(expiry, kFXVolSurface2Cls, "expiry"),
-                            need(side, kFXVolSurface2Cls, "side"), forward, bid, ask);
+    return s->GetVolatility(std::string(need(quote, kFXVolSurface2Cls, "quote")),
+                            dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"), forward,
+                            bid, ask);
 }
 
 double MFXVolSurface2::GetATMVol(const char* expiry, const char* side) {
@@ -390,35 +400,40 @@ double MFXVolSurface2::GetATMVol(const char* expiry, const char* side) {
 
 double MFXVolSurface2::GetStrike(const char* quote, const char* tenor, const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetStrike(need(quote, kFXVolSurface2Cls, "quote"), Period(std::string(need(tenor, kFXVolSurface2Cls, "tenor"))),
+    return s->GetStrike(need(quote, kFXVolSurface2Cls, "quote"),
+                        Period(std::string(need(tenor, kFXVolSurface2Cls, "tenor"))),
                         need(side, kFXVolSurface2Cls, "side"));
 }
 
 double MFXVolSurface2::StrikeFromString(const char* quote, const char* side, int optionType, const char* expiry,
                                         double spot, double forward) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->StrikeFromString(need(quote, kFXVolSurface2Cls, "quote"), need(side, kFXVolSurface2Cls, "side"), optionType,
-                               dateOf(expiry, kFXVolSurface2Cls, "expiry"), spot, forward);
+    return s->StrikeFromString(need(quote, kFXVolSurface2Cls, "quote"), need(side, kFXVolSurface2Cls, "side"),
+                               optionType, dateOf(expiry, kFXVolSurface2Cls, "expiry"), spot, forward);
 }
 
 double MFXVolSurface2::GetDomesticRate(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetDomesticRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"), forceQuoted);
+    return s->GetDomesticRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                              need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetForeignRate(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForeignRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"), forceQuoted);
+    return s->GetForeignRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                             need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetForward(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForward(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"), forceQuoted);
+    return s->GetForward(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"),
+                         forceQuoted);
 }
 
 double MFXVolSurface2::GetForwardPoint(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForwardPoint(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"), forceQuoted);
+    return s->GetForwardPoint(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                              need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetSpot(const char* side) {
@@ -445,13 +460,14 @@ const char* MFXVolSurface2::GetTenors() {
 
 const char* MFXVolSurface2::GetParams(const char* expiry, const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return GlobHandler::instance().fillStr2k(
-        StaticParse::vecDoubleToJson(s->GetParams(dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"))));
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(
+        s->GetParams(dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"))));
 }
 
 const char* MFXVolSurface2::GetVolatilities(const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(s->GetVolatilities(need(side, kFXVolSurface2Cls, "side"))));
+    return GlobHandler::instance().fillStr10k(
+        StaticParse::matrixToJson(s->GetVolatilities(need(side, kFXVolSurface2Cls, "side"))));
 }
 
 const char* MFXVolSurface2::GetReferenceDate() { return dashed(load()->GetReferenceDate()); }

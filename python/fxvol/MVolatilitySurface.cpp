@@ -40,8 +40,9 @@ struct VolatilitySurfaceQuotes {
     std::vector<double> atm, fly25, rr25, fly10, rr10;
 };
 
-VolatilitySurfaceQuotes volatilitySurfaceQuotesOf(const char* atmVols, const char* butterfly25, const char* riskReversal25, const char* butterfly10,
-                const char* riskReversal10) {
+VolatilitySurfaceQuotes volatilitySurfaceQuotesOf(const char* atmVols, const char* butterfly25,
+                                                  const char* riskReversal25, const char* butterfly10,
+                                                  const char* riskReversal10) {
     VolatilitySurfaceQuotes q;
     q.atm = numbers(atmVols, kVolatilitySurfaceCls, "atmVols");
     q.fly25 = numbers(butterfly25, kVolatilitySurfaceCls, "butterfly25");
@@ -64,7 +65,8 @@ MVolatilitySurface::MVolatilitySurface(const char* referenceDate, const char* sp
     const std::int32_t spotDay = dateOf(spotDate, kVolatilitySurfaceCls, "spotDate").SerialNumber();
     std::vector<int> expiries = serials(expiryDates, "expiryDates");
     std::vector<int> deliveries = serials(deliveryDates, "deliveryDates");
-    VolatilitySurfaceQuotes q = volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
+    VolatilitySurfaceQuotes q =
+        volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
     std::vector<double> domestic = numbers(domesticRates, kVolatilitySurfaceCls, "domesticRates");
     std::vector<double> foreign = numbers(foreignRates, kVolatilitySurfaceCls, "foreignRates");
     const std::size_t n = q.atm.size();
@@ -87,7 +89,8 @@ MVolatilitySurface::MVolatilitySurface(const char* referenceDate, const char* sp
     const Date spotDay = dateOf(spotDate, kVolatilitySurfaceCls, "spotDate");
     const std::vector<Date> expiries = volatilitySurfaceDateList(expiryDates, "expiryDates");
     const std::vector<Date> deliveries = volatilitySurfaceDateList(deliveryDates, "deliveryDates");
-    const VolatilitySurfaceQuotes q = volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
+    const VolatilitySurfaceQuotes q =
+        volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
     // Held for the call, so that neither curve can go while the engine copies it.
     const boost::shared_ptr<YieldCurve> foreign =
         curveFromHandle(foreignRateCurve, "MVolatilitySurface::MVolatilitySurface (foreignRateCurve)", false);
@@ -116,7 +119,8 @@ double MVolatilitySurface::GetATMVol(const char* expiryDate) {
 
 double MVolatilitySurface::GetVolatility(double strike, const char* expiryDate, int quoteType) {
     const VolatilitySurface& s = held();
-    return s.GetVolatility(strike, dateOf(expiryDate, kVolatilitySurfaceCls, "expiryDate").SerialNumber(), quoteType, 1, 1, 2, 0);
+    return s.GetVolatility(strike, dateOf(expiryDate, kVolatilitySurfaceCls, "expiryDate").SerialNumber(), quoteType, 1,
+                           1, 2, 0);
 }
 
 double MVolatilitySurface::InterpolateRate(const char* date, bool foreign, bool discountFactor) {

@@ -79,7 +79,6 @@ const char* exoticsScheduleText(const Schedule& schedule) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(schedule.Dates()));
 }
 
-
 // Counts beyond these would leave a call working for hours or exhaust memory; they are refused.
 constexpr int kMaxFixings = 100000;
 constexpr int kMaxSteps = 100000;
@@ -643,7 +642,9 @@ unsigned int MTargetRedemptionForward::GetMcSeed() { return m_instance ? m_insta
 void MTargetRedemptionForward::SetMcSeed(unsigned int seed) {
     if (m_instance) m_instance->SetMcSeed(seed);
 }
-const char* MTargetRedemptionForward::FixingSchedule() { return exoticsScheduleText(held("FixingSchedule").FixingSchedule()); }
+const char* MTargetRedemptionForward::FixingSchedule() {
+    return exoticsScheduleText(held("FixingSchedule").FixingSchedule());
+}
 const char* MTargetRedemptionForward::SettlementSchedule() {
     return exoticsScheduleText(held("SettlementSchedule").SettlementSchedule());
 }

@@ -263,7 +263,8 @@ double MParForward::StrikeImpliedFromPrice(double spot, double price, double tim
                                            bool flag, double tolerance, int maxIterations) {
     if (volSurface == nullptr || dayCounter == nullptr) return 0.0;
     const VolatilitySurface engine = engineOfObject(volSurface, kPar);
-    const DayCounter counter = dayCounterArg(fxStripsHandleOf(dayCounter, "MDayCounter getHandler() returned null"), kPar);
+    const DayCounter counter =
+        dayCounterArg(fxStripsHandleOf(dayCounter, "MDayCounter getHandler() returned null"), kPar);
     return guarded("MParForward::StrikeImpliedFromPrice", [&] {
         return ParForward::StrikeImpliedFromPrice(spot, price, timeToExpiry, timeToSettlement, engine, buySell,
                                                   counter, flag, tolerance, maxIterations);

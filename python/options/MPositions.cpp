@@ -132,11 +132,13 @@ void MEquityFuture::setDividendYield(double rate) { m_position->setDividendYield
 void MEquityFuture::setFundingRate(double rate) { m_position->setFundingRate(rate); }
 void MEquityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDiscountCurve(void* curve) {
-    if (curve != nullptr) m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
+    if (curve != nullptr)
+        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
 }
 void MEquityFuture::setDividendCurve(MYieldCurve* curve) { setDividendCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDividendCurve(void* curve) {
-    if (curve != nullptr) m_position->setDividendCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
+    if (curve != nullptr)
+        m_position->setDividendCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
 }
 void MEquityFuture::setFundingCurve(MYieldCurve* curve) { setFundingCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setFundingCurve(void* curve) {
@@ -200,12 +202,16 @@ void MCommodityFuture::setMarketPrice(double price) { m_position->setMarketPrice
 void MCommodityFuture::setConvenienceYield(double rate) { m_position->setConvenienceYield(rate); }
 void MCommodityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setDiscountCurve(void* curve) {
-    if (curve != nullptr) m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
+    if (curve != nullptr)
+        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
 }
-void MCommodityFuture::setConvenienceYieldCurve(MYieldCurve* curve) { setConvenienceYieldCurve(positionsHandleOf(curve)); }
+void MCommodityFuture::setConvenienceYieldCurve(MYieldCurve* curve) {
+    setConvenienceYieldCurve(positionsHandleOf(curve));
+}
 void MCommodityFuture::setConvenienceYieldCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setConvenienceYieldCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
+        m_position->setConvenienceYieldCurve(
+            positionsYieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
 }
 void MCommodityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setForwardCurve(void* curve) {

@@ -38,7 +38,8 @@ Black76Swaption* curveForm(void* underlyingSwap, const std::string& expiryDate, 
     const SwapCurve* estimationSwap = dynamic_cast<const SwapCurve*>(estimation.get());
     const SwapCurve* discountingSwap = dynamic_cast<const SwapCurve*>(discounting.get());
     if (estimationSwap == nullptr || discountingSwap == nullptr)
-        KEZ_FAIL_IN(kBlack76SwaptionConstructor, "MBlack76Swaption: estimationCurve and discountingCurve must be SwapCurve*");
+        KEZ_FAIL_IN(kBlack76SwaptionConstructor,
+                    "MBlack76Swaption: estimationCurve and discountingCurve must be SwapCurve*");
     const Date settlement(settlementDate), expiry(expiryDate);
     const boost::shared_ptr<VanillaSwap> swap =
         swapFromHandle(underlyingSwap, "MBlack76Swaption::MBlack76Swaption (underlyingSwap)");

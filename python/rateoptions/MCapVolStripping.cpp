@@ -23,8 +23,9 @@ VolMatrix quoteGrid(const char* text) {
     // The lenient matrix reader answers unreadable text with no rows, which the stripping would
     // report as a grid of the wrong size.
     if (text != nullptr && text[0] != '\0' && !StaticParse::parseMatrixDouble(quotes, text))
-        throw std::invalid_argument(std::string(kCapVolStrippingWhere) + ": marketQuotes is not a JSON array of number arrays: " +
-                                    StaticParse::quoted(text));
+        throw std::invalid_argument(
+            std::string(kCapVolStrippingWhere) +
+            ": marketQuotes is not a JSON array of number arrays: " + StaticParse::quoted(text));
     return quotes;
 }
 

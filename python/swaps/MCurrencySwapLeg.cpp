@@ -124,11 +124,12 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
     const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
-    m_instance.reset(new CurrencySwapLeg(
-        swapLegDate(referenceDate, "referenceDate"), swapLegDate(startDate, "startDate"), swapLegDate(maturityDate, "maturityDate"),
-        swapLegDate(rollDate, "rollDate"), direction, notional, coupon, estimation, discount, payment,
-        frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), frequencyOf(resetFrequency),
-        rule(resetDateRule), counter(resetDayCount), principalExchange, principalExchange));
+    m_instance.reset(new CurrencySwapLeg(swapLegDate(referenceDate, "referenceDate"),
+                                         swapLegDate(startDate, "startDate"), swapLegDate(maturityDate, "maturityDate"),
+                                         swapLegDate(rollDate, "rollDate"), direction, notional, coupon, estimation,
+                                         discount, payment, frequencyOf(paymentFrequency), rule(paymentDateRule),
+                                         counter(paymentDayCount), frequencyOf(resetFrequency), rule(resetDateRule),
+                                         counter(resetDayCount), principalExchange, principalExchange));
 }
 
 // ---------------------------------------------------------------- floating
@@ -160,12 +161,12 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
     const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
                                              estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
-        swapLegDate(referenceDate, "referenceDate"), swapLegDate(startDate, "startDate"), swapLegDate(maturityDate, "maturityDate"),
-        swapLegDate(rollDate, "rollDate"), direction, notional, margin, frequencyOf(paymentFrequency), rule(paymentDateRule),
-        counter(paymentDayCount), in.payment, frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
-        frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing,
-        fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), in.fixings, principalExchange,
-        principalExchange));
+        swapLegDate(referenceDate, "referenceDate"), swapLegDate(startDate, "startDate"),
+        swapLegDate(maturityDate, "maturityDate"), swapLegDate(rollDate, "rollDate"), direction, notional, margin,
+        frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), in.payment,
+        frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount), frequencyOf(fixingFrequency),
+        tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing, fixInAdvance, fixDaysBackward,
+        static_cast<AveragingMethod>(fixingMethod), in.fixings, principalExchange, principalExchange));
 }
 
 namespace {

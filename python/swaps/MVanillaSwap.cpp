@@ -344,7 +344,8 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
     const Calendar payment = vanillaSwapCalendarCopy(paymentCalendar);
-    const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(vanillaSwapCalendarCopy(floatingCalendar));
+    const boost::shared_ptr<Calendar> floating =
+        boost::make_shared<Calendar>(vanillaSwapCalendarCopy(floatingCalendar));
     const YieldCurve c1 = curveOf(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
     const YieldCurve c2 = curveOf(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
     const YieldCurve c3 = curveOf(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");

@@ -56,7 +56,8 @@ struct Report {
 };
 
 Report reportOf(const char* reportName, const char* reportDirectory) {
-    return Report{need(reportName, kHestonModelCls, "reportName"), need(reportDirectory, kHestonModelCls, "reportDirectory")};
+    return Report{need(reportName, kHestonModelCls, "reportName"),
+                  need(reportDirectory, kHestonModelCls, "reportDirectory")};
 }
 
 // A live bid/ask curve behind the handle: the checked cast's texts for null and mistyped handles,

@@ -60,8 +60,9 @@ struct LocalVolQuotes {
     std::string trace;
 };
 
-LocalVolQuotes localVolQuotesOf(const char* referenceDate, const char* expiryDates, const char* optionTypes, const char* strikes,
-                const char* premiums, const char* impliedVols, const char* spotDate, const char* traceFileName) {
+LocalVolQuotes localVolQuotesOf(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                                const char* strikes, const char* premiums, const char* impliedVols,
+                                const char* spotDate, const char* traceFileName) {
     LocalVolQuotes q;
     q.reference = dateOf(referenceDate, kLocalVolCls, "referenceDate");
     q.expiries = volargs::dates(expiryDates, kLocalVolCls, "expiryDates");
@@ -74,7 +75,9 @@ LocalVolQuotes localVolQuotesOf(const char* referenceDate, const char* expiryDat
     return q;
 }
 
-Calendar localVolCalendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MLocalVol::MLocalVol (calendar)"); }
+Calendar localVolCalendarOf(void* calendar) {
+    return arguments::calendarOrEmpty(calendar, "MLocalVol::MLocalVol (calendar)");
+}
 
 void* localVolCalendarHandle(MCalendar* calendar) {
     if (calendar == nullptr) return nullptr;
@@ -116,8 +119,8 @@ MLocalVol::MLocalVol(const char* referenceDate, const char* expiryDates, const c
                      const char* impliedVols, int miniStrikeSize, bool usingImpVols, const char* lowerGuess,
                      const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> riskFree =
         yieldOf(riskFreeRateCurve, "riskFreeRateCurve pointer is null", "MLocalVol::MLocalVol (riskFreeRateCurve)");
     const boost::shared_ptr<ForwardCurve> forward = localVolForwardOf(forwardCurve);
@@ -153,8 +156,8 @@ MLocalVol::MLocalVol(const char* referenceDate, double /*spot*/, const char* exp
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      const char* lowerGuess, const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<ForwardCurve> forward = localVolForwardOf(forwardCurve);
     const Calendar held = localVolCalendarOf(calendar);
     m_localVol = keepLocalVol(new LocalVol(q.reference, q.expiries, q.types, q.strikes, q.premiums, riskFreeRate,
@@ -169,8 +172,8 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      const char* lowerGuess, const char* upperGuess) {
     void* forward = localVolForwardHandle(forwardCurve);
-    MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, riskFreeRate, forward,
-                    modelType, traceLevel, traceFileName, localVolCalendarHandle(calendar), reserved, spotDate, impliedVols,
+    MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, riskFreeRate, forward, modelType,
+                    traceLevel, traceFileName, localVolCalendarHandle(calendar), reserved, spotDate, impliedVols,
                     miniStrikeSize, usingImpVols, lowerGuess, upperGuess);
     m_localVol = built.m_localVol;
     m_ownsInstance = true;
@@ -184,8 +187,8 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      bool impliedDividend, const char* lowerGuess, const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> riskFree =
         yieldOf(riskFreeRateCurve, "riskFreeRateCurve pointer is null", "MLocalVol::MLocalVol (riskFreeRateCurve)");
     const Calendar held = localVolCalendarOf(calendar);
@@ -219,8 +222,8 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* impliedVols, int miniStrikeSize, bool usingImpVols, const char* lowerGuess,
                      const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> domestic =
         yieldOf(domesticCurve, "DomesticCurve pointer is null", "MLocalVol::MLocalVol (domesticCurve)");
     const boost::shared_ptr<YieldCurve> foreign =

@@ -43,7 +43,8 @@ struct VolSurfaceQuotes {
     std::vector<Date> expiries;
 };
 
-VolSurfaceQuotes volSurfaceQuotesOf(const char* expiryDates, const char* optionTypes, const char* strikes, const char* premiums) {
+VolSurfaceQuotes volSurfaceQuotesOf(const char* expiryDates, const char* optionTypes, const char* strikes,
+                                    const char* premiums) {
     VolSurfaceQuotes q;
     q.premiums = volargs::numbers(premiums, kVolSurfaceCls, "premiums");
     q.strikes = volargs::numbers(strikes, kVolSurfaceCls, "strikes");
@@ -56,7 +57,9 @@ std::vector<double> impliedVolsOf(const char* impliedVols) {
     return volargs::numbers(impliedVols, kVolSurfaceCls, "impliedVols");
 }
 
-Calendar volSurfaceCalendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)"); }
+Calendar volSurfaceCalendarOf(void* calendar) {
+    return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)");
+}
 
 // Step shared by the wrapper forms: the calendar's handle, confirmed, or null for no calendar object.
 void* volSurfaceCalendarHandle(MCalendar* calendar) {
@@ -80,7 +83,8 @@ void* volSurfaceForwardHandle(MForwardCurve* curve) {
 }
 
 void requireYield(void* handle) {
-    requireRecorded(handle, typeid(YieldCurve), kVolSurfaceCtor, "MVolSurface: riskFreeRateCurve type error! Expected YieldCurve*");
+    requireRecorded(handle, typeid(YieldCurve), kVolSurfaceCtor,
+                    "MVolSurface: riskFreeRateCurve type error! Expected YieldCurve*");
 }
 
 void requireForward(void* handle) {

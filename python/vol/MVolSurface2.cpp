@@ -71,15 +71,19 @@ void refuseNull(void* handle, const char* name) {
 }
 
 void requireHandle(void* handle, const std::type_info& type, const char* name, const char* expected) {
-    requireRecorded(handle, type, kVolSurface2Ctor, std::string(kVolSurface2Ctor) + ": " + name + " type error! Expected " + expected);
+    requireRecorded(handle, type, kVolSurface2Ctor,
+                    std::string(kVolSurface2Ctor) + ": " + name + " type error! Expected " + expected);
 }
 
 // The wrapper forms' registry checks, worded for the wrapper.
 void requireObject(void* handle, const std::type_info& type, const char* name, const char* expected) {
-    requireRecorded(handle, type, kVolSurface2Ctor, std::string(kVolSurface2Cls) + ": " + name + " type error! Expected " + expected);
+    requireRecorded(handle, type, kVolSurface2Ctor,
+                    std::string(kVolSurface2Cls) + ": " + name + " type error! Expected " + expected);
 }
 
-Calendar volSurface2CalendarOf(void* calendar) { return arguments::calendarOf(calendar, "MVolSurface2::MVolSurface2 (calendar)"); }
+Calendar volSurface2CalendarOf(void* calendar) {
+    return arguments::calendarOf(calendar, "MVolSurface2::MVolSurface2 (calendar)");
+}
 
 void* yieldHandleOf(MYieldCurve2* curve) {
     void* handle = curve->getHandler();
@@ -243,14 +247,16 @@ const VolSurface2& MVolSurface2::held(const char* method) const {
 double MVolSurface2::GetVolatility(double strike, const char* expiry, const char* side, int interpType,
                                    double level) {
     const VolSurface2& s = held("GetVolatility");
-    return s.GetVolatility(strike, dateOf(expiry, kVolSurface2Cls, "expiry"), volSurface2SideOf(side), interpType, level);
+    return s.GetVolatility(strike, dateOf(expiry, kVolSurface2Cls, "expiry"), volSurface2SideOf(side), interpType,
+                           level);
 }
 
 double MVolSurface2::StrikeFromString(const char* quote, const char* side, int optionFlag, const char* expiry,
                                       double level, double /*extra*/) {
     const VolSurface2& s = held("StrikeFromString");
     const std::string text = need(quote, kVolSurface2Cls, "quote");
-    return s.StrikeFromString(text, volSurface2SideOf(side), optionFlag, dateOf(expiry, kVolSurface2Cls, "expiry"), level);
+    return s.StrikeFromString(text, volSurface2SideOf(side), optionFlag, dateOf(expiry, kVolSurface2Cls, "expiry"),
+                              level);
 }
 
 const char* MVolSurface2::DeltaStringFromStrike(double strike, int optionFlag, double level) {
@@ -283,7 +289,8 @@ const char* MVolSurface2::Strikes(const char* side) {
     return text2k(StaticParse::vecDoubleToJson(held("Strikes").Strikes(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::Volatilities(const char* side) {
-    return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(held("Volatilities").Volatilities(volSurface2SideOf(side))));
+    return GlobHandler::instance().fillStr10k(
+        StaticParse::matrixToJson(held("Volatilities").Volatilities(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::GetReferenceDate() { return dashed(held("GetReferenceDate").GetReferenceDate()); }
 const char* MVolSurface2::GetSpotDate() { return dashed(held("GetSpotDate").GetSpotDate()); }

@@ -47,7 +47,8 @@ bool plainNumbers(const char* text, std::vector<double>& out) {
         // JSON numbers only: no "inf", "nan", leading "+" or "." for the slow reader to judge.
         if (!(volArgumentsIsDigit(*p) || (*p == '-' && volArgumentsIsDigit(p[1])))) return nullptr;
         const char* end = p;
-        while (volArgumentsIsDigit(*end) || *end == '.' || *end == '-' || *end == '+' || *end == 'e' || *end == 'E') ++end;
+        while (volArgumentsIsDigit(*end) || *end == '.' || *end == '-' || *end == '+' || *end == 'e' || *end == 'E')
+            ++end;
         double value = 0.0;
         const std::from_chars_result r = std::from_chars(p, end, value);
         if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) return nullptr;
@@ -58,7 +59,8 @@ bool plainNumbers(const char* text, std::vector<double>& out) {
 
 bool plainCodes(const char* text, std::vector<int>& out) {
     return walkArray(text, [&out](const char* p) -> const char* {
-        if ((*p != '0' && *p != '1') || volArgumentsIsDigit(p[1]) || p[1] == '.' || p[1] == 'e' || p[1] == 'E') return nullptr;
+        if ((*p != '0' && *p != '1') || volArgumentsIsDigit(p[1]) || p[1] == '.' || p[1] == 'e' || p[1] == 'E')
+            return nullptr;
         out.push_back(*p - '0');
         return p + 1;
     });

@@ -50,8 +50,8 @@ std::vector<double> curveForwardFigures(double spot, double points, double strik
                                         const std::string& delivery, int buySell, double faceValue,
                                         double domesticRate, double foreignRate) {
     const kez::Date ref(reference);
-    const Experimental::FXForward f(flatPoints(ref, spot, points), strike, ref, kez::Date(delivery), buySell,
-                                    faceValue, kez::Calendar(), kAct365, fxLinearFlatCurve(ref, domesticRate),
+    const Experimental::FXForward f(flatPoints(ref, spot, points), strike, ref, kez::Date(delivery), buySell, faceValue,
+                                    kez::Calendar(), kAct365, fxLinearFlatCurve(ref, domesticRate),
                                     fxLinearFlatCurve(ref, foreignRate), "USD/CNY");
     return {f.GetSpot(),          f.GetForward(),          f.GetDomesticRate(), f.GetForeignRate(),
             f.GetDiscountFactor(), f.DiscMarketValue(true), f.Rho(false, true)};
@@ -64,7 +64,8 @@ std::vector<double> curveSwapFigures(double spot, double points, double swapRate
     const kez::Date ref(reference);
     const Experimental::FXSwap s(flatPoints(ref, spot, points), swapRate, nearPoints, ref, kez::Date(farDate),
                                  kez::Date(nearDate), buySell, faceValue, kez::Calendar(), kAct365,
-                                 fxLinearFlatCurve(ref, domesticRate), fxLinearFlatCurve(ref, foreignRate), "USD/CNY", farPoints);
+                                 fxLinearFlatCurve(ref, domesticRate), fxLinearFlatCurve(ref, foreignRate), "USD/CNY",
+                                 farPoints);
     return {s.MarketValue(true), s.DiscMarketValue(true), s.Rho(false, true), s.Theta(false, true)};
 }
 

@@ -32,7 +32,8 @@ std::vector<double> localVolImpliedCurves(int referenceSerial, double spot, doub
     const kez::Date R(referenceSerial);
     const kez::LocalVol lv(R, spot, toDates(expirySerials),
                            std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()), strikes, premiums,
-                           localVolObjectFlatCurve(R, rate), 0.0, 4, 6, "", kez::Calendar(), 0, R + 2, impliedVols, 3, true, true, {});
+                           localVolObjectFlatCurve(R, rate), 0.0, 4, 6, "", kez::Calendar(), 0, R + 2, impliedVols, 3,
+                           true, true, {});
     const kez::ForwardCurve forward = lv.GetImpliedForwardCurve();
     const kez::YieldCurve dividend = lv.GetImpliedDividendCurve();
     std::vector<double> out;
@@ -52,8 +53,9 @@ std::vector<double> localVolFuture(int referenceSerial, double rate, const std::
         throw std::invalid_argument("localVolFuture: query strikes and dates differ in length");
     const kez::Date R(referenceSerial);
     const kez::LocalVol lv(R, toDates(expirySerials), std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()),
-                           strikes, premiums, localVolObjectFlatCurve(R, rate), kez::ForwardCurve(R, toDates(forwardSerials), forwards, 2),
-                           4, 6, "", kez::Calendar(), 0, R + 2, {}, 3, false, {});
+                           strikes, premiums, localVolObjectFlatCurve(R, rate),
+                           kez::ForwardCurve(R, toDates(forwardSerials), forwards, 2), 4, 6, "", kez::Calendar(), 0,
+                           R + 2, {}, 3, false, {});
     std::vector<double> out = lv.Parameters();
     for (std::size_t i = 0; i < queryStrikes.size(); ++i)
         out.push_back(lv.GetVolatility(queryStrikes[i], kez::Date(querySerials[i])));
