@@ -195,10 +195,10 @@ void appendChildNumbers(std::vector<T>& out, const cJSON* parent, const char* na
     }
 }
 
-Date dateOf(const std::string& text) { return Date(text); }
+Date staticParseDateOf(const std::string& text) { return Date(text); }
 
 bool appendDates(std::vector<Date>& out, const char* text, const char* name) {
-    appendChildTexts(out, strictArray(text, name).get(), name, "date", dateOf);
+    appendChildTexts(out, strictArray(text, name).get(), name, "date", staticParseDateOf);
     return true;
 }
 
@@ -426,7 +426,7 @@ bool parseMatrixDate(std::vector<std::vector<Date>>& out, const char* text) {
     if (!root) return false;
     for (const cJSON* row = root->child; row != nullptr; row = row->next) {
         std::vector<Date> dates;
-        appendChildTexts(dates, row, "parseMatrixDate", "date", dateOf);
+        appendChildTexts(dates, row, "parseMatrixDate", "date", staticParseDateOf);
         out.push_back(std::move(dates));
     }
     return true;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "BindingHelpers.hpp"
 #include "BondHandles.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -19,6 +20,8 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::text2k;
+
 // The curve of a handle recorded as YieldCurve; an empty pointer for null.
 boost::shared_ptr<YieldCurve> trancheCurve(void* handle, const char* method) {
     if (handle == nullptr) return boost::shared_ptr<YieldCurve>();
@@ -34,8 +37,6 @@ boost::shared_ptr<YieldCurve> wrapperCurve(Wrapper* wrapper) {
     wrapper->getHandler();
     return wrapper->keeper();
 }
-
-const char* text2k(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "BondHandles.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -25,7 +26,7 @@ namespace kez {
 
 namespace {
 
-const char* text2k(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
+using bindinghelpers::text2k;
 
 // The curve a checked handle names, held for the call: a YieldCurve handle is shared through its
 // keeper; under the parametric flag a ParametricCurve handle gives a copy of its yield-curve part.
@@ -63,7 +64,7 @@ boost::shared_ptr<YieldCurve> bondCurveFromHandle(void* handle, const std::strin
     KEZ_FAIL_IN(function, function, ": ", argument, " type error! Expected BondCurve*");
 }
 
-const BondCurve& asBondCurve(const boost::shared_ptr<YieldCurve>& curve) {
+const BondCurve& bondBaseAsBondCurve(const boost::shared_ptr<YieldCurve>& curve) {
     return dynamic_cast<const BondCurve&>(*curve);
 }
 
@@ -87,7 +88,7 @@ std::mutex& ownersMutex() {
     static std::mutex* mutex = new std::mutex();
     return *mutex;
 }
-std::map<const FixedRateBond*, boost::weak_ptr<FixedRateBond>>& owners() {
+std::map<const FixedRateBond*, boost::weak_ptr<FixedRateBond>>& bondOwners() {
     static auto* map = new std::map<const FixedRateBond*, boost::weak_ptr<FixedRateBond>>();
     return *map;
 }
@@ -99,16 +100,16 @@ MBondBase::~MBondBase() {
     m_registration.reset();
     if (!m_bond) return;
     std::lock_guard<std::mutex> guard(ownersMutex());
-    const auto entry = owners().find(m_bond.get());
-    if (entry != owners().end() && entry->second.lock() == m_bond) owners().erase(entry);
+    const auto entry = bondOwners().find(m_bond.get());
+    if (entry != bondOwners().end() && entry->second.lock() == m_bond) bondOwners().erase(entry);
 }
 
 boost::shared_ptr<FixedRateBond> MBondBase::sharedFromHandle(void* handle) {
     const FixedRateBond* bond = resolveAs<FixedRateBond>(handle);
     if (bond == nullptr) return boost::shared_ptr<FixedRateBond>();
     std::lock_guard<std::mutex> guard(ownersMutex());
-    const auto entry = owners().find(bond);
-    return entry == owners().end() ? boost::shared_ptr<FixedRateBond>() : entry->second.lock();
+    const auto entry = bondOwners().find(bond);
+    return entry == bondOwners().end() ? boost::shared_ptr<FixedRateBond>() : entry->second.lock();
 }
 
 FixedRateBond& MBondBase::bond() const {
@@ -121,7 +122,7 @@ std::string MBondBase::where(const char* method) const { return std::string(m_cl
 void* MBondBase::getHandler() {
     if (m_bond) {
         std::lock_guard<std::mutex> guard(ownersMutex());
-        owners()[m_bond.get()] = m_bond;
+        bondOwners()[m_bond.get()] = m_bond;
     }
     return handOutTracked<FixedRateBond>(m_registration, m_bond.get());
 }
@@ -397,7 +398,7 @@ double MBondBase::RCRiddingReturn(MBondCurve* bondCurve, MBondCurve* movedBondCu
     const boost::shared_ptr<YieldCurve> moved =
         bondCurveOf(movedBondCurve, where("RCRiddingReturn"), "movedBondCurve");
     const Date date(horizon);
-    return b.RCRiddingReturn(*curve, asBondCurve(moved), date);
+    return b.RCRiddingReturn(*curve, bondBaseAsBondCurve(moved), date);
 }
 
 double MBondBase::RCRiddingReturn(void* bondCurve, void* movedBondCurve, const std::string& horizon) {
@@ -408,7 +409,7 @@ double MBondBase::RCRiddingReturn(void* bondCurve, void* movedBondCurve, const s
     const boost::shared_ptr<YieldCurve> moved =
         bondCurveFromHandle(movedBondCurve, where("RCRiddingReturn"), "movedBondCurve");
     const Date date(horizon);
-    return b.RCRiddingReturn(*curve, asBondCurve(moved), date);
+    return b.RCRiddingReturn(*curve, bondBaseAsBondCurve(moved), date);
 }
 
 double MBondBase::RCRolldown(double yield0, double yield1, const std::string& horizon) {
@@ -421,7 +422,7 @@ double MBondBase::RCRolldown(MBondCurve* bondCurve, const std::string& horizon) 
     FixedRateBond& b = bond();
     const boost::shared_ptr<YieldCurve> curve = bondCurveOf(bondCurve, where("RCRolldown"), "bondCurve");
     const Date date(horizon);
-    return b.RCRolldown(asBondCurve(curve), date);
+    return b.RCRolldown(bondBaseAsBondCurve(curve), date);
 }
 
 double MBondBase::RCRolldown(void* bondCurve, const std::string& horizon) {
@@ -429,7 +430,7 @@ double MBondBase::RCRolldown(void* bondCurve, const std::string& horizon) {
     if (bondCurve == nullptr) throw std::invalid_argument(where("RCRolldown") + ": bondCurve is null");
     const boost::shared_ptr<YieldCurve> curve = bondCurveFromHandle(bondCurve, where("RCRolldown"), "bondCurve");
     const Date date(horizon);
-    return b.RCRolldown(asBondCurve(curve), date);
+    return b.RCRolldown(bondBaseAsBondCurve(curve), date);
 }
 
 } // namespace kez

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "GlobHandler.hpp"
 #include "MCurves.hpp"
 #include "StaticParse.hpp"
@@ -27,16 +28,16 @@ namespace kez {
 
 namespace {
 
-[[noreturn]] void noCurve(const char* className, const char* method) {
-    throw std::runtime_error(std::string(className) + "::" + method + ": m_instance is null");
+using bindinghelpers::dayCounterOf;
+using bindinghelpers::noCurve;
+using bindinghelpers::slashed;
+
+BondCurve* bondCurvesAsBondCurve(const boost::shared_ptr<YieldCurve>& curve) {
+    return dynamic_cast<BondCurve*>(curve.get());
 }
 
-DayCounter dayCounterOf(int code) { return DayCounter(static_cast<std::int32_t>(code)); }
-
-BondCurve* asBondCurve(const boost::shared_ptr<YieldCurve>& curve) { return dynamic_cast<BondCurve*>(curve.get()); }
-
 // The curve of a yield-curve wrapper; std::invalid_argument when there is none.
-const boost::shared_ptr<YieldCurve>& curveOf(MYieldCurve* curve, const char* what) {
+const boost::shared_ptr<YieldCurve>& bondCurvesCurveOf(MYieldCurve* curve, const char* what) {
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     if (!curve->keeper()) throw std::invalid_argument(std::string(what) + ": the MYieldCurve holds no curve");
     return curve->keeper();
@@ -52,7 +53,7 @@ const CalibrationSet& setOf(void* set, const char* where) {
     return *checkedCast<CalibrationSet>(set, TypeSource::Registry, NullHandle::Reject, where, "CalibrationSet*");
 }
 
-boost::shared_ptr<YieldCurve> yieldCurveOf(void* handle, const char* where) {
+boost::shared_ptr<YieldCurve> bondCurvesYieldCurveOf(void* handle, const char* where) {
     if (handle == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     return curveFromHandle(handle, where, false);
 }
@@ -90,8 +91,6 @@ FixedRateBondCurveData* longRecord(const std::string& referenceDate, const char*
     return new FixedRateBondCurveData(reference, starts, ends, types, prices, codes, rates, values,
                                       dayCounterOf(dayCounter), quotesAreYields, shifts, used, calendar);
 }
-
-const char* dateText(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
 
 } // namespace
 
@@ -152,7 +151,7 @@ void MCalibrationSet::addData(MFixedRateBondCurveData* data) {
 // ---------------------------------------------------------------- MBondCurve
 
 void MBondCurve::adopt(const boost::shared_ptr<YieldCurve>& curve, const char* where) {
-    BondCurve* bond = asBondCurve(curve);
+    BondCurve* bond = bondCurvesAsBondCurve(curve);
     if (curve && bond == nullptr) throw std::invalid_argument(std::string(where) + ": the curve is not a bond curve");
     m_curve = curve;
     m_bond = bond;
@@ -305,7 +304,7 @@ double MBondCurve::ForwardRate(const std::string& startDate, const std::string& 
 
 double MBondCurve::ParRate(const std::string& date) { return held("ParRate").ParRate(Date(date)); }
 
-const char* MBondCurve::GetReferenceDate() { return dateText(held("GetReferenceDate").m_referenceDate); }
+const char* MBondCurve::GetReferenceDate() { return slashed(held("GetReferenceDate").m_referenceDate); }
 
 void* MBondCurve::BumpCurve(double shift) {
     const BondCurve& curve = held("BumpCurve");
@@ -340,7 +339,8 @@ MBondSpreadCurve::MBondSpreadCurve(const std::string& referenceDate, MCalibratio
                                    MYieldCurve* benchmarkCurve, int interpolatedVariable, int interpolationMethod,
                                    int dayCounter, bool useGlobalSolver, int /*unused*/) {
     const CalibrationSet& set = setOf(calibrationSet);
-    const boost::shared_ptr<YieldCurve> benchmark = curveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
+    const boost::shared_ptr<YieldCurve> benchmark =
+        bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
     handOutCurve(benchmark);
     const Date reference(referenceDate);
     m_curve = keepSpreadCurve(new BondSpreadCurve(reference, set, *benchmark, interpolatedVariable,
@@ -352,7 +352,7 @@ MBondSpreadCurve::MBondSpreadCurve(const std::string& referenceDate, void* calib
                                    bool useGlobalSolver, int /*unused*/) {
     const CalibrationSet& set = setOf(calibrationSet, "MBondSpreadCurve::MBondSpreadCurve (calibrationSet)");
     const boost::shared_ptr<YieldCurve> benchmark =
-        yieldCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve (benchmarkCurve)");
+        bondCurvesYieldCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve (benchmarkCurve)");
     const Date reference(referenceDate);
     m_curve = keepSpreadCurve(new BondSpreadCurve(reference, set, *benchmark, interpolatedVariable,
                                                   interpolationMethod, dayCounterOf(dayCounter), useGlobalSolver));
@@ -360,7 +360,8 @@ MBondSpreadCurve::MBondSpreadCurve(const std::string& referenceDate, void* calib
 
 MBondSpreadCurve::MBondSpreadCurve(MYieldCurve* benchmarkCurve, const std::string& referenceDate,
                                    MBondCurve* bondCurve) {
-    const boost::shared_ptr<YieldCurve> benchmark = curveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
+    const boost::shared_ptr<YieldCurve> benchmark =
+        bondCurvesCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve");
     if (bondCurve == nullptr) throw std::invalid_argument("MBondCurve pointer is null");
     if (bondCurve->bondCurve() == nullptr)
         throw std::invalid_argument("MBondSpreadCurve::MBondSpreadCurve: the MBondCurve holds no curve");
@@ -372,10 +373,10 @@ MBondSpreadCurve::MBondSpreadCurve(MYieldCurve* benchmarkCurve, const std::strin
 
 MBondSpreadCurve::MBondSpreadCurve(void* benchmarkCurve, const std::string& referenceDate, void* bondCurve) {
     const boost::shared_ptr<YieldCurve> benchmark =
-        yieldCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve (benchmarkCurve)");
+        bondCurvesYieldCurveOf(benchmarkCurve, "MBondSpreadCurve::MBondSpreadCurve (benchmarkCurve)");
     if (bondCurve == nullptr) throw std::invalid_argument("MBondCurve pointer is null");
     const boost::shared_ptr<YieldCurve> bond = curveFromHandle(bondCurve, "MBondSpreadCurve::MBondSpreadCurve (bondCurve)", false);
-    const BondCurve* asBond = asBondCurve(bond);
+    const BondCurve* asBond = bondCurvesAsBondCurve(bond);
     if (asBond == nullptr)
         throw std::invalid_argument("MBondSpreadCurve::MBondSpreadCurve (bondCurve): the curve is not a bond curve");
     const Date date(referenceDate);
@@ -518,7 +519,7 @@ CreditCurve* quotedCurve(const Date& reference, const std::map<std::string, doub
 }
 
 // The quotes, or false for a null or blank text; other text that is no map of quotes raises.
-bool quotesOf(const char* text, std::map<std::string, double>& spreads) {
+bool creditQuotesOf(const char* text, std::map<std::string, double>& spreads) {
     if (blank(text)) return false;
     if (!StaticParse::tryParseStringMap(spreads, text))
         throw std::invalid_argument("MCreditCurve::MCreditCurve: quotes is not a JSON object of tenor quotes: " +
@@ -533,8 +534,8 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
                            MCalendar* calendar, int dayCounter, int cdsConvention) {
     const Date reference(referenceDate);
     std::map<std::string, double> spreads;
-    if (!quotesOf(quotes, spreads)) return;
-    const boost::shared_ptr<YieldCurve> source = curveOf(yieldCurve, "MCreditCurve::MCreditCurve");
+    if (!creditQuotesOf(quotes, spreads)) return;
+    const boost::shared_ptr<YieldCurve> source = bondCurvesCurveOf(yieldCurve, "MCreditCurve::MCreditCurve");
     handOutCurve(source);
     const Calendar held = arguments::calendarOrEmpty(calendar, "MCreditCurve::MCreditCurve (calendar)");
     m_curve = keepCreditCurve(quotedCurve(reference, spreads, *source, recoveryRate, interpolatedVariable,
@@ -546,8 +547,9 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
                            int dayCounter, int cdsConvention) {
     const Date reference(referenceDate);
     std::map<std::string, double> spreads;
-    if (!quotesOf(quotes, spreads)) return;
-    const boost::shared_ptr<YieldCurve> source = yieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
+    if (!creditQuotesOf(quotes, spreads)) return;
+    const boost::shared_ptr<YieldCurve> source =
+        bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
     const Calendar held = arguments::calendarOrEmpty(calendar, "MCreditCurve::MCreditCurve (calendar)");
     m_curve = keepCreditCurve(quotedCurve(reference, spreads, *source, recoveryRate, interpolatedVariable,
                                           interpolationMethod, held, dayCounter, cdsConvention));
@@ -556,7 +558,7 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, const char* quotes,
 MCreditCurve::MCreditCurve(const std::string& referenceDate, MCalibrationSet* calibrationSet,
                            MYieldCurve* yieldCurve, int interpolatedVariable, int interpolationMethod) {
     const CalibrationSet& set = setOf(calibrationSet);
-    const boost::shared_ptr<YieldCurve> source = curveOf(yieldCurve, "MCreditCurve::MCreditCurve");
+    const boost::shared_ptr<YieldCurve> source = bondCurvesCurveOf(yieldCurve, "MCreditCurve::MCreditCurve");
     handOutCurve(source);
     const Date reference(referenceDate);
     m_curve = keepCreditCurve(new CreditCurve(reference, boost::make_shared<CalibrationSet>(set),
@@ -566,7 +568,8 @@ MCreditCurve::MCreditCurve(const std::string& referenceDate, MCalibrationSet* ca
 MCreditCurve::MCreditCurve(const std::string& referenceDate, void* calibrationSet, void* yieldCurve,
                            int interpolatedVariable, int interpolationMethod) {
     const CalibrationSet& set = setOf(calibrationSet, "MCreditCurve::MCreditCurve (calibrationSet)");
-    const boost::shared_ptr<YieldCurve> source = yieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
+    const boost::shared_ptr<YieldCurve> source =
+        bondCurvesYieldCurveOf(yieldCurve, "MCreditCurve::MCreditCurve (yieldCurve)");
     const Date reference(referenceDate);
     m_curve = keepCreditCurve(new CreditCurve(reference, boost::make_shared<CalibrationSet>(set),
                                               discountCopy(*source), interpolatedVariable, interpolationMethod));
@@ -681,7 +684,7 @@ YieldCurveSharedPtr CreateYieldCurveSharedPtrFromMBondCurve(MBondCurve* curve) {
 }
 
 MBondCurve* CreateMBondCurveFromYieldCurveSharedPtr(YieldCurveSharedPtr* curve) {
-    if (curve == nullptr || curve->empty() || asBondCurve(curve->get()) == nullptr) return nullptr;
+    if (curve == nullptr || curve->empty() || bondCurvesAsBondCurve(curve->get()) == nullptr) return nullptr;
     return new MBondCurve(*curve);
 }
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -29,32 +30,17 @@ namespace kez {
 
 namespace {
 
-const char* text2k(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
-const char* dateText(const Date& date) { return text2k(date.IsNull() ? std::string() : date.ToISOString()); }
-
-void* calendarHandleOf(MCalendar* calendar) {
-    if (calendar == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(jniMutex());
-    return calendar->getHandler();
-}
+using bindinghelpers::calendarHandleOf;
+using bindinghelpers::dashed;
+using bindinghelpers::datesOf;
+using bindinghelpers::numbersOf;
+using bindinghelpers::text2k;
 
 // The curve behind a pricing method's handle: recorded as YieldCurve, else the located error.
 boost::shared_ptr<YieldCurve> pricingCurve(void* handle, const std::string& function) {
     if (!recordedAs(handle, typeid(YieldCurve)))
         KEZ_FAIL_IN(function, function, ": curve type error! Expected YieldCurve*");
     return curveFromHandle(handle, function.c_str(), false);
-}
-
-std::vector<Date> datesOf(const char* text) {
-    std::vector<Date> dates;
-    StaticParse::parseVecDate(dates, text == nullptr ? "" : text);
-    return dates;
-}
-
-std::vector<double> numbersOf(const char* text) {
-    std::vector<double> numbers;
-    StaticParse::parseVecDouble(numbers, text == nullptr ? "" : text);
-    return numbers;
 }
 
 } // namespace
@@ -144,8 +130,8 @@ const char* MBondFuture::ContractCode() { return m_future ? text2k(m_future->Con
 double MBondFuture::ContractSize() { return m_future ? m_future->ContractSize() : 0.0; }
 double MBondFuture::StandardCoupon() { return m_future ? m_future->StandardCoupon() : 0.0; }
 const char* MBondFuture::Tenor() { return m_future ? text2k(m_future->m_tenor.ToString()) : nullptr; }
-const char* MBondFuture::DeliveryDate() { return m_future ? dateText(m_future->DeliveryDate()) : nullptr; }
-const char* MBondFuture::LastTradingDate() { return m_future ? dateText(m_future->LastTradingDate()) : nullptr; }
+const char* MBondFuture::DeliveryDate() { return m_future ? dashed(m_future->DeliveryDate()) : nullptr; }
+const char* MBondFuture::LastTradingDate() { return m_future ? dashed(m_future->LastTradingDate()) : nullptr; }
 void* MBondFuture::getHandler() { return handOutTracked<BondFuture>(m_registration, m_future.get()); }
 MBondFuture* MBondFuture::getInstance() { return this; }
 
@@ -259,8 +245,8 @@ double MCallableBond::ZSpread(double yield, void* curve, bool) { return onCurve(
 
 double MCallableBond::CouponRate() { return m_bond ? m_bond->m_underlyingBond->m_coupon : 0.0; }
 const char* MCallableBond::CouponType() { return m_bond ? text2k("CALLABLE") : nullptr; }
-const char* MCallableBond::GetRefDate() { return m_bond ? dateText(m_bond->SettlementDate()) : nullptr; }
-const char* MCallableBond::MaturityDate() { return m_bond ? dateText(m_bond->MaturityDate()) : nullptr; }
+const char* MCallableBond::GetRefDate() { return m_bond ? dashed(m_bond->SettlementDate()) : nullptr; }
+const char* MCallableBond::MaturityDate() { return m_bond ? dashed(m_bond->MaturityDate()) : nullptr; }
 double MCallableBond::TimeToMaturity() {
     return m_bond ? (m_bond->MaturityDate() - m_bond->SettlementDate()) / 365.0 : 0.0;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "BindingHelpers.hpp"
 #include "BondHandles.hpp"
 #include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
@@ -23,19 +24,15 @@ namespace kez {
 
 namespace {
 
-const char* const kConstructor = "MFixedRateBond::MFixedRateBond";
+using bindinghelpers::calendarHandleOf;
+
+const char* const kFixedRateBondConstructor = "MFixedRateBond::MFixedRateBond";
 
 // A copy of the calendar behind a handle that must be recorded as Calendar.
-boost::shared_ptr<Calendar> calendarCopy(void* handle) {
+boost::shared_ptr<Calendar> fixedRateBondCalendarCopy(void* handle) {
     if (!recordedAs(handle, typeid(Calendar)))
-        KEZ_FAIL_IN(kConstructor, "MFixedRateBond: calendar type error! Expected Calendar*");
+        KEZ_FAIL_IN(kFixedRateBondConstructor, "MFixedRateBond: calendar type error! Expected Calendar*");
     return cloneCalendarFromHandle(handle, "MFixedRateBond::MFixedRateBond (calendar)");
-}
-
-void* calendarHandle(MCalendar* calendar) {
-    if (calendar == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(jniMutex());
-    return calendar->getHandler();
 }
 
 // None is no rounding; anything else must be the handle of a live MRounder.
@@ -46,7 +43,7 @@ FixedRateBond::RounderPtr rounderOf(void* handle) {
     return FixedRateBond::RounderPtr(new Rounder(*rounder));
 }
 
-std::string scheduleText(const std::vector<std::pair<Date, double>>& entries) {
+std::string fixedRateBondScheduleText(const std::vector<std::pair<Date, double>>& entries) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out.precision(6);
@@ -125,15 +122,15 @@ boost::shared_ptr<FixedRateBond> chnBond(const char* function, const std::string
 
 MFixedRateBond::MFixedRateBond() : MBondBase("MFixedRateBond") {}
 
-MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlementDate,
-                               const std::string& maturityDate, int frequency, double coupon, int dayCounter)
-    : MFixedRateBond(calendarHandle(calendar), settlementDate, maturityDate, frequency, coupon, dayCounter) {}
+MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlementDate, const std::string& maturityDate,
+                               int frequency, double coupon, int dayCounter)
+    : MFixedRateBond(calendarHandleOf(calendar), settlementDate, maturityDate, frequency, coupon, dayCounter) {}
 
 MFixedRateBond::MFixedRateBond(void* calendar, const std::string& settlementDate, const std::string& maturityDate,
                                int frequency, double coupon, int dayCounter)
     : MBondBase("MFixedRateBond") {
     if (calendar == nullptr) return;
-    const boost::shared_ptr<Calendar> copy = calendarCopy(calendar);
+    const boost::shared_ptr<Calendar> copy = fixedRateBondCalendarCopy(calendar);
     const Date settlement(settlementDate);
     const Date maturity(maturityDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
@@ -151,7 +148,7 @@ MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlemen
     : MBondBase("MFixedRateBond") {
     void* const rounders[5] = {dirtyPriceRounder, cleanPriceRounder, accruedInterestRounder, cashFlowsRounder,
                                redemptionRounder};
-    build(calendarHandle(calendar), settlementDate, maturityDate, frequency, coupon, dayCounter, exInterestDays,
+    build(calendarHandleOf(calendar), settlementDate, maturityDate, frequency, coupon, dayCounter, exInterestDays,
           faceValue, prevCpnDate, lastCpnDate, issuer, rounders, issueDate, firstCouponDate, nextCallDate, endToEnd,
           scheduleFlag1, scheduleFlag2, applyDayCount, rollRule);
 }
@@ -175,8 +172,8 @@ MFixedRateBond::MFixedRateBond(const std::string& settlementDate, const std::str
                                double couponRate, int bondType, const std::string& issueDate, double issuePrice,
                                int dayCounter)
     : MBondBase("MFixedRateBond") {
-    m_bond = chnBond(kConstructor, settlementDate, maturityDate, frequency, couponRate, bondType, issueDate,
-                     issuePrice, dayCounter);
+    m_bond = chnBond(kFixedRateBondConstructor, settlementDate, maturityDate, frequency, couponRate, bondType,
+                     issueDate, issuePrice, dayCounter);
 }
 
 MFixedRateBond::~MFixedRateBond() = default;
@@ -188,7 +185,7 @@ void MFixedRateBond::build(void* calendar, const std::string& settlementDate, co
                            const std::string& firstCouponDate, const std::string& nextCallDate, bool endToEnd,
                            bool scheduleFlag1, bool scheduleFlag2, bool applyDayCount, int rollRule) {
     if (calendar == nullptr) return;
-    const boost::shared_ptr<Calendar> copy = calendarCopy(calendar);
+    const boost::shared_ptr<Calendar> copy = fixedRateBondCalendarCopy(calendar);
     const Date settlement(settlementDate);
     const Date maturity(maturityDate);
     const Date previous(prevCpnDate);
@@ -308,13 +305,13 @@ double MAmortizingBond::CouponRateOn(const std::string& date) {
 const char* MAmortizingBond::CouponSchedule() {
     std::vector<std::pair<Date, double>> entries;
     for (const CouponReset& reset : amortizing().CouponSchedule()) entries.emplace_back(reset.date, reset.rate);
-    return GlobHandler::instance().fillStr2k(scheduleText(entries));
+    return GlobHandler::instance().fillStr2k(fixedRateBondScheduleText(entries));
 }
 
 const char* MAmortizingBond::PrincipalSchedule() {
     std::vector<std::pair<Date, double>> entries;
     for (const PrincipalEntry& entry : amortizing().PrincipalSchedule()) entries.emplace_back(entry.date, entry.fraction);
-    return GlobHandler::instance().fillStr2k(scheduleText(entries));
+    return GlobHandler::instance().fillStr2k(fixedRateBondScheduleText(entries));
 }
 
 const char* MAmortizingBond::InterestPayments() {

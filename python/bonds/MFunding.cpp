@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -30,19 +31,12 @@ namespace kez {
 
 namespace {
 
-const char* text2k(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
-
-// A date as "YYYY-MM-DD", the null date as the empty text.
-const char* dateText(const Date& date) { return text2k(date.IsNull() ? std::string() : date.ToISOString()); }
-
-void* calendarHandleOf(MCalendar* calendar) {
-    if (calendar == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(jniMutex());
-    return calendar->getHandler();
-}
+using bindinghelpers::calendarHandleOf;
+using bindinghelpers::dashed;
+using bindinghelpers::text2k;
 
 // A copy of the calendar behind a handle recorded as Calendar, else the located error.
-boost::shared_ptr<Calendar> calendarCopy(void* handle, const char* function, const char* message) {
+boost::shared_ptr<Calendar> fundingCalendarCopy(void* handle, const char* function, const char* message) {
     if (!recordedAs(handle, typeid(Calendar))) KEZ_FAIL_IN(function, message);
     return cloneCalendarFromHandle(handle, function);
 }
@@ -80,8 +74,8 @@ void MRepurchaseProduct::build(const std::string& valueDate, const std::string& 
     const char* const function = "MRepurchaseProduct::MRepurchaseProduct";
     // A bond object that holds no bond hands out no handle: an empty wrapper, as for None.
     if (bondHandle == nullptr) return;
-    const boost::shared_ptr<Calendar> calendar =
-        calendarCopy(calendarHandle, function, "MRepurchaseProduct: paymentCalendar type error! Expected Calendar*");
+    const boost::shared_ptr<Calendar> calendar = fundingCalendarCopy(
+        calendarHandle, function, "MRepurchaseProduct: paymentCalendar type error! Expected Calendar*");
     const boost::shared_ptr<FixedRateBond> bond = MBondBase::sharedFromHandle(bondHandle);
     if (!bond) KEZ_FAIL_IN(function, "MRepurchaseProduct: underlyingSecurity type error! Expected FixedRateBond*");
     const Date value(valueDate);
@@ -95,9 +89,9 @@ void MRepurchaseProduct::build(const std::string& valueDate, const std::string& 
 // The registration goes first, so that the handle is refused before the product is freed.
 MRepurchaseProduct::~MRepurchaseProduct() { m_registration.reset(); }
 
-const char* MRepurchaseProduct::ValueDate() { return m_repo ? dateText(m_repo->ValueDate()) : nullptr; }
-const char* MRepurchaseProduct::StartDate() { return m_repo ? dateText(m_repo->StartDate()) : nullptr; }
-const char* MRepurchaseProduct::EndDate() { return m_repo ? dateText(m_repo->EndDate()) : nullptr; }
+const char* MRepurchaseProduct::ValueDate() { return m_repo ? dashed(m_repo->ValueDate()) : nullptr; }
+const char* MRepurchaseProduct::StartDate() { return m_repo ? dashed(m_repo->StartDate()) : nullptr; }
+const char* MRepurchaseProduct::EndDate() { return m_repo ? dashed(m_repo->EndDate()) : nullptr; }
 double MRepurchaseProduct::RepoRate() { return m_repo ? m_repo->RepoRate() : 0.0; }
 double MRepurchaseProduct::Coupon() { return m_repo ? m_repo->Coupon() : 0.0; }
 double MRepurchaseProduct::CurrentCapital() { return m_repo ? m_repo->CurrentCapital() : 0.0; }
@@ -149,8 +143,8 @@ void MLoanAndDepos::build(const std::string& valueDate, const std::string& settl
                           const std::string& startDate, const std::string& endDate, double rateOrMargin,
                           double notional, bool isLoan, bool isFloatingRate, int dayCounter, int frequency,
                           bool scheduleFlag, void* calendarHandle, const char* fixingPeriods, double fixingRate) {
-    const boost::shared_ptr<Calendar> calendar = calendarCopy(calendarHandle, "MLoanAndDepos::MLoanAndDepos",
-                                                              "MLoanAndDepos: calendar type error! Expected Calendar*");
+    const boost::shared_ptr<Calendar> calendar = fundingCalendarCopy(
+        calendarHandle, "MLoanAndDepos::MLoanAndDepos", "MLoanAndDepos: calendar type error! Expected Calendar*");
     std::vector<Period> periods;
     StaticParse::tryParseVecPeriod(periods, fixingPeriods == nullptr ? "" : fixingPeriods);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
@@ -241,10 +235,10 @@ const char* MLoanAndDepos::Cashflows(LoanCurveArgument estimationCurve, LoanCurv
 }
 
 double MLoanAndDepos::Notional() { return m_loan ? m_loan->Notional() : 0.0; }
-const char* MLoanAndDepos::EndDate() { return m_loan ? dateText(m_loan->EndDate()) : nullptr; }
-const char* MLoanAndDepos::GetNextCouponDate() { return m_loan ? dateText(m_loan->GetNextCouponDate()) : nullptr; }
+const char* MLoanAndDepos::EndDate() { return m_loan ? dashed(m_loan->EndDate()) : nullptr; }
+const char* MLoanAndDepos::GetNextCouponDate() { return m_loan ? dashed(m_loan->GetNextCouponDate()) : nullptr; }
 const char* MLoanAndDepos::GetPreviousCouponDate() {
-    return m_loan ? dateText(m_loan->GetPreviousCouponDate()) : nullptr;
+    return m_loan ? dashed(m_loan->GetPreviousCouponDate()) : nullptr;
 }
 
 void* MLoanAndDepos::getHandler() { return handOutTracked<LoanAndDepos>(m_registration, m_loan.get()); }

@@ -25,7 +25,7 @@ namespace kez {
 namespace {
 
 // A copy of the calendar behind a handle, or a calendar without centres for None.
-boost::shared_ptr<Calendar> calendarOrDefault(void* handle, const char* function) {
+boost::shared_ptr<Calendar> swapProductsCalendarOrDefault(void* handle, const char* function) {
     if (handle == nullptr) return boost::shared_ptr<Calendar>(new Calendar());
     if (!recordedAs(handle, typeid(Calendar)))
         KEZ_FAIL_IN(function, function, ": calendar type error! Expected Calendar*");
@@ -47,7 +47,7 @@ MBondTRS::MBondTRS(const char* bondCode, double notional, const char* currency, 
     const Date couponStart(couponStartDate != nullptr ? std::string(couponStartDate)
                                                       : orDefault(startDate, "2024/01/01"));
     const int frequency = couponFrequency == 1 || couponFrequency == 4 || couponFrequency == 12 ? couponFrequency : 2;
-    const boost::shared_ptr<Calendar> held = calendarOrDefault(calendar, "MBondTRS::MBondTRS");
+    const boost::shared_ptr<Calendar> held = swapProductsCalendarOrDefault(calendar, "MBondTRS::MBondTRS");
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_swap.reset(new BondTotalReturnSwap(orDefault(bondCode, ""), notional, orDefault(currency, "CNY"), start,
                                          maturity, initialCleanPrice, initialAccruedInterest, couponRate, frequency,
@@ -94,7 +94,7 @@ double MBondTRS::getInitialPremium() { return m_swap ? m_swap->InitialFullPrice(
 namespace {
 
 // "YYYY-MM-DD" for the years 0 to 9999 that dates hold.
-char* writeDate(char* out, const Date& date) {
+char* swapProductsWriteDate(char* out, const Date& date) {
     const auto ymd = date.YearMonthDay();
     const int parts[3] = {static_cast<int>(ymd.year), static_cast<int>(ymd.month), static_cast<int>(ymd.day)};
     const int widths[3] = {4, 2, 2};
@@ -119,7 +119,7 @@ const char* MBondTRS::getCouponCashflowsJson() {
         for (const auto& flow : m_swap->CouponCashflows()) {
             if (out.size() > 1) out += ',';
             out += "{\"date\":\"";
-            char* end = writeDate(buffer, flow.first);
+            char* end = swapProductsWriteDate(buffer, flow.first);
             out.append(buffer, end);
             out += "\",\"amount\":";
             // What a default output stream (printf %g) writes.
@@ -151,7 +151,8 @@ MTotalReturnSwap::MTotalReturnSwap(const char* startDate, const char* endDate, d
                                    const char* fundingPeriod, void* calendar, int dayCounter) {
     const Date start(orDefault(startDate, "2024/01/01"));
     const Date end(orDefault(endDate, "2025/01/01"));
-    const boost::shared_ptr<Calendar> held = calendarOrDefault(calendar, "MTotalReturnSwap::MTotalReturnSwap");
+    const boost::shared_ptr<Calendar> held =
+        swapProductsCalendarOrDefault(calendar, "MTotalReturnSwap::MTotalReturnSwap");
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_swap.reset(new TotalReturnSwap(start, end, notional, orDefault(currency, "CNY"), initialPrice,
                                      orDefault(fundingIndex, "FR007"), spread, direction,
@@ -185,23 +186,23 @@ double MTotalReturnSwap::onCurves(void* discountCurve, void* fundingCurve, const
 }
 
 namespace {
-void* handleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
+void* swapProductsHandleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
 } // namespace
 
 double MTotalReturnSwap::Price(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
-    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "Price", 0);
+    return onCurves(swapProductsHandleOf(discountCurve), swapProductsHandleOf(fundingCurve), "Price", 0);
 }
 double MTotalReturnSwap::Price(void* discountCurve, void* fundingCurve) {
     return onCurves(discountCurve, fundingCurve, "Price", 0);
 }
 double MTotalReturnSwap::MarketParRate(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
-    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "MarketParRate", 1);
+    return onCurves(swapProductsHandleOf(discountCurve), swapProductsHandleOf(fundingCurve), "MarketParRate", 1);
 }
 double MTotalReturnSwap::MarketParRate(void* discountCurve, void* fundingCurve) {
     return onCurves(discountCurve, fundingCurve, "MarketParRate", 1);
 }
 double MTotalReturnSwap::getImpliedPrice(MYieldCurve* discountCurve, MYieldCurve* fundingCurve) {
-    return onCurves(handleOf(discountCurve), handleOf(fundingCurve), "getImpliedPrice", 2);
+    return onCurves(swapProductsHandleOf(discountCurve), swapProductsHandleOf(fundingCurve), "getImpliedPrice", 2);
 }
 double MTotalReturnSwap::getImpliedPrice(void* discountCurve, void* fundingCurve) {
     return onCurves(discountCurve, fundingCurve, "getImpliedPrice", 2);
@@ -223,7 +224,8 @@ MCreditDefaultSwap::MCreditDefaultSwap(double notional, const char* tradeDate, c
     const Date trade(orDefault(tradeDate, "2024/06/01"));
     const Date maturity(orDefault(maturityDate, "2027/12/20"));
     const Date valuation(orDefault(valuationDate, "2025/01/17"));
-    const boost::shared_ptr<Calendar> held = calendarOrDefault(calendar, "MCreditDefaultSwap::MCreditDefaultSwap");
+    const boost::shared_ptr<Calendar> held =
+        swapProductsCalendarOrDefault(calendar, "MCreditDefaultSwap::MCreditDefaultSwap");
     const DayCounter counter(static_cast<std::int32_t>(dayCounter < 0 ? 1 : dayCounter));
     m_swap.reset(new CreditDefaultSwap(notional, trade, maturity, valuation, spread, recoveryRate, held, counter,
                                        convention != 0 ? 1 : 0, orDefault(name, "")));

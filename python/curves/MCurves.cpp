@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
@@ -27,9 +28,7 @@ namespace kez {
 
 namespace {
 
-[[noreturn]] void noCurve(const char* className, const char* method) {
-    throw std::runtime_error(std::string(className) + "::" + method + ": m_instance is null");
-}
+using bindinghelpers::noCurve;
 
 const char* refDateText(const YieldCurve& curve) { return GlobHandler::instance().fillStr2k(curve.m_referenceDate.ToString("/")); }
 

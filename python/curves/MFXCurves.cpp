@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
@@ -23,31 +24,31 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::dashed;
+
 // The calendar behind a handle recorded as Calendar, copied; the located error otherwise.
 Calendar checkedCalendar(void* handle, const char* text) {
     if (!recordedAs(handle, typeid(Calendar))) KEZ_FAIL_IN("MFXForwardPointsCurve::MFXForwardPointsCurve", text);
     return Calendar(*cloneCalendarFromHandle(handle, "MFXForwardPointsCurve::MFXForwardPointsCurve (calendar)"));
 }
 
-const char* const kCalendarError = "MFXForwardPointsCurve: calendar type error! Expected Calendar*";
+const char* const kFXPointsCalendarError = "MFXForwardPointsCurve: calendar type error! Expected Calendar*";
 
-constexpr const char* kConstructor = "MFXForwardPointsCurve::MFXForwardPointsCurve";
+constexpr const char* kFXPointsConstructor = "MFXForwardPointsCurve::MFXForwardPointsCurve";
 
 // A spot that is not a positive number would give a curve whose outrights and implied rates are
 // finite but meaningless.
 void requireSpot(double spot) {
     if (!(std::isfinite(spot) && spot > 0.0))
-        KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve: spot must be a finite number above 0, not ", spot);
+        KEZ_FAIL_IN(kFXPointsConstructor, "MFXForwardPointsCurve: spot must be a finite number above 0, not ", spot);
 }
 
 // 0 takes the pair's scale.
 void requireScaleFactor(double scaleFactor) {
     if (!(std::isfinite(scaleFactor) && scaleFactor >= 0.0))
-        KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve: scaleFactor must be a finite number, 0 or above, not ",
-                    scaleFactor);
+        KEZ_FAIL_IN(kFXPointsConstructor,
+                    "MFXForwardPointsCurve: scaleFactor must be a finite number, 0 or above, not ", scaleFactor);
 }
-
-const char* dashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("-")); }
 
 struct PairDays {
     Currency base;
@@ -75,7 +76,7 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(void* curve)
 
 MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, const char* tenors, const char* points,
                                              double spot, int interpolation, void* calendar, double scaleFactor) {
-    Calendar held = checkedCalendar(calendar, kCalendarError);
+    Calendar held = checkedCalendar(calendar, kFXPointsCalendarError);
     requireSpot(spot);
     requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
@@ -87,7 +88,7 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, c
 MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, const char* tenors, const char* points,
                                              double spot, int interpolation, void* calendar, const std::string& pair,
                                              double scaleFactor) {
-    Calendar held = checkedCalendar(calendar, kCalendarError);
+    Calendar held = checkedCalendar(calendar, kFXPointsCalendarError);
     requireSpot(spot);
     requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
@@ -99,7 +100,7 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, c
 MFXForwardPointsCurve::MFXForwardPointsCurve(const std::string& referenceDate, const char* outrights,
                                              const char* tenors, int interpolation, void* calendar, double spot,
                                              double scaleFactor) {
-    Calendar held = checkedCalendar(calendar, kCalendarError);
+    Calendar held = checkedCalendar(calendar, kFXPointsCalendarError);
     requireSpot(spot);
     requireScaleFactor(scaleFactor);
     const Date reference(referenceDate);
@@ -120,7 +121,8 @@ MFXForwardPointsCurve::MFXForwardPointsCurve(void* leg1, void* leg2, void* calen
     Calendar held;
     if (calendar != nullptr) held = checkedCalendar(calendar, "MFXForwardPointsCurve cross: calendar type error");
     // A spot not above 0 asks for the legs' cross; one that is not a number asks for nothing.
-    if (!std::isfinite(spot)) KEZ_FAIL_IN(kConstructor, "MFXForwardPointsCurve cross: spot must be a finite number, not ", spot);
+    if (!std::isfinite(spot))
+        KEZ_FAIL_IN(kFXPointsConstructor, "MFXForwardPointsCurve cross: spot must be a finite number, not ", spot);
     requireScaleFactor(scaleFactor);
     const Date reference = (referenceDate == nullptr || referenceDate[0] == '\0') ? Date() : Date(referenceDate);
     m_curve = keepPoints(new FXForwardPointsCurve(*first, *second, std::move(held), reference,

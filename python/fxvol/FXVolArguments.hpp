@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "kez/math/XMatrix.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -25,7 +26,8 @@ std::vector<double> numbers(const char* text, const char* cls, const char* name)
 std::vector<std::int32_t> codes(const char* text, const char* cls, const char* name);
 std::vector<Period> tenors(const char* text, const char* cls, const char* name);
 XMatrix matrix(const char* text, const char* cls, const char* name);
-const char* dashed(const Date& date);
+// "YYYY-MM-DD", the empty text for the null date.
+using bindinghelpers::dashed;
 
 } // namespace fxvolargs
 } // namespace kez

@@ -30,13 +30,9 @@ constexpr const char* kYc2 = "MYieldCurve2";
 constexpr const char* kYc2Ctor = "MYieldCurve2::MYieldCurve2";
 constexpr const char* kPts2 = "MFXForwardPointsCurve2";
 
-std::string sideOf(const char* side, const char* cls) { return need(side, cls, "side"); }
+std::string fxCurves2SideOf(const char* side, const char* cls) { return need(side, cls, "side"); }
 
-const char* dashedOrEmpty(const Date& date) {
-    return date == Date() ? GlobHandler::instance().fillStr2k(std::string()) : dashed(date);
-}
-
-std::vector<Date> dateList(const char* text, const char* cls, const char* name) {
+std::vector<Date> fxCurves2DateList(const char* text, const char* cls, const char* name) {
     std::vector<Date> out;
     StaticParse::parseVecDate(out, need(text, cls, name));
     return out;
@@ -85,7 +81,7 @@ MYieldCurve2::MYieldCurve2(int interpolationMethod, const char* referenceDate, c
                            const char* bidRates, const char* askRates, int compounding, int interpolatedVariable,
                            const char* spotDate) {
     const Date reference = dateOf(referenceDate, kYc2, "referenceDate");
-    const std::vector<Date> pillars = dateList(dates, kYc2, "dates");
+    const std::vector<Date> pillars = fxCurves2DateList(dates, kYc2, "dates");
     const std::vector<double> bid = numbers(bidRates, kYc2, "bidRates");
     const std::vector<double> ask = numbers(askRates, kYc2, "askRates");
     const Date spot = dateOf(spotDate, kYc2, "spotDate");
@@ -109,7 +105,7 @@ MYieldCurve2::MYieldCurve2(const char* referenceDate, const char* tenorList, con
 }
 
 namespace {
-void* calendarHandle(MCalendar* calendar) {
+void* fxCurves2CalendarHandle(MCalendar* calendar) {
     if (calendar == nullptr) throw std::invalid_argument("MYieldCurve2: calendar pointer is null");
     void* handle = calendar->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MYieldCurve2: MCalendar getHandler() returned null");
@@ -121,7 +117,7 @@ MYieldCurve2::MYieldCurve2(const char* referenceDate, const char* tenors, const 
                            int compounding, int interpolatedVariable, int interpolationMethod, MCalendar* calendar,
                            int dayCount, const char* spotDate)
     : MYieldCurve2(referenceDate, tenors, bidRates, askRates, compounding, interpolatedVariable, interpolationMethod,
-                   calendarHandle(calendar), dayCount, spotDate) {}
+                   fxCurves2CalendarHandle(calendar), dayCount, spotDate) {}
 
 MYieldCurve2::MYieldCurve2(void* fxForwardPointsCurve2, void* yieldCurve2, int calculatedTarget, void* calendar) {
     m_curve = keepYieldCurve2(failedAs([&] {
@@ -168,17 +164,17 @@ const YieldCurve2& MYieldCurve2::held() const {
 }
 
 double MYieldCurve2::DiscountFactor(const char* date, const char* side) {
-    return held().DiscountFactor(dateOf(date, kYc2, "date"), sideOf(side, kYc2));
+    return held().DiscountFactor(dateOf(date, kYc2, "date"), fxCurves2SideOf(side, kYc2));
 }
 
 double MYieldCurve2::ZeroRate(const char* date, const char* side) {
-    return held().ZeroRate(dateOf(date, kYc2, "date"), sideOf(side, kYc2));
+    return held().ZeroRate(dateOf(date, kYc2, "date"), fxCurves2SideOf(side, kYc2));
 }
 
 const char* MYieldCurve2::GetReferenceDate() { return dashed(held().GetReferenceDate()); }
 
 void* MYieldCurve2::GetCurve(const char* side) {
-    const std::string s = sideOf(side, kYc2);
+    const std::string s = fxCurves2SideOf(side, kYc2);
     const boost::shared_ptr<YieldCurve> copy = keepCurve(new YieldCurve(held().GetCurve(s)));
     void* handle = handOutCurve(copy);
     boost::shared_ptr<void> previous;
@@ -206,7 +202,7 @@ void* MYieldCurve2::getHandler() {
 // ---------------------------------------------------------------- MFXForwardPointsCurve2
 
 namespace {
-Calendar calendarCopy(void* calendar, const char* where) { return arguments::calendarOf(calendar, where); }
+Calendar fxCurves2CalendarCopy(void* calendar, const char* where) { return arguments::calendarOf(calendar, where); }
 } // namespace
 
 MFXForwardPointsCurve2::MFXForwardPointsCurve2() : m_curve(keepPoints2(new FXForwardPointsCurve2())) {}
@@ -218,7 +214,7 @@ MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, double
     const std::vector<double> ask = numbers(askPoints, kPts2, "askPoints");
     const std::vector<Period> periods = tenors(tenorList, kPts2, "tenors");
     const Date reference = dateOf(referenceDate, kPts2, "referenceDate");
-    const Calendar held = calendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
+    const Calendar held = fxCurves2CalendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
     m_curve = keepPoints2(new FXForwardPointsCurve2(reference, bidSpot, bid, askSpot, ask, periods, interpolation, held,
                                                     scaleFactor, digits));
 }
@@ -232,7 +228,7 @@ MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, double
     const std::vector<Period> periods = tenors(tenorList, kPts2, "tenors");
     const Date reference = dateOf(referenceDate, kPts2, "referenceDate");
     const std::string pairText = need(pair, kPts2, "pair");
-    const Calendar held = calendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
+    const Calendar held = fxCurves2CalendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
     m_curve = keepPoints2(new FXForwardPointsCurve2(reference, bidSpot, bid, askSpot, ask, periods, interpolation, held,
                                                     pairText, scaleFactor, digits));
 }
@@ -245,7 +241,7 @@ MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, double
         yieldCurve2FromHandle(baseCurve, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (baseCurve)");
     const boost::shared_ptr<YieldCurve2> term =
         yieldCurve2FromHandle(termCurve, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (termCurve)");
-    const Calendar held = calendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
+    const Calendar held = fxCurves2CalendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
     m_curve = keepPoints2(new FXForwardPointsCurve2(reference, bidSpot, askSpot, YieldCurve2(*base), YieldCurve2(*term),
                                                     held, scaleFactor, digits));
 }
@@ -260,7 +256,7 @@ MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, void* 
         points2FromHandle(leg1, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (leg1)");
     const boost::shared_ptr<FXForwardPointsCurve2> second =
         points2FromHandle(leg2, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (leg2)");
-    const Calendar held = calendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
+    const Calendar held = fxCurves2CalendarCopy(calendar, "MFXForwardPointsCurve2::MFXForwardPointsCurve2 (calendar)");
     m_curve = keepPoints2(new FXForwardPointsCurve2(reference, FXForwardPointsCurve2(*first),
                                                     FXForwardPointsCurve2(*second), leg1Inverted, leg2Inverted,
                                                     bidSpot, askSpot, impliedSpot, held, spot, scaleFactor, digits,
@@ -273,23 +269,25 @@ const FXForwardPointsCurve2& MFXForwardPointsCurve2::held() const {
 }
 
 double MFXForwardPointsCurve2::FXForwardOutright(const char* date, const char* side) {
-    return held().FXForwardOutright(dateOf(date, kPts2, "date"), sideOf(side, kPts2));
+    return held().FXForwardOutright(dateOf(date, kPts2, "date"), fxCurves2SideOf(side, kPts2));
 }
 
 double MFXForwardPointsCurve2::FXForwardPoints(const char* date, const char* side) {
-    return held().FXForwardPoints(dateOf(date, kPts2, "date"), sideOf(side, kPts2));
+    return held().FXForwardPoints(dateOf(date, kPts2, "date"), fxCurves2SideOf(side, kPts2));
 }
 
-double MFXForwardPointsCurve2::FXSpotRate(const char* side) { return held().FXSpotRate(sideOf(side, kPts2)); }
+double MFXForwardPointsCurve2::FXSpotRate(const char* side) { return held().FXSpotRate(fxCurves2SideOf(side, kPts2)); }
 
-double MFXForwardPointsCurve2::ScaleFactor(const char* side) { return held().ScaleFactor(sideOf(side, kPts2)); }
+double MFXForwardPointsCurve2::ScaleFactor(const char* side) {
+    return held().ScaleFactor(fxCurves2SideOf(side, kPts2));
+}
 
 const char* MFXForwardPointsCurve2::GetReferenceDate() { return dashed(held().GetReferenceDate()); }
 
-const char* MFXForwardPointsCurve2::SpotDate() { return dashedOrEmpty(held().GetSpotDate()); }
+const char* MFXForwardPointsCurve2::SpotDate() { return dashed(held().GetSpotDate()); }
 
 void* MFXForwardPointsCurve2::GetCurve(const char* side) {
-    const std::string s = sideOf(side, kPts2);
+    const std::string s = fxCurves2SideOf(side, kPts2);
     const boost::shared_ptr<FXForwardPointsCurve> copy = keepPoints(new FXForwardPointsCurve(held().GetCurve(s)));
     void* handle = handOutPoints(copy);
     boost::shared_ptr<void> previous;
@@ -304,19 +302,19 @@ void* MFXForwardPointsCurve2::GetCurve(const char* side) {
 double MFXForwardPointsCurve2::TOForwardOutright(const char* startDate, const char* endDate, bool useMax,
                                                  const char* side) {
     return held().TOForwardOutright(dateOf(startDate, kPts2, "startDate"), dateOf(endDate, kPts2, "endDate"), useMax,
-                                    sideOf(side, kPts2));
+                                    fxCurves2SideOf(side, kPts2));
 }
 
 double MFXForwardPointsCurve2::TOForwardPoint(const char* startDate, const char* endDate, bool useMax,
                                               const char* side) {
     return held().TOForwardPoint(dateOf(startDate, kPts2, "startDate"), dateOf(endDate, kPts2, "endDate"), useMax,
-                                 sideOf(side, kPts2));
+                                 fxCurves2SideOf(side, kPts2));
 }
 
 const char* MFXForwardPointsCurve2::TimeOptionDate(const char* startDate, const char* endDate, bool useMax,
                                                    const char* side) {
     return dashed(held().TimeOptionDate(dateOf(startDate, kPts2, "startDate"), dateOf(endDate, kPts2, "endDate"),
-                                        useMax, sideOf(side, kPts2)));
+                                        useMax, fxCurves2SideOf(side, kPts2)));
 }
 
 void* MFXForwardPointsCurve2::getHandler() { return handOutPoints2(m_curve); }

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
@@ -83,6 +84,8 @@ std::vector<Period> tenors(const char* text, const char* cls, const char* name) 
 
 namespace {
 
+using bindinghelpers::parameterMap;
+
 // Plain decimal numbers separated by "," and rows by ";" are read here without streams; anything
 // else (and every malformed text) goes to the XMatrix reader, whose errors then name the piece.
 bool readPlainMatrix(const char* text, std::vector<std::vector<double>>& columns) {
@@ -127,15 +130,13 @@ XMatrix matrix(const char* text, const char* cls, const char* name) {
     return XMatrix(std::string(text));
 }
 
-const char* dashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("-")); }
-
 } // namespace fxvolargs
 
 namespace {
 
 using namespace fxvolargs;
 
-constexpr const char* kCls = "MFXVolSurface";
+constexpr const char* kFXVolSurfaceCls = "MFXVolSurface";
 constexpr const char* kMkt = "MMktVolSurface";
 
 // The market objects behind four handles, each confirmed in the type registry first.
@@ -146,7 +147,7 @@ struct Market {
     boost::shared_ptr<FXForwardPointsCurve> points;
 };
 
-Market marketOf(void* foreign, void* domestic, void* calendar, void* points, const char* cls) {
+Market fxVolSurfaceMarketOf(void* foreign, void* domestic, void* calendar, void* points, const char* cls) {
     const std::string fn = std::string(cls) + "::" + cls;
     const std::string c(cls);
     requireRecorded(foreign, typeid(YieldCurve), fn.c_str(), c + ": foreignRateCurve type error! Expected YieldCurve*");
@@ -171,7 +172,8 @@ struct Handles {
     void* points;
 };
 
-Handles handlesOf(MYieldCurve* foreign, MYieldCurve* domestic, MCalendar* calendar, MFXForwardPointsCurve* points) {
+Handles fxVolSurfaceHandlesOf(MYieldCurve* foreign, MYieldCurve* domestic, MCalendar* calendar,
+                              MFXForwardPointsCurve* points) {
     if (foreign == nullptr || domestic == nullptr || calendar == nullptr || points == nullptr)
         throw std::invalid_argument("MFXVolSurface: one or more M type pointers are null");
     Handles h{foreign->getHandler(), domestic->getHandler(), calendar->getHandler(), points->getHandler()};
@@ -191,7 +193,7 @@ FXVolSurface* form1(const char* cls, const char* referenceDate, const char* matu
     StaticParse::parseVecDate(maturities, maturityDates);
     const std::vector<std::string> labels = texts(deltaStrings, cls, "deltaStrings");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix strikeGrid = matrix(strikes, cls, "strikes");
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
@@ -208,7 +210,7 @@ FXVolSurface* form2(const char* cls, const char* referenceDate, double spot, con
     const std::vector<Period> periods = tenors(tenorList, cls, "tenors");
     const std::vector<std::string> labels = texts(deltaStrings, cls, "deltaStrings");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix strikeGrid = matrix(strikes, cls, "strikes");
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
@@ -225,7 +227,7 @@ FXVolSurface* form3(const char* cls, const char* referenceDate, double spot, con
     const std::vector<Period> periods = tenors(tenorList, cls, "tenors");
     const std::vector<std::string> labels = texts(deltaStrings, cls, "deltaStrings");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
     const Date spotDay = dateOf(spotDate, cls, "spotDate");
@@ -244,7 +246,7 @@ FXVolSurface* form4(const char* cls, const char* referenceDate, double spot, con
     const std::vector<double> puts = numbers(putWingRatios, cls, "putWingRatios");
     const std::vector<double> calls = numbers(callWingRatios, cls, "callWingRatios");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
     const Date spotDay = dateOf(spotDate, cls, "spotDate");
@@ -263,7 +265,7 @@ FXVolSurface* form5(const char* cls, const char* referenceDate, double spot, con
     const std::vector<Period> periods = tenors(tenorList, cls, "tenors");
     const std::vector<std::string> labels = texts(deltaStrings, cls, "deltaStrings");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
     const Date spotDay = dateOf(spotDate, cls, "spotDate");
@@ -281,7 +283,7 @@ FXVolSurface* form6(const char* cls, const char* referenceDate, double spot, con
     const std::vector<Period> periods = tenors(tenorList, cls, "tenors");
     const std::vector<std::string> labels = texts(deltaStrings, cls, "deltaStrings");
     const std::string pairText = need(pair, cls, "pair");
-    const Market m = marketOf(f, d, c, p, cls);
+    const Market m = fxVolSurfaceMarketOf(f, d, c, p, cls);
     const XMatrix volGrid = matrix(volatilities, cls, "volatilities");
     const Date reference = dateOf(referenceDate, cls, "referenceDate");
     const Date spotDay = dateOf(spotDate, cls, "spotDate");
@@ -290,12 +292,6 @@ FXVolSurface* form6(const char* cls, const char* referenceDate, double spot, con
     return new FXVolSurface(reference, spot, periods, labels, volGrid, deltaCodes, atmCodes, *m.foreign, *m.domestic,
                             m.calendar, dateAdjusterRule, smileInterpolation, *m.points, premiumAdjusted, spotDay,
                             calculatedTarget, pairText);
-}
-
-std::map<std::string, double> parameterMap(const char* params) {
-    std::map<std::string, double> out;
-    if (params != nullptr && params[0] != '\0') StaticParse::tryParseStringMap(out, params);
-    return out;
 }
 
 double volatilityAt(const FXVolSurface& s, double strike, const char* expiryDate, double hint, const char* params,
@@ -330,10 +326,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDate
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int deltaType, int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted,
                              bool isATMFwd, const char* spotDate, int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form1(kCls, referenceDate, maturityDates, spot, deltaStrings, strikes, volatilities,
-                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes,
+                                       volatilities, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       deltaType, smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDates, double spot,
                              const char* deltaStrings, const char* strikes, const char* volatilities,
@@ -341,9 +337,9 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, const char* maturityDate
                              int dateAdjusterRule, int deltaType, int smileInterpolation,
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form1(kCls, referenceDate, maturityDates, spot, deltaStrings, strikes, volatilities,
-                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface = keepFXVolSurface(form1(kFXVolSurfaceCls, referenceDate, maturityDates, spot, deltaStrings, strikes,
+                                       volatilities, h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
                                        smileInterpolation, h.points, premiumAdjusted, isATMFwd, spotDate,
                                        calculatedTarget, pair));
 }
@@ -353,10 +349,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* domesticRateCurve, void* calendar, int dateAdjusterRule, int deltaType,
                              int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form2(kCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
-                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes,
+                                       volatilities, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       deltaType, smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* strikes, const char* volatilities, MYieldCurve* foreignRateCurve,
@@ -364,19 +360,19 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              int deltaType, int smileInterpolation, MFXForwardPointsCurve* fxForwardPointsCurve,
                              bool premiumAdjusted, bool isATMFwd, const char* spotDate, int calculatedTarget,
                              const char* pair) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form2(kCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
-                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType,
-                                       smileInterpolation, h.points, premiumAdjusted, isATMFwd, spotDate,
-                                       calculatedTarget, pair));
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface =
+        keepFXVolSurface(form2(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, strikes, volatilities,
+                               h.foreign, h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation,
+                               h.points, premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
-                             const char* volatilities, void* foreignRateCurve, void* domesticRateCurve,
-                             void* calendar, int dateAdjusterRule, int deltaType, int smileInterpolation,
-                             void* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd, const char* spotDate,
-                             int calculatedTarget, const char* pair, int engineOption)
-    : m_surface(keepFXVolSurface(form3(kCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                             const char* volatilities, void* foreignRateCurve, void* domesticRateCurve, void* calendar,
+                             int dateAdjusterRule, int deltaType, int smileInterpolation, void* fxForwardPointsCurve,
+                             bool premiumAdjusted, bool isATMFwd, const char* spotDate, int calculatedTarget,
+                             const char* pair, int engineOption)
+    : m_surface(keepFXVolSurface(form3(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
                                        foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule, deltaType,
                                        smileInterpolation, fxForwardPointsCurve, premiumAdjusted, isATMFwd, spotDate,
                                        calculatedTarget, pair, engineOption))) {}
@@ -386,11 +382,11 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              MCalendar* calendar, int dateAdjusterRule, int deltaType, int smileInterpolation,
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, bool isATMFwd,
                              const char* spotDate, int calculatedTarget, const char* pair, int engineOption) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form3(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation,
-                                       h.points, premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair,
-                                       engineOption));
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface =
+        keepFXVolSurface(form3(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, h.foreign,
+                               h.domestic, h.calendar, dateAdjusterRule, deltaType, smileInterpolation, h.points,
+                               premiumAdjusted, isATMFwd, spotDate, calculatedTarget, pair, engineOption));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
@@ -399,10 +395,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int smileInterpolation, void* fxForwardPointsCurve, const char* spotDate,
                              int calculatedTarget, const char* pair)
-    : m_surface(keepFXVolSurface(form4(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted, foreignRateCurve,
-                                       domesticRateCurve, calendar, dateAdjusterRule, smileInterpolation,
-                                       fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted,
+                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       smileInterpolation, fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -411,23 +407,22 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              int dateAdjusterRule, int smileInterpolation,
                              MFXForwardPointsCurve* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
                              const char* pair) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form4(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points,
-                                       spotDate, calculatedTarget, pair));
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface = keepFXVolSurface(form4(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatios, callWingRatios, premiumAdjusted,
+                                       h.foreign, h.domestic, h.calendar, dateAdjusterRule, smileInterpolation,
+                                       h.points, spotDate, calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
                              double putWingRatio, double callWingRatio, bool premiumAdjusted, void* foreignRateCurve,
                              void* domesticRateCurve, void* calendar, int dateAdjusterRule, int smileInterpolation,
-                             void* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
-                             const char* pair)
-    : m_surface(keepFXVolSurface(form5(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, foreignRateCurve,
-                                       domesticRateCurve, calendar, dateAdjusterRule, smileInterpolation,
-                                       fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
+                             void* fxForwardPointsCurve, const char* spotDate, int calculatedTarget, const char* pair)
+    : m_surface(keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted,
+                                       foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
+                                       smileInterpolation, fxForwardPointsCurve, spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -436,11 +431,11 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              int dateAdjusterRule, int smileInterpolation,
                              MFXForwardPointsCurve* fxForwardPointsCurve, const char* spotDate, int calculatedTarget,
                              const char* pair) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form5(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, h.foreign,
-                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points,
-                                       spotDate, calculatedTarget, pair));
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface = keepFXVolSurface(form5(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, putWingRatio, callWingRatio, premiumAdjusted, h.foreign,
+                                       h.domestic, h.calendar, dateAdjusterRule, smileInterpolation, h.points, spotDate,
+                                       calculatedTarget, pair));
 }
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
@@ -448,10 +443,10 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              void* foreignRateCurve, void* domesticRateCurve, void* calendar, int dateAdjusterRule,
                              int smileInterpolation, void* fxForwardPointsCurve, bool premiumAdjusted,
                              const char* spotDate, int calculatedTarget, const char* pair, int /*reservedCode*/)
-    : m_surface(keepFXVolSurface(form6(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, foreignRateCurve, domesticRateCurve, calendar, dateAdjusterRule,
-                                       smileInterpolation, fxForwardPointsCurve, premiumAdjusted, spotDate,
-                                       calculatedTarget, pair))) {}
+    : m_surface(keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities,
+                                       deltaTypes, atmVolTypes, foreignRateCurve, domesticRateCurve, calendar,
+                                       dateAdjusterRule, smileInterpolation, fxForwardPointsCurve, premiumAdjusted,
+                                       spotDate, calculatedTarget, pair))) {}
 
 MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char* tenors, const char* deltaStrings,
                              const char* volatilities, const char* deltaTypes, const char* atmVolTypes,
@@ -459,11 +454,11 @@ MFXVolSurface::MFXVolSurface(const char* referenceDate, double spot, const char*
                              int dateAdjusterRule, int smileInterpolation,
                              MFXForwardPointsCurve* fxForwardPointsCurve, bool premiumAdjusted, const char* spotDate,
                              int calculatedTarget, const char* pair, int /*reservedCode*/) {
-    const Handles h = handlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
-    m_surface = keepFXVolSurface(form6(kCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
-                                       atmVolTypes, h.foreign, h.domestic, h.calendar, dateAdjusterRule,
-                                       smileInterpolation, h.points, premiumAdjusted, spotDate, calculatedTarget,
-                                       pair));
+    const Handles h = fxVolSurfaceHandlesOf(foreignRateCurve, domesticRateCurve, calendar, fxForwardPointsCurve);
+    m_surface =
+        keepFXVolSurface(form6(kFXVolSurfaceCls, referenceDate, spot, tenors, deltaStrings, volatilities, deltaTypes,
+                               atmVolTypes, h.foreign, h.domestic, h.calendar, dateAdjusterRule, smileInterpolation,
+                               h.points, premiumAdjusted, spotDate, calculatedTarget, pair));
 }
 
 const FXVolSurface& MFXVolSurface::held(const char* cls) const {
@@ -473,75 +468,77 @@ const FXVolSurface& MFXVolSurface::held(const char* cls) const {
 
 double MFXVolSurface::GetVolatility(double strike, const char* expiryDate, double volatilityHint,
                                     const char* params) {
-    return volatilityAt(held(kCls), strike, expiryDate, volatilityHint, params, kCls);
+    return volatilityAt(held(kFXVolSurfaceCls), strike, expiryDate, volatilityHint, params, kFXVolSurfaceCls);
 }
 
 double MFXVolSurface::GetVolatility(const char* quote, const char* expiryDate, double volatilityHint,
                                     const char* params) {
-    return volatilityAt(held(kCls), quote, expiryDate, volatilityHint, params, kCls);
+    return volatilityAt(held(kFXVolSurfaceCls), quote, expiryDate, volatilityHint, params, kFXVolSurfaceCls);
 }
 
 double MFXVolSurface::GetStrike(const char* quote, const char* expiry, double volatilityHint) {
-    const FXVolSurface& s = held(kCls);
-    const std::string label = need(quote, kCls, "quote");
-    const std::string when = need(expiry, kCls, "expiry");
+    const FXVolSurface& s = held(kFXVolSurfaceCls);
+    const std::string label = need(quote, kFXVolSurfaceCls, "quote");
+    const std::string when = need(expiry, kFXVolSurfaceCls, "expiry");
     if (when.size() > 6) return s.GetStrike(label, Date(when), volatilityHint);
     return s.GetStrike(label, Period(when));
 }
 
 double MFXVolSurface::GetATMVol(const char* expiryDate) {
-    return held(kCls).GetATMVol(dateOf(expiryDate, kCls, "expiryDate"));
+    return held(kFXVolSurfaceCls).GetATMVol(dateOf(expiryDate, kFXVolSurfaceCls, "expiryDate"));
 }
 
 int MFXVolSurface::GetATMVolType(const char* expiryDate) {
-    return held(kCls).findClosestATMVolType(dateOf(expiryDate, kCls, "expiryDate"));
+    return held(kFXVolSurfaceCls).findClosestATMVolType(dateOf(expiryDate, kFXVolSurfaceCls, "expiryDate"));
 }
 
 int MFXVolSurface::GetDeltaType(const char* expiryDate) {
-    return held(kCls).findClosestDeltaType(dateOf(expiryDate, kCls, "expiryDate"));
+    return held(kFXVolSurfaceCls).findClosestDeltaType(dateOf(expiryDate, kFXVolSurfaceCls, "expiryDate"));
 }
 
 double MFXVolSurface::GetCurveDomesticRate(const char* date, bool asValueDate) {
-    return held(kCls).GetCurveDomesticRate(dateOf(date, kCls, "date"), asValueDate);
+    return held(kFXVolSurfaceCls).GetCurveDomesticRate(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate);
 }
 
 double MFXVolSurface::GetCurveForeignRate(const char* date, bool asValueDate) {
-    return held(kCls).GetCurveForeignRate(dateOf(date, kCls, "date"), asValueDate);
+    return held(kFXVolSurfaceCls).GetCurveForeignRate(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate);
 }
 
 double MFXVolSurface::GetCurveForward(const char* date, bool asValueDate) {
-    return held(kCls).GetCurveForward(dateOf(date, kCls, "date"), asValueDate);
+    return held(kFXVolSurfaceCls).GetCurveForward(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate);
 }
 
 double MFXVolSurface::GetCurveForwardPoint(const char* date, bool asValueDate) {
-    return held(kCls).GetCurveForwardPoint(dateOf(date, kCls, "date"), asValueDate);
+    return held(kFXVolSurfaceCls).GetCurveForwardPoint(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate);
 }
 
 double MFXVolSurface::GetDomesticRate(const char* date, bool asValueDate, bool forceQuoted) {
-    return held(kCls).GetDomesticRate(dateOf(date, kCls, "date"), asValueDate, forceQuoted);
+    return held(kFXVolSurfaceCls).GetDomesticRate(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate, forceQuoted);
 }
 
 double MFXVolSurface::GetForeignRate(const char* date, bool asValueDate, bool forceQuoted) {
-    return held(kCls).GetForeignRate(dateOf(date, kCls, "date"), asValueDate, forceQuoted);
+    return held(kFXVolSurfaceCls).GetForeignRate(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate, forceQuoted);
 }
 
 double MFXVolSurface::GetForward(const char* date, bool asValueDate, bool forceQuoted) {
-    return held(kCls).GetForward(dateOf(date, kCls, "date"), asValueDate, forceQuoted);
+    return held(kFXVolSurfaceCls).GetForward(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate, forceQuoted);
 }
 
 double MFXVolSurface::GetForwardPoint(const char* date, bool asValueDate, bool forceQuoted) {
-    return held(kCls).GetForwardPoint(dateOf(date, kCls, "date"), asValueDate, forceQuoted);
+    return held(kFXVolSurfaceCls).GetForwardPoint(dateOf(date, kFXVolSurfaceCls, "date"), asValueDate, forceQuoted);
 }
 
-const char* MFXVolSurface::GetParams(const char* expiryDate) { return paramsAt(held(kCls), expiryDate, kCls); }
+const char* MFXVolSurface::GetParams(const char* expiryDate) {
+    return paramsAt(held(kFXVolSurfaceCls), expiryDate, kFXVolSurfaceCls);
+}
 
-bool MFXVolSurface::GetPremiumAdjusted() { return held(kCls).m_premiumAdjusted; }
+bool MFXVolSurface::GetPremiumAdjusted() { return held(kFXVolSurfaceCls).m_premiumAdjusted; }
 
-const char* MFXVolSurface::GetReferenceDate() { return dashed(held(kCls).m_referenceDate); }
+const char* MFXVolSurface::GetReferenceDate() { return dashed(held(kFXVolSurfaceCls).m_referenceDate); }
 
-double MFXVolSurface::GetSpot() { return held(kCls).m_spot; }
+double MFXVolSurface::GetSpot() { return held(kFXVolSurfaceCls).m_spot; }
 
-const char* MFXVolSurface::GetSpotDate() { return dashed(held(kCls).m_spotDate); }
+const char* MFXVolSurface::GetSpotDate() { return dashed(held(kFXVolSurfaceCls).m_spotDate); }
 
 double MFXVolSurface::SABRFormula(double strike, double forward, double time, double alpha, double rho, double nu,
                                   double beta) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
@@ -29,10 +30,12 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::parameterMap;
+
 using namespace fxvolargs;
 
-constexpr const char* kCls = "MFXVolSurface2";
-constexpr const char* kCtor = "MFXVolSurface2::MFXVolSurface2";
+constexpr const char* kFXVolSurface2Cls = "MFXVolSurface2";
+constexpr const char* kFXVolSurface2Ctor = "MFXVolSurface2::MFXVolSurface2";
 
 // Copies of the market objects behind four handles. With `emptyForNull` a None handle stands for an
 // empty object; every other handle is confirmed in the type registry first.
@@ -43,20 +46,22 @@ struct Market2 {
     Calendar calendar;
 };
 
-Market2 marketOf(void* points, void* foreign, void* domestic, void* calendar, bool emptyForNull) {
+Market2 fxVolSurface2MarketOf(void* points, void* foreign, void* domestic, void* calendar, bool emptyForNull) {
     Market2 m;
     auto absent = [&](void* h) { return emptyForNull && h == nullptr; };
     if (!absent(points)) {
-        requireRecorded(points, typeid(FXForwardPointsCurve2), kCtor,
+        requireRecorded(points, typeid(FXForwardPointsCurve2), kFXVolSurface2Ctor,
                         "MFXVolSurface2: fxForwardPointCurve2 type error! Expected FXForwardPointsCurve2*");
     }
     if (!absent(foreign))
-        requireRecorded(foreign, typeid(YieldCurve2), kCtor, "MFXVolSurface2: foreignRateCurve2 type error! Expected YieldCurve2*");
+        requireRecorded(foreign, typeid(YieldCurve2), kFXVolSurface2Ctor,
+                        "MFXVolSurface2: foreignRateCurve2 type error! Expected YieldCurve2*");
     if (!absent(domestic))
-        requireRecorded(domestic, typeid(YieldCurve2), kCtor,
+        requireRecorded(domestic, typeid(YieldCurve2), kFXVolSurface2Ctor,
                         "MFXVolSurface2: domesticRateCurve2 type error! Expected YieldCurve2*");
     if (!absent(calendar))
-        requireRecorded(calendar, typeid(Calendar), kCtor, "MFXVolSurface2: calendar type error! Expected Calendar*");
+        requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor,
+                        "MFXVolSurface2: calendar type error! Expected Calendar*");
     if (!absent(points)) m.points = *points2FromHandle(points, "MFXVolSurface2::MFXVolSurface2 (fxForwardPointCurve2)");
     if (!absent(foreign)) m.foreign = *yieldCurve2FromHandle(foreign, "MFXVolSurface2::MFXVolSurface2 (foreignRateCurve2)");
     if (!absent(domestic))
@@ -72,7 +77,8 @@ struct Handles2 {
     void* calendar;
 };
 
-Handles2 handlesOf(MFXForwardPointsCurve2* points, MYieldCurve2* foreign, MYieldCurve2* domestic, MCalendar* calendar) {
+Handles2 fxVolSurface2HandlesOf(MFXForwardPointsCurve2* points, MYieldCurve2* foreign, MYieldCurve2* domestic,
+                                MCalendar* calendar) {
     if (points == nullptr || foreign == nullptr || domestic == nullptr || calendar == nullptr)
         throw std::invalid_argument("MFXVolSurface2: one or more M type pointers are null");
     Handles2 h{points->getHandler(), foreign->getHandler(), domestic->getHandler(), calendar->getHandler()};
@@ -92,30 +98,24 @@ struct Quotes2 {
     XMatrix ask{0, 0};
 };
 
-Quotes2 quotesOf(const char* referenceDate, const char* tenorList, const char* deltaStrings, const char* bid,
-                 const char* ask) {
+Quotes2 fxVolSurface2QuotesOf(const char* referenceDate, const char* tenorList, const char* deltaStrings,
+                              const char* bid, const char* ask) {
     Quotes2 q;
-    q.reference = dateOf(referenceDate, kCls, "referenceDate");
-    q.tenors = tenors(tenorList, kCls, "tenors");
-    q.labels = texts(deltaStrings, kCls, "deltaStrings");
-    q.bid = matrix(bid, kCls, "bidVolatilities");
-    q.ask = matrix(ask, kCls, "askVolatilities");
+    q.reference = dateOf(referenceDate, kFXVolSurface2Cls, "referenceDate");
+    q.tenors = tenors(tenorList, kFXVolSurface2Cls, "tenors");
+    q.labels = texts(deltaStrings, kFXVolSurface2Cls, "deltaStrings");
+    q.bid = matrix(bid, kFXVolSurface2Cls, "bidVolatilities");
+    q.ask = matrix(ask, kFXVolSurface2Cls, "askVolatilities");
     return q;
 }
 
 std::vector<std::int32_t> intCodes(const char* text, const char* name) {
     std::vector<int> out;
-    StaticParse::tryParseVecInt(out, need(text, kCls, name));
+    StaticParse::tryParseVecInt(out, need(text, kFXVolSurface2Cls, name));
     return std::vector<std::int32_t>(out.begin(), out.end());
 }
 
 Date spotOf(const char* spotDate) { return Date(spotDate == nullptr ? "1901-01-01" : spotDate); }
-
-std::map<std::string, double> parameterMap(const char* params) {
-    std::map<std::string, double> out;
-    if (params != nullptr && params[0] != '\0') StaticParse::tryParseStringMap(out, params);
-    return out;
-}
 
 } // namespace
 
@@ -147,13 +147,14 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
                                const char* putWingRatios, const char* callWingRatios, void* calendar,
                                int dateAdjusterRule, bool premiumAdjusted, const char* spotDate, const char* pair) {
-    const Quotes2 q = quotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
+    const Quotes2 q = fxVolSurface2QuotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
     const std::vector<std::int32_t> deltaCodes = intCodes(deltaTypes, "deltaTypes");
     const std::vector<std::int32_t> atmCodes = intCodes(atmVolTypes, "atmVolTypes");
-    const std::vector<double> puts = numbers(putWingRatios, kCls, "putWingRatios");
-    const std::vector<double> calls = numbers(callWingRatios, kCls, "callWingRatios");
-    const std::string pairText = need(pair, kCls, "pair");
-    const Market2 m = marketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
+    const std::vector<double> puts = numbers(putWingRatios, kFXVolSurface2Cls, "putWingRatios");
+    const std::vector<double> calls = numbers(callWingRatios, kFXVolSurface2Cls, "callWingRatios");
+    const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               puts, calls, m.calendar, dateAdjusterRule, premiumAdjusted,
@@ -167,7 +168,7 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                const char* deltaTypes, const char* atmVolTypes, const char* putWingRatios,
                                const char* callWingRatios, MCalendar* calendar, int dateAdjusterRule,
                                bool premiumAdjusted, const char* spotDate, const char* pair) {
-    const Handles2 h = handlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
+    const Handles2 h = fxVolSurface2HandlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
     MFXVolSurface2 built(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, h.points, h.foreign,
                          h.domestic, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes, putWingRatios,
                          callWingRatios, h.calendar, dateAdjusterRule, premiumAdjusted, spotDate, pair);
@@ -180,11 +181,12 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
                                void* calendar, int dateAdjusterRule, bool premiumAdjusted, const char* spotDate,
                                double putWingRatio, double callWingRatio, const char* pair) {
-    const Quotes2 q = quotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
+    const Quotes2 q = fxVolSurface2QuotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
     const std::vector<std::int32_t> deltaCodes = intCodes(deltaTypes, "deltaTypes");
     const std::vector<std::int32_t> atmCodes = intCodes(atmVolTypes, "atmVolTypes");
-    const std::string pairText = need(pair, kCls, "pair");
-    const Market2 m = marketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
+    const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, true);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               putWingRatio, callWingRatio, m.calendar, dateAdjusterRule,
@@ -198,7 +200,7 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                const char* deltaTypes, const char* atmVolTypes, MCalendar* calendar,
                                int dateAdjusterRule, bool premiumAdjusted, const char* spotDate, double putWingRatio,
                                double callWingRatio, const char* pair) {
-    const Handles2 h = handlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
+    const Handles2 h = fxVolSurface2HandlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
     MFXVolSurface2 built(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, h.points, h.foreign,
                          h.domestic, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes, h.calendar,
                          dateAdjusterRule, premiumAdjusted, spotDate, putWingRatio, callWingRatio, pair);
@@ -211,12 +213,13 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                int smileInterpolation, const char* deltaTypes, const char* atmVolTypes,
                                void* calendar, int dateAdjusterRule, bool premiumAdjusted, const char* spotDate,
                                const char* pair, int reservedCode) {
-    const Quotes2 q = quotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
+    const Quotes2 q = fxVolSurface2QuotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
     const std::vector<std::int32_t> deltaCodes = intCodes(deltaTypes, "deltaTypes");
     const std::vector<std::int32_t> atmCodes = intCodes(atmVolTypes, "atmVolTypes");
-    const Date spot = dateOf(spotDate, kCls, "spotDate");
-    const std::string pairText = need(pair, kCls, "pair");
-    const Market2 m = marketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
+    const Date spot = dateOf(spotDate, kFXVolSurface2Cls, "spotDate");
+    const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, deltaCodes, atmCodes,
                                               m.calendar, dateAdjusterRule, premiumAdjusted, spot, pairText,
@@ -230,7 +233,7 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                const char* deltaTypes, const char* atmVolTypes, MCalendar* calendar,
                                int dateAdjusterRule, bool premiumAdjusted, const char* spotDate, const char* pair,
                                int reservedCode) {
-    const Handles2 h = handlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
+    const Handles2 h = fxVolSurface2HandlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
     MFXVolSurface2 built(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, h.points, h.foreign,
                          h.domestic, calculatedTarget, smileInterpolation, deltaTypes, atmVolTypes, h.calendar,
                          dateAdjusterRule, premiumAdjusted, spotDate, pair, reservedCode);
@@ -243,10 +246,11 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                int smileInterpolation, void* calendar, int dateAdjusterRule, int deltaType,
                                bool premiumAdjusted, bool isATMFwd, const char* spotDate, const char* pair,
                                int engineOption) {
-    const Quotes2 q = quotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
-    const Date spot = dateOf(spotDate, kCls, "spotDate");
-    const std::string pairText = need(pair, kCls, "pair");
-    const Market2 m = marketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
+    const Quotes2 q = fxVolSurface2QuotesOf(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities);
+    const Date spot = dateOf(spotDate, kFXVolSurface2Cls, "spotDate");
+    const std::string pairText = need(pair, kFXVolSurface2Cls, "pair");
+    const Market2 m =
+        fxVolSurface2MarketOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar, false);
     store(keepFXVolSurface2(new FXVolSurface2(q.reference, q.tenors, q.labels, q.bid, q.ask, m.points, m.foreign,
                                               m.domestic, calculatedTarget, smileInterpolation, m.calendar,
                                               dateAdjusterRule, deltaType, premiumAdjusted, isATMFwd, spot, pairText,
@@ -259,7 +263,7 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, const char* tenors, co
                                MYieldCurve2* domesticRateCurve2, int calculatedTarget, int smileInterpolation,
                                MCalendar* calendar, int dateAdjusterRule, int deltaType, bool premiumAdjusted,
                                bool isATMFwd, const char* spotDate, const char* pair, int engineOption) {
-    const Handles2 h = handlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
+    const Handles2 h = fxVolSurface2HandlesOf(fxForwardPointCurve2, foreignRateCurve2, domesticRateCurve2, calendar);
     MFXVolSurface2 built(referenceDate, tenors, deltaStrings, bidVolatilities, askVolatilities, h.points, h.foreign,
                          h.domestic, calculatedTarget, smileInterpolation, h.calendar, dateAdjusterRule, deltaType,
                          premiumAdjusted, isATMFwd, spotDate, pair, engineOption);
@@ -270,9 +274,9 @@ namespace {
 
 // A leg of a cross: the surface behind a handle recorded as FXVolSurface2.
 boost::shared_ptr<FXVolSurface2> legOf(void* handle, const char* name) {
-    requireRecorded(handle, typeid(FXVolSurface2), kCtor,
+    requireRecorded(handle, typeid(FXVolSurface2), kFXVolSurface2Ctor,
                     std::string("MFXVolSurface2: ") + name + " type error! Expected FXVolSurface2*");
-    return fxVolSurface2FromHandle(handle, kCtor);
+    return fxVolSurface2FromHandle(handle, kFXVolSurface2Ctor);
 }
 
 } // namespace
@@ -289,15 +293,16 @@ MFXVolSurface2::MFXVolSurface2(const char* referenceDate, void* mktVolSurface2_1
     // A correlation outside [-1, 1] (or NaN) gives no covariance of two rates: refused, not fitted.
     if (!(correlation >= -1.0 && correlation <= 1.0))
         throw std::invalid_argument("MFXVolSurface2: correlation must lie in [-1, 1]");
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    const Date spot = dateOf(spotDate, kCls, "spotDate");
+    const Date reference = dateOf(referenceDate, kFXVolSurface2Cls, "referenceDate");
+    const Date spot = dateOf(spotDate, kFXVolSurface2Cls, "spotDate");
     // The legs are held (not copied) for the construction: the core copies what it keeps.
     const boost::shared_ptr<FXVolSurface2> first = legOf(mktVolSurface2_1, "mktVolSurface2_1");
     const boost::shared_ptr<FXVolSurface2> second = legOf(mktVolSurface2_2, "mktVolSurface2_2");
-    requireRecorded(calendar, typeid(Calendar), kCtor, "MFXVolSurface2: calendar type error! Expected Calendar*");
+    requireRecorded(calendar, typeid(Calendar), kFXVolSurface2Ctor,
+                    "MFXVolSurface2: calendar type error! Expected Calendar*");
     FXForwardPointsCurve2 points;
     if (useExternalForwardPoints) {
-        requireRecorded(externalForwardPointCurve2, typeid(FXForwardPointsCurve2), kCtor,
+        requireRecorded(externalForwardPointCurve2, typeid(FXForwardPointsCurve2), kFXVolSurface2Ctor,
                         "MFXVolSurface2: externalForwardPointCurve2 type error! Expected FXForwardPointsCurve2*");
         points = *points2FromHandle(externalForwardPointCurve2, "MFXVolSurface2::MFXVolSurface2 (externalForwardPointCurve2)");
     }
@@ -375,58 +380,65 @@ double MFXVolSurface2::GetVolatility(double strike, const char* expiry, const ch
                                      const char* bidParams, const char* askParams) {
     const std::map<std::string, double> bid = parameterMap(bidParams), ask = parameterMap(askParams);
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetVolatility(strike, dateOf(expiry, kCls, "expiry"), need(side, kCls, "side"), forward, bid, ask);
+    return s->GetVolatility(strike, dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"),
+                            forward, bid, ask);
 }
 
 double MFXVolSurface2::GetVolatility(const char* quote, const char* expiry, const char* side, double forward,
                                      const char* bidParams, const char* askParams) {
     const std::map<std::string, double> bid = parameterMap(bidParams), ask = parameterMap(askParams);
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetVolatility(std::string(need(quote, kCls, "quote")), dateOf(expiry, kCls, "expiry"),
-                            need(side, kCls, "side"), forward, bid, ask);
+    return s->GetVolatility(std::string(need(quote, kFXVolSurface2Cls, "quote")),
+                            dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"), forward,
+                            bid, ask);
 }
 
 double MFXVolSurface2::GetATMVol(const char* expiry, const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetATMVol(dateOf(expiry, kCls, "expiry"), need(side, kCls, "side"));
+    return s->GetATMVol(dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"));
 }
 
 double MFXVolSurface2::GetStrike(const char* quote, const char* tenor, const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetStrike(need(quote, kCls, "quote"), Period(std::string(need(tenor, kCls, "tenor"))),
-                        need(side, kCls, "side"));
+    return s->GetStrike(need(quote, kFXVolSurface2Cls, "quote"),
+                        Period(std::string(need(tenor, kFXVolSurface2Cls, "tenor"))),
+                        need(side, kFXVolSurface2Cls, "side"));
 }
 
 double MFXVolSurface2::StrikeFromString(const char* quote, const char* side, int optionType, const char* expiry,
                                         double spot, double forward) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->StrikeFromString(need(quote, kCls, "quote"), need(side, kCls, "side"), optionType,
-                               dateOf(expiry, kCls, "expiry"), spot, forward);
+    return s->StrikeFromString(need(quote, kFXVolSurface2Cls, "quote"), need(side, kFXVolSurface2Cls, "side"),
+                               optionType, dateOf(expiry, kFXVolSurface2Cls, "expiry"), spot, forward);
 }
 
 double MFXVolSurface2::GetDomesticRate(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetDomesticRate(dateOf(date, kCls, "date"), asValueDate, need(side, kCls, "side"), forceQuoted);
+    return s->GetDomesticRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                              need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetForeignRate(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForeignRate(dateOf(date, kCls, "date"), asValueDate, need(side, kCls, "side"), forceQuoted);
+    return s->GetForeignRate(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                             need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetForward(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForward(dateOf(date, kCls, "date"), asValueDate, need(side, kCls, "side"), forceQuoted);
+    return s->GetForward(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate, need(side, kFXVolSurface2Cls, "side"),
+                         forceQuoted);
 }
 
 double MFXVolSurface2::GetForwardPoint(const char* date, bool asValueDate, const char* side, bool forceQuoted) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetForwardPoint(dateOf(date, kCls, "date"), asValueDate, need(side, kCls, "side"), forceQuoted);
+    return s->GetForwardPoint(dateOf(date, kFXVolSurface2Cls, "date"), asValueDate,
+                              need(side, kFXVolSurface2Cls, "side"), forceQuoted);
 }
 
 double MFXVolSurface2::GetSpot(const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return s->GetSpot(need(side, kCls, "side"));
+    return s->GetSpot(need(side, kFXVolSurface2Cls, "side"));
 }
 
 const char* MFXVolSurface2::DeltaStringFromStrike(double strike, int optionFlag, bool isForward, double level) {
@@ -448,13 +460,14 @@ const char* MFXVolSurface2::GetTenors() {
 
 const char* MFXVolSurface2::GetParams(const char* expiry, const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return GlobHandler::instance().fillStr2k(
-        StaticParse::vecDoubleToJson(s->GetParams(dateOf(expiry, kCls, "expiry"), need(side, kCls, "side"))));
+    return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson(
+        s->GetParams(dateOf(expiry, kFXVolSurface2Cls, "expiry"), need(side, kFXVolSurface2Cls, "side"))));
 }
 
 const char* MFXVolSurface2::GetVolatilities(const char* side) {
     const boost::shared_ptr<FXVolSurface2> s = load();
-    return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(s->GetVolatilities(need(side, kCls, "side"))));
+    return GlobHandler::instance().fillStr10k(
+        StaticParse::matrixToJson(s->GetVolatilities(need(side, kFXVolSurface2Cls, "side"))));
 }
 
 const char* MFXVolSurface2::GetReferenceDate() { return dashed(load()->GetReferenceDate()); }
@@ -503,7 +516,7 @@ void* MFXVolSurface2::GetFXForwardPointsCurve2() {
 }
 
 void* MFXVolSurface2::GetFXVolSurface(const char* side) {
-    const std::string which = need(side, kCls, "side");
+    const std::string which = need(side, kFXVolSurface2Cls, "side");
     const boost::shared_ptr<FXVolSurface2> s = load();
     const boost::shared_ptr<FXVolSurface> copy = keepFXVolSurface(new FXVolSurface(s->SideSurface(which)));
     void* handle = handOutFXVolSurface(copy);
@@ -512,7 +525,7 @@ void* MFXVolSurface2::GetFXVolSurface(const char* side) {
 }
 
 void* MFXVolSurface2::ForwardPointsCurve(const char* side) {
-    const std::string which = need(side, kCls, "side");
+    const std::string which = need(side, kFXVolSurface2Cls, "side");
     const boost::shared_ptr<FXVolSurface2> s = load();
     const boost::shared_ptr<FXForwardPointsCurve> copy = keepPoints(new FXForwardPointsCurve(s->ForwardPointsCurve(which)));
     void* handle = handOutPoints(copy);

@@ -20,34 +20,35 @@ namespace {
 
 using namespace fxvolargs;
 
-constexpr const char* kCls = "MVolatilitySurface";
+constexpr const char* kVolatilitySurfaceCls = "MVolatilitySurface";
 
 std::vector<int> serials(const char* text, const char* name) {
     std::vector<int> out;
-    if (!StaticParse::parseVecSerialDate(out, need(text, kCls, name)))
+    if (!StaticParse::parseVecSerialDate(out, need(text, kVolatilitySurfaceCls, name)))
         throw std::invalid_argument(std::string("MVolatilitySurface: ") + name + " is no JSON array of dates");
     return out;
 }
 
-std::vector<Date> dateList(const char* text, const char* name) {
+std::vector<Date> volatilitySurfaceDateList(const char* text, const char* name) {
     std::vector<Date> out;
-    StaticParse::parseVecDate(out, need(text, kCls, name));
+    StaticParse::parseVecDate(out, need(text, kVolatilitySurfaceCls, name));
     return out;
 }
 
 // The quotes in Python order, each parsed once.
-struct Quotes {
+struct VolatilitySurfaceQuotes {
     std::vector<double> atm, fly25, rr25, fly10, rr10;
 };
 
-Quotes quotesOf(const char* atmVols, const char* butterfly25, const char* riskReversal25, const char* butterfly10,
-                const char* riskReversal10) {
-    Quotes q;
-    q.atm = numbers(atmVols, kCls, "atmVols");
-    q.fly25 = numbers(butterfly25, kCls, "butterfly25");
-    q.rr25 = numbers(riskReversal25, kCls, "riskReversal25");
-    q.fly10 = numbers(butterfly10, kCls, "butterfly10");
-    q.rr10 = numbers(riskReversal10, kCls, "riskReversal10");
+VolatilitySurfaceQuotes volatilitySurfaceQuotesOf(const char* atmVols, const char* butterfly25,
+                                                  const char* riskReversal25, const char* butterfly10,
+                                                  const char* riskReversal10) {
+    VolatilitySurfaceQuotes q;
+    q.atm = numbers(atmVols, kVolatilitySurfaceCls, "atmVols");
+    q.fly25 = numbers(butterfly25, kVolatilitySurfaceCls, "butterfly25");
+    q.rr25 = numbers(riskReversal25, kVolatilitySurfaceCls, "riskReversal25");
+    q.fly10 = numbers(butterfly10, kVolatilitySurfaceCls, "butterfly10");
+    q.rr10 = numbers(riskReversal10, kVolatilitySurfaceCls, "riskReversal10");
     return q;
 }
 
@@ -60,13 +61,14 @@ MVolatilitySurface::MVolatilitySurface(const char* referenceDate, const char* sp
                                        const char* riskReversal25, const char* butterfly10,
                                        const char* riskReversal10, const char* domesticRates,
                                        const char* foreignRates) {
-    const std::int32_t reference = dateOf(referenceDate, kCls, "referenceDate").SerialNumber();
-    const std::int32_t spotDay = dateOf(spotDate, kCls, "spotDate").SerialNumber();
+    const std::int32_t reference = dateOf(referenceDate, kVolatilitySurfaceCls, "referenceDate").SerialNumber();
+    const std::int32_t spotDay = dateOf(spotDate, kVolatilitySurfaceCls, "spotDate").SerialNumber();
     std::vector<int> expiries = serials(expiryDates, "expiryDates");
     std::vector<int> deliveries = serials(deliveryDates, "deliveryDates");
-    Quotes q = quotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
-    std::vector<double> domestic = numbers(domesticRates, kCls, "domesticRates");
-    std::vector<double> foreign = numbers(foreignRates, kCls, "foreignRates");
+    VolatilitySurfaceQuotes q =
+        volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
+    std::vector<double> domestic = numbers(domesticRates, kVolatilitySurfaceCls, "domesticRates");
+    std::vector<double> foreign = numbers(foreignRates, kVolatilitySurfaceCls, "foreignRates");
     const std::size_t n = q.atm.size();
     m_instance.reset(new VolatilitySurface(
         reference, spotDay, spot, riskReversalSign == 0, premiumAdjusted, interestRateType, smileModel,
@@ -83,11 +85,12 @@ MVolatilitySurface::MVolatilitySurface(const char* referenceDate, const char* sp
                                        const char* deliveryDates, const char* atmVols, const char* butterfly25,
                                        const char* riskReversal25, const char* butterfly10,
                                        const char* riskReversal10, void* domesticRateCurve, void* foreignRateCurve) {
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
-    const std::vector<Date> expiries = dateList(expiryDates, "expiryDates");
-    const std::vector<Date> deliveries = dateList(deliveryDates, "deliveryDates");
-    const Quotes q = quotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
+    const Date reference = dateOf(referenceDate, kVolatilitySurfaceCls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolatilitySurfaceCls, "spotDate");
+    const std::vector<Date> expiries = volatilitySurfaceDateList(expiryDates, "expiryDates");
+    const std::vector<Date> deliveries = volatilitySurfaceDateList(deliveryDates, "deliveryDates");
+    const VolatilitySurfaceQuotes q =
+        volatilitySurfaceQuotesOf(atmVols, butterfly25, riskReversal25, butterfly10, riskReversal10);
     // Held for the call, so that neither curve can go while the engine copies it.
     const boost::shared_ptr<YieldCurve> foreign =
         curveFromHandle(foreignRateCurve, "MVolatilitySurface::MVolatilitySurface (foreignRateCurve)", false);
@@ -111,17 +114,18 @@ const VolatilitySurface& MVolatilitySurface::held() const {
 
 double MVolatilitySurface::GetATMVol(const char* expiryDate) {
     const VolatilitySurface& s = held();
-    return s.ATMVolAtDate(dateOf(expiryDate, kCls, "expiryDate").SerialNumber());
+    return s.ATMVolAtDate(dateOf(expiryDate, kVolatilitySurfaceCls, "expiryDate").SerialNumber());
 }
 
 double MVolatilitySurface::GetVolatility(double strike, const char* expiryDate, int quoteType) {
     const VolatilitySurface& s = held();
-    return s.GetVolatility(strike, dateOf(expiryDate, kCls, "expiryDate").SerialNumber(), quoteType, 1, 1, 2, 0);
+    return s.GetVolatility(strike, dateOf(expiryDate, kVolatilitySurfaceCls, "expiryDate").SerialNumber(), quoteType, 1,
+                           1, 2, 0);
 }
 
 double MVolatilitySurface::InterpolateRate(const char* date, bool foreign, bool discountFactor) {
     const VolatilitySurface& s = held();
-    return s.InterpolateRate(dateOf(date, kCls, "date").SerialNumber(), foreign, discountFactor);
+    return s.InterpolateRate(dateOf(date, kVolatilitySurfaceCls, "date").SerialNumber(), foreign, discountFactor);
 }
 
 const char* MVolatilitySurface::ViewVolatilities() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
 #include "StaticParse.hpp"
@@ -37,7 +38,7 @@ void requireForm(int form, const char* className) {
 
 namespace {
 
-DayCounter dayCounterOf(int code) { return DayCounter(static_cast<std::int32_t>(code)); }
+using bindinghelpers::dayCounterOf;
 
 } // namespace
 

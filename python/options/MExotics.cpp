@@ -37,12 +37,12 @@ namespace {
 
 using fxvolargs::need;
 
-Date dateArg(const char* text, const std::string& cls, const char* name) {
+Date exoticsDateArg(const char* text, const std::string& cls, const char* name) {
     return fxvolargs::dateArg(text, cls.c_str(), name);
 }
 
 // A copy of the calendar behind a handle recorded as Calendar.
-Calendar calendarArg(void* handle, const std::string& cls, const char* name = "calendar") {
+Calendar exoticsCalendarArg(void* handle, const std::string& cls, const char* name = "calendar") {
     const std::string function = cls + "::" + cls;
     if (handle == nullptr) throw std::invalid_argument(cls + ": " + name + " is None");
     requireRecorded(handle, typeid(Calendar), function.c_str(), cls + ": " + name + " type error! Expected Calendar*");
@@ -50,7 +50,7 @@ Calendar calendarArg(void* handle, const std::string& cls, const char* name = "c
 }
 
 // A copy of the smile engine behind a handle recorded as VolatilitySurface (MVolatilitySurface.getHandler()).
-VolatilitySurface surfaceArg(void* handle, const std::string& cls, const char* name = "volSurface") {
+VolatilitySurface exoticsSurfaceArg(void* handle, const std::string& cls, const char* name = "volSurface") {
     if (handle == nullptr) throw std::invalid_argument(cls + ": " + name + " is None");
     const VolatilitySurface* surface = resolveAs<VolatilitySurface>(handle);
     if (surface == nullptr)
@@ -75,10 +75,9 @@ DateAdjusterRule ruleArg(int value, const std::string& cls, const char* name) {
     return static_cast<DateAdjusterRule>(value);
 }
 
-const char* scheduleText(const Schedule& schedule) {
+const char* exoticsScheduleText(const Schedule& schedule) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(schedule.Dates()));
 }
-
 
 // Counts beyond these would leave a call working for hours or exhaust memory; they are refused.
 constexpr int kMaxFixings = 100000;
@@ -112,13 +111,13 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     requireCount(numSimulations, 0, kMaxPaths, kCls, "numSimulations");
     requireCount(setting29, 0, kMaxSteps, kCls, "setting29");
     const DayCounter counter(dayCount);
-    const Calendar cal = calendarArg(calendar, kCls);
-    const Date reference = dateArg(referenceDate, kCls, "referenceDate");
-    const Date first = dateArg(firstAverageDate, kCls, "firstAverageDate");
-    const Date expiry = dateArg(expiryDate, kCls, "expiryDate");
-    const Date delivery = dateArg(deliveryDate, kCls, "deliveryDate");
-    const Date premium = dateArg(premiumDate, kCls, "premiumDate");
-    const Date last = dateArg(lastAverageDate, kCls, "lastAverageDate");
+    const Calendar cal = exoticsCalendarArg(calendar, kCls);
+    const Date reference = exoticsDateArg(referenceDate, kCls, "referenceDate");
+    const Date first = exoticsDateArg(firstAverageDate, kCls, "firstAverageDate");
+    const Date expiry = exoticsDateArg(expiryDate, kCls, "expiryDate");
+    const Date delivery = exoticsDateArg(deliveryDate, kCls, "deliveryDate");
+    const Date premium = exoticsDateArg(premiumDate, kCls, "premiumDate");
+    const Date last = exoticsDateArg(lastAverageDate, kCls, "lastAverageDate");
     m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, number9,
                                      accRate, undRate, vol, premium, fixingFrequency, last, setting16, averageType,
                                      strikeType, pricingMethod, buySell, faceValue, numSimulations, numSteps, flag24,
@@ -136,13 +135,13 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
     requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
     requireCount(numSimulations, 1, kMaxPaths, kCls, "numSimulations");
-    const Calendar cal = calendarArg(calendar, kCls);
+    const Calendar cal = exoticsCalendarArg(calendar, kCls);
     const DayCounter counter(dayCount);
-    const Date reference = dateArg(referenceDate, kCls, "referenceDate");
-    const Date first = dateArg(firstAverageDate, kCls, "firstAverageDate");
-    const Date expiry = dateArg(expiryDate, kCls, "expiryDate");
-    const Date delivery = dateArg(deliveryDate, kCls, "deliveryDate");
-    const Date last = dateArg(lastAverageDate, kCls, "lastAverageDate");
+    const Date reference = exoticsDateArg(referenceDate, kCls, "referenceDate");
+    const Date first = exoticsDateArg(firstAverageDate, kCls, "firstAverageDate");
+    const Date expiry = exoticsDateArg(expiryDate, kCls, "expiryDate");
+    const Date delivery = exoticsDateArg(deliveryDate, kCls, "deliveryDate");
+    const Date last = exoticsDateArg(lastAverageDate, kCls, "lastAverageDate");
     m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, accRate,
                                      undRate, vol, last, numFixings, cal, counter, averageType, strikeType,
                                      pricingMethod, buySell, faceValue, numSteps, numSimulations));
@@ -215,16 +214,16 @@ const char* MAsianOption::Payoff(const char* date) { return Payoff(date, "[]"); 
 const char* MAsianOption::Payoff(const char* date, const char* spots) {
     AsianOption& o = held("Payoff");
     std::vector<double> levels = fxvolargs::numbers(spots, "MAsianOption", "spots");
-    const Date day = dateArg(date, "MAsianOption", "date");
+    const Date day = exoticsDateArg(date, "MAsianOption", "date");
     return GlobHandler::instance().fillStr2k(StaticParse::matrixToJson(o.Payoff(day, std::move(levels))));
 }
 
 const char* MAsianSchedule::GetAsianFixingDates(const char* first, const char* second, int frequency,
                                                 void* calendar) {
     static const std::string kCls = "MAsianSchedule";
-    const Calendar cal = calendarArg(calendar, kCls);
-    const Date from = dateArg(first, kCls, "first");
-    const Date to = dateArg(second, kCls, "second");
+    const Calendar cal = exoticsCalendarArg(calendar, kCls);
+    const Date from = exoticsDateArg(first, kCls, "first");
+    const Date to = exoticsDateArg(second, kCls, "second");
     return GlobHandler::instance().fillStr10k(StaticParse::vecDateToJson(AsianFixingDates(from, to, frequency, cal)));
 }
 
@@ -274,11 +273,11 @@ void MAutoCall::build(const Terms& t, const char* cls) {
     if (!(t.vol >= 0.0)) throw std::invalid_argument(m_class + ": vol must not be negative");
     requireCount(t.numSimulations, 1, kMaxPaths, m_class, "numSimulations");
     const DayCounter counter(t.dayCount);
-    const Calendar calendar = calendarArg(t.calendar, m_class);
-    const Date valuation = dateArg(t.valuationDate, m_class, "valuationDate");
-    const Date expiry = dateArg(t.expiryDate, m_class, "expiryDate");
-    const Date firstIn = dateArg(t.firstKnockInDate, m_class, "firstKnockInObservationDate");
-    const Date firstOut = dateArg(t.firstKnockOutDate, m_class, "firstKnockOutObservationDate");
+    const Calendar calendar = exoticsCalendarArg(t.calendar, m_class);
+    const Date valuation = exoticsDateArg(t.valuationDate, m_class, "valuationDate");
+    const Date expiry = exoticsDateArg(t.expiryDate, m_class, "expiryDate");
+    const Date firstIn = exoticsDateArg(t.firstKnockInDate, m_class, "firstKnockInObservationDate");
+    const Date firstOut = exoticsDateArg(t.firstKnockOutDate, m_class, "firstKnockOutObservationDate");
     m_instance.reset(new AutoCall(
         valuation, expiry, t.observationPrice, t.buySell, t.knockInPrice,
         frequencyArg(t.knockInFrequency, m_class, "knockInObservationFrequency"), firstIn, t.knockInLeverage,
@@ -320,10 +319,10 @@ double MAutoCall::Rho() { return held("Rho").Rho(0.001); }
 double MAutoCall::Vega() { return held("Vega").Vega(0.001); }
 double MAutoCall::Theta() { return held("Theta").Theta(); }
 const char* MAutoCall::KnockInObservationSchedule() {
-    return scheduleText(held("KnockInObservationSchedule").KnockInObservationSchedule());
+    return exoticsScheduleText(held("KnockInObservationSchedule").KnockInObservationSchedule());
 }
 const char* MAutoCall::KnockOutObservationSchedule() {
-    return scheduleText(held("KnockOutObservationSchedule").KnockOutObservationSchedule());
+    return exoticsScheduleText(held("KnockOutObservationSchedule").KnockOutObservationSchedule());
 }
 namespace {
 
@@ -442,7 +441,7 @@ MPhenix::MPhenix(const char* valuationDate, const char* expiryDate, double obser
 }
 
 const char* MPhenix::ObservationSchedule() {
-    return scheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
+    return exoticsScheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
 }
 
 MBarrierAutoCall::MBarrierAutoCall(const char* valuationDate, const char* expiryDate, double observationPrice,
@@ -459,7 +458,7 @@ MBarrierAutoCall::MBarrierAutoCall(const char* valuationDate, const char* expiry
 }
 
 const char* MBarrierAutoCall::ObservationSchedule() {
-    return scheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
+    return exoticsScheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
 }
 
 MTovrelAutoCall::MTovrelAutoCall(const char* valuationDate, const char* expiryDate, double observationPrice,
@@ -475,7 +474,7 @@ MTovrelAutoCall::MTovrelAutoCall(const char* valuationDate, const char* expiryDa
 }
 
 const char* MTovrelAutoCall::ObservationSchedule() {
-    return scheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
+    return exoticsScheduleText(held("ObservationSchedule").KnockOutObservationSchedule());
 }
 
 MDoubleRanges::MDoubleRanges(const char* valuationDate, const char* expiryDate, double observationPrice,
@@ -558,13 +557,13 @@ namespace {
 
 TarfTerms tarfTerms(const TarfArgs& a, const std::string& cls) {
     TarfTerms t{DayCounter(a.dayCounter), Date(), Date(), Date(), Date(), VolatilitySurface(), Calendar(), Once};
-    t.first = dateArg(a.firstSettlementDate.c_str(), cls, "firstSettlementDate");
+    t.first = exoticsDateArg(a.firstSettlementDate.c_str(), cls, "firstSettlementDate");
     // An empty previous settlement date is none: the deal has not settled yet.
     t.prev = fxvolargs::dateOf(a.prevSettlementDate.c_str(), cls.c_str(), "prevSettlementDate");
-    t.expiry = dateArg(a.expiryDate.c_str(), cls, "expiryDate");
-    t.reference = dateArg(a.referenceDate.c_str(), cls, "referenceDate");
-    t.surface = surfaceArg(a.volSurface, cls);
-    t.calendar = calendarArg(a.calendar, cls);
+    t.expiry = exoticsDateArg(a.expiryDate.c_str(), cls, "expiryDate");
+    t.reference = exoticsDateArg(a.referenceDate.c_str(), cls, "referenceDate");
+    t.surface = exoticsSurfaceArg(a.volSurface, cls);
+    t.calendar = exoticsCalendarArg(a.calendar, cls);
     t.frequency = frequencyArg(a.frequency, cls, "frequency");
     requireCount(a.numSimulation, 1, kMaxPaths, cls, "numSimulation");
     return t;
@@ -594,13 +593,13 @@ MTargetRedemptionForward::MTargetRedemptionForward(const char* referenceDate, co
                                                    const char* firstSettlementDate, int dateAdjuster, bool endToEnd,
                                                    bool longStub, bool endStub, int dayCounter, bool applyDayCount,
                                                    int numSimulation) {
-    const Date reference = dateArg(referenceDate, m_class, "referenceDate");
-    const Date expiry = dateArg(expiryDate, m_class, "expiryDate");
+    const Date reference = exoticsDateArg(referenceDate, m_class, "referenceDate");
+    const Date expiry = exoticsDateArg(expiryDate, m_class, "expiryDate");
     const Date prev = fxvolargs::dateOf(prevSettlementDate, m_class.c_str(), "prevSettlementDate");
-    const Date first = dateArg(firstSettlementDate, m_class, "firstSettlementDate");
+    const Date first = exoticsDateArg(firstSettlementDate, m_class, "firstSettlementDate");
     const DayCounter counter(dayCounter);
-    const Calendar cal = calendarArg(calendar, m_class);
-    VolatilitySurface surface = surfaceArg(volSurface, m_class);
+    const Calendar cal = exoticsCalendarArg(calendar, m_class);
+    VolatilitySurface surface = exoticsSurfaceArg(volSurface, m_class);
     requireFinite({spot, strike, target, leverage, faceValue}, m_class);
     requireCount(numSimulation, 1, kMaxPaths, m_class, "numSimulation");
     const Frequency f = frequencyArg(frequency, m_class, "frequency");
@@ -643,9 +642,11 @@ unsigned int MTargetRedemptionForward::GetMcSeed() { return m_instance ? m_insta
 void MTargetRedemptionForward::SetMcSeed(unsigned int seed) {
     if (m_instance) m_instance->SetMcSeed(seed);
 }
-const char* MTargetRedemptionForward::FixingSchedule() { return scheduleText(held("FixingSchedule").FixingSchedule()); }
+const char* MTargetRedemptionForward::FixingSchedule() {
+    return exoticsScheduleText(held("FixingSchedule").FixingSchedule());
+}
 const char* MTargetRedemptionForward::SettlementSchedule() {
-    return scheduleText(held("SettlementSchedule").SettlementSchedule());
+    return exoticsScheduleText(held("SettlementSchedule").SettlementSchedule());
 }
 namespace {
 

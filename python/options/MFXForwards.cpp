@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
@@ -36,13 +37,16 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::dashed;
+using bindinghelpers::slashed;
+
 using fxvolargs::need;
 
 using fxvolargs::dateArg;
 
 // A copy of the calendar behind a handle recorded as Calendar; None gives an empty calendar when
 // allowed, else ValueError.
-Calendar calendarArg(void* handle, const char* cls, const char* function, bool noneAllowed) {
+Calendar fxForwardsCalendarArg(void* handle, const char* cls, const char* function, bool noneAllowed) {
     if (handle == nullptr) {
         if (noneAllowed) return Calendar();
         throw std::invalid_argument(std::string(cls) + ": calendar is None");
@@ -60,12 +64,6 @@ YieldCurve curveArg(void* handle, const char* function, const char* name) {
 
 std::string pairArg(const char* text, const char* cls) { return need(text, cls, "currencyPair"); }
 
-const char* dashedOrEmpty(const Date& date) {
-    return date == Date() ? GlobHandler::instance().fillStr2k(std::string()) : fxvolargs::dashed(date);
-}
-
-const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
-
 } // namespace
 
 // --- MFXForward
@@ -80,7 +78,7 @@ MFXForward::MFXForward(double strike, double spot, double accRate, double undRat
 MFXForward::MFXForward(double strike, double spot, double accRate, double undRate, double marketForward,
                        const char* referenceDate, const char* expiryDate, const char* settlementDate, void* calendar,
                        int dayCount, int forwardType, int buySell, double faceValue) {
-    const Calendar cal = calendarArg(calendar, "MFXForward", "MFXForward::MFXForward", false);
+    const Calendar cal = fxForwardsCalendarArg(calendar, "MFXForward", "MFXForward::MFXForward", false);
     const DayCounter counter(dayCount);
     const Date settlement = dateArg(settlementDate, "MFXForward", "settlementDate");
     const Date expiry = dateArg(expiryDate, "MFXForward", "expiryDate");
@@ -145,10 +143,10 @@ double MFXForward::GetFaceValue() { return held("GetFaceValue").GetFaceValue(); 
 int MFXForward::GetBuySell() { return held("GetBuySell").GetBuySell(); }
 double MFXForward::GetTimeToExpiry() { return held("GetTimeToExpiry").GetTimeToExpiry(); }
 double MFXForward::GetTimeToDelivery() { return held("GetTimeToDelivery").GetTimeToDelivery(); }
-const char* MFXForward::GetReferenceDate() { return dashedOrEmpty(held("GetReferenceDate").GetReferenceDate()); }
-const char* MFXForward::GetExpiryDate() { return dashedOrEmpty(held("GetExpiryDate").GetExpiryDate()); }
-const char* MFXForward::GetSettlementDate() { return dashedOrEmpty(held("GetSettlementDate").GetSettlementDate()); }
-const char* MFXForward::GetSpotDate() { return dashedOrEmpty(held("GetSpotDate").SpotDate()); }
+const char* MFXForward::GetReferenceDate() { return dashed(held("GetReferenceDate").GetReferenceDate()); }
+const char* MFXForward::GetExpiryDate() { return dashed(held("GetExpiryDate").GetExpiryDate()); }
+const char* MFXForward::GetSettlementDate() { return dashed(held("GetSettlementDate").GetSettlementDate()); }
+const char* MFXForward::GetSpotDate() { return dashed(held("GetSpotDate").SpotDate()); }
 void* MFXForward::GetCalendar() { return nullptr; }
 void* MFXForward::getHandler() { return handOutTracked<FXForward>(m_registration, m_instance.get()); }
 void MFXForward::Dispose() {
@@ -207,7 +205,7 @@ EMFXForward::EMFXForward(double spot, double forwardPoints, double strike, const
                          double domesticRate, double foreignRate, const char* currencyPair) {
     const Date reference = dateArg(referenceDate, "EMFXForward", "referenceDate");
     const Date delivery = dateArg(deliveryDate, "EMFXForward", "deliveryDate");
-    const Calendar cal = calendarArg(calendar, "EMFXForward", "Experimental::EMFXForward::EMFXForward", true);
+    const Calendar cal = fxForwardsCalendarArg(calendar, "EMFXForward", "Experimental::EMFXForward::EMFXForward", true);
     const DayCounter counter(dayCount);
     m_instance.reset(new Experimental::FXForward(spot, forwardPoints, strike, reference, delivery, buySell, faceValue,
                                                  cal, counter, domesticRate, foreignRate,
@@ -224,7 +222,7 @@ EMFXForward::EMFXForward(void* fxForwardPointsCurve, double strike, const char* 
         pointsFromHandle(fxForwardPointsCurve, "EMFXForward::EMFXForward (fxForwardPointsCurve)", false);
     const Date reference = dateArg(referenceDate, "EMFXForward", "referenceDate");
     const Date delivery = dateArg(deliveryDate, "EMFXForward", "deliveryDate");
-    const Calendar cal = calendarArg(calendar, "EMFXForward", kWhere, true);
+    const Calendar cal = fxForwardsCalendarArg(calendar, "EMFXForward", kWhere, true);
     const YieldCurve domestic = curveArg(domesticCurve, kWhere, "domesticCurve");
     const YieldCurve foreign = curveArg(foreignCurve, kWhere, "foreignCurve");
     const DayCounter counter(dayCount);
@@ -242,7 +240,7 @@ EMFXForward::EMFXForward(const char* referenceDate, const char* deliveryDate, vo
         points2FromHandle(fxForwardPointsCurve2, "EMFXForward::EMFXForward (fxForwardPointsCurve2)");
     const Date reference = dateArg(referenceDate, "EMFXForward", "referenceDate");
     const Date delivery = dateArg(deliveryDate, "EMFXForward", "deliveryDate");
-    const Calendar cal = calendarArg(calendar, "EMFXForward", kWhere, true);
+    const Calendar cal = fxForwardsCalendarArg(calendar, "EMFXForward", kWhere, true);
     const YieldCurve domestic = curveArg(domesticCurve, kWhere, "domesticCurve");
     const YieldCurve foreign = curveArg(foreignCurve, kWhere, "foreignCurve");
     const DayCounter counter(dayCount);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "FXVolArguments.hpp"
 #include "FXVolHandles.hpp"
@@ -35,6 +36,8 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::dashed;
+
 using fxvolargs::need;
 
 constexpr const char* kPar = "MParForward";
@@ -60,13 +63,13 @@ VolatilitySurface engineOf(const FXVolSurface& surface, const char* cls) {
 
 // A copy of the smile engine behind a live, non-null handle: one recorded as VolatilitySurface
 // (MVolatilitySurface.getHandler()) or the handle of an FX surface with a smile engine.
-VolatilitySurface surfaceArg(void* handle, const char* cls) {
+VolatilitySurface fxStripsSurfaceArg(void* handle, const char* cls) {
     if (const VolatilitySurface* engine = resolveAs<VolatilitySurface>(handle)) return VolatilitySurface(*engine);
     if (const FXVolSurface* surface = resolveAs<FXVolSurface>(handle)) return engineOf(*surface, cls);
     KEZ_FAIL_IN(located(cls).c_str(), std::string(cls) + ": volSurface type error! Expected VolatilitySurface*");
 }
 
-Calendar calendarArg(void* handle, const char* cls, const char* name = "calendar") {
+Calendar fxStripsCalendarArg(void* handle, const char* cls, const char* name = "calendar") {
     const std::string function = located(cls);
     requireRecorded(handle, typeid(Calendar), function.c_str(),
                     std::string(cls) + ": " + name + " type error! Expected Calendar*");
@@ -81,7 +84,7 @@ DayCounter dayCounterArg(void* handle, const char* cls) {
 }
 
 template <class M>
-void* handleOf(M* object, const char* nullText) {
+void* fxStripsHandleOf(M* object, const char* nullText) {
     void* handle = object->getHandler();
     if (handle == nullptr) throw std::invalid_argument(nullText);
     return handle;
@@ -90,15 +93,11 @@ void* handleOf(M* object, const char* nullText) {
 // The smile engine of an MFXVolSurface object, whose handle is confirmed first.
 VolatilitySurface engineOfObject(MFXVolSurface* surface, const char* cls) {
     if (surface == nullptr) throw std::invalid_argument("MFXVolSurface pointer is null");
-    void* handle = handleOf(surface, "MFXVolSurface getHandler() returned null");
+    void* handle = fxStripsHandleOf(surface, "MFXVolSurface getHandler() returned null");
     const FXVolSurface* held = resolveAs<FXVolSurface>(handle);
     if (held == nullptr)
         KEZ_FAIL_IN(located(cls).c_str(), std::string(cls) + ": volSurface type error! Expected VolatilitySurface*");
     return engineOf(*held, cls);
-}
-
-const char* dateText(const Date& date) {
-    return GlobHandler::instance().fillStr2k(date == Date() ? std::string() : date.ToString("-"));
 }
 
 std::string dateString(const Date& date) { return date == Date() ? std::string() : date.ToString("-"); }
@@ -130,12 +129,12 @@ std::string legObject(const VanillaOption& leg) {
 }
 
 // The compound has no stored forward: spot x exp((ra - ru) x Texp).
-double forwardOf(const RatioForward& f) {
+double fxStripsForwardOf(const RatioForward& f) {
     return f.GetSpot() * std::exp((f.GetAccrualRate() - f.GetUnderlyingRate()) * f.GetTimeToExpiry());
 }
 
 std::string baseObject(const RatioForward& f) {
-    return format(kObject, f.GetAccrualRate(), f.GetSide(), dateString(f.GetExpiryDate()).c_str(), forwardOf(f),
+    return format(kObject, f.GetAccrualRate(), f.GetSide(), dateString(f.GetExpiryDate()).c_str(), fxStripsForwardOf(f),
                   dateString(f.GetReferenceDate()).c_str(), dateString(f.GetSettlementDate()).c_str(), f.GetSpot(),
                   f.GetStrike(), f.GetTimeToExpiry(), f.GetTimeToSettlement(), f.GetUnderlyingRate(),
                   f.GetVolatility());
@@ -181,7 +180,7 @@ MParForward::MParForward(double spot, int buySell, double timeToExpiry, double t
                          void* volSurface) {
     if (volSurface == nullptr) return;
     m_instance.reset(new ParForward(spot, buySell, timeToExpiry, timeToSettlement, strike,
-                                    surfaceArg(volSurface, kPar), DayCounter(DayCounter::Act365Fixed)));
+                                    fxStripsSurfaceArg(volSurface, kPar), DayCounter(DayCounter::Act365Fixed)));
 }
 
 MParForward::MParForward(double spot, int buySell, double timeToExpiry, double timeToSettlement, double strike,
@@ -197,8 +196,8 @@ MParForward::MParForward(const char* referenceDate, double spot, int buySell, co
     const Date expiry = dateArg(expiryDate, kPar, "expiryDate");
     const Date delivery = dateArg(deliveryDate, kPar, "deliveryDate");
     const Date premium = optionalDate(premiumDate, kPar, "premiumDate");
-    const Calendar cal = calendarArg(calendar, kPar, "pcalendar");
-    VolatilitySurface surface = surfaceArg(volSurface, kPar);
+    const Calendar cal = fxStripsCalendarArg(calendar, kPar, "pcalendar");
+    VolatilitySurface surface = fxStripsSurfaceArg(volSurface, kPar);
     const DayCounter counter = dayCounterArg(dayCounter, kPar);
     m_instance.reset(new ParForward(reference, spot, buySell, expiry, strike, std::move(surface), delivery, premium,
                                     cal, counter));
@@ -209,10 +208,10 @@ MParForward::MParForward(const char* referenceDate, double spot, int buySell, co
                          MCalendar* calendar, MDayCounter* dayCounter) {
     if (volSurface == nullptr || calendar == nullptr || dayCounter == nullptr)
         throw std::invalid_argument("M type pointer is null");
-    void* cal = handleOf(calendar, "MCalendar getHandler() returned null");
-    void* fx = handleOf(volSurface, "MFXVolSurface getHandler() returned null");
-    void* dc = handleOf(dayCounter, "MDayCounter getHandler() returned null");
-    const Calendar calendarCopy = calendarArg(cal, kPar, "pcalendar");
+    void* cal = fxStripsHandleOf(calendar, "MCalendar getHandler() returned null");
+    void* fx = fxStripsHandleOf(volSurface, "MFXVolSurface getHandler() returned null");
+    void* dc = fxStripsHandleOf(dayCounter, "MDayCounter getHandler() returned null");
+    const Calendar calendarCopy = fxStripsCalendarArg(cal, kPar, "pcalendar");
     const FXVolSurface* surface = resolveAs<FXVolSurface>(fx);
     if (surface == nullptr)
         KEZ_FAIL_IN(located(kPar).c_str(), "MParForward: volSurface type error! Expected VolatilitySurface*");
@@ -241,15 +240,15 @@ int MParForward::GetBuySell() { return held("GetBuySell").GetSide(); }
 double MParForward::GetTimeToExpiry() { return held("GetTimeToExpiry").Inner().GetTimeToExpiry(); }
 double MParForward::GetTimeToSettlement() { return held("GetTimeToSettlement").Inner().GetTimeToSettlement(); }
 double MParForward::GetTimeToDelivery() { return held("GetTimeToDelivery").Inner().GetTimeToSettlement(); }
-double MParForward::GetForward() { return forwardOf(held("GetForward").Inner()); }
+double MParForward::GetForward() { return fxStripsForwardOf(held("GetForward").Inner()); }
 const char* MParForward::GetReferenceDate() {
-    return m_instance ? dateText(m_instance->Inner().GetReferenceDate()) : nullText();
+    return m_instance ? dashed(m_instance->Inner().GetReferenceDate()) : nullText();
 }
 const char* MParForward::GetExpiryDate() {
-    return m_instance ? dateText(m_instance->Inner().GetExpiryDate()) : nullText();
+    return m_instance ? dashed(m_instance->Inner().GetExpiryDate()) : nullText();
 }
 const char* MParForward::GetSettlementDate() {
-    return m_instance ? dateText(m_instance->Inner().GetSettlementDate()) : nullText();
+    return m_instance ? dashed(m_instance->Inner().GetSettlementDate()) : nullText();
 }
 const char* MParForward::GetDeliveryDate() { return GetSettlementDate(); }
 const char* MParForward::GetLegs() { return m_instance ? slotText(legsArray(m_instance->Inner())) : nullText(); }
@@ -264,7 +263,8 @@ double MParForward::StrikeImpliedFromPrice(double spot, double price, double tim
                                            bool flag, double tolerance, int maxIterations) {
     if (volSurface == nullptr || dayCounter == nullptr) return 0.0;
     const VolatilitySurface engine = engineOfObject(volSurface, kPar);
-    const DayCounter counter = dayCounterArg(handleOf(dayCounter, "MDayCounter getHandler() returned null"), kPar);
+    const DayCounter counter =
+        dayCounterArg(fxStripsHandleOf(dayCounter, "MDayCounter getHandler() returned null"), kPar);
     return guarded("MParForward::StrikeImpliedFromPrice", [&] {
         return ParForward::StrikeImpliedFromPrice(spot, price, timeToExpiry, timeToSettlement, engine, buySell,
                                                   counter, flag, tolerance, maxIterations);
@@ -275,7 +275,7 @@ double MParForward::StrikeImpliedFromPrice(double spot, double price, double tim
                                            void* volSurface, int buySell, void* dayCounter, bool flag,
                                            double tolerance, int maxIterations) {
     if (volSurface == nullptr || dayCounter == nullptr) return 0.0;
-    const VolatilitySurface engine = surfaceArg(volSurface, kPar);
+    const VolatilitySurface engine = fxStripsSurfaceArg(volSurface, kPar);
     const DayCounter counter = dayCounterArg(dayCounter, kPar);
     return guarded("MParForward::StrikeImpliedFromPrice", [&] {
         return ParForward::StrikeImpliedFromPrice(spot, price, timeToExpiry, timeToSettlement, engine, buySell,
@@ -288,9 +288,9 @@ double MParForward::StrikeImpliedFromPrice(const char* referenceDate, double spo
                                            const char* ignoredDate, MFXVolSurface* volSurface, MCalendar* calendar,
                                            MDayCounter* dayCounter) {
     if (volSurface == nullptr || calendar == nullptr || dayCounter == nullptr) return 0.0;
-    void* cal = handleOf(calendar, "MCalendar getHandler() returned null");
-    void* fx = handleOf(volSurface, "MFXVolSurface getHandler() returned null");
-    void* dc = handleOf(dayCounter, "MDayCounter getHandler() returned null");
+    void* cal = fxStripsHandleOf(calendar, "MCalendar getHandler() returned null");
+    void* fx = fxStripsHandleOf(volSurface, "MFXVolSurface getHandler() returned null");
+    void* dc = fxStripsHandleOf(dayCounter, "MDayCounter getHandler() returned null");
     if (resolveAs<FXVolSurface>(fx) == nullptr)
         KEZ_FAIL_IN(located(kPar).c_str(), "MParForward: volSurface type error! Expected VolatilitySurface*");
     return StrikeImpliedFromPrice(referenceDate, spot, buySell, price, expiryDate, settlementDate, ignoredDate, fx,
@@ -306,8 +306,8 @@ double MParForward::StrikeImpliedFromPrice(const char* referenceDate, double spo
     const Date expiry = dateArg(expiryDate, kPar, "expiryDate");
     const Date settlement = dateArg(settlementDate, kPar, "settlementDate");
     const Date ignored = optionalDate(ignoredDate, kPar, "ignoredDate");
-    const VolatilitySurface engine = surfaceArg(volSurface, kPar);
-    const Calendar cal = calendarArg(calendar, kPar);
+    const VolatilitySurface engine = fxStripsSurfaceArg(volSurface, kPar);
+    const Calendar cal = fxStripsCalendarArg(calendar, kPar);
     const DayCounter counter = dayCounterArg(dayCounter, kPar);
     return guarded("MParForward::StrikeImpliedFromPrice", [&] {
         return ParForward::StrikeImpliedFromPrice(reference, spot, buySell, price, expiry, settlement, ignored, engine,
@@ -325,7 +325,7 @@ MRatioForward::MRatioForward(double spot, int buySell, double timeToExpiry, doub
                              double leverage, void* volSurface) {
     if (volSurface == nullptr) return;
     m_instance.reset(new RatioForward(spot, buySell, timeToExpiry, timeToSettlement, strike, leverage,
-                                      surfaceArg(volSurface, kRatio), DayCounter(DayCounter::Act365Fixed)));
+                                      fxStripsSurfaceArg(volSurface, kRatio), DayCounter(DayCounter::Act365Fixed)));
 }
 
 MRatioForward::MRatioForward(const char* referenceDate, double spot, int buySell, const char* expiryDate,
@@ -336,8 +336,8 @@ MRatioForward::MRatioForward(const char* referenceDate, double spot, int buySell
     const Date expiry = dateArg(expiryDate, kRatio, "expiryDate");
     const Date delivery = dateArg(deliveryDate, kRatio, "deliveryDate");
     const Date premium = optionalDate(premiumDate, kRatio, "premiumDate");
-    VolatilitySurface surface = surfaceArg(volSurface, kRatio);
-    const Calendar cal = calendarArg(calendar, kRatio);
+    VolatilitySurface surface = fxStripsSurfaceArg(volSurface, kRatio);
+    const Calendar cal = fxStripsCalendarArg(calendar, kRatio);
     const DayCounter counter = dayCounterArg(dayCounter, kRatio);
     m_instance.reset(new RatioForward(reference, spot, buySell, expiry, strike, leverage, std::move(surface), delivery,
                                       premium, cal, counter));
@@ -358,13 +358,13 @@ double MRatioForward::GetLever() { return held("GetLever").GetLeverage(); }
 int MRatioForward::GetBuySell() { return held("GetBuySell").GetSide(); }
 double MRatioForward::GetTimeToExpiry() { return held("GetTimeToExpiry").GetTimeToExpiry(); }
 double MRatioForward::GetTimeToSettlement() { return held("GetTimeToSettlement").GetTimeToSettlement(); }
-double MRatioForward::GetForward() { return forwardOf(held("GetForward")); }
+double MRatioForward::GetForward() { return fxStripsForwardOf(held("GetForward")); }
 const char* MRatioForward::GetReferenceDate() {
-    return m_instance ? dateText(m_instance->GetReferenceDate()) : nullText();
+    return m_instance ? dashed(m_instance->GetReferenceDate()) : nullText();
 }
-const char* MRatioForward::GetExpiryDate() { return m_instance ? dateText(m_instance->GetExpiryDate()) : nullText(); }
+const char* MRatioForward::GetExpiryDate() { return m_instance ? dashed(m_instance->GetExpiryDate()) : nullText(); }
 const char* MRatioForward::GetSettlementDate() {
-    return m_instance ? dateText(m_instance->GetSettlementDate()) : nullText();
+    return m_instance ? dashed(m_instance->GetSettlementDate()) : nullText();
 }
 const char* MRatioForward::GetLegs() { return m_instance ? slotText(legsArray(*m_instance)) : nullText(); }
 double MRatioForward::Price() { return held("Price").Price(); }
@@ -377,7 +377,7 @@ double MRatioForward::StrikeImpliedFromPrice(double spot, double price, double t
                                              double ratio, void* volSurface, int buySell, void* dayCounter, bool flag,
                                              double tolerance, int maxIterations) {
     if (volSurface == nullptr || dayCounter == nullptr) return 0.0;
-    const VolatilitySurface engine = surfaceArg(volSurface, kRatio);
+    const VolatilitySurface engine = fxStripsSurfaceArg(volSurface, kRatio);
     const DayCounter counter = dayCounterArg(dayCounter, kRatio);
     return guarded("MRatioForward::StrikeImpliedFromPrice", [&] {
         return RatioForward::StrikeImpliedFromPrice(spot, price, timeToExpiry, timeToSettlement, ratio, engine,
@@ -394,8 +394,8 @@ double MRatioForward::StrikeImpliedFromPrice(const char* referenceDate, double s
     const Date expiry = dateArg(expiryDate, kRatio, "expiryDate");
     const Date settlement = dateArg(settlementDate, kRatio, "settlementDate");
     const Date ignored = optionalDate(ignoredDate, kRatio, "ignoredDate");
-    const VolatilitySurface engine = surfaceArg(volSurface, kRatio);
-    const Calendar cal = calendarArg(calendar, kRatio);
+    const VolatilitySurface engine = fxStripsSurfaceArg(volSurface, kRatio);
+    const Calendar cal = fxStripsCalendarArg(calendar, kRatio);
     const DayCounter counter = dayCounterArg(dayCounter, kRatio);
     return guarded("MRatioForward::StrikeImpliedFromPrice", [&] {
         return RatioForward::StrikeImpliedFromPrice(reference, spot, buySell, price, expiry, settlement, ignored,
@@ -447,8 +447,8 @@ MSchedRatioForward::MSchedRatioForward(const char* referenceDate, const char* ma
     const Date previous = optionalDate(prevSettlementDate, kSched, "prevSettlementDate");
     const Date first = dateArg(firstSettlementDate, kSched, "firstSettlementDate");
     const Date premium = optionalDate(premiumDate, kSched, "premiumDate");
-    const Calendar cal = calendarArg(calendar, kSched);
-    VolatilitySurface surface = surfaceArg(volSurface, kSched);
+    const Calendar cal = fxStripsCalendarArg(calendar, kSched);
+    VolatilitySurface surface = fxStripsSurfaceArg(volSurface, kSched);
     m_instance.reset(new SchedVanillaCompound(reference, maturity, frequency, spot, buySell, leverage, unused, strike,
                                               cal, std::move(surface), previous, first, premium,
                                               DayCounter(DayCounter::Act365Fixed), true, false, false, false));
@@ -466,16 +466,16 @@ double MSchedRatioForward::GetLeverage() { return held("GetLeverage").GetLeverag
 int MSchedRatioForward::GetBuySell() { return m_instance ? m_instance->GetSide() : 0; }
 int MSchedRatioForward::GetFrequency() { return m_instance ? m_instance->GetFrequency() : 0; }
 const char* MSchedRatioForward::GetReferenceDate() {
-    return m_instance ? dateText(m_instance->ReferenceDate()) : nullText();
+    return m_instance ? dashed(m_instance->ReferenceDate()) : nullText();
 }
 const char* MSchedRatioForward::GetMaturityDate() {
-    return m_instance ? dateText(m_instance->MaturityDate()) : nullText();
+    return m_instance ? dashed(m_instance->MaturityDate()) : nullText();
 }
 const char* MSchedRatioForward::GetFirstSettlementDate() {
-    return m_instance ? dateText(m_instance->FirstSettlementDate()) : nullText();
+    return m_instance ? dashed(m_instance->FirstSettlementDate()) : nullText();
 }
 const char* MSchedRatioForward::GetPriceSettlementDate() {
-    return m_instance ? dateText(m_instance->PreviousSettlementDate()) : nullText();
+    return m_instance ? dashed(m_instance->PreviousSettlementDate()) : nullText();
 }
 const char* MSchedRatioForward::GetAccRates() {
     return m_instance ? slotText(StaticParse::vecDoubleToJson(m_instance->AccrualRates())) : nullText();

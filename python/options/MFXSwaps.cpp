@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
@@ -38,12 +39,12 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::slashed;
+using bindinghelpers::text2k;
+
 using fxvolargs::need;
 
 using fxvolargs::dateArg;
-
-const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
-const char* text(const std::string& value) { return GlobHandler::instance().fillStr2k(value); }
 
 // Points curve and discount curve behind two handles, each exactly of its class (a derived curve such
 // as a swap curve is refused), held for the call.
@@ -316,9 +317,9 @@ double MFXNDF::NPV(MFXForwardPointsCurve* fxForwardPointsCurve, MYieldCurve* dis
 
 double MFXNDF::Strike() { return m_instance->Strike(); }
 double MFXNDF::Notional() { return m_instance->NotionalAmount(); }
-const char* MFXNDF::BaseCurrency() { return text(m_instance->BaseCurrency()); }
-const char* MFXNDF::TermCurrency() { return text(m_instance->TermCurrency()); }
-const char* MFXNDF::SettlementCurrency() { return text(m_instance->SettlementCurrency()); }
+const char* MFXNDF::BaseCurrency() { return text2k(m_instance->BaseCurrency()); }
+const char* MFXNDF::TermCurrency() { return text2k(m_instance->TermCurrency()); }
+const char* MFXNDF::SettlementCurrency() { return text2k(m_instance->SettlementCurrency()); }
 void* MFXNDF::getHandler() { return handOutTracked<FXNDF>(m_registration, m_instance.get()); }
 
 // --- MFXForwardOutright

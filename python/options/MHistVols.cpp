@@ -69,7 +69,7 @@ std::string volMapText(const std::map<Date, double>& vols) {
     return out;
 }
 
-Calendar calendarArg(void* handle, const char* function) {
+Calendar histVolsCalendarArg(void* handle, const char* function) {
     if (handle == nullptr) throw std::invalid_argument(std::string(function) + ": calendar is None");
     requireRecorded(handle, typeid(Calendar), function, std::string(kIro) + ": calendar type error! Expected Calendar*");
     return Calendar(*cloneCalendarFromHandle(handle, function));
@@ -187,7 +187,7 @@ MIROHistVols::MIROHistVols(const char* name, const char* referenceDate, const ch
         copies.push_back(*curve);
     }
     const DayCounter counter(dayCount);
-    const Calendar cal = calendarArg(calendar, kWhere);
+    const Calendar cal = histVolsCalendarArg(calendar, kWhere);
     m_instance = keepers::keep(new IROHistVols(label, reference, start, tenor, copies, frequency, sampleDays, model,
                                                returnType, annualFactor, lambda, setting, counter, cal));
 }
@@ -203,7 +203,7 @@ MIROHistVols::MIROHistVols(const char* name, const char* referenceDate, const ch
     const Period start(need(startTenor, kIro, "startTenor"));
     const Period tenor(need(swapTenor, kIro, "swapTenor"));
     const DayCounter counter(dayCount);
-    const Calendar cal = calendarArg(calendar, kWhere);
+    const Calendar cal = histVolsCalendarArg(calendar, kWhere);
     const std::vector<Date> history = dateListArg(historyDates, kIro, "historyDates");
     const std::vector<Date> pillars = dateListArg(pillarDates, kIro, "pillarDates");
     std::vector<std::vector<double>> rates;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -33,15 +34,11 @@ namespace kez {
 
 namespace {
 
-void* calendarHandleOf(MCalendar* calendar) {
-    if (calendar == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(jniMutex());
-    return calendar->getHandler();
-}
+using bindinghelpers::calendarHandleOf;
 
 // A copy of the calendar behind the handle (one without centres for None); a handle that is not
 // a live Calendar raises "<Class>: calendar type error! Expected Calendar*".
-Calendar calendarOf(void* handle, const char* className) {
+Calendar positionsCalendarOf(void* handle, const char* className) {
     if (handle == nullptr) return Calendar();
     const std::string function = std::string(className) + "::" + className;
     if (!recordedAs(handle, typeid(Calendar)))
@@ -50,7 +47,7 @@ Calendar calendarOf(void* handle, const char* className) {
 }
 
 // The shared curve behind a YieldCurve handle; empty for a null handle.
-boost::shared_ptr<YieldCurve> yieldCurveOf(void* handle, const char* className, const char* method) {
+boost::shared_ptr<YieldCurve> positionsYieldCurveOf(void* handle, const char* className, const char* method) {
     if (handle == nullptr) return boost::shared_ptr<YieldCurve>();
     const std::string function = std::string(className) + "::" + method;
     if (!recordedAs(handle, typeid(YieldCurve)))
@@ -58,8 +55,8 @@ boost::shared_ptr<YieldCurve> yieldCurveOf(void* handle, const char* className, 
     return curveFromHandle(handle, function.c_str(), false);
 }
 
-void* handleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
-void* handleOf(MForwardCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
+void* positionsHandleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
+void* positionsHandleOf(MForwardCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
 
 // A forward curve handed out by handle has no shared owner to join: the position keeps a copy, so
 // that nothing it holds can dangle.
@@ -73,7 +70,7 @@ boost::shared_ptr<ForwardCurve> forwardCurveOf(void* handle, const char* classNa
     return boost::make_shared<ForwardCurve>(*curve);
 }
 
-std::string dateText(const Date& date, const char* separator) {
+std::string positionsDateText(const Date& date, const char* separator) {
     return date.SerialNumber() == 0 ? std::string() : date.ToString(separator);
 }
 
@@ -98,7 +95,7 @@ MEquityFuture::MEquityFuture(const std::string& underlying, const std::string& c
                              const std::string& deliveryDate, const std::string& settlementDate, double spotPrice,
                              double tradePrice, double marketPrice, int pricingSource, void* calendar,
                              int dayCounter) {
-    const Calendar held = calendarOf(calendar, "MEquityFuture");
+    const Calendar held = positionsCalendarOf(calendar, "MEquityFuture");
     const Date reference(referenceDate), delivery(deliveryDate), settlement(settlementDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_position = boost::make_shared<EquityFuture>(underlying, contractSpec, contractQuantity, contractMultiplier,
@@ -123,9 +120,9 @@ double MEquityFuture::getNotional() { return m_position->getNotional(); }
 int MEquityFuture::getDirection() { return m_position->getDirection(); }
 std::string MEquityFuture::getUnderlying() { return m_position->getUnderlying(); }
 std::string MEquityFuture::getContractSpec() { return m_position->getContractSpec(); }
-std::string MEquityFuture::getReferenceDate() { return dateText(m_position->getReferenceDate(), "-"); }
-std::string MEquityFuture::getDeliveryDate() { return dateText(m_position->getDeliveryDate(), "-"); }
-std::string MEquityFuture::getSettlementDate() { return dateText(m_position->getSettlementDate(), "-"); }
+std::string MEquityFuture::getReferenceDate() { return positionsDateText(m_position->getReferenceDate(), "-"); }
+std::string MEquityFuture::getDeliveryDate() { return positionsDateText(m_position->getDeliveryDate(), "-"); }
+std::string MEquityFuture::getSettlementDate() { return positionsDateText(m_position->getSettlementDate(), "-"); }
 double MEquityFuture::getSpotPrice() { return m_position->getSpotPrice(); }
 double MEquityFuture::getTradePrice() { return m_position->getTradePrice(); }
 double MEquityFuture::getMarketPrice() { return m_position->getMarketPrice(); }
@@ -133,19 +130,21 @@ void MEquityFuture::setSpotPrice(double price) { m_position->setSpotPrice(price)
 void MEquityFuture::setMarketPrice(double price) { m_position->setMarketPrice(price); }
 void MEquityFuture::setDividendYield(double rate) { m_position->setDividendYield(rate); }
 void MEquityFuture::setFundingRate(double rate) { m_position->setFundingRate(rate); }
-void MEquityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(handleOf(curve)); }
+void MEquityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDiscountCurve(void* curve) {
-    if (curve != nullptr) m_position->setDiscountCurve(yieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
+    if (curve != nullptr)
+        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
 }
-void MEquityFuture::setDividendCurve(MYieldCurve* curve) { setDividendCurve(handleOf(curve)); }
+void MEquityFuture::setDividendCurve(MYieldCurve* curve) { setDividendCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDividendCurve(void* curve) {
-    if (curve != nullptr) m_position->setDividendCurve(yieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
+    if (curve != nullptr)
+        m_position->setDividendCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
 }
-void MEquityFuture::setFundingCurve(MYieldCurve* curve) { setFundingCurve(handleOf(curve)); }
+void MEquityFuture::setFundingCurve(MYieldCurve* curve) { setFundingCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setFundingCurve(void* curve) {
-    if (curve != nullptr) m_position->setFundingCurve(yieldCurveOf(curve, "MEquityFuture", "setFundingCurve"));
+    if (curve != nullptr) m_position->setFundingCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setFundingCurve"));
 }
-void MEquityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(handleOf(curve)); }
+void MEquityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setForwardCurve(void* curve) {
     if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MEquityFuture"));
 }
@@ -168,7 +167,7 @@ MCommodityFuture::MCommodityFuture(const std::string& underlying, const std::str
                                    const std::string& referenceDate, const std::string& deliveryDate,
                                    const std::string& settlementDate, double spotPrice, double tradePrice,
                                    double marketPrice, int pricingSource, void* calendar, int dayCounter) {
-    const Calendar held = calendarOf(calendar, "MCommodityFuture");
+    const Calendar held = positionsCalendarOf(calendar, "MCommodityFuture");
     const Date reference(referenceDate), delivery(deliveryDate), settlement(settlementDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_position = boost::make_shared<CommodityFuture>(underlying, contractSpec, contractQuantity, contractMultiplier,
@@ -192,25 +191,29 @@ double MCommodityFuture::getNotional() { return m_position->getNotional(); }
 int MCommodityFuture::getDirection() { return m_position->getDirection(); }
 std::string MCommodityFuture::getUnderlying() { return m_position->getUnderlying(); }
 std::string MCommodityFuture::getContractSpec() { return m_position->getContractSpec(); }
-std::string MCommodityFuture::getReferenceDate() { return dateText(m_position->getReferenceDate(), "-"); }
-std::string MCommodityFuture::getDeliveryDate() { return dateText(m_position->getDeliveryDate(), "-"); }
-std::string MCommodityFuture::getSettlementDate() { return dateText(m_position->getSettlementDate(), "-"); }
+std::string MCommodityFuture::getReferenceDate() { return positionsDateText(m_position->getReferenceDate(), "-"); }
+std::string MCommodityFuture::getDeliveryDate() { return positionsDateText(m_position->getDeliveryDate(), "-"); }
+std::string MCommodityFuture::getSettlementDate() { return positionsDateText(m_position->getSettlementDate(), "-"); }
 double MCommodityFuture::getSpotPrice() { return m_position->getSpotPrice(); }
 double MCommodityFuture::getTradePrice() { return m_position->getTradePrice(); }
 double MCommodityFuture::getMarketPrice() { return m_position->getMarketPrice(); }
 void MCommodityFuture::setSpotPrice(double price) { m_position->setSpotPrice(price); }
 void MCommodityFuture::setMarketPrice(double price) { m_position->setMarketPrice(price); }
 void MCommodityFuture::setConvenienceYield(double rate) { m_position->setConvenienceYield(rate); }
-void MCommodityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(handleOf(curve)); }
+void MCommodityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setDiscountCurve(void* curve) {
-    if (curve != nullptr) m_position->setDiscountCurve(yieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
+    if (curve != nullptr)
+        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
 }
-void MCommodityFuture::setConvenienceYieldCurve(MYieldCurve* curve) { setConvenienceYieldCurve(handleOf(curve)); }
+void MCommodityFuture::setConvenienceYieldCurve(MYieldCurve* curve) {
+    setConvenienceYieldCurve(positionsHandleOf(curve));
+}
 void MCommodityFuture::setConvenienceYieldCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setConvenienceYieldCurve(yieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
+        m_position->setConvenienceYieldCurve(
+            positionsYieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
 }
-void MCommodityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(handleOf(curve)); }
+void MCommodityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setForwardCurve(void* curve) {
     if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MCommodityFuture"));
 }
@@ -227,7 +230,7 @@ MEquitySpot::MEquitySpot(const std::string& code, double notional, int direction
 MEquitySpot::MEquitySpot(const std::string& underlying, double notional, int direction,
                          const std::string& referenceDate, double spotPrice, double tradePrice, void* calendar,
                          int dayCounter) {
-    const Calendar held = calendarOf(calendar, "MEquitySpot");
+    const Calendar held = positionsCalendarOf(calendar, "MEquitySpot");
     const Date reference(referenceDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_position = boost::make_shared<EquitySpot>(underlying, notional, code(direction, 1, -1), reference, spotPrice,
@@ -247,22 +250,22 @@ double MEquitySpot::getSpotPrice() { return m_position->getSpotPrice(); }
 double MEquitySpot::getTradePrice() { return m_position->getTradePrice(); }
 int MEquitySpot::getDirection() { return m_position->getDirection(); }
 std::string MEquitySpot::getUnderlying() { return m_position->getUnderlying(); }
-std::string MEquitySpot::getReferenceDate() { return dateText(m_position->getReferenceDate(), "-"); }
+std::string MEquitySpot::getReferenceDate() { return positionsDateText(m_position->getReferenceDate(), "-"); }
 bool MEquitySpot::isStock() { return m_position->isStock(); }
 bool MEquitySpot::isIndex() { return m_position->isIndex(); }
 void MEquitySpot::setSpotPrice(double price) { m_position->setSpotPrice(price); }
 void MEquitySpot::setDividendYield(double rate) { m_position->setDividendYield(rate); }
-void MEquitySpot::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(handleOf(curve)); }
+void MEquitySpot::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MEquitySpot::setDiscountCurve(void* curve) {
-    if (curve != nullptr) m_position->setDiscountCurve(yieldCurveOf(curve, "MEquitySpot", "setDiscountCurve"));
+    if (curve != nullptr) m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MEquitySpot", "setDiscountCurve"));
 }
-void MEquitySpot::setDividendCurve(MYieldCurve* curve) { setDividendCurve(handleOf(curve)); }
+void MEquitySpot::setDividendCurve(MYieldCurve* curve) { setDividendCurve(positionsHandleOf(curve)); }
 void MEquitySpot::setDividendCurve(void* curve) {
-    if (curve != nullptr) m_position->setDividendCurve(yieldCurveOf(curve, "MEquitySpot", "setDividendCurve"));
+    if (curve != nullptr) m_position->setDividendCurve(positionsYieldCurveOf(curve, "MEquitySpot", "setDividendCurve"));
 }
-void MEquitySpot::setFundingCurve(MYieldCurve* curve) { setFundingCurve(handleOf(curve)); }
+void MEquitySpot::setFundingCurve(MYieldCurve* curve) { setFundingCurve(positionsHandleOf(curve)); }
 void MEquitySpot::setFundingCurve(void* curve) {
-    if (curve != nullptr) m_position->setFundingCurve(yieldCurveOf(curve, "MEquitySpot", "setFundingCurve"));
+    if (curve != nullptr) m_position->setFundingCurve(positionsYieldCurveOf(curve, "MEquitySpot", "setFundingCurve"));
 }
 void* MEquitySpot::getHandler() { return handOutTracked<EquitySpot>(m_registration, m_position.get()); }
 void MEquitySpot::Dispose() {}
@@ -278,7 +281,7 @@ MFund::MFund(const std::string& fundCode, int fundType, double notional, int dir
 MFund::MFund(const std::string& fundCode, int fundType, double notional, int direction,
              const std::string& referenceDate, double nav, double tradePrice, double marketPrice, int pricingMethod,
              void* calendar, int dayCounter) {
-    const Calendar held = calendarOf(calendar, "MFund");
+    const Calendar held = positionsCalendarOf(calendar, "MFund");
     const Date reference(referenceDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     m_position = boost::make_shared<Fund>(fundCode, code(fundType, 1, 2), notional, code(direction, 1, -1), reference,
@@ -313,15 +316,15 @@ const char* MFund::getFundCode() {
 
 const char* MFund::getReferenceDate() {
     if (!m_position) return nullptr;
-    return GlobHandler::instance().fillStr2k(dateText(m_position->getReferenceDate(), "/").substr(0, 15));
+    return GlobHandler::instance().fillStr2k(positionsDateText(m_position->getReferenceDate(), "/").substr(0, 15));
 }
 
 void MFund::setNAV(double nav) { held("setNAV").setNAV(nav); }
 void MFund::setMarketPrice(double price) { held("setMarketPrice").setMarketPrice(price); }
-void MFund::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(handleOf(curve)); }
+void MFund::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MFund::setDiscountCurve(void* curve) {
     Fund& fund = held("setDiscountCurve");
-    if (curve != nullptr) fund.setDiscountCurve(yieldCurveOf(curve, "MFund", "setDiscountCurve"));
+    if (curve != nullptr) fund.setDiscountCurve(positionsYieldCurveOf(curve, "MFund", "setDiscountCurve"));
 }
 void* MFund::getHandler() { return handOutTracked<Fund>(m_registration, m_position.get()); }
 void MFund::Dispose() {

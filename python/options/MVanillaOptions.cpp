@@ -34,7 +34,7 @@ constexpr const char* kOptFn = "MVanillaOption::MVanillaOption";
 constexpr const char* kStr = "MVanillaStrategy";
 constexpr const char* kStrFn = "MVanillaStrategy::MVanillaStrategy";
 const std::string kFxSurfaceError = "MVanillaOption: fxVolSurface type error! Expected FXVolSurface*";
-const std::string kCalendarError = "MVanillaOption: calendar type error! Expected Calendar*";
+const std::string kVanillaCalendarError = "MVanillaOption: calendar type error! Expected Calendar*";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using optionargs::date;
@@ -44,14 +44,14 @@ Date d(const char* text, const char* name) { return date(text, kOpt, name); }
 
 // --- leg copies that wait for an owner
 
-struct Waiting {
+struct VanillaWaiting {
     std::unique_ptr<VanillaOption> option;
     TypeRegistry::Registration registration;
 };
 
 struct UnownedOptions {
     std::mutex mutex;
-    std::unordered_map<TypeRegistry::Handle, Waiting> waiting;
+    std::unordered_map<TypeRegistry::Handle, VanillaWaiting> waiting;
     static UnownedOptions& instance() {
         // Never destroyed: the releaser below empties it when the module unloads.
         static UnownedOptions* const store = new UnownedOptions;
@@ -59,22 +59,22 @@ struct UnownedOptions {
     }
 };
 
-struct ReleaseAtUnload {
-    ~ReleaseAtUnload() {
+struct VanillaReleaseAtUnload {
+    ~VanillaReleaseAtUnload() {
         try {
             releaseUnownedVanillaOptions();
         } catch (...) {
             // Only a failing mutex lock can get here; nothing may escape a static destructor.
         }
     }
-} releaseAtUnload;
+} vanillaReleaseAtUnload;
 
 void* storeUnowned(std::unique_ptr<VanillaOption> option) {
     TypeRegistry::Registration registration = TypeRegistry::instance().track<VanillaOption>(option.get());
     const TypeRegistry::Handle handle = registration.handle();
     UnownedOptions& store = UnownedOptions::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
-    Waiting& entry = store.waiting[handle];
+    VanillaWaiting& entry = store.waiting[handle];
     entry.option = std::move(option);
     entry.registration = std::move(registration);
     return reinterpret_cast<void*>(handle);
@@ -113,7 +113,7 @@ std::size_t unownedVanillaOptionCount() {
 }
 
 void releaseUnownedVanillaOptions() {
-    std::unordered_map<TypeRegistry::Handle, Waiting> released;
+    std::unordered_map<TypeRegistry::Handle, VanillaWaiting> released;
     {
         UnownedOptions& store = UnownedOptions::instance();
         std::lock_guard<std::mutex> lock(store.mutex);
@@ -150,7 +150,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                                double foreignRate, double ignored, void* calendar, int dayCount, int exercise,
                                int method, double notional, int paths) {
     const auto surface = optionargs::fxSurface(fxVolSurface, kOptFn, kFxSurfaceError);
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, buySell, spot, forward,
@@ -197,7 +197,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
     const auto surface = optionargs::fxSurface(fxVolSurface, kOptFn, "FXVolSurface2 type error!");
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const std::string strikeNotation = optionargs::text(strikeText, kOpt, "strike");
     const Date premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strikeNotation, *surface, premium, buySell, spot,
@@ -290,7 +290,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                                double volatility, const char* premiumDate, double forwardPrice, void* calendar,
                                int dayCount, int exercise, int method, int buySell, double notional, int paths,
                                double sameDayTime) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, strike, domesticRate, foreignRate, volatility, premium,
@@ -303,7 +303,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                                const char* deliveryDate, double strike, double domesticRate, double foreignRate,
                                double volatility, const char* premiumDate, int dayCount, int exercise, int method,
                                int buySell, double notional, int paths, double sameDayTime, void* calendar) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
@@ -317,7 +317,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                                double forward, double volatility, const char* premiumDate, void* calendar,
                                int dayCount, int exercise, int method, int buySell, double notional, int paths,
                                double sameDayTime, int rateMode, const char* pair) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     const std::string pairText = optionargs::text(pair, kOpt, "pair");
@@ -340,7 +340,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                                double foreignRate, double forward, double volatility, const char* premiumDate,
                                void* calendar, int dayCount, int exercise, int method, int buySell, double notional,
                                int paths, double sameDayTime, int rateMode, const char* pair) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     const std::string pairText = optionargs::text(pair, kOpt, "pair");
@@ -355,7 +355,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                                const char* deliveryDate, double strike, double domesticRate, double foreignRate,
                                double forward, double volatility, void* calendar, int dayCount, int exercise,
                                int method, int buySell, double sameDayTime) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
@@ -375,7 +375,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
                                const char* expiryDate, const char* deliveryDate, double strike, double domesticRate,
                                double foreignRate, double forward, double volatility, double /*ignored*/,
                                void* calendar, int exercise, int method, int dayCount) {
-    const Calendar cal = optionargs::calendar(calendar, kOptFn, kCalendarError);
+    const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
     adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,

@@ -3,6 +3,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
 #include "StaticParse.hpp"
@@ -18,17 +19,8 @@ namespace kez {
 
 namespace {
 
-std::vector<Date> datesOf(const char* text) {
-    std::vector<Date> dates;
-    StaticParse::parseVecDate(dates, text == nullptr ? "" : text);
-    return dates;
-}
-
-std::vector<double> numbersOf(const char* text) {
-    std::vector<double> numbers;
-    StaticParse::parseVecDouble(numbers, text == nullptr ? "" : text);
-    return numbers;
-}
+using bindinghelpers::datesOf;
+using bindinghelpers::numbersOf;
 
 const std::vector<bool> kSilent{true};
 

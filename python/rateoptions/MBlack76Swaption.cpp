@@ -16,7 +16,7 @@ namespace kez {
 namespace {
 
 // The located errors name the constructor as users see it.
-const char* const kConstructor = "MBlack76Swaption::MBlack76Swaption";
+const char* const kBlack76SwaptionConstructor = "MBlack76Swaption::MBlack76Swaption";
 
 void requireSwap(void* swap, const char* function) {
     requireRecorded(swap, typeid(VanillaSwap), function,
@@ -26,10 +26,10 @@ void requireSwap(void* swap, const char* function) {
 Black76Swaption* curveForm(void* underlyingSwap, const std::string& expiryDate, double volatility,
                            const std::string& settlementDate, int unused, int payReceive, double strike,
                            int pricingSwitch, double notional, void* estimationCurve, void* discountingCurve) {
-    requireSwap(underlyingSwap, kConstructor);
-    requireRecorded(estimationCurve, typeid(YieldCurve), kConstructor,
+    requireSwap(underlyingSwap, kBlack76SwaptionConstructor);
+    requireRecorded(estimationCurve, typeid(YieldCurve), kBlack76SwaptionConstructor,
                     "MBlack76Swaption: estimationCurve type error! Expected YieldCurve* or SwapCurve*");
-    requireRecorded(discountingCurve, typeid(YieldCurve), kConstructor,
+    requireRecorded(discountingCurve, typeid(YieldCurve), kBlack76SwaptionConstructor,
                     "MBlack76Swaption: discountingCurve type error! Expected YieldCurve* or SwapCurve*");
     const boost::shared_ptr<YieldCurve> estimation =
         curveFromHandle(estimationCurve, "MBlack76Swaption::MBlack76Swaption (estimationCurve)", false);
@@ -38,7 +38,8 @@ Black76Swaption* curveForm(void* underlyingSwap, const std::string& expiryDate, 
     const SwapCurve* estimationSwap = dynamic_cast<const SwapCurve*>(estimation.get());
     const SwapCurve* discountingSwap = dynamic_cast<const SwapCurve*>(discounting.get());
     if (estimationSwap == nullptr || discountingSwap == nullptr)
-        KEZ_FAIL_IN(kConstructor, "MBlack76Swaption: estimationCurve and discountingCurve must be SwapCurve*");
+        KEZ_FAIL_IN(kBlack76SwaptionConstructor,
+                    "MBlack76Swaption: estimationCurve and discountingCurve must be SwapCurve*");
     const Date settlement(settlementDate), expiry(expiryDate);
     const boost::shared_ptr<VanillaSwap> swap =
         swapFromHandle(underlyingSwap, "MBlack76Swaption::MBlack76Swaption (underlyingSwap)");
@@ -83,14 +84,14 @@ MBlack76Swaption::MBlack76Swaption(MVanillaSwap* underlyingSwap, const std::stri
                                    bool volatilityGiven, int payReceive, const std::string& settlementDate,
                                    int pricingSwitch) {
     buildShort(swapHandle(underlyingSwap), expiryDate, volatility, volatilityGiven, payReceive, settlementDate,
-               pricingSwitch, kConstructor);
+               pricingSwitch, kBlack76SwaptionConstructor);
 }
 
 MBlack76Swaption::MBlack76Swaption(void* underlyingSwap, const std::string& expiryDate, double volatility,
                                    bool volatilityGiven, int payReceive, const std::string& settlementDate,
                                    int pricingSwitch) {
     buildShort(underlyingSwap, expiryDate, volatility, volatilityGiven, payReceive, settlementDate, pricingSwitch,
-               kConstructor);
+               kBlack76SwaptionConstructor);
 }
 
 void MBlack76Swaption::buildShort(void* underlyingSwap, const std::string& expiryDate, double volatility,

@@ -16,15 +16,16 @@ namespace kez {
 
 namespace {
 
-const char* const kWhere = "MCapVolStripping::MCapVolStripping";
+const char* const kCapVolStrippingWhere = "MCapVolStripping::MCapVolStripping";
 
 VolMatrix quoteGrid(const char* text) {
     VolMatrix quotes;
     // The lenient matrix reader answers unreadable text with no rows, which the stripping would
     // report as a grid of the wrong size.
     if (text != nullptr && text[0] != '\0' && !StaticParse::parseMatrixDouble(quotes, text))
-        throw std::invalid_argument(std::string(kWhere) + ": marketQuotes is not a JSON array of number arrays: " +
-                                    StaticParse::quoted(text));
+        throw std::invalid_argument(
+            std::string(kCapVolStrippingWhere) +
+            ": marketQuotes is not a JSON array of number arrays: " + StaticParse::quoted(text));
     return quotes;
 }
 
@@ -38,7 +39,7 @@ MCapVolStripping::MCapVolStripping(const std::string& referenceDate, const std::
                                    unsigned int etoCount) {
     // The exchange-traded part is always empty here: any count would read past its expiry dates.
     if (etoCount > 0)
-        throw std::invalid_argument(std::string(kWhere) + ": etoCount must be 0, the stripping has no " +
+        throw std::invalid_argument(std::string(kCapVolStrippingWhere) + ": etoCount must be 0, the stripping has no " +
                                     "exchange-traded options (got " + std::to_string(etoCount) + ")");
     requireHandle(forwardCurve, typeid(YieldCurve), "MCapVolStripping", "forwardCurve", "YieldCurve*");
     requireHandle(discountCurve, typeid(YieldCurve), "MCapVolStripping", "discountCurve", "YieldCurve*");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -18,6 +19,8 @@
 namespace kez {
 
 namespace {
+
+using bindinghelpers::dashed;
 
 const char* const kCapConstructor = "MCapFloor::MCapFloor";
 
@@ -74,8 +77,6 @@ CapFloor* tenorCap(int type, const std::string& tenorBaseDate, const std::string
 const char* dateColumn(const std::vector<Date>& dates) {
     return GlobHandler::instance().fillStr2k(StaticParse::vecDateToJson(dates));
 }
-
-const char* dashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("-")); }
 
 } // namespace
 

@@ -41,7 +41,7 @@ SwaptionCube::Grid grid(const char* text, const char* argument) {
     return out;
 }
 
-std::vector<std::string> texts(const char* text) {
+std::vector<std::string> swaptionCubeTexts(const char* text) {
     std::vector<std::string> out;
     StaticParse::parseVecString(out, text);
     return out;
@@ -50,21 +50,21 @@ std::vector<std::string> texts(const char* text) {
 CubeLists cubeLists(const char* smileLabels, const char* strikeSpreads, const char* smileVols, const char* expiries,
                     const char* maturities, const char* atmVols) {
     CubeLists in;
-    in.labels = texts(smileLabels);
+    in.labels = swaptionCubeTexts(smileLabels);
     in.spreads = arguments::numbers(strikeSpreads);
     in.smileVols = grid(smileVols, "smileVols");
-    in.expiries = texts(expiries);
-    in.maturities = texts(maturities);
+    in.expiries = swaptionCubeTexts(expiries);
+    in.maturities = swaptionCubeTexts(maturities);
     in.atmVols = grid(atmVols, "atmVols");
     return in;
 }
 
-Calendar calendarCopy(void* calendar) {
+Calendar swaptionCubeCalendarCopy(void* calendar) {
     requireHandle(calendar, typeid(Calendar), kOwner, "calendar", "Calendar*");
     return Calendar(*cloneCalendarFromHandle(calendar, "MSwaptionCube::MSwaptionCube (calendar)"));
 }
 
-boost::shared_ptr<YieldCurve> curveOf(void* curve, const char* argument, const char* where) {
+boost::shared_ptr<YieldCurve> swaptionCubeCurveOf(void* curve, const char* argument, const char* where) {
     requireHandle(curve, typeid(YieldCurve), kOwner, argument, "YieldCurve*");
     return curveFromHandle(curve, where, false);
 }
@@ -82,9 +82,9 @@ MSwaptionCube::MSwaptionCube(const std::string& referenceDate, const char* smile
                              int floatFrequency, void* yieldCurve, int ignoredSetting1, double ignoredSetting2,
                              double ignoredSetting3, int ignoredSetting4, int ignoredSetting5, int ignoredSetting6,
                              double ignoredSetting7, double ignoredSetting8, bool relativeSmile) {
-    const Calendar heldCalendar = calendarCopy(calendar);
+    const Calendar heldCalendar = swaptionCubeCalendarCopy(calendar);
     const boost::shared_ptr<YieldCurve> curve =
-        curveOf(yieldCurve, "yieldCurve", "MSwaptionCube::MSwaptionCube (yieldCurve)");
+        swaptionCubeCurveOf(yieldCurve, "yieldCurve", "MSwaptionCube::MSwaptionCube (yieldCurve)");
     const CubeLists in = cubeLists(smileLabels, strikeSpreads, smileVols, expiries, maturities, atmVols);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     const Date reference(referenceDate);
@@ -104,13 +104,13 @@ MSwaptionCube::MSwaptionCube(const std::string& referenceDate, const char* smile
     requireHandle(convention, typeid(RateConvention), kOwner, "convention", "RateConvention*");
     const RateConvention heldConvention(*checkedCast<RateConvention>(
         convention, TypeSource::Registry, NullHandle::Reject, "MSwaptionCube::MSwaptionCube (convention)"));
-    const Calendar heldCalendar = calendarCopy(calendar);
+    const Calendar heldCalendar = swaptionCubeCalendarCopy(calendar);
     const boost::shared_ptr<YieldCurve> a =
-        curveOf(yieldCurveA, "yieldCurveA", "MSwaptionCube::MSwaptionCube (yieldCurveA)");
+        swaptionCubeCurveOf(yieldCurveA, "yieldCurveA", "MSwaptionCube::MSwaptionCube (yieldCurveA)");
     const boost::shared_ptr<YieldCurve> b =
-        curveOf(yieldCurveB, "yieldCurveB", "MSwaptionCube::MSwaptionCube (yieldCurveB)");
+        swaptionCubeCurveOf(yieldCurveB, "yieldCurveB", "MSwaptionCube::MSwaptionCube (yieldCurveB)");
     const boost::shared_ptr<YieldCurve> c =
-        curveOf(yieldCurveC, "yieldCurveC", "MSwaptionCube::MSwaptionCube (yieldCurveC)");
+        swaptionCubeCurveOf(yieldCurveC, "yieldCurveC", "MSwaptionCube::MSwaptionCube (yieldCurveC)");
     const CubeLists in = cubeLists(smileLabels, strikeSpreads, smileVols, expiries, maturities, atmVols);
     const Date reference(referenceDate);
     m_instance.reset(new SwaptionCube(reference, in.labels, in.spreads, in.smileVols, in.expiries, in.maturities,

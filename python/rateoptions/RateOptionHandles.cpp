@@ -12,7 +12,7 @@ namespace kez {
 namespace {
 
 // One object waiting for an owner, with the registration of its handle.
-struct Waiting {
+struct RateOptionWaiting {
     std::unique_ptr<CapletFloorlet> caplet;
     std::unique_ptr<CapFloor> cap;
     TypeRegistry::Registration registration;
@@ -20,7 +20,7 @@ struct Waiting {
 
 struct UnownedStore {
     std::mutex mutex;
-    std::unordered_map<TypeRegistry::Handle, Waiting> waiting;
+    std::unordered_map<TypeRegistry::Handle, RateOptionWaiting> waiting;
 
     static UnownedStore& instance() {
         // Never destroyed: the releaser below empties it when the module unloads, and wrappers may
@@ -31,31 +31,31 @@ struct UnownedStore {
 };
 
 // Releases what is still waiting when the library is unloaded (or the process ends).
-struct ReleaseAtUnload {
-    ~ReleaseAtUnload() {
+struct RateOptionReleaseAtUnload {
+    ~RateOptionReleaseAtUnload() {
         try {
             releaseUnowned();
         } catch (...) {
             // Only a failing mutex lock can get here; nothing may escape a static destructor.
         }
     }
-} releaseAtUnload;
+} rateOptionReleaseAtUnload;
 
 template <class T>
-void* storeWaiting(std::unique_ptr<T> object, std::unique_ptr<T> Waiting::*slot) {
+void* storeWaiting(std::unique_ptr<T> object, std::unique_ptr<T> RateOptionWaiting::*slot) {
     if (!object) return nullptr;
     TypeRegistry::Registration registration = TypeRegistry::instance().track<T>(object.get());
     const TypeRegistry::Handle handle = registration.handle();
     UnownedStore& store = UnownedStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
-    Waiting& entry = store.waiting[handle];
+    RateOptionWaiting& entry = store.waiting[handle];
     entry.*slot = std::move(object);
     entry.registration = std::move(registration);
     return reinterpret_cast<void*>(handle);
 }
 
 template <class T>
-std::unique_ptr<T> takeWaiting(void* handle, std::unique_ptr<T> Waiting::*slot, const char* where,
+std::unique_ptr<T> takeWaiting(void* handle, std::unique_ptr<T> RateOptionWaiting::*slot, const char* where,
                                const char* what) {
     std::unique_ptr<T> object;
     TypeRegistry::Registration registration;
@@ -88,17 +88,17 @@ void requireHandle(void* handle, const std::type_info& type, const char* owner, 
 }
 
 void* handOutUnowned(std::unique_ptr<CapletFloorlet> caplet) {
-    return storeWaiting(std::move(caplet), &Waiting::caplet);
+    return storeWaiting(std::move(caplet), &RateOptionWaiting::caplet);
 }
 
-void* handOutUnowned(std::unique_ptr<CapFloor> cap) { return storeWaiting(std::move(cap), &Waiting::cap); }
+void* handOutUnowned(std::unique_ptr<CapFloor> cap) { return storeWaiting(std::move(cap), &RateOptionWaiting::cap); }
 
 std::unique_ptr<CapletFloorlet> adoptUnownedCaplet(void* handle, const char* where) {
-    return takeWaiting(handle, &Waiting::caplet, where, "CapletFloorlet");
+    return takeWaiting(handle, &RateOptionWaiting::caplet, where, "CapletFloorlet");
 }
 
 std::unique_ptr<CapFloor> adoptUnownedCap(void* handle, const char* where) {
-    return takeWaiting(handle, &Waiting::cap, where, "CapFloor");
+    return takeWaiting(handle, &RateOptionWaiting::cap, where, "CapFloor");
 }
 
 std::size_t unownedCount() {
@@ -108,7 +108,7 @@ std::size_t unownedCount() {
 }
 
 void releaseUnowned() {
-    std::unordered_map<TypeRegistry::Handle, Waiting> released;
+    std::unordered_map<TypeRegistry::Handle, RateOptionWaiting> released;
     {
         UnownedStore& store = UnownedStore::instance();
         std::lock_guard<std::mutex> lock(store.mutex);

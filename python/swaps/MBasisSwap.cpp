@@ -20,7 +20,7 @@ namespace kez {
 
 namespace {
 
-const char* const kConstructor = "MBasisSwap::MBasisSwap";
+const char* const kBasisSwapConstructor = "MBasisSwap::MBasisSwap";
 
 // A copy of the curve behind a checked handle, for the swap to own.
 YieldCurvePtr resolveCurve(void* handle, const char* name, const char* where) {
@@ -43,7 +43,7 @@ void appendExact(std::string& out, double value) {
 }
 
 // The date of a row's serial number, cut toward zero; a number no date has is refused before the cut.
-Date dateOf(double serial) {
+Date basisSwapDateOf(double serial) {
     if (!(serial > -2147483648.0 && serial < 2147483648.0))
         throw std::runtime_error("MBasisSwap::Cashflows: no date has the serial number " + std::to_string(serial));
     return Date(static_cast<std::int32_t>(serial));
@@ -58,9 +58,9 @@ MBasisSwap::MBasisSwap(const char* settlementDate, const char* startDate, const 
                        const char* basePastFixingRates, const char* termPastFixingDates,
                        const char* termPastFixingRates) {
     if (!recordedAs(baseConv, typeid(RateConvention)))
-        KEZ_FAIL_IN(kConstructor, "MBasisSwap: baseConv type error! Expected RateConvention*");
+        KEZ_FAIL_IN(kBasisSwapConstructor, "MBasisSwap: baseConv type error! Expected RateConvention*");
     if (!recordedAs(termConv, typeid(RateConvention)))
-        KEZ_FAIL_IN(kConstructor, "MBasisSwap: termConv type error! Expected RateConvention*");
+        KEZ_FAIL_IN(kBasisSwapConstructor, "MBasisSwap: termConv type error! Expected RateConvention*");
     const RateConvention base = legviews::conventionOf(baseConv, "MBasisSwap::MBasisSwap (baseConv)");
     const RateConvention term = legviews::conventionOf(termConv, "MBasisSwap::MBasisSwap (termConv)");
     // Left out, the side used to be 0, which the legs refuse only when they are written out.
@@ -125,7 +125,7 @@ const char* MBasisSwap::Cashflows() {
             if (r == 0) {
                 out += '"' + row[c].first + '"';
             } else if (c == 0) {
-                out += '"' + dateOf(row[c].second).ToString("-") + '"';
+                out += '"' + basisSwapDateOf(row[c].second).ToString("-") + '"';
             } else {
                 appendExact(out, row[c].second);
             }

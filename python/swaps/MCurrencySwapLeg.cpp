@@ -15,28 +15,28 @@ namespace kez {
 
 namespace {
 
-const char* const kConstructor = "MCurrencySwapLeg::MCurrencySwapLeg";
+const char* const kCurrencySwapLegConstructor = "MCurrencySwapLeg::MCurrencySwapLeg";
 
-std::string where(const char* argument) { return std::string(kConstructor) + " (" + argument + ")"; }
+std::string where(const char* argument) { return std::string(kCurrencySwapLegConstructor) + " (" + argument + ")"; }
 
 YieldCurve curve(void* handle, const char* argument) { return legviews::curveOf(handle, where(argument).c_str()); }
 
 Calendar calendar(void* handle, const char* argument) { return arguments::calendarOf(handle, where(argument).c_str()); }
 
-Calendar calendarOrDefault(void* handle, const char* argument) {
+Calendar swapLegCalendarOrDefault(void* handle, const char* argument) {
     return arguments::calendarOrEmpty(handle, where(argument).c_str());
 }
 
 RateConvention convention(void* handle) {
     if (!recordedAs(handle, typeid(RateConvention)))
-        KEZ_FAIL_IN(kConstructor, "MCurrencySwapLeg: convention type error! Expected RateConvention*");
+        KEZ_FAIL_IN(kCurrencySwapLegConstructor, "MCurrencySwapLeg: convention type error! Expected RateConvention*");
     return legviews::conventionOf(handle, "MCurrencySwapLeg::MCurrencySwapLeg (convention)");
 }
 
 std::string name(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
-Date date(const char* text, const char* argument) {
-    return Date(legviews::required(text, (std::string(kConstructor) + ": " + argument).c_str()));
+Date swapLegDate(const char* text, const char* argument) {
+    return Date(legviews::required(text, (std::string(kCurrencySwapLegConstructor) + ": " + argument).c_str()));
 }
 
 Period tenor(const char* text) {
@@ -93,7 +93,7 @@ boost::shared_ptr<FXForwardPointsCurve> collateral(MFXForwardPointsCurve* curve)
 MCurrencySwapLeg::MCurrencySwapLeg(double coupon, const char* conventionName, void* discountCurve, void* calendar,
                                    int frequency, bool principalExchange) {
     const YieldCurve discount = curve(discountCurve, "discountCurve");
-    const Calendar payment = calendarOrDefault(calendar, "calendar");
+    const Calendar payment = swapLegCalendarOrDefault(calendar, "calendar");
     m_instance.reset(
         new CurrencySwapLeg(coupon, name(conventionName), discount, payment, frequency, principalExchange));
 }
@@ -102,7 +102,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* rateConvention, void* di
                                    int frequency, bool principalExchange) {
     const RateConvention c = convention(rateConvention);
     const YieldCurve discount = curve(discountCurve, "discountCurve");
-    const Calendar payment = calendarOrDefault(calendar, "calendar");
+    const Calendar payment = swapLegCalendarOrDefault(calendar, "calendar");
     m_instance.reset(new CurrencySwapLeg(coupon, c, discount, payment, frequency, principalExchange));
 }
 
@@ -124,11 +124,12 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
     const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
-    m_instance.reset(new CurrencySwapLeg(
-        date(referenceDate, "referenceDate"), date(startDate, "startDate"), date(maturityDate, "maturityDate"),
-        date(rollDate, "rollDate"), direction, notional, coupon, estimation, discount, payment,
-        frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), frequencyOf(resetFrequency),
-        rule(resetDateRule), counter(resetDayCount), principalExchange, principalExchange));
+    m_instance.reset(new CurrencySwapLeg(swapLegDate(referenceDate, "referenceDate"),
+                                         swapLegDate(startDate, "startDate"), swapLegDate(maturityDate, "maturityDate"),
+                                         swapLegDate(rollDate, "rollDate"), direction, notional, coupon, estimation,
+                                         discount, payment, frequencyOf(paymentFrequency), rule(paymentDateRule),
+                                         counter(paymentDayCount), frequencyOf(resetFrequency), rule(resetDateRule),
+                                         counter(resetDayCount), principalExchange, principalExchange));
 }
 
 // ---------------------------------------------------------------- floating
@@ -160,12 +161,12 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
     const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
                                              estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
-        date(referenceDate, "referenceDate"), date(startDate, "startDate"), date(maturityDate, "maturityDate"),
-        date(rollDate, "rollDate"), direction, notional, margin, frequencyOf(paymentFrequency), rule(paymentDateRule),
-        counter(paymentDayCount), in.payment, frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount),
-        frequencyOf(fixingFrequency), tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing,
-        fixInAdvance, fixDaysBackward, static_cast<AveragingMethod>(fixingMethod), in.fixings, principalExchange,
-        principalExchange));
+        swapLegDate(referenceDate, "referenceDate"), swapLegDate(startDate, "startDate"),
+        swapLegDate(maturityDate, "maturityDate"), swapLegDate(rollDate, "rollDate"), direction, notional, margin,
+        frequencyOf(paymentFrequency), rule(paymentDateRule), counter(paymentDayCount), in.payment,
+        frequencyOf(resetFrequency), rule(resetDateRule), counter(resetDayCount), frequencyOf(fixingFrequency),
+        tenor(indexTenor), rule(fixingDateRule), in.estimation, in.discount, in.fixing, fixInAdvance, fixDaysBackward,
+        static_cast<AveragingMethod>(fixingMethod), in.fixings, principalExchange, principalExchange));
 }
 
 namespace {
@@ -181,7 +182,7 @@ struct ConventionLegInputs {
 ConventionLegInputs conventionLegInputs(void* estimationCurve, void* discountCurve, void* fixingCalendar,
                                         void* paymentCalendar, const char* fixingDates, const char* fixingRates) {
     ConventionLegInputs in{curve(estimationCurve, "estimationCurve"), curve(discountCurve, "discountCurve"),
-                           calendarOrDefault(fixingCalendar, "fixingCalendar"), Calendar(),
+                           swapLegCalendarOrDefault(fixingCalendar, "fixingCalendar"), Calendar(),
                            conventionFixings(fixingDates, fixingRates)};
     in.payment = paymentCalendar == nullptr ? Calendar(in.fixing) : calendar(paymentCalendar, "paymentCalendar");
     return in;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CurveHandles.hpp"
+#include "BindingHelpers.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "MSwaps.hpp"
@@ -17,7 +18,7 @@ namespace kez {
 
 namespace {
 
-const char* text(const std::string& value) { return GlobHandler::instance().fillStr2k(value); }
+using bindinghelpers::text2k;
 
 std::string rollRuleName(std::int32_t rule) {
     switch (rule) {
@@ -78,7 +79,7 @@ std::string streamed(double value) {
 // ActActXTR (11) as the conventions of other systems write it; the core keeps 10 as Act365Leap.
 DayCounter editedDayCount(int code) { return DayCounter(code == 10 ? 11 : code); }
 
-const RateConvention& conventionOf(void* handle, const char* method) {
+const RateConvention& editedConventionOf(void* handle, const char* method) {
     const RateConvention* convention = resolveAs<RateConvention>(handle);
     if (convention == nullptr)
         throw std::invalid_argument(std::string("MRateConvention::") + method +
@@ -86,7 +87,7 @@ const RateConvention& conventionOf(void* handle, const char* method) {
     return *convention;
 }
 
-const RateConvention& conventionOf(MRateConvention* convention) {
+const RateConvention& editedConventionOf(MRateConvention* convention) {
     if (convention == nullptr) throw std::invalid_argument("MRateConvention pointer is null");
     return convention->convention();
 }
@@ -147,7 +148,7 @@ void MRateConvention::setFixingIndex(const char* indexName, const char* tenor) {
     m_instance->fixingIndexName = indexName == nullptr ? "" : indexName;
 }
 
-const char* MRateConvention::getName() { return text(m_instance->getName()); }
+const char* MRateConvention::getName() { return text2k(m_instance->getName()); }
 double MRateConvention::margin() { return m_instance->marginBps; }
 int MRateConvention::swapStartLag() { return m_instance->swapStartLag; }
 bool MRateConvention::useIndexEstimation() { return m_instance->useIndexEstimation; }
@@ -192,7 +193,7 @@ const char* MRateConvention::toStruct() {
         if (out.size() > 1) out += ',';
         out += '"' + field.first + "\":\"" + field.second + '"';
     }
-    return text(out + "}");
+    return text2k(out + "}");
 }
 
 const char* MRateConvention::toStructJson() {
@@ -237,7 +238,7 @@ const char* MRateConvention::toStructJson() {
     add("fixDaysBackward", number(s.fixDaysBackward));
     add("marginBps", streamed(s.marginBps));
     add("useIndexEstimation", bit(s.useIndexEstimation));
-    return text(out);
+    return text2k(out);
 }
 
 const char* MRateConvention::predefinedNames() {
@@ -246,23 +247,23 @@ const char* MRateConvention::predefinedNames() {
         if (out.size() > 1) out += ',';
         out += '"' + name + '"';
     }
-    return text(out + "]");
+    return text2k(out + "]");
 }
 
 void MRateConvention::registerCustom(const char* name, MRateConvention* convention) {
-    RateConvention::registerCustom(name == nullptr ? "" : name, conventionOf(convention));
+    RateConvention::registerCustom(name == nullptr ? "" : name, editedConventionOf(convention));
 }
 
 void MRateConvention::registerCustom(const char* name, void* convention) {
-    RateConvention::registerCustom(name == nullptr ? "" : name, conventionOf(convention, "registerCustom"));
+    RateConvention::registerCustom(name == nullptr ? "" : name, editedConventionOf(convention, "registerCustom"));
 }
 
 void MRateConvention::updateRegistered(const char* name, MRateConvention* convention) {
-    RateConvention::updateRegistered(name == nullptr ? "" : name, conventionOf(convention));
+    RateConvention::updateRegistered(name == nullptr ? "" : name, editedConventionOf(convention));
 }
 
 void MRateConvention::updateRegistered(const char* name, void* convention) {
-    RateConvention::updateRegistered(name == nullptr ? "" : name, conventionOf(convention, "updateRegistered"));
+    RateConvention::updateRegistered(name == nullptr ? "" : name, editedConventionOf(convention, "updateRegistered"));
 }
 
 } // namespace kez

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
@@ -27,32 +28,32 @@ MRateConvention::~MRateConvention() { m_registration.reset(); }
 
 namespace {
 
-const char* text(const std::string& value) { return GlobHandler::instance().fillStr2k(value); }
+using bindinghelpers::text2k;
 
 } // namespace
 
-const char* MRateConvention::conventionName() { return text(m_instance->fixingIndexName); }
+const char* MRateConvention::conventionName() { return text2k(m_instance->fixingIndexName); }
 const char* MRateConvention::toString() { return conventionName(); }
 int MRateConvention::fixDaysBackward() { return m_instance->fixDaysBackward; }
 bool MRateConvention::fixInAdvance() { return m_instance->fixInAdvance; }
-const char* MRateConvention::fixedDayCounter() { return text(m_instance->fixedDayCount.ToString()); }
-const char* MRateConvention::floatDayCounter() { return text(m_instance->floatDayCount.ToString()); }
+const char* MRateConvention::fixedDayCounter() { return text2k(m_instance->fixedDayCount.ToString()); }
+const char* MRateConvention::floatDayCounter() { return text2k(m_instance->floatDayCount.ToString()); }
 const char* MRateConvention::fixedPaymentDateAdjuster() {
-    return text(DateAdjusterRuleToString(m_instance->fixedPaymentDateAdjuster));
+    return text2k(DateAdjusterRuleToString(m_instance->fixedPaymentDateAdjuster));
 }
 const char* MRateConvention::fixedResetDateAdjuster() {
-    return text(DateAdjusterRuleToString(m_instance->fixedResetDateAdjuster));
+    return text2k(DateAdjusterRuleToString(m_instance->fixedResetDateAdjuster));
 }
 const char* MRateConvention::floatPaymentDateAdjuster() {
-    return text(DateAdjusterRuleToString(m_instance->floatPaymentDateAdjuster));
+    return text2k(DateAdjusterRuleToString(m_instance->floatPaymentDateAdjuster));
 }
 const char* MRateConvention::floatResetDateAdjuster() {
-    return text(DateAdjusterRuleToString(m_instance->floatResetDateAdjuster));
+    return text2k(DateAdjusterRuleToString(m_instance->floatResetDateAdjuster));
 }
 const char* MRateConvention::fixingMethod() {
-    return text(AveragingMethodToString(static_cast<AveragingMethod>(m_instance->fixingMethod)));
+    return text2k(AveragingMethodToString(static_cast<AveragingMethod>(m_instance->fixingMethod)));
 }
-const char* MRateConvention::floatTenor() { return text(m_instance->fixingIndexTenor.ToString()); }
+const char* MRateConvention::floatTenor() { return text2k(m_instance->fixingIndexTenor.ToString()); }
 
 void* MRateConvention::getHandler() { return handOutTracked<RateConvention>(m_registration, m_instance.get()); }
 
@@ -60,7 +61,7 @@ void* MRateConvention::getHandler() { return handOutTracked<RateConvention>(m_re
 
 namespace {
 
-const char* const kWhere = "MVanillaSwapCurveData::MVanillaSwapCurveData";
+const char* const kSwapCurveDataWhere = "MVanillaSwapCurveData::MVanillaSwapCurveData";
 
 // The strip with explicit leg settings: one swap per used maturity, both legs at the entry's
 // frequency, then bumped by the entry's bump.
@@ -90,8 +91,8 @@ public:
         m_calendar = calendar;
         m_rollRule = s.rule;
         setQuotes(quotes, bumps, isUsed);
-        if (s.frequencies.size() != maturities.size()) KEZ_FAIL_IN(kWhere, "Data size must be equal!");
-        normalise(maturities.size(), kWhere);
+        if (s.frequencies.size() != maturities.size()) KEZ_FAIL_IN(kSwapCurveDataWhere, "Data size must be equal!");
+        normalise(maturities.size(), kSwapCurveDataWhere);
         build(s);
     }
 
@@ -106,8 +107,8 @@ public:
         m_endOfMonth = true;
         m_businessDays = false;
         setQuotes(quotes, bumps, isUsed);
-        if (s.frequencies.size() != tenors.size()) KEZ_FAIL_IN(kWhere, "Data size must be equal!");
-        normalise(tenors.size(), kWhere);
+        if (s.frequencies.size() != tenors.size()) KEZ_FAIL_IN(kSwapCurveDataWhere, "Data size must be equal!");
+        normalise(tenors.size(), kSwapCurveDataWhere);
         m_maturityDates = DatesFromTenors(m_calendar, s.start, tenors, s.rule);
         build(s);
     }
@@ -130,7 +131,7 @@ private:
     }
 };
 
-RateConvention conventionOf(void* handle) {
+RateConvention swapsConventionOf(void* handle) {
     return *checkedCast<RateConvention>(handle, TypeSource::Registry, NullHandle::Reject,
                                         "MVanillaSwapCurveData::MVanillaSwapCurveData (convention)",
                                         "RateConvention*");
@@ -259,7 +260,7 @@ MVanillaSwapCurveData::MVanillaSwapCurveData(const std::string& startDate, void*
                                              const char* quotes, const char* spreads, const char* uses,
                                              void* calendar) {
     if (convention == nullptr) throw std::invalid_argument("RateConvention handle is null");
-    const RateConvention held = conventionOf(convention);
+    const RateConvention held = swapsConventionOf(convention);
     const Calendar calendarCopy =
         arguments::calendarOf(calendar, "MVanillaSwapCurveData::MVanillaSwapCurveData (calendar)");
     m_data.reset(conventionRecord(startDate, held, maturities, true, quotes, spreads, uses, calendarCopy));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -28,7 +29,9 @@ namespace kez {
 
 namespace {
 
-const char* const kConstructor = "MVanillaSwap::MVanillaSwap";
+using bindinghelpers::slashed;
+
+const char* const kVanillaSwapConstructor = "MVanillaSwap::MVanillaSwap";
 
 using legviews::curveOf;
 using legviews::requireJsonArray;
@@ -37,7 +40,7 @@ std::string typeError(const char* owner, const char* argument, const char* expec
     return std::string(owner) + ": " + argument + " type error! Expected " + expected;
 }
 
-Calendar calendarCopy(void* handle) {
+Calendar vanillaSwapCalendarCopy(void* handle) {
     return Calendar(*cloneCalendarFromHandle(handle, "MVanillaSwap::MVanillaSwap (calendar)"));
 }
 
@@ -83,7 +86,7 @@ struct ConventionInputs {
 // requireRecorded with the message written only for a handle that fails.
 void requireArgument(void* handle, const std::type_info& type, const char* argument, const char* expected) {
     if (!recordedAs(handle, type))
-        requireRecorded(handle, type, kConstructor, typeError("MVanillaSwap", argument, expected));
+        requireRecorded(handle, type, kVanillaSwapConstructor, typeError("MVanillaSwap", argument, expected));
 }
 
 ConventionInputs conventionInputs(void* rateConvention, void* calendar, void* fixedDiscountCurve,
@@ -122,8 +125,6 @@ TypedHandles typedHandles(MRateConvention* rateConvention, MCalendar* calendar, 
     return TypedHandles{rateConvention->getHandler(), calendar->getHandler(), fixedDiscountCurve->getHandler(),
                         floatEstimationCurve->getHandler(), floatDiscountCurve->getHandler()};
 }
-
-const char* slashed(const Date& date) { return GlobHandler::instance().fillStr2k(date.ToString("/")); }
 
 } // namespace
 
@@ -264,15 +265,15 @@ MVanillaSwap::MVanillaSwap(
     bool floatingAdjustFirst, bool floatingAdjustLast, int fixedPaymentLag, int floatPaymentLag,
     bool fixedCompounding, int fixedCompoundingFrequency, bool forwardRateCompounding,
     int forwardRateCompoundingFrequency, int fixingDayCounter) {
-    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+    requireRecorded(paymentCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
-    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kConstructor,
+    requireRecorded(fixedDiscountCurve, typeid(YieldCurve), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "fixedDiscountCurve", "YieldCurve*"));
-    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kConstructor,
+    requireRecorded(floatEstimationCurve, typeid(YieldCurve), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "floatEstimationCurve", "YieldCurve*"));
-    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kConstructor,
+    requireRecorded(floatDiscountCurve, typeid(YieldCurve), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
-    requireRecorded(fixingCalendar, typeid(Calendar), kConstructor,
+    requireRecorded(fixingCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "fixingCalendar", "Calendar*"));
     const std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
     const std::vector<Date> fixedDates = legDates(fixedCustomPaymentDates);
@@ -289,8 +290,8 @@ MVanillaSwap::MVanillaSwap(
     const Date reference(referenceDate), start(startDate), maturity(maturityDate), roll(rollDate);
     const Date fixedAmortisation(fixedFirstAmortisationDate), floatingAmortisation(floatingFirstAmortisationDate);
     const Period indexTenor(fixingIndexTenor);
-    const Calendar payment = calendarCopy(paymentCalendar);
-    const Calendar fixing = calendarCopy(fixingCalendar);
+    const Calendar payment = vanillaSwapCalendarCopy(paymentCalendar);
+    const Calendar fixing = vanillaSwapCalendarCopy(fixingCalendar);
     const YieldCurve fixedDiscount = curveOf(fixedDiscountCurve, "MVanillaSwap::MVanillaSwap (fixedDiscountCurve)");
     const YieldCurve floatEstimation =
         curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
@@ -328,22 +329,23 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
         throw std::invalid_argument("MVanillaSwap::MVanillaSwap: floatingCalendar is null");
     if (fixedLegEstimationdCurve == nullptr)
         throw std::invalid_argument("MVanillaSwap::MVanillaSwap: fixedLegEstimationdCurve is null");
-    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+    requireRecorded(paymentCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
-    requireRecorded(floatingCalendar, typeid(Calendar), kConstructor,
+    requireRecorded(floatingCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "floatingCalendar", "Calendar*"));
     const char* const curveNames[] = {"fixedLegEstimationdCurve", "fixedLegDiscountCurve",
                                       "floatingLegEstimationdCurve", "floatingLegDiscountCurve"};
     void* const curves[] = {fixedLegEstimationdCurve, fixedLegDiscountCurve, floatingLegEstimationdCurve,
                             floatingLegDiscountCurve};
     for (int i = 0; i < 4; ++i)
-        requireRecorded(curves[i], typeid(YieldCurve), kConstructor,
+        requireRecorded(curves[i], typeid(YieldCurve), kVanillaSwapConstructor,
                         typeError("MVanillaSwap", curveNames[i], "YieldCurve*"));
     const Date reference(referenceDate), start(startDate), end(endDate);
     const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
-    const Calendar payment = calendarCopy(paymentCalendar);
-    const boost::shared_ptr<Calendar> floating = boost::make_shared<Calendar>(calendarCopy(floatingCalendar));
+    const Calendar payment = vanillaSwapCalendarCopy(paymentCalendar);
+    const boost::shared_ptr<Calendar> floating =
+        boost::make_shared<Calendar>(vanillaSwapCalendarCopy(floatingCalendar));
     const YieldCurve c1 = curveOf(curves[0], "MVanillaSwap::MVanillaSwap (fixedLegEstimationdCurve)");
     const YieldCurve c2 = curveOf(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
     const YieldCurve c3 = curveOf(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
@@ -360,12 +362,12 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
 MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& startDate, const std::string& endDate,
                            double fixedRate, void* paymentCalendar, int fixedFrequency, int fixedDayCounter,
                            bool indexEstimation, int floatFrequency, int floatDayCounter) {
-    requireRecorded(paymentCalendar, typeid(Calendar), kConstructor,
+    requireRecorded(paymentCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "paymentCalendar", "Calendar*"));
     const Date reference(referenceDate), start(startDate), end(endDate);
     const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
-    const Calendar payment = calendarCopy(paymentCalendar);
+    const Calendar payment = vanillaSwapCalendarCopy(paymentCalendar);
     const YieldCurve none;
     m_swap = keepSwap(new VanillaSwap(
         reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,

@@ -29,7 +29,7 @@ namespace {
 
 // The text of a date in an object's own buffer; the longest text ("YYYY-MM-DD") needs 11 bytes.
 template <std::size_t N>
-const char* writeDate(char (&buffer)[N], const Date& date, const char* separator) {
+const char* kezTimeWriteDate(char (&buffer)[N], const Date& date, const char* separator) {
     const std::string text = date.ToString(separator);
     if (text.size() >= sizeof buffer)
         throw std::runtime_error("date text longer than its buffer: " + text);
@@ -100,14 +100,14 @@ const char* MDateFuntion::Add(const std::string& date, long n) {
     // A step near the ends of the 64-bit range must be refused, not wrapped round onto a valid date.
     if (__builtin_add_overflow(start, static_cast<long long>(n), &serial))
         KEZ_FAIL_IN("kez::Date::Date", " Date (", start, " + ", n, ") outside of range.");
-    return writeDate(m_buffer, Date(serialFrom(serial)), "-");
+    return kezTimeWriteDate(m_buffer, Date(serialFrom(serial)), "-");
 }
 
 long MDateFuntion::Date2Long(const std::string& date) { return Date(date).SerialNumber(); }
 
-const char* MDateFuntion::Date2Str(const std::string& date) { return writeDate(m_buffer, Date(date), "/"); }
+const char* MDateFuntion::Date2Str(const std::string& date) { return kezTimeWriteDate(m_buffer, Date(date), "/"); }
 
-const char* MDateFuntion::long2Date(long serial) { return writeDate(m_buffer, Date(serialFrom(serial)), "-"); }
+const char* MDateFuntion::long2Date(long serial) { return kezTimeWriteDate(m_buffer, Date(serialFrom(serial)), "-"); }
 
 // ---------------------------------------------------------------- MCalendar
 
@@ -220,7 +220,7 @@ Calendar& MCalendar::held(const char* method, const std::string& codes) {
     return calendar;
 }
 
-const char* MCalendar::dateText(const Date& date) { return writeDate(m_dateBuffer, date, "-"); }
+const char* MCalendar::dateText(const Date& date) { return kezTimeWriteDate(m_dateBuffer, date, "-"); }
 
 const char* MCalendar::AddBusinessDays(const std::string& date, long n, const std::string& codes) {
     Lock guard(jniMutex());
@@ -479,7 +479,7 @@ const char* MDayCounter::YearFractionToDate(const std::string& start, double t) 
         throw std::invalid_argument("MDayCounter::YearFractionToDate: the year fraction must be a finite number");
     const Date first(start);
     const Date result = dayCounter.YearFractionToDate(first, t);
-    return writeDate(m_text, countedFrom(first, result, "MDayCounter::YearFractionToDate", "start date"), "-");
+    return kezTimeWriteDate(m_text, countedFrom(first, result, "MDayCounter::YearFractionToDate", "start date"), "-");
 }
 
 void* MDayCounter::getHandler() {

@@ -22,7 +22,7 @@ using fxvolargs::need;
 constexpr const char* kFc = "MForwardCurve";
 constexpr const char* kFc2 = "MForwardCurve2";
 
-std::vector<Date> dateList(const char* text, const char* cls, const char* name) {
+std::vector<Date> forwardCurvesDateList(const char* text, const char* cls, const char* name) {
     return volargs::dates(text, cls, name);
 }
 
@@ -45,7 +45,7 @@ MForwardCurve::MForwardCurve(const ForwardCurveSharedPtr& curve) : m_curve(curve
 MForwardCurve::MForwardCurve(const char* referenceDate, const char* expiryDates, const char* forwards,
                              int interpolation) {
     const std::vector<double> levels = numberList(forwards, kFc, "forwards");
-    const std::vector<Date> expiries = dateList(expiryDates, kFc, "expiryDates");
+    const std::vector<Date> expiries = forwardCurvesDateList(expiryDates, kFc, "expiryDates");
     const Date reference = dateOf(referenceDate, kFc, "referenceDate");
     m_curve = keepForwardCurve(new ForwardCurve(reference, expiries, levels, interpolation));
 }
@@ -78,7 +78,7 @@ MForwardCurve2::MForwardCurve2(const char* referenceDate, const char* expiryDate
                                const char* askForwards, int interpolation) {
     std::lock_guard<std::recursive_mutex> guard(jniMutex());
     const Date reference = dateOf(referenceDate, kFc2, "referenceDate");
-    const std::vector<Date> expiries = dateList(expiryDates, kFc2, "expiryDates");
+    const std::vector<Date> expiries = forwardCurvesDateList(expiryDates, kFc2, "expiryDates");
     const std::vector<double> bid = numberList(bidForwards, kFc2, "bidForwards");
     const std::vector<double> ask = numberList(askForwards, kFc2, "askForwards");
     m_curve = keepForwardCurve2(new ForwardCurve2(reference, expiries, bid, ask, interpolation));

@@ -26,7 +26,7 @@ namespace {
 using fxvolargs::dateOf;
 using fxvolargs::need;
 
-constexpr const char* kCls = "MHestonModel";
+constexpr const char* kHestonModelCls = "MHestonModel";
 
 // The six quote lists in their Python order: expiries, strikes, types, mid, bid, ask.
 struct Lists {
@@ -41,12 +41,12 @@ struct Lists {
 Lists listsOf(const char* expiryDates, const char* list1, const char* callPut, const char* list2, const char* list3,
               const char* list4) {
     Lists l;
-    l.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
-    l.strikes = volargs::numbers(list1, kCls, "list1");
-    for (int type : volargs::callPut(callPut, kCls, "callPut")) l.types.push_back(type);
-    l.mid = volargs::numbers(list2, kCls, "list2");
-    l.bid = volargs::numbers(list3, kCls, "list3");
-    l.ask = volargs::numbers(list4, kCls, "list4");
+    l.expiries = volargs::dates(expiryDates, kHestonModelCls, "expiryDates");
+    l.strikes = volargs::numbers(list1, kHestonModelCls, "list1");
+    for (int type : volargs::callPut(callPut, kHestonModelCls, "callPut")) l.types.push_back(type);
+    l.mid = volargs::numbers(list2, kHestonModelCls, "list2");
+    l.bid = volargs::numbers(list3, kHestonModelCls, "list3");
+    l.ask = volargs::numbers(list4, kHestonModelCls, "list4");
     return l;
 }
 
@@ -56,7 +56,8 @@ struct Report {
 };
 
 Report reportOf(const char* reportName, const char* reportDirectory) {
-    return Report{need(reportName, kCls, "reportName"), need(reportDirectory, kCls, "reportDirectory")};
+    return Report{need(reportName, kHestonModelCls, "reportName"),
+                  need(reportDirectory, kHestonModelCls, "reportDirectory")};
 }
 
 // A live bid/ask curve behind the handle: the checked cast's texts for null and mistyped handles,
@@ -87,7 +88,7 @@ MHestonModel::MHestonModel(double spot, const char* referenceDate, double domest
                            const char* list3, const char* list4, int reportMode, const char* reportName,
                            const char* reportDirectory) {
     const Report r = reportOf(reportName, reportDirectory);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date reference = dateOf(referenceDate, kHestonModelCls, "referenceDate");
     const Lists l = listsOf(expiryDates, list1, callPut, list2, list3, list4);
     m_model = keepHestonModel(new HestonModel(spot, reference, domesticRate, foreignRate, l.expiries, l.strikes,
                                               l.types, l.mid, l.bid, l.ask, reportMode, r.name, r.directory));
@@ -102,7 +103,7 @@ MHestonModel::MHestonModel(double spot, const char* referenceDate, void* domesti
     const boost::shared_ptr<YieldCurve2> foreign =
         curve2Of(foreignRateCurve, "MHestonModel::MHestonModel (foreignRateCurve)");
     const Report r = reportOf(reportName, reportDirectory);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date reference = dateOf(referenceDate, kHestonModelCls, "referenceDate");
     const Lists l = listsOf(expiryDates, list1, callPut, list2, list3, list4);
     m_model = keepHestonModel(new HestonModel(spot, reference, *domestic, *foreign, l.expiries, l.strikes, l.types,
                                               l.mid, l.bid, l.ask, reportMode, r.name, r.directory));
@@ -130,7 +131,7 @@ MHestonModel::MHestonModel(double spot, const char* referenceDate, MYieldCurve* 
     const YieldCurve2 domestic = bothSides(domesticRateCurve, " (domestic)");
     const YieldCurve2 foreign = bothSides(foreignRateCurve, " (foreign)");
     const Report r = reportOf(reportName, reportDirectory);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date reference = dateOf(referenceDate, kHestonModelCls, "referenceDate");
     const Lists l = listsOf(expiryDates, list1, callPut, list2, list3, list4);
     m_model = keepHestonModel(new HestonModel(spot, reference, domestic, foreign, l.expiries, l.strikes, l.types,
                                               l.mid, l.bid, l.ask, reportMode, r.name, r.directory));
@@ -143,7 +144,7 @@ MHestonModel::MHestonModel(double spot, const char* referenceDate, void* riskFre
     const boost::shared_ptr<YieldCurve2> curve =
         curve2Of(riskFreeRateCurve, "MHestonModel::MHestonModel (riskFreeRateCurve)");
     const Report r = reportOf(reportName, reportDirectory);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date reference = dateOf(referenceDate, kHestonModelCls, "referenceDate");
     const Lists l = listsOf(expiryDates, list1, callPut, list2, list3, list4);
     m_model = keepHestonModel(new HestonModel(spot, reference, *curve, rate2, l.expiries, l.strikes, l.types, l.mid,
                                               l.bid, l.ask, reportMode, r.name, r.directory));
@@ -167,7 +168,7 @@ MHestonModel::MHestonModel(double spot, const char* referenceDate, MYieldCurve* 
     if (riskFreeRateCurve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     const YieldCurve2 curve = bothSides(riskFreeRateCurve, "");
     const Report r = reportOf(reportName, reportDirectory);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date reference = dateOf(referenceDate, kHestonModelCls, "referenceDate");
     const Lists l = listsOf(expiryDates, list1, callPut, list2, list3, list4);
     m_model = keepHestonModel(new HestonModel(spot, reference, curve, rate2, l.expiries, l.strikes, l.types, l.mid,
                                               l.bid, l.ask, reportMode, r.name, r.directory));
@@ -198,7 +199,7 @@ MHestonModel::MHestonModel(MMktVolSurface* mktVol, int, const char*, const char*
 }
 
 const char* MHestonModel::HestonCalibration(const char* text) {
-    const std::vector<double> guess = volargs::numbers(text, kCls, "text");
+    const std::vector<double> guess = volargs::numbers(text, kHestonModelCls, "text");
     if (!m_model) throw std::invalid_argument("MHestonModel.HestonCalibration: the wrapper holds no model");
     if (guess.size() == 5) m_guess = guess;
     HestonInput input = m_model->GetInput();

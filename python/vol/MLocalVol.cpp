@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
 #include "GlobHandler.hpp"
@@ -29,14 +30,16 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::text2k;
+
 using fxvolargs::dateOf;
 using fxvolargs::need;
 
-constexpr const char* kCls = "MLocalVol";
+constexpr const char* kLocalVolCls = "MLocalVol";
 
 LocalVol::Guesses guessesOf(const char* lowerGuess, const char* upperGuess, const char* function) {
-    std::vector<double> lower = parseVecDoubleToVector(need(lowerGuess, kCls, "lowerGuess"));
-    std::vector<double> upper = parseVecDoubleToVector(need(upperGuess, kCls, "upperGuess"));
+    std::vector<double> lower = parseVecDoubleToVector(need(lowerGuess, kLocalVolCls, "lowerGuess"));
+    std::vector<double> upper = parseVecDoubleToVector(need(upperGuess, kLocalVolCls, "upperGuess"));
     if (lower.size() != upper.size()) KEZ_FAIL_IN(function, "Lower/Upper Guess not same size!");
     return {std::move(lower), std::move(upper)};
 }
@@ -46,7 +49,7 @@ LocalVol::Guesses guessesOf(const char* lowerGuess, const char* upperGuess) {
 }
 
 // The quote lists and the per-object settings every quote form reads.
-struct Quotes {
+struct LocalVolQuotes {
     std::vector<Date> expiries;
     std::vector<std::int32_t> types;
     std::vector<double> strikes;
@@ -57,23 +60,26 @@ struct Quotes {
     std::string trace;
 };
 
-Quotes quotesOf(const char* referenceDate, const char* expiryDates, const char* optionTypes, const char* strikes,
-                const char* premiums, const char* impliedVols, const char* spotDate, const char* traceFileName) {
-    Quotes q;
-    q.reference = dateOf(referenceDate, kCls, "referenceDate");
-    q.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
-    for (int type : volargs::callPut(optionTypes, kCls, "optionTypes")) q.types.push_back(type);
-    q.strikes = volargs::numbers(strikes, kCls, "strikes");
-    q.premiums = volargs::numbers(premiums, kCls, "premiums");
-    q.vols = volargs::numbers(impliedVols, kCls, "impliedVols");
-    q.spotDay = dateOf(spotDate, kCls, "spotDate");
-    q.trace = need(traceFileName, kCls, "traceFileName");
+LocalVolQuotes localVolQuotesOf(const char* referenceDate, const char* expiryDates, const char* optionTypes,
+                                const char* strikes, const char* premiums, const char* impliedVols,
+                                const char* spotDate, const char* traceFileName) {
+    LocalVolQuotes q;
+    q.reference = dateOf(referenceDate, kLocalVolCls, "referenceDate");
+    q.expiries = volargs::dates(expiryDates, kLocalVolCls, "expiryDates");
+    for (int type : volargs::callPut(optionTypes, kLocalVolCls, "optionTypes")) q.types.push_back(type);
+    q.strikes = volargs::numbers(strikes, kLocalVolCls, "strikes");
+    q.premiums = volargs::numbers(premiums, kLocalVolCls, "premiums");
+    q.vols = volargs::numbers(impliedVols, kLocalVolCls, "impliedVols");
+    q.spotDay = dateOf(spotDate, kLocalVolCls, "spotDate");
+    q.trace = need(traceFileName, kLocalVolCls, "traceFileName");
     return q;
 }
 
-Calendar calendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MLocalVol::MLocalVol (calendar)"); }
+Calendar localVolCalendarOf(void* calendar) {
+    return arguments::calendarOrEmpty(calendar, "MLocalVol::MLocalVol (calendar)");
+}
 
-void* calendarHandle(MCalendar* calendar) {
+void* localVolCalendarHandle(MCalendar* calendar) {
     if (calendar == nullptr) return nullptr;
     void* handle = calendar->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
@@ -85,25 +91,23 @@ boost::shared_ptr<YieldCurve> yieldOf(void* handle, const char* nullText, const 
     return curveFromHandle(handle, where, false);
 }
 
-boost::shared_ptr<ForwardCurve> forwardOf(void* handle) {
+boost::shared_ptr<ForwardCurve> localVolForwardOf(void* handle) {
     if (handle == nullptr) throw std::invalid_argument("forwardCurve pointer is null");
     return forwardCurveFromHandle(handle, "MLocalVol::MLocalVol (forwardCurve)");
 }
 
-void* yieldHandle(MYieldCurve* curve, const char* role) {
+void* localVolYieldHandle(MYieldCurve* curve, const char* role) {
     void* handle = curve->getHandler();
     if (handle == nullptr) throw std::invalid_argument(std::string("MYieldCurve") + role + " getHandler() returned null");
     return handle;
 }
 
-void* forwardHandle(MForwardCurve* curve) {
+void* localVolForwardHandle(MForwardCurve* curve) {
     if (curve == nullptr) throw std::invalid_argument("MForwardCurve pointer is null");
     void* handle = curve->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MForwardCurve getHandler() returned null");
     return handle;
 }
-
-const char* slot(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
 
 } // namespace
 
@@ -115,12 +119,12 @@ MLocalVol::MLocalVol(const char* referenceDate, const char* expiryDates, const c
                      const char* impliedVols, int miniStrikeSize, bool usingImpVols, const char* lowerGuess,
                      const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const Quotes q = quotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> riskFree =
         yieldOf(riskFreeRateCurve, "riskFreeRateCurve pointer is null", "MLocalVol::MLocalVol (riskFreeRateCurve)");
-    const boost::shared_ptr<ForwardCurve> forward = forwardOf(forwardCurve);
-    const Calendar held = calendarOf(calendar);
+    const boost::shared_ptr<ForwardCurve> forward = localVolForwardOf(forwardCurve);
+    const Calendar held = localVolCalendarOf(calendar);
     m_localVol = keepLocalVol(new LocalVol(q.reference, q.expiries, q.types, q.strikes, q.premiums,
                                            YieldCurve(*riskFree), ForwardCurve(*forward), modelType, traceLevel,
                                            q.trace, held, reserved, q.spotDay, q.vols, miniStrikeSize, usingImpVols,
@@ -135,10 +139,10 @@ MLocalVol::MLocalVol(const char* referenceDate, const char* expiryDates, const c
                      const char* lowerGuess, const char* upperGuess) {
     if (riskFreeRateCurve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
     if (forwardCurve == nullptr) throw std::invalid_argument("MForwardCurve pointer is null");
-    void* riskFree = yieldHandle(riskFreeRateCurve, "");
-    void* forward = forwardHandle(forwardCurve);
+    void* riskFree = localVolYieldHandle(riskFreeRateCurve, "");
+    void* forward = localVolForwardHandle(forwardCurve);
     MLocalVol built(referenceDate, expiryDates, optionTypes, strikes, premiums, riskFree, forward, modelType,
-                    traceLevel, traceFileName, calendarHandle(calendar), reserved, spotDate, impliedVols,
+                    traceLevel, traceFileName, localVolCalendarHandle(calendar), reserved, spotDate, impliedVols,
                     miniStrikeSize, usingImpVols, lowerGuess, upperGuess);
     m_localVol = built.m_localVol;
     m_ownsInstance = true;
@@ -152,10 +156,10 @@ MLocalVol::MLocalVol(const char* referenceDate, double /*spot*/, const char* exp
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      const char* lowerGuess, const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const Quotes q = quotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
-    const boost::shared_ptr<ForwardCurve> forward = forwardOf(forwardCurve);
-    const Calendar held = calendarOf(calendar);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
+    const boost::shared_ptr<ForwardCurve> forward = localVolForwardOf(forwardCurve);
+    const Calendar held = localVolCalendarOf(calendar);
     m_localVol = keepLocalVol(new LocalVol(q.reference, q.expiries, q.types, q.strikes, q.premiums, riskFreeRate,
                                            ForwardCurve(*forward), modelType, traceLevel, q.trace, held, reserved,
                                            q.spotDay, q.vols, miniStrikeSize, usingImpVols, std::move(guesses)));
@@ -167,9 +171,9 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      int modelType, int traceLevel, const char* traceFileName, MCalendar* calendar, int reserved,
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      const char* lowerGuess, const char* upperGuess) {
-    void* forward = forwardHandle(forwardCurve);
-    MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, riskFreeRate, forward,
-                    modelType, traceLevel, traceFileName, calendarHandle(calendar), reserved, spotDate, impliedVols,
+    void* forward = localVolForwardHandle(forwardCurve);
+    MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, riskFreeRate, forward, modelType,
+                    traceLevel, traceFileName, localVolCalendarHandle(calendar), reserved, spotDate, impliedVols,
                     miniStrikeSize, usingImpVols, lowerGuess, upperGuess);
     m_localVol = built.m_localVol;
     m_ownsInstance = true;
@@ -183,11 +187,11 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      bool impliedDividend, const char* lowerGuess, const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const Quotes q = quotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> riskFree =
         yieldOf(riskFreeRateCurve, "riskFreeRateCurve pointer is null", "MLocalVol::MLocalVol (riskFreeRateCurve)");
-    const Calendar held = calendarOf(calendar);
+    const Calendar held = localVolCalendarOf(calendar);
     m_localVol = keepLocalVol(new LocalVol(q.reference, spot, q.expiries, q.types, q.strikes, q.premiums,
                                            YieldCurve(*riskFree), dividend, modelType, traceLevel, q.trace, held,
                                            reserved, q.spotDay, q.vols, miniStrikeSize, usingImpVols,
@@ -201,9 +205,9 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* spotDate, const char* impliedVols, int miniStrikeSize, bool usingImpVols,
                      bool impliedDividend, const char* lowerGuess, const char* upperGuess) {
     if (riskFreeRateCurve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
-    void* riskFree = yieldHandle(riskFreeRateCurve, "");
+    void* riskFree = localVolYieldHandle(riskFreeRateCurve, "");
     MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, riskFree, dividend, modelType,
-                    traceLevel, traceFileName, calendarHandle(calendar), reserved, spotDate, impliedVols,
+                    traceLevel, traceFileName, localVolCalendarHandle(calendar), reserved, spotDate, impliedVols,
                     miniStrikeSize, usingImpVols, impliedDividend, lowerGuess, upperGuess);
     m_localVol = built.m_localVol;
     m_ownsInstance = true;
@@ -218,8 +222,8 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
                      const char* impliedVols, int miniStrikeSize, bool usingImpVols, const char* lowerGuess,
                      const char* upperGuess) {
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess);
-    const Quotes q = quotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols, spotDate,
-                              traceFileName);
+    const LocalVolQuotes q = localVolQuotesOf(referenceDate, expiryDates, optionTypes, strikes, premiums, impliedVols,
+                                              spotDate, traceFileName);
     const boost::shared_ptr<YieldCurve> domestic =
         yieldOf(domesticCurve, "DomesticCurve pointer is null", "MLocalVol::MLocalVol (domesticCurve)");
     const boost::shared_ptr<YieldCurve> foreign =
@@ -227,7 +231,7 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
     if (fxForwardPointsCurve == nullptr) throw std::invalid_argument("FXForwardPointsCurve pointer is null");
     const boost::shared_ptr<FXForwardPointsCurve> points =
         pointsFromHandle(fxForwardPointsCurve, "MLocalVol::MLocalVol (fxForwardPointsCurve)", false);
-    const Calendar held = calendarOf(calendar);
+    const Calendar held = localVolCalendarOf(calendar);
     m_localVol = keepLocalVol(new LocalVol(
         q.reference, spot, q.expiries, q.types, q.strikes, q.premiums, premiumAdjusted,
         boost::make_shared<YieldCurve>(*domestic), boost::make_shared<YieldCurve>(*foreign),
@@ -245,12 +249,12 @@ MLocalVol::MLocalVol(const char* referenceDate, double spot, const char* expiryD
     if (domesticCurve == nullptr) throw std::invalid_argument("MYieldCurve (domestic) pointer is null");
     if (foreignCurve == nullptr) throw std::invalid_argument("MYieldCurve (foreign) pointer is null");
     if (fxForwardPointsCurve == nullptr) throw std::invalid_argument("MFXForwardPointsCurve pointer is null");
-    void* domestic = yieldHandle(domesticCurve, " (domestic)");
-    void* foreign = yieldHandle(foreignCurve, " (foreign)");
+    void* domestic = localVolYieldHandle(domesticCurve, " (domestic)");
+    void* foreign = localVolYieldHandle(foreignCurve, " (foreign)");
     void* points = fxForwardPointsCurve->getHandler();
     if (points == nullptr) throw std::invalid_argument("MFXForwardPointsCurve getHandler() returned null");
     MLocalVol built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, premiumAdjusted, domestic,
-                    foreign, points, quoteKind, modelType, traceLevel, traceFileName, calendarHandle(calendar),
+                    foreign, points, quoteKind, modelType, traceLevel, traceFileName, localVolCalendarHandle(calendar),
                     reserved, spotDate, impliedVols, miniStrikeSize, usingImpVols, lowerGuess, upperGuess);
     m_localVol = built.m_localVol;
     m_ownsInstance = true;
@@ -264,9 +268,9 @@ MLocalVol::MLocalVol(MFXVolSurface* surface, int modelType, int traceLevel, cons
     if (surface == nullptr) throw std::invalid_argument("MFXVolSurface pointer is null");
     const boost::shared_ptr<FXVolSurface> held = surface->keeper();
     if (!held) throw std::invalid_argument("MFXVolSurface getHandler() returned null");
-    const std::string trace = need(traceFileName, kCls, "traceFileName");
+    const std::string trace = need(traceFileName, kLocalVolCls, "traceFileName");
     std::vector<std::string> labels;
-    StaticParse::parseVecString(labels, need(deltaStrings, kCls, "deltaStrings"));
+    StaticParse::parseVecString(labels, need(deltaStrings, kLocalVolCls, "deltaStrings"));
     LocalVol::Guesses guesses = guessesOf(lowerGuess, upperGuess, "kez::MLocalVol::vecDouble2Pair");
     m_localVol = keepLocalVol(new LocalVol(*held, modelType, traceLevel, trace, miniStrikeSize, optionTypeByStrike,
                                            std::move(labels), std::move(guesses)));
@@ -293,44 +297,44 @@ double MLocalVol::GetDividend() { return held("GetDividend").GetDividend(); }
 
 double MLocalVol::GetForward(const char* date, bool asGiven) {
     const LocalVol& lv = held("GetForward");
-    return lv.GetForward(dateOf(date, kCls, "date"), asGiven);
+    return lv.GetForward(dateOf(date, kLocalVolCls, "date"), asGiven);
 }
 
 double MLocalVol::GetRiskFreeRate(const char* date, bool asGiven) {
     const LocalVol& lv = held("GetRiskFreeRate");
-    return lv.GetRiskFreeRate(dateOf(date, kCls, "date"), asGiven);
+    return lv.GetRiskFreeRate(dateOf(date, kLocalVolCls, "date"), asGiven);
 }
 
 double MLocalVol::GetUnderlyingRate(const char* date, bool asGiven) {
     const LocalVol& lv = held("GetUnderlyingRate");
-    return lv.GetUnderlyingRate(dateOf(date, kCls, "date"), asGiven);
+    return lv.GetUnderlyingRate(dateOf(date, kLocalVolCls, "date"), asGiven);
 }
 
 double MLocalVol::GetVolatility(double strike, const char* date) {
     const LocalVol& lv = held("GetVolatility");
-    return lv.GetVolatility(strike, dateOf(date, kCls, "date"));
+    return lv.GetVolatility(strike, dateOf(date, kLocalVolCls, "date"));
 }
 
 int MLocalVol::GetModelType() { return held("GetModelType").GetModelType(); }
 bool MLocalVol::UsingSingleRiskFreeRate() { return held("UsingSingleRiskFreeRate").UsingSingleRiskFreeRate(); }
 bool MLocalVol::UsingSingleUnderlyingRate() { return held("UsingSingleUnderlyingRate").UsingSingleUnderlyingRate(); }
-const char* MLocalVol::ExpiryDates() { return slot(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates())); }
-const char* MLocalVol::Strikes() { return slot(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
-const char* MLocalVol::Parameters() { return slot(StaticParse::vecDoubleToJson(held("Parameters").Parameters())); }
+const char* MLocalVol::ExpiryDates() { return text2k(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates())); }
+const char* MLocalVol::Strikes() { return text2k(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
+const char* MLocalVol::Parameters() { return text2k(StaticParse::vecDoubleToJson(held("Parameters").Parameters())); }
 
 const char* MLocalVol::ParamRanges(bool lower) {
     const LocalVol::Guesses ranges = held("ParamRanges").ParamRanges();
-    return slot(StaticParse::vecDoubleToJson(lower ? ranges.first : ranges.second));
+    return text2k(StaticParse::vecDoubleToJson(lower ? ranges.first : ranges.second));
 }
 
 const char* MLocalVol::Volatilities(const char* dates, const char* strikes) {
     const LocalVol& lv = held("Volatilities");
-    std::vector<Date> ds = volargs::dates(dates, kCls, "dates");
-    std::vector<double> ks = volargs::numbers(strikes, kCls, "strikes");
-    return slot(StaticParse::matrixToJson(lv.GetVolatility(std::move(ds), std::move(ks))));
+    std::vector<Date> ds = volargs::dates(dates, kLocalVolCls, "dates");
+    std::vector<double> ks = volargs::numbers(strikes, kLocalVolCls, "strikes");
+    return text2k(StaticParse::matrixToJson(lv.GetVolatility(std::move(ds), std::move(ks))));
 }
 
-const char* MLocalVol::GetTraceFileName() { return slot(held("GetTraceFileName").GetTraceFileName()); }
+const char* MLocalVol::GetTraceFileName() { return text2k(held("GetTraceFileName").GetTraceFileName()); }
 
 MCalendar* MLocalVol::GetCalendar() {
     if (!m_localVol) return nullptr;

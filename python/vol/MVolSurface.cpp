@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "FXVolArguments.hpp"
 #include "GlobHandler.hpp"
@@ -25,76 +26,82 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::text2k;
+
 using fxvolargs::dashed;
 using fxvolargs::dateOf;
 using fxvolargs::need;
 
-constexpr const char* kCls = "MVolSurface";
-constexpr const char* kCtor = "MVolSurface::MVolSurface";
+constexpr const char* kVolSurfaceCls = "MVolSurface";
+constexpr const char* kVolSurfaceCtor = "MVolSurface::MVolSurface";
 
 // The quote lists in the order the surface reads them: premiums, strikes, option types, expiries.
-struct Quotes {
+struct VolSurfaceQuotes {
     std::vector<double> premiums;
     std::vector<double> strikes;
     std::vector<int> optionTypes;
     std::vector<Date> expiries;
 };
 
-Quotes quotesOf(const char* expiryDates, const char* optionTypes, const char* strikes, const char* premiums) {
-    Quotes q;
-    q.premiums = volargs::numbers(premiums, kCls, "premiums");
-    q.strikes = volargs::numbers(strikes, kCls, "strikes");
-    q.optionTypes = volargs::callPut(optionTypes, kCls, "optionTypes");
-    q.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
+VolSurfaceQuotes volSurfaceQuotesOf(const char* expiryDates, const char* optionTypes, const char* strikes,
+                                    const char* premiums) {
+    VolSurfaceQuotes q;
+    q.premiums = volargs::numbers(premiums, kVolSurfaceCls, "premiums");
+    q.strikes = volargs::numbers(strikes, kVolSurfaceCls, "strikes");
+    q.optionTypes = volargs::callPut(optionTypes, kVolSurfaceCls, "optionTypes");
+    q.expiries = volargs::dates(expiryDates, kVolSurfaceCls, "expiryDates");
     return q;
 }
 
 std::vector<double> impliedVolsOf(const char* impliedVols) {
-    return volargs::numbers(impliedVols, kCls, "impliedVols");
+    return volargs::numbers(impliedVols, kVolSurfaceCls, "impliedVols");
 }
 
-Calendar calendarOf(void* calendar) { return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)"); }
+Calendar volSurfaceCalendarOf(void* calendar) {
+    return arguments::calendarOrEmpty(calendar, "MVolSurface::MVolSurface (calendar)");
+}
 
 // Step shared by the wrapper forms: the calendar's handle, confirmed, or null for no calendar object.
-void* calendarHandle(MCalendar* calendar) {
+void* volSurfaceCalendarHandle(MCalendar* calendar) {
     if (calendar == nullptr) return nullptr;
     void* handle = calendar->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
-    requireRecorded(handle, typeid(Calendar), kCtor, "MVolSurface: calendar type error! Expected Calendar*");
+    requireRecorded(handle, typeid(Calendar), kVolSurfaceCtor, "MVolSurface: calendar type error! Expected Calendar*");
     return handle;
 }
 
-void* yieldHandle(MYieldCurve* curve) {
+void* volSurfaceYieldHandle(MYieldCurve* curve) {
     void* handle = curve->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MYieldCurve getHandler() returned null");
     return handle;
 }
 
-void* forwardHandle(MForwardCurve* curve) {
+void* volSurfaceForwardHandle(MForwardCurve* curve) {
     void* handle = curve->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MForwardCurve getHandler() returned null");
     return handle;
 }
 
 void requireYield(void* handle) {
-    requireRecorded(handle, typeid(YieldCurve), kCtor, "MVolSurface: riskFreeRateCurve type error! Expected YieldCurve*");
+    requireRecorded(handle, typeid(YieldCurve), kVolSurfaceCtor,
+                    "MVolSurface: riskFreeRateCurve type error! Expected YieldCurve*");
 }
 
 void requireForward(void* handle) {
-    requireRecorded(handle, typeid(ForwardCurve), kCtor,
+    requireRecorded(handle, typeid(ForwardCurve), kVolSurfaceCtor,
                     "MVolSurface: forwardCurve type error! Expected ForwardCurve*");
 }
 
 void* checkedYield(MYieldCurve* curve) {
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
-    void* handle = yieldHandle(curve);
+    void* handle = volSurfaceYieldHandle(curve);
     requireYield(handle);
     return handle;
 }
 
 void* checkedForward(MForwardCurve* curve) {
     if (curve == nullptr) throw std::invalid_argument("MForwardCurve pointer is null");
-    void* handle = forwardHandle(curve);
+    void* handle = volSurfaceForwardHandle(curve);
     requireForward(handle);
     return handle;
 }
@@ -121,12 +128,10 @@ boost::shared_ptr<YieldCurve> riskFreeOf(void* handle) {
     return curveFromHandle(handle, "MVolSurface::MVolSurface (riskFreeRateCurve)", false);
 }
 
-boost::shared_ptr<ForwardCurve> forwardOf(void* handle) {
+boost::shared_ptr<ForwardCurve> volSurfaceForwardOf(void* handle) {
     if (handle == nullptr) throw std::invalid_argument("forwardCurve pointer is null");
     return forwardCurveFromHandle(handle, "MVolSurface::MVolSurface (forwardCurve)");
 }
-
-const char* slot(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
 
 } // namespace
 
@@ -145,10 +150,10 @@ MVolSurface::MVolSurface(const char* referenceDate, double spot, const char* exp
                          const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
     const boost::shared_ptr<YieldCurve> curve = riskFreeOf(riskFreeRateCurve);
     const std::vector<double> vols = impliedVolsOf(impliedVols);
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
-    const Calendar held = calendarOf(calendar);
-    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurfaceCls, "spotDate");
+    const Calendar held = volSurfaceCalendarOf(calendar);
+    VolSurfaceQuotes q = volSurfaceQuotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kVolSurfaceCls, "referenceDate");
     // The surface keeps its own copy of the curve (of its YieldCurve part).
     m_surface = keepVolSurface(new VolSurface(reference, spot, std::move(q.expiries), std::move(q.optionTypes),
                                               std::move(q.strikes), std::move(q.premiums), *curve, dividend, smileInterpolation, held, calendarConvention,
@@ -160,7 +165,7 @@ MVolSurface::MVolSurface(const char* referenceDate, double spot, const char* exp
                          int smileInterpolation, MCalendar* calendar, int calendarConvention, const char* spotDate,
                          const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
     void* curve = checkedYield(riskFreeRateCurve);
-    void* cal = calendarHandle(calendar);
+    void* cal = volSurfaceCalendarHandle(calendar);
     MVolSurface built(referenceDate, spot, expiryDates, optionTypes, strikes, premiums, curve, dividend,
                       smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
                       usingImpVols);
@@ -171,12 +176,12 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
                          const char* strikes, const char* premiums, double riskFreeRate, void* forwardCurve,
                          int smileInterpolation, void* calendar, int calendarConvention, const char* spotDate,
                          const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
-    const boost::shared_ptr<ForwardCurve> curve = forwardOf(forwardCurve);
+    const boost::shared_ptr<ForwardCurve> curve = volSurfaceForwardOf(forwardCurve);
     const std::vector<double> vols = impliedVolsOf(impliedVols);
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
-    const Calendar held = calendarOf(calendar);
-    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurfaceCls, "spotDate");
+    const Calendar held = volSurfaceCalendarOf(calendar);
+    VolSurfaceQuotes q = volSurfaceQuotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kVolSurfaceCls, "referenceDate");
     m_surface = keepVolSurface(new VolSurface(reference, std::move(q.expiries), std::move(q.optionTypes),
                                               std::move(q.strikes), std::move(q.premiums), riskFreeRate, *curve, smileInterpolation, held, calendarConvention,
                                               spotDay, vols, miniStrikeSize, usingImpVols));
@@ -187,7 +192,7 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
                          int smileInterpolation, MCalendar* calendar, int calendarConvention, const char* spotDate,
                          const char* impliedVols, int miniStrikeSize, bool usingImpVols) {
     void* curve = checkedForward(forwardCurve);
-    void* cal = calendarHandle(calendar);
+    void* cal = volSurfaceCalendarHandle(calendar);
     MVolSurface built(referenceDate, expiryDates, optionTypes, strikes, premiums, riskFreeRate, curve,
                       smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
                       usingImpVols);
@@ -202,12 +207,12 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
     if (riskFreeRateCurve == nullptr) throw std::invalid_argument("riskFreeRateCurve pointer is null");
     if (forwardCurve == nullptr) throw std::invalid_argument("forwardCurve pointer is null");
     const boost::shared_ptr<YieldCurve> riskCurve = riskFreeOf(riskFreeRateCurve);
-    const boost::shared_ptr<ForwardCurve> fwdCurve = forwardOf(forwardCurve);
+    const boost::shared_ptr<ForwardCurve> fwdCurve = volSurfaceForwardOf(forwardCurve);
     const std::vector<double> vols = impliedVolsOf(impliedVols);
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
-    const Calendar held = calendarOf(calendar);
-    Quotes q = quotesOf(expiryDates, optionTypes, strikes, premiums);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurfaceCls, "spotDate");
+    const Calendar held = volSurfaceCalendarOf(calendar);
+    VolSurfaceQuotes q = volSurfaceQuotesOf(expiryDates, optionTypes, strikes, premiums);
+    const Date reference = dateOf(referenceDate, kVolSurfaceCls, "referenceDate");
     m_surface = keepVolSurface(new VolSurface(reference, std::move(q.expiries), std::move(q.optionTypes),
                                               std::move(q.strikes), std::move(q.premiums), *riskCurve,
                                               *fwdCurve, smileInterpolation, held, calendarConvention, spotDay, vols,
@@ -220,7 +225,7 @@ MVolSurface::MVolSurface(const char* referenceDate, const char* expiryDates, con
                          int calendarConvention, const char* spotDate, const char* impliedVols, int miniStrikeSize,
                          bool usingImpVols) {
     const BothHandles h = checkedBoth(riskFreeRateCurve, forwardCurve);
-    void* cal = calendarHandle(calendar);
+    void* cal = volSurfaceCalendarHandle(calendar);
     MVolSurface built(referenceDate, expiryDates, optionTypes, strikes, premiums, h.riskFree, h.forward,
                       smileInterpolation, cal, calendarConvention, spotDate, impliedVols, miniStrikeSize,
                       usingImpVols);
@@ -234,54 +239,54 @@ const VolSurface& MVolSurface::held(const char* method) const {
 
 double MVolSurface::GetVolatility(double strike, const char* expiryDate, double modelSwitch) {
     const VolSurface& s = held("GetVolatility");
-    return s.GetVolatility(strike, dateOf(expiryDate, kCls, "expiryDate"), modelSwitch);
+    return s.GetVolatility(strike, dateOf(expiryDate, kVolSurfaceCls, "expiryDate"), modelSwitch);
 }
 
 double MVolSurface::StrikeFromString(const char* moneyness, int optionFlag, const char* expiryDate, double level,
                                      double /*extra*/) {
     const VolSurface& s = held("StrikeFromString");
-    const std::string text = need(moneyness, kCls, "moneyness");
-    return s.StrikeFromString(text, optionFlag, dateOf(expiryDate, kCls, "expiryDate"), level);
+    const std::string text = need(moneyness, kVolSurfaceCls, "moneyness");
+    return s.StrikeFromString(text, optionFlag, dateOf(expiryDate, kVolSurfaceCls, "expiryDate"), level);
 }
 
 const char* MVolSurface::DeltaStringFromStrike(double strike, int optionFlag, double level) {
     held("DeltaStringFromStrike");
-    return slot(kez::DeltaStringFromStrike(strike, optionFlag, level));
+    return text2k(kez::DeltaStringFromStrike(strike, optionFlag, level));
 }
 
 double MVolSurface::GetForward(const char* date, bool asValueDate) {
     const VolSurface& s = held("GetForward");
-    return s.GetForward(dateOf(date, kCls, "date"), asValueDate);
+    return s.GetForward(dateOf(date, kVolSurfaceCls, "date"), asValueDate);
 }
 
 double MVolSurface::GetRiskFreeRate(const char* date, bool asValueDate) {
     const VolSurface& s = held("GetRiskFreeRate");
-    return s.GetRiskFreeRate(dateOf(date, kCls, "date"), asValueDate);
+    return s.GetRiskFreeRate(dateOf(date, kVolSurfaceCls, "date"), asValueDate);
 }
 
 double MVolSurface::GetDividend() { return held("GetDividend").GetDividend(); }
 double MVolSurface::GetSpot() { return held("GetSpot").GetSpot(); }
 const char* MVolSurface::GetReferenceDate() { return dashed(held("GetReferenceDate").GetReferenceDate()); }
 const char* MVolSurface::GetSpotDate() { return dashed(held("GetSpotDate").GetSpotDate()); }
-const char* MVolSurface::ExpiryDates() { return slot(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates())); }
+const char* MVolSurface::ExpiryDates() { return text2k(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates())); }
 const char* MVolSurface::ExpiryTimes() {
-    return slot(StaticParse::vecDoubleToJson(held("ExpiryTimes").ExpiryTimes()));
+    return text2k(StaticParse::vecDoubleToJson(held("ExpiryTimes").ExpiryTimes()));
 }
-const char* MVolSurface::Strikes() { return slot(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
+const char* MVolSurface::Strikes() { return text2k(StaticParse::vecDoubleToJson(held("Strikes").Strikes())); }
 const char* MVolSurface::GetForwards() {
     const VolSurface& s = held("GetForwards");
-    if (s.HasForwardCurve()) return slot(StaticParse::vecDoubleToJson(s.ForwardRates()));
+    if (s.HasForwardCurve()) return text2k(StaticParse::vecDoubleToJson(s.ForwardRates()));
     // The surface's own list reads only a forward curve; a surface on a spot answers its forward at
     // each quote's value date instead of failing on the missing curve.
     std::vector<double> forwards;
     for (const Date& expiry : s.GetConstructionData().expiryDates) forwards.push_back(s.GetForward(expiry, false));
-    return slot(StaticParse::vecDoubleToJson(forwards));
+    return text2k(StaticParse::vecDoubleToJson(forwards));
 }
 
 const char* MVolSurface::Volatilities(const char* dates, const char* strikes) {
     const VolSurface& s = held("Volatilities");
-    const std::vector<double> ks = volargs::numbers(strikes, kCls, "strikes");
-    const std::vector<Date> ds = volargs::dates(dates, kCls, "dates");
+    const std::vector<double> ks = volargs::numbers(strikes, kVolSurfaceCls, "strikes");
+    const std::vector<Date> ds = volargs::dates(dates, kVolSurfaceCls, "dates");
     return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(s.Volatilities(ds, ks)));
 }
 

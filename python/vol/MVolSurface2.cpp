@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Arguments.hpp"
+#include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "FXVolArguments.hpp"
 #include "FXVolHandles.hpp"
@@ -26,12 +27,14 @@ namespace kez {
 
 namespace {
 
+using bindinghelpers::text2k;
+
 using fxvolargs::dashed;
 using fxvolargs::dateOf;
 using fxvolargs::need;
 
-constexpr const char* kCls = "MVolSurface2";
-constexpr const char* kCtor = "MVolSurface2::MVolSurface2";
+constexpr const char* kVolSurface2Cls = "MVolSurface2";
+constexpr const char* kVolSurface2Ctor = "MVolSurface2::MVolSurface2";
 
 // Both sides' quote lists.
 struct Sides {
@@ -50,33 +53,37 @@ Sides sidesOf(const char* expiryDates, const char* bidStrikes, const char* bidOp
               const char* askStrikes, const char* askOptionTypes, const char* askPremiums, const char* bidImpliedVols,
               const char* askImpliedVols) {
     Sides s;
-    s.expiries = volargs::dates(expiryDates, kCls, "expiryDates");
-    s.bidStrikes = volargs::numbers(bidStrikes, kCls, "bidStrikes");
-    s.bidTypes = volargs::callPut(bidOptionTypes, kCls, "bidOptionTypes");
-    s.bidPremiums = volargs::numbers(bidPremiums, kCls, "bidPremiums");
-    s.askStrikes = volargs::numbers(askStrikes, kCls, "askStrikes");
-    s.askTypes = volargs::callPut(askOptionTypes, kCls, "askOptionTypes");
-    s.askPremiums = volargs::numbers(askPremiums, kCls, "askPremiums");
-    s.bidVols = volargs::numbers(bidImpliedVols, kCls, "bidImpliedVols");
-    s.askVols = volargs::numbers(askImpliedVols, kCls, "askImpliedVols");
+    s.expiries = volargs::dates(expiryDates, kVolSurface2Cls, "expiryDates");
+    s.bidStrikes = volargs::numbers(bidStrikes, kVolSurface2Cls, "bidStrikes");
+    s.bidTypes = volargs::callPut(bidOptionTypes, kVolSurface2Cls, "bidOptionTypes");
+    s.bidPremiums = volargs::numbers(bidPremiums, kVolSurface2Cls, "bidPremiums");
+    s.askStrikes = volargs::numbers(askStrikes, kVolSurface2Cls, "askStrikes");
+    s.askTypes = volargs::callPut(askOptionTypes, kVolSurface2Cls, "askOptionTypes");
+    s.askPremiums = volargs::numbers(askPremiums, kVolSurface2Cls, "askPremiums");
+    s.bidVols = volargs::numbers(bidImpliedVols, kVolSurface2Cls, "bidImpliedVols");
+    s.askVols = volargs::numbers(askImpliedVols, kVolSurface2Cls, "askImpliedVols");
     return s;
 }
 
 // Null handles of the curve forms are refused with their own texts, then each is confirmed.
 void refuseNull(void* handle, const char* name) {
-    if (handle == nullptr) throw std::invalid_argument(std::string(kCtor) + ": " + name + " is null");
+    if (handle == nullptr) throw std::invalid_argument(std::string(kVolSurface2Ctor) + ": " + name + " is null");
 }
 
 void requireHandle(void* handle, const std::type_info& type, const char* name, const char* expected) {
-    requireRecorded(handle, type, kCtor, std::string(kCtor) + ": " + name + " type error! Expected " + expected);
+    requireRecorded(handle, type, kVolSurface2Ctor,
+                    std::string(kVolSurface2Ctor) + ": " + name + " type error! Expected " + expected);
 }
 
 // The wrapper forms' registry checks, worded for the wrapper.
 void requireObject(void* handle, const std::type_info& type, const char* name, const char* expected) {
-    requireRecorded(handle, type, kCtor, std::string(kCls) + ": " + name + " type error! Expected " + expected);
+    requireRecorded(handle, type, kVolSurface2Ctor,
+                    std::string(kVolSurface2Cls) + ": " + name + " type error! Expected " + expected);
 }
 
-Calendar calendarOf(void* calendar) { return arguments::calendarOf(calendar, "MVolSurface2::MVolSurface2 (calendar)"); }
+Calendar volSurface2CalendarOf(void* calendar) {
+    return arguments::calendarOf(calendar, "MVolSurface2::MVolSurface2 (calendar)");
+}
 
 void* yieldHandleOf(MYieldCurve2* curve) {
     void* handle = curve->getHandler();
@@ -90,15 +97,13 @@ void* forwardHandleOf(MForwardCurve2* curve) {
     return handle;
 }
 
-void* calendarHandleOf(MCalendar* calendar) {
+void* volSurface2CalendarHandle(MCalendar* calendar) {
     void* handle = calendar->getHandler();
     if (handle == nullptr) throw std::invalid_argument("MCalendar getHandler() returned null");
     return handle;
 }
 
-const char* slot(const std::string& text) { return GlobHandler::instance().fillStr2k(text); }
-
-std::string sideOf(const char* side) { return need(side, kCls, "side"); }
+std::string volSurface2SideOf(const char* side) { return need(side, kVolSurface2Cls, "side"); }
 
 } // namespace
 
@@ -112,11 +117,11 @@ MVolSurface2::MVolSurface2(const char* referenceDate, double bidSpot, double ask
                            const char* spotDate, int miniStrikeSize) {
     const boost::shared_ptr<YieldCurve2> curve =
         yieldCurve2FromHandle(riskFreeRateCurve2, "MVolSurface2::MVolSurface2 (riskFreeRateCurve2)");
-    const Calendar held = calendarOf(calendar);
+    const Calendar held = volSurface2CalendarOf(calendar);
     const Sides s = sidesOf(expiryDates, bidStrikes, bidOptionTypes, bidPremiums, askStrikes, askOptionTypes,
                             askPremiums, bidImpliedVols, askImpliedVols);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Date reference = dateOf(referenceDate, kVolSurface2Cls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurface2Cls, "spotDate");
     m_surface = keepVolSurface2(new VolSurface2(reference, bidSpot, askSpot, s.expiries, s.bidStrikes, s.bidTypes,
                                                 s.bidPremiums, s.askStrikes, s.askTypes, s.askPremiums, *curve,
                                                 dividend, smileInterpolation, held, dateAdjusterRule, s.bidVols,
@@ -159,11 +164,11 @@ MVolSurface2::MVolSurface2(const char* referenceDate, const char* expiryDates, c
         yieldCurve2FromHandle(riskFreeRateCurve2, "MVolSurface2::MVolSurface2 (riskFreeRateCurve2)");
     const boost::shared_ptr<ForwardCurve2> forward =
         forwardCurve2FromHandle(forwardCurve2, "MVolSurface2::MVolSurface2 (forwardCurve2)");
-    const Calendar held = calendarOf(calendar);
+    const Calendar held = volSurface2CalendarOf(calendar);
     const Sides s = sidesOf(expiryDates, bidStrikes, bidOptionTypes, bidPremiums, askStrikes, askOptionTypes,
                             askPremiums, bidImpliedVols, askImpliedVols);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Date reference = dateOf(referenceDate, kVolSurface2Cls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurface2Cls, "spotDate");
     m_surface = keepVolSurface2(new VolSurface2(reference, s.expiries, s.bidStrikes, s.bidTypes, s.bidPremiums,
                                                 s.askStrikes, s.askTypes, s.askPremiums, *curve, *forward,
                                                 smileInterpolation, held, dateAdjusterRule, s.bidVols, s.askVols,
@@ -181,7 +186,7 @@ MVolSurface2::MVolSurface2(const char* referenceDate, const char* expiryDates, c
         throw std::invalid_argument("MVolSurface2: one or more M type pointers are null");
     void* curve = yieldHandleOf(riskFreeRateCurve2);
     void* forward = forwardHandleOf(forwardCurve2);
-    void* cal = calendarHandleOf(calendar);
+    void* cal = volSurface2CalendarHandle(calendar);
     requireObject(curve, typeid(YieldCurve2), "riskFreeRateCurve2", "YieldCurve2*");
     requireObject(forward, typeid(ForwardCurve2), "forwardCurve2", "ForwardCurve2*");
     requireObject(cal, typeid(Calendar), "calendar", "Calendar*");
@@ -203,11 +208,11 @@ MVolSurface2::MVolSurface2(const char* referenceDate, const char* expiryDates, c
     requireHandle(calendar, typeid(Calendar), "calendar", "Calendar*");
     const boost::shared_ptr<ForwardCurve2> forward =
         forwardCurve2FromHandle(forwardCurve2, "MVolSurface2::MVolSurface2 (forwardCurve2)");
-    const Calendar held = calendarOf(calendar);
+    const Calendar held = volSurface2CalendarOf(calendar);
     const Sides s = sidesOf(expiryDates, bidStrikes, bidOptionTypes, bidPremiums, askStrikes, askOptionTypes,
                             askPremiums, bidImpliedVols, askImpliedVols);
-    const Date reference = dateOf(referenceDate, kCls, "referenceDate");
-    const Date spotDay = dateOf(spotDate, kCls, "spotDate");
+    const Date reference = dateOf(referenceDate, kVolSurface2Cls, "referenceDate");
+    const Date spotDay = dateOf(spotDate, kVolSurface2Cls, "spotDate");
     m_surface = keepVolSurface2(new VolSurface2(reference, s.expiries, s.bidStrikes, s.bidTypes, s.bidPremiums,
                                                 s.askStrikes, s.askTypes, s.askPremiums, riskFreeRate, *forward,
                                                 smileInterpolation, held, dateAdjusterRule, s.bidVols, s.askVols,
@@ -224,7 +229,7 @@ MVolSurface2::MVolSurface2(const char* referenceDate, const char* expiryDates, c
     if (forwardCurve2 == nullptr || calendar == nullptr)
         throw std::invalid_argument("MVolSurface2: forwardCurve2 or calendar pointer is null");
     void* forward = forwardHandleOf(forwardCurve2);
-    void* cal = calendarHandleOf(calendar);
+    void* cal = volSurface2CalendarHandle(calendar);
     requireObject(forward, typeid(ForwardCurve2), "forwardCurve2", "ForwardCurve2*");
     requireObject(cal, typeid(Calendar), "calendar", "Calendar*");
     MVolSurface2 built(referenceDate, expiryDates, bidStrikes, bidOptionTypes, bidPremiums, askStrikes,
@@ -242,47 +247,50 @@ const VolSurface2& MVolSurface2::held(const char* method) const {
 double MVolSurface2::GetVolatility(double strike, const char* expiry, const char* side, int interpType,
                                    double level) {
     const VolSurface2& s = held("GetVolatility");
-    return s.GetVolatility(strike, dateOf(expiry, kCls, "expiry"), sideOf(side), interpType, level);
+    return s.GetVolatility(strike, dateOf(expiry, kVolSurface2Cls, "expiry"), volSurface2SideOf(side), interpType,
+                           level);
 }
 
 double MVolSurface2::StrikeFromString(const char* quote, const char* side, int optionFlag, const char* expiry,
                                       double level, double /*extra*/) {
     const VolSurface2& s = held("StrikeFromString");
-    const std::string text = need(quote, kCls, "quote");
-    return s.StrikeFromString(text, sideOf(side), optionFlag, dateOf(expiry, kCls, "expiry"), level);
+    const std::string text = need(quote, kVolSurface2Cls, "quote");
+    return s.StrikeFromString(text, volSurface2SideOf(side), optionFlag, dateOf(expiry, kVolSurface2Cls, "expiry"),
+                              level);
 }
 
 const char* MVolSurface2::DeltaStringFromStrike(double strike, int optionFlag, double level) {
-    return slot(held("DeltaStringFromStrike").DeltaStringFromStrike(strike, optionFlag, level));
+    return text2k(held("DeltaStringFromStrike").DeltaStringFromStrike(strike, optionFlag, level));
 }
 
-double MVolSurface2::GetSpot(const char* side) { return held("GetSpot").GetSpot(sideOf(side)); }
+double MVolSurface2::GetSpot(const char* side) { return held("GetSpot").GetSpot(volSurface2SideOf(side)); }
 double MVolSurface2::GetDividend() { return held("GetDividend").GetDividend(); }
 
 double MVolSurface2::GetRiskFreeRate(const char* date, bool asValueDate, const char* side) {
     const VolSurface2& s = held("GetRiskFreeRate");
-    return s.GetRiskFreeRate(dateOf(date, kCls, "date"), asValueDate, sideOf(side));
+    return s.GetRiskFreeRate(dateOf(date, kVolSurface2Cls, "date"), asValueDate, volSurface2SideOf(side));
 }
 
 double MVolSurface2::GetForward(const char* date, bool asValueDate, const char* side) {
     const VolSurface2& s = held("GetForward");
-    return s.GetForward(dateOf(date, kCls, "date"), asValueDate, sideOf(side));
+    return s.GetForward(dateOf(date, kVolSurface2Cls, "date"), asValueDate, volSurface2SideOf(side));
 }
 
 const char* MVolSurface2::ExpiryDates(const char* side) {
-    return slot(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates(sideOf(side))));
+    return text2k(StaticParse::vecDateToJson(held("ExpiryDates").ExpiryDates(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::ExpiryTimes(const char* side) {
-    return slot(StaticParse::vecDoubleToJson(held("ExpiryTimes").ExpiryTimes(sideOf(side))));
+    return text2k(StaticParse::vecDoubleToJson(held("ExpiryTimes").ExpiryTimes(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::GetForwards(const char* side) {
-    return slot(StaticParse::vecDoubleToJson(held("GetForwards").ForwardRates(sideOf(side))));
+    return text2k(StaticParse::vecDoubleToJson(held("GetForwards").ForwardRates(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::Strikes(const char* side) {
-    return slot(StaticParse::vecDoubleToJson(held("Strikes").Strikes(sideOf(side))));
+    return text2k(StaticParse::vecDoubleToJson(held("Strikes").Strikes(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::Volatilities(const char* side) {
-    return GlobHandler::instance().fillStr10k(StaticParse::matrixToJson(held("Volatilities").Volatilities(sideOf(side))));
+    return GlobHandler::instance().fillStr10k(
+        StaticParse::matrixToJson(held("Volatilities").Volatilities(volSurface2SideOf(side))));
 }
 const char* MVolSurface2::GetReferenceDate() { return dashed(held("GetReferenceDate").GetReferenceDate()); }
 const char* MVolSurface2::GetSpotDate() { return dashed(held("GetSpotDate").GetSpotDate()); }

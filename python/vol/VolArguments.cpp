@@ -40,14 +40,15 @@ bool walkArray(const char* text, Read&& read) {
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool volArgumentsIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool plainNumbers(const char* text, std::vector<double>& out) {
     return walkArray(text, [&out](const char* p) -> const char* {
         // JSON numbers only: no "inf", "nan", leading "+" or "." for the slow reader to judge.
-        if (!(isDigit(*p) || (*p == '-' && isDigit(p[1])))) return nullptr;
+        if (!(volArgumentsIsDigit(*p) || (*p == '-' && volArgumentsIsDigit(p[1])))) return nullptr;
         const char* end = p;
-        while (isDigit(*end) || *end == '.' || *end == '-' || *end == '+' || *end == 'e' || *end == 'E') ++end;
+        while (volArgumentsIsDigit(*end) || *end == '.' || *end == '-' || *end == '+' || *end == 'e' || *end == 'E')
+            ++end;
         double value = 0.0;
         const std::from_chars_result r = std::from_chars(p, end, value);
         if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) return nullptr;
@@ -58,7 +59,8 @@ bool plainNumbers(const char* text, std::vector<double>& out) {
 
 bool plainCodes(const char* text, std::vector<int>& out) {
     return walkArray(text, [&out](const char* p) -> const char* {
-        if ((*p != '0' && *p != '1') || isDigit(p[1]) || p[1] == '.' || p[1] == 'e' || p[1] == 'E') return nullptr;
+        if ((*p != '0' && *p != '1') || volArgumentsIsDigit(p[1]) || p[1] == '.' || p[1] == 'e' || p[1] == 'E')
+            return nullptr;
         out.push_back(*p - '0');
         return p + 1;
     });
@@ -67,7 +69,7 @@ bool plainCodes(const char* text, std::vector<int>& out) {
 int digits(const char* p, int n) {
     int value = 0;
     for (int i = 0; i < n; ++i) {
-        if (!isDigit(p[i])) return -1;
+        if (!volArgumentsIsDigit(p[i])) return -1;
         value = value * 10 + (p[i] - '0');
     }
     return value;

@@ -15,7 +15,7 @@ namespace {
 
 const kez::DayCounter kAct365(kez::DayCounter::Act365Fixed);
 
-kez::YieldCurve flatCurve(const kez::Date& reference, double rate) {
+kez::YieldCurve fxLinearFlatCurve(const kez::Date& reference, double rate) {
     std::vector<kez::Date> dates;
     for (int years : {1, 2, 5, 10, 30}) dates.push_back(reference + 365 * years);
     return kez::YieldCurve(reference, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
@@ -50,9 +50,9 @@ std::vector<double> curveForwardFigures(double spot, double points, double strik
                                         const std::string& delivery, int buySell, double faceValue,
                                         double domesticRate, double foreignRate) {
     const kez::Date ref(reference);
-    const Experimental::FXForward f(flatPoints(ref, spot, points), strike, ref, kez::Date(delivery), buySell,
-                                    faceValue, kez::Calendar(), kAct365, flatCurve(ref, domesticRate),
-                                    flatCurve(ref, foreignRate), "USD/CNY");
+    const Experimental::FXForward f(flatPoints(ref, spot, points), strike, ref, kez::Date(delivery), buySell, faceValue,
+                                    kez::Calendar(), kAct365, fxLinearFlatCurve(ref, domesticRate),
+                                    fxLinearFlatCurve(ref, foreignRate), "USD/CNY");
     return {f.GetSpot(),          f.GetForward(),          f.GetDomesticRate(), f.GetForeignRate(),
             f.GetDiscountFactor(), f.DiscMarketValue(true), f.Rho(false, true)};
 }
@@ -64,7 +64,8 @@ std::vector<double> curveSwapFigures(double spot, double points, double swapRate
     const kez::Date ref(reference);
     const Experimental::FXSwap s(flatPoints(ref, spot, points), swapRate, nearPoints, ref, kez::Date(farDate),
                                  kez::Date(nearDate), buySell, faceValue, kez::Calendar(), kAct365,
-                                 flatCurve(ref, domesticRate), flatCurve(ref, foreignRate), "USD/CNY", farPoints);
+                                 fxLinearFlatCurve(ref, domesticRate), fxLinearFlatCurve(ref, foreignRate), "USD/CNY",
+                                 farPoints);
     return {s.MarketValue(true), s.DiscMarketValue(true), s.Rho(false, true), s.Theta(false, true)};
 }
 

@@ -11,7 +11,7 @@ namespace kezhooks {
 
 namespace {
 
-kez::YieldCurve flatCurve(const kez::Date& reference, double rate) {
+kez::YieldCurve localVolObjectFlatCurve(const kez::Date& reference, double rate) {
     std::vector<kez::Date> dates;
     for (int days : {365, 730, 1825, 3650, 10950}) dates.push_back(reference + days);
     return kez::YieldCurve(reference, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
@@ -32,7 +32,8 @@ std::vector<double> localVolImpliedCurves(int referenceSerial, double spot, doub
     const kez::Date R(referenceSerial);
     const kez::LocalVol lv(R, spot, toDates(expirySerials),
                            std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()), strikes, premiums,
-                           flatCurve(R, rate), 0.0, 4, 6, "", kez::Calendar(), 0, R + 2, impliedVols, 3, true, true, {});
+                           localVolObjectFlatCurve(R, rate), 0.0, 4, 6, "", kez::Calendar(), 0, R + 2, impliedVols, 3,
+                           true, true, {});
     const kez::ForwardCurve forward = lv.GetImpliedForwardCurve();
     const kez::YieldCurve dividend = lv.GetImpliedDividendCurve();
     std::vector<double> out;
@@ -52,8 +53,9 @@ std::vector<double> localVolFuture(int referenceSerial, double rate, const std::
         throw std::invalid_argument("localVolFuture: query strikes and dates differ in length");
     const kez::Date R(referenceSerial);
     const kez::LocalVol lv(R, toDates(expirySerials), std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()),
-                           strikes, premiums, flatCurve(R, rate), kez::ForwardCurve(R, toDates(forwardSerials), forwards, 2),
-                           4, 6, "", kez::Calendar(), 0, R + 2, {}, 3, false, {});
+                           strikes, premiums, localVolObjectFlatCurve(R, rate),
+                           kez::ForwardCurve(R, toDates(forwardSerials), forwards, 2), 4, 6, "", kez::Calendar(), 0,
+                           R + 2, {}, 3, false, {});
     std::vector<double> out = lv.Parameters();
     for (std::size_t i = 0; i < queryStrikes.size(); ++i)
         out.push_back(lv.GetVolatility(queryStrikes[i], kez::Date(querySerials[i])));
@@ -74,7 +76,7 @@ std::vector<double> localVolHestonMoments(int referenceSerial, double spot, doub
             vols.push_back(0.2);
         }
     const kez::LocalVol::Guesses bounds{{1.0, 0.04, 0.001, -0.1, 0.2}, {1.001, 0.0401, 0.0011, -0.099, 0.2001}};
-    const kez::LocalVol lv(R, spot, expiries, types, strikes, {}, flatCurve(R, rate), dividend, 3, 6, "",
+    const kez::LocalVol lv(R, spot, expiries, types, strikes, {}, localVolObjectFlatCurve(R, rate), dividend, 3, 6, "",
                            kez::Calendar(), 0, R + 2, vols, 3, true, false, bounds);
     std::vector<double> out;
     for (double T : horizons) {

@@ -17,7 +17,7 @@ std::vector<kez::Date> datesFrom(const kez::Date& reference, const std::vector<i
     return dates;
 }
 
-kez::YieldCurve flatCurve(const kez::Date& reference, double rate) {
+kez::YieldCurve volFlatCurve(const kez::Date& reference, double rate) {
     return kez::YieldCurve(reference, {reference + 30, reference + 3650, reference + 36500}, {rate, rate, rate},
                            kez::Continuous, 1, 2);
 }
@@ -40,7 +40,7 @@ std::vector<double> impliedVolSurface(const std::string& referenceDate, const st
                                       const std::vector<double>& queryStrikes) {
     const kez::Date reference(referenceDate);
     const kez::VolSurface surface(reference, 100.0, datesFrom(reference, expiryOffsets),
-                                  std::vector<int>(expiryOffsets.size(), 0), strikes, {}, flatCurve(reference, 0.0),
+                                  std::vector<int>(expiryOffsets.size(), 0), strikes, {}, volFlatCurve(reference, 0.0),
                                   0.0, smileInterp, kez::Calendar(), 0, reference, vols, miniStrikeSize, true);
     std::vector<double> out;
     for (std::size_t i = 0; i < queryOffsets.size() && i < queryStrikes.size(); ++i)
@@ -56,7 +56,7 @@ std::vector<double> premiumSmile(const std::string& referenceDate, double spot, 
     const std::vector<kez::Date> expiries(strikes.size(), expiry);
     if (spot > 0.0) {
         const kez::VolSurface surface(reference, spot, expiries, optionTypes, strikes, premiums,
-                                      flatCurve(reference, rate), dividend, 0, kez::Calendar(), 0, reference, {}, 1,
+                                      volFlatCurve(reference, rate), dividend, 0, kez::Calendar(), 0, reference, {}, 1,
                                       false);
         return surface.GetSmile(expiry).second;
     }

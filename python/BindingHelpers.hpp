@@ -1,0 +1,43 @@
+#pragma once
+
+// Small helpers that several Python-facing classes share: texts handed back to Python, the lists
+// and maps read from argument texts, and the handle of a calendar wrapper. One definition here
+// rather than a file-local copy in each source, so that the sources can share a unity batch.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+
+namespace kez {
+
+class MCalendar;
+
+namespace bindinghelpers {
+
+// The text in the calling thread's next 8 KiB slot (see GlobHandler).
+const char* text2k(const std::string& text);
+// "YYYY-MM-DD", the empty text for the null date, in the next 8 KiB slot.
+const char* dashed(const Date& date);
+// "YYYY/MM/DD", the empty text for the null date, in the next 8 KiB slot.
+const char* slashed(const Date& date);
+
+// The dates or numbers of a JSON array text; None reads as the empty text.
+std::vector<Date> datesOf(const char* text);
+std::vector<double> numbersOf(const char* text);
+// The name -> number pairs of a JSON object text; None, the empty text and text that is no such
+// object give no pairs.
+std::map<std::string, double> parameterMap(const char* params);
+
+DayCounter dayCounterOf(int code);
+
+// The handle of a calendar wrapper, read under jniMutex; None gives the null handle.
+void* calendarHandleOf(MCalendar* calendar);
+
+// Raises std::runtime_error "<className>::<method>: m_instance is null".
+[[noreturn]] void noCurve(const char* className, const char* method);
+
+} // namespace bindinghelpers
+} // namespace kez
