@@ -155,7 +155,8 @@ double DigitalOptionBS::calculateBSRho(bool raw) {
     if (m_method == 0) {
         DIGITAL_D12;
         const double E = DF * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * DF * digitalBsCdf(d2);
-        return (isCall() ? E : E - m_T * DF) * w / 100.0;
+        // The put is DF less the call, so its rho is -T DF less the call's.
+        return (isCall() ? E : -m_T * DF - E) * w / 100.0;
     }
     if (m_method == 3) return spread(Form::Rho, m_sigma) * w;
     DIGITAL_FAIL("calculateBSRho", "unknow pricing method for DigitalOptinBS!");

@@ -389,7 +389,9 @@ double DoubleNoTouch(double S, double L, double U, double amount, double r, doub
     if (T < 1e-10) return D * amount;
     if (anyIsNaN({b, sigma, T, T2})) return std::numeric_limits<double>::quiet_NaN();
     // With a zero rate the hit values are touch probabilities rather than discounted values.
-    return D * amount * Corridor(S, L, U, 0.0, b, sigma, T, T2).survival();
+    // A probability: the alternating series may round a certain knock-out a hair below 0.
+    const double survival = Corridor(S, L, U, 0.0, b, sigma, T, T2).survival();
+    return D * amount * std::min(std::max(survival, 0.0), 1.0);
 }
 
 // --- Undiscounted and normal-model formulas ----------------------------------------------------

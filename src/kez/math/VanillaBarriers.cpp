@@ -114,6 +114,39 @@ namespace {
 constexpr double kSeriesTolerance = 3e-12;
 constexpr int kMaxOrders = 1999;
 
+// ln N(-a) for a >= 0, finite however far in the tail.
+double doubleBarrierLogLowerTail(double a) {
+    if (a < 7.07106781186547) return std::log(normalCdfLowerTail(a, std::exp(-a * a / 2.0)));
+    double cf = a + 0.65;
+    cf = a + 4.0 / cf;
+    cf = a + 3.0 / cf;
+    cf = a + 2.0 / cf;
+    cf = a + 1.0 / cf;
+    return -a * a / 2.0 - std::log(cf) - std::log(2.506628274631);
+}
+
+// exp(G) (N(da) - N(db)). At small volatilities the power factor exp(G) overflows while the
+// difference underflows or cancels (two arguments far in one tail): the difference is taken from the
+// tail both arguments lie in, and the product in logarithms when either factor leaves the doubles.
+double doubleBarrierScaledDifference(double G, double da, double db) {
+    if (da == db) return 0.0;
+    const double sign = da > db ? 1.0 : -1.0;
+    const double hi = std::max(da, db), lo = std::min(da, db);
+    double diff = 0.0, logDiff = 0.0;
+    if (lo >= 0.0 || hi <= 0.0) {
+        const double near = lo >= 0.0 ? lo : -hi, far = lo >= 0.0 ? hi : -lo;
+        const double logNear = doubleBarrierLogLowerTail(near), logFar = doubleBarrierLogLowerTail(far);
+        logDiff = logNear + std::log1p(-std::exp(logFar - logNear));
+        diff = std::exp(logDiff);
+    } else {
+        diff = normalCdf(hi) - normalCdf(lo);
+        logDiff = std::log(diff);
+    }
+    const double power = std::exp(G);
+    if (std::isfinite(power) && diff >= std::numeric_limits<double>::min()) return sign * power * diff;
+    return sign * std::exp(G + logDiff);
+}
+
 // The Ikeda-Kunitomo series of a double knock-out with flat barriers: the undiscounted sum W of the
 // orders 0, +1, -1, +2, -2, ... The paying range of the terminal spot is [lo, hi] (lo = max(K, L),
 // hi = U for a call; lo = L, hi = min(K, U) for a put).
@@ -175,13 +208,13 @@ private:
         const double G[4] = {m_mu * logP, m_mu * logQ, (m_mu - 2.0) * logP, (m_mu - 2.0) * logQ};
         double T[4] = {0.0, 0.0, 0.0, 0.0};
         if (!(useSkip && negligible(G[0], d1, d2, bySigma[0])))
-            T[0] = m_growth * std::exp(G[0]) * (normalCdf(d1) - normalCdf(d2));
+            T[0] = m_growth * doubleBarrierScaledDifference(G[0], d1, d2);
         if (!(useSkip && negligible(G[1], d3, d4, bySigma[1])))
-            T[1] = m_growth * std::exp(G[1]) * (normalCdf(d3) - normalCdf(d4));
+            T[1] = m_growth * doubleBarrierScaledDifference(G[1], d3, d4);
         if (!(useSkip && negligible(G[2], d1, d2, bySigma[2])))
-            T[2] = m_K * std::exp(G[2]) * (normalCdf(d1 - m_s) - normalCdf(d2 - m_s));
+            T[2] = m_K * doubleBarrierScaledDifference(G[2], d1 - m_s, d2 - m_s);
         if (!(useSkip && negligible(G[3], d3, d4, bySigma[3])))
-            T[3] = m_K * std::exp(G[3]) * (normalCdf(d3 - m_s) - normalCdf(d4 - m_s));
+            T[3] = m_K * doubleBarrierScaledDifference(G[3], d3 - m_s, d4 - m_s);
         if (size != nullptr) *size = std::fabs(T[0]) + std::fabs(T[1]) + std::fabs(T[2]) + std::fabs(T[3]);
         return m_call ? T[0] - T[1] - T[2] + T[3] : -T[0] + T[1] + T[2] - T[3];
     }
@@ -190,6 +223,20 @@ private:
     double m_S, m_K, m_sigma, m_s, m_m, m_mu, m_width, m_logS, m_logL, m_logU, m_logLo, m_logHi, m_growth;
 };
 
+// Whether a double knock-out paying at most maxPayoff is worth less than a thousandth of the series'
+// tolerance. With w = ln(U/L) / (sigma sqrt(Tv)) the driftless survival probability is at most
+// 1.3 exp(-pi^2 / (2 w^2)) (its eigenfunction series), and no drift raises it by more than
+// exp(w^2 / 2) (the change of measure over a terminal log spot within the barriers). Barriers close
+// together in standard deviations are where the series needs thousands of orders, and the option is
+// then worth nothing.
+bool doubleKnockOutNegligible(double S, double L, double U, double maxPayoff, double r, double sigma, double Tv,
+                              double Tr) {
+    const double w = std::log(U / L) / (sigma * std::sqrt(Tv));
+    if (!(w > 0.0 && w < 1.0)) return false;
+    const double logBound = -r * Tr + std::log(1.3 * maxPayoff) + w * w / 2.0 - M_PI * M_PI / (2.0 * w * w);
+    return logBound < std::log(S * kSeriesTolerance * 1e-3);
+}
+
 } // namespace
 
 double dDoubleBarrierOutCall(double S, double K, double L, double U, double r, double b, double sigma, double Tv,
@@ -197,6 +244,7 @@ double dDoubleBarrierOutCall(double S, double K, double L, double U, double r, d
     if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
     if (Tv < 1e-10) return L < S && S <= U ? CallPayoff(S, K) : 0.0;
     if (S <= L || S >= U || K >= U) return 0.0;
+    if (doubleKnockOutNegligible(S, L, U, U - std::max(K, L), r, sigma, Tv, Tr)) return 0.0;
     const DoubleKnockOutSeries series(true, S, K, L, U, std::max(K, L), U, b, sigma, Tv, Tr);
     // Rounding in the alternating sum may leave a worthless option a few 1e-9 below 0.
     return std::max(std::exp(-r * Tr) * series.sum(), 0.0);
@@ -207,6 +255,7 @@ double dDoubleBarrierOutPut(double S, double K, double L, double U, double r, do
     if (anyNaN({S, K, L, U, r, b, sigma, Tv, Tr})) return kNaN;
     if (Tv < 1e-10) return L <= S && S < U ? PutPayoff(S, K) : 0.0;
     if (S <= L || S >= U || K <= L) return 0.0;
+    if (doubleKnockOutNegligible(S, L, U, std::min(K, U) - L, r, sigma, Tv, Tr)) return 0.0;
     const DoubleKnockOutSeries series(false, S, K, L, U, L, std::min(K, U), b, sigma, Tv, Tr);
     return std::max(std::exp(-r * Tr) * series.sum(), 0.0);
 }

@@ -53,6 +53,20 @@ TEST(DigitalOptionBS, ClosedFormAndSpreadReferences) {
     EXPECT_NEAR(call.calculateBSVanna(true), call.NumericalGreek("Vanna", true), 1e-3 * std::fabs(call.calculateBSVanna(true)));
 }
 
+// Rho per 1% of the domestic rate: the call's is the derivative of DF N(d2),
+// DF (n(d2) sqrt(T) / sigma - T N(d2)); the put (DF less the call) has -T DF less the call's. It
+// used to add the call's rho instead of subtracting it.
+TEST(DigitalOptionBS, RhoOfCallAndPut) {
+    const double sd = VOL * std::sqrt(T1), DF = std::exp(-RD * T1);
+    const double d2 = (std::log(S0 / 103.0) + (RD - RF - VOL * VOL / 2) * T1) / sd;
+    const double n2 = std::exp(-d2 * d2 / 2) / std::sqrt(2 * M_PI), N2 = 0.5 * std::erfc(-d2 / std::sqrt(2.0));
+    const double callRho = DF * (n2 * std::sqrt(T1) / VOL - T1 * N2) / 100.0;
+    DigitalOptionBS call(S0, 103.0, RD, RF, VOL, T1, T1, 0.0, 1, 0, 1e-4);
+    DigitalOptionBS put(S0, 103.0, RD, RF, VOL, T1, T1, 0.0, 2, 0, 1e-4);
+    EXPECT_NEAR(call.calculateBSRho(true), callRho, 1e-12);
+    EXPECT_NEAR(put.calculateBSRho(true), -T1 * DF / 100.0 - callRho, 1e-12);
+}
+
 TEST(DigitalOptionBS, ExpiryAndMethodErrors) {
     // At expiry the spread pays its linear ramp; the closed form 0.
     EXPECT_NEAR(DigitalOptionBS(100.00005, 100, RD, RF, VOL, 0, 0, 0, 1, 3, 1e-4).Price(), 0.75, 1e-9);

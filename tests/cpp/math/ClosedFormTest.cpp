@@ -390,6 +390,16 @@ TEST(DoubleBarrierLimits, EdgesOfTheCorridor) {
     EXPECT_EQ(kez::DoubleOneTouch(110, 90, 110, 3, 7, r, b, sigma, 0.0, T), 7.0);
 }
 
+// A drift that carries the spot through the upper barrier (0.13 x 3.4 years in log against 0.27) at a
+// tiny volatility: the no-touch is worth 0, and the alternating series once gave -5.9e-175.
+TEST(DoubleBarrierLimits, CertainKnockOutIsNotNegative) {
+    const double r = 0.17309220095637567, b = r - 0.04171446732211953, T = 1243.0 / 365.0;
+    const double value = kez::DoubleNoTouch(100, 98.05956093930908, 131.5791497260318, 1, r, b, 0.003584995674967897,
+                                            T, T);
+    EXPECT_GE(value, 0.0);
+    EXPECT_LT(value, 1e-100);
+}
+
 TEST(BlackAndBachelier, ClosedForms) {
     const double F = 102, K = 100, sigma = 0.22, T = 1.3;
     const double s = sigma * std::sqrt(T), d1 = (std::log(F / K) + s * s / 2) / s;

@@ -94,8 +94,39 @@ TEST(DoubleBarriers, ReferenceValuesAndParity) {
 }
 
 TEST(DoubleBarriers, NoConvergenceIsReported) {
-    EXPECT_EQ(bareText([] { dDoubleBarrierOutCall(100, 100, 99.9999, 100.0001, 0.05, 0.0, 1.0, 1.0, 1.0); }),
+    // A lower barrier at 0 leaves the series without a stopping point.
+    EXPECT_EQ(bareText([] { dDoubleBarrierOutCall(100, 100, 0.0, 110, 0.05, 0.02, 0.2, 1.0, 1.0); }),
               " No convergence, very small vol?");
+}
+
+// Barriers a small fraction of a standard deviation apart: the series would need thousands of orders
+// (it used to give up with " No convergence"), while the survival probability is below
+// 1.3 exp(w^2/2 - pi^2/(2 w^2)), w = ln(U/L)/(sigma sqrt(T)): 1e-40000 here. The knock-out is worth 0
+// and the knock-in the plain option.
+TEST(DoubleBarriers, BarriersCloseInStandardDeviations) {
+    EXPECT_EQ(dDoubleBarrierOutCall(100, 100, 99.9999, 100.0001, 0.05, 0.0, 1.0, 1.0, 1.0), 0.0);
+    EXPECT_EQ(dDoubleBarrierOutPut(100, 120, 99.8, 100.4, 0.104, -0.044, 0.9, 20.8, 20.8), 0.0);
+    EXPECT_NEAR(dDoubleBarrierInCall(100, 76.5, 99.8, 100.4, 0.104, -0.044, 0.9, 20.8, 20.8),
+                bs(100, 76.5, 0.104, -0.044, 0.9, 20.8, 1), 1e-12);
+}
+
+// Small volatilities over wide barriers: the power factors of the series overflow where their normal
+// differences underflow, which gave NaN. References: the discounted payoff integrated against the
+// density of the log spot killed at the barriers (image series), at 40 digits.
+TEST(DoubleBarriers, SmallVolatilityWideBarriersStayFinite) {
+    // Barriers hundreds of standard deviations away: the plain put.
+    EXPECT_NEAR(dDoubleBarrierOutPut(100, 144.54653188049392, 18.53290370849615, 579.0642902431299,
+                                     0.026172314167561397, -0.09582093151621986, 0.007939005534125017,
+                                     291.0 / 365.0, 291.0 / 365.0),
+                50.829678762145164, 1e-9);
+    EXPECT_NEAR(dDoubleBarrierInCall(100, 5.556185259172357, 94.54339017746629, 121.78003490220746,
+                                     0.16067622081691146, 0.1791690883946826, 0.0060596710743449555,
+                                     368.0 / 365.0, 368.0 / 365.0),
+                0.3608565153089103, 1e-9);
+    EXPECT_NEAR(dDoubleBarrierOutCall(100, 102.34689285031465, 94.17043843053338, 143.97782429933827,
+                                      0.03188591834729506, 0.04466241951996536, 0.0052750557218291414,
+                                      3793.0 / 365.0, 3793.0 / 365.0),
+                6.348365041130407e-08, 1e-15);
 }
 
 TEST(Touches, CashAtTouchAndDigitals) {
