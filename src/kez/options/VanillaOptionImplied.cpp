@@ -26,6 +26,81 @@ namespace {
 // A notation is short; anything longer is none (and never reaches the recursive matcher).
 constexpr std::size_t kLongestNotation = 64;
 
+// The largest g on [a, c] around a hump b (g(b) at least g(a) and g(c)), by golden sections; its
+// strike is kept in `at`.
+template <class Objective>
+double deltaHumpTop(double a, double c, const Objective& g, double& at) {
+    constexpr double kGolden = 0.6180339887498949;
+    double x1 = c - kGolden * (c - a), x2 = a + kGolden * (c - a);
+    double g1 = g(x1), g2 = g(x2);
+    for (int i = 0; i < 200 && c - a > 1e-14 * c; ++i) {
+        if (g1 < g2) {
+            a = x1;
+            x1 = x2;
+            g1 = g2;
+            x2 = a + kGolden * (c - a);
+            g2 = g(x2);
+        } else {
+            c = x2;
+            x2 = x1;
+            g2 = g1;
+            x1 = c - kGolden * (c - a);
+            g1 = g(x1);
+        }
+    }
+    at = g1 < g2 ? x2 : x1;
+    return std::max(g1, g2);
+}
+
+// Strike range of a delta search on which g (the delta less its target, signed so that it falls
+// with the strike) does not pass from above 0 to below it is widened in steps of 1.25 to the side of
+// the root, up to 1.25^1000 times the range either way. The delta falls with the strike (plain
+// deltas, premium-adjusted puts) or, for a premium-adjusted call, rises to a hump and falls again; the root wanted lies on the falling branch, where g passes from
+// above 0 to below it. Long expiries and high volatilities put that root far from the spot, where a
+// fixed range around the spot refused a delta the option has. A range that cannot be widened to a
+// sign change (a target beyond the delta's reach) is left as it was, for the solver to refuse.
+template <class Objective>
+void widenDeltaStrikeRange(double& lower, double& upper, const Objective& g) {
+    const double gl = g(lower), gu = g(upper);
+    if (std::isnan(gl) || std::isnan(gu) || (gl > 0.0 && gu < 0.0)) return;
+    constexpr int kSteps = 1000;
+    constexpr double kRatio = 1.25;
+    // Walks from x (with g(x) = gx, and the point before it) in steps of the ratio; a premium-adjusted
+    // call's hump passed with g still below 0 is searched for its top, whose strike opens the bracket
+    // of the falling branch when g rises above 0 there.
+    const auto walk = [&](double x, double gx, double before, double ratio) {
+        for (int i = 0; i < kSteps; ++i) {
+            const double y = x * ratio;
+            const double gy = g(y);
+            if (!(y > 0.0) || !std::isfinite(y) || std::isnan(gy)) return;
+            const bool rising = ratio > 1.0;
+            if (rising ? (gx > 0.0 && gy < 0.0) : (gy > 0.0 && gx < 0.0)) {
+                lower = rising ? x : y;
+                upper = rising ? y : x;
+                return;
+            }
+            if (gx <= 0.0 && gy < gx) {
+                double top = 0.0;
+                const double a = std::min(before, y), c = std::max(before, y);
+                // The hump lies between the point before x and y; its far side from the origin
+                // of the falling branch, c, has g below 0.
+                if (deltaHumpTop(a, c, g, top) > 0.0) {
+                    lower = top;
+                    upper = c;
+                }
+                return;
+            }
+            before = x;
+            x = y;
+            gx = gy;
+        }
+    };
+    if (gu > 0.0 || gu > gl)
+        walk(upper, gu, lower, kRatio);
+    else
+        walk(lower, gl, upper, 1.0 / kRatio);
+}
+
 double toNumber(const std::string& s) {
     try {
         return std::stod(s);
@@ -96,11 +171,14 @@ double VanillaOption::StrikeFromNotation(const VanillaOption& option, const std:
         const double centre = option.m_spot > 0.0 ? option.m_spot : F;
         solver.m_lowerBound = centre / 1.5;
         solver.m_upperBound = 1.5 * centre;
+        const double target = put ? -v / 100.0 : v / 100.0;
+        widenDeltaStrikeRange(solver.m_lowerBound, solver.m_upperBound,
+                              [&](double K) { return option.forwardDeltaAtStrikePlain(K) - target; });
         solver.m_domainSet = true;
         solver.m_accuracy = 1e-10;
         solver.m_maxIterations = 100;
         solver.m_valueAccuracy = 1e-6;
-        return solver.Solve(put ? -v / 100.0 : v / 100.0);
+        return solver.Solve(target);
     }
     return -1.0;
 }
@@ -132,26 +210,31 @@ namespace {
 
 using DeltaFunction = double (VanillaOption::*)(double) const;
 
-double solveStrike(const VanillaOption& option, DeltaFunction f, double target, double tolerance, double valueScale) {
+// `orientation` is -1 where the delta is scaled by a negative position (sold, or a negative face
+// value), so that orientation * (delta - target) falls with the strike on the quoted branch.
+double solveStrike(const VanillaOption& option, DeltaFunction f, double target, double tolerance, double valueScale,
+                   double orientation) {
     Bisection<const VanillaOption> solver(&option, f);
     const double centre = option.GetSpot() > 0.0 ? option.GetSpot() : option.GetForward();
     solver.m_lowerBound = centre / 1.5;
     solver.m_upperBound = 1.5 * centre;
+    const auto g = [&](double K) { return orientation * ((option.*f)(K) - target); };
     // A premium-adjusted call delta rises and falls again with the strike, so both ends of the range
-    // may lie below a target that is reached inside it: the bracket is then the first sign change
-    // met from the upper end (the strike above the delta's maximum, as the market quotes it).
-    const double gl = (option.*f)(solver.m_lowerBound) - target;
-    const double gu = (option.*f)(solver.m_upperBound) - target;
-    if (!std::isnan(gl) && !std::isnan(gu) && !((gl < 0.0 && gu > 0.0) || (gl > 0.0 && gu < 0.0))) {
+    // may lie below a target that is reached inside it, or the range may hold the root on the rising
+    // branch only: the bracket is the first sign change of the falling branch met from the upper end
+    // (the strike above the delta's maximum, as the market quotes it).
+    const double gl = g(solver.m_lowerBound);
+    const double gu = g(solver.m_upperBound);
+    if (!std::isnan(gl) && !std::isnan(gu) && !(gl > 0.0 && gu < 0.0)) {
         constexpr int kScan = 200;
         const double ratio = std::pow(solver.m_lowerBound / solver.m_upperBound, 1.0 / kScan);
         double high = solver.m_upperBound;
         double gHigh = gu;
         for (int i = 1; i <= kScan; ++i) {
             const double low = i == kScan ? solver.m_lowerBound : high * ratio;
-            const double gLow = (option.*f)(low) - target;
+            const double gLow = g(low);
             if (std::isnan(gLow)) break;
-            if ((gLow < 0.0 && gHigh > 0.0) || (gLow > 0.0 && gHigh < 0.0)) {
+            if (gLow > 0.0 && gHigh < 0.0) {
                 solver.m_lowerBound = low;
                 solver.m_upperBound = high;
                 break;
@@ -160,6 +243,7 @@ double solveStrike(const VanillaOption& option, DeltaFunction f, double target, 
             gHigh = gLow;
         }
     }
+    widenDeltaStrikeRange(solver.m_lowerBound, solver.m_upperBound, g);
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
     solver.m_maxIterations = 100;
@@ -173,7 +257,8 @@ double VanillaOption::StrikeImpliedFromDelta(double target, bool plain, bool sca
     const DeltaFunction f = plain ? (scale ? &VanillaOption::deltaAtStrikePlainScaled : &VanillaOption::deltaAtStrikePlain)
                                   : (scale ? &VanillaOption::deltaAtStrikeAdjustedScaled
                                            : &VanillaOption::deltaAtStrikeAdjusted);
-    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0));
+    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0),
+                       scale && m_faceValue * m_buySell < 0.0 ? -1.0 : 1.0);
 }
 
 double VanillaOption::StrikeImpliedFromForwardDelta(double target, bool plain, bool scale, double tolerance) const {
@@ -181,7 +266,8 @@ double VanillaOption::StrikeImpliedFromForwardDelta(double target, bool plain, b
                                            : &VanillaOption::forwardDeltaAtStrikePlain)
                                   : (scale ? &VanillaOption::forwardDeltaAtStrikeAdjustedScaled
                                            : &VanillaOption::forwardDeltaAtStrikeAdjusted);
-    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0));
+    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0),
+                       scale && m_faceValue * m_buySell < 0.0 ? -1.0 : 1.0);
 }
 
 double VanillaOption::FuncFor_StrikeImpliedFromPrice(double strike) const {
