@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/core/Logger.hpp"
+#include "kez/math/DeltaStrikeRange.hpp"
 #include "kez/math/Payoffs.hpp"
 #include "kez/math/NormalDistribution.hpp"
 
@@ -358,7 +360,36 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
     double g = gap(K);
     // The tolerance is tested before the step limit, so that a search meeting it on its last
     // permitted step succeeds; a NaN gap never counts as converged.
+    // Newton stalls where the delta is flat in the strike (next to a premium-adjusted call's hump,
+    // or far in a tail): the strike is then searched in a bracket of the quoted branch, where the
+    // delta falls with the strike, and taken only where it meets the tolerance.
+    const auto bracketed = [&]() -> double {
+        const double centre = F > 0.0 ? F : initialStrike;
+        if (!(centre > 0.0) || !std::isfinite(centre)) return kNaN;
+        double lower = centre / 1.25, upper = centre * 1.25;
+        widenDeltaStrikeRange(lower, upper, gap);
+        double gl = gap(lower), gu = gap(upper);
+        if (!(gl > 0.0 && gu < 0.0)) return kNaN;
+        for (int i = 0; i < 400; ++i) {
+            const double mid = 0.5 * (lower + upper);
+            const double gm = gap(mid);
+            if (std::fabs(gm) <= tolerance) return mid;
+            if (std::isnan(gm) || !(mid > lower && mid < upper)) break;
+            if (gm > 0.0) {
+                lower = mid;
+                gl = gm;
+            } else {
+                upper = mid;
+                gu = gm;
+            }
+        }
+        if (std::fabs(gl) <= tolerance) return lower;
+        if (std::fabs(gu) <= tolerance) return upper;
+        return kNaN;
+    };
     const auto fail = [&]() -> double {
+        const double K = bracketed();
+        if (!std::isnan(K)) return K;
         if (returnMinusOneOnFailure) return -1.0;
         throw " Newton-Raphson failed.";
     };

@@ -321,6 +321,24 @@ TEST(StrikeImpliedFromDelta, Failures) {
               " Spot must be positive.");
 }
 
+// Newton from the forward stalls next to a premium-adjusted call's hump (s = 0.739 sqrt(2.79),
+// the hump just below the forward); the bracketed search of the falling branch finishes it.
+// References: QuantLib 1.44 BlackDeltaCalculator(PaSpot).strikeFromDelta on the same discount
+// factors and standard deviation.
+TEST(StrikeImpliedFromDelta, PremiumAdjustedCallNextToItsHump) {
+    const double S = 0.26698907709220376, rd = 0.016114674914262855, rf = -0.02990520286905055;
+    const double T = 1019.0 / 365.0;
+    const double F = S * std::exp((rd - rf) * T);
+    const struct {
+        double sigma, delta, reference;
+    } cases[] = {{0.7390561020088474, 0.25, 0.6684803767345693}, {0.8359618587540397, 0.10, 3.130740704144507}};
+    for (const auto& c : cases) {
+        const double K = BSVanilla::StrikeImpliedFromDelta(Call, c.delta, c.sigma, T, T, rf, rd, S, F, F, false);
+        EXPECT_NEAR(K, c.reference, 2e-9 * c.reference) << c.delta;
+        EXPECT_NEAR(BSVanilla::DeltaImpliedFromStrike(Call, K, c.sigma, T, T, rf, rd, S, false), c.delta, 1e-9);
+    }
+}
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);
