@@ -400,6 +400,14 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
         K = K - g / D;
         g = gap(K);
     }
+    // A premium-adjusted call delta rises to a hump and falls again; a root on the rising branch
+    // (Newton from a forward below the hump) is not the strike the market quotes, the one above it.
+    if (!plain && type == 0 && gap(K * (1.0 + 1e-6)) > gap(K * (1.0 - 1e-6))) {
+        const double above = bracketed();
+        if (!std::isnan(above)) return above;
+        if (returnMinusOneOnFailure) return -1.0;
+        throw " Newton-Raphson failed.";
+    }
     return K;
 }
 

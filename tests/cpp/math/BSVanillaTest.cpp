@@ -339,6 +339,16 @@ TEST(StrikeImpliedFromDelta, PremiumAdjustedCallNextToItsHump) {
     }
 }
 
+// With the hump above the forward (s = 1.12 sqrt(529 / 365)), Newton from the forward met the
+// 25-delta premium-adjusted forward call on the rising branch (0.62509, whose delta is 0.25 too);
+// the market's strike lies above the hump. Reference: QuantLib 1.44 BlackDeltaCalculator(PaFwd).
+TEST(StrikeFromDelta, PremiumAdjustedCallAboveItsHump) {
+    const double S = 0.5418791507813367, rd = 0.07386959818297699, rf = -0.005024297253056042;
+    const double T = 529.0 / 365.0, sigma = 1.1224978392989884;
+    const double K = BSVanilla::StrikeFromDelta(0.25, S, rd, rf, sigma, T, T, Call, 1, true, false, 0.0);
+    EXPECT_NEAR(K, 0.780800951090369, 1e-8); // the search meets the delta to 1e-10
+}
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);
