@@ -393,16 +393,21 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
         if (returnMinusOneOnFailure) return -1.0;
         throw " Newton-Raphson failed.";
     };
+    double lastSlope = kNaN;
     for (int steps = 0; !(std::fabs(g) <= tolerance); ++steps) {
         if (steps == maxSteps) return fail();
         const double D = (gap(K + kBump) - gap(K - kBump)) * (1.0 / (kBump + kBump));
         if (!(std::fabs(D) > 1e-10)) return fail();
+        lastSlope = D;
         K = K - g / D;
         g = gap(K);
     }
     // A premium-adjusted call delta rises to a hump and falls again; a root on the rising branch
     // (Newton from a forward below the hump) is not the strike the market quotes, the one above it.
-    if (!plain && type == 0 && gap(K * (1.0 + 1e-6)) > gap(K * (1.0 - 1e-6))) {
+    // The slope of the last step tells the branch; a search that started on its root measures it.
+    const bool rising = !plain && type == 0 &&
+                        (std::isnan(lastSlope) ? gap(K * (1.0 + 1e-6)) > gap(K * (1.0 - 1e-6)) : lastSlope > 0.0);
+    if (rising) {
         const double above = bracketed();
         if (!std::isnan(above)) return above;
         if (returnMinusOneOnFailure) return -1.0;
