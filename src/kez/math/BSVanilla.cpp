@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
 #include "kez/core/Logger.hpp"
+#include "kez/math/DeltaStrikeRange.hpp"
 #include "kez/math/Payoffs.hpp"
 #include "kez/math/NormalDistribution.hpp"
 
@@ -97,36 +99,6 @@ double deltaGap(int type, double K, double sigma, double T, double Td, double rf
     double delta = std::exp(-rf * Td) * w * normalCdf(w * d1);
     if (!plain) delta -= calc.Price() / S;
     return delta - targetDelta;
-}
-
-// The strike of a plain delta by halving in the logarithm of the strike: the gap falls with the
-// strike, from DFf w N(+inf) - target at no strike to -target at an infinite one. The bracket
-// starts at the forward and widens by steps of sigma sqrt(T); a gap of no sign, or a bracket that
-// cannot be halved before the tolerance is met, is the caller's failure.
-template <typename Gap, typename Fail>
-double plainDeltaStrikeByBisection(const Gap& gap, double F, double s, double tolerance, const Fail& fail) {
-    if (!(F > 0.0) || !std::isfinite(F) || !(s > 0.0) || !std::isfinite(s)) return fail();
-    const double step = std::max(s, 1e-3);
-    double lo = std::log(F) - step, hi = std::log(F) + step;
-    double gLo = gap(std::exp(lo)), gHi = gap(std::exp(hi));
-    for (int i = 0; i < 200 && gLo < 0.0; ++i) gLo = gap(std::exp(lo -= step * (i + 1)));
-    for (int i = 0; i < 200 && gHi > 0.0; ++i) gHi = gap(std::exp(hi += step * (i + 1)));
-    if (!(gLo >= 0.0 && gHi <= 0.0)) return fail();
-    if (std::fabs(gLo) <= tolerance) return std::exp(lo);
-    if (std::fabs(gHi) <= tolerance) return std::exp(hi);
-    for (int i = 0; i < 400; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        if (!(lo < mid && mid < hi)) break;
-        const double g = gap(std::exp(mid));
-        if (std::fabs(g) <= tolerance) return std::exp(mid);
-        if (g > 0.0)
-            lo = mid;
-        else if (g < 0.0)
-            hi = mid;
-        else
-            break;
-    }
-    return fail();
 }
 
 // The strike whose price is the target, halving in the logarithm of the strike from a bracket
@@ -435,24 +407,58 @@ double BSVanilla::StrikeImpliedFromDelta(int type, double delta, double sigma, d
     double g = gap(K);
     // The tolerance is tested before the step limit, so that a search meeting it on its last
     // permitted step succeeds; a NaN gap never counts as converged.
+    // Newton stalls where the delta is flat in the strike (next to a premium-adjusted call's hump,
+    // or far in a tail): the strike is then searched in a bracket of the quoted branch, where the
+    // delta falls with the strike, and taken only where it meets the tolerance.
+    const auto bracketed = [&]() -> double {
+        const double centre = F > 0.0 ? F : initialStrike;
+        if (!(centre > 0.0) || !std::isfinite(centre)) return kNaN;
+        double lower = centre / 1.25, upper = centre * 1.25;
+        widenDeltaStrikeRange(lower, upper, gap);
+        double gl = gap(lower), gu = gap(upper);
+        if (!(gl > 0.0 && gu < 0.0)) return kNaN;
+        for (int i = 0; i < 400; ++i) {
+            const double mid = 0.5 * (lower + upper);
+            const double gm = gap(mid);
+            if (std::fabs(gm) <= tolerance) return mid;
+            if (std::isnan(gm) || !(mid > lower && mid < upper)) break;
+            if (gm > 0.0) {
+                lower = mid;
+                gl = gm;
+            } else {
+                upper = mid;
+                gu = gm;
+            }
+        }
+        if (std::fabs(gl) <= tolerance) return lower;
+        if (std::fabs(gu) <= tolerance) return upper;
+        return kNaN;
+    };
     const auto fail = [&]() -> double {
+        const double K = bracketed();
+        if (!std::isnan(K)) return K;
         if (returnMinusOneOnFailure) return -1.0;
         throw " Newton-Raphson failed.";
     };
-    // Undamped Newton from the forward stalls where the volatility over the expiry is large (the
-    // delta is flat in the strike far from it). A plain delta falls with the strike, so its root
-    // is bracketed and halved in the logarithm of the strike before the search gives up; the
-    // premium-adjusted delta, which rises and falls again, keeps the Newton answer alone.
-    const auto bracketed = [&]() -> double {
-        if (!plain) return fail();
-        return plainDeltaStrikeByBisection(gap, F, sigma * std::sqrt(T), tolerance, fail);
-    };
+    double lastSlope = kNaN;
     for (int steps = 0; !(std::fabs(g) <= tolerance); ++steps) {
-        if (steps == maxSteps) return bracketed();
+        if (steps == maxSteps) return fail();
         const double D = (gap(K + kBump) - gap(K - kBump)) * (1.0 / (kBump + kBump));
-        if (!(std::fabs(D) > 1e-10)) return bracketed();
+        if (!(std::fabs(D) > 1e-10)) return fail();
+        lastSlope = D;
         K = K - g / D;
         g = gap(K);
+    }
+    // A premium-adjusted call delta rises to a hump and falls again; a root on the rising branch
+    // (Newton from a forward below the hump) is not the strike the market quotes, the one above it.
+    // The slope of the last step tells the branch; a search that started on its root measures it.
+    const bool rising = !plain && type == 0 &&
+                        (std::isnan(lastSlope) ? gap(K * (1.0 + 1e-6)) > gap(K * (1.0 - 1e-6)) : lastSlope > 0.0);
+    if (rising) {
+        const double above = bracketed();
+        if (!std::isnan(above)) return above;
+        if (returnMinusOneOnFailure) return -1.0;
+        throw " Newton-Raphson failed.";
     }
     return K;
 }

@@ -107,7 +107,9 @@ double BarrierTermAB(double S, double K, double L, double r, double b, double si
 double BarrierTermCAsset(double S, double K, double H, double r, double b, double sigma, double T, double T2,
                          double eta, double) {
     const double mu = muScaled(b, sigma, T, T2);
-    const double y1 = Options::d1(H * H, S * K, b, sigma, T, T2);
+    // ln(H^2 / (S K)) as ln(H / (S K / H)): H * H as the first ratio term falls under d1's zero-spot
+    // guard for any barrier below 1e-5, where the barrier itself is a valid level.
+    const double y1 = Options::d1(H, S * K / H, b, sigma, T, T2);
     return powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y1);
 }
 
@@ -115,7 +117,9 @@ double BarrierTermC(double S, double K, double H, double r, double b, double sig
                     double phi) {
     const double s = sigma * std::sqrt(T);
     const double mu = muScaled(b, sigma, T, T2);
-    const double y1 = Options::d1(H * H, S * K, b, sigma, T, T2);
+    // ln(H^2 / (S K)) as ln(H / (S K / H)): H * H as the first ratio term falls under d1's zero-spot
+    // guard for any barrier below 1e-5, where the barrier itself is a valid level.
+    const double y1 = Options::d1(H, S * K / H, b, sigma, T, T2);
     return phi * (powerTimesCdf(S * std::exp((b - r) * T2), H / S, 2.0 * (mu + 1.0), eta * y1) -
                   powerTimesCdf(K * std::exp(-r * T2), H / S, 2.0 * mu, eta * (y1 - s)));
 }

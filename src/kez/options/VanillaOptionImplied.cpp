@@ -17,6 +17,7 @@
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/math/Bisection.hpp"
+#include "kez/math/DeltaStrikeRange.hpp"
 #include "kez/options/VanillaOption.hpp"
 
 namespace kez {
@@ -96,11 +97,14 @@ double VanillaOption::StrikeFromNotation(const VanillaOption& option, const std:
         const double centre = option.m_spot > 0.0 ? option.m_spot : F;
         solver.m_lowerBound = centre / 1.5;
         solver.m_upperBound = 1.5 * centre;
+        const double target = put ? -v / 100.0 : v / 100.0;
+        widenDeltaStrikeRange(solver.m_lowerBound, solver.m_upperBound,
+                              [&](double K) { return option.forwardDeltaAtStrikePlain(K) - target; });
         solver.m_domainSet = true;
         solver.m_accuracy = 1e-10;
         solver.m_maxIterations = 100;
         solver.m_valueAccuracy = 1e-6;
-        return solver.Solve(put ? -v / 100.0 : v / 100.0);
+        return solver.Solve(target);
     }
     return -1.0;
 }
@@ -132,26 +136,31 @@ namespace {
 
 using DeltaFunction = double (VanillaOption::*)(double) const;
 
-double solveStrike(const VanillaOption& option, DeltaFunction f, double target, double tolerance, double valueScale) {
+// `orientation` is -1 where the delta is scaled by a negative position (sold, or a negative face
+// value), so that orientation * (delta - target) falls with the strike on the quoted branch.
+double solveStrike(const VanillaOption& option, DeltaFunction f, double target, double tolerance, double valueScale,
+                   double orientation) {
     Bisection<const VanillaOption> solver(&option, f);
     const double centre = option.GetSpot() > 0.0 ? option.GetSpot() : option.GetForward();
     solver.m_lowerBound = centre / 1.5;
     solver.m_upperBound = 1.5 * centre;
+    const auto g = [&](double K) { return orientation * ((option.*f)(K) - target); };
     // A premium-adjusted call delta rises and falls again with the strike, so both ends of the range
-    // may lie below a target that is reached inside it: the bracket is then the first sign change
-    // met from the upper end (the strike above the delta's maximum, as the market quotes it).
-    const double gl = (option.*f)(solver.m_lowerBound) - target;
-    const double gu = (option.*f)(solver.m_upperBound) - target;
-    if (!std::isnan(gl) && !std::isnan(gu) && !((gl < 0.0 && gu > 0.0) || (gl > 0.0 && gu < 0.0))) {
+    // may lie below a target that is reached inside it, or the range may hold the root on the rising
+    // branch only: the bracket is the first sign change of the falling branch met from the upper end
+    // (the strike above the delta's maximum, as the market quotes it).
+    const double gl = g(solver.m_lowerBound);
+    const double gu = g(solver.m_upperBound);
+    if (!std::isnan(gl) && !std::isnan(gu) && !(gl > 0.0 && gu < 0.0)) {
         constexpr int kScan = 200;
         const double ratio = std::pow(solver.m_lowerBound / solver.m_upperBound, 1.0 / kScan);
         double high = solver.m_upperBound;
         double gHigh = gu;
         for (int i = 1; i <= kScan; ++i) {
             const double low = i == kScan ? solver.m_lowerBound : high * ratio;
-            const double gLow = (option.*f)(low) - target;
+            const double gLow = g(low);
             if (std::isnan(gLow)) break;
-            if ((gLow < 0.0 && gHigh > 0.0) || (gLow > 0.0 && gHigh < 0.0)) {
+            if (gLow > 0.0 && gHigh < 0.0) {
                 solver.m_lowerBound = low;
                 solver.m_upperBound = high;
                 break;
@@ -160,6 +169,7 @@ double solveStrike(const VanillaOption& option, DeltaFunction f, double target, 
             gHigh = gLow;
         }
     }
+    widenDeltaStrikeRange(solver.m_lowerBound, solver.m_upperBound, g);
     solver.m_domainSet = true;
     solver.m_accuracy = tolerance;
     solver.m_maxIterations = 100;
@@ -173,7 +183,8 @@ double VanillaOption::StrikeImpliedFromDelta(double target, bool plain, bool sca
     const DeltaFunction f = plain ? (scale ? &VanillaOption::deltaAtStrikePlainScaled : &VanillaOption::deltaAtStrikePlain)
                                   : (scale ? &VanillaOption::deltaAtStrikeAdjustedScaled
                                            : &VanillaOption::deltaAtStrikeAdjusted);
-    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0));
+    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0),
+                       scale && m_faceValue * m_buySell < 0.0 ? -1.0 : 1.0);
 }
 
 double VanillaOption::StrikeImpliedFromForwardDelta(double target, bool plain, bool scale, double tolerance) const {
@@ -181,7 +192,8 @@ double VanillaOption::StrikeImpliedFromForwardDelta(double target, bool plain, b
                                            : &VanillaOption::forwardDeltaAtStrikePlain)
                                   : (scale ? &VanillaOption::forwardDeltaAtStrikeAdjustedScaled
                                            : &VanillaOption::forwardDeltaAtStrikeAdjusted);
-    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0));
+    return solveStrike(*this, f, target, tolerance, 1e-6 * (scale ? std::fabs(m_faceValue) : 1.0),
+                       scale && m_faceValue * m_buySell < 0.0 ? -1.0 : 1.0);
 }
 
 double VanillaOption::FuncFor_StrikeImpliedFromPrice(double strike) const {

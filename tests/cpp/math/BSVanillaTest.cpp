@@ -359,6 +359,34 @@ TEST(StrikeImpliedFromDelta, PlainDeltaFoundWhereNewtonStalls) {
               " Newton-Raphson failed.");
 }
 
+// Newton from the forward stalls next to a premium-adjusted call's hump (s = 0.739 sqrt(2.79),
+// the hump just below the forward); the bracketed search of the falling branch finishes it.
+// References: QuantLib 1.44 BlackDeltaCalculator(PaSpot).strikeFromDelta on the same discount
+// factors and standard deviation.
+TEST(StrikeImpliedFromDelta, PremiumAdjustedCallNextToItsHump) {
+    const double S = 0.26698907709220376, rd = 0.016114674914262855, rf = -0.02990520286905055;
+    const double T = 1019.0 / 365.0;
+    const double F = S * std::exp((rd - rf) * T);
+    const struct {
+        double sigma, delta, reference;
+    } cases[] = {{0.7390561020088474, 0.25, 0.6684803767345693}, {0.8359618587540397, 0.10, 3.130740704144507}};
+    for (const auto& c : cases) {
+        const double K = BSVanilla::StrikeImpliedFromDelta(Call, c.delta, c.sigma, T, T, rf, rd, S, F, F, false);
+        EXPECT_NEAR(K, c.reference, 2e-9 * c.reference) << c.delta;
+        EXPECT_NEAR(BSVanilla::DeltaImpliedFromStrike(Call, K, c.sigma, T, T, rf, rd, S, false), c.delta, 1e-9);
+    }
+}
+
+// With the hump above the forward (s = 1.12 sqrt(529 / 365)), Newton from the forward met the
+// 25-delta premium-adjusted forward call on the rising branch (0.62509, whose delta is 0.25 too);
+// the market's strike lies above the hump. Reference: QuantLib 1.44 BlackDeltaCalculator(PaFwd).
+TEST(StrikeFromDelta, PremiumAdjustedCallAboveItsHump) {
+    const double S = 0.5418791507813367, rd = 0.07386959818297699, rf = -0.005024297253056042;
+    const double T = 529.0 / 365.0, sigma = 1.1224978392989884;
+    const double K = BSVanilla::StrikeFromDelta(0.25, S, rd, rf, sigma, T, T, Call, 1, true, false, 0.0);
+    EXPECT_NEAR(K, 0.780800951090369, 1e-8); // the search meets the delta to 1e-10
+}
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);

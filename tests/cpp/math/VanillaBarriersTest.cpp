@@ -198,6 +198,15 @@ TEST(SingleBarriers, TinyVolatilityStaysFinite) {
     EXPECT_NEAR(dUpOutPut(100, 101, 145, 7, 0.0965, 0.0965, 0.007, 5 / 365.0, 5 / 365.0), 0.8665745095655097, 1e-9);
 }
 
+// A barrier below 1e-5 is a level like any other: its reflection term used to pass H * H to d1's
+// zero-spot guard and refuse the option. References: QuantLib's AnalyticBarrierEngine (S = K = 1,
+// H = 1e-6, rd 3 %, rf 1 %, 20 %, one year).
+TEST(SingleBarriers, BarrierFarBelowTheSpot) {
+    EXPECT_NEAR(dDownOutCall(1, 1, 1e-6, 0, 0.03, 0.02, 0.2, 1, 1), 0.08827321225352142, 1e-13);
+    EXPECT_NEAR(dDownOutPut(1, 1, 1e-6, 0, 0.03, 0.02, 0.2, 1, 1), 0.06866891205286135, 1e-13);
+    EXPECT_NEAR(dDownInPut(1, 1, 1e-6, 0, 0.03, 0.02, 0.2, 1, 1), 0.0, 1e-13);
+}
+
 // Infinite inputs are no market: NaN, never the 0 or vanilla value the shortcuts made of them.
 TEST(SingleBarriers, InfiniteInputsPriceNaN) {
     const double inf = HUGE_VAL;
