@@ -141,7 +141,10 @@ double DigitalOptionBS::calculateBSTheta(bool raw) {
     if (m_method == 0) {
         DIGITAL_D12;
         const double w = raw ? 1.0 : 1.0 / m_spot;
-        const double decay = DF * pdf(d2) * m_sigma / (2.0 * std::sqrt(m_T));
+        // C is the change of the price DF N(+-d2) as the expiry lengthens: -rd DF N(+-d2) from the
+        // discounting, +-DF n(d2) dd2/dT from d2, with dd2/dT = mu / (sigma sqrt(T)) - d2 / (2T).
+        const double mu = m_rd - m_rf - 0.5 * m_sigma * m_sigma;
+        const double decay = -DF * pdf(d2) * (mu / sd - d2 / (2.0 * m_T));
         const double C = isCall() ? -m_rd * DF * digitalBsCdf(d2) - decay : decay - m_rd * DF * digitalBsCdf(-d2);
         return -C * w / 365.0 / m_spot * 100.0;
     }

@@ -67,6 +67,19 @@ TEST(DigitalOptionBS, RhoOfCallAndPut) {
     EXPECT_NEAR(put.calculateBSRho(true), -T1 * DF / 100.0 - callRho, 1e-12);
 }
 
+// Theta per day (spot 100, so the closed form's per-cent-of-spot scaling is 1): the derivative of
+// DF N(+-d2) as the expiry shortens. It used to take the vanilla's decay term, sigma / (2 sqrt(T)),
+// and gave +2.25e-4 for this call. References: QuantLib 1.44 AnalyticEuropeanEngine thetaPerDay of a
+// cash-or-nothing payoff, 200 days, Actual/365.
+TEST(DigitalOptionBS, ThetaIsTheDerivativeOfThePrice) {
+    const double T = 200.0 / 365.0;
+    DigitalOptionBS call(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 1, 0, 1e-4);
+    DigitalOptionBS put(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 2, 0, 1e-4);
+    EXPECT_NEAR(call.Price(), 0.4256581883624659, 1e-12);
+    EXPECT_NEAR(call.calculateBSTheta(true), -0.00010357260843033173, 1e-13);
+    EXPECT_NEAR(put.calculateBSTheta(true), 0.00021078582943444513, 1e-13);
+}
+
 TEST(DigitalOptionBS, ExpiryAndMethodErrors) {
     // At expiry the spread pays its linear ramp; the closed form 0.
     EXPECT_NEAR(DigitalOptionBS(100.00005, 100, RD, RF, VOL, 0, 0, 0, 1, 3, 1e-4).Price(), 0.75, 1e-9);
