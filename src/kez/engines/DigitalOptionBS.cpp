@@ -43,9 +43,14 @@ double DigitalOptionBS::vanilla(Form form, bool call, double k, double sigma) co
     case Form::Gamma: return Df * pdf(d1) / (S * sd);
     case Form::Vega: return S * Df * pdf(d1) * std::sqrt(T);
     case Form::Theta: {
-        const double decay = -S * sigma * Df * pdf(d1) / (2.0 * std::sqrt(T));
-        return call ? decay - m_rf * S * Df * digitalBsCdf(d1) - m_rd * k * Dd * digitalBsCdf(d2)
-                    : decay + m_rf * S * Df * digitalBsCdf(-d1) - m_rd * k * Dd * digitalBsCdf(-d2);
+        // Minus the change of the price as the expiry (through d1, d2) and the delivery (through
+        // the discount factors) both lengthen; with T = Td it is the textbook theta.
+        const double dd1 = (m_rd - m_rf + 0.5 * sigma * sigma) / (sigma * std::sqrt(T)) - d1 / (2.0 * T);
+        const double dd2 = (m_rd - m_rf - 0.5 * sigma * sigma) / (sigma * std::sqrt(T)) - d2 / (2.0 * T);
+        const double byExpiry = S * Df * pdf(d1) * dd1 - k * Dd * pdf(d2) * dd2;
+        const double byDelivery = call ? m_rd * k * Dd * digitalBsCdf(d2) - m_rf * S * Df * digitalBsCdf(d1)
+                                       : m_rf * S * Df * digitalBsCdf(-d1) - m_rd * k * Dd * digitalBsCdf(-d2);
+        return -(byExpiry + byDelivery);
     }
     case Form::Rho: return call ? k * Td * Dd * digitalBsCdf(d2) : -k * Td * Dd * digitalBsCdf(-d2);
     case Form::Phi: return call ? -Td * S * Df * digitalBsCdf(d1) : Td * S * Df * digitalBsCdf(-d1);
@@ -170,9 +175,9 @@ double DigitalOptionBS::calculateBSPhi(bool raw) {
     const double w = raw ? 1.0 : 1.0 / m_spot;
     if (m_method == 0) {
         DIGITAL_D12;
-        const double Df = std::exp(-m_rf * m_Td);
-        const double G = Df * pdf(d2) * std::sqrt(m_T) / m_sigma - m_T * Df * digitalBsCdf(d2);
-        return (isCall() ? G : m_T * Df - G) * w / 100.0;
+        // The foreign rate moves the price DF N(+-d2) through d2 only: dd2/drf = -sqrt(T) / sigma.
+        const double G = -DF * pdf(d2) * std::sqrt(m_T) / m_sigma;
+        return (isCall() ? G : -G) * w / 100.0;
     }
     if (m_method == 3) return spread(Form::Phi, m_sigma) * w;
     DIGITAL_FAIL("calculateBSPhi", "unknown pricing method for DigitalOptionBS!");

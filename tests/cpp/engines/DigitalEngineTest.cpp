@@ -78,6 +78,27 @@ TEST(DigitalOptionBS, ThetaIsTheDerivativeOfThePrice) {
     EXPECT_NEAR(call.Price(), 0.4256581883624659, 1e-12);
     EXPECT_NEAR(call.calculateBSTheta(true), -0.00010357260843033173, 1e-13);
     EXPECT_NEAR(put.calculateBSTheta(true), 0.00021078582943444513, 1e-13);
+    // The call-spread form, in its own units (per unit of spot, so a hundredth here), replicates it;
+    // its vanilla theta had the rate terms' signs wrong and gave -2.18e-6 and -2.52e-6.
+    DigitalOptionBS spreadCall(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 1, 3, 1e-4);
+    DigitalOptionBS spreadPut(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 2, 3, 1e-4);
+    EXPECT_NEAR(spreadCall.calculateBSTheta(true), -0.00010357260843033173 / 100.0, 1e-11);
+    EXPECT_NEAR(spreadPut.calculateBSTheta(true), 0.00021078582943444513 / 100.0, 1e-11);
+}
+
+// Phi, the change for a unit move of the foreign rate: a cash digital feels it through d2 alone,
+// -DF n(d2) sqrt(T) / sigma for the call. The closed form (per 1%) added the domestic rho's
+// discounting term with the foreign discount factor (+9.2e-3 here). References: QuantLib 1.44
+// dividendRho of the cash-or-nothing payoff, as above.
+TEST(DigitalOptionBS, PhiIsTheForeignRateDerivative) {
+    const double T = 200.0 / 365.0;
+    for (int method : {0, 3}) {
+        const double perUnit = method == 0 ? 100.0 : 1.0;
+        DigitalOptionBS call(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 1, method, 1e-4);
+        DigitalOptionBS put(100.0, 103.0, 0.04, 0.01, 0.25, T, T, 0.0, 2, method, 1e-4);
+        EXPECT_NEAR(call.calculateBSPhi(true) * perUnit, -1.1403025798226538, 1e-7) << method;
+        EXPECT_NEAR(put.calculateBSPhi(true) * perUnit, 1.1403025798226538, 1e-7) << method;
+    }
 }
 
 TEST(DigitalOptionBS, ExpiryAndMethodErrors) {
