@@ -108,12 +108,13 @@ void FdmBarrierEngine::build(double u) {
     default: break;
     }
     const int out = knockOutOf(type);
+    const double reach = barrierGridReach(m_sigma, m_T, m_rd, m_rf);
     if (out == 1 || out == 3) {
         // An open upper end reaches beyond the spot, the strike and the barrier (barrierGridReach):
         // a nearer end, such as twice the strike, cuts off paths that come back and leaves a spot
         // above it outside the grid. An upper spot asked below a down barrier gives way to it too:
         // the option still has its value.
-        const double far = std::max({m_spot, K, H}) * std::exp(barrierGridReach(m_sigma, m_T, m_rd, m_rf));
+        const double far = std::max({m_spot, K, H}) * std::exp(reach);
         if (std::isfinite(far) && far > Smax) Smax = far;
     }
     if (!(Smin < Smax) || !std::isfinite(Smax)) throw std::runtime_error("Invalid domain, Smax <= Smin!");
@@ -125,7 +126,7 @@ void FdmBarrierEngine::build(double u) {
     }
     m_Smin = Smin;
     m_dt = m_T / m_M;
-    SetNodes(barrierGridNodes(Smin, Smax, m_spot, K, m_sigma, m_T, barrierGridReach(m_sigma, m_T, m_rd, m_rf), m_N));
+    SetNodes(barrierGridNodes(Smin, Smax, m_spot, K, m_sigma, m_T, reach, m_N));
     for (std::size_t i = 0; i < m_grid.size(); ++i)
         m_payoff[i] = m_payoffType == 0 ? std::max(m_grid[i] - K, 0.0) : std::max(K - m_grid[i], 0.0);
     if (m_theta < 0.5) {

@@ -608,9 +608,8 @@ double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, d
     // lands a few units of the last place away from the library's.
     const double cap = DFd * (type == 0 ? F : K);
     const double floorValue = atLo.Price();
-    const double rounding = 8.0 * std::numeric_limits<double>::epsilon();
-    const double lowEnd = floorValue > 0.0 ? floorValue + rounding * DFd * (F + K) : floorValue;
-    if (!(price > lowEnd && price < cap * (1.0 - rounding)))
+    const double lowEnd = floorValue > 0.0 ? floorValue + kBlackLimitRounding * DFd * (F + K) : floorValue;
+    if (!(price > lowEnd && price < blackInfiniteVolatilityValue(type, K, F, DFd)))
         KEZ_FAIL("the price ", price, " is the value at ", price <= lowEnd ? "zero" : "infinite",
                  " volatility (no-arbitrage bounds ", floorValue + 0.0, " and ", cap, "): no volatility is implied");
     // Newton steps kept inside the bracket, which every trial narrows; a step that would leave it,
