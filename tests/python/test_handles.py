@@ -75,7 +75,9 @@ def reused(make_stale, make_new):
         del owner
         gc.collect()
         newer = []
-        while len(newer) < 64:
+        # Blocks of the same size freed later by the collector come back first, so after a long
+        # run of other tests the old block can sit deep in the free list.
+        while len(newer) < 1024:
             newer.append(make_new())
             if hooks.issuedAddress(newer[-1].getHandler()) == old_address:
                 break
