@@ -185,7 +185,9 @@ simply in its last period; periodic (bool) is passed to the core."
 %feature("docstring") kez::MBondBase::AmCashflow "Cash received per 100 of face value from startDate to endDate at the purchase price (per 100); 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::AmEIR "Effective interest rate (decimal) solved from the purchase price (per 100) on startDate; 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::FairValue
-"Fair value per 100 of face value on a yield curve (100 at maturity, 0 after).
+"The fair (par) coupon rate on a yield curve, a decimal: the coupon at which the bond's value on the
+curve is its face value (100 when settlement is the maturity date, 0 after maturity). Its value on the
+curve, per 100, is Price.
 curve: MYieldCurve (None: ValueError \"MYieldCurve pointer is null\") or a YieldCurve handle (also of an
 MBondCurve or MSwapCurve). parametric (bool): the handle must then be an MParametricCurve's, and the
 bond is valued on its yield-curve part; an MYieldCurve object with parametric True is refused."

@@ -3,27 +3,34 @@
 %feature("docstring") kez::MVanillaOption
 "European or American vanilla option on an FX rate or an equity price, built on an FX surface
 (MFXVolSurface, or its handle), a bid/ask FX surface (MFXVolSurface2), an equity surface (MVolSurface,
-MVolSurface2) or explicit numbers. Rates are continuous decimals, times years, dates texts
+MVolSurface2) or explicit numbers. Rates are decimals (how they compound: below), times years, dates texts
 (\"2025-01-15\"). type: 0 call, 1 put; buySell: 1 buy, -1 sell; exercise: 0 European, 1 American
 (2 Bermudan raises \"Not support BERMUDAN!\"); side (bid/ask surfaces): 1 or -1; the bid
 quotes are read when side x buySell is 1, the ask quotes when it is -1 (other values raise \"unknow side\").
 method, the pricing method (the constructor's is kept; Price(method) and the Greeks' int form take another):
-   code  European option                       American option
-   0     closed form (Black-Scholes)            raises (no American value)
-   1     closed form                            Barone-Adesi-Whaley, never below the European value
-   2     raises \"not support Trinominal or BAW!\" Barone-Adesi-Whaley, as 1
-   3     raises (no European value)             quadratic approximation (Ju-Zhong)
-   4     binomial tree, 100 steps               binomial tree, 100 steps
-   5     raises \"not support Trinominal or BAW!\" raises \"not support Trinominal!\" (call), the same for a put
-   6     finite differences (PDE)               PDE without early exercise (the European value)
-   7     finite differences (PDE)               PDE with early exercise
-   10    Monte Carlo over paths                 least-squares Monte Carlo over paths
-   12    raises (no European value)             least-squares Monte Carlo over paths
-   13    raises (no European value)             least-squares Monte Carlo at constant volatility (vol > 0)
+   code  European option                           American option
+   0     closed form (Black-Scholes)               raises (no American value)
+   1     closed form                               Barone-Adesi-Whaley, never below the European value
+   2     raises \"not support Trinominal or BAW!\"   Barone-Adesi-Whaley, as 1
+   3     raises (no European value)                quadratic approximation (Ju-Zhong)
+   4     binomial tree, 100 steps                  binomial tree, 100 steps
+   5     raises \"not support Trinominal or BAW!\"   raises \"not support Trinominal!\" (call), as European (put)
+   6     finite differences (PDE)                  PDE with early exercise, as solved
+   7     finite differences (PDE)                  as 6, or the European value when the exercise
+                                                   boundary is far or expiry is within a day
+   10    Monte Carlo over paths                    least-squares Monte Carlo over paths
+   12    raises (no European value)                least-squares Monte Carlo over paths
+   13    raises (no European value)                least-squares Monte Carlo at constant volatility
    other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present.
+The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
+continuously compounded (and Price() then prices with code 0, so an American option built so is
+priced with an explicit code, Price(1) for example); with any other method they are
+money-market (simple) rates over the days from the reference date to expiry, on each currency's day
+basis (365 or 360), converted to continuous rates. The forms on times (T, Td) take continuous rates.
 paths: Monte Carlo paths (methods 10, 12, 13). Values are in the quote currency;
 scaled values are for the notional with the buy/sell sign (Price of a bought option is negative: what
-is paid). Calendars are MCalendar objects or handles (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
+is paid). Calendars: the fxVolSurface forms take an MCalendar object or its handle; every other form takes
+the handle (calendar.getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 After Dispose every method raises RuntimeError \"MVanillaOption: no product\"."
 %feature("docstring") kez::MVanillaOption::MVanillaOption
 "MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, forward, buySell, notional, exercise=0, method=1)
@@ -228,7 +235,8 @@ Vega of the asset digital at the strike, for the position."
 "StrikeImpliedFromPrice(...):
 The strike whose price is the given price (tolerance 1e-10). flag True (the default): the price is the
 position's, signed as Price() returns it (-buySell x notional x unit price, negative for a bought option);
-flag False: the price is a unit price (positive)."
+flag False: the price is a unit price (positive). Only an option on an FX surface has it; others raise
+RuntimeError \"Support FXVolSurface only!\"."
 %feature("docstring") kez::MVanillaOption::StrikeImpliedFromDelta
 "StrikeImpliedFromDelta(...):
 The strike whose delta is the given delta (tolerance 1e-10)."

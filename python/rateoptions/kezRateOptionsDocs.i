@@ -113,7 +113,8 @@ smileVols: JSON array of rows (percent); expiries, maturities: JSON arrays of te
 array of expiry rows (percent). strikeInterpolation: 0 linear, 1 SABR; maturityInterpolation: 2
 linear. dayCounter: " KEZ_DAYCOUNT_CODES ". Frequencies: " KEZ_FREQUENCY_CODES ".
 calendar, yieldCurve: handles. relativeSmile: smile entries are differences from the zero-spread one.
-The eight settings in \"...\" (ignoredSetting1 to ignoredSetting8, ints and floats) are accepted and not read.
+The eight settings in \"...\", ignoredSetting1 to ignoredSetting8 (ints: ignoredSetting1, ignoredSetting4, ignoredSetting5,
+ignoredSetting6; the others floats), are accepted and not read.
 A missing volatility is NaN (or 0 in a smile); negative or infinite volatilities are refused.
 Convention form: (..., strikeInterpolation, maturityInterpolation, convention, calendar, curveA,
 curveB, curveC, relativeSmile=False), all handles."
