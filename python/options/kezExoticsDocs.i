@@ -149,6 +149,7 @@ firstKnockOutObservationDate, noTouchCoupon, vol, accRate, dividend, productCode
 scheduleConvention, scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
 productCode: 1 snowball, 2 phenix, 3 barrier autocall, 4 Tovrel autocall, 5 double ranges, 6 triple ranges.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -193,6 +194,7 @@ firstKnockInObservationDate, knockInLeverage, knockOutPrice, knockOutCoupon, kno
 firstKnockOutObservationDate, noTouchCoupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention,
 scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -208,6 +210,7 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, knockInLeverage, knockOutPrice, coupon, vol, accRate, dividend, faceValue, calendar,
 scheduleConvention, scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -223,6 +226,7 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, knockOutPrice, coupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention,
 scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -238,6 +242,7 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, coupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention, scheduleFlag,
 flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -264,6 +269,7 @@ dayCount, numSimulations)
 
 upperLevel is the knock-out level, lowerLevel the knock-in level; rangeCoupon is both the knock-out
 coupon and the extra level of the range payoff.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
@@ -280,6 +286,7 @@ rangeCoupon, extraLevel, vol, accRate, dividend, faceValue, calendar, scheduleCo
 flag1, flag2, dayCount, numSimulations)
 
 upperLevel is the knock-out level, lowerLevel the knock-in level, extraLevel the third level.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
