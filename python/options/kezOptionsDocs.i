@@ -245,7 +245,8 @@ The strike whose delta is the given delta (tolerance 1e-10)."
 The strike whose forward delta is the given delta (tolerance 1e-10)."
 %feature("docstring") kez::MVanillaOption::VolImpliedFromPrice
 "VolImpliedFromPrice(...):
-The volatility whose unit price is the given price (tolerance 1e-10)."
+The volatility at which the option's position price (as Price() returns it: -buySell x notional x unit
+price) is the given price (tolerance 1e-10); a unit price finds no root unless the notional is 1."
 %feature("docstring") kez::MVanillaOption::DeltaImpliedFromStrike
 "DeltaImpliedFromStrike(...):
 The plain position delta of the same option struck at the given strike."

@@ -261,3 +261,10 @@ def test_strike_implied_from_price_reads_its_flag_as_the_help_says():
     assert option.StrikeImpliedFromPrice(unit, False) == pytest.approx(option.GetStrike(), rel=1e-6)
     doc = kez.MVanillaOption.StrikeImpliedFromPrice.__doc__
     assert re.search(r"flag True \(the default\): the price is the\s+position's", doc)
+
+
+def test_vol_implied_from_price_takes_the_position_price_as_its_help_says():
+    _, surface, calendar = fx_surface()
+    option = strike_text_option(surface, calendar)
+    assert option.VolImpliedFromPrice(option.Price()) == pytest.approx(option.GetVol(), rel=1e-8)
+    assert "position price" in kez.MVanillaOption.VolImpliedFromPrice.__doc__
