@@ -123,9 +123,10 @@ digitalType: 1 a call (pays the notional when the spot at expiry is above the st
 every other code is a put (pays below the strike), while the grid and Monte Carlo take 1 and 2 as calls;
 5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
 values are -buySell x notional x unit value). pricingMethod (the surface form takes 1): 1 closed form,
-8 call-spread replication (secondLevel the half-width of the spread), 9 Vanna-Volga (further1 the 25-delta
-risk reversal, further2 the butterfly), other codes the call-spread replication too; Price(method) then
-takes 1, 8 or 9 for that engine, 6 finite differences, 10 Monte Carlo (10000 paths), other codes 0.0.
+6 finite differences, 8 call-spread replication (secondLevel the half-width of the spread; 0 gives the
+closed form), 9 Vanna-Volga (further1 the 25-delta risk reversal, further2 the butterfly), 10 Monte Carlo
+(10000 paths); other codes raise \"unsupported pricing method <code>\". Price(method) takes the same
+codes, 1, 8 and 9 all meaning the closed-form engine chosen at construction.
 exercise (monitoring): 0 at expiry, 1 early-exercise form on the grid (the larger of it and the closed
 form). calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MDoubleDigitalOption

@@ -268,3 +268,39 @@ def test_vol_implied_from_price_takes_the_position_price_as_its_help_says():
     option = strike_text_option(surface, calendar)
     assert option.VolImpliedFromPrice(option.Price()) == pytest.approx(option.GetVol(), rel=1e-8)
     assert "position price" in kez.MVanillaOption.VolImpliedFromPrice.__doc__
+
+
+def digital(method, digital_type=1):
+    calendar = kez.MCalendar()
+    return kez.MDigitalOption(REF, digital_type, 1, SPOT, STRIKE, VOL, EXPIRY, EXPIRY, RD, RF, REF, 1.0,
+                              calendar.getHandler(), 1, method, 0.0, 0.0, 0.0)
+
+
+@pytest.mark.parametrize("method, tolerance", [(1, 1e-6), (6, 2e-2), (8, 1e-6), (10, 5e-2)])
+def test_each_digital_pricing_code_of_the_help_values_a_cash_digital_call(method, tolerance):
+    # QuantLib's cash-or-nothing call paying 1 at expiry when the spot ends above the strike (the
+    # digital is delivered on its expiry date here, one year out).
+    expected = cash_or_nothing_call()
+    assert digital(method).Price(False) == pytest.approx(expected, rel=tolerance)
+
+
+def cash_or_nothing_call():
+    today = ql.Date(15, 1, 2025)
+    ql.Settings.instance().evaluationDate = today
+    day_count = ql.Actual365Fixed()
+    process = ql.BlackScholesMertonProcess(
+        ql.QuoteHandle(ql.SimpleQuote(SPOT)),
+        ql.YieldTermStructureHandle(ql.FlatForward(today, RF, day_count)),
+        ql.YieldTermStructureHandle(ql.FlatForward(today, RD, day_count)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), VOL, day_count)))
+    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, STRIKE, 1.0),
+                              ql.EuropeanExercise(ql.Date(15, 1, 2026)))
+    option.setPricingEngine(ql.AnalyticEuropeanEngine(process))
+    return option.NPV()
+
+
+@pytest.mark.parametrize("method", [0, 2, 3, 4, 5, 7, 11])
+def test_digital_codes_outside_the_help_raise(method):
+    with pytest.raises(RuntimeError, match=f"unsupported pricing method {method}"):
+        digital(method)
+    assert "other codes raise" in kez.MDigitalOption.__init__.__doc__
