@@ -30,8 +30,11 @@ Where to start:
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says
 basis points or percent; integer arguments are codes that each docstring lists (day counts,
-frequencies, roll rules, interpolation). Objects are passed as the object or as its handle
-(getHandler()). help(kez.MSwapCurve) shows a class with its codes and units.") kez
+frequencies, roll rules, interpolation). Objects and handles: where a signature names a class
+(MYieldCurve curve), pass that object or its handle (getHandler()); where it shows void *, pass the
+handle. An object of another class is refused there: the bond methods (Price, FairValue, ZSpread, ...)
+take an MYieldCurve object or the handle of any yield curve, so an MSwapCurve or MBondCurve goes in as
+curve.getHandler(). help(kez.MSwapCurve) shows a class with its codes and units.") kez
 
 // help() shows every signature with its argument names, types and defaults.
 %feature("autodoc", "1");

@@ -28,6 +28,16 @@ namespace {
 
 using bindinghelpers::text2k;
 
+// A default-built curve (MYieldCurve() with no arguments) has no reference date and no pillars; the
+// bond's date arithmetic would otherwise fail far from the cause, with a date out of range.
+const boost::shared_ptr<YieldCurve>& refuseEmpty(const boost::shared_ptr<YieldCurve>& curve,
+                                                 const std::string& function, const char* argument) {
+    if (curve && curve->m_dates.empty() && curve->m_referenceDate.IsNull())
+        throw std::invalid_argument(function + ": " + argument +
+                                    " is empty (a curve built without a reference date, dates and rates)");
+    return curve;
+}
+
 // The curve a checked handle names, held for the call: a YieldCurve handle is shared through its
 // keeper; under the parametric flag a ParametricCurve handle gives a copy of its yield-curve part.
 boost::shared_ptr<YieldCurve> checkedCurve(void* handle, bool parametric, const std::string& function,
@@ -41,7 +51,7 @@ boost::shared_ptr<YieldCurve> checkedCurve(void* handle, bool parametric, const 
     }
     if (!recordedAs(handle, typeid(YieldCurve)))
         KEZ_FAIL_IN(function, function, ": ", argument, " type error! Expected YieldCurve*");
-    return curveFromHandle(handle, function.c_str(), false);
+    return refuseEmpty(curveFromHandle(handle, function.c_str(), false), function, argument);
 }
 
 // The curve of a typed yield- or bond-curve object; None and an object without a curve are refused.
@@ -52,7 +62,7 @@ boost::shared_ptr<YieldCurve> heldCurve(Wrapper* wrapper, const char* nullObject
     const boost::shared_ptr<YieldCurve>& curve = wrapper->keeper();
     if (!curve) throw std::invalid_argument(function + ": " + argument + " is null");
     wrapper->getHandler();
-    return curve;
+    return refuseEmpty(curve, function, argument);
 }
 
 // The bond curve behind a handle of the return-contribution methods.

@@ -54,7 +54,7 @@ interpolationMethod: " KEZ_INTERPOLATION_CODES ".
 dayCounter: " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MBondCurve::DiscountFactor "Discount factor (fraction) to the date text."
 %feature("docstring") kez::MBondCurve::ZeroRate "Continuously compounded zero rate (decimal) to the date; dayCounter -1 the curve's own, else " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MBondCurve::ForwardRate "Forward rate (decimal) between two dates; compounded False gives a simple rate. " KEZ_DAYCOUNT_CODES "; " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MBondCurve::ForwardRate "Forward rate (decimal) between two dates; compounded False gives a simple rate. dayCounter: " KEZ_DAYCOUNT_CODES "; frequency (compounding of the rate): " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MBondCurve::ParRate "Par yield (decimal) of a bond maturing at the date."
 %feature("docstring") kez::MBondCurve::GetReferenceDate "The reference date as text \"YYYY/MM/DD\"."
 %feature("docstring") kez::MBondCurve::BumpCurve "Handle of a new bond curve with every pillar value shifted by shift (decimal); it lives while the handle or a wrapper built on it does."
@@ -80,9 +80,9 @@ the benchmark. (benchmarkCurve, referenceDate, bondCurve): copies of a given bon
 interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "; interpolationMethod: " KEZ_INTERPOLATION_CODES ";
 dayCounter: " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MBondSpreadCurve::DiscountFactor "Discount factor (fraction) at a time in years or a date (dayCounter -1: the curve's own)."
-%feature("docstring") kez::MBondSpreadCurve::ZeroRate "Zero rate (decimal) at a time in years or a date; date form defaults continuous (366). " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MBondSpreadCurve::ZeroRate "Zero rate (decimal) at a time in years or a date; date form defaults continuous (366). frequency (compounding of the rate): " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MBondSpreadCurve::ParRate "Par yield (decimal) at a time in years or a date."
-%feature("docstring") kez::MBondSpreadCurve::ForwardRate "Forward rate (decimal) between two dates. " KEZ_DAYCOUNT_CODES "; " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MBondSpreadCurve::ForwardRate "Forward rate (decimal) between two dates. dayCounter: " KEZ_DAYCOUNT_CODES "; frequency (compounding of the rate): " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MBondSpreadCurve::yieldSpread "Par-yield spread over the benchmark at the date, in basis points."
 %feature("docstring") kez::MBondSpreadCurve::yieldSpreads "JSON array text of the par-yield spreads (basis points) of a JSON array of dates."
 %feature("docstring") kez::MBondSpreadCurve::zeroSpread "Continuous zero-rate spread over the benchmark at the date, in basis points."
@@ -96,16 +96,31 @@ dayCounter: " KEZ_DAYCOUNT_CODES "."
 
 %feature("docstring") kez::MCreditCurve
 "Credit curve bootstrapped from CDS spreads: survival and default probabilities and hazard rates.
-Times are days / 365 from the reference date."
+Times are days / 365 from the reference date. Pricing a CDS on it is not reachable from Python yet."
 %feature("docstring") kez::MCreditCurve::MCreditCurve
 "MCreditCurve(referenceDate, quotes, yieldCurve, recoveryRate=0.4, interpolatedVariable=3,
 interpolationMethod=0, calendar=None, dayCounter=1, cdsConvention=1)
 
-quotes: JSON object of tenor to CDS spread in basis points ('{\"1Y\":86.9,\"5Y\":125.0}');
+quotes: JSON object of tenor to CDS spread in basis points ('{\"1Y\":86.9,\"5Y\":125.0}'). The tenors read
+are \"3M\", \"6M\", \"9M\" and \"1Y\" (20 March, June, September and December of the reference date's year;
+once that date has passed, the next quarter's 20th, and a year later once that too has passed; \"1Y\"
+moves to 20 December of the next year), \"2Y\" to \"5Y\" (\"nY\" matures on 20 December of the reference
+date's year + n) and \"nD\" (n days after the reference date); other
+tenors (\"7Y\", \"10Y\", ...) are not read and raise, naming the quote. Each quote is a CDS of notional
+1000000 whose premium is the spread, solved exactly at its maturity.
 yieldCurve: MYieldCurve or handle (copied); recoveryRate: fraction (0.4 for 40%).
-interpolatedVariable: " KEZ_CURVEVARIABLE_CODES ".
-interpolationMethod: " KEZ_INTERPOLATION_CODES ".
-dayCounter: " KEZ_DAYCOUNT_CODES ".
+interpolatedVariable: 3 hazard rates (the yield curve must interpolate zero rates, variable 0 or 1) or
+4 survival probabilities (the yield curve must interpolate discount factors, variable 2); other
+variables raise. interpolationMethod: must be the yield curve's own method, else RuntimeError
+\"Interpolation methods of credit curve and yield curve must be the same\"; every method reprices each
+quote at its maturity; between maturities the survival probability follows the interpolation of the
+chosen variable: linear survival probabilities (variable 4, linear method) fall from pillar to pillar,
+while splines, and steeply falling hazard rates, may bend it. " KEZ_CURVEVARIABLE_CODES ".
+" KEZ_INTERPOLATION_CODES ".
+dayCounter: " KEZ_DAYCOUNT_CODES ". cdsConvention: the quoted CDS's first premium date, the 20th of a quarter
+month after the trade date + 1 day: 1 (default) the quarter month on or after it, moving on from the
+20th; 0 the quarter month after it (skipping one more after the 20th of the month before a quarter month).
+Other codes raise \"CDS convention must be 0 or 1\".
 (referenceDate, calibrationSet, yieldCurve, interpolatedVariable=3, interpolationMethod=0): bootstrapped
 from a calibration set. Errors: RuntimeError \"No valid CFETS spreads provided for credit curve construction\"
 for quotes that hold no tenor-to-spread pairs."
@@ -170,7 +185,9 @@ simply in its last period; periodic (bool) is passed to the core."
 %feature("docstring") kez::MBondBase::AmCashflow "Cash received per 100 of face value from startDate to endDate at the purchase price (per 100); 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::AmEIR "Effective interest rate (decimal) solved from the purchase price (per 100) on startDate; 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::FairValue
-"Fair value per 100 of face value on a yield curve (100 at maturity, 0 after).
+"The fair (par) coupon rate on a yield curve, a decimal: the coupon at which the bond's value on the
+curve is its face value (100 when settlement is the maturity date, 0 after maturity). Its value on the
+curve, per 100, is Price.
 curve: MYieldCurve (None: ValueError \"MYieldCurve pointer is null\") or a YieldCurve handle (also of an
 MBondCurve or MSwapCurve). parametric (bool): the handle must then be an MParametricCurve's, and the
 bond is valued on its yield-curve part; an MYieldCurve object with parametric True is refused."
@@ -180,7 +197,7 @@ bond is valued on its yield-curve part; an MYieldCurve object with parametric Tr
 up to it discounted on discountCurve (MYieldCurve or YieldCurve handle); 0 after maturity.
 parametric (bool) applies to a handle as in FairValue."
 %feature("docstring") kez::MBondBase::GSpread "G-spread (decimal): the yield (decimal) less the curve's par rate at maturity; 0 after maturity. curve and parametric as in FairValue."
-%feature("docstring") kez::MBondBase::ZSpread "Z-spread (decimal) over the curve that reprices the bond to its CHN dirty price at the yield (decimal); 0 after maturity. curve and parametric as in FairValue."
+%feature("docstring") kez::MBondBase::ZSpread "Z-spread (decimal) over the curve that reprices the bond to its CHN dirty price at the yield (decimal); 0 after maturity. The spread s is added to the curve's rate: each coupon and the redemption, at t years (days from settlement / 365), is discounted by (1 + (r(t) + s) / f)^(-f t), r(t) the curve's interpolated zero rate at t and f the coupon frequency per year. curve and parametric as in FairValue."
 %feature("docstring") kez::MBondBase::KeyRateDuration
 "Key-rate durations as a JSON array text, one per key tenor.
 bondCurve: MBondCurve (None: ValueError \"MBondCurve pointer is null\") or a YieldCurve handle.
@@ -367,7 +384,7 @@ month. standardCoupon: decimal. frequency: " KEZ_FREQUENCY_CODES ". dayCounter: 
 contractSize: face per contract (currency)."
 %feature("docstring") kez::MBondFuture::FairValue "Theoretical futures price per 100 from the deliverable bonds on the curve (MYieldCurve or YieldCurve handle; 100 without deliverables); None gives 0.0; another handle raises RuntimeError \"MBondFuture::FairValue: curve type error! Expected YieldCurve*\". flag (bool) is not read."
 %feature("docstring") kez::MBondFuture::Price "Position value (currency) from the attributes fut_contracts, fut_traded_price and fut_open_price; curve as in FairValue."
-%feature("docstring") kez::MBondFuture::SetDeliverableBonds "Replaces the deliverable basket by the bonds of the handles (getHandler() of MFixedRateBond or MBond, as decimal or 0x hexadecimal numbers) separated by \",\"; blank items are skipped, an empty text empties it; ValueError \"invalid stoull argument\", IndexError \"stoull argument out of range\", RuntimeError for a handle of anything else (the basket then stays as it was)."
+%feature("docstring") kez::MBondFuture::SetDeliverableBonds "Replaces the deliverable basket by the bonds of the handles (getHandler() of MFixedRateBond or MBond, as decimal or 0x hexadecimal numbers) separated by \",\"; blank items are skipped, an empty text empties it; ValueError \"invalid stoull argument\", IndexError \"stoull argument out of range\", RuntimeError for a handle of anything else (the basket then stays as it was). Example: future.SetDeliverableBonds(\",\".join(str(int(b.getHandler())) for b in (bond1, bond2)))."
 %feature("docstring") kez::MBondFuture::ContractCode "The contract code (text)."
 %feature("docstring") kez::MBondFuture::ContractSize "Face per contract (currency)."
 %feature("docstring") kez::MBondFuture::StandardCoupon "The standard coupon (decimal)."

@@ -218,8 +218,8 @@ dates: JSON array of dates; zeroRates: JSON array of continuously compounded dec
 modelType: 1 Nelson-Siegel, 2 Nelson-Siegel-Svensson, 3 Cox-Ingersoll-Ross, 4 Vasicek;
 dayCounter: " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MParametricCurve::DiscountFactor "Discount factor (fraction) to the date; dayCounter -1 the curve's own, else " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MParametricCurve::ZeroRate "Zero rate (decimal) to the date; defaults continuous (366) on the curve's day counter (-1). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MParametricCurve::ForwardRate "Forward rate (decimal) between two dates; compounded False gives a simple rate. " KEZ_DAYCOUNT_CODES "; " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MParametricCurve::ZeroRate "Zero rate (decimal) to the date; defaults continuous (366) on the curve's day counter (-1). frequency (compounding of the rate): " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MParametricCurve::ForwardRate "Forward rate (decimal) between two dates; compounded False gives a simple rate. dayCounter: " KEZ_DAYCOUNT_CODES "; frequency (compounding of the rate): " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MParametricCurve::Parameters "The fitted parameters as a JSON array text, in the model's own order."
 %feature("docstring") kez::MParametricCurve::getHandler "The curve's handle (recorded as ParametricCurve)."
 %feature("docstring") kez::MParametricCurve::getInstance "This object itself."

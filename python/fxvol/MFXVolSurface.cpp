@@ -174,8 +174,19 @@ struct Handles {
 
 Handles fxVolSurfaceHandlesOf(MYieldCurve* foreign, MYieldCurve* domestic, MCalendar* calendar,
                               MFXForwardPointsCurve* points) {
-    if (foreign == nullptr || domestic == nullptr || calendar == nullptr || points == nullptr)
-        throw std::invalid_argument("MFXVolSurface: one or more M type pointers are null");
+    // The message keeps its established start and then names what is missing, so that a user who
+    // left out the forward-points curve is told so.
+    std::string missing;
+    const auto note = [&missing](bool isNull, const char* name) {
+        if (isNull) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    };
+    note(foreign == nullptr, "foreignRateCurve");
+    note(domestic == nullptr, "domesticRateCurve");
+    note(calendar == nullptr, "calendar");
+    note(points == nullptr, "fxForwardPointsCurve");
+    if (!missing.empty())
+        throw std::invalid_argument("MFXVolSurface: one or more M type pointers are null (None given for " +
+                                    missing + ")");
     Handles h{foreign->getHandler(), domestic->getHandler(), calendar->getHandler(), points->getHandler()};
     if (h.foreign == nullptr) throw std::invalid_argument("MYieldCurve (foreign) getHandler() returned null");
     if (h.domestic == nullptr) throw std::invalid_argument("MYieldCurve (domestic) getHandler() returned null");

@@ -254,7 +254,9 @@ other put; spot or forward not above 0 take the surface's."
 %feature("docstring") kez::MFXVolSurface2::GetForwardPoint "Forward points (pips) at a date for a side; asValueDate is required."
 %feature("docstring") kez::MFXVolSurface2::GetSpot "Spot of \"BID\" or \"ASK\"; the mean of both otherwise."
 %feature("docstring") kez::MFXVolSurface2::DeltaStringFromStrike
-"Moneyness text of a strike against level: forward-relative (ATMF/ITMF/OTMF) when isForward, else spot-relative."
+"Moneyness text of a strike against level: \"ATMF\" (isForward) or \"ATMS\" within a relative 1e-5, else
+the distance in percent with ITMF/OTMF (isForward) or ITM/OTM; optionFlag: 0 call, any other code a put
+(in the money below level for a call, above it for a put)."
 %feature("docstring") kez::MFXVolSurface2::GetDeltaStrings "The delta strings as a JSON array of texts."
 %feature("docstring") kez::MFXVolSurface2::GetTenors "The tenors as a JSON array of period texts."
 %feature("docstring") kez::MFXVolSurface2::GetParams "Smile parameters at an expiry (mid surface) as a JSON array of numbers."

@@ -217,6 +217,25 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                      notional, paths) {}
 
 MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* expiryDate,
+                               const char* deliveryDate, const char* strikeText, MFXVolSurface* fxVolSurface,
+                               const char* premiumDate, int buySell, double spot, double forward, double volatility,
+                               double domesticRate, double foreignRate, double ignored, void* calendar, int dayCount,
+                               int exercise, int method, double notional, int paths)
+    : MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strikeText,
+                     handleOf(fxVolSurface, "MFXVolSurface pointer is null"), premiumDate, buySell, spot, forward,
+                     volatility, domesticRate, foreignRate, ignored, calendar, dayCount, exercise, method, notional,
+                     paths) {}
+
+MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* expiryDate,
+                               const char* deliveryDate, const char* strikeText, void* fxVolSurface,
+                               const char* premiumDate, int buySell, double spot, double forward, double volatility,
+                               double domesticRate, double foreignRate, double ignored, MCalendar* calendar,
+                               int dayCount, int exercise, int method, double notional, int paths)
+    : MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strikeText, fxVolSurface, premiumDate, buySell,
+                     spot, forward, volatility, domesticRate, foreignRate, ignored, handleOf(calendar), dayCount,
+                     exercise, method, notional, paths) {}
+
+MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* expiryDate,
                                const char* deliveryDate, double strike, void* fxVolSurface2, int side, int buySell,
                                const char* premiumDate, double sameDayTime, double spot, double forward,
                                double volatility, double domesticRate, double foreignRate, int exercise, int method,

@@ -75,6 +75,17 @@ public:
                    double spot, double forward, double volatility, double domesticRate, double foreignRate,
                    double ignored = 0.0, MCalendar* calendar = nullptr, int dayCount = 1, int exercise = 0, int method = 1,
                    double notional = 1.0, int paths = 500000);
+    // 4. with one of the two as an object and the other as a handle
+    MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
+                   const char* strikeText, MFXVolSurface* fxVolSurface, const char* premiumDate, int buySell,
+                   double spot, double forward, double volatility, double domesticRate, double foreignRate,
+                   double ignored, void* calendar, int dayCount = 1, int exercise = 0, int method = 1,
+                   double notional = 1.0, int paths = 500000);
+    MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
+                   const char* strikeText, void* fxVolSurface, const char* premiumDate, int buySell, double spot,
+                   double forward, double volatility, double domesticRate, double foreignRate, double ignored,
+                   MCalendar* calendar, int dayCount = 1, int exercise = 0, int method = 1, double notional = 1.0,
+                   int paths = 500000);
     // 5. bid/ask FX surface (handle, object)
     MVanillaOption(int type, const char* referenceDate, const char* expiryDate, const char* deliveryDate,
                    double strike, void* fxVolSurface2, int side = -1, int buySell = 1, const char* premiumDate = "",

@@ -20,7 +20,7 @@ accRate: domestic (discount) rate, undRate: the underlying's yield, vol: volatil
 averageType: 0 arithmetic, 1 geometric. strikeType: 0 fixed strike, 1 floating (the level at expiry).
 pricingMethod: 1 discrete closed forms, 4 binomial tree, 10 Monte Carlo (GPU when present, else CPU
 threads), 11 continuous geometric closed form, 12 Monte Carlo on CPU threads, 13 moment-matched closed form.
-buySell: 1 buy, -1 sell. numSteps: tree steps. dayCount: \" KEZ_DAYCOUNT_CODES \".
+buySell: 1 buy, -1 sell. numSteps: tree steps. dayCount: " KEZ_DAYCOUNT_CODES ".
 calendar: MCalendar handle (getHandler()); the full form needs one (None raises ValueError) and raises
 numSimulations below 2560 to 2560; number9, setting16 and the three flags are kept only; setting29 is numSteps. The short form with calendar None or dayCount 0 builds
 nothing (HasOption() False)."
@@ -149,11 +149,12 @@ firstKnockOutObservationDate, noTouchCoupon, vol, accRate, dividend, productCode
 scheduleConvention, scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
 productCode: 1 snowball, 2 phenix, 3 barrier autocall, 4 Tovrel autocall, 5 double ranges, 6 triple ranges.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -193,11 +194,12 @@ firstKnockInObservationDate, knockInLeverage, knockOutPrice, knockOutCoupon, kno
 firstKnockOutObservationDate, noTouchCoupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention,
 scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -208,11 +210,12 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, knockInLeverage, knockOutPrice, coupon, vol, accRate, dividend, faceValue, calendar,
 scheduleConvention, scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -223,11 +226,12 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, knockOutPrice, coupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention,
 scheduleFlag, flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -238,11 +242,12 @@ None text, handle or unknown code, RuntimeError \"... type error! Expected Calen
 firstObservationDate, coupon, vol, accRate, dividend, faceValue, calendar, scheduleConvention, scheduleFlag,
 flag1, flag2, dayCount, numSimulations)
 
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell, as the class help says).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -264,11 +269,12 @@ dayCount, numSimulations)
 
 upperLevel is the knock-out level, lowerLevel the knock-in level; rangeCoupon is both the knock-out
 coupon and the extra level of the range payoff.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -280,11 +286,12 @@ rangeCoupon, extraLevel, vol, accRate, dividend, faceValue, calendar, scheduleCo
 flag1, flag2, dayCount, numSimulations)
 
 upperLevel is the knock-out level, lowerLevel the knock-in level, extraLevel the third level.
+buySell: 1 buys the note, -1 sells it (prices carry the sign -buySell).
 Dates are texts; frequencies are observations a year (1, 2, 3, 4, 6, 12, 13, 26, 52; 365 daily).
 scheduleConvention: roll rule of the observation dates (0 Following, 1 Preceding, 2 ModifiedFollowing,
 3 ModifiedPreceding, 4 IMM, 5 Actual, 6 LME); scheduleFlag: end of month; flag1, flag2: stored by the product.
 vol, accRate, dividend: decimals (drift accRate - dividend); coupons: annual decimals of faceValue.
-calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 numSimulations: Monte Carlo paths. Errors: the product's own (\"spot, stike, konckin out price and leverage
 should greater than zero!\", \"Frequency must be greater than zero.\", \"Has matured. ...\"), ValueError for a
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
@@ -315,22 +322,22 @@ expiryDate!\"; ValueError for None texts or handles; RuntimeError \"... type err
 the Monte Carlo value. mode: -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU, other values one thread."
 %feature("docstring") kez::MTargetRedemptionForward::Delta
 "Delta(flag=True, flag2=True, mode=0) -> float:
-the finite-difference Delta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference Delta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::ForwardDelta
 "ForwardDelta(flag=True, flag2=True, mode=0) -> float:
-the finite-difference ForwardDelta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference ForwardDelta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Gamma
 "Gamma(flag=True, flag2=True, mode=0) -> float:
-the finite-difference Gamma of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference Gamma of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Vega
 "Vega(flag=True, flag2=True, mode=0) -> float:
-the finite-difference Vega of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference Vega of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Theta
 "Theta(flag=True, flag2=True, mode=0) -> float:
-the finite-difference Theta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference Theta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::Rho
 "Rho(flag=True, flag2=True, mode=0) -> float:
-the finite-difference Rho of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); 0.0 when the object holds no product."
+the finite-difference Rho of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."
 %feature("docstring") kez::MTargetRedemptionForward::GetMcSeed
 "GetMcSeed() -> int:
 the Monte Carlo seed (0 without a product)."
@@ -344,10 +351,10 @@ JSON array of \"YYYY/MM/DD\" fixing dates; RuntimeError \"Schedule not generated
 JSON array of \"YYYY/MM/DD\" settlement dates; RuntimeError \"Schedule not generated!\" for the vector form."
 %feature("docstring") kez::MTargetRedemptionForward::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(price, tol, maxIter) -> float:
-the strike that reprices the product to price within tol; RuntimeError when none is found."
+the strike that reprices the product to price within tol, in at most maxIter solver steps; RuntimeError when none is found."
 %feature("docstring") kez::MTargetRedemptionForward::TargetImpliedFromPrice
 "TargetImpliedFromPrice(price, tol, maxIter) -> float:
-the target that reprices the product to price within tol; RuntimeError when none is found."
+the target that reprices the product to price within tol, in at most maxIter solver steps; RuntimeError when none is found."
 %feature("docstring") kez::MTargetRedemptionForward::getHandler
 "The product's handle, recorded as TargetRedemptionForward while the object holds it."
 %feature("docstring") kez::MTargetRedemptionForward::Dispose
@@ -361,7 +368,7 @@ MPivotTargetRedemptionForward(PivotTarfArgs)
 Built from the record as MTargetRedemptionForward's record form with highStrike, pivot and lowStrike in place of strike (no bonus). RuntimeError \"highStrike must greater than pivot, and pivot greater than lowStrike!\"."
 %feature("docstring") kez::MPivotTargetRedemptionForward::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(price, tol, maxIter) -> float:
-the half-width w of the zone pivot +- w that reprices the product to price."
+the half-width w of the zone pivot +- w that reprices the product to price within tol, in at most maxIter solver steps."
 %feature("docstring") kez::MPivotTargetRedemptionForward::getHandler
 "The product's handle, recorded as PivotTargetRedemptionForward."
 %feature("docstring") kez::MAsianOption::GetFixingSchedule

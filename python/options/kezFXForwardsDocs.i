@@ -13,7 +13,7 @@ dayCount, buySell, faceValue, forwardMode, currencyPair)
 forwardType: 1 against marketForward (it must be above 0: RuntimeError \"no market forward price!\"), 2 against
 the forward from spot and the two rates (accRate must be above 0: \"no ccy intereest rate!\").
 forwardMode (text form): 1 forward type 2; any other mode forward type 1 (2 and 3 imply the payoff base or term
-rate from the points). calendar: MCalendar handle (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+rate from the points). calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 currencyPair: \"USDCNY\" or \"USD/CNY\". buySell: 1 buy, -1 sell."
 %feature("docstring") kez::MFXForward::Price
 "Price(scaled=True) or Price(type, scaled) -> float:
@@ -124,7 +124,7 @@ domesticCurve, foreignCurve=None, currencyPair=\"USDCNY\")
 forwardPoints in points of the pair (250 for 0.0250 USD/CNY). Rates are continuous decimals.
 fxForwardPointsCurve: an MFXForwardPointsCurve or its handle; fxForwardPointsCurve2: an MFXForwardPointsCurve2 or
 its handle (the ask side for buySell 1, the bid side otherwise); domesticCurve, foreignCurve: MYieldCurve handles
-(None: an empty curve); calendar: MCalendar handle or None. dayCount: \" KEZ_DAYCOUNT_CODES \".
+(None: an empty curve); calendar: MCalendar handle or None. dayCount: " KEZ_DAYCOUNT_CODES ".
 Errors: RuntimeError \"EMFXForward: fxForwardPointsCurve type error! Expected FXForwardPointsCurve*\" (or ...2),
 the handle and date errors, and the currency error for an unknown pair."
 %feature("docstring") kez::EMFXForward::Price
@@ -223,6 +223,9 @@ the rows of table 0 to 5; IndexError outside."
 %feature("docstring") kez::MFXForward2::MFXForward2
 "MFXForward2(strike, fxForwardPointsCurve2, discountCurve, deliveryDate, buySell=1, faceValue=1.0, quoteSide=-1)
 
+buySell: 1 buys the base currency forward, -1 sells it. quoteSide: 1 or -1; with side 1 and a buyer, or
+side -1 and a seller, MarketValue takes the ask outright (Price, the mirror position, the bid); any other
+pair the bid outright (Price the ask). faceValue: amount of the base currency.
 fxForwardPointsCurve2: MFXForwardPointsCurve2 handle; discountCurve: MYieldCurve handle (a swap curve passes). Errors: RuntimeError \"MFXForward2: fxForwardPointsCurve2 type error! Expected FXForwardPointsCurve2*\", \"MFXForward2: discountCurve type error! Expected YieldCurve*\"."
 %feature("docstring") kez::MFXForward2::MarketValue
 "MarketValue(scaled=True) -> float

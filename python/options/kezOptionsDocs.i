@@ -3,18 +3,42 @@
 %feature("docstring") kez::MVanillaOption
 "European or American vanilla option on an FX rate or an equity price, built on an FX surface
 (MFXVolSurface, or its handle), a bid/ask FX surface (MFXVolSurface2), an equity surface (MVolSurface,
-MVolSurface2) or explicit numbers. Rates are continuous decimals, times years, dates texts
-(\"2025-01-15\"). type: 0 call, 1 put; buySell: 1 buy, -1 sell; exercise: 0 European, 1 American;
-method: 1 closed form, 2 finite differences, 3 Monte Carlo, 4 tree. Values are in the quote currency;
+MVolSurface2) or explicit numbers. Rates are decimals (how they compound: below), times years, dates texts
+(\"2025-01-15\"). type: 0 call, 1 put; buySell: 1 buy, -1 sell; exercise: 0 European, 1 American
+(2 Bermudan raises \"Not support BERMUDAN!\"); side (bid/ask surfaces): 1 or -1; the bid
+quotes are read when side x buySell is 1, the ask quotes when it is -1 (other values raise \"unknow side\").
+method, the pricing method (the constructor's is kept; Price(method) and the Greeks' int form take another):
+   code  European option                           American option
+   0     closed form (Black-Scholes)               raises (no American value)
+   1     closed form                               Barone-Adesi-Whaley, never below the European value
+   2     raises \"not support Trinominal or BAW!\"   Barone-Adesi-Whaley, as 1
+   3     raises (no European value)                quadratic approximation (Ju-Zhong)
+   4     binomial tree, 100 steps                  binomial tree, 100 steps
+   5     raises \"not support Trinominal or BAW!\"   raises \"not support Trinominal!\" (call), as European (put)
+   6     finite differences (PDE)                  PDE with early exercise, as solved
+   7     finite differences (PDE)                  as 6, or the European value when the exercise
+                                                   boundary is far or expiry is within a day
+   10    Monte Carlo over paths                    least-squares Monte Carlo over paths
+   12    raises (no European value)                least-squares Monte Carlo over paths
+   13    raises (no European value)                least-squares Monte Carlo at constant volatility
+   other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present.
+The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
+continuously compounded (and Price() then prices with code 0, so an American option built so is
+priced with an explicit code, Price(1) for example); with any other method they are
+money-market (simple) rates over the days from the reference date to expiry, on each currency's day
+basis (365 or 360), converted to continuous rates. The forms on times (T, Td) take continuous rates.
+paths: Monte Carlo paths (methods 10, 12, 13). Values are in the quote currency;
 scaled values are for the notional with the buy/sell sign (Price of a bought option is negative: what
-is paid). Calendars are MCalendar objects or handles (getHandler()); dayCount: \" KEZ_DAYCOUNT_CODES \".
+is paid). Calendars: the fxVolSurface forms take an MCalendar object or its handle; every other form takes
+the handle (calendar.getHandler()); dayCount: " KEZ_DAYCOUNT_CODES ".
 After Dispose every method raises RuntimeError \"MVanillaOption: no product\"."
 %feature("docstring") kez::MVanillaOption::MVanillaOption
 "MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, forward, buySell, notional, exercise=0, method=1)
 MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, buySell, notional, exercise=0, method=1)
 MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface, premiumDate, buySell,
-spot, forward, vol, rd, rf, ignored=0.0, calendar=None, dayCount=1, exercise=0, method=1, notional=1.0,
-paths=500000)   (strike may be a notation text: \"ATM\", \"25D\", ...)
+spot, forward, vol, rd, rf, ignored=0.0, calendar, dayCount=1, exercise=0, method=1, notional=1.0,
+paths=500000)   (strike may be a notation text: \"ATM\", \"25D\", ...; fxVolSurface and calendar may each be
+the object or its handle)
 MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface2, side=-1, buySell=1,
 premiumDate=\"\", sameDayTime=0.0, spot=nan, forward=nan, vol=nan, rd=nan, rf=nan, exercise=0, method=1,
 notional=1.0, paths=500000)   (strike may be a notation text)
@@ -24,7 +48,7 @@ MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, rd, rf, vo
 forwardPrice, calendar, dayCount=1, exercise=0, method=1, buySell=1, notional=1.0, paths=10000,
 sameDayTime=0.0)
 MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, vol, premiumDate,
-dayCount=1, exercise=0, method=1, buySell=1, notional=1.0, paths=10000, sameDayTime=0.0, calendar=None)
+dayCount=1, exercise=0, method=1, buySell=1, notional=1.0, paths=10000, sameDayTime=0.0, calendar)
 MVanillaOption(type, referenceDate, spot, expiryDate, deliveryDate, strike, rd, rf, forward, vol,
 premiumDate, calendar, dayCount, exercise, method, buySell, notional, paths=500000, sameDayTime=0.0,
 rateMode=2, pair=\"USD/CNY\")   (strike may be a notation text; without forward: forward derived)
@@ -40,6 +64,9 @@ MVanillaOption(volSurface, referenceDate, expiryDate, deliveryDate, strike, type
 notional)
 MVanillaOption(referenceDate, expiryDate, deliveryDate, strike, type, fxVolSurface, premiumDate=\"\",
 buySell=-1, spot=1.0)   (spot 1.0 is used as given; 0 or nan reads the surface spot)
+Every form that names a calendar needs one: the signatures show calendar=None as a default, but None
+raises RuntimeError \"MVanillaOption: calendar type error! Expected Calendar*\"; pass an MCalendar or its
+handle.
 MVanillaOption(handle)   takes over a leg copy from MVanillaStrategy.GetLeg; any other handle raises
 ValueError \"MVanillaOption: not an unowned VanillaOption handle\"."
 %feature("docstring") kez::MVanillaStrategy
@@ -59,8 +86,16 @@ MVanillaStrategy(tenor, fxVolSurface2, strategy, referenceDate, ...)
 MVanillaStrategy(tenor, fxVolSurface2, strategyType, strategy, referenceDate, ...)
 strategyType: 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle."
 %feature("docstring") kez::MVanillaBarriers
-"Single or double barrier FX option. barrierType: the barrier kind code (up/down, in/out, double barriers,
-American, plain vanilla); method: 1 closed form, 2 Vanna-Volga, 3 finite differences, 4 Monte Carlo.
+"Single or double barrier FX option. type: 0 call, 1 put; buySell: 1 buy, -1 sell. barrierType: 1 no barrier
+(vanilla), 2 down-and-in, 3 down-and-out, 4 up-and-in, 5 up-and-out, 6 double knock-in, 7 double knock-out
+(lowerBarrier is the lower level of a double barrier, barrier the upper).
+pricingMethod at construction: 1 closed form, 9 Vanna-Volga (engine variant 4), 11 Vanna-Volga (variant 5;
+both read the 25-delta risk reversal and butterfly); other codes raise \"PricingMethod not supported for
+VanillaBarrier!\". Price(method): 6 finite differences, 10 Monte Carlo (10000 paths, daily steps),
+8 raises, any other code the engine built at construction. barrierMode: 0 continuously monitored,
+1 discretely monitored (the barrier is shifted by exp(+-smileWeight x vol x sqrt(T)) when smileFlag is
+True; only with pricingMethod 1). deltaConvention, atmConvention: the smile conventions of the
+Vanna-Volga engine (codes of MFXVolSurface); deltaFlag: premium-adjusted deltas. paths: kept only.
 The static d... kernels price one unit in closed form (b is the cost of carry r - q).
 Without an option (built without arguments, after Dispose) methods raise RuntimeError
 \"MVanillaBarriers: no product\"."
@@ -73,7 +108,7 @@ MVanillaBarriers(type, barrierType, referenceDate, spot, buySell, expiryDate, de
 rf, vol, notional, secondAmount, pricingMethod, barrierMode, lowerBarrier, riskReversal, butterfly,
 smileWeight, smileFlag, calendar, dayCount, premiumDate, paths, deltaConvention=0, deltaFlag=True,
 atmConvention=1)
-fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler()."
+fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler(); dayCount: " KEZ_DAYCOUNT_CODES "."
 
 %feature("docstring") kez::MDigitalOption
 "Digital FX option (cash or asset at expiry, touches). Without an option methods raise RuntimeError
@@ -83,9 +118,23 @@ fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler()."
 MDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, strike, digitalType, buySell, fxVolSurface,
 notional=1000000.0, exercise=0)
 MDigitalOption(referenceDate, digitalType, buySell, spot, strike, vol, expiryDate, deliveryDate, rd, rf,
-premiumDate, notional, calendar, dayCount, pricingMethod, secondLevel, further1, further2, exercise=0)"
+premiumDate, notional, calendar, dayCount, pricingMethod, secondLevel, further1, further2, exercise=0)
+digitalType: 1 a call (pays the notional when the spot at expiry is above the strike); in the closed form
+every other code is a put (pays below the strike), while the grid and Monte Carlo take 1 and 2 as calls;
+5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
+values are -buySell x notional x unit value). pricingMethod (the surface form takes 1): 1 closed form,
+6 finite differences, 8 call-spread replication (secondLevel the half-width of the spread; 0 gives the
+closed form), 9 Vanna-Volga (further1 the 25-delta risk reversal, further2 the butterfly), 10 Monte Carlo
+(10000 paths); other codes raise \"unsupported pricing method <code>\". Price(method) takes the same
+codes, 1, 8 and 9 all meaning the closed-form engine chosen at construction.
+exercise (monitoring): 0 at expiry, 1 early-exercise form on the grid (the larger of it and the closed
+form). calendar: MCalendar handle (getHandler()); dayCount: " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MDoubleDigitalOption
-"Range digital between a low and a high barrier; kind 1 pays lowerPayout and upperPayout (0 meaning payout).
+"Range digital between a low and a high barrier. kind: 1 double one-touch (pays lowerPayout at the first
+touch of low, upperPayout at the first touch of high, 0 meaning payout); any other code the double no-touch
+(pays payout at delivery when neither level was touched). buySell: 1 makes the price negative (a bought
+option, what is paid), any other code leaves it positive. exercise: 1 also values on a finite-difference
+grid and takes the larger value, any other code the closed form alone (read back by GetExerciseStyle).
 MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell, spot, vol,
 rd, rf, payout=1000000.0, lowerPayout=0.0, upperPayout=0.0, exercise=0)
 MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell,
@@ -185,7 +234,10 @@ Vega of the cash digital at the strike, for the position."
 Vega of the asset digital at the strike, for the position."
 %feature("docstring") kez::MVanillaOption::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(...):
-The strike whose price is the given price (tolerance 1e-10); flag False: the price is for the position."
+The strike whose price is the given price (tolerance 1e-10). flag True (the default): the price is the
+position's, signed as Price() returns it (-buySell x notional x unit price, negative for a bought option);
+flag False: the price is a unit price (positive). Only an option on an FX surface has it; others raise
+RuntimeError \"Support FXVolSurface only!\"."
 %feature("docstring") kez::MVanillaOption::StrikeImpliedFromDelta
 "StrikeImpliedFromDelta(...):
 The strike whose delta is the given delta (tolerance 1e-10)."
@@ -194,7 +246,8 @@ The strike whose delta is the given delta (tolerance 1e-10)."
 The strike whose forward delta is the given delta (tolerance 1e-10)."
 %feature("docstring") kez::MVanillaOption::VolImpliedFromPrice
 "VolImpliedFromPrice(...):
-The volatility whose unit price is the given price (tolerance 1e-10)."
+The volatility at which the option's position price (as Price() returns it: -buySell x notional x unit
+price) is the given price (tolerance 1e-10); a unit price finds no root unless the notional is 1."
 %feature("docstring") kez::MVanillaOption::DeltaImpliedFromStrike
 "DeltaImpliedFromStrike(...):
 The plain position delta of the same option struck at the given strike."
@@ -281,7 +334,9 @@ Sum of the legs' volgas; 0.0 without a strategy."
 Sum of the legs' scaled prices; 0.0 without a strategy."
 %feature("docstring") kez::MVanillaStrategy::Volatility
 "Volatility(...):
--(sum of leg sign x leg volatility) / number of legs; ValueError when there are no legs."
+The strategy's volatility from its legs' volatilities: straddle and strangle the mean of the two legs;
+risk reversal sigma(call) - sigma(put) (sigma25C - sigma25P, not halved); butterfly the mean of the two
+wings less the mean of the two ATM legs, (sigma25C + sigma25P)/2 - sigmaATM (not halved again)."
 %feature("docstring") kez::MVanillaStrategy::GetStrategyType
 "GetStrategyType(...):
 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle; -1 without a strategy."
@@ -368,28 +423,28 @@ The option value by the pricing method (the constructor's when none is given); s
 JSON rows: the spot levels and the values at the date (or at the time to expiry given in years)."
 %feature("docstring") kez::MVanillaBarriers::dDownInCall
 "dDownInCall(...):
-One unit of the down-and-in call in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the down-and-in call in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at expiry when H was never touched and is part of the value; once the spot is already beyond H the value is the vanilla's. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dDownInPut
 "dDownInPut(...):
-One unit of the down-and-in put in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the down-and-in put in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at expiry when H was never touched and is part of the value; once the spot is already beyond H the value is the vanilla's. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dDownOutCall
 "dDownOutCall(...):
-One unit of the down-and-out call in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the down-and-out call in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at the first touch of H and is part of the value; once the spot is already beyond H the value is 0, without the rebate. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dDownOutPut
 "dDownOutPut(...):
-One unit of the down-and-out put in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the down-and-out put in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at the first touch of H and is part of the value; once the spot is already beyond H the value is 0, without the rebate. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dUpInCall
 "dUpInCall(...):
-One unit of the up-and-in call in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the up-and-in call in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at expiry when H was never touched and is part of the value; once the spot is already beyond H the value is the vanilla's. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dUpInPut
 "dUpInPut(...):
-One unit of the up-and-in put in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the up-and-in put in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at expiry when H was never touched and is part of the value; once the spot is already beyond H the value is the vanilla's. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dUpOutCall
 "dUpOutCall(...):
-One unit of the up-and-out call in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the up-and-out call in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at the first touch of H and is part of the value; once the spot is already beyond H the value is 0, without the rebate. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dUpOutPut
 "dUpOutPut(...):
-One unit of the up-and-out put in closed form (no rebate once knocked out); the handle and flag are not read."
+One unit of the up-and-out put in closed form, (S, K, H, R, r, b, sigma, Tv, Tr) with b the cost of carry r - q; the rebate R is paid at the first touch of H and is part of the value; once the spot is already beyond H the value is 0, without the rebate. The handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dDoubleBarrierInCall
 "dDoubleBarrierInCall(...):
 One unit of the double knock-in call (Ikeda-Kunitomo series); the handle and flag are not read."
@@ -518,7 +573,7 @@ The option value; scaled: for the position."
 True when the option is American (style 1)."
 %feature("docstring") kez::MDoubleDigitalOption::SetExerciseStyle
 "SetExerciseStyle(...):
-Style 1 makes the option American, any other European."
+style: 1 makes the option American (grid and closed form, the larger value), any other code European (closed form)."
 %feature("docstring") kez::MDigitals::dAssetOrNothingCall
 "dAssetOrNothingCall(...):
 One unit of the asset-or-nothing call (S, K, r, b, sigma, Tv, Tr)."

@@ -113,6 +113,8 @@ smileVols: JSON array of rows (percent); expiries, maturities: JSON arrays of te
 array of expiry rows (percent). strikeInterpolation: 0 linear, 1 SABR; maturityInterpolation: 2
 linear. dayCounter: " KEZ_DAYCOUNT_CODES ". Frequencies: " KEZ_FREQUENCY_CODES ".
 calendar, yieldCurve: handles. relativeSmile: smile entries are differences from the zero-spread one.
+The eight settings in \"...\", ignoredSetting1 to ignoredSetting8 (ints: ignoredSetting1, ignoredSetting4, ignoredSetting5,
+ignoredSetting6; the others floats), are accepted and not read.
 A missing volatility is NaN (or 0 in a smile); negative or infinite volatilities are refused.
 Convention form: (..., strikeInterpolation, maturityInterpolation, convention, calendar, curveA,
 curveB, curveC, relativeSmile=False), all handles."
@@ -181,9 +183,9 @@ kept and not read."
 %feature("docstring") kez::MBDTTree::OptionPrice "The option's value, signed as it enters Price(): a call counts positive, a put (owned by the bondholder) negative, so that the put is worth -OptionPrice(); with embeddedOption the whole bond."
 %feature("docstring") kez::MBDTTree::OptionFreePrice "The straight bond's value."
 %feature("docstring") kez::MBDTTree::OptionAdjustSpread "The tree spread (decimal) at which the straight value is the price, searched to the tolerance in at most maxIterations steps; -1 when no spread in [-0.9, 0.9] gives it."
-%feature("docstring") kez::MBDTTree::BinaryTreeDiscountSpread "The tree spread (decimal) at which the value net of the option is the price; -1 as OptionAdjustSpread."
-%feature("docstring") kez::MBDTTree::Duration "Spread duration (years) at the price, the spread bumped by bump (decimal)."
-%feature("docstring") kez::MBDTTree::Convexity "Spread convexity at the price, the spread bumped by bump (decimal)."
-%feature("docstring") kez::MBDTTree::PVBP "Value change per basis point of spread at the price (units of the redemption value)."
-%feature("docstring") kez::MBDTTree::DV01 "PVBP scaled by notional / 100 (currency)."
+%feature("docstring") kez::MBDTTree::BinaryTreeDiscountSpread "The tree spread (decimal) at which the value net of the option is the price, searched to the tolerance in at most maxIterations steps; -1 as OptionAdjustSpread."
+%feature("docstring") kez::MBDTTree::Duration "Spread duration (years) at the price, the spread bumped by bump (decimal); the spread is searched as OptionAdjustSpread does (tolerance, at most maxIterations steps)."
+%feature("docstring") kez::MBDTTree::Convexity "Spread convexity at the price, the spread bumped by bump (decimal); the spread is searched as OptionAdjustSpread does (tolerance, at most maxIterations steps)."
+%feature("docstring") kez::MBDTTree::PVBP "Value change per basis point of spread at the price (units of the redemption value); the spread is searched as OptionAdjustSpread does (tolerance, at most maxIterations steps)."
+%feature("docstring") kez::MBDTTree::DV01 "PVBP scaled by notional / 100 (currency); tolerance and maxIterations as for PVBP."
 %feature("docstring") kez::MBDTTree::getHandler "The tree's handle (recorded as BDTTree while this object lives)."

@@ -9,7 +9,7 @@ such as \"SHIBOR3M\" or \"SOFR\"; swaps and curve inputs take it as the object o
 MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::conventionName "The fixing index's name (text, such as \"FR007\")."
 %feature("docstring") kez::MRateConvention::toString "The fixing index's name (text), as conventionName."
-%feature("docstring") kez::MRateConvention::setSwapStartLag "Sets the swap's start lag (int, business days), unchecked."
+%feature("docstring") kez::MRateConvention::setSwapStartLag "Sets the swap's start lag: value in business days (int), unchecked."
 %feature("docstring") kez::MRateConvention::setFixedPaymentDateAdjuster "Sets the fixed leg's payment roll rule (int, stored unchecked; toStruct names other numbers Actual). " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedResetDateAdjuster "Sets the fixed leg's reset roll rule (int, unchecked). " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatPaymentDateAdjuster "Sets the floating leg's payment roll rule (int, unchecked). " KEZ_ROLLRULE_CODES "."
@@ -21,13 +21,13 @@ MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::setFloatCompoundingFrequency "Sets the floating leg's compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setForwardRateCompoundingFrequency "Sets the forward rates' compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFixingFrequency "Sets the fixing frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedDayCount "Sets the fixed leg's day count (int, -1 NONE; 10 is stored as 11 ActActXTR; outside -1..15 RuntimeError \"'<n>' is an invalid day count convention.\"). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedPaymentDayCount "Sets the fixed leg's payment day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedResetDayCount "Sets the fixed leg's reset day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFloatDayCount "Sets the floating leg's day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFloatPaymentDayCount "Sets the floating leg's payment day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFloatResetDayCount "Sets the floating leg's reset day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFixingDayCounter "Sets the fixing index's day count (int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFixedDayCount "Sets the fixed leg's day count (dayCount: an int, -1 NONE; 10 is stored as 11 ActActXTR; outside -1..15 RuntimeError \"'<n>' is an invalid day count convention.\"). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFixedPaymentDayCount "Sets the fixed leg's payment day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFixedResetDayCount "Sets the fixed leg's reset day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFloatDayCount "Sets the floating leg's day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFloatPaymentDayCount "Sets the floating leg's payment day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFloatResetDayCount "Sets the floating leg's reset day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
+%feature("docstring") kez::MRateConvention::setFixingDayCounter "Sets the fixing index's day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedCompounding "Sets whether the fixed leg compounds (bool)."
 %feature("docstring") kez::MRateConvention::setFloatCompounding "Sets whether the floating leg compounds (bool)."
 %feature("docstring") kez::MRateConvention::setForwardRateCompounding "Sets whether forward rates compound (bool)."
@@ -113,6 +113,9 @@ Integer arguments, whatever the form:
     takes the other.
   *Frequency, fixingFrequency, compoundingFrequency (-1 in the handle forms: the convention's):
     " KEZ_FREQUENCY_CODES ".
+    fixedCompoundingFrequency and forwardRateCompoundingFrequency (default 366) are the compounding
+    of the fixed rate and of the forward rates projected off the estimation curve, read when
+    fixedCompounding and forwardRateCompounding are True (False: simple rates).
   *DateAdjuster, fixedRule, floatingRule: " KEZ_ROLLRULE_CODES ".
   *DayCount, *DayCounter, fixingDayCounter: " KEZ_DAYCOUNT_CODES ".
   fixingMethod: " KEZ_FIXINGMETHOD_CODES ".

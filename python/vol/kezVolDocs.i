@@ -125,7 +125,8 @@ interpolation) is the only method; level is passed on."
 "Strike of a moneyness text on the side for optionFlag 0 call, 1 put at the expiry; level 0 or less
 means the spot; extra is not used."
 %feature("docstring") kez::MVolSurface2::DeltaStringFromStrike
-"Moneyness text of a strike against level (\"ATM\" within a relative 1e-5)."
+"Moneyness text of a strike against level (\"ATM\" within a relative 1e-5), else the distance in percent
+with \"OTM\" or \"ITM\" for optionFlag 0 call, any other code a put."
 %feature("docstring") kez::MVolSurface2::GetSpot "Spot of the side (the mean of both for the mid)."
 %feature("docstring") kez::MVolSurface2::GetDividend "Dividend yield (continuous decimal)."
 %feature("docstring") kez::MVolSurface2::GetRiskFreeRate
