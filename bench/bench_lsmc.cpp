@@ -18,6 +18,20 @@ void BM_LsmcHostPath(benchmark::State& state) {
 }
 BENCHMARK(BM_LsmcHostPath)->Unit(benchmark::kMillisecond);
 
+// Pricings too short for the regressions to matter: what each pricing pays besides its paths.
+// Two daily steps on 5120 paths, and 51200 paths of 50 steps.
+void BM_LsmcHostPathTwoSteps(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kez::PriceAmericanLSMC(0, 5000, true, 100.0, 2.0 / 365, 100.0, 0.05, 0.05, 0.2));
+}
+BENCHMARK(BM_LsmcHostPathTwoSteps)->Unit(benchmark::kMillisecond);
+
+void BM_LsmcHostPathFiftySteps(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kez::PriceAmericanLSMC(0, 50000, true, 100.0, 50.0 / 365, 100.0, 0.05, 0.05, 0.2));
+}
+BENCHMARK(BM_LsmcHostPathFiftySteps)->Unit(benchmark::kMillisecond);
+
 // The normals alone (MRG32k3a seeded 12354).
 void BM_LsmcNormals(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kez::LsmcNormals(365, 10240));

@@ -42,6 +42,14 @@ using optionargs::handleOf;
 
 Date d(const char* text, const char* name) { return date(text, kOpt, name); }
 
+// The explicit-number forms take no path count. A European option's Monte Carlo takes 500000
+// paths; the least-squares methods of an American option cannot (they keep every path of every
+// daily step, and 500000 paths of a year's steps exceed what one pricing may hold, besides taking
+// seconds), so an American option gets 10000, which each of them runs for expiries up to 35 years.
+constexpr int kExplicitEuropeanPaths = 500000;
+constexpr int kExplicitAmericanPaths = 10000;
+int explicitFormPaths(int exercise) { return exercise == 1 ? kExplicitAmericanPaths : kExplicitEuropeanPaths; }
+
 // --- leg copies that wait for an owner
 
 struct VanillaWaiting {
@@ -132,7 +140,8 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                double forward, int buySell, double notional, int exercise, int method) {
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
-                            forward, exercise, method, buySell, optionargs::notional(notional, kOpt), 500000),
+                            forward, exercise, method, buySell, optionargs::notional(notional, kOpt),
+                            explicitFormPaths(exercise)),
           method);
 }
 
@@ -140,7 +149,8 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                int buySell, double notional, int exercise, int method) {
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
-                            -1.0, exercise, method, buySell, optionargs::notional(notional, kOpt), 500000),
+                            -1.0, exercise, method, buySell, optionargs::notional(notional, kOpt),
+                            explicitFormPaths(exercise)),
           method);
 }
 

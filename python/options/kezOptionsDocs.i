@@ -35,6 +35,7 @@ After Dispose every method raises RuntimeError \"MVanillaOption: no product\"."
 %feature("docstring") kez::MVanillaOption::MVanillaOption
 "MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, forward, buySell, notional, exercise=0, method=1)
 MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, buySell, notional, exercise=0, method=1)
+   (these two forms take 500000 Monte Carlo paths for a European option, 10000 for an American one)
 MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface, premiumDate, buySell,
 spot, forward, vol, rd, rf, ignored=0.0, calendar, dayCount=1, exercise=0, method=1, notional=1.0,
 paths=500000)   (strike may be a notation text: \"ATM\", \"25D\", ...; fxVolSurface and calendar may each be
@@ -174,7 +175,9 @@ MarketValue(scaled) + premium."
 DiscMarketValue(scaled) + premium."
 %feature("docstring") kez::MVanillaOption::Delta
 "Delta(...):
-Spot delta by a method (int form) or the option's own; plain False: premium-adjusted (price / spot subtracted); scaled: for the position."
+Spot delta by a method (int form) or the option's own; plain False: premium-adjusted (price / spot subtracted); scaled: for the position.
+An American option's Greeks reprice it on the same paths (one fixed seed) with its own method; under methods 10 and
+12 the bumps move the paths by 2 % (spot 2 %, rates and volatility as much), and they run at least 5120 paths."
 %feature("docstring") kez::MVanillaOption::ForwardDelta
 "ForwardDelta(...):
 Forward delta; flags as for Delta."
@@ -207,7 +210,9 @@ The option's handle, recorded as its core class while the option lives; None whe
 Releases the option (its handle goes stale); a second call does nothing."
 %feature("docstring") kez::MVanillaOption::Price
 "Price(...):
-The option value by the pricing method (the constructor's when none is given); scaled: for the position (negative for a bought option)."
+The option value by the pricing method (the constructor's when none is given); scaled: for the position (negative for a bought option).
+Least-squares Monte Carlo of an American option: methods 10 and 12 run (max(paths, 5000) // 1000) * 1024
+paths of daily steps, at least 5120 (10240 on a GPU); method 13 runs the paths given on 500 steps."
 %feature("docstring") kez::MVanillaOption::Payoff
 "Payoff(...):
 JSON rows: the spot levels (a JSON list; empty: the engine's own) and the values revalued at the date."

@@ -5,6 +5,7 @@
 #include "kez/engines/American.hpp"
 #include "kez/engines/LeastSquaresVanilla.hpp"
 #include "kez/engines/LongstaffSchwartz.hpp"
+#include "kez/options/VanillaOption.hpp"
 
 namespace kezhooks {
 
@@ -25,6 +26,16 @@ double longstaffSchwartzOwnNormals(bool isPut, double K, double T, double S, dou
 double lsmcConstantVol(double S, double K, double rd, double rf, double sigma, double T, int steps, int paths,
                        const std::string& type) {
     return kez::LsmcAmericanConstantVol(S, K, rd, rf, sigma, T, steps, paths, type);
+}
+
+std::map<std::string, double> vanillaLeastSquaresGreeks(int callPut, double K, double vol, double T, double S,
+                                                        double rd, double rf, int method, int paths) {
+    kez::VanillaOption o(callPut, K, vol, T, T, rd, rf, S, 1, method, 1, 1.0, paths);
+    // Rho and Phi per 1 % and per unit of spot; Phi with the sign opposite to dP/drf.
+    return {{"price", o.Price(method, false)},
+            {"delta", o.Delta(true, method, false)},
+            {"rho", o.Rho(false, method, false, false) * S * 100.0},
+            {"dividendRho", -o.Phi(false, method, false, false) * S * 100.0}};
 }
 
 double familyLeastSquares(bool isPut, double r, double K, double T, double sigma, double S, double q, int paths) {

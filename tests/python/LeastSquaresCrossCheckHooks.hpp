@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 // Entry points of kez_testhooks for the cross-checks of the least-squares American Monte Carlo
@@ -18,6 +19,11 @@ double longstaffSchwartzOwnNormals(bool isPut, double K, double T, double S, dou
 // The vanilla option's flat-volatility branch: drift rd - rf; "call" or any other text for a put.
 double lsmcConstantVol(double S, double K, double rd, double rf, double sigma, double T, int steps, int paths,
                        const std::string& type);
+// An American vanilla option from times (T = Tdel) under a least-squares method (10, 12 or 13) on
+// `paths` paths: its unit price and Greeks in the peer's units, "price", "delta" (dP/dS), "rho"
+// (dP/drd) and "dividendRho" (dP/drf).
+std::map<std::string, double> vanillaLeastSquaresGreeks(int callPut, double K, double vol, double T, double S,
+                                                        double rd, double rf, int method, int paths);
 // The option family's least-squares Monte Carlo (r, K, T, sigma, S, q as the family takes them).
 double familyLeastSquares(bool isPut, double r, double K, double T, double sigma, double S, double q, int paths);
 

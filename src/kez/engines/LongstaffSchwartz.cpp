@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "kez/core/Error.hpp"
@@ -212,22 +213,80 @@ double Mrg32k3a::NextNormal() {
     return radius * std::cos(angle);
 }
 
+#if defined(KEZ_HAVE_CUDA)
+namespace {
+
+// The device library's host generator spends over a second laying out its states each time it is
+// seeded, whatever the count drawn, while drawing on from where it stopped is cheap and gives the
+// same numbers however the draws are split. So one generator serves the process: seeded once, it
+// hands out the start of its sequence, kept here up to a bound, and draws on past it. Only a
+// request beyond the bound after an even longer one reseeds.
+class HostNormalStream {
+public:
+    static HostNormalStream& instance() {
+        // Never destroyed: the device library may be gone by the time static objects are.
+        static HostNormalStream* stream = new HostNormalStream;
+        return *stream;
+    }
+
+    void fill(double* out, std::size_t count) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_generator) {
+            check(curandCreateGeneratorHost(&m_generator, CURAND_RNG_PSEUDO_MRG32K3A), __LINE__);
+            reseed();
+        }
+        std::size_t have = std::min(count, m_start.size());
+        if (count > have && m_drawn != m_start.size()) {
+            reseed();
+            have = 0;
+        }
+        std::copy(m_start.begin(), m_start.begin() + static_cast<std::ptrdiff_t>(have), out);
+        if (count == have) return;
+        const curandStatus_t status = curandGenerateNormalDouble(m_generator, out + have, count - have, 0.0, 1.0);
+        if (status != CURAND_STATUS_SUCCESS) {
+            // Where the generator stands after a failed draw is unknown: start again next time.
+            m_drawn = std::numeric_limits<std::size_t>::max();
+            check(status, __LINE__);
+        }
+        m_drawn = count;
+        const std::size_t keep = std::min(count, kKeptNormals);
+        if (keep > m_start.size()) m_start.insert(m_start.end(), out + m_start.size(), out + keep);
+    }
+
+private:
+    // 64 MiB: a year of daily steps on 20,480 paths.
+    static constexpr std::size_t kKeptNormals = std::size_t{1} << 23;
+
+    void reseed() {
+        m_start.clear();
+        m_drawn = std::numeric_limits<std::size_t>::max();
+        check(curandSetPseudoRandomGeneratorSeed(m_generator, kLsmcSeed), __LINE__);
+        check(curandSetGeneratorOffset(m_generator, 0), __LINE__);
+        m_drawn = 0;
+    }
+
+    static void check(curandStatus_t status, int line) {
+        if (status == CURAND_STATUS_SUCCESS) return;
+        KEZ_FAIL_IN("kez::RunLongstaffSchwartzCpu", "CURAND Error at line ", line, " in ", __FILE__, ": ",
+                    static_cast<int>(status));
+    }
+
+    std::mutex m_mutex;
+    curandGenerator_t m_generator = nullptr;
+    std::vector<double> m_start; // the first m_start.size() normals of the seeded sequence
+    std::size_t m_drawn = 0;     // normals drawn since the last seeding
+};
+
+} // namespace
+#endif
+
 std::vector<double> LsmcNormals(int steps, int paths) {
     checkShape(steps, paths, nullptr);
     const std::size_t count = static_cast<std::size_t>(steps) * static_cast<std::size_t>(paths);
+    // Normals come in pairs: an odd count draws one more.
     std::vector<double> normals(count + (count & 1U));
 #if defined(KEZ_HAVE_CUDA)
-    curandGenerator_t generator = nullptr;
-    auto check = [&](curandStatus_t status, int line) {
-        if (status == CURAND_STATUS_SUCCESS) return;
-        if (generator) curandDestroyGenerator(generator);
-        KEZ_FAIL_IN("kez::RunLongstaffSchwartzCpu", "CURAND Error at line ", line, " in ", __FILE__, ": ",
-                    static_cast<int>(status));
-    };
-    check(curandCreateGeneratorHost(&generator, CURAND_RNG_PSEUDO_MRG32K3A), __LINE__);
-    check(curandSetPseudoRandomGeneratorSeed(generator, kLsmcSeed), __LINE__);
-    check(curandGenerateNormalDouble(generator, normals.data(), normals.size(), 0.0, 1.0), __LINE__);
-    curandDestroyGenerator(generator);
+    HostNormalStream::instance().fill(normals.data(), normals.size());
 #else
     Mrg32k3a generator(kLsmcSeed);
     for (double& z : normals) z = generator.NextNormal();

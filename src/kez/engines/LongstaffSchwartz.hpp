@@ -37,7 +37,8 @@ double RunLongstaffSchwartzCpuOnNormals(int steps, int paths, bool isPut, double
                                         bool debug = false);
 
 // steps * paths standard normals, time-major, from MRG32k3a seeded 12354: the device library's
-// host generator in CUDA builds, our own generator otherwise.
+// host generator in CUDA builds (one per process, set up on first use; safe from any thread), our
+// own generator otherwise. Every call gives the start of the same sequence.
 std::vector<double> LsmcNormals(int steps, int paths);
 
 // Singular value decomposition with the argument list of the LAPACK driver (integers by address),

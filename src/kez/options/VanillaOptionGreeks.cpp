@@ -1,5 +1,6 @@
 // Sensitivities of the vanilla option: closed form for European options, bump and reprice of
 // copies for American ones.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,27 @@ constexpr double kOneDay = 0.0027397260273972603;
 
 // Relative bump of a rate, and a fixed one where the rate is 0 and the relative bump would be too.
 double rateBump(double r) { return r == 0.0 ? 1e-4 : std::fabs(r) / 100.0; }
+
+// The Longstaff-Schwartz methods (10 and 12 of an American option) give each path the cash flow
+// of its own exercise decision, taken from a regression on the paths. The bumped prices run on the
+// same paths (one fixed seed), yet a bump moves the paths near the estimated boundary across it,
+// and each path that crosses moves the price by its whole future cash flow against the payoff: a
+// jitter that the usual small bumps divide into nonsense (an at-the-money put's delta of -0.87
+// against -0.50 on 5120 paths). Their bumps are made to shift the paths' logarithms by 2 %, which
+// is large against that jitter while the central differences keep their error of second order.
+constexpr double kPathShift = 0.02;
+
+bool regressionExercise(int exerciseStyle, int method) {
+    return exerciseStyle == 1 && (method == 10 || method == 12);
+}
+
+// A rate bump moves the logarithm of the paths by the bump times the time to expiry; capped at 5 %.
+double regressionRateBump(double r, double T) { return std::min(std::max(rateBump(r), kPathShift / T), 0.05); }
+
+// A volatility bump moves them by about the bump times sqrt(T); never more than half the volatility.
+double regressionVolBump(double sigma, double T) {
+    return std::min(std::max(sigma / 100.0, kPathShift / std::sqrt(T)), 0.5 * sigma);
+}
 
 } // namespace
 
@@ -97,7 +119,7 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         return scale ? d * m_faceValue * m_buySell : d;
     }
     const double S = engineSpot();
-    const double h = S / 10000.0;
+    const double h = regressionExercise(m_exerciseStyle, m_method) ? S * kPathShift : S / 10000.0;
     const double up = std::fabs(DeltaPrice("spot", h, scale, method));
     const double down = std::fabs(DeltaPrice("spot", -h, scale, method));
     double d = (up - down) / (2.0 * h);
@@ -123,7 +145,7 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
         const double g = m_bsVanilla.Gamma() * Sstar / 100.0;
         return scale ? g * m_faceValue * m_buySell : g;
     }
-    const double h = Sstar / 1000.0;
+    const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;
     const double up = std::fabs(GammaPrice("spot", h, scale, method));
     const double down = std::fabs(GammaPrice("spot", -h, scale, method));
     const double k = (Sstar / normalisingForward()) / std::exp(-m_kernelAccRate * m_timeToDelivery);
@@ -139,7 +161,8 @@ double VanillaOption::VegaWithMethod(int method, bool scale) {
         const double v = m_bsVanilla.Vega() / F / 100.0;
         return scale ? v * m_faceValue * m_buySell : v;
     }
-    const double h = m_vol / 100.0;
+    const double h = regressionExercise(m_exerciseStyle, m_method) ? regressionVolBump(m_vol, m_timeToExpiry)
+                                                                     : m_vol / 100.0;
     const double up = std::fabs(DeltaPrice("volatility", h, scale, method));
     const double down = std::fabs(DeltaPrice("volatility", -h, scale, method));
     const double v = (spotOrForward() / F) / std::exp(-m_kernelAccRate * m_timeToDelivery) * (up - down) /
@@ -186,7 +209,9 @@ double VanillaOption::Rho(bool timesSpot, int method, bool scale, bool closedFor
         r = m_bsVanilla.Rho() / S / 100.0;
         if (scale) r *= m_faceValue;
     } else {
-        const double h = rateBump(m_kernelAccRate);
+        const double h = regressionExercise(m_exerciseStyle, m_method)
+                             ? regressionRateBump(m_kernelAccRate, m_timeToExpiry)
+                             : rateBump(m_kernelAccRate);
         const double up = std::fabs(DeltaPrice("rd", h, scale, method));
         const double down = std::fabs(DeltaPrice("rd", -h, scale, method));
         r = (up - down) / (2.0 * h) / S / 100.0;
@@ -204,7 +229,9 @@ double VanillaOption::Phi(bool timesSpot, int method, bool scale, bool closedFor
         p = m_bsVanilla.Phi() / S / 100.0;
         if (scale) p *= m_faceValue;
     } else {
-        const double h = rateBump(m_kernelUndRate);
+        const double h = regressionExercise(m_exerciseStyle, m_method)
+                             ? regressionRateBump(m_kernelUndRate, m_timeToExpiry)
+                             : rateBump(m_kernelUndRate);
         const double up = std::fabs(DeltaPrice("rf", h, scale, method));
         const double down = std::fabs(DeltaPrice("rf", -h, scale, method));
         p = (down - up) / (2.0 * h) / S / 100.0;
@@ -216,8 +243,9 @@ double VanillaOption::Phi(bool timesSpot, int method, bool scale, bool closedFor
 double VanillaOption::Vanna(bool perUnit, bool scale, int method, bool closedFormAllowed) {
     if (m_timeToExpiry == 0.0) return 0.0;
     const double S = spotOrForward();
-    const double hs = m_vol <= 1e-5 ? 0.1 * m_vol : 1e-5;
-    const double hS = S <= 1e-5 ? 0.1 * S : 1e-5;
+    const bool regression = regressionExercise(m_exerciseStyle, m_method);
+    const double hs = regression ? regressionVolBump(m_vol, m_timeToExpiry) : (m_vol <= 1e-5 ? 0.1 * m_vol : 1e-5);
+    const double hS = regression ? S * kPathShift : (S <= 1e-5 ? 0.1 * S : 1e-5);
     double v;
     if (m_exerciseStyle == 0 && closedFormAllowed) {
         requireCodes();
@@ -239,7 +267,8 @@ double VanillaOption::Volga(bool perUnit, bool scale, int method, bool closedFor
         requireCodes();
         v = m_bsVanilla.Volga();
     } else {
-        const double h = m_vol / 100.0;
+        const double h = regressionExercise(m_exerciseStyle, m_method) ? regressionVolBump(m_vol, m_timeToExpiry)
+                                                                         : m_vol / 100.0;
         auto P = [&](double x) { return std::fabs(DeltaPrice("volatility", x, false, method)); };
         v = (P(h) - 2.0 * P(0.0) + P(-h)) / (h * h);
     }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "kez/engines/American.hpp"
@@ -197,6 +200,25 @@ TEST(LongstaffSchwartz, CarryDrivesTheAssetAndRateDiscounts) {
     EXPECT_NEAR(call, BlackScholesCall(100.0, 100.0, 0.03, 0.03, 0.25, 0.5, 0.5), 0.2);
     const double fx = PriceAmericanLSMC(0, 20000, false, 100.0, 0.5, 100.0, 0.05, 0.08, 0.25);
     EXPECT_NEAR(fx, BlackScholesCall(100.0, 100.0, 0.05, 0.08, 0.25, 0.5, 0.5), 0.2);
+}
+
+TEST(LongstaffSchwartz, NormalsAreTheStartOfOneSequenceWhateverTheOrderAndThread) {
+    // The process keeps one generator: every request, long or short, from any thread, in any order,
+    // must see the same sequence from its start, also past the part the process keeps (about 8.4
+    // million normals) and after a longer request has drawn beyond it.
+    const std::vector<std::pair<int, int>> shapes = {{7, 1001}, {3, 5},       {1, 9},        {2, 4096},
+                                                     {1, 9000001}, {3, 1365}, {1, 8500000}, {5, 3}};
+    std::vector<std::vector<double>> got(shapes.size());
+    std::vector<std::thread> workers;
+    for (std::size_t k = 0; k < 4; ++k)
+        workers.emplace_back([&, k] { got[k] = LsmcNormals(shapes[k].first, shapes[k].second); });
+    for (auto& worker : workers) worker.join();
+    for (std::size_t k = 4; k < shapes.size(); ++k) got[k] = LsmcNormals(shapes[k].first, shapes[k].second);
+    const std::vector<double>& longest = got[4];
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        ASSERT_EQ(got[k].size(), static_cast<std::size_t>(shapes[k].first) * shapes[k].second);
+        EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), longest.begin())) << "request " << k;
+    }
 }
 
 TEST(LongstaffSchwartz, EmulatedDeviceAgreesWithHostOnTheSameNormals) {

@@ -218,6 +218,26 @@ TEST(VanillaOption, AmericanWithoutSpotStartsFromTheForwardsSpot) {
     EXPECT_GT(forwardOnly.Gamma(true, false), 0.0);
 }
 
+// An at-the-money FX American put priced by the Longstaff-Schwartz methods on few paths (1000 asked,
+// 5120 run). References from QuantLib 1.44's FdBlackScholesVanillaEngine (800 x 1600 grid, 182 days
+// on Act365Fixed), rho and phi as its central differences of 1e-4, written per 1 % and per unit of
+// spot as the option reports them: price 0.212434, delta -0.506450, dP/drd -1.873647, dP/drf 1.767720.
+class LeastSquaresAmericanGreeks : public ::testing::TestWithParam<int> {};
+
+TEST_P(LeastSquaresAmericanGreeks, FewPathsGiveTheSlopeNotTheJitterOfTheExerciseDecisions) {
+    const int method = GetParam();
+    const double T = 182.0 / 365.0;
+    VanillaOption put(1, 7.0, 0.1, T, T, 0.02, 0.03, 7.0, 1, method, 1, 1.0, 1000);
+    // The method's own bias and the Monte Carlo error on 5120 paths: a few hundredths in delta, some
+    // percent in the rate sensitivities.
+    EXPECT_NEAR(put.Price(method, false), 0.212434, 0.01);
+    EXPECT_NEAR(put.Delta(true, method, false), -0.506450, 0.03);
+    EXPECT_NEAR(put.Rho(false, method, false, false), -1.873647 / 7.0 / 100.0, 0.15 * 1.873647 / 700.0);
+    EXPECT_NEAR(put.Phi(false, method, false, false), -1.767720 / 7.0 / 100.0, 0.15 * 1.767720 / 700.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(VanillaOption, LeastSquaresAmericanGreeks, ::testing::Values(10, 12));
+
 } // namespace
 
 }  // namespace vanilla_option_test
