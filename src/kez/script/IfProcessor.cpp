@@ -8,10 +8,11 @@ void IfProcessor::visit(NodeIf& node) {
         m_maxDepth = m_depth;
     if (m_sets.size() < m_depth)
         m_sets.resize(m_depth);
-    std::set<std::uint64_t>& assigned = m_sets[m_depth - 1];
-    assigned.clear();
+    m_sets[m_depth - 1].clear();
     for (std::size_t i = 1; i < node.arguments.size(); ++i)
         node.arguments[i]->accept(*this);
+    // Taken only now: a nested IF may have grown the list of sets.
+    const std::set<std::uint64_t>& assigned = m_sets[m_depth - 1];
     node.assignedVariables.assign(assigned.begin(), assigned.end());
     --m_depth;
     if (m_depth > 0)
