@@ -14,7 +14,7 @@ constexpr double kDomainInfValue = 1e12;
 // Beyond these sizes a domain, or the pairs of an operation, give way to the covering interval:
 // a result that holds every value the exact set holds, so every decision stays sound, and a
 // script whose domains double at every IF cannot make the pass run for ever.
-constexpr std::size_t kDomainMaxParts = 4096;
+constexpr std::size_t kDomainMaxParts = 256;
 constexpr std::size_t kDomainMaxPairs = std::size_t(1) << 16;
 
 Bound domainFinite(double v) { return Bound{false, false, v}; }

@@ -5,23 +5,17 @@
 namespace kez {
 
 Node::~Node() {
-    if (arguments.empty())
-        return;
-    // Children go before grandchildren and in list order; each node taken off the list has no
-    // arguments left when it is destroyed, so no destructor recurses.
-    std::vector<NodePtr> pending;
-    pending.reserve(arguments.size());
-    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
-        pending.push_back(std::move(*it));
-    arguments.clear();
-    while (!pending.empty()) {
-        NodePtr node = std::move(pending.back());
-        pending.pop_back();
-        if (!node)
-            continue;
-        for (auto it = node->arguments.rbegin(); it != node->arguments.rend(); ++it)
-            pending.push_back(std::move(*it));
-        node->arguments.clear();
+    // The subtree is flattened into this node's own list: a child's arguments move up before the
+    // child goes, so every node is destroyed without arguments and nothing recurses or allocates
+    // beyond the list's growth.
+    while (!arguments.empty()) {
+        NodePtr child = std::move(arguments.back());
+        arguments.pop_back();
+        if (child && !child->arguments.empty()) {
+            for (auto& grandchild : child->arguments)
+                arguments.push_back(std::move(grandchild));
+            child->arguments.clear();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kez/script/ScriptParser.hpp"
 
 #include <charconv>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -17,61 +18,71 @@ char scriptUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 
 } // namespace
 
-std::vector<std::string> splitTokens(const std::string& text) {
-    std::vector<std::string> tokens;
-    tokens.reserve(text.size() / 2 + 1);
+namespace {
+
+// The tokens of an upper-cased text, as views into it.
+void scriptScan(const std::string& text, std::vector<std::string_view>& tokens) {
     const std::size_t n = text.size();
+    const char* data = text.data();
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char c = static_cast<unsigned char>(data[i]);
         if (scriptIsWordChar(c)) {
             std::size_t j = i + 1;
-            while (j < n && scriptIsWordChar(static_cast<unsigned char>(text[j])))
+            while (j < n && scriptIsWordChar(static_cast<unsigned char>(data[j])))
                 ++j;
-            std::string token(text, i, j - i);
-            for (char& ch : token)
-                ch = scriptUpper(ch);
-            tokens.push_back(std::move(token));
+            tokens.emplace_back(data + i, j - i);
             i = j;
             continue;
         }
-        const bool equalsNext = i + 1 < n && text[i + 1] == '=';
+        const bool equalsNext = i + 1 < n && data[i + 1] == '=';
         switch (c) {
         case '/': case '-': case ',': case ';': case ':': case '(': case ')': case '+': case '*':
         case '^': case '=':
-            tokens.emplace_back(1, static_cast<char>(c));
+            tokens.emplace_back(data + i, 1);
             ++i;
             break;
         case '!':
             if (equalsNext) {
-                tokens.emplace_back("!=");
+                tokens.emplace_back(data + i, 2);
                 i += 2;
             } else {
                 ++i;
             }
             break;
         case '<': case '>':
-            if (equalsNext) {
-                tokens.emplace_back(c == '<' ? "<=" : ">=");
-                i += 2;
-            } else {
-                tokens.emplace_back(1, static_cast<char>(c));
-                ++i;
-            }
+            tokens.emplace_back(data + i, equalsNext ? 2 : 1);
+            i += equalsNext ? 2 : 1;
             break;
         default:
             ++i;
             break;
         }
     }
-    return tokens;
+}
+
+std::string scriptUpperText(const std::string& text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = scriptUpper(c);
+    return upper;
+}
+
+} // namespace
+
+std::vector<std::string> splitTokens(const std::string& text) {
+    const std::string upper = scriptUpperText(text);
+    std::vector<std::string_view> views;
+    views.reserve(upper.size() / 4 + 1);
+    scriptScan(upper, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 namespace {
 
 // A number is digits with at most one point and an optional unsigned exponent, read whole; the
 // longest-prefix reading let "1E-5" pass as 1 and "0X10" as 0.
-double scriptNumber(const std::string& token) {
+double scriptNumber(std::string_view token) {
     const char* p = token.data();
     const char* end = p + token.size();
     std::size_t digits = 0;
@@ -100,12 +111,14 @@ double scriptNumber(const std::string& token) {
         if (result.ec == std::errc() && result.ptr == end)
             return value;
     }
-    throw script_error("Invalid number " + token);
+    throw script_error("Invalid number " + std::string(token));
 }
 
 class ScriptParserImpl {
 public:
-    explicit ScriptParserImpl(std::vector<std::string> tokens) : t_(std::move(tokens)) {
+    explicit ScriptParserImpl(const std::string& text) : m_text(scriptUpperText(text)) {
+        t_.reserve(m_text.size() / 4 + 1);
+        scriptScan(m_text, t_);
         // Every bracket's partner is found once, so that nested groups cost no repeated search.
         constexpr std::size_t none = static_cast<std::size_t>(-1);
         closing_.assign(t_.size(), none);
@@ -253,7 +266,7 @@ private:
     NodePtr parseComparison(std::size_t& cur, std::size_t end) {
         NodePtr a = parseSum(cur, end);
         endOfExpression(cur, end);
-        const std::string& comparator = t_[cur];
+        const std::string_view comparator = t_[cur];
         ++cur;
         endOfExpression(cur, end);
         NodePtr b = parseSum(cur, end);
@@ -356,24 +369,24 @@ private:
     // Whatever the inner rule left before the closing bracket is an error, not skipped.
     void closeGroup(std::size_t& cur, std::size_t close) const {
         if (cur != close)
-            throw script_error("Unexpected token " + t_[cur]);
+            throw script_error("Unexpected token " + std::string(t_[cur]));
         cur = close + 1;
     }
 
     template <class Kind>
-    NodePtr call(std::size_t& cur, std::size_t end, const std::string& name, std::size_t minArgs,
+    NodePtr call(std::size_t& cur, std::size_t end, std::string_view name, std::size_t minArgs,
                  std::size_t maxArgs) {
         Level level(depth_);
         ++cur;
         auto node = newNode<Kind>();
         node->arguments = parseCallArguments(cur, end);
         if (node->arguments.size() < minArgs || node->arguments.size() > maxArgs)
-            throw script_error("Function " + name + ": wrong number of arguments");
+            throw script_error("Function " + std::string(name) + ": wrong number of arguments");
         return node;
     }
 
     NodePtr parsePrimary(std::size_t& cur, std::size_t end) {
-        const std::string& token = t_[cur];
+        const std::string_view token = t_[cur];
         const char first = token[0];
         if ((first >= '0' && first <= '9') || first == '.') {
             auto node = newNode<NodeConst>();
@@ -428,11 +441,11 @@ private:
 
     NodePtr parseVariable(std::size_t& cur, std::size_t end) {
         (void)end;
-        const std::string& token = t_[cur];
+        const std::string_view token = t_[cur];
         if (token[0] < 'A' || token[0] > 'Z')
-            throw script_error("Variable name " + token + " is invalid");
+            throw script_error("Variable name " + std::string(token) + " is invalid");
         auto node = newNode<NodeVar>();
-        node->name = token;
+        node->name.assign(token.data(), token.size());
         ++cur;
         return node;
     }
@@ -444,7 +457,8 @@ private:
         return close;
     }
 
-    std::vector<std::string> t_;
+    const std::string m_text; // upper-cased; the tokens are views into it
+    std::vector<std::string_view> t_;
     std::vector<std::size_t> closing_;
     std::size_t depth_ = 0;
 };
@@ -452,7 +466,7 @@ private:
 } // namespace
 
 StatementList parseEventScript(const std::string& text) {
-    ScriptParserImpl parser(splitTokens(text));
+    ScriptParserImpl parser(text);
     return parser.parseAll();
 }
 
