@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR
 if(rc)
   message(FATAL_ERROR "configuring the libFuzzer program failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --parallel 2 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "building the libFuzzer program failed")
 endif()
