@@ -112,6 +112,41 @@ void HestonCalibration16Calls(benchmark::State& state) {
 }
 BENCHMARK(HestonCalibration16Calls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Eight calls (182 and 365 days, strikes 90 to 120) made by a Heston model with
+// parameters inside the default bounds, one of six surfaces per argument; the peer's figure is the
+// Levenberg-Marquardt calibration of bench_quantlib_peer.py on the same quotes.
+void HestonCalibrationEightQuotes(benchmark::State& state) {
+    static const std::vector<std::vector<double>> surfaces{
+        {1.5, 0.05, 0.08, -0.4, 0.06}, {3.0, 0.04, 0.09, -0.7, 0.05},   {0.5, 0.08, 0.05, -0.2, 0.085},
+        {8.0, 0.036, 0.06, -0.9, 0.04}, {1.0, 0.06, 0.02, -0.5, 0.07}, {12.0, 0.07, 0.095, -0.05, 0.035}};
+    HestonInput in;
+    in.spot = 100;
+    in.assetClass = 2;
+    for (int days : {182, 365})
+        for (double K : {90.0, 100.0, 110.0, 120.0}) {
+            in.maturities.push_back(days / 365.0);
+            in.strikes.push_back(K);
+        }
+    in.optionTypes.assign(8, 0);
+    in.underlyings.assign(8, 100);
+    in.domesticRates.assign(8, 0.03);
+    in.foreignRates.assign(8, 0.01);
+    CarrMadanSettings settings;
+    in.midPrices = HestonModel::HestonPrices(surfaces[static_cast<std::size_t>(state.range(0))], in.strikes,
+                                             in.maturities, in.underlyings, in.domesticRates, in.foreignRates, 2,
+                                             in.optionTypes, settings);
+    for (double mid : in.midPrices) {
+        in.bidPrices.push_back(0.99 * mid);
+        in.askPrices.push_back(1.01 * mid);
+    }
+    in.initialGuess = {1, 0.05, 0.05, -0.5, 0.05};
+    for (auto _ : state) {
+        HestonModel model(in, 6, "", "data/vAdovaz");
+        benchmark::DoNotOptimize(model.HestonCalibration(3));
+    }
+}
+BENCHMARK(HestonCalibrationEightQuotes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void HestonPaths100x1000(benchmark::State& state) {
     HestonInput in;
     const HestonModel model(in, 6, "", "data/vAdovaz");

@@ -9,6 +9,7 @@ holds one or a few Python-to-C++ calls; the floor case (a method call that does 
 one such call costs, to be taken off before comparing cases of a few microseconds. Run on an
 otherwise quiet machine, right after the C++ benchmarks, and compare medians.
 """
+import math
 import sys
 
 import QuantLib as ql
@@ -89,6 +90,7 @@ def setup():
     env["spline_xs"], env["spline_ys"] = xs, ys
     env["probe"] = ql.Actual360()
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
+    env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
     return env
 
 
@@ -120,6 +122,49 @@ def price_swap(e):
     return swap.NPV()
 
 
+HESTON_SURFACES = [(1.5, 0.05, 0.08, -0.4, 0.06), (3.0, 0.04, 0.09, -0.7, 0.05), (0.5, 0.08, 0.05, -0.2, 0.085),
+                   (8.0, 0.036, 0.06, -0.9, 0.04), (1.0, 0.06, 0.02, -0.5, 0.07), (12.0, 0.07, 0.095, -0.05, 0.035)]
+
+
+def heston_quotes(i):
+    """bench_heston HestonCalibrationEightQuotes: eight calls (182 and 365 days, strikes 90-120, S 100,
+    r 3%, q 1%, Act365Fixed) priced at surface i, as Black volatilities for the peer's helpers."""
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    dc = ql.Actual365Fixed()
+    rts = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.03, dc))
+    dts = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.01, dc))
+    spot = ql.QuoteHandle(ql.SimpleQuote(100.0))
+    k, th, s, rho, s0 = HESTON_SURFACES[i]
+    engine = ql.AnalyticHestonEngine(ql.HestonModel(ql.HestonProcess(rts, dts, spot, s0 * s0, k, th, s, rho)),
+                                     1e-12, 100000)
+    vols = []
+    for d in (182, 365):
+        T = d / 365.0
+        for K in (90.0, 100.0, 110.0, 120.0):
+            o = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Call, K), ql.EuropeanExercise(ref + d))
+            o.setPricingEngine(engine)
+            F, D = 100.0 * math.exp(0.02 * T), math.exp(-0.03 * T)
+            vols.append((d, K, ql.blackFormulaImpliedStdDev(ql.Option.Call, K, F, o.NPV(), D) / math.sqrt(T)))
+    return rts, dts, spot, vols
+
+
+def heston_calibration(e, i):
+    """The peer's Levenberg-Marquardt calibration from the guess of ours (kappa 1, theta 0.05, sigma
+    0.05, rho -0.5, v0 0.05^2), its default analytic engine and relative price errors."""
+    rts, dts, spot, vols = e["heston_quotes"][i]
+    model = ql.HestonModel(ql.HestonProcess(rts, dts, spot, 0.0025, 1.0, 0.05, 0.05, -0.5))
+    engine = ql.AnalyticHestonEngine(model)
+    helpers = []
+    for d, K, v in vols:
+        h = ql.HestonModelHelper(ql.Period(d, ql.Days), ql.NullCalendar(), 100.0, K, ql.QuoteHandle(ql.SimpleQuote(v)),
+                                 rts, dts)
+        h.setPricingEngine(engine)
+        helpers.append(h)
+    model.calibrate(helpers, ql.LevenbergMarquardt(1e-8, 1e-8, 1e-8), ql.EndCriteria(500, 50, 1e-8, 1e-8, 1e-8))
+    return model.params()
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -135,7 +180,8 @@ CASES = [
     ("10Y swap: two schedules + VanillaSwap (lazy) [bench_vanilla]", "build_swap(env)"),
     ("10Y swap: schedules + VanillaSwap + NPV", "price_swap(env)"),
     ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
-]
+] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
+     for i in range(6)]
 
 
 if __name__ == "__main__":

@@ -105,3 +105,42 @@ def test_prices_over_the_whole_range_are_right_or_nan(rng):
         case = dict(params=params, K=K, T=T, r=r, q=q, put=put)
         m.abs(case, "price", got, peer_price(S, K, days, r, q, params, put == 0), 2e-4 * S)
     m.check()
+
+
+def test_calibration_reprices_quotes_made_by_a_heston_model(rng):
+    """Calibration on eight calls (two expiries, strikes 90-120% of the spot) that QuantLib's analytic
+    engine prices at parameters drawn inside the default bounds (kappa to 20, theta and v0 as
+    0.034-0.09, vol of vol to 0.1, correlation -1 to 0, Feller met): the fitted model, repriced by
+    the peer, gives the quotes' Black volatilities (blackFormulaImpliedStdDev on the forward
+    S e^{(r - q) T}, discount e^{-r T}) to 1e-4. The global-then-COBYLA search once stopped at 0.5%
+    off with the initial volatility on its bound."""
+    import json
+
+    import kez
+
+    m = Mismatches("Heston calibration")
+    for _ in range(cases(4)):
+        while True:
+            params = (math.exp(rng.uniform(math.log(0.3), math.log(15.0))), rng.uniform(0.036, 0.088),
+                      rng.uniform(0.01, 0.098), rng.uniform(-0.95, -0.02), rng.uniform(0.036, 0.088))
+            if params[2] ** 2 < 2 * params[0] * params[1]:
+                break
+        S, r, q = 100.0, rng.uniform(0.0, 0.05), rng.uniform(0.0, 0.03)
+        days = sorted(rng.sample(range(60, 730), 2))
+        strikes = [90.0, 100.0, 110.0, 120.0]
+        quotes = [(d, K) for d in days for K in strikes]
+        mids = [peer_price(S, K, d, r, q, params, True) for d, K in quotes]
+        expiries = [(REF + d).ISO() for d, _ in quotes]
+        model = kez.MHestonModel(S, REF.ISO(), r, q, json.dumps(expiries), json.dumps([K for _, K in quotes]),
+                                 json.dumps([0] * 8), json.dumps(mids), json.dumps([0.99 * x for x in mids]),
+                                 json.dumps([1.01 * x for x in mids]))
+        fitted = json.loads(model.HestonCalibration(json.dumps([1.0, 0.05, 0.05, -0.5, 0.05])))[:5]
+        case = dict(params=params, r=r, q=q, days=days)
+        sq = 0.0
+        for (d, K), mid in zip(quotes, mids):
+            T = d / 365.0
+            F, D = S * math.exp((r - q) * T), math.exp(-r * T)
+            vol = lambda p: ql.blackFormulaImpliedStdDev(ql.Option.Call, K, F, p, D) / math.sqrt(T)
+            sq += (vol(peer_price(S, K, d, r, q, fitted, True)) - vol(mid)) ** 2
+        m.abs(case, "repricing RMSE in volatility", math.sqrt(sq / 8), 0.0, 1e-4)
+    m.check()

@@ -104,6 +104,55 @@ def test_fitted_surface_reproduces_the_peer_implied_volatilities(rng):
     m.check()
 
 
+def test_premiums_no_volatility_reproduces_are_dropped(rng):
+    """Quotes whose premium lies under the discounted intrinsic value of the forward, or at or above
+    what an infinite volatility gives (the discounted forward of a call, strike of a put), imply no
+    volatility: the fit drops them as it drops volatilities outside (0, 0.8) and recovers the
+    coefficients from the others, in all three asset classes. One such quote once ended the
+    calibration with "Function has same signs at ends of interval"."""
+    m = Mismatches("Dupire with premiums out of reach")
+    for n in range(cases(45)):
+        asset_class = (EQUITY, FUTURE, FOREX)[n % 3]
+        b = draw_coefficients(rng)
+        spot, r, q, maturities, forwards = draw_market(rng, asset_class)
+        qs = quotes(rng, b, maturities, forwards)
+        premiums = [black(t, K, F, vol, T, r) for T, K, t, F, vol in qs]
+        bad = []
+        for _ in range(rng.randrange(1, 4)):
+            T = rng.choice(maturities)
+            F, D = forwards[T], math.exp(-r * T)
+            K = F * math.exp(rng.uniform(-0.4, 0.4))
+            t = rng.randrange(2)
+            if rng.random() < 0.6:
+                intrinsic = D * max(F - K, 0.0) if t == 0 else D * max(K - F, 0.0)
+                premium = rng.uniform(0.5, 0.999) * intrinsic
+                if premium <= 0.0:
+                    continue
+            else:
+                premium = (D * F if t == 0 else D * K) * rng.uniform(1.0, 1.5)
+            bad.append((T, K, t, F, premium))
+        at = sorted(rng.sample(range(len(qs) + len(bad)), len(bad)))
+        rows = [(T, K, t, F, p) for (T, K, t, F, _), p in zip(qs, premiums)]
+        for i, row in zip(at, bad):
+            rows.insert(i, row)
+        quoted = asset_class != EQUITY
+        case = dict(asset_class=asset_class, b=b, spot=spot, r=r, q=q, maturities=maturities, bad=bad)
+        try:
+            result = hooks.dupireFit(asset_class, 2, spot, [F for _, _, _, F, _ in rows] if quoted else [],
+                                     [T for T, *_ in rows], [K for _, K, *_ in rows], [t for _, _, t, _, _ in rows],
+                                     [p for *_, p in rows], [r] * len(rows), [q] * len(rows),
+                                     [K for _, K, *_ in qs], [T for T, *_ in qs])
+        except RuntimeError as error:
+            m.error(case, "fit", error)
+            continue
+        if min(sum(1 for q_ in qs if q_[0] == T) for T in maturities) >= 3:
+            for i in range(6):
+                m.abs(case, f"b{i}", result[i], b[i], 2e-6)
+        for (T, K, t, F, vol), got in zip(qs, result[22:]):
+            m.abs(dict(case, T=T, K=K, put=t), "volatility", got, vol, 1e-6)
+    m.check()
+
+
 def test_quote_prices_with_given_coefficients_are_black_prices(rng):
     m = Mismatches("Dupire quote prices")
     for n in range(cases(60)):

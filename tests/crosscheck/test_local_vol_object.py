@@ -25,6 +25,8 @@ Settings that make the two libraries coincide:
 """
 import math
 
+import pytest
+
 import QuantLib as ql
 
 import kez_testhooks as hooks
@@ -49,7 +51,12 @@ def draw_reference(rng):
     return CAL.adjust(ref)
 
 
-def test_implied_forward_and_dividend_curves(rng):
+# From premiums, forwards reach 0.7 to 1.4 times the spot (130 at 91 days once raised): a forward
+# above the spot grown at the risk-free rate floors the dividend yield at 0, so the carried forward
+# is lower than the quotes' and their puts lie under its intrinsic value. No volatility reproduces
+# those premiums; the calibration drops them (it once raised instead) and the curves stand.
+@pytest.mark.parametrize("from_premiums, spread", [(False, 0.15), (True, 0.35)])
+def test_implied_forward_and_dividend_curves(rng, from_premiums, spread):
     m = Mismatches("implied forward and dividend curves")
     b252 = ql.Business252(CAL)
     for _ in range(cases(40)):
@@ -65,7 +72,7 @@ def test_implied_forward_and_dividend_curves(rng):
         types, strikes, premiums, vols, exp_serials, forwards = [], [], [], [], [], []
         for e in expiries:
             T = DC.yearFraction(ref, e)
-            F = spot * math.exp(rng.uniform(-0.15, 0.15))
+            F = spot * math.exp(rng.uniform(-spread, spread))
             forwards.append(F)
             D = rates.discount(value_date(e))
             sigma = rng.uniform(0.1, 0.5)
@@ -89,8 +96,8 @@ def test_implied_forward_and_dividend_curves(rng):
             queries.append(a + (b - a) // 2)
         case = dict(ref=str(ref), spot=spot, r=r, days=days)
         try:
-            got = hooks.localVolImpliedCurves(serial(ref), spot, r, exp_serials, types, strikes, premiums, vols,
-                                              [serial(q) for q in queries])
+            got = hooks.localVolImpliedCurves(serial(ref), spot, r, exp_serials, types, strikes, premiums,
+                                              [] if from_premiums else vols, [serial(q) for q in queries])
         except Exception as error:  # noqa: BLE001 - every failure is a mismatch of the row
             m.error(case, "build", error)
             continue

@@ -54,6 +54,66 @@ def test_forward_curve_interpolation(rng):
     m.check()
 
 
+def test_forward_curve_with_repeated_expiries(rng):
+    """An expiry given twice or more is a jump in the curve: its rates, sorted, are met one after the
+    other, so the segment before it runs to its lowest rate, the one after starts from its highest,
+    and the highest holds at the expiry itself (the lowest at a first expiry, where the
+    interpolator answers with its first node). A jump at an end has no slope to continue: beyond it
+    the curve stays at that end's rate. Each piece is QuantLib's LinearInterpolation through the two
+    pillars the rule picks. Queries once gave -inf (the zero-length end segment's slope); the
+    methods that fit one function through every pillar raise, naming the date."""
+    m = Mismatches("forward curve, repeated expiries")
+    for _ in range(cases(100)):
+        ref = ref_date(rng)
+        distinct = sorted(rng.sample(range(1, 1500), rng.randrange(1, 4)))
+        repeated = rng.sample(distinct, rng.randrange(1, len(distinct) + 1))
+        offsets = sorted(distinct + repeated + (rng.sample(repeated, 1) if rng.random() < 0.2 else []))
+        levels = [rng.uniform(10.0, 200.0) for _ in offsets]
+        pillars = []  # (offset, level on arrival, level on departure)
+        for d in distinct:
+            group = sorted(v for o, v in zip(offsets, levels) if o == d)
+            pillars.append((d, group[0], group[-1]))
+
+        def peer(q):
+            first, last = pillars[0], pillars[-1]
+            if q < first[0]:
+                if first[1] != first[2] or len(pillars) == 1:
+                    return first[1]
+                nxt = pillars[1]
+                return ql.LinearInterpolation([first[0] / 365.0, nxt[0] / 365.0], [first[2], nxt[1]])(q / 365.0, True)
+            if q == first[0]:
+                return first[1]
+            if q >= last[0]:
+                if q == last[0] or last[1] != last[2] or len(pillars) == 1:
+                    return last[2]
+                prv = pillars[-2]
+                return ql.LinearInterpolation([prv[0] / 365.0, last[0] / 365.0], [prv[2], last[1]])(q / 365.0, True)
+            for a, b in zip(pillars, pillars[1:]):
+                if a[0] <= q < b[0]:
+                    return a[2] if q == a[0] else ql.LinearInterpolation(
+                        [a[0] / 365.0, b[0] / 365.0], [a[2], b[1]])(q / 365.0, True)
+
+        queries = [rng.randrange(-100, 1700) for _ in range(5)] + [rng.choice(offsets)]
+        order = list(zip(offsets, levels))
+        rng.shuffle(order)
+        method = rng.choice([2, 5, 6, 8])
+        case = dict(ref=ref, offsets=offsets, levels=levels, method=method)
+        if method != 2:
+            try:
+                hooks.forwardCurveLevels(ref.isoformat(), [o for o, _ in order], [v for _, v in order], method,
+                                         queries)
+                m.error(case, "smooth method", "no error for a repeated expiry")
+            except RuntimeError as error:
+                named = str(ref + datetime.timedelta(days=min(repeated)))
+                if "given more than once" not in str(error) or named not in str(error):
+                    m.error(case, "smooth method", error)
+            continue
+        got = hooks.forwardCurveLevels(ref.isoformat(), [o for o, _ in order], [v for _, v in order], method, queries)
+        for q, v in zip(queries, got):
+            m.rel(dict(case, q=q), "forward", v, peer(q), 1e-12, 1.0)
+    m.check()
+
+
 def smile_peer(strikes, vols, smile):
     if smile == 0:
         f = ql.LinearInterpolation(strikes, vols)

@@ -33,7 +33,7 @@ std::vector<double> localVolImpliedCurves(int referenceSerial, double spot, doub
     const kez::LocalVol lv(R, spot, toDates(expirySerials),
                            std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()), strikes, premiums,
                            localVolObjectFlatCurve(R, rate), 0.0, 4, 6, "", kez::Calendar(), 0, R + 2, impliedVols, 3,
-                           true, true, {});
+                           !impliedVols.empty(), true, {});
     const kez::ForwardCurve forward = lv.GetImpliedForwardCurve();
     const kez::YieldCurve dividend = lv.GetImpliedDividendCurve();
     std::vector<double> out;

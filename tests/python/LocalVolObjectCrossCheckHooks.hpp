@@ -9,8 +9,9 @@
 namespace kezhooks {
 
 // An Equity object (Dupire, implied dividend) on a flat risk-free rate, its forwards and dividends
-// implied from the premiums and its model calibrated on the implied volatilities; for each query
-// date its implied forward, then the implied dividend curve's discount factor there.
+// implied from the premiums and its model calibrated on the implied volatilities (on the premiums
+// when no volatility is given); for each query date its implied forward, then the implied dividend
+// curve's discount factor there.
 std::vector<double> localVolImpliedCurves(int referenceSerial, double spot, double rate,
                                           const std::vector<int>& expirySerials, const std::vector<int>& optionTypes,
                                           const std::vector<double>& strikes, const std::vector<double>& premiums,

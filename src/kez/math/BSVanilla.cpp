@@ -8,6 +8,7 @@
 #include "kez/core/GlobalConstants.hpp"
 #include "kez/core/Logger.hpp"
 #include "kez/math/DeltaStrikeRange.hpp"
+#include "kez/math/NoImpliedVolatility.hpp"
 #include "kez/math/Payoffs.hpp"
 #include "kez/math/NormalDistribution.hpp"
 
@@ -66,9 +67,14 @@ double bisectVolatility(const Pricer& price, double target, double volLimit, con
     const bool atLimit = target >= cap || (x1 > 0.0 && target <= lowEnd);
     const bool bracketed = !atLimit && f1 != 0.0 && std::isfinite(f1) && std::isfinite(f2) &&
                            ((f1 < 0.0) ? f2 >= 0.0 : f2 <= 0.0);
-    if (!bracketed)
-        KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
-                    " reproduces the price ", target);
+    if (!bracketed) {
+        // Only a price the bounds rule out is "no volatility"; NaN anywhere is an input fault.
+        if (std::isnan(target) || !std::isfinite(f1) || !std::isfinite(f2))
+            KEZ_FAIL_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ", x2,
+                        " reproduces the price ", target);
+        KEZ_FAIL_NO_VOLATILITY_IN(where, "VolatilityImpliedFromForwardPrice: no volatility between ", x1, " and ",
+                                  x2, " reproduces the price ", target);
+    }
 
     double start, dx;
     if (f1 < 0.0) {
@@ -597,7 +603,10 @@ double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, d
     // would hand the caller a number that reads as a volatility. NaN fails the test as well.
     if (!((price - atLo.Price()) * gapHi <= 0.0)) {
         logError("Function has same signs at ends of interval");
-        KEZ_FAIL("Function has same signs at ends of interval");
+        // Only a price the bounds rule out is "no volatility"; NaN anywhere is an input fault.
+        if (std::isnan(price) || std::isnan(gapHi) || std::isnan(atLo.Price()))
+            KEZ_FAIL("Function has same signs at ends of interval");
+        KEZ_FAIL_NO_VOLATILITY("Function has same signs at ends of interval");
     }
     // A price at either end of what volatilities reach (the value at no volatility, which is all
     // an expired option has, or the discounted forward of a call / strike of a put that only an
@@ -610,7 +619,7 @@ double BSVanilla::VolImpliedFromPrice(int type, double S, double T, double Td, d
     const double floorValue = atLo.Price();
     const double lowEnd = floorValue > 0.0 ? floorValue + kBlackLimitRounding * DFd * (F + K) : floorValue;
     if (!(price > lowEnd && price < blackInfiniteVolatilityValue(type, K, F, DFd)))
-        KEZ_FAIL("the price ", price, " is the value at ", price <= lowEnd ? "zero" : "infinite",
+        KEZ_FAIL_NO_VOLATILITY("the price ", price, " is the value at ", price <= lowEnd ? "zero" : "infinite",
                  " volatility (no-arbitrage bounds ", floorValue + 0.0, " and ", cap, "): no volatility is implied");
     // Newton steps kept inside the bracket, which every trial narrows; a step that would leave it,
     // or that would not at least halve the step before last, is a bisection instead (so the search

@@ -3,6 +3,10 @@
 #include "kez/core/Error.hpp"
 #include "kez/time/MUtils.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+
 namespace kez {
 
 ForwardCurve::ForwardCurve()
@@ -33,6 +37,9 @@ ForwardCurve::ForwardCurve(const Date& referenceDate, const std::vector<Date>& e
     }
     m_times.swap(times);
     m_variables.swap(values);
+    for (std::size_t i = 1; i < m_times.size(); ++i)
+        if (m_times[i] == m_times[i - 1] && (i < 2 || m_times[i - 1] != m_times[i - 2]))
+            m_repeatedExpiries.push_back(referenceDate + static_cast<std::int64_t>(std::lround(m_times[i] * 365.0)));
     m_interpolator = Interpolation<double, double, double>(m_times, m_variables,
                                                            static_cast<InterpolationMethod>(interpolationMethod),
                                                            static_cast<ExtrapolationMethod>(2));
@@ -40,6 +47,25 @@ ForwardCurve::ForwardCurve(const Date& referenceDate, const std::vector<Date>& e
 
 double ForwardCurve::ForwardRate(const Date& date) const {
     const double t = static_cast<double>(date - m_referenceDate) / 365.0;
+    if (!m_repeatedExpiries.empty()) {
+        // An expiry given twice is a jump in the curve: the sorted rates are met one after the
+        // other at one time. The segment-wise methods cross it as a step (the later rate holds from
+        // that time on); methods that fit one smooth function through every node would divide by
+        // the zero gap.
+        const int method = m_interpolationMethod;
+        if (method != 0 && method != 1 && method != 2 && method != 3 && method != 4) {
+            std::ostringstream dates;
+            for (std::size_t i = 0; i < m_repeatedExpiries.size(); ++i)
+                dates << (i == 0 ? "" : ", ") << m_repeatedExpiries[i].ToISOString();
+            KEZ_FAIL("ForwardCurve: ", m_repeatedExpiries.size() == 1 ? "the expiry " : "the expiries ", dates.str(),
+                     m_repeatedExpiries.size() == 1 ? " is" : " are", " given more than once; interpolation method ",
+                     method, " needs distinct expiries");
+        }
+        // A jump at an end has no slope to continue: beyond it the curve keeps the end rate.
+        const std::size_t n = m_times.size();
+        if (t < m_times.front() && m_times[1] == m_times[0]) return m_variables.front();
+        if (t > m_times.back() && m_times[n - 2] == m_times[n - 1]) return m_variables.back();
+    }
     return m_interpolator.Interpolate(t);
 }
 

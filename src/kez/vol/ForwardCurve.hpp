@@ -29,6 +29,8 @@ private:
     std::vector<double> m_times;
     int m_interpolationMethod = 2;
     Interpolation<double, double, double> m_interpolator;
+    // Expiries given more than once, in ascending order (one entry per repeated date).
+    std::vector<Date> m_repeatedExpiries;
 };
 
 } // namespace kez

@@ -2,12 +2,14 @@
 
 #include "kez/core/Error.hpp"
 
+#include <Eigen/Dense>
 #include <nlopt.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -20,6 +22,16 @@ constexpr const char* kHestonOptimizerFailed = "The optimizer failed. Please dou
 constexpr double kFellerTolerance = 1e-6;
 // Errors start here; a first pass that does not get below it has not fitted anything.
 constexpr double kNoFit = 10000.0;
+// The global stage only seeds the local one: a coarse division of the box finds the right basin,
+// and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
+constexpr int kGlobalEvaluations = 50;
+// One local round re-linearises at its start; rounds go on while each still cuts the objective
+// tenfold (a round near the bottom does far more; one that does less has stalled).
+constexpr int kLocalEvaluations = 60;
+constexpr int kLocalRounds = 4;
+// Each pass starts the local stage from the best parameters so far; a second pass checks that the
+// hold-out errors no longer fall.
+constexpr int kMaxPasses = 2;
 
 // Owns one NLopt optimiser.
 class HestonOptimizer {
@@ -38,9 +50,9 @@ private:
 
 // One optimisation stage: minimises the objective from x under the bounds and the Feller condition.
 // Returns NLopt's code; x and value receive its result. A failure inside the callback is raised.
-nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double tolerance, HestonObjectiveData& data,
-                      const std::vector<double>& lower, const std::vector<double>& upper, std::vector<double>& x,
-                      double& value) {
+nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double xTolerance, double fTolerance,
+                      HestonObjectiveData& data, const std::vector<double>& lower, const std::vector<double>& upper,
+                      std::vector<double>& x, double& value) {
     HestonOptimizer optimizer(algorithm);
     nlopt_opt opt = optimizer.get();
     nlopt_set_lower_bounds(opt, lower.data());
@@ -48,8 +60,8 @@ nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double tole
     nlopt_set_min_objective(opt, HestonObjective, &data);
     nlopt_add_inequality_constraint(opt, FellerConstraint, nullptr, kFellerTolerance);
     nlopt_set_maxeval(opt, maxEvaluations);
-    nlopt_set_xtol_rel(opt, tolerance);
-    nlopt_set_ftol_rel(opt, tolerance);
+    nlopt_set_xtol_rel(opt, xTolerance);
+    nlopt_set_ftol_rel(opt, fTolerance);
     data.optimizer = opt;
     data.failure = nullptr;
     value = std::numeric_limits<double>::quiet_NaN();
@@ -87,6 +99,79 @@ double rootMean(const std::vector<double>& squares) {
     double sum = 0.0;
     for (double s : squares) sum += s;
     return std::sqrt(sum / static_cast<double>(squares.size()));
+}
+
+// The local stage searches in coordinates y in which the training residuals are, to first order,
+// those at the origin plus y: x = origin + map y, map = V S^-1 from the singular value
+// decomposition J = U S V^T of the residuals' Jacobian at the origin. The parameters' scales differ
+// by orders of magnitude and the premiums pin some combinations (the skew, rho times sigma) far
+// better than others; in these coordinates the objective is round, so the quasi-Newton search
+// starts from the Gauss-Newton step instead of crawling along the valley.
+struct WhitenedProblem {
+    std::function<Eigen::VectorXd(const std::vector<double>&)> residuals;
+    Eigen::Matrix<double, 5, 1> origin;
+    Eigen::Matrix<double, 5, 5> map;
+    std::vector<double> lower, upper;  // admissible pricing points, just inside the bounds
+    std::vector<double> steps;         // difference steps of the parameters
+    std::ofstream* trace = nullptr;
+    nlopt_opt optimizer = nullptr;
+    std::exception_ptr failure;
+
+    std::vector<double> point(const double* y) const {
+        const Eigen::Matrix<double, 5, 1> x = origin + map * Eigen::Map<const Eigen::Matrix<double, 5, 1>>(y);
+        return std::vector<double>(x.data(), x.data() + 5);
+    }
+};
+
+// The weighted squared error at x(y) and its gradient in y from forward differences of the
+// residuals. Points the search tries outside the bounds are priced at the nearest admissible one;
+// the constraints bring the search back.
+double whitenedObjective(unsigned, const double* y, double* gradient, void* raw) {
+    auto* w = static_cast<WhitenedProblem*>(raw);
+    try {
+        std::vector<double> x = w->point(y);
+        for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
+        const Eigen::VectorXd r = w->residuals(x);
+        const double value = r.squaredNorm();
+        if (w->trace != nullptr && w->trace->is_open()) *w->trace << value << " ";
+        if (gradient != nullptr) {
+            Eigen::Matrix<double, 5, 1> gx;
+            for (int i = 0; i < 5; ++i) {
+                std::vector<double> bumped = x;
+                const double h = bumped[i] + w->steps[i] > w->upper[i] ? -w->steps[i] : w->steps[i];
+                bumped[i] += h;
+                gx[i] = 2.0 * r.dot((w->residuals(bumped) - r) / h);
+            }
+            const Eigen::Matrix<double, 5, 1> gy = w->map.transpose() * gx;
+            for (int i = 0; i < 5; ++i) gradient[i] = gy[i];
+        }
+        return value;
+    } catch (...) {
+        if (!w->failure) w->failure = std::current_exception();
+        nlopt_force_stop(w->optimizer);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+// The bounds (lower_i - x_i <= 0, x_i - upper_i <= 0) and the Feller condition at x(y).
+void whitenedConstraints(unsigned, double* result, unsigned, const double* y, double* gradient, void* raw) {
+    auto* w = static_cast<WhitenedProblem*>(raw);
+    const std::vector<double> x = w->point(y);
+    for (int i = 0; i < 5; ++i) {
+        result[2 * i] = w->lower[i] - x[i];
+        result[2 * i + 1] = x[i] - w->upper[i];
+    }
+    double feller[5];
+    result[10] = FellerConstraint(5, x.data(), feller, nullptr);
+    if (gradient != nullptr) {
+        const Eigen::Matrix<double, 5, 1> fy = w->map.transpose() * Eigen::Map<Eigen::Matrix<double, 5, 1>>(feller);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k) {
+                gradient[(2 * i) * 5 + k] = -w->map(i, k);
+                gradient[(2 * i + 1) * 5 + k] = w->map(i, k);
+            }
+        for (int k = 0; k < 5; ++k) gradient[10 * 5 + k] = fy[k];
+    }
 }
 
 } // namespace
@@ -227,10 +312,10 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
     double bestOutOfBand = kNoFit;
     double bestPrice = kNoFit;
     std::vector<double> current = guess;
+    GlobalSearch global;
     for (int pass = 0;; ++pass) {
-        std::vector<double> candidate =
-            OptimizeHestonParameters(current, trStrikes, trMaturities, trUnderlyings, trDomestic, trForeign, trTypes,
-                                     settings, trMid, trWeights);
+        std::vector<double> candidate = optimise(current, trStrikes, trMaturities, trUnderlyings, trDomestic,
+                                                 trForeign, trTypes, settings, trMid, trWeights, global);
         const std::vector<double> model = HestonPrices(candidate, hoStrikes, hoMaturities, hoUnderlyings, hoDomestic,
                                                        hoForeign, m_assetClass, hoTypes, settings);
         std::vector<double> priceSquares(model.size()), bandSquares(model.size());
@@ -242,7 +327,8 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         }
         const double priceError = rootMean(priceSquares);
         const double outOfBand = rootMean(bandSquares);
-        if (!(outOfBand < bestOutOfBand)) {
+        const bool better = outOfBand < bestOutOfBand || (outOfBand == bestOutOfBand && priceError < bestPrice);
+        if (!better || pass >= kMaxPasses - 1) {
             if (pass == 0)
                 KEZ_FAIL("Heston calibration failed: the hold-out out-of-band error of the fitted parameters (",
                          outOfBand, ") is not below ", kNoFit, "; price error ", priceError);
@@ -251,10 +337,6 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         bestOutOfBand = outOfBand;
         bestPrice = priceError;
         current = candidate;
-        // Stage 1 does not depend on its start and both stages are deterministic: a further pass
-        // would repeat this candidate and end the loop. Only its trace lines would differ, so it
-        // runs only when the trace is open.
-        if (!IsTraceOpen()) break;
     }
 
     if (IsTraceOpen()) {
@@ -278,12 +360,24 @@ std::vector<double> HestonModel::OptimizeHestonParameters(
     const std::vector<double>& underlyings, const std::vector<double>& domesticRates,
     const std::vector<double>& foreignRates, const std::vector<std::int32_t>& optionTypes,
     const CarrMadanSettings& settings, const std::vector<double>& midPrices, const std::vector<double>& weights) {
+    GlobalSearch global;
+    return optimise(std::move(start), strikes, maturities, underlyings, domesticRates, foreignRates, optionTypes,
+                    settings, midPrices, weights, global);
+}
+
+std::vector<double> HestonModel::optimise(std::vector<double> start, const std::vector<double>& strikes,
+                                          const std::vector<double>& maturities,
+                                          const std::vector<double>& underlyings,
+                                          const std::vector<double>& domesticRates,
+                                          const std::vector<double>& foreignRates,
+                                          const std::vector<std::int32_t>& optionTypes,
+                                          const CarrMadanSettings& settings, const std::vector<double>& midPrices,
+                                          const std::vector<double>& weights, GlobalSearch& global) {
     if (start.size() != 5 || !finiteAll(start)) KEZ_FAIL("Initial Guess Params error!");
     const std::size_t n = strikes.size();
     if (maturities.size() != n || underlyings.size() != n || domesticRates.size() != n ||
         foreignRates.size() != n || optionTypes.size() != n || midPrices.size() != n || weights.size() != n)
         KEZ_FAIL("Input calibration data size not equal!");
-    std::vector<double> result = start;
 
     HestonObjectiveData data;
     data.strikes = strikes;
@@ -313,20 +407,110 @@ std::vector<double> HestonModel::OptimizeHestonParameters(
         if (!std::isfinite(lower[i]) || !std::isfinite(upper[i]) || lower[i] > upper[i])
             KEZ_FAIL("Heston parameter bounds of entry ", i, " are not finite and ordered: [", lower[i], ", ",
                      upper[i], "]");
+    // A start outside the bounds is a caller's mistake, not a point to search from.
+    for (std::size_t i = 0; i < 5; ++i)
+        if (start[i] < lower[i] || start[i] > upper[i]) throw kHestonOptimizerFailed;
 
-    double stage1Value = 0.0;
-    const nlopt_result code1 = runStage(NLOPT_GN_ORIG_DIRECT_L, 500, 1e-4, data, lower, upper, result, stage1Value);
-    if (code1 < 0) throw kHestonOptimizerFailed;
+    if (!global.done) {
+        std::vector<double> x = start;
+        double value = 0.0;
+        const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
+                                           data, lower, upper, x, value);
+        if (code < 0) throw kHestonOptimizerFailed;
+        global.done = true;
+        global.x = x;
+        global.value = value;
+    }
+    std::vector<double> result = global.x;
+    double resultValue = global.value;
+    if (feasible(start, lower, upper)) {
+        const double startValue = HestonObjective(5, start.data(), nullptr, &data);
+        if (startValue < resultValue || !std::isfinite(resultValue)) {
+            result = start;
+            resultValue = startValue;
+        }
+    }
 
-    std::vector<double> moved = result;
+    // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
+    // condition, from the better of the global seed and the start. COBYLA's linear models, which
+    // this stage once used, crawl along the valley of nearly equivalent parameter sets and ran out
+    // of budget far from the bottom (the vol of vol and correlation off by a factor two, the initial
+    // volatility stuck at its bound).
+    CarrMadanSettings& pricing = data.settings;
+    WhitenedProblem problem;
+    // Weighted residuals of the training quotes at x, NaN where a quote has no price.
+    problem.residuals = [&](const std::vector<double>& x) {
+        const std::vector<double> model = HestonPrices(x, strikes, maturities, underlyings, domesticRates,
+                                                       foreignRates, m_assetClass, optionTypes, pricing);
+        Eigen::VectorXd r(static_cast<Eigen::Index>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            r[static_cast<Eigen::Index>(i)] = std::sqrt(weights[i]) * (model[i] - midPrices[i]);
+        return r;
+    };
+    problem.lower.resize(5);
+    problem.upper.resize(5);
+    problem.steps.resize(5);
     for (std::size_t i = 0; i < 5; ++i) {
         const double margin = 1e-8 * std::max(std::fabs(upper[i] - lower[i]), 1.0);
-        moved[i] = std::min(std::max(moved[i], lower[i] + margin), upper[i] - margin);
+        problem.lower[i] = lower[i] + margin;
+        problem.upper[i] = upper[i] - margin;
+        problem.steps[i] = 1e-7 * std::max(upper[i] - lower[i], 1e-8);
     }
-    double stage2Value = 0.0;
-    const nlopt_result code2 = runStage(NLOPT_LN_COBYLA, 300, 1e-6, data, lower, upper, moved, stage2Value);
-    // COBYLA may end slightly outside the Feller region: such a point is no admissible result.
-    if (code2 >= 0 && stage2Value < stage1Value && feasible(moved, lower, upper)) result = moved;
+    problem.trace = data.traceStream;
+    double scale = 0.0;
+    for (double mid : midPrices) scale += mid * mid;
+    scale = std::sqrt(scale / static_cast<double>(std::max<std::size_t>(n, 1)));
+    for (int round = 0; round < kLocalRounds; ++round) {
+        std::vector<double> origin = result;
+        for (std::size_t i = 0; i < 5; ++i)
+            origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
+        const Eigen::VectorXd r0 = problem.residuals(origin);
+        if (!r0.allFinite()) break;
+        Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
+        for (int i = 0; i < 5; ++i) {
+            std::vector<double> bumped = origin;
+            const double h = bumped[i] + problem.steps[i] > problem.upper[i] ? -problem.steps[i] : problem.steps[i];
+            bumped[i] += h;
+            J.col(i) = (problem.residuals(bumped) - r0) / h;
+        }
+        if (!J.allFinite()) break;
+        Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const Eigen::VectorXd sv = svd.singularValues();
+        const double largest = sv.size() > 0 ? sv[0] : 0.0;
+        if (!(largest > 0.0) || !std::isfinite(largest)) break;
+        // Directions the quotes barely see keep the scale of the weakest one they see well.
+        Eigen::Matrix<double, 5, 1> inverse;
+        for (int i = 0; i < 5; ++i)
+            inverse[i] = 1.0 / std::max(i < sv.size() ? sv[i] : 0.0, largest * 1e-6);
+        problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+        problem.map = svd.matrixV() * inverse.asDiagonal();
+
+        HestonOptimizer optimizer(NLOPT_LD_SLSQP);
+        nlopt_opt opt = optimizer.get();
+        problem.optimizer = opt;
+        problem.failure = nullptr;
+        nlopt_set_min_objective(opt, whitenedObjective, &problem);
+        const std::vector<double> tolerances(11, 1e-10);
+        nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
+        nlopt_set_maxeval(opt, kLocalEvaluations);
+        nlopt_set_xtol_abs1(opt, 1e-10 * std::max(scale, 1e-300));
+        nlopt_set_ftol_abs(opt, 1e-20 * std::max(scale * scale, 1e-300));
+        std::vector<double> y(5, 0.0);
+        double value = std::numeric_limits<double>::quiet_NaN();
+        // A round that ends with a failure code (SLSQP's rounding limit, say) still hands back its
+        // best point; whether it is taken is decided by its objective below, as for the Part's
+        // local stage.
+        nlopt_optimize(opt, y.data(), &value);
+        if (problem.failure) std::rethrow_exception(problem.failure);
+        std::vector<double> moved = problem.point(y.data());
+        for (std::size_t i = 0; i < 5; ++i) moved[i] = std::min(std::max(moved[i], lower[i]), upper[i]);
+        if (feasible(moved, lower, upper)) value = problem.residuals(moved).squaredNorm();
+        if (!(value < resultValue && feasible(moved, lower, upper))) break;
+        const double gain = (resultValue - value) / std::max(resultValue, 1e-300);
+        result = moved;
+        resultValue = value;
+        if (gain < 0.9) break;
+    }
 
     if (IsTraceOpen()) {
         std::ofstream& trace = *m_traceStream;

@@ -236,6 +236,19 @@ public:
     const CarrMadanSettings& GetFFTSettings() const { return m_fftSettings; }
 
 private:
+    // The global stage's result, kept for the passes of one calibration: it depends on the
+    // training quotes and the bounds alone, not on where a pass starts.
+    struct GlobalSearch {
+        bool done = false;
+        std::vector<double> x;
+        double value = 0.0;
+    };
+    std::vector<double> optimise(std::vector<double> start, const std::vector<double>& strikes,
+                                 const std::vector<double>& maturities, const std::vector<double>& underlyings,
+                                 const std::vector<double>& domesticRates, const std::vector<double>& foreignRates,
+                                 const std::vector<std::int32_t>& optionTypes, const CarrMadanSettings& settings,
+                                 const std::vector<double>& midPrices, const std::vector<double>& weights,
+                                 GlobalSearch& global);
     void buildFromQuotes(double spot, const Date& referenceDate, const std::vector<Date>& expiries,
                          const std::vector<double>& strikes, const std::vector<std::int32_t>& optionTypes,
                          const std::vector<double>& midPremiums, const std::vector<double>& bidPremiums,

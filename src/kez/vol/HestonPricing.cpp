@@ -446,10 +446,27 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
     Complex* x = buffers.in();
     const double discount = std::exp(-r * T);
     const double drift = terms.logSpot + (r - q) * T;
-    for (std::size_t j = 0; j < n; ++j) {
+    // The damped integrand decays with the frequency; once it has stayed below 1e-20 of its peak for
+    // a run of points, the rest of the grid adds less than the transform's rounding and is left at
+    // zero. A calibration prices thousands of times, and most of the grid's points lie in that tail.
+    double peak = 0.0;
+    std::size_t quiet = 0;
+    std::size_t j = 0;
+    for (; j < n; ++j) {
         const Complex phi = characteristicValue(settings.shiftedFrequencies[j], T, drift, terms, j);
         x[j] = discount * phi / settings.denominators[j] * settings.weightedPhases[j];
+        const double size = std::abs(x[j].real()) + std::abs(x[j].imag());
+        if (!(size <= peak)) {
+            peak = size;
+            quiet = 0;
+        } else if (size < 1e-20 * peak && ++quiet >= 64) {
+            ++j;
+            break;
+        } else if (!(size < 1e-20 * peak)) {
+            quiet = 0;
+        }
     }
+    for (; j < n; ++j) x[j] = 0.0;
     buffers.transform();
     const Complex* X = buffers.out();
     std::vector<double> calls(n);

@@ -5,6 +5,7 @@
 #include "kez/core/GlobalConstants.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/math/BSVanilla.hpp"
+#include "kez/math/NoImpliedVolatility.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -145,10 +146,24 @@ void LocalVolModel::CheckQuoteVectors(const char* where) const {
 }
 
 double LocalVolModel::QuoteImpliedVolatility(std::size_t i) const {
+    try {
+        return QuoteImpliedVolatilityOrFail(i);
+    } catch (const NoImpliedVolatility&) {
+        // A premium outside what volatilities reach (under the intrinsic value, say) carries no
+        // volatility to fit; the fits drop such a quote as they drop volatilities outside their
+        // range. Every other failure still ends the calibration.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+double LocalVolModel::QuoteImpliedVolatilityOrFail(std::size_t i) const {
     const LocalVolInput& in = m_input;
     const int type = in.optionTypes[i] != 0 ? 1 : 0;
     const double K = in.strikes[i], T = in.maturities[i], r = in.riskFreeRates[i], q = in.underlyingRates[i];
     const double premium = in.premiums[i];
+    // A negative premium is no price at all, not a price out of the volatilities' reach.
+    if (premium < 0.0)
+        KEZ_FAIL_IN("kez::LocalVolModel::QuoteImpliedVolatility", "quote ", i, " has the negative premium ", premium);
     if (in.assetClass == ASSET_FUTURE)
         return BSVanilla::VolImpliedFromFutureOptPrice(type, K, in.forwards[i], r, T, premium, 1e-4);
     if (in.assetClass == ASSET_FOREX && in.forwardMode != 1)

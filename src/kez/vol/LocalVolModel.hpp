@@ -115,8 +115,10 @@ protected:
     // Bounds from the input, or from the table when the input has none; the guess is their midpoints.
     void SetParameterBounds(std::size_t count);
     void CloseTrace();
-    // Implied volatility of quote i by the routine its asset class and forward mode call for.
+    // Implied volatility of quote i by the routine its asset class and forward mode call for; NaN
+    // when no volatility reproduces its premium.
     double QuoteImpliedVolatility(std::size_t i) const;
+    double QuoteImpliedVolatilityOrFail(std::size_t i) const;
     // Raises unless every per-quote vector the calibration reads has one entry per quote.
     void CheckQuoteVectors(const char* where) const;
     bool UsesQuotedForwards() const;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kez/math/BSVanilla.hpp"
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
@@ -138,6 +139,58 @@ TEST(HestonCalibration, RecoversSixteenCallsWithinTheBand) {
     EXPECT_LT(result[6], 0.005);
     EXPECT_EQ(model.HestonCalibration(3), result);
 }
+
+// Eight calls (182 and 365 days, strikes 90 to 120, S 100, r 3%, q 1%) made by a Heston model
+// whose parameters lie inside the default bounds: the calibration reprices them to 1e-4 in implied
+// volatility. The global-then-COBYLA search once stopped far off (0.5% in volatility, the initial
+// volatility at its lower bound, the correlation -0.79 for -0.4).
+class HestonExactSurface : public ::testing::TestWithParam<std::vector<double>> {};
+
+TEST_P(HestonExactSurface, RepricesWithinATenthOfAVolatilityPoint) {
+    HestonInput in;
+    in.spot = 100;
+    in.assetClass = 2;
+    for (int days : {182, 365})
+        for (double K : {90.0, 100.0, 110.0, 120.0}) {
+            in.maturities.push_back(days / 365.0);
+            in.strikes.push_back(K);
+        }
+    in.optionTypes.assign(8, 0);
+    in.underlyings.assign(8, 100);
+    in.domesticRates.assign(8, 0.03);
+    in.foreignRates.assign(8, 0.01);
+    CarrMadanSettings settings;
+    in.midPrices = HestonModel::HestonPrices(GetParam(), in.strikes, in.maturities, in.underlyings, in.domesticRates,
+                                             in.foreignRates, 2, in.optionTypes, settings);
+    for (double mid : in.midPrices) {
+        in.bidPrices.push_back(0.99 * mid);
+        in.askPrices.push_back(1.01 * mid);
+    }
+    in.initialGuess = {1, 0.05, 0.05, -0.5, 0.05};
+    HestonModel model(in, 6, "", "data/vAdovaz");
+    const std::vector<double> result = model.HestonCalibration(3);
+    const std::vector<double> p(result.begin(), result.begin() + 5);
+    const std::vector<double> fitted = HestonModel::HestonPrices(p, in.strikes, in.maturities, in.underlyings,
+                                                                 in.domesticRates, in.foreignRates, 2,
+                                                                 in.optionTypes, settings);
+    double sum = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto vol = [&](double price) {
+            return kez::BSVanilla::VolImpliedFromPrice(0, 100, in.maturities[i], in.maturities[i], in.strikes[i],
+                                                       0.01, 0.03, price, 2.0, 1e-12, 100);
+        };
+        const double d = vol(fitted[i]) - vol(in.midPrices[i]);
+        sum += d * d;
+    }
+    EXPECT_LE(std::sqrt(sum / 8), 1e-4);
+    EXPECT_LE(p[2] * p[2] - 2 * p[0] * p[1], 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheBounds, HestonExactSurface,
+                         ::testing::Values(std::vector<double>{1.5, 0.05, 0.08, -0.4, 0.06},
+                                           std::vector<double>{0.5, 0.08, 0.05, -0.2, 0.085},
+                                           std::vector<double>{1.0, 0.06, 0.02, -0.5, 0.07},
+                                           std::vector<double>{12.0, 0.07, 0.095, -0.05, 0.035}));
 
 TEST(HestonCalibration, InputRefusals) {
     {

@@ -210,8 +210,7 @@ TEST(DupireFit, UnreadablePremiumsRaiseInBothKinds) {
         in.spot = spot;
         return in;
     };
-    for (const auto& in : {withPremium(kNaN, 100), withPremium(-1.0, 100), withPremium(1e6, 100),
-                           withPremium(1.0, kNaN)}) {
+    for (const auto& in : {withPremium(kNaN, 100), withPremium(-1.0, 100), withPremium(1.0, kNaN)}) {
         Dupire dupire(in, 6, "");
         EXPECT_NE(thrownText([&] { dupire.Calibration(6, ""); }), kez_test::nothingThrown);
         EXPECT_TRUE(dupire.GetParameters().empty());
@@ -222,6 +221,33 @@ TEST(DupireFit, UnreadablePremiumsRaiseInBothKinds) {
         EXPECT_NE(thrownText([&] { nlsf.Calibration(6, ""); }), kez_test::nothingThrown);
         EXPECT_TRUE(nlsf.GetParameters().empty());
     }
+}
+
+// A premium no volatility reproduces (under the intrinsic value of the forward, or at or above the
+// discounted forward of a call) carries no volatility: both fits drop the quote as they drop
+// volatilities outside (0, 0.8), instead of ending the calibration, and fit the others.
+TEST(DupireFit, PremiumsNoVolatilityReachesAreDropped) {
+    LocalVolInput in = equityInput();
+    // Quote 0: the 80 call at 0.25 years, 1% under 100 e^{-0.02 T} - 80 e^{-0.05 T} = 20.49502.
+    const double intrinsic = 100 * std::exp(-0.02 * 0.25) - 80 * std::exp(-0.05 * 0.25);
+    in.premiums[0] = 0.99 * intrinsic;
+    // Quote 13: at the call's infinite-volatility value, the carried spot 100 e^{-0.02 T}.
+    in.premiums[13] = 100 * std::exp(-0.02 * in.maturities[13]);
+    in.premiums[22] = 1e6;
+    Dupire dupire(in, 6, "");
+    dupire.Calibration(6, "");
+    const std::vector<double>& p = dupire.GetParameters();
+    ASSERT_EQ(p.size(), 22u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(p[i], kBeta[i], 1e-7) << i;
+
+    LocalVolInput bounded = in;
+    bounded.lowerBounds = {-1, -1, -1, -1, -1, -1};
+    bounded.upperBounds = {1, 1, 1, 1, 1, 1};
+    DupireNLSF nlsf(bounded, 6, "");
+    testing::internal::CaptureStdout();
+    nlsf.Calibration(6, "");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nlsf.GetParameters().size(), 6u);
 }
 
 TEST(LocalVolKinds, KindsWithoutAVolatilityOrPathsRaise) {

@@ -74,6 +74,60 @@ TEST(ForwardCurve, RefusesMismatchedListsAndEmptyQueries) {
     EXPECT_EQ(kez_test::bareText([] { ForwardCurve().ForwardRate(day(1)); }), "Interpolation: empty data");
 }
 
+// An expiry given twice is a jump: the rates, sorted, are met one after the other at its time, so
+// the later holds from that time on; beyond a jump at an end the curve stays at the end rate.
+// Hand values on rates 48 (R+40), 50 and 52 (R+100, twice) and 55 (R+200).
+struct RepeatedExpiryCase {
+    std::vector<int> days;
+    std::vector<double> rates;
+    int method;
+    int query;
+    double expected;
+};
+
+class ForwardCurveRepeatedExpiry : public ::testing::TestWithParam<RepeatedExpiryCase> {};
+
+TEST_P(ForwardCurveRepeatedExpiry, AnswersByTheJumpRule) {
+    const RepeatedExpiryCase& c = GetParam();
+    std::vector<Date> dates;
+    for (int d : c.days) dates.push_back(day(d));
+    const ForwardCurve curve(R, dates, c.rates, c.method);
+    EXPECT_EQ(curve.size(), c.days.size());
+    EXPECT_NEAR(curve.ForwardRate(day(c.query)), c.expected, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForwardCurveRepeatedExpiry,
+    ::testing::Values(
+        // Only the repeated expiry: the first rate up to it, the second after it.
+        RepeatedExpiryCase{{100, 100}, {52, 50}, 2, 150, 52.0}, RepeatedExpiryCase{{100, 100}, {52, 50}, 2, 30, 50.0},
+        RepeatedExpiryCase{{100, 100}, {52, 50}, 2, 100, 50.0},
+        RepeatedExpiryCase{{100, 100}, {50, 52}, 4, 400, 52.0},
+        // Repeated last expiry: the segment before it runs up to its first rate.
+        RepeatedExpiryCase{{40, 100, 100}, {48, 50, 52}, 2, 70, 49.0},
+        RepeatedExpiryCase{{40, 100, 100}, {48, 50, 52}, 2, 100, 52.0},
+        RepeatedExpiryCase{{40, 100, 100}, {48, 50, 52}, 2, 160, 52.0},
+        RepeatedExpiryCase{{40, 100, 100}, {48, 50, 52}, 0, 160, 52.0},
+        // Repeated first expiry, then a segment from its second rate: (52 + 55) / 2 halfway.
+        RepeatedExpiryCase{{100, 100, 200}, {52, 50, 55}, 2, 150, 53.5},
+        RepeatedExpiryCase{{100, 100, 200}, {52, 50, 55}, 2, 10, 50.0},
+        RepeatedExpiryCase{{100, 100, 200}, {52, 50, 55}, 2, 300, 58.0},
+        // Repeated inner expiry: linear extrapolation at both ends is untouched.
+        RepeatedExpiryCase{{40, 100, 100, 200}, {48, 50, 52, 55}, 2, 150, 53.5},
+        RepeatedExpiryCase{{40, 100, 100, 200}, {48, 50, 52, 55}, 2, 300, 58.0},
+        RepeatedExpiryCase{{40, 100, 100, 200}, {48, 50, 52, 55}, 2, 10, 47.0}));
+
+TEST(ForwardCurve, RepeatedExpiryUnderASmoothMethodNamesTheDate) {
+    for (int method : {5, 6, 7, 8}) {
+        const ForwardCurve curve(R, {day(40), day(100), day(100), day(200)}, {48.0, 50.0, 52.0, 55.0}, method);
+        EXPECT_EQ(kez_test::errorMessage([&] { curve.ForwardRate(day(150)); }),
+                  "ForwardCurve: the expiry " + day(100).ToISOString() +
+                      " is given more than once; interpolation method " + std::to_string(method) +
+                      " needs distinct expiries")
+            << method;
+    }
+}
+
 // Calls at R+365 priced at 25% by Black-Scholes (spot 100, q 2%, r 5%).
 class EquityPremiumSmile : public ::testing::TestWithParam<int> {};
 
