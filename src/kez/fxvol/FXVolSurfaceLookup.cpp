@@ -91,8 +91,8 @@ std::string nodeLabel(double delta, std::int32_t side) {
     return text;
 }
 
-// Where a node's strike lies in the smile, from low strikes to high: puts by their delta's size,
-// the ATM in the middle, calls by one less the size. Strikes must rise with it.
+// Where a node's strike lies among those of its side, from low strikes to high: puts by their
+// delta's size, calls by one less the size.
 double nodeRank(double delta, std::int32_t side) {
     if (delta == 0.0) return 0.5;
     return side == 1 ? std::fabs(delta) : 1.0 - std::fabs(delta);
@@ -232,20 +232,24 @@ bool FXVolSurface::outsidePillars(const Date& expiry) const {
     return !m_expiryDates.empty() && (expiry < m_expiryDates.front() || expiry > m_expiryDates.back());
 }
 
-// Rows continued in time can turn a smile inside out: a call's strike below the ATM strike, a
-// 10-delta strike inside the 25-delta one. Sorted by strike, such nodes make a smile whose deltas
+// Rows continued in time can turn a smile inside out: a 10-delta strike inside the 25-delta one
+// of its side. Sorted by strike, such nodes make a smile whose deltas
 // meet a label's again far out in the wings, at volatilities nobody quoted; it is refused instead.
 void FXVolSurface::checkNodeOrder(const Working& w, const std::vector<double>& deltas,
                                   const std::vector<std::int32_t>& sides, const std::vector<double>& strikes) const {
+    // Only nodes of one side are compared: across the sides and against the ATM the order turns on
+    // sound smiles too, once spot deltas carry a large discount or premium-adjusted ones a large
+    // sigma sqrt(T) (a 25-delta put's strike then lies above the delta-neutral one, or a call's).
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < strikes.size(); ++i)
-        if (!std::isnan(strikes[i])) order.push_back(i);
+        if (!std::isnan(strikes[i]) && deltas[i] != 0.0) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
         return nodeRank(deltas[i], sides[i]) < nodeRank(deltas[j], sides[j]);
     });
     for (std::size_t k = 1; k < order.size(); ++k) {
         const std::size_t i = order[k - 1], j = order[k];
-        if (nodeRank(deltas[i], sides[i]) < nodeRank(deltas[j], sides[j]) && !(strikes[i] < strikes[j]))
+        if (sides[i] == sides[j] && nodeRank(deltas[i], sides[i]) < nodeRank(deltas[j], sides[j]) &&
+            !(strikes[i] < strikes[j]))
             KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "the smile's strikes at ", w.expiry.ToISOString(),
                         " cross", outsidePillars(w.expiry) ? " (rows extrapolated in time)" : "", ": the ",
                         nodeLabel(deltas[i], sides[i]), " strike ", number(strikes[i]), " is not below the ",
@@ -258,7 +262,8 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
     std::vector<double> rowVols = rowVolsAt(w.expiry, w.T);
     if (overrides && !overrides->empty() && overrides->size() < 10) rowVols = applyQuoteOverrides(rowVols, *overrides);
 
-    std::vector<double> strikes, vols;
+    std::vector<double> strikes, vols, nodeDeltas, nodeStrikes;
+    std::vector<std::int32_t> nodeSides;
     if (m_strikeSurface) {
         for (std::size_t r = 0; r < m_strikes.cols(); ++r)
             strikes.push_back(linearInTime(m_expiryTimes, m_strikes.column(r), w.T));
@@ -314,10 +319,14 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
                                                          m_spot));
         }
         checkNodeOrder(w, deltas, sides, strikes);
+        nodeDeltas = deltas, nodeSides = sides, nodeStrikes = strikes;
     }
     auto smile = std::make_shared<FXSmile>();
     smile->working = w;
     smile->forward = w.F;
+    smile->nodeDeltas = std::move(nodeDeltas);
+    smile->nodeSides = std::move(nodeSides);
+    smile->nodeStrikes = std::move(nodeStrikes);
     if (strikes.empty() || strikes.size() != vols.size()) {
         smile->model = FXSmile::kConstant;
         smile->fallback = floored(m_strikeSurface ? GetATMVol(w.expiry) : w.atmVol);
@@ -473,6 +482,15 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     if (!(a > 0.0)) a = Katm * std::exp(-std::fabs(width));
     if (!(b > 0.0)) b = Katm * std::exp(-std::fabs(width));
     const StrikeSearch search(smile, m_spot, m_premiumAdjusted, phi);
+    // A strike whose delta misses the label's by more than this is no answer.
+    constexpr double kDeltaTolerance = 1e-6;
+    // A label that is a node of the smile has the node's strike, where an interpolating smile holds
+    // the node's volatility; a smile whose deltas meet the label's elsewhere too (between nodes, or
+    // past a premium-adjusted call's hump) could otherwise answer with another root.
+    for (std::size_t i = 0; i < smile.nodeStrikes.size(); ++i)
+        if (smile.nodeDeltas[i] == delta && smile.nodeSides[i] == phi &&
+            std::fabs(search.value(smile.nodeStrikes[i]) - delta) <= kDeltaTolerance)
+            return smile.nodeStrikes[i];
     // The delta falls with the strike for puts and plain calls; a premium-adjusted call's rises to a
     // hump first, and over long expiries or high volatilities both its roots can lie beyond the
     // range around the ATM strike, or only the one below the hump inside it. The label's strike is
@@ -482,8 +500,6 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     widenDeltaStrikeRange(lower, upper, [&](double K) { return search.value(K) - delta; });
     a = lower, b = upper;
     const bool humped = m_premiumAdjusted && phi == 0;
-    // A strike whose delta misses the label's by more than this is no answer.
-    constexpr double kDeltaTolerance = 1e-6;
     double K;
     try {
         Bisection<const StrikeSearch> bisection(&search, &StrikeSearch::value);
