@@ -6,10 +6,7 @@ rates). A label's strike is the node of the smile: the strike whose delta at the
 volatility is the label's, found by QuantLib's calculator with the standard deviation sigma sqrt(T)
 (T = Act365F expiry time), the forward, and for spot deltas the foreign discount exp(-rf Td) to
 delivery; QuantLib's domestic discount is the one that reproduces the forward. Forward and spot
-deltas coincide. Premium-adjusted deltas are left out: the spot kind discounts with the domestic
-curve rate, which need not agree with the forward points, and the library's premium-adjusted
-forward-delta strikes (BSVanilla::strikeFromDelta) differ from QuantLib's PaFwd ones by up to a
-few hundredths on some calls, which is that kernel's matter, not the lookups'. The ATM
+deltas coincide. Premium-adjusted deltas have their own row below. The ATM
 strike of a delta-neutral straddle spreads the variance over Td (QuantLib: over T): it is checked
 against F exp(+-sigma² Td / 2) by hand. The model-0 smile between its nodes is the natural cubic
 spline through them, as QuantLib's CubicNaturalSpline.
