@@ -424,6 +424,49 @@ std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double sp
     return out;
 }
 
+std::vector<double> fxSurfaceQuoteLookups(const std::string& referenceDate, double spot, double points,
+                                          double foreignRate, double domesticRate,
+                                          const std::vector<std::string>& tenors, const std::vector<double>& quotes,
+                                          int deltaType, bool premiumAdjusted, const std::string& expiry,
+                                          const std::vector<std::string>& labels) {
+    const kez::Date ref(referenceDate);
+    std::vector<kez::Date> dates;
+    for (int years : {1, 2, 5, 10, 30}) dates.push_back(ref.Advance(years, kez::Years));
+    const auto flatCurve = [&](double rate) {
+        return kez::YieldCurve(ref, dates, std::vector<double>(dates.size(), rate), kez::Continuous, 1, 2);
+    };
+    std::vector<kez::Period> pointTenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y", "5Y", "10Y"}) pointTenors.emplace_back(t);
+    const kez::FXForwardPointsCurve curve(ref, pointTenors, std::vector<double>(pointTenors.size(), points), spot, 2,
+                                          kez::Calendar(), "USD/CNY", 10000.0);
+    if (quotes.size() != 5 * tenors.size())
+        throw std::invalid_argument("fxSurfaceQuoteLookups: five quotes per pillar");
+    std::vector<kez::Period> pillars;
+    for (const std::string& t : tenors) pillars.emplace_back(t);
+    std::vector<std::vector<double>> columns(5, std::vector<double>(tenors.size()));
+    for (std::size_t q = 0; q < 5; ++q)
+        for (std::size_t p = 0; p < tenors.size(); ++p) columns[q][p] = quotes[5 * p + q];
+    const kez::FXVolSurface surface(ref, spot, pillars, {"ATM", "25RR", "25BF", "10RR", "10BF"},
+                                    kez::XMatrix(columns), flatCurve(foreignRate), flatCurve(domesticRate),
+                                    kez::Calendar(), 0, deltaType, 0, curve, premiumAdjusted, false, kez::Date(), 1,
+                                    "USD/CNY", 2);
+    const kez::Date e(expiry);
+    const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+    std::vector<double> out;
+    for (const std::string& label : labels)
+        out.push_back(label.find("RR") != std::string::npos || label.find("BF") != std::string::npos
+                          ? surface.GetVolatility(label, e, 0.0)
+                          : surface.GetStrike(label, e, 0.0));
+    const kez::Date delivery = kez::Calendar().ValueDate(e, true, "");
+    out.push_back(act365.YearFraction(ref, e));
+    out.push_back(act365.YearFraction(surface.m_spotDate, delivery));
+    out.push_back(curve.FXForwardOutright(delivery, "MID"));
+    for (const kez::Period& tenor : pillars)
+        out.push_back(act365.YearFraction(
+            ref, kez::Calendar().FXODeliveryExpiryDates(ref, tenor, surface.m_spotDate, "").second));
+    return out;
+}
+
 } // namespace kezhooks
 
 #include "kez/fxvol/FlySolver.hpp"

@@ -142,6 +142,15 @@ std::vector<double> fxSurfaceLookups(const std::string& referenceDate, double sp
                                      bool premiumAdjusted, bool atmForward, int smileInterp,
                                      const std::string& expiry, const std::vector<std::string>& labels,
                                      const std::vector<double>& strikes);
+// The same market with the pillars given (quotes holds five quotes per pillar, in that order),
+// flat forward points to 10Y and the delta convention given: [per label, the strike of a call, put
+// or ATM label, the volatility of an RR or BF label..., T (Act365F), Td, the working forward, the
+// pillars' expiry times (Act365F)...].
+std::vector<double> fxSurfaceQuoteLookups(const std::string& referenceDate, double spot, double points,
+                                          double foreignRate, double domesticRate,
+                                          const std::vector<std::string>& tenors, const std::vector<double>& quotes,
+                                          int deltaType, bool premiumAdjusted, const std::string& expiry,
+                                          const std::vector<std::string>& labels);
 
 } // namespace kezhooks
 

@@ -45,6 +45,10 @@ struct FXSmile {
     Interpolation<double, double, double> interpolator;
     std::vector<double> params;
     FXSmileWorking working;
+    // The delta nodes the smile was built on (signed delta, side 0 call or 1 put, strike), so that a
+    // label that is a node answers with its own strike.
+    std::vector<double> nodeDeltas, nodeStrikes;
+    std::vector<std::int32_t> nodeSides;
 };
 
 class FXSmileCache {

@@ -296,6 +296,11 @@ private:
     std::vector<double> rowVolsAt(const Date& expiry, double T) const;
     // The smile of the working quantities (null when a point is not a number).
     std::shared_ptr<const FXSmile> buildSmile(const Working& w, const std::map<std::string, double>* overrides) const;
+    // Whether the expiry lies before the first pillar or after the last, its rows continued in time.
+    bool outsidePillars(const Date& expiry) const;
+    // Refuses delta nodes whose strikes do not rise from the puts through the ATM to the calls.
+    void checkNodeOrder(const Working& w, const std::vector<double>& deltas, const std::vector<std::int32_t>& sides,
+                        const std::vector<double>& strikes) const;
     // The kept smile of the expiry and forward argument, built and kept when missing.
     std::shared_ptr<const FXSmile> smileFor(const Date& expiry, double forward) const;
     static double evaluateSmile(const FXSmile& smile, double strike);

@@ -27,6 +27,7 @@
 #include "kez/fxvol/VolatilitySurfaceAdapter.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/math/Bisection.hpp"
+#include "kez/math/DeltaStrikeRange.hpp"
 #include "kez/math/ModifiedSecant.hpp"
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/time/Frequency.hpp"
@@ -80,6 +81,21 @@ double linearInTime(const std::vector<double>& times, const std::vector<double>&
     }
     const Interpolation<double, double, double> line(times, values, INTERP_LINEAR, EXTRAP_LINEAR);
     return line.Interpolate(T);
+}
+
+// A smile node's label: "25P", "10C", "ATM".
+std::string nodeLabel(double delta, std::int32_t side) {
+    if (delta == 0.0) return "ATM";
+    char text[40];
+    std::snprintf(text, sizeof text, "%g%s", std::fabs(delta) * 100.0, side == 1 ? "P" : "C");
+    return text;
+}
+
+// Where a node's strike lies among those of its side, from low strikes to high: puts by their
+// delta's size, calls by one less the size.
+double nodeRank(double delta, std::int32_t side) {
+    if (delta == 0.0) return 0.5;
+    return side == 1 ? std::fabs(delta) : 1.0 - std::fabs(delta);
 }
 
 } // namespace
@@ -212,12 +228,42 @@ double FXVolSurface::wingVolatility(const std::vector<double>& deltas, const std
 
 // ---- smiles ------------------------------------------------------------------------------------
 
+bool FXVolSurface::outsidePillars(const Date& expiry) const {
+    return !m_expiryDates.empty() && (expiry < m_expiryDates.front() || expiry > m_expiryDates.back());
+}
+
+// Rows continued in time can turn a smile inside out: a 10-delta strike inside the 25-delta one
+// of its side. Sorted by strike, such nodes make a smile whose deltas
+// meet a label's again far out in the wings, at volatilities nobody quoted; it is refused instead.
+void FXVolSurface::checkNodeOrder(const Working& w, const std::vector<double>& deltas,
+                                  const std::vector<std::int32_t>& sides, const std::vector<double>& strikes) const {
+    // Only nodes of one side are compared: across the sides and against the ATM the order turns on
+    // sound smiles too, once spot deltas carry a large discount or premium-adjusted ones a large
+    // sigma sqrt(T) (a 25-delta put's strike then lies above the delta-neutral one, or a call's).
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < strikes.size(); ++i)
+        if (!std::isnan(strikes[i]) && deltas[i] != 0.0) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        return nodeRank(deltas[i], sides[i]) < nodeRank(deltas[j], sides[j]);
+    });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const std::size_t i = order[k - 1], j = order[k];
+        if (sides[i] == sides[j] && nodeRank(deltas[i], sides[i]) < nodeRank(deltas[j], sides[j]) &&
+            !(strikes[i] < strikes[j]))
+            KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "the smile's strikes at ", w.expiry.ToISOString(),
+                        " cross", outsidePillars(w.expiry) ? " (rows extrapolated in time)" : "", ": the ",
+                        nodeLabel(deltas[i], sides[i]), " strike ", number(strikes[i]), " is not below the ",
+                        nodeLabel(deltas[j], sides[j]), " strike ", number(strikes[j]));
+    }
+}
+
 std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
                                                        const std::map<std::string, double>* overrides) const {
     std::vector<double> rowVols = rowVolsAt(w.expiry, w.T);
     if (overrides && !overrides->empty() && overrides->size() < 10) rowVols = applyQuoteOverrides(rowVols, *overrides);
 
-    std::vector<double> strikes, vols;
+    std::vector<double> strikes, vols, nodeDeltas, nodeStrikes;
+    std::vector<std::int32_t> nodeSides;
     if (m_strikeSurface) {
         for (std::size_t r = 0; r < m_strikes.cols(); ++r)
             strikes.push_back(linearInTime(m_expiryTimes, m_strikes.column(r), w.T));
@@ -259,14 +305,28 @@ std::shared_ptr<const FXSmile> FXVolSurface::buildSmile(const Working& w,
             if (!has(0.01)) add(0.01, callVol, 0);
             if (!has(0.0001)) add(0.0001, callVol, 0);
         }
-        for (std::size_t i = 0; i < deltas.size() && i < vols.size() && i < sides.size(); ++i)
+        const std::size_t n = std::min({deltas.size(), vols.size(), sides.size()});
+        for (std::size_t i = 0; i < n; ++i) {
+            // Rows continued in time past a steep pillar pair can fall to or below zero, where a
+            // delta has no strike; a number that is not one leaves the smile unbuilt further down.
+            if (vols[i] <= 0.0)
+                KEZ_FAIL_IN("kez::FXVolSurface::GetVolatility", "the smile at ", w.expiry.ToISOString(), " has the ",
+                            nodeLabel(deltas[i], sides[i]), " volatility ", number(vols[i]),
+                            outsidePillars(w.expiry) ? " (rows extrapolated in time)" : "",
+                            ": a volatility must be positive");
             strikes.push_back(BSVanilla::strikeFromDelta(deltas[i], w.F, w.rD, w.rF, vols[i], w.T, w.Td, sides[i],
                                                          w.deltaType, m_premiumAdjusted, w.atmType == 2, atmVol,
                                                          m_spot));
+        }
+        checkNodeOrder(w, deltas, sides, strikes);
+        nodeDeltas = deltas, nodeSides = sides, nodeStrikes = strikes;
     }
     auto smile = std::make_shared<FXSmile>();
     smile->working = w;
     smile->forward = w.F;
+    smile->nodeDeltas = std::move(nodeDeltas);
+    smile->nodeSides = std::move(nodeSides);
+    smile->nodeStrikes = std::move(nodeStrikes);
     if (strikes.empty() || strikes.size() != vols.size()) {
         smile->model = FXSmile::kConstant;
         smile->fallback = floored(m_strikeSurface ? GetATMVol(w.expiry) : w.atmVol);
@@ -424,6 +484,22 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     const StrikeSearch search(smile, m_spot, m_premiumAdjusted, phi);
     // A strike whose delta misses the label's by more than this is no answer.
     constexpr double kDeltaTolerance = 1e-6;
+    // A label that is a node of the smile has the node's strike, where an interpolating smile holds
+    // the node's volatility; a smile whose deltas meet the label's elsewhere too (between nodes, or
+    // past a premium-adjusted call's hump) could otherwise answer with another root.
+    for (std::size_t i = 0; i < smile.nodeStrikes.size(); ++i)
+        if (smile.nodeDeltas[i] == delta && smile.nodeSides[i] == phi &&
+            std::fabs(search.value(smile.nodeStrikes[i]) - delta) <= kDeltaTolerance)
+            return smile.nodeStrikes[i];
+    // The delta falls with the strike for puts and plain calls; a premium-adjusted call's rises to a
+    // hump first, and over long expiries or high volatilities both its roots can lie beyond the
+    // range around the ATM strike, or only the one below the hump inside it. The label's strike is
+    // where the delta passes the label's from above, above the hump: the range is widened to such a
+    // crossing (when it holds none), so that neither solver starts on the rising branch.
+    double lower = std::min(a, b), upper = std::max(a, b);
+    widenDeltaStrikeRange(lower, upper, [&](double K) { return search.value(K) - delta; });
+    a = lower, b = upper;
+    const bool humped = m_premiumAdjusted && phi == 0;
     double K;
     try {
         Bisection<const StrikeSearch> bisection(&search, &StrikeSearch::value);
@@ -451,6 +527,10 @@ double FXVolSurface::solveStrike(const std::string& label, double delta, std::in
     if (!(std::fabs(miss) <= kDeltaTolerance) || !(K > 0.0))
         KEZ_FAIL_IN("kez::FXVolSurface::GetStrike", "GetStrike: no strike of ", label, " at ", w.expiry.ToISOString(),
                     ": the delta at ", number(K), " misses ", number(delta), " by ", number(miss));
+    if (humped && search.value(K * (1.0 + 1e-6)) > search.value(K * (1.0 - 1e-6)))
+        KEZ_FAIL_IN("kez::FXVolSurface::GetStrike", "GetStrike: no strike of ", label, " at ", w.expiry.ToISOString(),
+                    " above the top of the premium-adjusted call delta; the one below it, ", number(K),
+                    ", is not the quoted strike");
     return K;
 }
 

@@ -137,12 +137,74 @@ double strikeOfPriceByBisection(const PriceAt& priceAt, double target, double K0
     throw noConvergence;
 }
 
-// Premium-adjusted deltas have no closed-form inverse: search, from a spot delta.
-double premiumAdjustedStrike(int type, double delta, double F, double S, double sigma, double searchTime,
-                             double discountTime, double rd, double rf, int deltaConvention) {
-    if (deltaConvention == 1) delta *= std::exp(-rf * discountTime);
-    return BSVanilla::StrikeImpliedFromDelta(type, delta, sigma, searchTime, searchTime, rf, rd, S, F, F, false,
-                                             false);
+// Premium-adjusted deltas have no closed-form inverse: the strike is searched on the delta of
+// DeltaForStrike, written in x = ln(K / F) with s = sigma sqrt(T). The forward form is
+// w e^x N(w d2) with d2 = -(x + s^2 / 2) / s; the spot form is that times F exp(-rd Td) / S, the
+// domestic discount running to delivery (not to expiry), so the quote is turned into a forward
+// delta once and both forms are one search. A put's delta grows with x without bound; a call's
+// rises to a hump and falls again, and the strike the market quotes is the one above the hump.
+// Solved by halving in x to the last bit and taken only where it meets the delta to 1e-10.
+double premiumAdjustedStrike(int type, double delta, double F, double S, double sigma, double T, double Td, double rd,
+                             double rf, int deltaConvention) {
+    if (type == 0 ? !(delta > 0.0) : !(delta < 0.0))
+        KEZ_FAIL_IN("kez::BSVanilla::StrikeImpliedFromDelta",
+                    "OptionType = Call, delta must > 0. eg. 0.6; OptionType = Put, delta must < 0. eg. -0.6");
+    // Refuses a volatility below its floor and a negative spot with the calculator's own errors.
+    (void)BSVanilla(type, F, sigma, T, Td, rd, rf, S);
+    const char* const failed = " Newton-Raphson failed.";
+    const double toForward = deltaConvention == 1 ? 1.0 : S * std::exp(rd * Td) / F;
+    const double target = std::fabs(delta) * toForward;
+    const double s = sigma * std::sqrt(T);
+    if (!(target > 0.0 && std::isfinite(target) && s > 0.0 && std::isfinite(s) && F > 0.0 && std::isfinite(F)))
+        throw failed;
+    const bool call = type == 0;
+    const auto size = [&](double x) {
+        const double d = (x + s * s / 2.0) / s;
+        return std::exp(x) * normalCdf(call ? -d : d);
+    };
+    // Where the size no longer changes in x, x has its bits; the better end is the answer.
+    const auto meets = [&](double x) { return std::fabs(size(x) - target) / toForward <= 1e-10; };
+    const auto halve = [&](double lo, double hi) {
+        // size(lo) on the far side of the target from size(hi).
+        const bool loAbove = size(lo) > target;
+        for (int i = 0; i < 2200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (!(mid > lo && mid < hi)) break;
+            ((size(mid) > target) == loAbove ? lo : hi) = mid;
+        }
+        const double x = std::fabs(size(lo) - target) <= std::fabs(size(hi) - target) ? lo : hi;
+        if (!meets(x)) throw failed;
+        return F * std::exp(x);
+    };
+    // Steps from x in the direction given, doubling, until the size passes the target (stepping
+    // further only loses it to overflow or underflow).
+    const auto reach = [&](double x, double direction, bool wantAbove) {
+        for (double step = std::max(s, 1e-3); step < 1e4; step *= 2.0) {
+            const double y = x + direction * step;
+            if ((size(y) > target) == wantAbove) return y;
+        }
+        throw failed;
+    };
+    if (!call) {
+        const bool above = size(0.0) > target;
+        return above ? halve(reach(0.0, -1.0, false), 0.0) : halve(0.0, reach(0.0, 1.0, true));
+    }
+    // The top of the call's hump: d/dx of e^x N(-d) is e^x (s N(-d) - n(d)) / s, and s N(-d) - n(d)
+    // falls in d from s (d -> -infinity) to below 0 at d = s, so its root d* is found by halving.
+    const auto slope = [&](double d) { return s * normalCdf(-d) - normalPdf(d); };
+    double dLo = -1.0, dHi = s;
+    while (!(slope(dLo) > 0.0) && dLo > -64.0) dLo *= 2.0;
+    for (int i = 0; i < 2200; ++i) {
+        const double mid = 0.5 * (dLo + dHi);
+        if (!(mid > dLo && mid < dHi)) break;
+        (slope(mid) > 0.0 ? dLo : dHi) = mid;
+    }
+    const double top = s * dLo - s * s / 2.0;
+    if (!(size(top) > target)) {
+        if (meets(top)) return F * std::exp(top);
+        throw failed; // beyond the largest premium-adjusted delta a call has
+    }
+    return halve(top, reach(top, 1.0, false));
 }
 
 // Closed-form inverse of the plain delta; `spotFactor` turns a spot delta into a forward one.

@@ -60,12 +60,30 @@ FXForwardPointsCurve points() {
 
 // ATM 9.5% / 10%, 25RR 1.5% / 2%, 25BF 0.4% / 0.5%, 10RR 2.8% / 3.5%, 10BF 1.4% / 1.8%: at 1Y the rows
 // 10P 10.05%, 25P 9.5%, ATM 10%, 25C 11.5%, 10C 13.55%.
-FXVolSurface surface(std::int32_t smileInterp = 0, std::int32_t target = 1, bool premiumAdjusted = false) {
+FXVolSurface surface(std::int32_t smileInterp = 0, std::int32_t target = 1, bool premiumAdjusted = false,
+                     std::int32_t deltaType = 0) {
     const std::vector<Period> tenors{Period("3M"), Period("1Y")};
     const XMatrix quotes(std::vector<std::vector<double>>{
         {0.095, 0.10}, {0.015, 0.02}, {0.004, 0.005}, {0.028, 0.035}, {0.014, 0.018}});
     return FXVolSurface(kRef, kSpot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, quotes, flat(0.045), flat(0.02),
-                        Calendar(), 0, 0, smileInterp, points(), premiumAdjusted, false, Date(), target, "USD/CNY", 2);
+                        Calendar(), 0, deltaType, smileInterp, points(), premiumAdjusted, false, Date(), target,
+                        "USD/CNY", 2);
+}
+
+// A surface of the five market quotes on flat forward points out to 10Y, the same on every pillar
+// unless rows are given per pillar.
+FXVolSurface quoted(double spot, double flatPoints, double foreign, double domestic, std::vector<Period> tenors,
+                    const std::vector<std::vector<double>>& perPillar, std::int32_t deltaType, bool premiumAdjusted) {
+    std::vector<Period> pointTenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y", "5Y", "10Y"}) pointTenors.emplace_back(t);
+    const FXForwardPointsCurve curve(kRef, pointTenors, std::vector<double>(pointTenors.size(), flatPoints), spot, 2,
+                                     Calendar(), "USD/CNY", 10000.0);
+    std::vector<std::vector<double>> columns(5, std::vector<double>(tenors.size()));
+    for (std::size_t q = 0; q < 5; ++q)
+        for (std::size_t p = 0; p < tenors.size(); ++p) columns[q][p] = perPillar[perPillar.size() == 1 ? 0 : p][q];
+    return FXVolSurface(kRef, spot, tenors, {"ATM", "25RR", "25BF", "10RR", "10BF"}, XMatrix(columns), flat(foreign),
+                        flat(domestic), Calendar(), 0, deltaType, 0, curve, premiumAdjusted, false, Date(), 1,
+                        "USD/CNY", 2);
 }
 
 TEST(FXVolLookup, NodesAreTheStrikesOfTheLabels) {
@@ -192,6 +210,77 @@ TEST(FXVolLookup, BetweenPillarsAndOtherTargets) {
     const double K = t.GetStrike("25P", kOneYear, 0.0);
     EXPECT_NEAR(K, 6.5425561828, 1e-8);
     EXPECT_NEAR(t.GetVolatility(K, kOneYear, 0.0), 0.095, 1e-9);
+}
+
+// A premium-adjusted surface's nodes carry the quoted deltas with the domestic discount to
+// delivery, two days past expiry, so its labels read back the quotes (the nodes discounted to
+// expiry were off by up to 2.5e-6 in volatility). Forward deltas: QuantLib 1.44
+// BlackDeltaCalculator(PaFwd) strikeFromDelta at F = 6.92 and sigma sqrt(1) for the rows.
+TEST(FXVolLookup, PremiumAdjustedSurfaceReadsBackItsQuotes) {
+    const std::map<std::string, double> quotes{{"25RR", 0.02}, {"25BF", 0.005}, {"10RR", 0.035}, {"10BF", 0.018}};
+    for (std::int32_t deltaType : {0, 1}) {
+        const FXVolSurface s = surface(0, 1, true, deltaType);
+        for (const auto& q : quotes)
+            EXPECT_NEAR(s.GetVolatility(q.first, kOneYear, 0.0), q.second, 1e-9) << q.first << " " << deltaType;
+    }
+    const FXVolSurface s = surface(0, 1, true, 1);
+    const std::vector<std::pair<const char*, double>> nodes{
+        {"10P", 6.097872805560999}, {"25P", 6.49261016216455}, {"25C", 7.480430721221383}, {"10C", 8.267272937484218}};
+    for (const auto& n : nodes) EXPECT_NEAR(s.GetStrike(n.first, kOneYear, 0.0), n.second, 1e-8) << n.first;
+}
+
+// With sigma sqrt(T) near 1 the premium-adjusted call delta tops out near 0.3 at a strike below the
+// ATM one; the quoted call strike lies above that top, far beyond four standard deviations of the
+// ATM strike. Spot 7.10, points -8350 (forward 6.265), ATM / 25RR / 25BF / 10RR / 10BF quotes flat
+// over 1Y and 5Y, forward premium-adjusted deltas. References: QuantLib 1.44
+// BlackDeltaCalculator(PaFwd) strikeFromDelta at the row volatilities (ATM + BF + RR / 2) over
+// T = days / 365.
+struct HumpCase {
+    double atm;
+    Date expiry;
+    double call25, call10;
+};
+
+class PremiumAdjustedCallsAboveTheHump : public ::testing::TestWithParam<HumpCase> {};
+
+TEST_P(PremiumAdjustedCallsAboveTheHump, LabelsTakeTheQuotedRoot) {
+    const HumpCase c = GetParam();
+    const FXVolSurface s = quoted(kSpot, -8350.0, 0.045, 0.02, {Period("1Y"), Period("5Y")},
+                                  {{c.atm, 0.02, 0.01, 0.036, 0.032}}, 1, true);
+    EXPECT_NEAR(s.GetStrike("25C", c.expiry, 0.0), c.call25, 1e-9 * c.call25);
+    EXPECT_NEAR(s.GetStrike("10C", c.expiry, 0.0), c.call10, 1e-9 * c.call10);
+    EXPECT_NEAR(s.GetVolatility(std::string("10RR"), c.expiry, 0.0), 0.036, 1e-8);
+    EXPECT_NEAR(s.GetVolatility(std::string("10BF"), c.expiry, 0.0), 0.032, 1e-8);
+    EXPECT_NEAR(s.GetVolatility(std::string("25RR"), c.expiry, 0.0), 0.02, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongExpiriesHighVolatilities, PremiumAdjustedCallsAboveTheHump,
+    ::testing::Values(HumpCase{0.35, Date(15, 1, 2030), 10.541554827463605, 23.752518021712365},
+                      HumpCase{0.50, Date(15, 1, 2027), 10.069034401424991, 19.539901353647164},
+                      HumpCase{0.50, Date(15, 1, 2030), 11.200099495873236, 43.07143736410206}));
+
+// 1M and 3M quotes whose term structure is steep enough that, continued back in time, the 10C row
+// falls below the 25C one until the 10C strike lies inside the 25C strike (2025-01-25), and further
+// back the 25C row turns negative (2025-01-17). The smiles are refused naming the date: before,
+// the 25P label met its delta on the wing of a smile through crossed nodes at 827 % volatility, and
+// the call labels found no strike at all.
+TEST(FXVolLookup, RowsContinuedBeforeTheFirstPillarMustKeepTheirOrder) {
+    const FXVolSurface s = quoted(20.785835, 8297.0, 0.003, 0.042, {Period("1M"), Period("3M")},
+                                  {{0.09547572696, -0.00915709287, 0.0011871397, -0.01648276717, 0.00379884705},
+                                   {0.28744694261, 0.05189163269, 0.00381077111, 0.09340493885, 0.01219446756}},
+                                  0, false);
+    const Date crossed(25, 1, 2025), negative(17, 1, 2025);
+    for (const char* label : {"25P", "25C", "10C", "25RR", "ATM"}) {
+        const std::string text = errorMessage([&] { s.GetVolatility(std::string(label), crossed, 0.0); });
+        EXPECT_NE(text.find("2025-01-25"), std::string::npos) << label << ": " << text;
+        EXPECT_NE(text.find("cross"), std::string::npos) << label << ": " << text;
+    }
+    const std::string text = errorMessage([&] { s.GetVolatility(std::string("25P"), negative, 0.0); });
+    EXPECT_NE(text.find("2025-01-17"), std::string::npos) << text;
+    EXPECT_NE(text.find("must be positive"), std::string::npos) << text;
+    // Between the pillars the smile stands and its labels read back the interpolated rows' quotes.
+    EXPECT_NO_THROW(s.GetVolatility(std::string("25RR"), Date(18, 2, 2025), 0.0));
 }
 
 // Ten years out the bracket of four standard deviations about the ATM strike reaches below zero

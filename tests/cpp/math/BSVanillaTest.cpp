@@ -387,6 +387,38 @@ TEST(StrikeFromDelta, PremiumAdjustedCallAboveItsHump) {
     EXPECT_NEAR(K, 0.780800951090369, 1e-8); // the search meets the delta to 1e-10
 }
 
+// Premium-adjusted deltas discount to delivery (Td = 1.25) while the volatility runs to expiry
+// (T = 1); the search once discounted to expiry. References: QuantLib 1.44 BlackDeltaCalculator
+// (PaSpot, PaFwd) strikeFromDelta with dDiscount e^(-rd Td), fDiscount e^(-rf Td) and stdDev
+// sigma sqrt(T); its forward S fDiscount / dDiscount is F.
+struct DeliveryCase {
+    int type, convention;
+    double delta, sigma, reference;
+};
+
+class PremiumAdjustedStrikeToDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(PremiumAdjustedStrikeToDelivery, BothFormsMeetThePeer) {
+    const DeliveryCase c = GetParam();
+    const double S = 1.25, rd = 0.05, rf = 0.01, T = 1.0, Td = 1.25;
+    const double F = S * std::exp((rd - rf) * Td);
+    const double fromForward =
+        BSVanilla::strikeFromDelta(c.delta, F, rd, rf, c.sigma, T, Td, c.type, c.convention, true, false, 0.0, S);
+    const double fromSpot =
+        BSVanilla::StrikeFromDelta(c.delta, S, rd, rf, c.sigma, T, Td, c.type, c.convention, true, false, 0.0);
+    // The peer solves to about 1e-11.
+    EXPECT_NEAR(fromForward, c.reference, 1e-10 * c.reference);
+    EXPECT_NEAR(fromSpot, c.reference, 1e-10 * c.reference);
+    EXPECT_NEAR(BSVanilla::DeltaForStrike(c.type, fromForward, c.sigma, T, Td, rf, rd, S, F, c.convention, true),
+                c.delta, 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpotAndForward, PremiumAdjustedStrikeToDelivery,
+                         ::testing::Values(DeliveryCase{Call, 0, 0.25, 0.2, 1.5016305470078284},
+                                           DeliveryCase{Put, 0, -0.25, 0.2, 1.1522398147301474},
+                                           DeliveryCase{Call, 1, 0.10, 0.3, 1.9708084557760326},
+                                           DeliveryCase{Put, 1, -0.10, 0.3, 0.913242191268314}));
+
 TEST(StrikeFromDelta, AtTheMoneyForDeltaZero) {
     const double S = 100, rd = 0.05, rf = 0.02, sigma = 0.2, T = 1.5, T2 = 1.6;
     const double F = S * std::exp((rd - rf) * T);
