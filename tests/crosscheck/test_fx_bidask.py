@@ -10,7 +10,13 @@ Where they coincide:
   the reference date, QuantLib's WeekendsOnly calendar). Bid points pair the term bid with the base
   ask on the bid spot, ask points the term ask with the base bid on the ask spot; a calculated rate
   pairs one side's points with the other side's spot. Mid is the mean of the sides.
-Tolerances: 1e-12 relative on discount factors and points, 1e-11 absolute on rates.
+- Heston quotes from a bid/ask surface: each quote's premium is QuantLib's blackFormula on the
+  surface's MID forward at delivery (quoted spot + points / 10000 when the points are quoted, targets
+  2 and 3), the MID volatility over the expiry time, and the discount 1 / (1 + rd n / B) of the
+  surface's money-market domestic rate rd over the n days from the spot date to delivery on the term
+  currency's money-market basis B (365 for CNY and GBP, 360 for USD and JPY).
+Tolerances: 1e-12 relative on discount factors and points, 1e-11 absolute on rates, 1e-11 relative
+on the Heston quotes' premiums.
 """
 import datetime
 
@@ -93,3 +99,42 @@ def test_parity_points_and_rates(rng):
         for name, got, peer in (("base BID", out[8], bb), ("base ASK", out[9], ba), ("base MID", out[10], (bb + ba) / 2)):
             m.abs(case, name, got, peer, 1e-11)
     m.check()
+
+
+MONEY_MARKET_BASIS = {"CNY": 365, "GBP": 365, "USD": 360, "JPY": 360}
+
+
+def test_heston_quotes_from_the_surface_at_its_forward(rng):
+    m = Mismatches("Heston quotes from a bid/ask surface")
+    for _ in range(cases(12)):
+        ref = datetime.date(2010, 1, 4) + datetime.timedelta(days=rng.randrange(5000))
+        if (ref.month, ref.day) == (2, 29):
+            continue  # the hook's curve pillars a whole number of years on would meet on 1 March
+        pair = rng.choice(["USD/CNY", "GBP/USD", "USD/JPY"])
+        spot_bid = {"USD/CNY": 7.1, "GBP/USD": 1.27, "USD/JPY": 150.0}[pair] * rng.uniform(0.8, 1.2)
+        spot_ask = spot_bid * (1 + rng.uniform(0.0, 0.001))
+        points_bid = spot_bid * rng.uniform(-0.04, 0.04) * 1e4
+        points_ask = points_bid + spot_bid * rng.uniform(0.0, 0.001) * 1e4
+        base_bid, term_bid = rng.uniform(0.0, 0.07), rng.uniform(0.0, 0.07)
+        base_ask, term_ask = base_bid + rng.uniform(0, 0.003), term_bid + rng.uniform(0, 0.003)
+        target = rng.choice([1, 2, 3])
+        atm = rng.uniform(0.05, 0.2)
+        try:
+            rows = hooks.hestonSurfaceQuotes(kd(ref), pair, spot_bid, spot_ask, points_bid, points_ask, base_bid,
+                                             base_ask, term_bid, term_ask, target, ["3M", "1Y", "2Y"], atm,
+                                             atm * rng.uniform(-0.1, 0.1), atm * rng.uniform(0.01, 0.05))
+        except RuntimeError as e:
+            # Targets 2 and 3 refuse reference dates whose implied-curve grid repeats a date (a surface
+            # refusal of its own, not this row's subject).
+            assert target != 1 and "is not after the pillar before it" in str(e), str(e)
+            continue
+        basis = MONEY_MARKET_BASIS[pair[4:]]
+        for T, days, forward, rd, K, option, vol, premium in rows:
+            case = dict(ref=ref, pair=pair, target=target, T=T, days=days, K=K, put=option, vol=vol)
+            if target != 1:
+                m.rel(case, "forward", forward, (spot_bid + spot_ask) / 2 + (points_bid + points_ask) / 2e4, 1e-12)
+            peer = ql.blackFormula(ql.Option.Put if option else ql.Option.Call, K, forward, vol * T ** 0.5,
+                                   1.0 / (1.0 + rd * days / basis))
+            m.rel(case, "mid premium", premium, peer, 1e-11)
+    m.check()
+

@@ -21,6 +21,9 @@ Where they coincide:
   exponential fits are of exact data, as the fly fit's equations have a root. The fly fit's equations are those of the library (its strangle residuals through
   the hook); the peer's minimum is compared with the library's checked fit (the one the engine
   stores, which reprices both strangles to 1e-6 in volatility) to 3e-6 in the flies.
+- Market strangles: the strangle strikes are QuantLib's strikeFromDelta at the one volatility
+  ATM + market fly under the engine's delta convention, the premiums its blackFormula on the
+  delivery forward S exp((rd - rf) t) with the discount exp(-rd t) and the deviation vol sqrt(T).
 """
 import datetime
 import math
@@ -52,14 +55,14 @@ def market(rng, count):
     )
 
 
-def engine(m, plain, delta_type, atm_type, surface_type=5, query_date=None, strikes=(), times=()):
+def engine(m, plain, delta_type, atm_type, surface_type=5, query_date=None, strikes=(), times=(), butterfly_type=2):
     rr10 = [1.8 * r for r in m["rr25"]]
     fly10 = [3.2 * f for f in m["fly25"]]
     return hooks.smileEngineFigures(
         REF.isoformat(), SPOT.isoformat(), m["spot"], False, plain, surface_type, 2,
         [d.isoformat() for d in m["expiries"]], [d.isoformat() for d in m["deliveries"]], m["atm"], m["fly25"],
         fly10, m["rr25"], rr10, m["rd"], m["rf"], delta_type, atm_type,
-        (query_date or m["expiries"][0]).isoformat(), list(strikes), list(times))
+        (query_date or m["expiries"][0]).isoformat(), list(strikes), list(times), butterfly_type)
 
 
 PEER_DELTA = {(True, 0): ql.DeltaVolQuote.Spot, (True, 1): ql.DeltaVolQuote.Fwd,
@@ -172,6 +175,65 @@ def test_fly_fit_reaches_the_peer_minimum(rng):
         m_.abs(case, "smile fly 10", mine[1], peer[1], 3e-6)
         # The cost's scale is a rough vega; the fit's own check is 1e-6 per strangle.
         m_.abs(case, "strangle mismatch at the fit", math.sqrt(cost([mine[0], mine[1]])), 0.0, 3e-6)
+    m_.check()
+
+
+def test_market_strangles_reprice_on_the_smile_they_build(rng):
+    """An engine given market strangles (butterfly type 1) stores smile flies whose smile, read at the
+    expiry, prices the 25- and 10-delta market strangles as a single volatility ATM + fly does. The
+    strangle strikes come from QuantLib's BlackDeltaCalculator at the strangle volatility, the premiums
+    from its blackFormula with the delivery discount and forward; the mismatch is in volatility (premium
+    difference over the strangle's vega). Every smile type, delta and ATM convention; types 1 and 3
+    also add extrapolated 5- and 1-delta wings in other forms, which must not enter this fit."""
+    m_ = Mismatches("market strangles on the built smile")
+    done = 0
+    while done < cases(60):
+        m = market(rng, rng.randrange(1, 4))
+        # Quotes of the fly fit's row: skews and flies whose trial smiles stay positive.
+        m["rr25"] = [a * rng.uniform(-0.2, 0.2) for a in m["atm"]]
+        m["fly25"] = [a * rng.uniform(0.01, 0.06) for a in m["atm"]]
+        surface_type = rng.choice([0, 1, 1, 2, 3, 3, 4, 5, 10])
+        plain = rng.random() < 0.6
+        delta_type = rng.randrange(2)
+        atm_type = rng.choice([1, 2, 3])
+        k = rng.randrange(len(m["atm"]))
+        T = (m["expiries"][k] - REF).days / 365.0
+        t = (m["deliveries"][k] - SPOT).days / 365.0
+        S, rd, rf, atm = m["spot"], m["rd"][k], m["rf"][k], m["atm"][k]
+        F, dfd = S * math.exp((rd - rf) * t), math.exp(-rd * t)
+        quote = PEER_DELTA[(plain, delta_type)]
+        market_flies = {0.25: m["fly25"][k], 0.10: 3.2 * m["fly25"][k]}
+        strikes = []
+        try:
+            for d, fly in market_flies.items():
+                vol = atm + fly
+                for put in (True, False):
+                    strikes.append(calculator(put, quote, S, rd, rf, t, vol * math.sqrt(T))
+                                   .strikeFromDelta(-d if put else d))
+        except RuntimeError:
+            continue  # a premium-adjusted delta beyond the largest the call reaches: no strangle to price
+        try:
+            mine = engine(m, plain, delta_type, atm_type, surface_type, m["expiries"][k], strikes, butterfly_type=1)
+        except RuntimeError as e:
+            assert ("less than 25" in str(e) or "increasing order" in str(e) or "Newton-Raphson" in str(e)
+                    or "do not reprice" in str(e) or "must be positive" in str(e)
+                    # strike queries on a premium-adjusted delta-axis smile (types 2 and 4) are refused
+                    or "only interpolate on put deltas" in str(e)), str(e)
+            continue
+        done += 1
+        case = dict(S=S, T=T, t=t, rd=rd, rf=rf, atm=atm, fly25=m["fly25"][k], rr25=m["rr25"][k], type=surface_type,
+                    plain=plain, deltaType=delta_type, atmType=atm_type, expiry=k, count=len(m["atm"]))
+        for i, (d, fly) in enumerate(market_flies.items()):
+            vol = atm + fly
+            sd = vol * math.sqrt(T)
+            (kp, kc), (vp, vc) = strikes[2 * i:2 * i + 2], (mine[f"vol at {2 * i}"], mine[f"vol at {2 * i + 1}"])
+            market_premium = (ql.blackFormula(ql.Option.Put, kp, F, sd, dfd)
+                              + ql.blackFormula(ql.Option.Call, kc, F, sd, dfd))
+            smile_premium = (ql.blackFormula(ql.Option.Put, kp, F, vp * math.sqrt(T), dfd)
+                             + ql.blackFormula(ql.Option.Call, kc, F, vc * math.sqrt(T), dfd))
+            vega = sum(dfd * F * math.exp(-(math.log(F / K) / sd + sd / 2) ** 2 / 2) / math.sqrt(2 * math.pi)
+                       * math.sqrt(T) for K in (kp, kc))
+            m_.abs(case, f"{round(100 * d)}-delta strangle (vol)", (market_premium - smile_premium) / vega, 0.0, 2e-6)
     m_.check()
 
 

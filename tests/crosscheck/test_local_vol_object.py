@@ -17,6 +17,14 @@ Settings that make the two libraries coincide:
   discount e^{-r T}, T = days / 365; the fitted surface at a quote is the peer's implied volatility
   there, and on a flat volatility it is the constant that QuantLib's LocalVolSurface gives on a
   flat Black volatility at any strike and time.
+- Forex object built from premiums with their volatilities also given (Dupire): premiums from
+  blackFormula at the expiry time T = days / 365 on both the forward and the discount e^{-rd T} (the
+  basis on which the fit reads a quote), on the forward S e^{(rd - rf) T} when the points are
+  implied from the two flat continuous curves (target 1), or spot + points / 10000 when the points
+  are quoted (target 2); the volatilities are b . (x, T, x², T², xT, 1), x = ln(K / F), so the fit
+  returns b, a rebuild with a zero shift returns the object's own fit, and a parallel shift of the
+  volatilities moves the constant alone. Expiries fall on any weekday, so their value dates lie two
+  to four days on and the delivery time differs from the expiry time.
 - Heston paths: a Heston object calibrated to Black-Scholes quotes at 20% within bounds that leave
   only the Black-Scholes corner (theta = v0 = 0.04, vol of vol ~ 0) simulates, with a fixed seed,
   terminal prices whose mean and variance are the Black-Scholes moments F and F^2 (e^{v T} - 1) of
@@ -196,3 +204,45 @@ def test_heston_paths_have_black_scholes_moments(rng):
                 3 * math.exp(2 * vol.blackVariance(t, spot)) - 3
             m.abs(dict(case, T=T), "variance", got[2 * i + 1], var, 4.0 * var * math.sqrt((kurt - 1) / n) + 1e-9 * F * F)
     m.check()
+
+
+def test_forex_rebuild_from_premiums_with_volatilities(rng):
+    m = Mismatches("Forex local-volatility rebuild")
+    for n in range(cases(12)):
+        ref = draw_reference(rng)
+        spot = rng.uniform(5.0, 9.0)
+        rd, rf = rng.uniform(0.0, 0.06), rng.uniform(0.0, 0.06)
+        points = spot * rng.uniform(-0.04, 0.04) * 1e4
+        target = 1 + n % 2
+        b = [rng.uniform(-0.05, 0.05), rng.uniform(-0.01, 0.03), rng.uniform(0.0, 0.4), rng.uniform(-0.005, 0.005),
+             rng.uniform(-0.02, 0.02), rng.uniform(0.08, 0.3)]
+        expiries = [CAL.adjust(ref + d) for d in sorted(rng.sample(range(40, 700), 3))]
+        quotes = []
+        for e in expiries:
+            T = (e - ref) / 365.0
+            F = spot * math.exp((rd - rf) * T) if target == 1 else spot + points / 1e4
+            for z in (-1.2, -0.6, -0.2, 0.3, 0.8, 1.3):
+                K = F * math.exp(z * 0.2 * math.sqrt(T))
+                x = math.log(K / F)
+                vol = b[0] * x + b[1] * T + b[2] * x * x + b[3] * T * T + b[4] * x * T + b[5]
+                t = 1 if K < F else 0
+                premium = ql.blackFormula(ql.Option.Put if t else ql.Option.Call, K, F, vol * math.sqrt(T),
+                                          math.exp(-rd * T))
+                quotes.append((e, t, K, premium, vol))
+        shift = rng.uniform(-0.02, 0.02)
+        case = dict(ref=str(ref), spot=spot, rd=rd, rf=rf, points=points, target=target, b=b, shift=shift)
+        try:
+            got = hooks.localVolForexBumps(serial(ref), spot, rd, rf, points, target, [serial(q[0]) for q in quotes],
+                                           [q[1] for q in quotes], [q[2] for q in quotes], [q[3] for q in quotes],
+                                           [q[4] for q in quotes], shift)
+        except Exception as error:  # noqa: BLE001
+            m.error(case, "build", error)
+            continue
+        # Quoted points read the volatilities back by bisection to 1e-5; implied points by Newton to 1e-10.
+        fit_tol = 1e-7 if target == 1 else 3e-5
+        for i in range(6):
+            m.abs(case, f"fitted b{i}", got[i], b[i], fit_tol)
+            m.abs(case, f"zero-shift rebuild b{i}", got[6 + i], got[i], 1e-9)
+            m.abs(case, f"shifted rebuild b{i}", got[12 + i], b[i] + (shift if i == 5 else 0.0), fit_tol)
+    m.check()
+

@@ -483,7 +483,7 @@ std::map<std::string, double> smileEngineFigures(const std::string& referenceDat
                                                  const std::vector<double>& rr10, const std::vector<double>& rd,
                                                  const std::vector<double>& rf, int deltaType, int atmType,
                                                  const std::string& queryDate, const std::vector<double>& queryStrikes,
-                                                 const std::vector<double>& queryTimes) {
+                                                 const std::vector<double>& queryTimes, int butterflyType) {
     std::vector<std::int32_t> expirySerials, deliverySerials;
     for (const kez::Date& d : datesOf(expiries)) expirySerials.push_back(d.SerialNumber());
     for (const kez::Date& d : datesOf(deliveries)) deliverySerials.push_back(d.SerialNumber());
@@ -492,7 +492,7 @@ std::map<std::string, double> smileEngineFigures(const std::string& referenceDat
                                    putMinusCall, plainDeltas, 2, surfaceType, timeInterpolation, expirySerials,
                                    deliverySerials, atmVols, fly25, fly10, rr25, rr10, rd, rf,
                                    std::vector<std::int32_t>(n, deltaType), std::vector<std::int32_t>(n, atmType),
-                                   std::vector<std::int32_t>(n, 2), {}, {}, {}, {});
+                                   std::vector<std::int32_t>(n, butterflyType), {}, {}, {}, {});
     std::map<std::string, double> out;
     for (std::size_t i = 0; i < n; ++i) {
         const std::string k = std::to_string(i);

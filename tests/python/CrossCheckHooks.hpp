@@ -156,8 +156,9 @@ std::vector<double> fxSurfaceQuoteLookups(const std::string& referenceDate, doub
 
 namespace kezhooks {
 
-// A delta-quoted smile engine of the quote form (interest-rate type 2, smile-strangle butterflies;
-// per expiry one delta type and one ATM type for all) and its figures: per expiry i, "atm strike i",
+// A delta-quoted smile engine of the quote form (interest-rate type 2; smile-strangle butterflies,
+// or market strangles with butterflyType 1; per expiry one delta type and one ATM type for all)
+// and its figures: per expiry i, "atm strike i",
 // "atm delta i", "forward i", and per pillar j "strike i j", "delta i j", "vol i j"; then
 // "vol at <k>" for each query strike at the query date and "forward at <k>" for each query time
 // (k counts the queries).
@@ -170,7 +171,7 @@ std::map<std::string, double> smileEngineFigures(const std::string& referenceDat
                                                  const std::vector<double>& rr10, const std::vector<double>& rd,
                                                  const std::vector<double>& rf, int deltaType, int atmType,
                                                  const std::string& queryDate, const std::vector<double>& queryStrikes,
-                                                 const std::vector<double>& queryTimes);
+                                                 const std::vector<double>& queryTimes, int butterflyType = 2);
 
 // The fly solver of one expiry (continuous rates, smile type given): the residuals of its objective
 // at trial smile flies (25, 10), the market strangle flies being set first.

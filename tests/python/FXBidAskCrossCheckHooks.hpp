@@ -22,4 +22,16 @@ std::vector<double> fxBidAskParity(const std::string& referenceDate, double bidS
                                    double bidPoints, double askPoints, double baseBid, double baseAsk, double termBid,
                                    double termAsk, const std::string& date);
 
+// A bid/ask surface of the pair (flat points, flat continuous curve pairs, ATM, 25RR and 25BF
+// quotes, bid and ask 0.2 vol points apart) and the Heston model built from it. Per quote, in the
+// model's order (expiry, then delta pillar): expiry time, days from the spot date to delivery, the
+// surface's MID forward and domestic rate at that delivery, strike, option type, MID volatility,
+// and the model's MID premium.
+std::vector<std::vector<double>> hestonSurfaceQuotes(const std::string& referenceDate, const std::string& pair,
+                                                     double bidSpot, double askSpot, double bidPoints,
+                                                     double askPoints, double baseBid, double baseAsk,
+                                                     double termBid, double termAsk, int target,
+                                                     const std::vector<std::string>& tenors, double atm, double rr25,
+                                                     double bf25);
+
 } // namespace kezhooks

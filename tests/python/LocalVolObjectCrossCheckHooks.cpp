@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Period.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 
@@ -97,4 +99,28 @@ std::vector<double> localVolHestonMoments(int referenceSerial, double spot, doub
     return out;
 }
 
+std::vector<double> localVolForexBumps(int referenceSerial, double spot, double domesticRate, double foreignRate,
+                                       double points, int target, const std::vector<int>& expirySerials,
+                                       const std::vector<int>& optionTypes, const std::vector<double>& strikes,
+                                       const std::vector<double>& premiums, const std::vector<double>& impliedVols,
+                                       double shift) {
+    const kez::Date R(referenceSerial);
+    std::vector<kez::Period> tenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y", "5Y"}) tenors.emplace_back(t);
+    const kez::FXForwardPointsCurve curve(R, tenors, std::vector<double>(tenors.size(), points), spot, 2,
+                                          kez::Calendar(), "USD/CNY", 10000.0);
+    const kez::LocalVol lv(R, spot, toDates(expirySerials),
+                           std::vector<std::int32_t>(optionTypes.begin(), optionTypes.end()), strikes, premiums, false,
+                           localVolObjectFlatCurve(R, domesticRate), localVolObjectFlatCurve(R, foreignRate), curve,
+                           target, 4, 6, "", kez::Calendar(), 0, kez::Date(), impliedVols, 3, false, {});
+    std::vector<double> out;
+    for (const kez::LocalVol& v : {lv, lv.CreateBumped(0.0, 2), lv.CreateBumped(shift, 2)}) {
+        const std::vector<double> p = v.Parameters();
+        if (p.size() < 6) throw std::runtime_error("localVolForexBumps: fewer than six parameters");
+        out.insert(out.end(), p.begin(), p.begin() + 6);
+    }
+    return out;
+}
+
 } // namespace kezhooks
+

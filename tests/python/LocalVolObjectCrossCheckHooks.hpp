@@ -33,4 +33,14 @@ std::vector<double> localVolFuture(int referenceSerial, double rate, const std::
 std::vector<double> localVolHestonMoments(int referenceSerial, double spot, double rate, double dividend,
                                           const std::vector<double>& horizons, int steps, int paths, unsigned seed);
 
+// A Forex object (Dupire, USD/CNY-style: flat continuous domestic and foreign curves, points flat
+// from one month on at scale 10000) built from the premiums with their volatilities also given;
+// the first six parameters of the object, of its rebuild with a zero shift (mode 2) and of its
+// rebuild with the given shift.
+std::vector<double> localVolForexBumps(int referenceSerial, double spot, double domesticRate, double foreignRate,
+                                       double points, int target, const std::vector<int>& expirySerials,
+                                       const std::vector<int>& optionTypes, const std::vector<double>& strikes,
+                                       const std::vector<double>& premiums, const std::vector<double>& impliedVols,
+                                       double shift);
+
 } // namespace kezhooks

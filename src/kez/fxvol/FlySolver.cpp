@@ -93,6 +93,15 @@ void FlySolver::initializeRates(std::int32_t rateType) {
 
 namespace kez {
 
+void FlySolver::UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surface) {
+    if (!surface) KEZ_FAIL("FlySolver: the trial smile is missing");
+    if (surface->expiryDates().size() != 1 || surface->expiryDates().front() != m_expiryDates.at(0) ||
+        surface->deliveryDates().front() != m_deliveryDates.at(0))
+        KEZ_FAIL("FlySolver: the trial smile must hold the solver's one expiry ", m_expiryDates.at(0));
+    m_trialSurface = surface;
+    m_trialGiven = true;
+}
+
 void FlySolver::SetMarketFlySpreads(double fly25, double fly10) {
     m_marketFly25 = fly25;
     m_marketFly10 = fly10;
@@ -176,6 +185,8 @@ std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<doub
     m_smileFly10.assign(1, parameters.at(1));
     // The trial engine is set up again in place while no one else holds it; the first trial, or
     // one whose engine was handed out, builds a new one.
+    if (m_trialGiven && m_trialSurface.use_count() != 1)
+        m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(*m_trialSurface));
     if (m_trialSurface && m_trialSurface.use_count() == 1)
         m_trialSurface->SetSmileFlies(m_smileFly25, m_smileFly10);
     else

@@ -31,6 +31,10 @@ public:
     // the forward from them.
     void initializeRates(std::int32_t rateType);
 
+    // The smile the flies are meant for, when it is not the generic one the record describes (the
+    // owner's own form, wings and spline ends); the fit sets its trial flies on it, or on a copy
+    // while someone else holds it.
+    void UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surface);
     // The quoted market strangle butterflies; the strangle volatilities are ATM plus each.
     void SetMarketFlySpreads(double fly25, double fly10);
     // The fit's objective: for trial smile flies (25, 10), the market strangle premiums minus the
@@ -91,6 +95,7 @@ private:
     // The market strangle strikes and premiums, fixed once the market flies are known.
     void marketStrangles();
     bool m_stranglesReady = false;
+    bool m_trialGiven = false;
     double m_callStrike25 = 0.0, m_putStrike25 = 0.0, m_callStrike10 = 0.0, m_putStrike10 = 0.0;
     double m_marketPremium25 = 0.0, m_marketPremium10 = 0.0;
     double m_marketVega25 = 0.0, m_marketVega10 = 0.0;

@@ -595,7 +595,7 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
     }
 
     m_riskReversalSigns.push_back(in.putMinusCall ? -1 : 1);
-    convertButterflies(k, in.butterflyTypes[k]);
+    convertButterflies(in, k);
 
     if (in.fullForm && (m_extrapolateTo5Delta || m_extrapolateTo1Delta) && (m_surfaceType == 1 || m_surfaceType == 3)) {
         extrapolateWings(k);
@@ -633,15 +633,43 @@ void VolatilitySurface::atmPoint(double F, double rf, double rd, double vol, dou
     m_atmDeltas.push_back(D);
 }
 
-void VolatilitySurface::convertButterflies(std::size_t k, std::int32_t butterflyType) {
+void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
     // Smile strangles are stored as quoted; market strangles are replaced by the smile flies that
     // reprice them.
-    if (butterflyType == 2) return;
+    if (in.butterflyTypes[k] == 2) return;
     const double fly25 = m_fly25[k];
     const double fly10 = m_fly10[k];
     FlySolver solver(m_referenceDate, m_spotDate, m_spot, m_riskReversalSigns[k] == -1, m_unadjustedDeltas, 2,
                      m_surfaceType, m_expiryDates[k], m_deliveryDates[k], m_atmVols[k], m_riskReversal25[k],
                      m_riskReversal10[k], m_domesticRates[k], m_foreignRates[k], m_deltaTypes[k], m_atmVolTypes[k], {});
+    // The flies must reprice the strangles on the smile this surface builds from them: its own form,
+    // wings and spline ends, which the solver's generic trial (extrapolated 5- and 1-delta wings on
+    // types 1 and 3) does not share. The rates are continuous by now.
+    const auto one = [k](const std::vector<double>& v, bool present) {
+        return present ? std::vector<double>{v[k]} : std::vector<double>();
+    };
+    const std::vector<std::int32_t> expiry{m_expiryDates[k]}, delivery{m_deliveryDates[k]};
+    const std::vector<std::int32_t> deltaType{m_deltaTypes[k]}, atmType{m_atmVolTypes[k]}, smileFlies{2};
+    const bool putMinusCall = m_riskReversalSigns[k] == -1;
+    boost::shared_ptr<VolatilitySurface> trial;
+    if (in.fullForm)
+        trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas,
+                                          m_extrapolateTo5Delta, m_extrapolateTo1Delta, 2, m_surfaceType,
+                                          m_timeInterpolation, expiry, delivery, {m_atmVols[k]}, {fly25}, {fly10},
+                                          {m_riskReversal25[k]}, {m_riskReversal10[k]}, {m_domesticRates[k]},
+                                          {m_foreignRates[k]}, deltaType, atmType, smileFlies,
+                                          one(m_fly5, in.quoted5), one(m_fly2, in.quoted2),
+                                          one(m_riskReversal5, in.quoted5), one(m_riskReversal2, in.quoted2), {}));
+    else
+        trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas, 2,
+                                          m_surfaceType, m_timeInterpolation, expiry, delivery, {m_atmVols[k]},
+                                          {fly25}, {fly10}, {m_riskReversal25[k]}, {m_riskReversal10[k]},
+                                          {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType, atmType, smileFlies,
+                                          one(m_callWingRatios, !m_callWingRatios.empty()),
+                                          one(m_putWingRatios, !m_putWingRatios.empty()), in.shortDateDays,
+                                          in.shortDateWeights));
+    solver.UseTrialSurface(trial);
+    trial.reset();
     solver.SetMarketFlySpreads(fly25, fly10);
     const std::vector<double> solution = solver.SolveAndCheck();
     m_fly25[k] = solution.at(0);

@@ -196,7 +196,7 @@ private:
     void addExpiry(Inputs& in, std::size_t k);
     void atmPoint(double F, double rf, double rd, double vol, double T, double t, std::int32_t atmType,
                   std::int32_t deltaType);
-    void convertButterflies(std::size_t k, std::int32_t butterflyType);
+    void convertButterflies(const Inputs& in, std::size_t k);
     void extrapolateWings(std::size_t k);
     void wingStrikes();
     void pillarTables();

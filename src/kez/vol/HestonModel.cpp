@@ -3,6 +3,8 @@
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/core/Currency.hpp"
+#include "kez/fxvol/FXForwardPointsCurve2.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/math/BSVanilla.hpp"
@@ -195,8 +197,8 @@ HestonModel::HestonModel(double spot, const Date& referenceDate, const YieldCurv
 HestonModel::HestonModel(const FXVolSurface2& surface, std::int32_t traceSwitch, const std::string& reportName,
                          const std::string& reportFolder) {
     const double spot = surface.GetSpot("MID");
-    const std::vector<double> domestic = surface.GetDomesticRates("MID");
-    const std::vector<double> foreign = surface.GetForeignRates("MID");
+    std::vector<double> domestic = surface.GetDomesticRates("MID");
+    std::vector<double> foreign = surface.GetForeignRates("MID");
     // Volatilities per delta pillar (outer), then expiry; strikes per expiry (outer), then delta pillar.
     const std::vector<std::vector<double>> bidVols = surface.GetVolatilities("BID");
     const std::vector<std::vector<double>> askVols = surface.GetVolatilities("ASK");
@@ -216,7 +218,29 @@ HestonModel::HestonModel(const FXVolSurface2& surface, std::int32_t traceSwitch,
     for (std::size_t j = 0; shapeOk && j < nExpiries; ++j) shapeOk = strikes[j].size() == nDeltas;
     for (std::size_t k = 0; shapeOk && k < nDeltas; ++k)
         shapeOk = bidVols[k].size() == nExpiries && askVols[k].size() == nExpiries && midVols[k].size() == nExpiries;
-    if (!shapeOk) KEZ_FAIL_IN("kez::HestonModel::HestonModel", kSizeMismatch);
+    if (!shapeOk || surface.m_deliveryDates.size() != nExpiries)
+        KEZ_FAIL_IN("kez::HestonModel::HestonModel", kSizeMismatch);
+    // The surface's rates are money-market rates on each currency's day basis from the spot date to
+    // delivery (its forward is spot x (1 + rd n / Bd) / (1 + rf n / Bf)); the premiums and the model
+    // take continuous ones over the delivery time, so that they see the surface's own forward.
+    const boost::shared_ptr<const FXForwardPointsCurve2>& points = surface.GetFXForwardPointsCurve2();
+    if (!points) KEZ_FAIL_IN("kez::HestonModel::HestonModel", "the FX volatility surface has no forward-points curve");
+    const int domesticBasis = Currency::DayBasis(points->m_termCurrency);
+    const int foreignBasis = Currency::DayBasis(points->m_baseCurrency);
+    for (std::size_t j = 0; j < nExpiries; ++j) {
+        const int days = surface.m_deliveryDates[j] - surface.GetSpotDate();
+        if (days <= 0 || !(deliveryTimes[j] > 0.0)) continue;
+        const auto continuous = [&](double rate, int basis, const char* which) {
+            const double growth = 1.0 + rate * days / basis;
+            if (!(growth > 0.0) && !std::isnan(growth))
+                KEZ_FAIL_IN("kez::HestonModel::HestonModel", "the ", which, " money-market rate ", rate, " over ",
+                            days, " days to delivery ", surface.m_deliveryDates[j],
+                            " has no continuously compounded equivalent");
+            return std::log(growth) / deliveryTimes[j];
+        };
+        domestic[j] = continuous(domestic[j], domesticBasis, "domestic");
+        foreign[j] = continuous(foreign[j], foreignBasis, "foreign");
+    }
 
     HestonInput input;
     const std::size_t n = nExpiries * nDeltas;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -233,6 +234,63 @@ TEST(FlySolverFit, MarketStrangleButterfliesInTheSmileEngine) {
 } // namespace
 
 namespace {
+
+// Market strangles priced by hand: plain deltas invert in closed form, K = F exp(sd^2 / 2 -+ sd
+// N^-1(forward delta)), and the premiums are Black's on the delivery forward and discount.
+double inverseCdf(double p) {
+    double lo = -10.0, hi = 10.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+double cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+struct StrangleRow {
+    std::int32_t surfaceType;
+    std::int32_t deltaType;
+    std::int32_t atmType;
+};
+
+class MarketStrangleRepricing : public ::testing::TestWithParam<StrangleRow> {};
+
+TEST_P(MarketStrangleRepricing, OnTheSmileTheEngineBuilds) {
+    // The one-year market; types 1 and 3 once solved their flies on a smile with extrapolated 5- and
+    // 1-delta wings that the quote form never builds, and missed the strangles by about 2e-4.
+    const StrangleRow row = GetParam();
+    const double S = 7.10, atm = 0.10, rd = 0.02, rf = 0.045, T = 1.0, t = 367.0 / 365.0;
+    const kez::VolatilitySurface v(45672, 45674, S, false, true, 2, row.surfaceType, 2, {46037}, {46041}, {atm},
+                                   {0.005}, {0.018}, {0.02}, {0.035}, {rd}, {rf}, {row.deltaType}, {row.atmType},
+                                   {1}, {}, {}, {}, {});
+    const double F = S * std::exp((rd - rf) * t), D = std::exp(-rd * t);
+    for (const auto& [delta, fly] : {std::pair<double, double>{0.25, 0.005}, {0.10, 0.018}}) {
+        const double sd = (atm + fly) * std::sqrt(T);
+        const double forwardDelta = row.deltaType == 0 ? delta * std::exp(rf * t) : delta;
+        const double x = inverseCdf(forwardDelta);
+        const double call = F * std::exp(sd * sd / 2.0 - sd * x), put = F * std::exp(sd * sd / 2.0 + sd * x);
+        const auto price = [&](double K, double s, double phi) {
+            const double d1 = std::log(F / K) / s + s / 2.0;
+            return D * phi * (F * cdf(phi * d1) - K * cdf(phi * (d1 - s)));
+        };
+        const auto vega = [&](double K) {
+            const double d1 = std::log(F / K) / sd + sd / 2.0;
+            return D * F * std::exp(-d1 * d1 / 2.0) / std::sqrt(2.0 * M_PI) * std::sqrt(T);
+        };
+        const double market = price(call, sd, 1.0) + price(put, sd, -1.0);
+        const double smile = price(call, v.GetVolatility(call, 46037, 2) * std::sqrt(T), 1.0) +
+                             price(put, v.GetVolatility(put, 46037, 2) * std::sqrt(T), -1.0);
+        EXPECT_NEAR((market - smile) / (vega(call) + vega(put)), 0.0, 1.5e-6)
+            << "type " << row.surfaceType << ", delta type " << row.deltaType << ", ATM type " << row.atmType
+            << ", " << delta << " delta";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySmileType, MarketStrangleRepricing,
+                         ::testing::Values(StrangleRow{0, 0, 1}, StrangleRow{1, 0, 1}, StrangleRow{2, 0, 1},
+                                           StrangleRow{3, 0, 1}, StrangleRow{4, 0, 1}, StrangleRow{5, 0, 1},
+                                           StrangleRow{10, 0, 1}, StrangleRow{1, 1, 2}, StrangleRow{3, 1, 2},
+                                           StrangleRow{1, 0, 3}, StrangleRow{3, 1, 3}));
 
 TEST(FlySolverFit, AttemptsRunOutToTheThird) {
     // No iteration allowed: every attempt ends on the iteration limit, the third is returned.

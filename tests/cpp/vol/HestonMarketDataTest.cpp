@@ -196,7 +196,15 @@ TEST(HestonFromFXVolSurface2, PillarsPricedByBlackScholes) {
     ASSERT_EQ(times.first.size(), 2u);
     const double spot = surface.GetSpot("MID");
     EXPECT_NEAR(spot, 7.1, 1e-12);
-    const auto rd = surface.GetDomesticRates("MID"), rf = surface.GetForeignRates("MID");
+    // The surface's rates are money-market rates (CNY on 365 days, USD on 360) from the spot date
+    // to delivery; the quotes take their continuous equivalents over the delivery time.
+    auto rd = surface.GetDomesticRates("MID"), rf = surface.GetForeignRates("MID");
+    for (std::size_t j = 0; j < 2; ++j) {
+        const double days = surface.m_deliveryDates[j] - surface.GetSpotDate();
+        ASSERT_NEAR(times.second[j], days / 365.0, 1e-15);
+        rd[j] = std::log(1.0 + rd[j] * days / 365.0) / times.second[j];
+        rf[j] = std::log(1.0 + rf[j] * days / 360.0) / times.second[j];
+    }
     const auto strikes = surface.GetStrikes();
     // Bid vols by pillar then expiry: 25P = ATM + BF - RR/2, 25C = ATM + BF + RR/2; ask 0.002 above.
     const double bidVol[3][2] = {{0.099, 0.105}, {0.10, 0.11}, {0.109, 0.125}};
@@ -213,8 +221,8 @@ TEST(HestonFromFXVolSurface2, PillarsPricedByBlackScholes) {
             const double T = times.first[j], Td = times.second[j], K = strikes[j][k];
             EXPECT_EQ(in.maturities[i], T) << i;
             EXPECT_EQ(in.strikes[i], K) << i;
-            EXPECT_EQ(in.domesticRates[i], rd[j]) << i;
-            EXPECT_EQ(in.foreignRates[i], rf[j]) << i;
+            EXPECT_NEAR(in.domesticRates[i], rd[j], 1e-15) << i;
+            EXPECT_NEAR(in.foreignRates[i], rf[j], 1e-15) << i;
             EXPECT_EQ(in.underlyings[i], spot) << i;
             const double b = bidVol[k][j];
             EXPECT_NEAR(in.bidPrices[i], gkPremium(type, spot, K, b, T, Td, rd[j], rf[j]), 1e-12) << i;
@@ -229,7 +237,7 @@ TEST(HestonFromFXVolSurface2, PillarsPricedByBlackScholes) {
         EXPECT_LT(in.strikes[3 * j + 1], in.strikes[3 * j + 2]);
     }
     // The domestic pair is flat at 1.95%/2.05%: its mid rate at every delivery is 2%.
-    for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(rd[j], 0.02, 1e-9);
+    for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(surface.GetDomesticRates("MID")[j], 0.02, 1e-9);
     EXPECT_EQ(in.spot, spot);
     EXPECT_EQ(in.assetClass, 2);
     EXPECT_EQ(m.GetAssetClass(), 2);
@@ -237,6 +245,35 @@ TEST(HestonFromFXVolSurface2, PillarsPricedByBlackScholes) {
     EXPECT_TRUE(in.lowerBounds.empty());
     EXPECT_FALSE(m.IsTraceOpen());
     EXPECT_EQ(m.GetTracePath(), "data/vAdovaz/_LocalVol.md");
+}
+
+TEST(HestonFromFXVolSurface2, QuotesSeeTheSurfaceForward) {
+    // Mid points -1800 at every pillar on the mid spot 7.10: the surface's forward is 6.92 at every
+    // delivery. The quotes once took the surface's money-market rates as continuous ones, which
+    // put the 1Y forward at 6.91850 and a 1Y ATM put 0.24% too high.
+    const FXVolSurface2 surface = smallSurface();
+    const HestonModel m(surface, 6, "", "data/vAdovaz");
+    const HestonInput& in = m.GetInput();
+    const auto times = surface.GetTimes();
+    const auto strikes = surface.GetStrikes();
+    const auto rd = surface.GetDomesticRates("MID");
+    const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double midVol[3][2] = {{0.1, 0.106}, {0.101, 0.111}, {0.11, 0.126}};
+    for (std::size_t j = 0; j < 2; ++j) {
+        const double T = times.first[j], Td = times.second[j];
+        const double days = surface.m_deliveryDates[j] - surface.GetSpotDate();
+        ASSERT_NEAR(surface.GetForward(surface.m_deliveryDates[j], true, "MID", false), 6.92, 1e-12);
+        const double F = 6.92, D = 1.0 / (1.0 + rd[j] * days / 365.0);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t i = 3 * j + k;
+            EXPECT_NEAR(in.spot * std::exp((in.domesticRates[i] - in.foreignRates[i]) * Td), F, 1e-12) << i;
+            EXPECT_NEAR(std::exp(-in.domesticRates[i] * Td), D, 1e-15) << i;
+            const double K = strikes[j][k], sd = midVol[k][j] * std::sqrt(T);
+            const double d1 = std::log(F / K) / sd + sd / 2.0, d2 = d1 - sd;
+            const double black = in.optionTypes[i] == 0 ? D * (F * N(d1) - K * N(d2)) : D * (K * N(-d2) - F * N(-d1));
+            EXPECT_NEAR(in.midPrices[i], black, 1e-12) << i;
+        }
+    }
 }
 
 TEST(HestonFromFXVolSurface2, TraceLabel) {

@@ -467,6 +467,57 @@ TEST(LocalVolFX, SharedCurveFormRefusesNullCurvesAndImpliesTheDomesticCurve) {
     EXPECT_EQ(implied.GetSpotDate(), Calendar().ValueDate(R, true));
 }
 
+// Forex quotes built from premiums with their volatilities also given: calls and puts around the
+// forward on expiries whose value dates lie four days on (Thursdays and Fridays), so that the
+// delivery time differs from the expiry time. The premiums are Black's at the expiry time on both
+// legs (the basis on which the Dupire fit reads them), volatilities beta . (x, T, x², T², xT, 1).
+class ForexPremiumsWithVolatilities : public ::testing::TestWithParam<int> {};
+
+TEST_P(ForexPremiumsWithVolatilities, AZeroBumpReproducesTheObject) {
+    const int target = GetParam();
+    const std::vector<double> beta{0.0, 0.01, 0.3, 0.0, 0.0, 0.1};
+    const double S = 7.1, rd = 0.02, rf = 0.045;
+    std::vector<kez::Period> pointTenors;
+    for (const char* t : {"1M", "3M", "6M", "1Y", "2Y"}) pointTenors.emplace_back(t);
+    const kez::FXForwardPointsCurve points(R, pointTenors, std::vector<double>(pointTenors.size(), -1800.0), S, 2,
+                                           Calendar(), "USD/CNY", 10000.0);
+    std::vector<Date> expiries;
+    std::vector<std::int32_t> types;
+    std::vector<double> strikes, vols, premiums;
+    for (int days : {38, 94, 185, 367}) {
+        const Date expiry = R + days;
+        const double T = days / 365.0;
+        // Target 1: the spot grown at the two rates; target 2: the points' forward, -1800 everywhere.
+        const double F = target == 1 ? S * std::exp((rd - rf) * T) : S - 0.18;
+        for (double m : {0.9, 0.95, 1.0, 1.05, 1.1}) {
+            const double K = F * m, x = std::log(K / F);
+            const double v = beta[0] * x + beta[1] * T + beta[2] * x * x + beta[3] * T * T + beta[4] * x * T + beta[5];
+            const int type = m < 1.0 ? 1 : 0;
+            const double sd = v * std::sqrt(T), d1 = -x / sd + sd / 2.0, w = type == 0 ? 1.0 : -1.0;
+            expiries.push_back(expiry);
+            types.push_back(type);
+            strikes.push_back(K);
+            vols.push_back(v);
+            premiums.push_back(std::exp(-rd * T) * w * (F * N(w * d1) - K * N(w * (d1 - sd))));
+        }
+    }
+    const LocalVol lv(R, S, expiries, types, strikes, premiums, false, fxFlat(rd), fxFlat(rf), points, target, 4, 6,
+                      "", Calendar(), 0, Date(), vols, 3, false, {});
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(lv.Parameters()[i], beta[i], target == 1 ? 1e-8 : 2e-5) << i;
+    // The rebuild once priced the volatilities over the delivery time and read them back over the
+    // expiry time: the zero bump moved the fit to (0.0007, 0.00984, 0.2902, ...).
+    const LocalVol same = lv.CreateBumped(0.0, 2);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(same.Parameters()[i], lv.Parameters()[i], 1e-9) << i;
+    for (double K : {6.5, 7.0, 7.4})
+        for (int days : {60, 300}) EXPECT_NEAR(same.GetVolatility(K, R + days), lv.GetVolatility(K, R + days), 1e-9);
+    // A parallel shift of every volatility moves the constant alone.
+    const LocalVol up = lv.CreateBumped(0.01, 2);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(up.Parameters()[i], lv.Parameters()[i] + (i == 5 ? 0.01 : 0.0), target == 1 ? 1e-7 : 2e-5) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(SpotAndPointsForwards, ForexPremiumsWithVolatilities, ::testing::Values(1, 2));
+
 TEST(LocalVolObjectTrace, LogLevelZeroWritesUnderTheNamedFolder) {
     const std::string folder = ::testing::TempDir() + "kez_lvobj_trace_" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
