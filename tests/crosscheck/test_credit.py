@@ -30,9 +30,12 @@ strictly after the day after the trade) and QuantLib's schedule start differ by 
   the exact rule is held by the fee-leg row.
 """
 import datetime
+import json
 import math
 
 import QuantLib as ql
+
+import kez
 
 import kez_testhooks as hooks
 from conftest import cases
@@ -186,3 +189,91 @@ def test_hazard_rate_bootstraps(rng):
 
 def years(c, end):
     return round((end - c["valuation"]).days / 365.25)
+
+
+def test_cfets_curve_default_method_flat_forward_hazard(rng):
+    """The CFETS-quoted curve under its default settings (average hazard rates, method 0) against
+    QuantLib's PiecewiseFlatHazardRate on the same quarter-date swaps: it interpolates -ln S linearly
+    (a flat forward hazard) and carries the last forward hazard past the last pillar, as QuantLib
+    does. Strips are drawn steep and inverted as well as rising (the default method let survival rise
+    on inverted ones). Swaps of Act360 premiums, recovery drawn, a flat continuous discount rate on a
+    flat-interpolated zero curve (the credit curve takes its discount curve's method); queries run to
+    twice the last pillar (the curve's zero rate on ActActISDA time, QuantLib's on Act365Fixed: a
+    leap day moves a discount factor by r / 365 at most). Tolerance 2e-3 relative, as the bootstrap row above (the fee-leg accrual
+    rule moves each solved hazard a little)."""
+    m = Mismatches("CFETS credit curve, default method")
+    tenors = ["6M", "1Y", "2Y", "3Y", "4Y", "5Y"]
+    for _ in range(cases(40)):
+        valuation = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 1, 1))
+        while not clear_of_imm(valuation):
+            valuation += datetime.timedelta(days=3)
+        chosen = sorted(rng.sample(tenors, rng.randrange(2, 5)), key=tenors.index)
+        start = math.exp(rng.uniform(math.log(0.002), math.log(0.05)))
+        # Each later quote a random factor of the one before: rising, flat or steeply falling.
+        spreads, s = [], start
+        for _t in chosen:
+            spreads.append(s)
+            s *= math.exp(rng.uniform(-0.9, 0.4))
+        rate, recovery = rng.uniform(0.0, 0.08), rng.choice([0.25, 0.4, rng.uniform(0.0, 0.8)])
+        ql.Settings.instance().evaluationDate = qd(valuation)
+        yc = kez.MYieldCurve(kd(valuation), json.dumps([kd(valuation + datetime.timedelta(days=30000))]),
+                             json.dumps([rate]), 366, 1, 0)
+        try:
+            mine = kez.MCreditCurve(kd(valuation), json.dumps({t: 1e4 * q for t, q in zip(chosen, spreads)}), yc,
+                                    recovery, 3, 0, None, 0, 1)
+        except RuntimeError as error:
+            if "survival rises" in str(error):
+                continue  # quotes that need a negative forward hazard to reprice are refused, by design
+            m.error({"valuation": valuation, "quotes": chosen}, "bootstrap", error)
+            continue
+        discount = ql.FlatForward(qd(valuation), rate, DC365, ql.Continuous)
+        quote_ends = [cfets_end(valuation, t) for t in chosen]
+        months = [helper_months(valuation, e) for e in quote_ends]
+        if None in months:
+            continue
+        helpers = [ql.SpreadCdsHelper(ql.QuoteHandle(ql.SimpleQuote(s)), ql.Period(n, ql.Months), 0,
+                                      ql.WeekendsOnly(), ql.Quarterly, ql.Following, ql.DateGeneration.CDS,
+                                      ql.Actual360(), recovery, ql.YieldTermStructureHandle(discount), True, True,
+                                      qd(valuation), ql.Actual360(True), True, ql.CreditDefaultSwap.ISDA)
+                   for n, s in zip(months, spreads)]
+        peer = ql.PiecewiseFlatHazardRate(qd(valuation), helpers, DC365)
+        peer.enableExtrapolation()
+        try:
+            peer.survivalProbability(1.0)
+        except RuntimeError:
+            continue  # QuantLib's bracket misses some steep strips
+        span = (quote_ends[-1] - valuation).days
+        for k in range(1, 9):
+            d = valuation + datetime.timedelta(days=span * k // 4)
+            got = mine.NoDefaultProbability(kd(d))
+            m.rel({"valuation": valuation, "quotes": dict(zip(chosen, spreads)), "query": d}, "survival probability",
+                  got, peer.survivalProbability(qd(d)), 2e-3, 1.0)
+        previous = 1.0
+        for day in range(1, 2 * span, 7):
+            s_ = mine.NoDefaultProbability(day / 365.0)
+            if s_ > previous:
+                m.error({"valuation": valuation, "quotes": chosen, "day": day}, "survival rises", s_ - previous)
+                break
+            previous = s_
+    m.check()
+
+
+def helper_months(valuation, end):
+    """The tenor in months whose quarter-date maturity from the valuation date is `end`."""
+    for n in range(3, 12 * 7, 3):
+        if imm_after(valuation, n) == end:
+            return n
+    return None
+
+
+def cfets_end(valuation, tenor):
+    """The CFETS maturity of a tenor: the next quarter date of its row, or December n years on."""
+    y = valuation.year
+    imm = lambda month, year: datetime.date(year, month, 20)
+    first = {"3M": (3, 6), "6M": (6, 9), "9M": (9, 12)}
+    if tenor in first:
+        m1, m2 = first[tenor]
+        return imm(m1, y) if valuation < imm(m1, y) else imm(m2, y) if valuation < imm(m2, y) else imm(m2, y + 1)
+    if tenor == "1Y":
+        return imm(12, y) if valuation < imm(12, y) else imm(12, y + 1)
+    return imm(12, y + int(tenor[0]))

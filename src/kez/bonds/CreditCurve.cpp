@@ -50,6 +50,11 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     std::vector<std::tuple<Date, double, std::string>> entries;
     if (!(recoveryRate >= 0.0 && recoveryRate < 1.0))
         KEZ_FAIL("CFETS credit curve: recovery rate ", recoveryRate, " is outside [0, 1)");
+    // A quote the table has no maturity for would otherwise leave the curve without it, unnoticed.
+    for (const auto& entry : spreads)
+        if (cfetsMaturity(entry.first, referenceDate) == Date())
+            KEZ_FAIL("CFETS credit curve: the quote '", entry.first,
+                     "' is not a tenor the curve reads (3M, 6M, 9M, 1Y to 5Y, or a number of days such as 30D)");
     for (const auto& [tenor, spread] : spreads) {
         if (!(spread >= 0.0) || !std::isfinite(spread))
             KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
@@ -131,10 +136,83 @@ void CreditCurve::Validate() const {
     }
 }
 
+namespace {
+
+// Average hazard rates are interpolated as the cumulative hazard h t: interpolating the average
+// itself lets h t fall between pillars (survival rising) wherever the average falls steeply. The
+// step methods would put every default on a pillar date; they and the linear method give the
+// piecewise flat forward hazard of the ISDA model instead.
+InterpolationMethod cumulativeHazardMethod(int method) {
+    return method == INTERP_FLAT || method == INTERP_CLOSEST ? INTERP_LINEAR : static_cast<InterpolationMethod>(method);
+}
+
+} // namespace
+
 void CreditCurve::SetInterpolationPoints() {
     m_interpolation.X = m_times;
-    m_interpolation.Y = m_interpolatedVariable == CV_HAZARD_RATES ? m_hazardRates : m_survivalProbabilities;
+    if (m_interpolatedVariable == CV_HAZARD_RATES) {
+        m_interpolation.m_method = cumulativeHazardMethod(m_interpolationMethod);
+        std::vector<double> H(m_times.size());
+        for (std::size_t i = 0; i < H.size(); ++i)
+            H[i] = m_hazardRates[i] * m_times[i];
+        m_interpolation.Y = H;
+    } else {
+        m_interpolation.Y = m_survivalProbabilities;
+    }
     if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
+}
+
+double CreditCurve::CumulativeHazard(double t) const {
+    if (m_interpolatedVariable != CV_HAZARD_RATES && m_interpolatedVariable != CV_NO_DEFAULT_PROBABILITY)
+        throw kWrongVariable;
+    if (std::isnan(t)) KEZ_FAIL("Interpolation: the point to interpolate at is not a number");
+    if (t <= 0.0) return 0.0;
+    const std::vector<double>& X = m_interpolation.X;
+    const std::size_t n = X.size();
+    if (n == 0 || m_interpolation.Y.size() != n) throw "Interpolation: wrong dimension";
+    const bool hazards = m_interpolatedVariable == CV_HAZARD_RATES;
+    // Node values as cumulative hazards; the survival curve's first node is the reference date.
+    auto H = [&](std::size_t i) {
+        const double y = m_interpolation.Y[i];
+        return hazards ? y : -std::log(y);
+    };
+    if (hazards && t <= X[0]) return H(0) * t / X[0];
+    // Past the last pillar the last forward hazard carries on, so survival keeps falling.
+    if (t >= X[n - 1]) {
+        if (n == 1) return H(0) * t / X[0];
+        const double slope = (H(n - 1) - H(n - 2)) / (X[n - 1] - X[n - 2]);
+        return H(n - 1) + slope * (t - X[n - 1]);
+    }
+    const double y = m_interpolation.Interpolate(t);
+    return hazards ? y : -std::log(y);
+}
+
+void CreditCurve::RequireSurvivalNeverRises(const std::vector<std::uint32_t>& solved) const {
+    if (m_times.empty()) return;
+    // Pillars apart, curved methods can bend between them: a day's step finds any rise that
+    // moves a swap's value.
+    const double last = m_times.back();
+    const auto days = static_cast<std::int64_t>(std::ceil(last * 365.0));
+    double previous = 0.0, previousT = 0.0;
+    for (std::int64_t k = 1; k <= days; ++k) {
+        const double t = std::min(static_cast<double>(k) / 365.0, last);
+        const double H = CumulativeHazard(t);
+        if (!(H >= previous - 1e-12 * std::max(1.0, std::fabs(previous)))) {
+            // The swap whose pillar closes the segment where survival rises.
+            std::size_t p = 0;
+            while (p + 1 < m_times.size() && m_times[p] < t) ++p;
+            const std::size_t first = m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY ? 1 : 0;
+            const std::size_t q = std::min(p >= first ? p - first : 0, solved.size() - 1);
+            const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(solved[q]);
+            KEZ_FAIL("CreditCurve: survival rises from ", std::exp(-previous), " at ", previousT * 365.0, " days to ",
+                     std::exp(-H), " at ", t * 365.0, " days, before the pillar of CDS '", cds->m_name,
+                     "' maturing ", cds->m_maturityDate.ToISOString(), " (spread ", cds->m_spread,
+                     "): interpolation method ", m_interpolationMethod,
+                     " cannot reprice these quotes with a survival probability that never rises");
+        }
+        previous = std::max(previous, H);
+        previousT = t;
+    }
 }
 
 void CreditCurve::LocalBootstrap() {
@@ -178,6 +256,7 @@ void CreditCurve::LocalBootstrap() {
             KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' maturing ", cds->m_maturityDate.ToISOString(),
                      " misses its quote by ", residual, " on the finished curve");
     }
+    RequireSurvivalNeverRises(solved);
 }
 
 double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
@@ -246,7 +325,7 @@ double CreditCurve::ObjectiveFunction(double x) {
     const std::size_t i = m_times.size() - 1;
     if (m_times.empty() || i >= m_interpolation.Y.size()) throw "Interpolation: wrong dimension";
     if (m_interpolatedVariable == CV_HAZARD_RATES)
-        m_interpolation.Y[i] = x;
+        m_interpolation.Y[i] = x * m_times[i];
     else if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY)
         m_interpolation.Y[i] = std::exp(-x * m_times[i]);
     else
@@ -279,18 +358,12 @@ boost::shared_ptr<CreditCurve> CreditCurve::Clone() const {
 
 double CreditCurve::HazardRate(double t) const {
     if (t <= 0.0) return 0.0;
-    if (m_interpolatedVariable == CV_HAZARD_RATES) return m_interpolation.Interpolate(t);
-    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return -std::log(m_interpolation.Interpolate(t)) / t;
-    throw kWrongVariable;
+    return CumulativeHazard(t) / t;
 }
 
 double CreditCurve::HazardRate(const Date& date) const { return HazardRate(TimeOf(date)); }
 
-double CreditCurve::NoDefaultProbability(double t) const {
-    if (m_interpolatedVariable == CV_HAZARD_RATES) return t <= 0.0 ? 1.0 : std::exp(-HazardRate(t) * t);
-    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return m_interpolation.Interpolate(t);
-    throw kWrongVariable;
-}
+double CreditCurve::NoDefaultProbability(double t) const { return std::exp(-CumulativeHazard(t)); }
 
 double CreditCurve::NoDefaultProbability(const Date& date) const { return NoDefaultProbability(TimeOf(date)); }
 

@@ -54,6 +54,36 @@ TEST(CreditCurve, ZeroSpreadsSurviveWithCertaintyNotAbove) {
         EXPECT_LE(curve->NoDefaultProbability(t), 1.0) << t;
 }
 
+// A steeply inverted strip, 300bp at one year and 100bp at five: interpolating the average hazard
+// (the default step method held the one-year hazard until the five-year pillar, then dropped to its
+// lower average) let survival jump from 0.7598 at 5.5 years to 0.9030 at 7. Survival now falls
+// day by day, ln S is linear in time between the pillars and beyond the last (a flat forward hazard,
+// the ISDA model's), and both swaps reprice on the finished curve.
+TEST(CreditCurve, InvertedStripKeepsSurvivalFallingUnderTheStepMethod) {
+    const Date ref(10, 6, 2025);
+    const auto disc = flatDiscount(ref, 0.03);
+    disc->m_interpolationMethod = 0; // the credit curve takes its discount curve's method
+    const auto curve = boost::make_shared<CreditCurve>(ref, std::map<std::string, double>{{"1Y", 300.0}, {"5Y", 100.0}},
+                                                       disc, 0.4, 3, 0, nullptr, 1, 1);
+    ASSERT_EQ(curve->m_times.size(), 2u);
+    const double t1 = curve->m_times[0], t2 = curve->m_times[1];
+    const double H1 = curve->m_hazardRates[0] * t1, H2 = curve->m_hazardRates[1] * t2;
+    EXPECT_GT(H2, H1);
+    double previous = 1.0;
+    for (int day = 1; day <= 15 * 365; ++day) {
+        const double t = day / 365.0, S = curve->NoDefaultProbability(t);
+        ASSERT_LE(S, previous) << day;
+        previous = S;
+        // -ln S: H1 t / t1 up to the first pillar, then straight through the second and on.
+        const double H = t <= t1 ? H1 * t / t1 : H1 + (H2 - H1) * (t - t1) / (t2 - t1);
+        ASSERT_NEAR(-std::log(S), H, 1e-12) << day;
+    }
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const CreditDefaultSwapPtr swap = curve->m_instrumentsPortfolio->CreditDefaultSwap(i);
+        EXPECT_NEAR(swap->Price(curve, disc) + swap->m_accruedPremium, 0.0, 1e-6) << i;
+    }
+}
+
 class RepricingCurve : public ::testing::TestWithParam<int> {};
 
 TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {
@@ -171,10 +201,15 @@ TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
         const auto one = CreditCurve::CfetsCalibrationSet(c.ref, {{c.tenor, 100.0}}, 0.4, nullptr, 0, 1);
         EXPECT_EQ(one->CreditDefaultSwap(0)->m_maturityDate, c.maturity) << c.tenor;
     }
-    EXPECT_EQ(bareText([&] {
-                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"10Y", 100.0}}, 0.4, nullptr, 0, 1);
-              }),
-              "No valid CFETS spreads provided for credit curve construction");
+    // A quote the tenor table does not read is refused by name; it was dropped without a word (and
+    // a set of such quotes alone said only that no spread was valid).
+    for (const char* tenor : {"7Y", "10Y"})
+        EXPECT_NE(errorMessage([&] {
+                      CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {tenor, 100.0}}, 0.4,
+                                                       nullptr, 0, 1);
+                  }).find(std::string("the quote '") + tenor + "' is not a tenor the curve reads"),
+                  std::string::npos)
+            << tenor;
     EXPECT_EQ(bareText([&] {
                   CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1);
               }),
