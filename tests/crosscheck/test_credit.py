@@ -33,6 +33,7 @@ import datetime
 import json
 import math
 
+import pytest
 import QuantLib as ql
 
 import kez
@@ -191,8 +192,18 @@ def years(c, end):
     return round((end - c["valuation"]).days / 365.25)
 
 
-def test_cfets_curve_default_method_flat_forward_hazard(rng):
-    """The CFETS-quoted curve under its default settings (average hazard rates, method 0) against
+# Every (variable, method) whose curve is the flat forward hazard: average hazard rates (3) under
+# flat, linear and linear-xy, survival probabilities (4) under flat, closest, linear-xy and
+# log-linear. Survival curves take a discount curve on discount factors of the same method: there the
+# discount rate is 0 (every factor 1 whatever the interpolation between the curve's reference date and
+# its one pillar).
+FLAT_FORWARD_METHODS = [(3, 0), (3, 2), (3, 3), (4, 0), (4, 1), (4, 3), (4, 4)]
+
+
+@pytest.mark.parametrize("variable, method", FLAT_FORWARD_METHODS)
+def test_cfets_curve_default_method_flat_forward_hazard(rng, variable, method):
+    """The CFETS-quoted curve under its default settings (average hazard rates, method 0), and every
+    other setting that gives the flat forward hazard, against
     QuantLib's PiecewiseFlatHazardRate on the same quarter-date swaps: it interpolates -ln S linearly
     (a flat forward hazard) and carries the last forward hazard past the last pillar, as QuantLib
     does. Strips are drawn steep and inverted as well as rising (the default method let survival rise
@@ -201,7 +212,7 @@ def test_cfets_curve_default_method_flat_forward_hazard(rng):
     twice the last pillar (the curve's zero rate on ActActISDA time, QuantLib's on Act365Fixed: a
     leap day moves a discount factor by r / 365 at most). Tolerance 2e-3 relative, as the bootstrap row above (the fee-leg accrual
     rule moves each solved hazard a little)."""
-    m = Mismatches("CFETS credit curve, default method")
+    m = Mismatches(f"CFETS credit curve, variable {variable}, method {method}")
     tenors = ["6M", "1Y", "2Y", "3Y", "4Y", "5Y"]
     for _ in range(cases(40)):
         valuation = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 1, 1))
@@ -216,11 +227,13 @@ def test_cfets_curve_default_method_flat_forward_hazard(rng):
             s *= math.exp(rng.uniform(-0.9, 0.4))
         rate, recovery = rng.uniform(0.0, 0.08), rng.choice([0.25, 0.4, rng.uniform(0.0, 0.8)])
         ql.Settings.instance().evaluationDate = qd(valuation)
+        if variable == 4:
+            rate = 0.0
         yc = kez.MYieldCurve(kd(valuation), json.dumps([kd(valuation + datetime.timedelta(days=30000))]),
-                             json.dumps([rate]), 366, 1, 0)
+                             json.dumps([rate]), 366, 1 if variable == 3 else 2, method)
         try:
             mine = kez.MCreditCurve(kd(valuation), json.dumps({t: 1e4 * q for t, q in zip(chosen, spreads)}), yc,
-                                    recovery, 3, 0, None, 0, 1)
+                                    recovery, variable, method, None, 0, 1)
         except RuntimeError as error:
             if "survival rises" in str(error):
                 continue  # quotes that need a negative forward hazard to reprice are refused, by design

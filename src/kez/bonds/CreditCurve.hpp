@@ -85,9 +85,13 @@ public:
 
 private:
     void Validate() const;
-    // The hazard rate of the last pillar at which the swap being solved reprices, checked; a
-    // bracketed search takes over where the Newton steps stall or miss.
-    double SolvePillar(const CreditDefaultSwap& cds);
+    // The average hazard rate of pillar m_pillar at which the swap being solved reprices, checked;
+    // a bracketed search takes over where the Newton steps from the guess stall or miss.
+    double SolvePillar(const CreditDefaultSwap& cds, double guess);
+    // The pillar the objective moves.
+    std::size_t m_pillar = 0;
+    // While set, curved methods interpolate as the flat forward hazard (the bootstrap's first pass).
+    bool m_localFirstPass = false;
     // How far a swap's clean value may miss zero for it to count as repriced.
     static double ResidualTolerance(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();
