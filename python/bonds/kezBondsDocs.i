@@ -104,7 +104,8 @@ interpolationMethod=0, calendar=None, dayCounter=1, cdsConvention=1)
 quotes: JSON object of tenor to CDS spread in basis points ('{\"1Y\":86.9,\"5Y\":125.0}');
 yieldCurve: MYieldCurve or handle (copied); recoveryRate: fraction (0.4 for 40%).
 interpolatedVariable: " KEZ_CURVEVARIABLE_CODES ".
-interpolationMethod: " KEZ_INTERPOLATION_CODES ".
+interpolationMethod: " KEZ_INTERPOLATION_CODES "; flat, closest and linearxy give the flat forward
+hazard (ln S linear in time) on either variable, as linear does on hazard rates.
 dayCounter: " KEZ_DAYCOUNT_CODES ".
 (referenceDate, calibrationSet, yieldCurve, interpolatedVariable=3, interpolationMethod=0): bootstrapped
 from a calibration set. Errors: RuntimeError \"No valid CFETS spreads provided for credit curve construction\"
