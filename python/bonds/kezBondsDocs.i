@@ -113,9 +113,11 @@ interpolatedVariable: 3 hazard rates (the yield curve must interpolate zero rate
 4 survival probabilities (the yield curve must interpolate discount factors, variable 2); other
 variables raise. interpolationMethod: must be the yield curve's own method, else RuntimeError
 \"Interpolation methods of credit curve and yield curve must be the same\"; every method reprices each
-quote at its maturity; between maturities the survival probability follows the interpolation of the
-chosen variable: linear survival probabilities (variable 4, linear method) fall from pillar to pillar,
-while splines, and steeply falling hazard rates, may bend it. " KEZ_CURVEVARIABLE_CODES ".
+quote at its maturity. Between maturities: flat, closest and linearxy on either variable, and linear on
+hazard rates, give the flat forward hazard (ln S linear in time); linear on survival probabilities is linear
+in S; log-linear and the splines follow their own interpolation. Under every method survival never rises:
+quotes that would make it rise raise, naming the quote. Past the last maturity the last forward hazard
+carries on. " KEZ_CURVEVARIABLE_CODES ".
 " KEZ_INTERPOLATION_CODES ".
 dayCounter: " KEZ_DAYCOUNT_CODES ". cdsConvention: the quoted CDS's first premium date, the 20th of a quarter
 month after the trade date + 1 day: 1 (default) the quarter month on or after it, moving on from the

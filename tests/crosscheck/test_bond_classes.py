@@ -16,6 +16,7 @@ principal repaid in equal parts on the last coupon dates, each coupon on the out
 valued as QuantLib's AmortizingFixedRateBond at the same compounded yield.
 Settlements on a coupon date accrue nothing (the new period has just begun), as in QuantLib.
 """
+import json
 import math
 
 import QuantLib as ql
@@ -112,4 +113,51 @@ def test_amortising_bond_class(rng):
         m.rel(case, "accrued", b.AccruedInterestCHN(), accrued, 1e-10, 100.0)
         m.rel(case, "remaining principal", b.RemainingPrincipal(kd(case["settlement"])), peer.notional(settle), 1e-12,
               100.0)
+    m.check()
+
+
+def test_icma_durations_on_coupon_periods(rng):
+    """Act/Act (ICMA) bonds (day-count code 7) through the three Python classes: the CHN duration
+    measures each flow's time in coupon periods (days to the next coupon over the days of its period,
+    plus whole periods, over the frequency), the times its CHN price discounts on, so it is QuantLib's
+    Macaulay duration (BondFunctions.duration, Compounded at the coupon frequency, ActualActual(ISMA)
+    over the same schedule) while more than one coupon is left. (The rule as written reads the day count
+    without a reference period, which Act/Act (ICMA) cannot answer; Act/365 days there would part the
+    duration from the price's own times by up to a few 1e-3 years.) The duration on a curve, through the
+    asset-backed tranche over the bond, is the CHN duration at the curve's par rate to the maturity,
+    exactly."""
+    m = Mismatches("Python bond classes, Act/Act (ICMA) durations")
+    cal = kez.MCalendar()
+    for n in range(cases(120)):
+        case = bond_case(rng)
+        if case["settlement"] >= add_months(case["maturity"], -12 // case["freq"]) or (
+                case["freq"] == 1 and (case["maturity"] - case["settlement"]).days <= 366):
+            continue
+        form = ("short", "MFixedRateBond", "MBond")[n % 3]
+        case["form"] = form
+        if form == "short":
+            b = kez.MFixedRateBond(cal, kd(case["settlement"]), kd(case["maturity"]), case["freq"], case["coupon"], 7)
+        else:
+            cls = kez.MBond if form == "MBond" else kez.MFixedRateBond
+            b = cls(kd(case["settlement"]), kd(case["maturity"]), case["freq"], case["coupon"], 3, kd(case["issue"]),
+                    100.0, 7)
+        bond, dc = peer_bond(case, "icma")
+        ql.Settings.instance().evaluationDate = qd(case["settlement"])
+
+        def macaulay(y):
+            return ql.BondFunctions.duration(bond, y, dc, ql.Compounded, FREQ[case["freq"]], ql.Duration.Macaulay,
+                                             qd(case["settlement"]))
+
+        m.rel(case, "duration", b.DurationCHN(case["y"]), macaulay(case["y"]), 1e-10, 1.0)
+        if form == "MBond":
+            continue
+        level = rng.uniform(0.001, 0.12)
+        tenors = ["1Y", "2Y", "5Y", "10Y", "30Y", "60Y"]
+        curve = kez.MBondCurve(kd(case["settlement"]), 1, 2, cal, 1, json.dumps(tenors),
+                               json.dumps([level + rng.gauss(0, 0.003) for _ in tenors]), "", "")
+        par = curve.ParRate(kd(case["maturity"]))
+        tranche = kez.MABSTranche(b, 0, 1, kd(case["settlement"]), 100.0)
+        on_curve = tranche.Duration(curve)
+        m.equal(case, "duration on the curve", on_curve, b.DurationCHN(par))
+        m.rel(case, "duration on the curve", on_curve, macaulay(par), 1e-10, 1.0)
     m.check()

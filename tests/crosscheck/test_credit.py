@@ -30,9 +30,13 @@ strictly after the day after the trade) and QuantLib's schedule start differ by 
   the exact rule is held by the fee-leg row.
 """
 import datetime
+import json
 import math
 
+import pytest
 import QuantLib as ql
+
+import kez
 
 import kez_testhooks as hooks
 from conftest import cases
@@ -186,3 +190,166 @@ def test_hazard_rate_bootstraps(rng):
 
 def years(c, end):
     return round((end - c["valuation"]).days / 365.25)
+
+
+# Every (variable, method) whose curve is the flat forward hazard: average hazard rates (3) under
+# flat, linear and linear-xy, survival probabilities (4) under flat, closest, linear-xy and
+# log-linear. Survival curves take a discount curve on discount factors of the same method: there the
+# discount rate is 0 (every factor 1 whatever the interpolation between the curve's reference date and
+# its one pillar).
+FLAT_FORWARD_METHODS = [(3, 0), (3, 2), (3, 3), (4, 0), (4, 1), (4, 3), (4, 4)]
+
+
+@pytest.mark.parametrize("variable, method", FLAT_FORWARD_METHODS)
+def test_cfets_curve_default_method_flat_forward_hazard(rng, variable, method):
+    """The CFETS-quoted curve under its default settings (average hazard rates, method 0), and every
+    other setting that gives the flat forward hazard, against
+    QuantLib's PiecewiseFlatHazardRate on the same quarter-date swaps: it interpolates -ln S linearly
+    (a flat forward hazard) and carries the last forward hazard past the last pillar, as QuantLib
+    does. Strips are drawn steep and inverted as well as rising (the default method let survival rise
+    on inverted ones). Swaps of Act360 premiums, recovery drawn, a flat continuous discount rate on a
+    flat-interpolated zero curve (the credit curve takes its discount curve's method); queries run to
+    twice the last pillar (the curve's zero rate on ActActISDA time, QuantLib's on Act365Fixed: a
+    leap day moves a discount factor by r / 365 at most). Tolerance 2e-3 relative, as the bootstrap row above (the fee-leg accrual
+    rule moves each solved hazard a little), times -ln S where that is above 1."""
+    m = Mismatches(f"CFETS credit curve, variable {variable}, method {method}")
+    tenors = ["6M", "1Y", "2Y", "3Y", "4Y", "5Y"]
+    for _ in range(cases(40)):
+        valuation = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 1, 1))
+        while not clear_of_imm(valuation):
+            valuation += datetime.timedelta(days=3)
+        chosen = sorted(rng.sample(tenors, rng.randrange(2, 5)), key=tenors.index)
+        start = math.exp(rng.uniform(math.log(0.002), math.log(0.05)))
+        # Each later quote a random factor of the one before: rising, flat or steeply falling.
+        spreads, s = [], start
+        for _t in chosen:
+            spreads.append(s)
+            s *= math.exp(rng.uniform(-0.9, 0.4))
+        rate, recovery = rng.uniform(0.0, 0.08), rng.choice([0.25, 0.4, rng.uniform(0.0, 0.8)])
+        ql.Settings.instance().evaluationDate = qd(valuation)
+        if variable == 4:
+            rate = 0.0
+        yc = kez.MYieldCurve(kd(valuation), json.dumps([kd(valuation + datetime.timedelta(days=30000))]),
+                             json.dumps([rate]), 366, 1 if variable == 3 else 2, method)
+        try:
+            mine = kez.MCreditCurve(kd(valuation), json.dumps({t: 1e4 * q for t, q in zip(chosen, spreads)}), yc,
+                                    recovery, variable, method, None, 0, 1)
+        except RuntimeError as error:
+            if "survival rises" in str(error):
+                continue  # quotes that need a negative forward hazard to reprice are refused, by design
+            m.error({"valuation": valuation, "quotes": chosen}, "bootstrap", error)
+            continue
+        discount = ql.FlatForward(qd(valuation), rate, DC365, ql.Continuous)
+        quote_ends = [cfets_end(valuation, t) for t in chosen]
+        months = [helper_months(valuation, e) for e in quote_ends]
+        if None in months:
+            continue
+        helpers = [ql.SpreadCdsHelper(ql.QuoteHandle(ql.SimpleQuote(s)), ql.Period(n, ql.Months), 0,
+                                      ql.WeekendsOnly(), ql.Quarterly, ql.Following, ql.DateGeneration.CDS,
+                                      ql.Actual360(), recovery, ql.YieldTermStructureHandle(discount), True, True,
+                                      qd(valuation), ql.Actual360(True), True, ql.CreditDefaultSwap.ISDA)
+                   for n, s in zip(months, spreads)]
+        peer = ql.PiecewiseFlatHazardRate(qd(valuation), helpers, DC365)
+        peer.enableExtrapolation()
+        try:
+            peer.survivalProbability(1.0)
+        except RuntimeError:
+            continue  # QuantLib's bracket misses some steep strips
+        span = (quote_ends[-1] - valuation).days
+        for k in range(1, 9):
+            d = valuation + datetime.timedelta(days=span * k // 4)
+            got, expected = mine.NoDefaultProbability(kd(d)), peer.survivalProbability(qd(d))
+            # The accrual rule moves each hazard by a small fraction of itself: -ln S by as much.
+            m.rel({"valuation": valuation, "quotes": dict(zip(chosen, spreads)), "query": d}, "survival probability",
+                  got, expected, 2e-3 * max(1.0, -math.log(expected)), 1.0)
+        previous = 1.0
+        for day in range(1, 2 * span, 7):
+            s_ = mine.NoDefaultProbability(day / 365.0)
+            if s_ > previous:
+                m.error({"valuation": valuation, "quotes": chosen, "day": day}, "survival rises", s_ - previous)
+                break
+            previous = s_
+    m.check()
+
+
+def helper_months(valuation, end):
+    """The tenor in months whose quarter-date maturity from the valuation date is `end`."""
+    for n in range(3, 12 * 7, 3):
+        if imm_after(valuation, n) == end:
+            return n
+    return None
+
+
+def cfets_end(valuation, tenor):
+    """The CFETS maturity of a tenor: the next quarter date of its row, or December n years on."""
+    y = valuation.year
+    imm = lambda month, year: datetime.date(year, month, 20)
+    first = {"3M": (3, 6), "6M": (6, 9), "9M": (9, 12)}
+    if tenor in first:
+        m1, m2 = first[tenor]
+        return imm(m1, y) if valuation < imm(m1, y) else imm(m2, y) if valuation < imm(m2, y) else imm(m2, y + 1)
+    if tenor == "1Y":
+        return imm(12, y) if valuation < imm(12, y) else imm(12, y + 1)
+    return imm(12, y + int(tenor[0]))
+
+
+CURVED_METHODS = [(3, 4), (3, 6), (3, 8), (4, 2), (4, 6), (4, 8)]
+
+
+@pytest.mark.parametrize("variable, method", CURVED_METHODS)
+def test_cfets_curve_curved_methods_reprice_their_quotes(rng, variable, method):
+    """The methods QuantLib has no bootstrap for (exponential and splines on the cumulative hazard,
+    linear and splines on survival probabilities): QuantLib prices each quote's swap (IsdaCdsEngine,
+    as the row above) on the library's finished curve, taken as survival probabilities at every day
+    (a HazardRateCurve flat between days), and finds the quoted spread back; survival never rises day by day to
+    twice the last pillar. The discount curve must share the credit curve's method: one zero-rate
+    pillar far out, 1bp continuous on average hazard rates (flat before its pillar whatever the method;
+    log-linear refuses 0), 0 on survival probabilities (discount factors of 1 whatever the
+    interpolation from the reference date to the pillar); QuantLib's FlatForward at the same rate.
+    Rates near 0 make the two protection legs coincide: on a curved survival curve the library takes
+    survival as falling evenly over each piece of its protection integral, which is exact only where
+    discounting is flat (at 2 % it parts from QuantLib's integral by up to 1.5 % of the spread). Strips rising,
+    flat or gently falling. Tolerance 2e-3 relative on the spread, the library's fee-leg accrual rule
+    (the rows above), plus a day over the days to the quote's end: a swap of a single period accrues
+    one day fewer than QuantLib's (the fee-leg row). Quotes that need survival to rise somewhere are refused by name, by design."""
+    m = Mismatches(f"CFETS credit curve, curved method {method} on variable {variable}")
+    tenors = ["6M", "1Y", "2Y", "3Y", "4Y", "5Y"]
+    for _ in range(cases(12)):
+        valuation = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 1, 1))
+        while not clear_of_imm(valuation):
+            valuation += datetime.timedelta(days=3)
+        chosen = sorted(rng.sample(tenors, rng.randrange(2, 6)), key=tenors.index)
+        spreads, s = [], math.exp(rng.uniform(math.log(0.002), math.log(0.04)))
+        for _t in chosen:
+            spreads.append(s)
+            s *= math.exp(rng.uniform(-0.15, 0.3))
+        recovery = rng.choice([0.25, 0.4])
+        rate = 1e-4 if variable == 3 else 0.0
+        case = {"valuation": valuation, "quotes": dict(zip(chosen, spreads)), "recovery": recovery}
+        ql.Settings.instance().evaluationDate = qd(valuation)
+        yc = kez.MYieldCurve(kd(valuation), json.dumps([kd(valuation + datetime.timedelta(days=30000))]),
+                             json.dumps([rate]), 366, 1 if variable == 3 else 2, method)
+        try:
+            mine = kez.MCreditCurve(kd(valuation), json.dumps({t: 1e4 * q for t, q in zip(chosen, spreads)}), yc,
+                                    recovery, variable, method, None, 0, 1)
+        except RuntimeError as error:
+            if "survival rises" not in str(error):
+                m.error(case, "bootstrap", error)
+            continue
+        quote_ends = [cfets_end(valuation, t) for t in chosen]
+        span = (max(quote_ends) - valuation).days
+        days = [valuation + datetime.timedelta(days=k) for k in range(0, 2 * span + 2)]
+        survival = [mine.NoDefaultProbability(k / 365.0) for k in range(len(days))]
+        rises = next((k for k in range(1, len(survival)) if survival[k] > survival[k - 1]), None)
+        if rises is not None:
+            m.error(case, "survival rises", f"on day {rises}")
+            continue
+        hazards = [365.0 * math.log(survival[k - 1] / survival[k]) for k in range(1, len(survival))]
+        credit = ql.HazardRateCurve([qd(d) for d in days], hazards[:1] + hazards, DC365)
+        discount = ql.FlatForward(qd(valuation), rate, DC365, ql.Continuous)
+        for end, spread in zip(quote_ends, spreads):
+            swap, _ = peer_cds(valuation - datetime.timedelta(days=1), end, spread, 1e7)
+            swap.setPricingEngine(isda_engine(credit, recovery, discount))
+            m.rel(dict(case, quote_end=end), "spread repriced", swap.fairSpread(), spread,
+                  2e-3 + 1.2 / (end - valuation).days)
+    m.check()

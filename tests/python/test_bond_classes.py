@@ -217,6 +217,33 @@ def test_tranche_terms_defaults_and_ownership():
 
 # ---------------------------------------------------------------- objects without a bond, handles, errors
 
+def test_icma_duration_on_a_curve_is_the_chn_duration_at_its_par_rate():
+    # Review's case: 3.5 % semiannual to 2031-10-10 settled 2025-05-27 on a flat 2.9 % curve; it read
+    # 5.7537524 for the duration on the curve against 5.7565513 for DurationCHN at the par rate, the
+    # second being Act/365 times (days / 365 to each coupon). By hand on coupon periods: 136 days to
+    # the next coupon of a 183-day period, flow i at (136 / 183 + i) / 2 years, discounted on
+    # (1 + y / 2)^-(136 / 183 + i), the times the CHN price uses.
+    cal = kez.MCalendar("", "CNY", "[]")
+    curve = kez.MBondCurve("2025-05-27", 1, 2, cal, 1, '["1Y","2Y","5Y","10Y","30Y"]', json.dumps([0.029] * 5), "",
+                           "")
+    y = curve.ParRate("2031-10-10")
+    v = 1.0 / (1.0 + y / 2.0)
+    times = [(136.0 / 183.0 + i) / 2.0 for i in range(13)]
+    flows = [1.75] * 12 + [101.75]
+    price = sum(c * v ** (2 * t) for c, t in zip(flows, times))
+    by_hand = sum(c * t * v ** (2 * t) for c, t in zip(flows, times)) / price
+    assert by_hand == pytest.approx(5.7537523, abs=1e-7)
+    bonds = [kez.MFixedRateBond(cal, "2025-05-27", "2031-10-10", 2, 0.035, 7),
+             kez.MFixedRateBond("2025-05-27", "2031-10-10", 2, 0.035, 3, "2024-10-10", 100.0, 7),
+             kez.MAmortizingBond("2025-05-27", "2031-10-10", "2024-10-10", 2, 0.035, 7, 100.0, "2031-10-10:1")]
+    for bond in bonds:
+        assert bond.DurationCHN(y) == pytest.approx(by_hand, rel=1e-13)
+        assert kez.MABSTranche(bond, 0, 1, "2025-05-27", 100.0).Duration(curve) == bond.DurationCHN(y)
+    plain = kez.MBond("2025-05-27", "2031-10-10", 2, 0.035, 3, "2024-10-10", 100.0, 7)
+    assert plain.DurationCHN(y) == pytest.approx(by_hand, rel=1e-13)
+    cal.Dispose()
+
+
 def test_a_bond_built_without_a_calendar_holds_none_and_says_so():
     for make in (lambda: kez.MFixedRateBond(None, "2025/03/17", "2030/01/15", 2, 0.035, 1),
                  lambda: kez.MFixedRateBond(None, "2025/03/17", "2030/01/15", 2, 0.035, 1, 0, 100.0, "", "", None,

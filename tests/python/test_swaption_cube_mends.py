@@ -31,10 +31,11 @@ def usd():
 # the fixed accruals discounted at the swap's own payment dates.
 @pytest.mark.parametrize("convention, rel", [
     # Was: payer 0.0155838 off a forward 6.4 bp below the par rate (the review's market), where
-    # forward and annuity give 0.0172113. The forward is now the compounded resets' par rate;
-    # what remains (about 1e-6 in the rate) is the swap's own discounting of its lagged payments
-    # with its Act/360 payment day count.
-    ("SOFR", 5e-4),
+    # forward and annuity give 0.0172113. The forward is now the compounded resets' par rate. Then
+    # the swap read its lagged payments' factors on Act/360 time and its annuity off the unlagged
+    # leg (4.3804656 against the 4.3793502 of the lagged dates, QuantLib's lagged OIS figure too):
+    # payer and A x Black(par rate) parted by 2e-4; swap and swaption now share one schedule.
+    ("SOFR", 1e-12),
     # Agreed before, and still does.
     ("SHIBOR3M", 1e-12),
 ])
@@ -45,6 +46,7 @@ def test_swaption_prices_off_its_swaps_par_rate(usd, convention, rel):
                             curve, curve)
     pays, taus = json.loads(swap.FixedLegPaymentDates()), json.loads(swap.FixedLegAccrYearFrac())
     annuity = sum(t * curve.DiscountFactor(d.replace("/", "-")) for d, t in zip(pays, taus))
+    assert -swap.FixedLegAnnuity() == pytest.approx(annuity, rel=1e-12)
     forward, t = swap.MarketParRate(), days(SWAP_REF, "2026-04-14") / 365.0
     for pay_receive, sign in ((-1, 1), (1, -1)):
         option = kez.MBlack76Swaption(swap, "2026-04-14", 0.24, SWAP_REF, 0, pay_receive, 0.035, 0, 1.0, curve, curve)

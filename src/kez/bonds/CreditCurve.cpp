@@ -50,6 +50,11 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     std::vector<std::tuple<Date, double, std::string>> entries;
     if (!(recoveryRate >= 0.0 && recoveryRate < 1.0))
         KEZ_FAIL("CFETS credit curve: recovery rate ", recoveryRate, " is outside [0, 1)");
+    // A quote the table has no maturity for would otherwise leave the curve without it, unnoticed.
+    for (const auto& entry : spreads)
+        if (cfetsMaturity(entry.first, referenceDate) == Date())
+            KEZ_FAIL("CFETS credit curve: the quote '", entry.first,
+                     "' is not a tenor the curve reads (3M, 6M, 9M, 1Y to 5Y, or a number of days such as 30D)");
     for (const auto& [tenor, spread] : spreads) {
         if (!(spread >= 0.0) || !std::isfinite(spread))
             KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
@@ -131,10 +136,100 @@ void CreditCurve::Validate() const {
     }
 }
 
+namespace {
+
+// Average hazard rates are interpolated as the cumulative hazard h t: interpolating the average
+// itself lets h t fall between pillars (survival rising) wherever the average falls steeply. The
+// step methods would put every default on a pillar date; they, the linear method and linear-xy
+// (h t linear, which is what it means on an average) give the piecewise flat forward hazard of the
+// ISDA model instead.
+InterpolationMethod cumulativeHazardMethod(int method) {
+    return method == INTERP_FLAT || method == INTERP_CLOSEST || method == INTERP_LINEARXY
+               ? INTERP_LINEAR
+               : static_cast<InterpolationMethod>(method);
+}
+
+// On survival probabilities the step methods would put every default on a pillar date, and
+// linear-xy (S t linear) loses the node S(0) = 1, whose S t is 0: S would sit at its first
+// pillar's value from the first instant, every default of that segment on the reference date.
+// They give the flat forward hazard too: ln S linear.
+InterpolationMethod survivalMethod(int method) {
+    return method == INTERP_FLAT || method == INTERP_CLOSEST || method == INTERP_LINEARXY
+               ? INTERP_LOGLINEAR
+               : static_cast<InterpolationMethod>(method);
+}
+
+} // namespace
+
 void CreditCurve::SetInterpolationPoints() {
     m_interpolation.X = m_times;
-    m_interpolation.Y = m_interpolatedVariable == CV_HAZARD_RATES ? m_hazardRates : m_survivalProbabilities;
+    // The first pass of a curved method solves on the local flat forward hazard: a spline through
+    // the pillars solved so far swings past the next quote, which then has no root.
+    const bool local = m_localFirstPass && m_interpolationMethod > INTERP_LOGLINEAR;
+    if (m_interpolatedVariable == CV_HAZARD_RATES) {
+        m_interpolation.m_method = cumulativeHazardMethod(local ? INTERP_LINEAR : m_interpolationMethod);
+        std::vector<double> H(m_times.size());
+        for (std::size_t i = 0; i < H.size(); ++i)
+            H[i] = m_hazardRates[i] * m_times[i];
+        m_interpolation.Y = H;
+    } else {
+        m_interpolation.m_method = survivalMethod(local ? INTERP_LOGLINEAR : m_interpolationMethod);
+        m_interpolation.Y = m_survivalProbabilities;
+    }
     if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
+}
+
+double CreditCurve::CumulativeHazard(double t) const {
+    if (m_interpolatedVariable != CV_HAZARD_RATES && m_interpolatedVariable != CV_NO_DEFAULT_PROBABILITY)
+        throw kWrongVariable;
+    if (std::isnan(t)) KEZ_FAIL("Interpolation: the point to interpolate at is not a number");
+    if (t <= 0.0) return 0.0;
+    const std::vector<double>& X = m_interpolation.X;
+    const std::size_t n = X.size();
+    if (n == 0 || m_interpolation.Y.size() != n) throw "Interpolation: wrong dimension";
+    const bool hazards = m_interpolatedVariable == CV_HAZARD_RATES;
+    // Node values as cumulative hazards; the survival curve's first node is the reference date.
+    auto H = [&](std::size_t i) {
+        const double y = m_interpolation.Y[i];
+        return hazards ? y : -std::log(y);
+    };
+    if (hazards && t <= X[0]) return H(0) * t / X[0];
+    // Past the last pillar the last forward hazard carries on, so survival keeps falling.
+    if (t >= X[n - 1]) {
+        if (n == 1) return H(0) * t / X[0];
+        const double slope = (H(n - 1) - H(n - 2)) / (X[n - 1] - X[n - 2]);
+        return H(n - 1) + slope * (t - X[n - 1]);
+    }
+    const double y = m_interpolation.Interpolate(t);
+    return hazards ? y : -std::log(y);
+}
+
+void CreditCurve::RequireSurvivalNeverRises(const std::vector<std::uint32_t>& solved) const {
+    if (m_times.empty()) return;
+    // Pillars apart, curved methods can bend between them: a day's step finds any rise that
+    // moves a swap's value.
+    const double last = m_times.back();
+    const auto days = static_cast<std::int64_t>(std::ceil(last * 365.0));
+    double previous = 0.0, previousT = 0.0;
+    for (std::int64_t k = 1; k <= days; ++k) {
+        const double t = std::min(static_cast<double>(k) / 365.0, last);
+        const double H = CumulativeHazard(t);
+        if (!(H >= previous - 1e-12 * std::max(1.0, std::fabs(previous)))) {
+            // The swap whose pillar closes the segment where survival rises.
+            std::size_t p = 0;
+            while (p + 1 < m_times.size() && m_times[p] < t) ++p;
+            const std::size_t first = m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY ? 1 : 0;
+            const std::size_t q = std::min(p >= first ? p - first : 0, solved.size() - 1);
+            const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(solved[q]);
+            KEZ_FAIL("CreditCurve: survival rises from ", std::exp(-previous), " at ", previousT * 365.0, " days to ",
+                     std::exp(-H), " at ", t * 365.0, " days, before the pillar of CDS '", cds->m_name,
+                     "' maturing ", cds->m_maturityDate.ToISOString(), " (spread ", cds->m_spread,
+                     "): interpolation method ", m_interpolationMethod,
+                     " cannot reprice these quotes with a survival probability that never rises");
+        }
+        previous = std::max(previous, H);
+        previousT = t;
+    }
 }
 
 void CreditCurve::LocalBootstrap() {
@@ -149,7 +244,14 @@ void CreditCurve::LocalBootstrap() {
         m_variables.push_back(1.0);
     }
     const auto count = static_cast<std::uint32_t>(m_instrumentsPortfolio->CreditDefaultSwapCount());
+    const std::size_t first = survival ? 1 : 0;
     std::vector<std::uint32_t> solved;
+    const auto setPillar = [&](std::size_t p, double h) {
+        m_hazardRates[p] = h;
+        m_survivalProbabilities[p] = std::exp(-h * m_times[p]);
+        m_variables[p] = survival ? m_survivalProbabilities[p] : h;
+    };
+    m_localFirstPass = true;
     for (m_cdsIndex = 0; m_cdsIndex < count; ++m_cdsIndex) {
         const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
         if (!m_dates.empty() && !(cds->m_maturityDate > m_dates.back())) continue;
@@ -162,22 +264,47 @@ void CreditCurve::LocalBootstrap() {
         m_recoveryRates.push_back(cds->m_recoveryRate);
         m_variables.push_back(survival ? 1.0 : 0.0);
         SetInterpolationPoints();
-        const double h = SolvePillar(*cds);
-        m_hazardRates.back() = h;
-        m_survivalProbabilities.back() = std::exp(-h * t);
-        m_variables.back() = survival ? std::exp(-h * t) : h;
+        m_pillar = m_times.size() - 1;
+        setPillar(m_pillar, SolvePillar(*cds, 0.001));
     }
+    m_localFirstPass = false;
     SetInterpolationPoints();
-    // A curved interpolation moves earlier segments as later pillars arrive: every swap that made
-    // a pillar must still reprice on the finished curve.
+    // A curved interpolation (the splines) moves earlier segments as later pillars arrive: each
+    // pass solves every pillar again with all the others in place, until every swap reprices on
+    // the whole curve. Local methods reprice after the first pass and take none.
     const boost::shared_ptr<CreditCurve> self(this, [](CreditCurve*) {});
-    for (const std::uint32_t i : solved) {
-        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(i);
-        const double residual = cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;
-        if (!(std::fabs(residual) <= ResidualTolerance(*cds)))
-            KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' maturing ", cds->m_maturityDate.ToISOString(),
-                     " misses its quote by ", residual, " on the finished curve");
+    const auto worstMiss = [&](std::uint32_t& worst) {
+        double miss = 0.0;
+        for (const std::uint32_t i : solved) {
+            const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(i);
+            const double residual = cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;
+            const double scaled = std::fabs(residual) / ResidualTolerance(*cds);
+            if (!(scaled <= miss)) {
+                miss = scaled;
+                worst = i;
+            }
+        }
+        return miss;
+    };
+    constexpr int kMaxPasses = 100;
+    std::uint32_t worst = 0;
+    for (int pass = 0; pass < kMaxPasses && !(worstMiss(worst) <= 1.0); ++pass) {
+        for (std::size_t k = 0; k < solved.size(); ++k) {
+            m_cdsIndex = solved[k];
+            m_pillar = k + first;
+            setPillar(m_pillar, SolvePillar(*m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex),
+                                            m_hazardRates[m_pillar]));
+            SetInterpolationPoints();
+        }
     }
+    if (!(worstMiss(worst) <= 1.0)) {
+        const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(worst);
+        KEZ_FAIL("CreditCurve: CDS ", worst, " '", cds->m_name, "' maturing ", cds->m_maturityDate.ToISOString(),
+                 " misses its quote by ", cds->Price(self, m_yieldCurve) + cds->m_accruedPremium,
+                 " on the finished curve after ", kMaxPasses, " passes of interpolation method ",
+                 m_interpolationMethod);
+    }
+    RequireSurvivalNeverRises(solved);
 }
 
 double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
@@ -186,11 +313,11 @@ double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
     return 1e-8 * std::max(1.0, std::fabs(cds.m_notional));
 }
 
-double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
+double CreditCurve::SolvePillar(const CreditDefaultSwap& cds, double guess) {
     const double tolerance = ResidualTolerance(cds);
     const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
     try {
-        const double h = m_newton.solve(0.001, 0.0);
+        const double h = m_newton.solve(guess > 0.0 ? guess : 0.001, 0.0);
         // A negative average hazard inside the tolerance (a quote of zero, whose root is 0) would
         // give survival above 1: the search below starts at 0 and keeps to the probabilities.
         if (h >= 0.0 && fits(h, ObjectiveFunction(h))) return h;
@@ -202,6 +329,18 @@ double CreditCurve::SolvePillar(const CreditDefaultSwap& cds) {
     double low = 0.0, fLow = ObjectiveFunction(low);
     if (fits(low, fLow)) return low;
     double high = 0.01, fHigh = ObjectiveFunction(high);
+    // A pillar solved again sits near its last value; far from it a curved method can swing the
+    // survival below zero before the value changes sign, so the bracket is first sought around it.
+    for (double a = 0.5 * guess, b = 2.0 * guess; guess > 0.0 && a > 1e-6 * guess; a *= 0.5, b *= 2.0) {
+        const double fa = ObjectiveFunction(a), fb = ObjectiveFunction(b);
+        if (fits(a, fa)) return a;
+        if (fits(b, fb)) return b;
+        if (!std::isfinite(fa) || !std::isfinite(fb)) break;
+        if (fa * fb <= 0.0) {
+            low = a, fLow = fa, high = b, fHigh = fb;
+            break;
+        }
+    }
     while (std::isfinite(fHigh) && fLow * fHigh > 0.0 && high < 1e3) {
         low = high;
         fLow = fHigh;
@@ -243,10 +382,10 @@ void CreditCurve::GlobalBootstrap() { KEZ_FAIL(kNoGlobal); }
 std::vector<double> CreditCurve::ObjectiveFunction(const std::vector<double>&) { KEZ_FAIL(kNoGlobal); }
 
 double CreditCurve::ObjectiveFunction(double x) {
-    const std::size_t i = m_times.size() - 1;
-    if (m_times.empty() || i >= m_interpolation.Y.size()) throw "Interpolation: wrong dimension";
+    const std::size_t i = m_pillar;
+    if (i >= m_times.size() || i >= m_interpolation.Y.size()) throw "Interpolation: wrong dimension";
     if (m_interpolatedVariable == CV_HAZARD_RATES)
-        m_interpolation.Y[i] = x;
+        m_interpolation.Y[i] = x * m_times[i];
     else if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY)
         m_interpolation.Y[i] = std::exp(-x * m_times[i]);
     else
@@ -279,18 +418,12 @@ boost::shared_ptr<CreditCurve> CreditCurve::Clone() const {
 
 double CreditCurve::HazardRate(double t) const {
     if (t <= 0.0) return 0.0;
-    if (m_interpolatedVariable == CV_HAZARD_RATES) return m_interpolation.Interpolate(t);
-    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return -std::log(m_interpolation.Interpolate(t)) / t;
-    throw kWrongVariable;
+    return CumulativeHazard(t) / t;
 }
 
 double CreditCurve::HazardRate(const Date& date) const { return HazardRate(TimeOf(date)); }
 
-double CreditCurve::NoDefaultProbability(double t) const {
-    if (m_interpolatedVariable == CV_HAZARD_RATES) return t <= 0.0 ? 1.0 : std::exp(-HazardRate(t) * t);
-    if (m_interpolatedVariable == CV_NO_DEFAULT_PROBABILITY) return m_interpolation.Interpolate(t);
-    throw kWrongVariable;
-}
+double CreditCurve::NoDefaultProbability(double t) const { return std::exp(-CumulativeHazard(t)); }
 
 double CreditCurve::NoDefaultProbability(const Date& date) const { return NoDefaultProbability(TimeOf(date)); }
 

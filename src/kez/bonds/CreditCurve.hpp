@@ -18,6 +18,9 @@ class YieldCurve;
 // The survival curve of one reference entity, solved pillar by pillar from credit default swaps
 // against a discount curve. Pillars hold average hazard rates h (variable 3) or survival
 // probabilities S = exp(-h t) (variable 4); time is always days / 365 from the reference date.
+// Variable 3 interpolates the cumulative hazard h t (flat, closest and linear give a piecewise
+// flat forward hazard); past the last pillar the last forward hazard carries on. A curve on which
+// survival would rise anywhere up to its last pillar is refused.
 class CreditCurve : public BootstrappedCurve {
 public:
     CreditCurve(const Date& referenceDate, const CalibrationSetPtr& instruments,
@@ -82,12 +85,20 @@ public:
 
 private:
     void Validate() const;
-    // The hazard rate of the last pillar at which the swap being solved reprices, checked; a
-    // bracketed search takes over where the Newton steps stall or miss.
-    double SolvePillar(const CreditDefaultSwap& cds);
+    // The average hazard rate of pillar m_pillar at which the swap being solved reprices, checked;
+    // a bracketed search takes over where the Newton steps from the guess stall or miss.
+    double SolvePillar(const CreditDefaultSwap& cds, double guess);
+    // The pillar the objective moves.
+    std::size_t m_pillar = 0;
+    // While set, curved methods interpolate as the flat forward hazard (the bootstrap's first pass).
+    bool m_localFirstPass = false;
     // How far a swap's clean value may miss zero for it to count as repriced.
     static double ResidualTolerance(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();
+    // -ln S(t), from the interpolated pillars.
+    double CumulativeHazard(double t) const;
+    // Raises, naming the swap whose segment it is, where survival rises between pillars.
+    void RequireSurvivalNeverRises(const std::vector<std::uint32_t>& solved) const;
 };
 
 using CreditCurvePtr = boost::shared_ptr<CreditCurve>;

@@ -157,50 +157,46 @@ double Black76Swaption::ForwardRate(const Curve& c1, const Curve& c2, const Curv
     std::vector<double> rates = floating.m_computedRates;
     for (std::size_t k = 0; k < rates.size() && k < floating.m_multiCurveSpreadAdjFlows.size(); ++k)
         rates[k] += floating.m_multiCurveSpreadAdjFlows[k] / floating.m_calcPeriodYearFractions.at(k);
-    const FixedLeg& fixed = *swap.m_fixedLeg;
-    const double unit =
-        laggedValue(fixed, std::vector<double>(fixed.m_calcPeriodYearFractions.size(), 1.0), *c2, swap.m_fixedPaymentLag);
-    const double value = laggedValue(floating, rates, *c4, swap.m_floatPaymentLag);
+    const std::vector<double> tau = swap.FixedLegAccrYearFrac();
+    const double unit = laggedValue(swap.FixedLegPaymentDates(), tau, std::vector<double>(tau.size(), 1.0),
+                                    swap.m_fixedLeg->m_faceValues, *c2);
+    const double value = laggedValue(swap.FloatingLegPaymentDates(), floating.m_calcPeriodYearFractions, rates,
+                                     floating.m_faceValues, *c4);
     if (!(std::fabs(unit) > 1e-12))
         KEZ_FAIL_IN("kez::Black76Swaption::ForwardRate", "The fixed leg has no value per unit of rate: no forward");
     return value / unit;
 }
 
-double Black76Swaption::laggedValue(const SwapLeg& leg, const std::vector<double>& rates, const YieldCurve& curve,
-                                    int lag) const {
-    const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
-    const std::vector<double>& faces = leg.m_faceValues;
-    const std::vector<double>& tau = leg.m_calcPeriodYearFractions;
+// The swap's own payment dates (after its lag), one per period: recomputing them here let the
+// swaption's annuity and forward drift from the swap's annuity and par rate.
+double Black76Swaption::laggedValue(const std::vector<Date>& paid, const std::vector<double>& tau,
+                                    const std::vector<double>& rates, const std::vector<double>& faces,
+                                    const YieldCurve& curve) const {
     const Date& today = curve.m_referenceDate;
-    const std::size_t shift = leg.m_paymentType == IN_ARREARS ? 1 : 0;
     double sum = 0.0;
-    for (std::size_t k = 0; k < rates.size() && k < tau.size() && k + shift < D.size(); ++k) {
-        const Date paid = paymentDate(D[k + shift], lag);
+    for (std::size_t k = 0; k < rates.size() && k < tau.size() && k < paid.size(); ++k) {
         const double face = k < faces.size() ? faces[k] : 0.0;
-        if (!(paid < today)) sum += face * rates[k] * tau[k] * curve.DiscountFactor(paid);
+        if (today < paid[k]) sum += face * rates[k] * tau[k] * curve.DiscountFactor(paid[k]);
     }
     return sum;
-}
-
-Date Black76Swaption::paymentDate(const Date& scheduled, int lag) const {
-    if (lag == 0) return scheduled;
-    const Calendar plain;
-    return (m_swap->m_paymentCalendar ? *m_swap->m_paymentCalendar : plain).AddBusinessDays(scheduled, lag);
 }
 
 double Black76Swaption::Annuity(const Curve& discountCurve) const {
     if (!m_swap || !m_swap->m_fixedLeg) KEZ_FAIL("The swaption has no underlying swap");
     if (!discountCurve) KEZ_FAIL("No curve to discount the swaption's annuity on");
-    const FixedLeg& leg = *m_swap->m_fixedLeg;
-    const std::vector<Date>& pay = leg.m_paymentSchedule.Dates();
+    VanillaSwap& swap = *m_swap;
+    if (swap.m_fixedPaymentLag != 0) {
+        const std::vector<double> tau = swap.FixedLegAccrYearFrac(), ones(tau.size(), 1.0);
+        return laggedValue(swap.FixedLegPaymentDates(), tau, ones, ones, *discountCurve);
+    }
+    const FixedLeg& leg = *swap.m_fixedLeg;
     const std::vector<double>& tau = leg.m_calcPeriodYearFractions;
+    const std::vector<Date>& pay = leg.m_paymentSchedule.Dates();
     const std::size_t shift = leg.m_paymentType == IN_ARREARS ? 1 : 0;
     const Date& today = discountCurve->m_referenceDate;
     double A = 0.0;
-    for (std::size_t k = 0; k < tau.size() && k + shift < pay.size(); ++k) {
-        const Date paid = paymentDate(pay[k + shift], m_swap->m_fixedPaymentLag);
-        if (!(paid < today)) A += tau[k] * discountCurve->DiscountFactor(paid);
-    }
+    for (std::size_t k = 0; k < tau.size() && k + shift < pay.size(); ++k)
+        if (!(pay[k + shift] < today)) A += tau[k] * discountCurve->DiscountFactor(pay[k + shift]);
     return A;
 }
 

@@ -150,9 +150,9 @@ private:
     Curve m_floatDiscountCurve;
 
     double& activeVolatility(const char* function);
-    // A leg's periods at the rates given, each paid its lag after its date, on the curve.
-    double laggedValue(const SwapLeg& leg, const std::vector<double>& rates, const YieldCurve& curve, int lag) const;
-    Date paymentDate(const Date& scheduled, int lag) const;
+    // Σ N r τ DF over a leg's periods, each discounted on the curve at its payment date.
+    double laggedValue(const std::vector<Date>& paid, const std::vector<double>& tau, const std::vector<double>& rates,
+                       const std::vector<double>& faces, const YieldCurve& curve) const;
     void requireVolatility() const;
     // The surface's volatility for the strike's spread from the forward.
     double smileVolatility(const Surface& surface, const std::string& surfaceName, const std::string& interpolation,

@@ -826,11 +826,13 @@ std::vector<Date> VanillaSwap::FloatingLegPaymentDates() {
 
 std::vector<double> VanillaSwap::FixedLegDiscountFactors() {
     if (m_fixedDiscountFactors.empty()) {
+        // The curve's own factors, read on its own time: the payment day count measures accruals,
+        // and taken as curve time it moved each factor by some 1e-3 off the curve's.
         const YieldCurvePtr C = orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve);
         for (const Date& e : periodEnds(*m_fixedLeg)) {
             const Date p = movedByLag(e, m_fixedPaymentLag);
             m_fixedDiscountFactors.push_back(p > m_SettlementDate
-                                                 ? C->DiscountFactor(m_SettlementDate, p, m_fixedPaymentDayCount)
+                                                 ? C->DiscountFactor(m_SettlementDate, p, C->m_dayCounter)
                                                  : 0.0);
         }
     }
@@ -843,7 +845,7 @@ std::vector<double> VanillaSwap::FloatingLegDiscountFactors() {
         for (const Date& e : periodEnds(*m_floatingLeg)) {
             const Date p = movedByLag(e, m_floatPaymentLag);
             m_floatingDiscountFactors.push_back(
-                p > m_SettlementDate ? C->DiscountFactor(m_SettlementDate, p, m_floatPaymentDayCount) : 0.0);
+                p > m_SettlementDate ? C->DiscountFactor(m_SettlementDate, p, C->m_dayCounter) : 0.0);
         }
     }
     return m_floatingDiscountFactors;
@@ -982,9 +984,27 @@ double legAnnuity(const SwapLeg& leg) {
 
 } // namespace
 
-double VanillaSwap::FixedLegAnnuity() { return legAnnuity(*m_fixedLeg); }
+double VanillaSwap::laggedAnnuity(const SwapLeg& leg, const std::vector<double>& tau,
+                                  const std::vector<double>& factors) const {
+    const double s = leg.m_payReceiveType == -1 ? -1.0 : 1.0;
+    const std::vector<double>& N = leg.m_faceValues;
+    double a = 0.0;
+    for (std::size_t k = 0; k < tau.size() && k < factors.size() && k < N.size(); ++k)
+        a += tau[k] * N[k] * factors[k];
+    return s * a;
+}
 
-double VanillaSwap::FloatingLegAnnuity() { return legAnnuity(*m_floatingLeg); }
+// A leg paid a lag after its periods end is paid, and so discounted, on the swap's payment dates:
+// the leg's own rows stop at the period ends.
+double VanillaSwap::FixedLegAnnuity() {
+    if (m_fixedPaymentLag == 0) return legAnnuity(*m_fixedLeg);
+    return laggedAnnuity(*m_fixedLeg, FixedLegAccrYearFrac(), FixedLegDiscountFactors());
+}
+
+double VanillaSwap::FloatingLegAnnuity() {
+    if (m_floatPaymentLag == 0) return legAnnuity(*m_floatingLeg);
+    return laggedAnnuity(*m_floatingLeg, FloatingLegAccrYearFrac(), FloatingLegDiscountFactors());
+}
 
 double VanillaSwap::FixedLegPVBP() {
     const YieldCurvePtr c = boost::make_shared<YieldCurve>(m_fixedDiscountYieldCurve);

@@ -402,6 +402,8 @@ private:
                        const boost::shared_ptr<VanillaSwap>& forward, const YieldCurve& c1, const YieldCurve& c2,
                        const YieldCurve& c3, const YieldCurve& c4);
     Date movedByLag(const Date& date, int lag) const;
+    // Σ N τ DF over a leg's periods, the factors those of the swap's payment dates; signed as the leg.
+    double laggedAnnuity(const SwapLeg& leg, const std::vector<double>& tau, const std::vector<double>& factors) const;
     void dropFixedRateCaches();
 };
 

@@ -54,6 +54,92 @@ TEST(CreditCurve, ZeroSpreadsSurviveWithCertaintyNotAbove) {
         EXPECT_LE(curve->NoDefaultProbability(t), 1.0) << t;
 }
 
+// A steeply inverted strip, 300bp at one year and 100bp at five: interpolating the average hazard
+// (the default step method held the one-year hazard until the five-year pillar, then dropped to its
+// lower average) let survival jump from 0.7598 at 5.5 years to 0.9030 at 7. Survival now falls
+// day by day, ln S is linear in time between the pillars and beyond the last (a flat forward hazard,
+// the ISDA model's), and both swaps reprice on the finished curve.
+TEST(CreditCurve, InvertedStripKeepsSurvivalFallingUnderTheStepMethod) {
+    const Date ref(10, 6, 2025);
+    const auto disc = flatDiscount(ref, 0.03);
+    disc->m_interpolationMethod = 0; // the credit curve takes its discount curve's method
+    const auto curve = boost::make_shared<CreditCurve>(ref, std::map<std::string, double>{{"1Y", 300.0}, {"5Y", 100.0}},
+                                                       disc, 0.4, 3, 0, nullptr, 1, 1);
+    ASSERT_EQ(curve->m_times.size(), 2u);
+    const double t1 = curve->m_times[0], t2 = curve->m_times[1];
+    const double H1 = curve->m_hazardRates[0] * t1, H2 = curve->m_hazardRates[1] * t2;
+    EXPECT_GT(H2, H1);
+    double previous = 1.0;
+    for (int day = 1; day <= 15 * 365; ++day) {
+        const double t = day / 365.0, S = curve->NoDefaultProbability(t);
+        ASSERT_LE(S, previous) << day;
+        previous = S;
+        // -ln S: H1 t / t1 up to the first pillar, then straight through the second and on.
+        const double H = t <= t1 ? H1 * t / t1 : H1 + (H2 - H1) * (t - t1) / (t2 - t1);
+        ASSERT_NEAR(-std::log(S), H, 1e-12) << day;
+    }
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const CreditDefaultSwapPtr swap = curve->m_instrumentsPortfolio->CreditDefaultSwap(i);
+        EXPECT_NEAR(swap->Price(curve, disc) + swap->m_accruedPremium, 0.0, 1e-6) << i;
+    }
+}
+
+// Every method on both variables, on the rising strip 100, 120, 140 and 160 bp at one, two, three
+// and five years (3 % discounting on the variable and method the credit curve must share):
+// - the splines (6, 8) on the cumulative hazard missed the early quotes on the finished curve
+//   (the one-year swap by 102, then 256 currency units), each later pillar bending the segments
+//   solved before it; the bootstrap now passes over all pillars until every swap reprices;
+// - linear-xy (3) on the survival probability interpolated S t, which is 0 at the reference date
+//   whatever S: S sat at its first pillar's 0.3099 from the first day, every default of that
+//   segment on the reference date; flat (0) put every default on a pillar date. Both now give the
+//   flat forward hazard (-ln S linear in t), as linear-xy on the average hazard (h t linear) does;
+//   there linear-xy had interpolated t h t, 0.96695 at one year for the flat forward 0.98127.
+struct MethodRow {
+    int variable, method;
+    bool flatForward; // -ln S linear between pillars
+};
+
+std::ostream& operator<<(std::ostream& os, const MethodRow& r) { return os << r.variable << "/" << r.method; }
+
+class EveryMethod : public ::testing::TestWithParam<MethodRow> {};
+
+TEST_P(EveryMethod, RepricesTheStripWithSurvivalFalling) {
+    const MethodRow& r = GetParam();
+    const Date ref(10, 6, 2025);
+    std::vector<Date> dates;
+    for (int k : {1, 2, 3, 5, 7, 10, 20})
+        dates.push_back(Date(10, 6, 2025 + k));
+    const auto disc = boost::make_shared<YieldCurve>(ref, dates, std::vector<double>(dates.size(), 0.03), Continuous,
+                                                     r.variable == 3 ? 1 : 2, r.method);
+    const auto curve = boost::make_shared<CreditCurve>(
+        ref, std::map<std::string, double>{{"1Y", 100.0}, {"2Y", 120.0}, {"3Y", 140.0}, {"5Y", 160.0}}, disc, 0.4,
+        r.variable, r.method, nullptr, 0, 1);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const CreditDefaultSwapPtr swap = curve->m_instrumentsPortfolio->CreditDefaultSwap(i);
+        EXPECT_LE(std::fabs(swap->Price(curve, disc) + swap->m_accruedPremium), 1e-8 * swap->m_notional) << i;
+    }
+    std::vector<double> T, H; // pillars as (time, -ln S), the reference date first
+    T.push_back(0.0), H.push_back(0.0);
+    for (std::size_t i = 0; i < curve->m_times.size(); ++i)
+        if (curve->m_times[i] > 0.0) T.push_back(curve->m_times[i]), H.push_back(curve->m_hazardRates[i] * T.back());
+    double previous = 1.0;
+    for (int day = 1; day <= 6 * 365; ++day) {
+        const double t = day / 365.0, S = curve->NoDefaultProbability(t);
+        ASSERT_LE(S, previous) << day;
+        previous = S;
+        if (!r.flatForward || t > T.back()) continue;
+        std::size_t k = 1;
+        while (T[k] < t) ++k;
+        ASSERT_NEAR(-std::log(S), H[k - 1] + (H[k] - H[k - 1]) * (t - T[k - 1]) / (T[k] - T[k - 1]), 1e-12) << day;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryMethod,
+                         ::testing::Values(MethodRow{3, 0, true}, MethodRow{3, 2, true}, MethodRow{3, 3, true},
+                                           MethodRow{3, 4, false}, MethodRow{3, 6, false}, MethodRow{3, 8, false},
+                                           MethodRow{4, 0, true}, MethodRow{4, 1, true}, MethodRow{4, 2, false},
+                                           MethodRow{4, 3, true}, MethodRow{4, 4, true}));
+
 class RepricingCurve : public ::testing::TestWithParam<int> {};
 
 TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {
@@ -171,10 +257,15 @@ TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
         const auto one = CreditCurve::CfetsCalibrationSet(c.ref, {{c.tenor, 100.0}}, 0.4, nullptr, 0, 1);
         EXPECT_EQ(one->CreditDefaultSwap(0)->m_maturityDate, c.maturity) << c.tenor;
     }
-    EXPECT_EQ(bareText([&] {
-                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"10Y", 100.0}}, 0.4, nullptr, 0, 1);
-              }),
-              "No valid CFETS spreads provided for credit curve construction");
+    // A quote the tenor table does not read is refused by name; it was dropped without a word (and
+    // a set of such quotes alone said only that no spread was valid).
+    for (const char* tenor : {"7Y", "10Y"})
+        EXPECT_NE(errorMessage([&] {
+                      CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {tenor, 100.0}}, 0.4,
+                                                       nullptr, 0, 1);
+                  }).find(std::string("the quote '") + tenor + "' is not a tenor the curve reads"),
+                  std::string::npos)
+            << tenor;
     EXPECT_EQ(bareText([&] {
                   CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1);
               }),

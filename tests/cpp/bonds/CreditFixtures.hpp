@@ -47,7 +47,11 @@ inline kez::CreditCurvePtr flatCredit(const kez::Date& ref, double h, const boos
         swaps.push_back(cds(ref, d, ref, 0.01, 1));
     auto curve = boost::make_shared<kez::CreditCurve>(ref, setOf(swaps), disc, 3, 2);
     curve->m_hazardRates.assign(pillars.size(), h);
-    curve->m_interpolation.Y = std::vector<double>(pillars.size(), h);
+    // The hazard-rate curve interpolates the cumulative hazard h t.
+    std::vector<double> cumulative;
+    for (const double t : curve->m_times)
+        cumulative.push_back(h * t);
+    curve->m_interpolation.Y = cumulative;
     return curve;
 }
 

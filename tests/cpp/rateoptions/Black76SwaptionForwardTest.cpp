@@ -192,9 +192,23 @@ TEST(Black76SwaptionForward, OvernightCompoundedSwapPricesOffItsParRate) {
     const double F = floating / A;
     Black76Swaption payer(swap, expiry, 0.24, true, -1, ref, 0);
     const double forward = payer.ForwardRate(c, c, c, c);
-    EXPECT_NEAR(forward, F, 5e-6);                                  // was F - 6.6e-4
-    EXPECT_NEAR(forward, swap.CalculateSwapRateFromNPV(0.0), 5e-6); // the swap's own par rate
+    EXPECT_NEAR(forward, F, 5e-6); // was F - 6.6e-4
     EXPECT_NEAR(payer.Annuity(c), A, 1e-12);
+    // One schedule for the swap and the swaption: the swap discounts each payment with the curve's
+    // own factor at its lagged date (it read the curve on Act/360 time, 0.9290 for 0.9299 in 2027),
+    // its annuity is the swaption's (it was the unlagged leg's, -4.4007 against 4.3996) and its par
+    // rate the swaption's forward (0.03689466 against 0.03689563).
+    const std::vector<Date> fixedPaid = swap.FixedLegPaymentDates(), floatPaid = swap.FloatingLegPaymentDates();
+    const std::vector<double> fixedDF = swap.FixedLegDiscountFactors(), floatDF = swap.FloatingLegDiscountFactors();
+    ASSERT_EQ(fixedPaid.size(), 5u);
+    ASSERT_EQ(floatPaid.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(fixedPaid[k], twoBusinessDaysAfter(modifiedFollowing(start + Period(static_cast<int>(k) + 1, kez::Years))));
+        EXPECT_NEAR(fixedDF[k], curve.DiscountFactor(fixedPaid[k]), 1e-15) << k;
+        EXPECT_NEAR(floatDF[k], curve.DiscountFactor(floatPaid[k]), 1e-15) << k;
+    }
+    EXPECT_NEAR(-swap.FixedLegAnnuity(), A, 1e-12);
+    EXPECT_NEAR(forward, swap.MarketParRate(), 1e-15);
     EXPECT_NEAR(payer.Price(), A * black76(forward, 0.035, 0.24, T, 1), 1e-14);
     EXPECT_NEAR(payer.Price(), A * black76(F, 0.035, 0.24, T, 1), 2e-5);
 
