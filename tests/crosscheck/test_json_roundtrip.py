@@ -6,6 +6,7 @@ is checked against its hand formula DF = 1 / (1 + r d / 365) (Act/365F, simple c
 QuantLib's SimpleThenCompounded flat curve gives as well.
 """
 import json
+import math
 import random
 
 import pytest
@@ -18,13 +19,11 @@ def _curve_text(rng, variable, method):
     pillars = rng.randint(1, 60)
     days = sorted(rng.sample(range(1, 365 * 30), pillars))
     times = [0.0] + [d / 365.0 for d in days]
-    if variable == 2:
-        values, level = [1.0], 1.0
-        for _ in days:
-            level *= rng.uniform(0.95, 1.01)
-            values.append(level)
-    else:
-        values = [rng.uniform(-0.01, 0.08) for _ in times]
+    # A smooth random rate shape (negative rates included), so that every interpolation of it,
+    # cubic splines of discount factors too, stays a valid curve.
+    a, b, c = rng.uniform(-0.01, 0.05), rng.uniform(-0.02, 0.03), rng.uniform(1.0, 10.0)
+    rates = [a + b * (1.0 - math.exp(-t / c)) for t in times]
+    values = [math.exp(-r * t) for r, t in zip(rates, times)] if variable == 2 else rates
     return json.dumps({"m_referenceDate": "2025-01-02", "m_times": times, "m_variables": values,
                        "m_dates": [], "m_interpolatedVariable": variable,
                        "m_interpolationMethod": method, "m_dayCounter": 1})

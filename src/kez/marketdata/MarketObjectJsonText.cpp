@@ -79,6 +79,8 @@ Date dateOf(const json& value, const std::string& key) {
         return Date(text);
     } catch (const std::exception& e) {
         KEZ_FAIL("bad date \"", text, "\" under \"", key, "\": ", e.what());
+    } catch (const char* reason) {
+        KEZ_FAIL("bad date \"", text, "\" under \"", key, "\": ", reason);
     }
 }
 
@@ -88,6 +90,8 @@ Period tenorOf(const json& value, const std::string& key) {
         return Period(text);
     } catch (const std::exception& e) {
         KEZ_FAIL("bad tenor \"", text, "\" under \"", key, "\": ", e.what());
+    } catch (const char* reason) {
+        KEZ_FAIL("bad tenor \"", text, "\" under \"", key, "\": ", reason);
     }
 }
 

@@ -167,8 +167,8 @@ json squareSurface() {
 TEST(MarketObjectJson, SquareMemberMatrixIsReadAsWritten) {
     kez::FXVolSurface surface;
     kez::from_json(squareSurface(), surface);
-    EXPECT_EQ(surface.m_volatilities.at(0, 1), 0.051);
-    EXPECT_EQ(surface.m_volatilities.at(1, 0), 0.06);
+    EXPECT_DOUBLE_EQ(surface.m_volatilities.at(0, 1), 0.051);
+    EXPECT_DOUBLE_EQ(surface.m_volatilities.at(1, 0), 0.06);
     EXPECT_EQ(surface.m_dateAdjusterRule, static_cast<int>(kez::Calendar::stringToDateAdjusterRule("Following")));
     EXPECT_EQ(surface.m_calculatedTarget, 3);
     kez::FXVolSurface back;
@@ -184,7 +184,7 @@ TEST(MarketObjectJson, SquareMemberMatrixIsReadAsWritten) {
     user.erase("volatilities");
     kez::FXVolSurface transposed;
     kez::from_json(user, transposed);
-    EXPECT_EQ(transposed.m_volatilities.at(1, 0), 0.051);
+    EXPECT_DOUBLE_EQ(transposed.m_volatilities.at(1, 0), 0.051);
 }
 
 TEST(MarketObjectJson, VolSurfaceQuoteKindAndOptionTypes) {
@@ -216,7 +216,7 @@ TEST(MarketObjectJson, BadDocumentsAreRefusedWithAMessage) {
     EXPECT_NE(refusal([&] { kez::parseMarketObjectJson(deep); }).find("nested deeper"), std::string::npos);
     kez::YieldCurve nan;
     nan.m_ZeroRateSpread = std::nan("");
-    EXPECT_NE(refusal([&] { json(nan); }).find("m_ZeroRateSpread"), std::string::npos);
+    EXPECT_NE(refusal([&] { const json written = json(nan); (void)written; }).find("m_ZeroRateSpread"), std::string::npos);
 }
 
 // Seeded mutations of valid documents: every reader either reads or raises, nothing else.
