@@ -71,6 +71,20 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "options/kezOptions.i"
 %include "options/kezFXStrips.i"
 
+// The module class and the trade historical VaR result record.
+%{
+#include "MKez.hpp"
+%}
+%include "std_map.i"
+%template(StringDoubleMap) std::map<std::string, double>;
+%template(StringDoubleMapMap) std::map<std::string, std::map<std::string, double>>;
+%feature("docstring") kez::MKEZ::KezVersion "KezVersion() -> str
+The library version: '<major>.<minor>.<patch>_<YYYY-MM-DD>_<hh:mm:ss>_<git short hash or local>' of the build.";
+%feature("docstring") kez::MTradeHistoricalVaRResult "Result of a trade historical VaR calculation: 1-day VaR and expected shortfall at 95% and 99% (currency amounts), the scenario count, error and diagnostic texts, and per-factor maps.";
+%feature("docstring") kez::MKEZ::MKEZ "MKEZ(): the module class; it holds nothing, KezVersion is static.";
+%feature("docstring") kez::MTradeHistoricalVaRResult::MTradeHistoricalVaRResult "MTradeHistoricalVaRResult(): zeros, empty texts and empty maps.";
+%include "MKez.hpp"
+
 // getInstance is written in Python (see the areas' shadow code) and so has no generated docstring.
 %pythoncode %{
 for _kez_class in list(globals().values()):

@@ -725,3 +725,18 @@ CreditCurveSharedPtr CreateCreditCurve(const char* referenceDate, MYieldCurve* d
 }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MBondCurve::toJson() { return python_json::write(dynamic_cast<const BondCurve*>(m_curve.get())); }
+
+MBondCurve* MBondCurve::fromJson(const std::string& text) {
+    const boost::shared_ptr<YieldCurve> curve = python_json::read<BondCurve>(text);
+    return new MBondCurve(YieldCurveSharedPtr(curve));
+}
+
+} // namespace kez

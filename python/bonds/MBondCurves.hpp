@@ -108,6 +108,10 @@ public:
     void* CloneCurve(const std::string& date);
 
     // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
+    // The curve as JSON text (two blanks per level).
+    std::string toJson();
+    // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
+    static MBondCurve* fromJson(const std::string& text);
     void* getHandler();
     MBondCurve* getInstance();
     void assignFromSharedPtr(const YieldCurveSharedPtr& curve);

@@ -12,6 +12,7 @@
 #include "MSwapProducts.hpp"
 %}
 
+%newobject kez::MBondCurve::fromJson;
 %include "kezBondsDocs.i"
 
 %feature("shadow") kez::MFixedRateBondCurveData::getInstance %{

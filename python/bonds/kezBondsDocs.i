@@ -509,3 +509,13 @@ no reference to the underlying. An underlying of another class than its kind nam
 %feature("docstring") kez::CreditDefaultSwapSharedPtr "One holder of a credit default swap (from MCreditDefaultSwap.getCdsSharedPtr)."
 %feature("docstring") kez::CreditDefaultSwapSharedPtr::empty "True when it holds no swap."
 %feature("docstring") kez::CreditDefaultSwapSharedPtr::use_count "The number of holders of the swap (int; 0 when empty)."
+
+%feature("docstring") kez::MBondCurve::toJson
+"The object as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\", dates \"YYYY-MM-DD\"). Raises RuntimeError for a number that is not finite,
+naming its key."
+
+%feature("docstring") kez::MBondCurve::fromJson
+"A new MBondCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
+text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."

@@ -377,3 +377,24 @@ MYieldCurve* CreateMYieldCurveFromYieldCurveSharedPtr(YieldCurveSharedPtr* curve
 }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MYieldCurve::toJson() { return python_json::write(m_curve.get()); }
+
+MYieldCurve* MYieldCurve::fromJson(const std::string& text) {
+    return new MYieldCurve(YieldCurveSharedPtr(python_json::read<YieldCurve>(text)));
+}
+
+std::string MSwapCurve::toJson() { return python_json::write(dynamic_cast<const SwapCurve*>(m_curve.get())); }
+
+MSwapCurve* MSwapCurve::fromJson(const std::string& text) {
+    const boost::shared_ptr<YieldCurve> curve = python_json::read<SwapCurve>(text);
+    return new MSwapCurve(YieldCurveSharedPtr(curve));
+}
+
+} // namespace kez

@@ -263,3 +263,17 @@ void* MParametricCurve::getHandler() { return handOutTracked<ParametricCurve>(m_
 MParametricCurve* MParametricCurve::getInstance() { return this; }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MFXForwardPointsCurve::toJson() { return python_json::write(m_curve.get()); }
+
+MFXForwardPointsCurve* MFXForwardPointsCurve::fromJson(const std::string& text) {
+    return new MFXForwardPointsCurve(FXForwardPointsCurveSharedPtr(python_json::read<FXForwardPointsCurve>(text)));
+}
+
+} // namespace kez

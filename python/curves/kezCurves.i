@@ -53,6 +53,9 @@ def getInstance(self):
 
 %newobject kez::CreateMSwapCurveFromYieldCurveSharedPtr;
 %newobject kez::CreateMYieldCurveFromYieldCurveSharedPtr;
+%newobject kez::MYieldCurve::fromJson;
+%newobject kez::MSwapCurve::fromJson;
+%newobject kez::MFXForwardPointsCurve::fromJson;
 
 %include "CurveHandles.hpp"
 %include "MCurves.hpp"

@@ -226,3 +226,33 @@ dayCounter: " KEZ_DAYCOUNT_CODES "."
 
 %feature("docstring") kez::CreateFXForwardPointsCurveSharedPtr "FXForwardPointsCurveSharedPtr sharing an MFXForwardPointsCurve's curve (empty for None)."
 %feature("docstring") kez::GetRawPointerFromFXForwardPointsCurveSharedPtr "The curve's handle (recorded as FXForwardPointsCurve); None when empty."
+
+%feature("docstring") kez::MYieldCurve::toJson
+"The object as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\", dates \"YYYY-MM-DD\"). Raises RuntimeError for a number that is not finite,
+naming its key."
+
+%feature("docstring") kez::MYieldCurve::fromJson
+"A new MYieldCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
+text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MSwapCurve::toJson
+"The object as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\", dates \"YYYY-MM-DD\"). Raises RuntimeError for a number that is not finite,
+naming its key."
+
+%feature("docstring") kez::MSwapCurve::fromJson
+"A new MSwapCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
+text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MFXForwardPointsCurve::toJson
+"The object as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\", dates \"YYYY-MM-DD\"). Raises RuntimeError for a number that is not finite,
+naming its key."
+
+%feature("docstring") kez::MFXForwardPointsCurve::fromJson
+"A new MFXForwardPointsCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
+text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."

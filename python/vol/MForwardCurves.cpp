@@ -108,3 +108,17 @@ void* MForwardCurve2::getHandler() {
 }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MForwardCurve::toJson() { return python_json::write(m_curve.get()); }
+
+MForwardCurve* MForwardCurve::fromJson(const std::string& text) {
+    return new MForwardCurve(ForwardCurveSharedPtr(python_json::read<ForwardCurve>(text)));
+}
+
+} // namespace kez

@@ -44,6 +44,10 @@ public:
     double ForwardRate(const char* date);
     double size();
     // The curve's handle, recorded as ForwardCurve; None without a curve.
+    // The curve as JSON text (two blanks per level).
+    std::string toJson();
+    // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
+    static MForwardCurve* fromJson(const std::string& text);
     void* getHandler();
     // Shares the pointer's curve from now on (an empty pointer: no curve).
     void assignFromSharedPtr(const ForwardCurveSharedPtr& curve);

@@ -305,3 +305,22 @@ VolSurfaceSharedPtr CreateVolSurfaceSharedPtr(MVolSurface* surface) {
 }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MVolSurface::toJson() { return python_json::write(m_surface.get()); }
+
+MVolSurface* MVolSurface::fromJsonTemplate(const std::string& text) {
+    return new MVolSurface(VolSurfaceSharedPtr(python_json::readOnto<VolSurface>(text, m_surface.get())));
+}
+
+MVolSurface* MVolSurface::fromJsonWithTemplate(const std::string& text, MVolSurface* templateSurface) {
+    python_json::requireTemplate(templateSurface);
+    return templateSurface->fromJsonTemplate(text);
+}
+
+} // namespace kez

@@ -95,6 +95,11 @@ public:
     void* getHandler();
     MVolSurface* getInstance();
     // Shares the pointer's surface from now on (an empty pointer: no surface).
+    // The surface as JSON text (two blanks per level).
+    std::string toJson();
+    // A new surface: a copy of this one (or of the template) with the members the text carries.
+    MVolSurface* fromJsonTemplate(const std::string& text);
+    static MVolSurface* fromJsonWithTemplate(const std::string& text, MVolSurface* templateSurface);
     void assignFromSharedPtr(const VolSurfaceSharedPtr& surface);
 
 #ifndef SWIG

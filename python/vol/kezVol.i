@@ -13,6 +13,9 @@
 
 %newobject kez::MLocalVol::CreateBumped;
 %newobject kez::MLocalVol::GetCalendar;
+%newobject kez::MForwardCurve::fromJson;
+%newobject kez::MVolSurface::fromJsonTemplate;
+%newobject kez::MVolSurface::fromJsonWithTemplate;
 
 %ignore kez::keepForwardCurve;
 %ignore kez::handOutForwardCurve;

@@ -225,3 +225,25 @@ rebuilds from the implied volatilities + bump (decimal); any other kind is 0. Th
 %feature("docstring") kez::MLocalVol::assignFromSharedPtr
 "Shares the pointer's local volatility from now on (an empty pointer changes nothing); returns None."
 %feature("docstring") kez::MLocalVol::Dispose "Lets go of a local volatility this wrapper built; a shared one stays."
+
+%feature("docstring") kez::MForwardCurve::toJson
+"The object as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\", dates \"YYYY-MM-DD\"). Raises RuntimeError for a number that is not finite,
+naming its key."
+
+%feature("docstring") kez::MForwardCurve::fromJson
+"A new MForwardCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
+text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MVolSurface::toJson
+"The surface as JSON text: its option quotes (expiry dates, strikes, premiums, implied
+volatilities, option types 0 call / 1 put), rates, spot and nested curves."
+
+%feature("docstring") kez::MVolSurface::fromJsonTemplate
+"A new MVolSurface: a copy of this surface whose quote members are read from the JSON text (user
+keys such as \"Strikes\" accepted). Bad text raises RuntimeError \"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MVolSurface::fromJsonWithTemplate
+"fromJsonWithTemplate(text, templateSurface): as fromJsonTemplate on templateSurface. A None template
+raises RuntimeError \"Template object is required for deserialization\"."

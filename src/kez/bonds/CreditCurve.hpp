@@ -83,6 +83,9 @@ public:
     std::vector<double> m_recoveryRates;
     Newton<CreditCurve> m_newton;
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     void Validate() const;
     // The average hazard rate of pillar m_pillar at which the swap being solved reprices, checked;

@@ -23,6 +23,9 @@ public:
     const std::vector<double>& GetTimes() const { return m_times; }
     const std::vector<double>& GetVariables() const { return m_variables; }
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     Date m_referenceDate;
     std::vector<double> m_variables;

@@ -27,6 +27,9 @@ public:
     std::size_t size() const { return m_expiryDates.size(); }
     Date GetReferenceDate() const { return m_referenceDate; }
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     ForwardCurve m_bidCurve;
     ForwardCurve m_askCurve;

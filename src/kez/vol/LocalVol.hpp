@@ -154,6 +154,9 @@ public:
     const DayCounter& GetDayCounter() const { return m_dayCounter; }
     const Date& GetSpotDate() const { return m_spotDate; }
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     void DataClean(std::vector<Date> expiryDates, std::vector<std::int32_t> optionTypes, std::vector<double> strikes,
                    std::vector<double> premiums, std::vector<double> impVols);

@@ -174,6 +174,9 @@ protected:
     std::vector<Date> m_deliveryDates;
     DayCounter m_dayCounter;
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     // The bid/ask surface floors what GetVolatility refuses (a smile continued below zero).
     friend class VolSurface2;

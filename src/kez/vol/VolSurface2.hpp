@@ -69,6 +69,9 @@ public:
     DayCounter GetDayCounter() const { return DayCounter(DayCounter::Act365Fixed); }
     const VolSurface& GetSurface(const std::string& side) const;
 
+    // The JSON forms read and write the private members.
+    friend struct MarketObjectJsonAccess;
+
 private:
     Date adjusted(const Date& date) const;
 

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/curves/SwapCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/math/XMatrix.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/VolSurface.hpp"
+
+namespace {
+namespace market_object_json_test {
+
+using nlohmann::json;
+
+
+// The bare-text refusals of the interpolation choice, as a text.
+template <typename F>
+std::string refusal(F&& f) {
+    try {
+        f();
+    } catch (const char* text) {
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+kez::YieldCurve readCurve(const std::string& text) {
+    kez::YieldCurve curve;
+    kez::from_json(kez::parseMarketObjectJson(text), curve);
+    return curve;
+}
+
+TEST(MarketObjectJson, YieldCurveCurrencyIsTheLabelBeforeItsFirstUnderscore) {
+    for (const auto& [label, currency] : std::vector<std::pair<std::string, std::string>>{
+             {"CNY_ZERO", "CNY"}, {"EURIBOR", ""}, {"USD_SOFR_OIS", "USD"}}) {
+        kez::YieldCurve curve;
+        curve.m_label = label;
+        EXPECT_EQ(json(curve)["currency"], currency) << label;
+    }
+}
+
+TEST(MarketObjectJson, PointsStopAtTheShorterOfDatesAndVariables) {
+    kez::YieldCurve curve = readCurve(
+        R"({"m_dates":["2025-01-02","2025-07-02","2026-01-02"],"m_times":[0,0.5,1],"m_variables":[0.01,0.02]})");
+    const json written = json(curve);
+    ASSERT_EQ(written["points"].size(), 2u);
+    EXPECT_EQ(written["points"][1]["date"], "2025-07-02");
+    EXPECT_EQ(written["points"][1]["rate"], 0.02);
+    EXPECT_EQ(written["m_dates"].size(), 3u);
+}
+
+TEST(MarketObjectJson, EmptyDocumentReadsTheDefaults) {
+    const kez::YieldCurve curve = readCurve("{}");
+    EXPECT_TRUE(curve.m_referenceDate.IsNull());
+    EXPECT_TRUE(curve.m_dates.empty() && curve.m_times.empty() && curve.m_variables.empty());
+    EXPECT_EQ(curve.m_interpolatedVariable, 0);
+    EXPECT_EQ(curve.m_interpolationMethod, 2);
+    EXPECT_EQ(static_cast<int>(curve.m_dayCounter.convention()), 0);
+    EXPECT_EQ(curve.m_label, "");
+}
+
+TEST(MarketObjectJson, InterpolatedVariableOutsideTheCodesReadsZero) {
+    EXPECT_EQ(readCurve(R"({"m_interpolatedVariable":35})").m_interpolatedVariable, 0);
+    EXPECT_EQ(readCurve(R"({"m_interpolatedVariable":-1})").m_interpolatedVariable, -1);
+    EXPECT_EQ(refusal([] { readCurve(R"({"m_interpolationMethod":5})"); }),
+              "Lagrange polynomials is not available");
+}
+
+TEST(MarketObjectJson, SwapCurveChecksItsTag) {
+    kez::SwapCurve swap;
+    const json bond = json::parse(R"({"type":"BOND"})");
+    EXPECT_EQ(refusal([&] { kez::from_json(bond, swap); }), "Expected SWAP curve type, got: BOND");
+    EXPECT_EQ(refusal([&] { kez::from_json(json::object(), swap); }), "");
+}
+
+// 1 / (1 + 0.03 x 181 / 365) = 0.985341360041033 (181 days from 2025-01-02 to 2025-07-02).
+TEST(MarketObjectJson, FlatSimpleCurveAnswersTheSameFactorsAfterARoundTrip) {
+    const kez::YieldCurve curve = readCurve(
+        R"({"m_referenceDate":"2025-01-02","m_dates":["2025-01-02","2026-01-02","2027-01-02"],
+            "m_times":[0,1,2],"m_variables":[0.03,0.03,0.03],"m_dayCounter":1})");
+    const kez::Date date("2025-07-02");
+    EXPECT_NEAR(curve.DiscountFactor(date), 0.985341360041033, 1e-15);
+    const kez::YieldCurve back = readCurve(kez::marketObjectJsonText(json(curve)));
+    for (int days = -30; days < 1200; days += 7) {
+        const kez::Date d(curve.m_referenceDate.SerialNumber() + days);
+        EXPECT_EQ(back.DiscountFactor(d), curve.DiscountFactor(d)) << days;
+    }
+}
+
+TEST(MarketObjectJson, ForwardCurveWritesWholeDaysFromItsTimes) {
+    kez::ForwardCurve curve;
+    kez::from_json(json::parse(R"({"m_referenceDate":"2025-01-01","m_times":[0.5,1.0],"m_variables":[100,101]})"),
+                   curve);
+    EXPECT_EQ(json(curve)["expiry_dates"], json::parse(R"(["2025-07-02","2026-01-01"])"));
+    kez::ForwardCurve fromUser;
+    kez::from_json(json::parse(R"({"ReferenceDate":"2025-01-02","ExpiryDates":["2025-02-02","2025-03-02","2025-04-02"],
+                                   "UnderlyingRates":[1.5,2.5]})"),
+                   fromUser);
+    EXPECT_TRUE(fromUser.GetTimes().empty());
+    EXPECT_EQ(fromUser.GetVariables(), (std::vector<double>{1.5, 2.5}));
+}
+
+TEST(MarketObjectJson, FXPointsSpotAndPairRules) {
+    kez::FXForwardPointsCurve spotOnly;
+    kez::from_json(json::parse(R"({"FXSpotRate":7.1})"), spotOnly);
+    EXPECT_EQ(spotOnly.m_FXSpotRates, (std::map<std::string, double>{{"ASK", 7.1}, {"BID", 7.1}, {"MID", 7.1}}));
+    struct Case {
+        const char* pair;
+        const char* base;
+        const char* term;
+    };
+    for (const Case& c : {Case{"EUR/USD", "EUR", "USD"}, Case{"EURUSD", "USD", "CNY"}, Case{"/USD", "USD", "CNY"},
+                          Case{"EUR/", "USD", "CNY"}}) {
+        kez::FXForwardPointsCurve curve;
+        kez::from_json(json{{"pair", c.pair}}, curve);
+        EXPECT_EQ(curve.m_baseCurrency.ToString(), c.base) << c.pair;
+        EXPECT_EQ(curve.m_termCurrency.ToString(), c.term) << c.pair;
+    }
+}
+
+TEST(MarketObjectJson, FXPointsWriterLeavesTheCurveAloneAndPairsTenorsWithTheirPoints) {
+    kez::FXForwardPointsCurve curve;
+    kez::from_json(json::parse(R"({"m_referenceDate":"2025-01-02","Tenors":["3M","1M"],"ForwardPoints":[-300,-100],
+                                   "FXSpotRate":7.1,"calendar":"US"})"),
+                   curve);
+    // Spot pillar first, then the tenors by time: 1M before 3M.
+    ASSERT_EQ(curve.m_variables, (std::vector<double>{0.0, -100.0, -300.0}));
+    curve.m_interpolatedVariable = 1;
+    const json written = json(curve);
+    EXPECT_EQ(curve.m_interpolatedVariable, 1);
+    EXPECT_EQ(written["m_interpolatedVariable"], 20);
+    EXPECT_EQ(written["calendar"], "USD");
+    ASSERT_EQ(written["forward_points"].size(), 2u);
+    // Listed in tenor order; each tenor beside its own pillar's points (counted from the end).
+    EXPECT_EQ(written["forward_points"][0]["tenor"], "3M");
+    EXPECT_EQ(written["forward_points"][0]["forward_points"], -100.0);
+}
+
+json squareSurface() {
+    json j = json::parse(R"({"m_referenceDate":"2025-01-02","m_spotDate":"2025-01-06","m_spot":7.1,
+        "m_tenors":["1M","2M","3M","6M","1Y"],"m_deltaStrings":["10P","25P","ATM","25C","10C"],
+        "m_expiryDates":["2025-02-03","2025-03-03","2025-04-02","2025-07-02","2026-01-02"],
+        "calendar":"CNY","dateAdjusterRule":"Following","m_calculatedTarget":3})");
+    json rows = json::array();
+    for (int r = 0; r < 5; ++r) {
+        json row = json::array();
+        for (int c = 0; c < 5; ++c) row.push_back(0.05 + 0.01 * r + 0.001 * c);
+        rows.push_back(row);
+    }
+    j["volatilities"] = rows;
+    return j;
+}
+
+TEST(MarketObjectJson, SquareMemberMatrixIsReadAsWritten) {
+    kez::FXVolSurface surface;
+    kez::from_json(squareSurface(), surface);
+    EXPECT_DOUBLE_EQ(surface.m_volatilities.at(0, 1), 0.051);
+    EXPECT_DOUBLE_EQ(surface.m_volatilities.at(1, 0), 0.06);
+    EXPECT_EQ(surface.m_dateAdjusterRule, static_cast<int>(kez::Calendar::stringToDateAdjusterRule("Following")));
+    EXPECT_EQ(surface.m_calculatedTarget, 3);
+    kez::FXVolSurface back;
+    kez::from_json(json(surface), back);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(back.m_volatilities.at(r, c), surface.m_volatilities.at(r, c));
+    EXPECT_EQ(back.m_calendar.CentreCodes(), surface.m_calendar.CentreCodes());
+    EXPECT_EQ(back.m_dateAdjusterRule, surface.m_dateAdjusterRule);
+    EXPECT_EQ(back.m_calculatedTarget, 3);
+    // The user key lists the matrix tenor by tenor.
+    json user = squareSurface();
+    user["Volatilities"] = user["volatilities"];
+    user.erase("volatilities");
+    kez::FXVolSurface transposed;
+    kez::from_json(user, transposed);
+    EXPECT_DOUBLE_EQ(transposed.m_volatilities.at(1, 0), 0.051);
+}
+
+TEST(MarketObjectJson, VolSurfaceQuoteKindAndOptionTypes) {
+    kez::VolSurface surface;
+    kez::from_json(json::parse(R"({"m_strikes":[90,100,110],"m_impVols":[0.2,0.19,0.21],"m_premiums":[1,2],
+                                   "OptionTypes":["Call","Put","PUT","put"]})"),
+                   surface);
+    const json written = json(surface);
+    EXPECT_EQ(written["m_usingImpVols"], true);
+    EXPECT_EQ(written["option_types"], json::parse("[0,1,1,0]"));
+}
+
+TEST(MarketObjectJson, BadDocumentsAreRefusedWithAMessage) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c : {Case{R"({"m_times":[0.1,)", "parse"}, Case{R"({"m_times":"x"})", "m_times"},
+                          Case{R"({"m_times":[NaN]})", "parse"}, Case{R"({"m_referenceDate":"2025-13-45"})", "m_referenceDate"},
+                          Case{R"({"m_label":3})", "m_label"}, Case{R"([1,2])", "cannot use value()"}}) {
+        const std::string message = refusal([&] { readCurve(c.text); });
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << " -> " << message;
+    }
+    kez::FXForwardPointsCurve points;
+    EXPECT_NE(refusal([&] { kez::from_json(json::parse(R"({"Tenors":["1Q"],"ForwardPoints":[1]})"), points); })
+                  .find("m_tenors"),
+              std::string::npos);
+    const std::string deep(200000, '[');
+    EXPECT_NE(refusal([&] { kez::parseMarketObjectJson(deep); }).find("nested deeper"), std::string::npos);
+    kez::YieldCurve nan;
+    nan.m_ZeroRateSpread = std::nan("");
+    EXPECT_NE(refusal([&] { const json written = json(nan); (void)written; }).find("m_ZeroRateSpread"), std::string::npos);
+}
+
+// Seeded mutations of valid documents: every reader either reads or raises, nothing else.
+std::vector<std::string> fuzzCorpus() {
+    kez::YieldCurve curve = readCurve(
+        R"({"m_referenceDate":"2025-01-02","m_dates":["2025-01-02","2026-01-02"],"m_times":[0,1],"m_variables":[0.03,0.03]})");
+    return {kez::marketObjectJsonText(json(curve)), squareSurface().dump(),
+            R"({"m_referenceDate":"2025-01-02","Tenors":["1M","3M"],"ForwardPoints":[-100,-300],"FXSpotRate":7.1})",
+            R"({"m_strikes":[90,100],"m_impVols":[0.2,0.19],"forward_curve":{"m_times":[1],"m_variables":[100]}})"};
+}
+
+std::string mutate(std::string text, std::mt19937& rng) {
+    const auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
+    switch (rng() % 6) {
+    case 0: text.resize(pick(text.size() + 1)); break;
+    case 1: text.insert(pick(text.size()), std::string(1 + pick(300), '[')); break;
+    case 2: text[pick(text.size())] = static_cast<char>(0x80 + pick(0x80)); break;
+    case 3: {
+        const std::size_t at = text.find(':', pick(text.size()));
+        if (at != std::string::npos) text.insert(at + 1, rng() % 2 ? "\"x\"," : "[[1]],");
+        break;
+    }
+    case 4: {
+        const std::size_t at = text.find('[', pick(text.size()));
+        if (at != std::string::npos) {
+            std::string many;
+            for (int i = 0; i < 2000; ++i) many += "1e308,";
+            text.insert(at + 1, many);
+        }
+        break;
+    }
+    default: {
+        const std::size_t at = pick(text.size());
+        text.insert(at, rng() % 2 ? "null" : "true");
+    }
+    }
+    return text;
+}
+
+int fuzzCount() {
+    const char* env = std::getenv("KEZ_JSON_FUZZ_COUNT");
+    return env != nullptr ? std::max(1, std::atoi(env)) : 300;
+}
+
+TEST(MarketObjectJsonFuzz, MutatedDocumentsOnlyRaise) {
+    std::mt19937 rng(20250102u);
+    const std::vector<std::string> corpus = fuzzCorpus();
+    const int count = fuzzCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string text = mutate(corpus[static_cast<std::size_t>(i) % corpus.size()], rng);
+        const auto readAll = [&] {
+            const json value = kez::parseMarketObjectJson(text);
+            const auto each = [&](auto object) {
+                try {
+                    kez::from_json(value, object);
+                    (void)kez::marketObjectJsonText(json(object));
+                } catch (const char*) {
+                } catch (const std::exception&) {
+                }
+            };
+            each(kez::YieldCurve());
+            each(kez::SwapCurve());
+            each(kez::FXForwardPointsCurve());
+            each(kez::FXVolSurface());
+            each(kez::VolSurface());
+            each(kez::ForwardCurve());
+        };
+        try {
+            readAll();
+        } catch (const std::exception&) {
+        }
+    }
+    SUCCEED();
+}
+
+} // namespace market_object_json_test
+} // namespace
