@@ -104,12 +104,18 @@ def test_parity_points_and_rates(rng):
 MONEY_MARKET_BASIS = {"CNY": 365, "GBP": 365, "USD": 360, "JPY": 360}
 
 
+# Reference dates whose spot falls in February of a common year, where the implied curves' 4W and 1M
+# land on one date, and leap days, each under every target, before the random draws.
+FEBRUARY_REFERENCES = [(datetime.date(*d), t) for d in ((2022, 2, 3), (2021, 1, 28), (2019, 2, 13), (2016, 2, 29),
+                                                         (2024, 2, 29)) for t in (1, 2, 3)]
+
+
 def test_heston_quotes_from_the_surface_at_its_forward(rng):
     m = Mismatches("Heston quotes from a bid/ask surface")
-    for _ in range(cases(12)):
-        ref = datetime.date(2010, 1, 4) + datetime.timedelta(days=rng.randrange(5000))
-        if (ref.month, ref.day) == (2, 29):
-            continue  # the hook's curve pillars a whole number of years on would meet on 1 March
+    draws = FEBRUARY_REFERENCES + [
+        (datetime.date(2010, 1, 4) + datetime.timedelta(days=rng.randrange(5000)), rng.choice([1, 2, 3]))
+        for _ in range(cases(12))]
+    for ref, target in draws:
         pair = rng.choice(["USD/CNY", "GBP/USD", "USD/JPY"])
         spot_bid = {"USD/CNY": 7.1, "GBP/USD": 1.27, "USD/JPY": 150.0}[pair] * rng.uniform(0.8, 1.2)
         spot_ask = spot_bid * (1 + rng.uniform(0.0, 0.001))
@@ -117,17 +123,10 @@ def test_heston_quotes_from_the_surface_at_its_forward(rng):
         points_ask = points_bid + spot_bid * rng.uniform(0.0, 0.001) * 1e4
         base_bid, term_bid = rng.uniform(0.0, 0.07), rng.uniform(0.0, 0.07)
         base_ask, term_ask = base_bid + rng.uniform(0, 0.003), term_bid + rng.uniform(0, 0.003)
-        target = rng.choice([1, 2, 3])
         atm = rng.uniform(0.05, 0.2)
-        try:
-            rows = hooks.hestonSurfaceQuotes(kd(ref), pair, spot_bid, spot_ask, points_bid, points_ask, base_bid,
-                                             base_ask, term_bid, term_ask, target, ["3M", "1Y", "2Y"], atm,
-                                             atm * rng.uniform(-0.1, 0.1), atm * rng.uniform(0.01, 0.05))
-        except RuntimeError as e:
-            # Targets 2 and 3 refuse reference dates whose implied-curve grid repeats a date (a surface
-            # refusal of its own, not this row's subject).
-            assert target != 1 and "is not after the pillar before it" in str(e), str(e)
-            continue
+        rows = hooks.hestonSurfaceQuotes(kd(ref), pair, spot_bid, spot_ask, points_bid, points_ask, base_bid,
+                                         base_ask, term_bid, term_ask, target, ["3M", "1Y", "2Y"], atm,
+                                         atm * rng.uniform(-0.1, 0.1), atm * rng.uniform(0.01, 0.05))
         basis = MONEY_MARKET_BASIS[pair[4:]]
         for T, days, forward, rd, K, option, vol, premium in rows:
             case = dict(ref=ref, pair=pair, target=target, T=T, days=days, K=K, put=option, vol=vol)

@@ -184,7 +184,9 @@ def test_market_strangles_reprice_on_the_smile_they_build(rng):
     strangle strikes come from QuantLib's BlackDeltaCalculator at the strangle volatility, the premiums
     from its blackFormula with the delivery discount and forward; the mismatch is in volatility (premium
     difference over the strangle's vega). Every smile type, delta and ATM convention; types 1 and 3
-    also add extrapolated 5- and 1-delta wings in other forms, which must not enter this fit."""
+    also add extrapolated 5- and 1-delta wings in other forms, which must not enter this fit, while the
+    extended wings of types 8 and 9 must (they move the spline's ends); types 6 and 7 are read at the
+    reciprocal strikes of their inverted smile."""
     m_ = Mismatches("market strangles on the built smile")
     done = 0
     while done < cases(60):
@@ -192,7 +194,7 @@ def test_market_strangles_reprice_on_the_smile_they_build(rng):
         # Quotes of the fly fit's row: skews and flies whose trial smiles stay positive.
         m["rr25"] = [a * rng.uniform(-0.2, 0.2) for a in m["atm"]]
         m["fly25"] = [a * rng.uniform(0.01, 0.06) for a in m["atm"]]
-        surface_type = rng.choice([0, 1, 1, 2, 3, 3, 4, 5, 10])
+        surface_type = rng.choice([0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 8, 8, 9, 9, 10])
         plain = rng.random() < 0.6
         delta_type = rng.randrange(2)
         atm_type = rng.choice([1, 2, 3])
@@ -213,12 +215,18 @@ def test_market_strangles_reprice_on_the_smile_they_build(rng):
         except RuntimeError:
             continue  # a premium-adjusted delta beyond the largest the call reaches: no strangle to price
         try:
-            mine = engine(m, plain, delta_type, atm_type, surface_type, m["expiries"][k], strikes, butterfly_type=1)
+            # Types 6 and 7 hold the smile of the reciprocal pair, where the strike K is 1/K.
+            query = [1.0 / K for K in strikes] if surface_type in (6, 7) else strikes
+            mine = engine(m, plain, delta_type, atm_type, surface_type, m["expiries"][k], query, butterfly_type=1)
         except RuntimeError as e:
             assert ("less than 25" in str(e) or "increasing order" in str(e) or "Newton-Raphson" in str(e)
                     or "do not reprice" in str(e) or "must be positive" in str(e)
                     # strike queries on a premium-adjusted delta-axis smile (types 2 and 4) are refused
-                    or "only interpolate on put deltas" in str(e)), str(e)
+                    or "only interpolate on put deltas" in str(e)
+                    # extended wings (types 8 and 9) beyond the smile's reach: premium-adjusted call deltas
+                    # that no strike gives, or a variance spline that falls to zero at a wing delta
+                    or (surface_type in (8, 9) and ("extended call wing could not be solved" in str(e)
+                                                    or "volatility must be a positive percentage" in str(e)))), str(e)
             continue
         done += 1
         case = dict(S=S, T=T, t=t, rd=rd, rf=rf, atm=atm, fly25=m["fly25"][k], rr25=m["rr25"][k], type=surface_type,

@@ -25,6 +25,12 @@ Settings that make the two libraries coincide:
   returns b, a rebuild with a zero shift returns the object's own fit, and a parallel shift of the
   volatilities moves the constant alone. Expiries fall on any weekday, so their value dates lie two
   to four days on and the delivery time differs from the expiry time.
+- Equity and Future objects built from premiums with their volatilities also given (Dupire), the
+  same rebuild rows: premiums from blackFormula at the expiry time on both the forward and the
+  discount e^{-r T}, with T = days / 365 on the flat forward for a Future and T Business252
+  (weekdays / 252) on the forward S e^{(r - q) T} for an Equity; the spot date is drawn one to five
+  days after the reference date (adjusted to a weekday), so that the delivery time from it differs
+  from the expiry time in calendar and in business days.
 - Heston paths: a Heston object calibrated to Black-Scholes quotes at 20% within bounds that leave
   only the Black-Scholes corner (theta = v0 = 0.04, vol of vol ~ 0) simulates, with a fixed seed,
   terminal prices whose mean and variance are the Black-Scholes moments F and F^2 (e^{v T} - 1) of
@@ -246,3 +252,48 @@ def test_forex_rebuild_from_premiums_with_volatilities(rng):
             m.abs(case, f"shifted rebuild b{i}", got[12 + i], b[i] + (shift if i == 5 else 0.0), fit_tol)
     m.check()
 
+
+@pytest.mark.parametrize("asset_class", [2, 3], ids=["equity", "future"])
+def test_equity_and_future_rebuild_from_premiums_with_volatilities(rng, asset_class):
+    m = Mismatches("Equity and Future local-volatility rebuild")
+    b252 = ql.Business252(CAL)
+    for _ in range(cases(12)):
+        ref = draw_reference(rng)
+        spot_date = CAL.adjust(ref + rng.randrange(1, 6))
+        spot = rng.uniform(20.0, 200.0)
+        r, q = rng.uniform(-0.01, 0.06), rng.uniform(0.0, 0.04)
+        b = [rng.uniform(-0.05, 0.05), rng.uniform(-0.01, 0.03), rng.uniform(0.0, 0.4), rng.uniform(-0.005, 0.005),
+             rng.uniform(-0.02, 0.02), rng.uniform(0.08, 0.3)]
+        expiries = [CAL.adjust(ref + d) for d in sorted(rng.sample(range(40, 700), 3))]
+        quotes = []
+        for e in expiries:
+            if asset_class == 2:
+                T = b252.yearFraction(ref, e)
+                F = spot * math.exp((r - q) * T)
+            else:
+                T, F = (e - ref) / 365.0, spot
+            for z in (-1.2, -0.6, -0.2, 0.3, 0.8, 1.3):
+                K = F * math.exp(z * 0.2 * math.sqrt(T))
+                x = math.log(K / F)
+                vol = b[0] * x + b[1] * T + b[2] * x * x + b[3] * T * T + b[4] * x * T + b[5]
+                t = 1 if K < F else 0
+                premium = ql.blackFormula(ql.Option.Put if t else ql.Option.Call, K, F, vol * math.sqrt(T),
+                                          math.exp(-r * T))
+                quotes.append((e, t, K, premium, vol))
+        shift = rng.uniform(-0.02, 0.02)
+        case = dict(ref=str(ref), spot_date=str(spot_date), spot=spot, r=r, q=q, b=b, shift=shift)
+        try:
+            got = hooks.localVolEquityFutureBumps(serial(ref), asset_class, spot, r, q, serial(spot_date),
+                                                  [serial(x[0]) for x in quotes], [x[1] for x in quotes],
+                                                  [x[2] for x in quotes], [x[3] for x in quotes],
+                                                  [x[4] for x in quotes], shift)
+        except Exception as error:  # noqa: BLE001
+            m.error(case, "build", error)
+            continue
+        # Equity reads the volatilities back by Newton to 1e-10, Future by bisection to 1e-4 of a price.
+        fit_tol = 1e-7 if asset_class == 2 else 3e-5
+        for i in range(6):
+            m.abs(case, f"fitted b{i}", got[i], b[i], fit_tol)
+            m.abs(case, f"zero-shift rebuild b{i}", got[6 + i], got[i], 1e-9)
+            m.abs(case, f"shifted rebuild b{i}", got[12 + i], b[i] + (shift if i == 5 else 0.0), fit_tol)
+    m.check()

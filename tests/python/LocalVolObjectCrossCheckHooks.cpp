@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kez/core/Enumerations.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Period.hpp"
@@ -117,6 +118,31 @@ std::vector<double> localVolForexBumps(int referenceSerial, double spot, double 
     for (const kez::LocalVol& v : {lv, lv.CreateBumped(0.0, 2), lv.CreateBumped(shift, 2)}) {
         const std::vector<double> p = v.Parameters();
         if (p.size() < 6) throw std::runtime_error("localVolForexBumps: fewer than six parameters");
+        out.insert(out.end(), p.begin(), p.begin() + 6);
+    }
+    return out;
+}
+
+std::vector<double> localVolEquityFutureBumps(int referenceSerial, int assetClass, double spot, double rate,
+                                              double dividend, int spotDateSerial,
+                                              const std::vector<int>& expirySerials,
+                                              const std::vector<int>& optionTypes, const std::vector<double>& strikes,
+                                              const std::vector<double>& premiums,
+                                              const std::vector<double>& impliedVols, double shift) {
+    const kez::Date R(referenceSerial), spotDate(spotDateSerial);
+    const std::vector<std::int32_t> types(optionTypes.begin(), optionTypes.end());
+    const kez::LocalVol lv =
+        assetClass == kez::ASSET_EQUITY
+            ? kez::LocalVol(R, spot, toDates(expirySerials), types, strikes, premiums,
+                            localVolObjectFlatCurve(R, rate), dividend, 4, 6, "", kez::Calendar(), 0, spotDate,
+                            impliedVols, 3, false, false, {})
+            : kez::LocalVol(R, toDates(expirySerials), types, strikes, premiums, localVolObjectFlatCurve(R, rate),
+                            kez::ForwardCurve(R, {R + 1, R + 3650}, {spot, spot}, 2), 4, 6, "", kez::Calendar(), 0,
+                            spotDate, impliedVols, 3, false, {});
+    std::vector<double> out;
+    for (const kez::LocalVol& v : {lv, lv.CreateBumped(0.0, 2), lv.CreateBumped(shift, 2)}) {
+        const std::vector<double> p = v.Parameters();
+        if (p.size() < 6) throw std::runtime_error("localVolEquityFutureBumps: fewer than six parameters");
         out.insert(out.end(), p.begin(), p.begin() + 6);
     }
     return out;

@@ -43,4 +43,16 @@ std::vector<double> localVolForexBumps(int referenceSerial, double spot, double 
                                        const std::vector<double>& premiums, const std::vector<double>& impliedVols,
                                        double shift);
 
+// An Equity object (asset class 2: the spot, a flat continuous curve at the rate, the flat dividend)
+// or a Future object (3: the forward flat at the given spot level, the same curve), Dupire, built
+// from the premiums with their volatilities also given and the given spot date; the first six
+// parameters of the object, of its rebuild with a zero shift (mode 2) and of its rebuild with the
+// given shift.
+std::vector<double> localVolEquityFutureBumps(int referenceSerial, int assetClass, double spot, double rate,
+                                              double dividend, int spotDateSerial,
+                                              const std::vector<int>& expirySerials,
+                                              const std::vector<int>& optionTypes, const std::vector<double>& strikes,
+                                              const std::vector<double>& premiums,
+                                              const std::vector<double>& impliedVols, double shift);
+
 } // namespace kezhooks

@@ -651,10 +651,15 @@ void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
     const std::vector<std::int32_t> expiry{m_expiryDates[k]}, delivery{m_deliveryDates[k]};
     const std::vector<std::int32_t> deltaType{m_deltaTypes[k]}, atmType{m_atmVolTypes[k]}, smileFlies{2};
     const bool putMinusCall = m_riskReversalSigns[k] == -1;
+    // Extended wings change the spline through the quoted pillars (its ends move out), so the trial
+    // carries them too. An inverted surface is built from the smile of the quoted pair, which it
+    // then resamples for the reciprocal pair: the strangles are quotes of that pair and are fitted
+    // on its smile, before inversion.
+    const std::int32_t trialType = m_extendedWings ? (m_surfaceType == 5 ? 8 : 9) : m_surfaceType;
     boost::shared_ptr<VolatilitySurface> trial;
     if (in.fullForm)
         trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas,
-                                          m_extrapolateTo5Delta, m_extrapolateTo1Delta, 2, m_surfaceType,
+                                          m_extrapolateTo5Delta, m_extrapolateTo1Delta, 2, trialType,
                                           m_timeInterpolation, expiry, delivery, {m_atmVols[k]}, {fly25}, {fly10},
                                           {m_riskReversal25[k]}, {m_riskReversal10[k]}, {m_domesticRates[k]},
                                           {m_foreignRates[k]}, deltaType, atmType, smileFlies,
@@ -662,7 +667,7 @@ void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
                                           one(m_riskReversal5, in.quoted5), one(m_riskReversal2, in.quoted2), {}));
     else
         trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas, 2,
-                                          m_surfaceType, m_timeInterpolation, expiry, delivery, {m_atmVols[k]},
+                                          trialType, m_timeInterpolation, expiry, delivery, {m_atmVols[k]},
                                           {fly25}, {fly10}, {m_riskReversal25[k]}, {m_riskReversal10[k]},
                                           {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType, atmType, smileFlies,
                                           one(m_callWingRatios, !m_callWingRatios.empty()),
@@ -679,7 +684,7 @@ void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
 void VolatilitySurface::SetSmileFlies(const std::vector<double>& fly25, const std::vector<double>& fly10) {
     const std::size_t n = m_expiryDates.size();
     if (fly25.size() != n || fly10.size() != n) throw kSameSize;
-    if (m_inverted || m_extendedWings) throw "VolatilitySurface: smile flies are set again only on plain surfaces";
+    if (m_inverted) throw "VolatilitySurface: smile flies are set again only on surfaces that are not inverted";
     m_fly25 = fly25;
     m_fly10 = fly10;
     if (m_wingsExtrapolated) {
@@ -689,8 +694,12 @@ void VolatilitySurface::SetSmileFlies(const std::vector<double>& fly25, const st
         m_riskReversal1.clear();
         for (std::size_t k = 0; k < n; ++k) extrapolateWings(k);
     }
+    // Extended wings are read off the smile of the quoted pillars: they are laid out again on the
+    // new smile, not kept from the old one.
+    if (m_extendedWings) m_pillarCount -= 8;
     wingStrikes();
     pillarTables();
+    if (m_extendedWings) addExtendedWings();
 }
 
 double VolatilitySurface::spotScale(std::size_t k) const {

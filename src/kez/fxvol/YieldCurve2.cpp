@@ -1,5 +1,7 @@
 #include "kez/fxvol/YieldCurve2.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -175,11 +177,39 @@ double YieldCurve2::DiscountFactor(const Date& date, const std::string& side) co
 YieldCurve YieldCurve2::GetCurve(const std::string& side) const {
     if (!m_calculated) return YieldCurve(sideCurve(side));
     const Calendar& calendar = CalendarOrEmpty();
-    const std::vector<Period>& tenors = yieldSampleTenors();
+    // Week and month tenors of the grid can land on one date: from a spot date in February of a
+    // common year, 4W and 1M both fall 28 days on, and holidays can even put a month tenor before
+    // a week tenor. The curve places each tenor where its own tenor dates do, so the grid is
+    // ordered by those dates and a date reached twice is one pillar; its two samples are one rate,
+    // as they read the same delivery date, and a pair that did not agree would be refused.
+    struct Sample {
+        Period tenor;
+        Date pillar;
+        double rate;
+    };
+    std::vector<Sample> samples;
+    for (const Period& tenor : yieldSampleTenors())
+        samples.push_back({tenor, calendar.ValueDate(m_referenceDate, tenor, "", true),
+                           ZeroRate(calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date()).first, side)});
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.pillar < b.pillar; });
+    std::vector<Period> tenors;
     std::vector<double> rates;
-    rates.reserve(tenors.size());
-    for (const Period& tenor : tenors)
-        rates.push_back(ZeroRate(calendar.FXODeliveryExpiryDates(m_referenceDate, tenor, Date()).first, side));
+    const Sample* kept = nullptr;
+    for (const Sample& sample : samples) {
+        if (kept != nullptr && kept->pillar == sample.pillar) {
+            // NaN rates on both sides are one NaN pillar; the curve itself deals with it.
+            const bool agree = sample.rate == kept->rate || (std::isnan(sample.rate) && std::isnan(kept->rate));
+            if (!agree)
+                KEZ_FAIL("the implied curve's tenors ", kept->tenor.text(), " and ", sample.tenor.text(),
+                         " fall on one pillar date ", sample.pillar.ToISOString(), " with different rates ",
+                         kept->rate, " and ", sample.rate);
+            continue;
+        }
+        tenors.push_back(sample.tenor);
+        rates.push_back(sample.rate);
+        kept = &sample;
+    }
     return YieldCurve(m_referenceDate, tenors, rates, NoFrequency, 0, 2, calendar, DayCounter(DayCounter::Act360),
                       Date());
 }

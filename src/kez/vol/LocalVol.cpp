@@ -167,16 +167,15 @@ void LocalVol::PrepareCalibrationInput(std::vector<double> r, std::vector<double
     if (m_usingImpVols) {
         const bool fromForward = m_assetClass == ASSET_FUTURE ||
                                  (m_assetClass == ASSET_FOREX && (m_calculatedTarget == 2 || m_calculatedTarget == 3));
-        // The fit reads a Forex quote back at the expiry time on both legs, as the model's forward
-        // runs on it; priced on that same basis, a volatility comes back as itself, and a rebuild
-        // from the volatilities of a premium fit reproduces that fit.
-        const bool expiryBasis = m_assetClass == ASSET_FOREX;
+        // Every fit reads a quote back at the expiry time on both legs (Black-76 for a Future,
+        // Black-Scholes on the spot or the forward otherwise), as the model's forward runs on it;
+        // priced on that same basis, a volatility comes back as itself, and a rebuild from the
+        // volatilities of a premium fit reproduces that fit whatever the asset class.
         for (std::size_t i = 0; i < n; ++i) {
             const int type = m_input.optionTypes[i];
             const double K = m_strikes[i], sigma = m_impVols[i], T = m_maturities[i];
-            const double Td = expiryBasis ? T : m_deliveryTimes[i];
-            m_premiums[i] = fromForward ? BSVanilla(f.at(i), type, K, sigma, T, Td, r[i], q[i], m_spot).Price()
-                                        : BSVanilla(type, K, sigma, T, Td, r[i], q[i], m_spot).Price();
+            m_premiums[i] = fromForward ? BSVanilla(f.at(i), type, K, sigma, T, T, r[i], q[i], m_spot).Price()
+                                        : BSVanilla(type, K, sigma, T, T, r[i], q[i], m_spot).Price();
         }
     }
     m_input.forwards = std::move(f);

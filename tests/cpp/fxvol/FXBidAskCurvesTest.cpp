@@ -2,6 +2,8 @@
 // calculated kinds, and their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -222,6 +224,41 @@ TEST(YieldCurve2Calculated, BaseRatesAndRefusals) {
     EXPECT_NEAR(usd.ZeroRate(kOneYear, "BID"), ((1 + 0.019 * t) * 7.10 / 6.924 - 1) / t, 1e-10);
     EXPECT_EQ(errorMessage([&] { YieldCurve2(cnyPoints(), cnyPair, 1, nullptr, Date()); }),
               "calculatedTarget not support FXForward");
+}
+
+// From a spot date in February of a common year, 4W and 1M of the sampled grid fall on one date
+// (spot + 28 days); from 15 January 2025 (spot 17 January) they do not. Points flat from one week
+// on (-1800 bid, -1760 ask on 7.10/7.11), so the term bid rate at a pillar d is the parity
+// ((1 + 0.044 t) (7.11 - 0.18) / 7.11 - 1) / t with t = (d - spot) / 360.
+TEST(YieldCurve2Calculated, WeekAndMonthTenorsOnOneDateAreOnePillar) {
+    struct Case {
+        Date ref, spot, shared;
+        std::size_t pillars;
+    };
+    const Case cases[] = {{Date(3, 2, 2022), Date(7, 2, 2022), Date(7, 3, 2022), 33},
+                          {Date(28, 1, 2021), Date(1, 2, 2021), Date(1, 3, 2021), 33},
+                          {kRef, kSpotDate, Date(14, 2, 2025), 34}};
+    for (const Case& c : cases) {
+        const FXForwardPointsCurve2 points(c.ref, 7.10, {-1800, -1800, -1800}, 7.11, {-1760, -1760, -1760},
+                                           tenors({"1W", "1Y", "2Y"}), 2, Calendar(), "USD/CNY", 10000, 4);
+        const std::vector<Date> pillars{c.ref + 365, c.ref + 730};
+        const YieldCurve2 usdPair(c.ref, pillars, {0.044, 0.044}, {0.046, 0.046}, kez::Continuous, 1, 2, Date());
+        const YieldCurve2 cnyPair(c.ref, pillars, {0.019, 0.019}, {0.021, 0.021}, kez::Continuous, 1, 2, Date());
+        const YieldCurve2 usd(points, usdPair, YieldCurve2::TargetTerm, nullptr, Date());
+        const YieldCurve2 cny(points, cnyPair, YieldCurve2::TargetBase, nullptr, Date());
+        for (const YieldCurve2* implied : {&usd, &cny})
+            for (const char* side : {"BID", "ASK", "MID"}) {
+                const kez::YieldCurve curve = implied->GetCurve(side);
+                ASSERT_EQ(curve.m_pillarTenors.size(), c.pillars) << c.ref.ToISOString() << " " << side;
+                for (std::size_t i = 1; i < curve.m_dates.size(); ++i) EXPECT_LT(curve.m_dates[i - 1], curve.m_dates[i]);
+                EXPECT_EQ(std::count(curve.m_dates.begin(), curve.m_dates.end(), c.shared), 1);
+            }
+        const double t = (c.shared - c.spot) / 360.0;
+        const kez::YieldCurve bid = usd.GetCurve("BID");
+        const std::size_t at = std::find(bid.m_dates.begin(), bid.m_dates.end(), c.shared) - bid.m_dates.begin();
+        ASSERT_LT(at, bid.m_dates.size());
+        EXPECT_NEAR(bid.m_variables[at], ((1 + 0.044 * t) * 6.93 / 7.11 - 1) / t, 1e-12) << c.ref.ToISOString();
+    }
 }
 
 } // namespace

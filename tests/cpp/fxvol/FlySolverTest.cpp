@@ -257,7 +257,9 @@ class MarketStrangleRepricing : public ::testing::TestWithParam<StrangleRow> {};
 
 TEST_P(MarketStrangleRepricing, OnTheSmileTheEngineBuilds) {
     // The one-year market; types 1 and 3 once solved their flies on a smile with extrapolated 5- and
-    // 1-delta wings that the quote form never builds, and missed the strangles by about 2e-4.
+    // 1-delta wings that the quote form never builds, and missed the strangles by about 2e-4; types
+    // 8 and 9 on a smile without their extended wings, which move the spline's ends, and missed
+    // them by up to 3e-5.
     const StrangleRow row = GetParam();
     const double S = 7.10, atm = 0.10, rd = 0.02, rf = 0.045, T = 1.0, t = 367.0 / 365.0;
     const kez::VolatilitySurface v(45672, 45674, S, false, true, 2, row.surfaceType, 2, {46037}, {46041}, {atm},
@@ -278,8 +280,10 @@ TEST_P(MarketStrangleRepricing, OnTheSmileTheEngineBuilds) {
             return D * F * std::exp(-d1 * d1 / 2.0) / std::sqrt(2.0 * M_PI) * std::sqrt(T);
         };
         const double market = price(call, sd, 1.0) + price(put, sd, -1.0);
-        const double smile = price(call, v.GetVolatility(call, 46037, 2) * std::sqrt(T), 1.0) +
-                             price(put, v.GetVolatility(put, 46037, 2) * std::sqrt(T), -1.0);
+        // Types 6 and 7 hold the smile of the reciprocal pair: a strike K of the quoted pair is 1/K there.
+        const bool inverted = row.surfaceType == 6 || row.surfaceType == 7;
+        const auto vol = [&](double K) { return v.GetVolatility(inverted ? 1.0 / K : K, 46037, 2); };
+        const double smile = price(call, vol(call) * std::sqrt(T), 1.0) + price(put, vol(put) * std::sqrt(T), -1.0);
         EXPECT_NEAR((market - smile) / (vega(call) + vega(put)), 0.0, 1.5e-6)
             << "type " << row.surfaceType << ", delta type " << row.deltaType << ", ATM type " << row.atmType
             << ", " << delta << " delta";
@@ -289,7 +293,8 @@ TEST_P(MarketStrangleRepricing, OnTheSmileTheEngineBuilds) {
 INSTANTIATE_TEST_SUITE_P(EverySmileType, MarketStrangleRepricing,
                          ::testing::Values(StrangleRow{0, 0, 1}, StrangleRow{1, 0, 1}, StrangleRow{2, 0, 1},
                                            StrangleRow{3, 0, 1}, StrangleRow{4, 0, 1}, StrangleRow{5, 0, 1},
-                                           StrangleRow{10, 0, 1}, StrangleRow{1, 1, 2}, StrangleRow{3, 1, 2},
+                                           StrangleRow{6, 0, 1}, StrangleRow{7, 0, 1}, StrangleRow{8, 0, 1},
+                                           StrangleRow{9, 0, 1}, StrangleRow{10, 0, 1}, StrangleRow{1, 1, 2}, StrangleRow{3, 1, 2},
                                            StrangleRow{1, 0, 3}, StrangleRow{3, 1, 3}));
 
 TEST(FlySolverFit, AttemptsRunOutToTheThird) {

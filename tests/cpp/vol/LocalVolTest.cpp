@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kez/core/Enumerations.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
@@ -517,6 +518,57 @@ TEST_P(ForexPremiumsWithVolatilities, AZeroBumpReproducesTheObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpotAndPointsForwards, ForexPremiumsWithVolatilities, ::testing::Values(1, 2));
+
+// Equity and Future quotes built from premiums with their volatilities also given, so that the
+// delivery time differs from the expiry time: Thursday expiries whose value dates lie four days on
+// (Future, in calendar days), and a spot date given a day after the two-day lag (Equity, whose
+// business-day times would otherwise move in step). The premiums are Black's at the expiry time on both legs, the basis on which the fit reads
+// them: Future Black-76 on the flat forward 80 over T = days / 365; Equity Black-Scholes on the spot
+// 100 with r = 3% and the flat dividend 1% over T = weekdays / 252 (Act252 on a weekend-only
+// calendar), on its forward 100 e^{(r - q) T}. Volatilities beta . (x, T, x², T², xT, 1), x = ln K/F.
+class PremiumsWithVolatilities : public ::testing::TestWithParam<int> {};
+
+TEST_P(PremiumsWithVolatilities, AZeroBumpReproducesTheObject) {
+    const bool equity = GetParam() == kez::ASSET_EQUITY;
+    const double S = 100.0, r = 0.03, dividend = 0.01;
+    Quotes q;
+    for (int days : {38, 94, 185, 367}) {
+        int weekdays = 0;
+        for (int d = 1; d <= days; ++d) weekdays += (d % 7 == 5 || d % 7 == 6) ? 0 : 1; // R is a Monday
+        const double T = equity ? weekdays / 252.0 : days / 365.0;
+        const double F = equity ? S * std::exp((r - dividend) * T) : 80.0;
+        for (double m : {0.8, 0.9, 1.0, 1.1, 1.2}) {
+            const double K = F * m, x = std::log(m);
+            const double vol = kBeta[0] * x + kBeta[1] * T + kBeta[2] * x * x + kBeta[3] * T * T + kBeta[4] * x * T +
+                               kBeta[5];
+            const int type = m < 1.0 ? 1 : 0;
+            q.expiries.push_back(R + days);
+            q.types.push_back(type);
+            q.strikes.push_back(K);
+            q.vols.push_back(vol);
+            q.premiums.push_back(black76(type, K, F, vol, T, r));
+        }
+    }
+    const LocalVol lv = equity ? LocalVol(R, S, q.expiries, q.types, q.strikes, q.premiums, flatCurve(r), dividend, 4,
+                                          6, "", Calendar(), 0, R + 3, q.vols, 3, false, false, {})
+                               : futureFromPremiums(q, q.vols);
+    expectBeta(lv.Parameters(), kBeta, 1e-8);
+    // The rebuild once priced the volatilities over the delivery time and read them back over the
+    // expiry time, and the zero bump moved the fit.
+    const LocalVol same = lv.CreateBumped(0.0, 2);
+    expectBeta(same.Parameters(), lv.Parameters(), 1e-9);
+    for (double m : {0.85, 1.0, 1.15})
+        for (int days : {60, 300})
+            EXPECT_NEAR(same.GetVolatility((equity ? S : 80.0) * m, R + days),
+                        lv.GetVolatility((equity ? S : 80.0) * m, R + days), 1e-9);
+    // A parallel shift of every volatility moves the constant alone.
+    std::vector<double> shifted = lv.Parameters();
+    shifted[5] += 0.01;
+    expectBeta(lv.CreateBumped(0.01, 2).Parameters(), shifted, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(EquityAndFuture, PremiumsWithVolatilities,
+                         ::testing::Values(kez::ASSET_EQUITY, kez::ASSET_FUTURE));
 
 TEST(LocalVolObjectTrace, LogLevelZeroWritesUnderTheNamedFolder) {
     const std::string folder = ::testing::TempDir() + "kez_lvobj_trace_" + std::to_string(::getpid());
