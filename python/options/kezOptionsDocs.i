@@ -281,7 +281,7 @@ Sum of the legs' volgas; 0.0 without a strategy."
 Sum of the legs' scaled prices; 0.0 without a strategy."
 %feature("docstring") kez::MVanillaStrategy::Volatility
 "Volatility(...):
--(sum of leg sign x leg volatility) / number of legs; ValueError when there are no legs."
+The strategy's quoted volatility: straddle and strangle (call + put) / 2, risk reversal call - put, butterfly (wing call + wing put) / 2 - (ATM call + ATM put) / 2; ValueError when there are no legs."
 %feature("docstring") kez::MVanillaStrategy::GetStrategyType
 "GetStrategyType(...):
 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle; -1 without a strategy."
