@@ -146,8 +146,9 @@ def test_daily_monte_carlo_averages_its_levels(rng):
         option = ql.DiscreteAveragingAsianOption(
             ql.Average.Arithmetic, S, 1, [REF + j for j in range(1, n)],
             ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K), ql.EuropeanExercise(REF + n))
-        option.setPricingEngine(ql.MCDiscreteArithmeticAPEngine(process(S, r, q, sigma), "pseudorandom", False,
-                                                                  False, True, 20000, 0.0, 20000, 42))
+        option.setPricingEngine(ql.MCDiscreteArithmeticAPEngine(process(S, r, q, sigma), "pseudorandom",
+                                                                  controlVariate=True, requiredSamples=3000,
+                                                                  seed=42))
         moved = math.exp(r * (n / 365.0 - T))
         peer = option.NPV() * moved
         paths = 20000
