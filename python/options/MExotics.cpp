@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -667,6 +668,10 @@ double MTargetRedemptionForward::search(double price, double tol, int maxIter, d
         trial->SetMcSeed(seed);
         return price - trial->Price(-1);
     };
+    // The strike searches keep their trace as the forward's own solvers write it: the forward's
+    // closes with the root, the pivot's does not; the target search writes none.
+    std::unique_ptr<ImpliedStrikeTrace> trace;
+    if (kind != 1) trace = std::make_unique<ImpliedStrikeTrace>(m_instance->TraceStream());
     double glo = residual(lo), ghi = residual(hi);
     for (int k = 0; growHi && k < 15 && glo * ghi > 0.0; ++k) {
         hi *= 2.0;
@@ -678,7 +683,11 @@ double MTargetRedemptionForward::search(double price, double tol, int maxIter, d
     for (int i = 0; i < maxIter; ++i) {
         const double mid = 0.5 * (lo + hi);
         const double g = residual(mid);
-        if (std::fabs(g) <= tol) return mid;
+        if (trace) trace->Iteration(i + 1, lo, hi, g);
+        if (std::fabs(g) <= tol) {
+            if (trace && kind == 0) trace->Close(mid, g);
+            return mid;
+        }
         if ((g > 0.0) == (glo > 0.0)) {
             lo = mid;
             glo = g;

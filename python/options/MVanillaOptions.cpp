@@ -755,12 +755,10 @@ double MVanillaStrategy::Price() {
 
 double MVanillaStrategy::Volatility() {
     const VanillaStrategy& s = held("Volatility");
-    const std::vector<StrategyLeg>& legs = s.Legs();
-    if (legs.empty()) throw std::invalid_argument("MVanillaStrategy: strategy has no legs");
-    double sum = 0.0;
-    for (const StrategyLeg& leg : legs)
-        if (leg.option) sum += leg.buySell * leg.option->GetVol();
-    return -sum / static_cast<double>(legs.size());
+    if (s.Legs().empty()) throw std::invalid_argument("MVanillaStrategy: strategy has no legs");
+    // The quote as the market states it, the core's answer: a risk reversal is the call's
+    // volatility less the put's, a butterfly the wings' mean less the at-the-money mean.
+    return s.Volatility();
 }
 
 int MVanillaStrategy::GetStrategyType() { return m_instance ? m_instance->GetStrategyType() : -1; }

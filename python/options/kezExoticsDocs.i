@@ -351,7 +351,7 @@ JSON array of \"YYYY/MM/DD\" fixing dates; RuntimeError \"Schedule not generated
 JSON array of \"YYYY/MM/DD\" settlement dates; RuntimeError \"Schedule not generated!\" for the vector form."
 %feature("docstring") kez::MTargetRedemptionForward::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(price, tol, maxIter) -> float:
-the strike that reprices the product to price within tol, in at most maxIter solver steps; RuntimeError when none is found."
+the strike that reprices the product to price within tol, in at most maxIter solver steps; RuntimeError when none is found. Writes its iteration trace to standard output: a header, one line per bisection step (step, lower and upper strike, residual) and the root, its residual and the time taken."
 %feature("docstring") kez::MTargetRedemptionForward::TargetImpliedFromPrice
 "TargetImpliedFromPrice(price, tol, maxIter) -> float:
 the target that reprices the product to price within tol, in at most maxIter solver steps; RuntimeError when none is found."
@@ -368,7 +368,7 @@ MPivotTargetRedemptionForward(PivotTarfArgs)
 Built from the record as MTargetRedemptionForward's record form with highStrike, pivot and lowStrike in place of strike (no bonus). RuntimeError \"highStrike must greater than pivot, and pivot greater than lowStrike!\"."
 %feature("docstring") kez::MPivotTargetRedemptionForward::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(price, tol, maxIter) -> float:
-the half-width w of the zone pivot +- w that reprices the product to price within tol, in at most maxIter solver steps."
+the half-width w of the zone pivot +- w that reprices the product to price within tol, in at most maxIter solver steps. Writes its iteration trace to standard output: a header and one line per bisection step."
 %feature("docstring") kez::MPivotTargetRedemptionForward::getHandler
 "The product's handle, recorded as PivotTargetRedemptionForward."
 %feature("docstring") kez::MAsianOption::GetFixingSchedule

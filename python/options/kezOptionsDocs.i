@@ -339,9 +339,7 @@ Sum of the legs' volgas; 0.0 without a strategy."
 Sum of the legs' scaled prices; 0.0 without a strategy."
 %feature("docstring") kez::MVanillaStrategy::Volatility
 "Volatility(...):
-The strategy's volatility from its legs' volatilities: straddle and strangle the mean of the two legs;
-risk reversal sigma(call) - sigma(put) (sigma25C - sigma25P, not halved); butterfly the mean of the two
-wings less the mean of the two ATM legs, (sigma25C + sigma25P)/2 - sigmaATM (not halved again)."
+The strategy's quoted volatility: straddle and strangle (call + put) / 2, risk reversal call - put, butterfly (wing call + wing put) / 2 - (ATM call + ATM put) / 2; ValueError when there are no legs."
 %feature("docstring") kez::MVanillaStrategy::GetStrategyType
 "GetStrategyType(...):
 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle; -1 without a strategy."

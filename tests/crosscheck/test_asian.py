@@ -9,6 +9,13 @@ fixing taken yet, payment at expiry.
   (offsets trunc(365 t_i), computed here by the library's spacing rule), expiry m = trunc(365 T) days
   out and T = m / 365. The geometric average is lognormal, so the standard error is exact (written
   here); each estimate must lie within 4.5 of them (plus float rounding for the GPU kernel).
+- The option family's daily Monte Carlo (arithmetic average of the spot and each whole day before
+  expiry, n = the count of days j >= 0 below 365 T, T a fraction of a day past a whole day or not):
+  without volatility the average of S exp((r - q) j / 365) by hand, to 1e-10 of the spot; with
+  volatility against MCDiscreteArithmeticAPEngine on the same levels (the spot as one past fixing,
+  fixings on days 1 ... n - 1, paid on day n and moved to T by exp(r (n / 365 - T))), within 4.5 of
+  the peer's error estimate and of an upper bound of the library's standard error,
+  S sigma sqrt(T / 3) / sqrt(paths).
 - Moment-matched arithmetic average (method 13) against TurnbullWakemanAsianEngine, fixings on whole
   days, the last on expiry. The two match two lognormal moments differently (the library's variance
   term is the textbook discrete-fixing formula with the logistic normal approximation, the peer's
@@ -109,6 +116,45 @@ def test_geometric_monte_carlo(rng):
         got = hooks.asianPrice(call, K, sigma, elapsed, T, r, q, S, n, True, True, 0, paths, mode)
         mm.abs(dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call, n=n, mode=mode), "price", got, peer,
                4.5 * se + (1e-4 * S if mode == 3 else 1e-9 * S))
+    mm.check()
+
+
+def daily_levels(T):
+    days = 365.0 * T
+    return 1 + sum(1 for j in range(1, int(days) + 2) if j < days)
+
+
+def test_daily_monte_carlo_averages_its_levels(rng):
+    mm = Mismatches("option family's daily arithmetic Asian Monte Carlo")
+    for i in range(cases(40)):
+        S, K, sigma, r, q, call = draw(rng)
+        whole = rng.randint(0, 120)
+        T = (whole + rng.choice((0.0, 0.5, rng.uniform(0.01, 0.99)))) / 365.0
+        if T <= 0.0:
+            continue
+        n = daily_levels(T)
+        case = dict(S=S, K=K, T=T, r=r, q=q, call=call, n=n)
+        if i % 2 == 0:
+            average = sum(S * math.exp((r - q) * j / 365.0) for j in range(n)) / n
+            peer = math.exp(-r * T) * max(average - K if call else K - average, 0.0)
+            got = hooks.asianDailyMonteCarlo(call, K, 0.0, T, r, q, S, 3)
+            mm.abs(case, "no volatility", got, peer, 1e-10 * S)
+            continue
+        if n < 3:
+            continue
+        case["sigma"] = sigma
+        option = ql.DiscreteAveragingAsianOption(
+            ql.Average.Arithmetic, S, 1, [REF + j for j in range(1, n)],
+            ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K), ql.EuropeanExercise(REF + n))
+        option.setPricingEngine(ql.MCDiscreteArithmeticAPEngine(process(S, r, q, sigma), "pseudorandom",
+                                                                  controlVariate=True, requiredSamples=3000,
+                                                                  seed=42))
+        moved = math.exp(r * (n / 365.0 - T))
+        peer = option.NPV() * moved
+        paths = 20000
+        got = hooks.asianDailyMonteCarlo(call, K, sigma, T, r, q, S, paths)
+        bound = math.exp(-r * T) * S * sigma * math.sqrt(T / 3.0) / math.sqrt(paths)
+        mm.abs(case, "price", got, peer, 4.5 * (bound + option.errorEstimate() * moved) + 1e-9 * S)
     mm.check()
 
 

@@ -8,8 +8,11 @@ Where they coincide: flat continuously compounded rates and volatility on Act365
   surviving terminal spots, written from the peer's vanilla and cash-or-nothing prices; a knock-in
   is the vanilla less its knock-out. The bumped Delta against the difference quotient of those
   peer prices.
-- Digitals (types 1 call, 3 put): the closed form against AnalyticEuropeanEngine with a
+- Digitals (type 1 the call, 2 and 3 puts): the closed form against AnalyticEuropeanEngine with a
   CashOrNothing payoff of 1, to 1e-10; the bumped Delta (kind 10) against the peer's delta, to 1e-6.
+  Every method prices the same option: the grid (kind 6, fitted to the option) to 5e-4, and on every
+  third case the simulation (kind 10, 10000 paths) to 4.5 of its standard errors, written here from
+  the peer's probability.
 - Double no-touch: AnalyticDoubleBarrierBinaryEngine with a KnockOut cash-or-nothing payoff, paid at
   expiry, to 1e-6 of the payout. The one-touch has no peer with a payment at the hit: at zero rates
   one-touch + no-touch pay the payout for sure, by hand.
@@ -124,18 +127,25 @@ def test_barrier_option_grid_against_analytic_barrier_engine(rng):
 
 def test_digital_option_against_cash_or_nothing(rng):
     mm = Mismatches("DigitalOption against the peer's cash-or-nothing")
-    for _ in range(cases(60)):
+    for index in range(cases(60)):
         S, rd, rf, sigma, days = draw(rng)
         T = days / 365.0
         call = rng.random() < 0.5
         K = S * math.exp(rng.uniform(-0.3, 0.3))
         option = european(process(S, rd, rf, sigma),
                           ql.CashOrNothingPayoff(ql.Option.Call if call else ql.Option.Put, K, 1.0), days)
-        dtype = 1 if call else 3
-        case = dict(call=call, K=K, rd=rd, rf=rf, sigma=sigma, days=days)
+        dtype = 1 if call else rng.choice((2, 3))
+        case = dict(call=call, type=dtype, K=K, rd=rd, rf=rf, sigma=sigma, days=days)
         mm.abs(case, "closed form", hooks.fxDigitalPrice(dtype, S, K, rd, rf, sigma, T, 1), option.NPV(), 1e-10)
         mm.abs(case, "engine delta", hooks.fxDigitalDelta(dtype, S, K, rd, rf, sigma, T, 1), option.delta(), 1e-8)
         mm.abs(case, "bumped delta", hooks.fxDigitalDelta(dtype, S, K, rd, rf, sigma, T, 10), option.delta(), 1e-6)
+        mm.abs(case, "grid", hooks.fxDigitalPrice(dtype, S, K, rd, rf, sigma, T, 6), option.NPV(), 5e-4)
+        if index % 3 == 0:
+            discount = math.exp(-rd * T)
+            p = option.NPV() / discount
+            error = discount * math.sqrt(p * (1.0 - p) / 10000.0)
+            mm.abs(case, "simulation", hooks.fxDigitalPrice(dtype, S, K, rd, rf, sigma, T, 10), option.NPV(),
+                   4.5 * error + 1e-9)
     mm.check()
 
 

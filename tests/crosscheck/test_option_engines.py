@@ -346,8 +346,10 @@ def test_american_approximations_over_the_whole_range(rng):
         european.setPricingEngine(ql.AnalyticEuropeanEngine(process(S, r, q, sigma)))
         floor = max(w * (S - K), european.NPV())
         # Early exercise with a negative rate has two boundaries: the single-boundary
-        # approximations refuse it (the peer too), unless exercise can never pay.
-        never = (r >= 0 and q <= 0) if call else (r <= 0 and q >= 0)
+        # approximations refuse it (the peer too), unless exercise can never pay: a put earns r K
+        # and gives up q S by exercising, which never pays below the strike when r <= 0 and r <= q
+        # (a call mirrored: q <= 0 and q <= r); the value is then the European one.
+        never = (q <= 0 and q <= r) if call else (r <= 0 and r <= q)
         try:
             got = hooks.baroneAdesiWhaley(call, S, K, r, r - q, sigma, T)
         except RuntimeError as error:

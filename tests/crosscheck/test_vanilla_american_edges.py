@@ -8,6 +8,12 @@ QuantLib's Black-Scholes-Merton process on Act365Fixed flat curves (see test_van
   at a zero rate (the limit form of the approximation).
 - At rates at or below 0, every American method is worth at least its immediate exercise, and the
   approximations and the grid at least the European value (AnalyticEuropeanEngine).
+- At negative rates: exercising a put early earns rd K and gives up rf S, which never pays below the
+  strike when rd <= 0 and rd <= rf (a call mirrored: rf <= 0 and rf <= rd). There both
+  approximations give the European value (Barone-Adesi-Whaley to 1e-9, Ju-Zhong to its logistic
+  normal distribution), and QuantLib's American grid (FdBlackScholesVanillaEngine, 200 x 200) agrees
+  with the European value to its discretisation. Elsewhere at a negative rate the peer's grid finds
+  an early-exercise premium, and both approximations refuse.
 - The 100-step tree refuses exactly where its up probability, worked out here, leaves [0, 1].
 - Strikes implied from spot and forward deltas, plain and premium-adjusted, against QuantLib's
   BlackDeltaCalculator where its strike lies in the search range [S / 1.5, 1.5 S]; each strike gives
@@ -111,13 +117,75 @@ def test_american_values_at_rates_not_above_zero(rng):
                 got = hooks.vanillaPrice(1 if put else 0, K, sigma, T, S, rd, rf, 1, method)
             except RuntimeError:
                 # The quadratic approximations refuse where their single boundary does not hold:
-                # a negative rate, or Ju-Zhong's put at a zero rate.
-                refused = method in (1, 3) and (rd < 0.0 or (method == 3 and put and rd == 0.0))
+                # a negative rate where early exercise can pay, or Ju-Zhong's put at a zero rate
+                # (unless exercise never pays).
+                refused = method in (1, 3) and not never_exercised(put, rd, rf) and (
+                    rd < 0.0 or (method == 3 and put and rd == 0.0))
                 mm.abs(case, f"method {method} refused", 0.0 if refused else 1.0, 0.0, 0.5)
                 continue
             floor = exercise if method == 3 else max(exercise, e.NPV())
             # Below the floor by more than rounding is a value an arbitrage would take.
             mm.abs(case, f"method {method} shortfall", max(floor - got, 0.0), 0.0, 1e-9 * K)
+    mm.check()
+
+
+def never_exercised(put, rd, rf):
+    return (rd <= 0.0 and rd <= rf) if put else (rf <= 0.0 and rf <= rd)
+
+
+def test_negative_rates_where_early_exercise_never_pays(rng):
+    mm = Mismatches("American methods 1 and 3 at negative rates: the European value where exercise never pays")
+    for _ in range(cases(60)):
+        put = rng.random() < 0.5
+        rd = rng.uniform(-0.05, 0.0)
+        rf = rng.uniform(rd, 0.05) if put else rng.uniform(-0.08, rd)
+        if rng.random() < 0.15:
+            rf = rd
+        S, K = 100.0 * math.exp(rng.gauss(0.0, 0.3)), 100.0
+        sigma, days = rng.uniform(0.05, 0.6), rng.randint(7, 1825)
+        T = days / 365.0
+        case = dict(S=S, sigma=sigma, T=T, rd=rd, rf=rf, put=put)
+        p = process(S, rd, rf, sigma)
+        e = peer_option(put, K, days, False)
+        e.setPricingEngine(ql.AnalyticEuropeanEngine(p))
+        a = peer_option(put, K, days, True)
+        a.setPricingEngine(ql.FdBlackScholesVanillaEngine(p, 200, 200))
+        european = e.NPV()
+        mm.abs(case, "peer American grid", a.NPV(), european, 2e-3 + 2e-3 * european)
+        for method, tolerance in ((1, 1e-9 * K), (3, 2e-3 * K)):
+            try:
+                got = hooks.vanillaPrice(1 if put else 0, K, sigma, T, S, rd, rf, 1, method)
+            except RuntimeError as error:
+                mm.error(case, f"method {method}", error)
+                continue
+            mm.abs(case, f"method {method}", got, max(european, max(K - S, 0.0) if put else max(S - K, 0.0)),
+                   tolerance)
+    mm.check()
+
+
+def test_negative_rates_where_early_exercise_pays(rng):
+    mm = Mismatches("American methods 1 and 3 at negative rates where exercise can pay: refused")
+    for _ in range(cases(30)):
+        put = rng.random() < 0.5
+        rd = rng.uniform(-0.05, -0.001)
+        rf = rng.uniform(-0.08, rd - 0.005) if put else rng.uniform(rd + 0.005, 0.05)
+        S = 100.0 * math.exp((-1.0 if put else 1.0) * rng.uniform(0.05, 0.2))
+        sigma, days = rng.uniform(0.05, 0.15), rng.randint(180, 1825)
+        case = dict(S=S, sigma=sigma, days=days, rd=rd, rf=rf, put=put)
+        p = process(S, rd, rf, sigma)
+        e = peer_option(put, 100.0, days, False)
+        e.setPricingEngine(ql.AnalyticEuropeanEngine(p))
+        a = peer_option(put, 100.0, days, True)
+        a.setPricingEngine(ql.FdBlackScholesVanillaEngine(p, 200, 200))
+        # In the money with little volatility the peer's grid exercises early: a premium of worth.
+        mm.abs(case, "peer premium above 1e-3", min(a.NPV() - e.NPV(), 1e-3), 1e-3, 0.0)
+        for method in (1, 3):
+            try:
+                hooks.vanillaPrice(1 if put else 0, 100.0, sigma, days / 365.0, S, rd, rf, 1, method)
+                refused = False
+            except RuntimeError:
+                refused = True
+            mm.equal(case, f"method {method} refused", refused, True)
     mm.check()
 
 

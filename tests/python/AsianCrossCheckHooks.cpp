@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kez/engines/Asian.hpp"
 #include "kez/engines/AsianOption.hpp"
 #include "kez/engines/AutoCall.hpp"
 
@@ -12,6 +13,11 @@ double asianPrice(bool call, double K, double sigma, double elapsed, double T, d
     kez::AsianOption option(call ? 0 : 1, K, sigma, elapsed, T, T, rd, rf, S, 0.0, numFixings, 0, geometric ? 1 : 0,
                             fixedStrike ? 0 : 1, method == 0 ? 12 : method, 1, 1.0, 10, paths);
     return method == 0 ? option.MonteCarloPrice(mode) : option.Price(method, false);
+}
+
+double asianDailyMonteCarlo(bool call, double K, double sigma, double T, double r, double q, double S, int paths) {
+    if (call) return kez::AsianCall(r, K, T, sigma, S, q, true, true, 1).PriceAsianOptionWithMonteCarlo(paths);
+    return kez::AsianPut(r, K, T, sigma, S, q, true, true, 1).PriceAsianOptionWithMonteCarlo(paths);
 }
 
 double autocallPrice(int type, double spot, double knockIn, double knockOut, double coupon, double noTouch,

@@ -10,6 +10,10 @@ namespace kezhooks {
 double asianPrice(bool call, double K, double sigma, double elapsed, double T, double rd, double rf, double S,
                   int numFixings, bool geometric, bool fixedStrike, int method, int paths, int mode);
 
+// The option family's daily Monte Carlo of an arithmetic average-price option (the spot and each
+// whole day before expiry), `paths` paths on the process-wide normal source.
+double asianDailyMonteCarlo(bool call, double K, double sigma, double T, double r, double q, double S, int paths);
+
 // A snowball (type 1) or phoenix (type 2) on monthly observations over `days` days, one thread.
 double autocallPrice(int type, double spot, double knockIn, double knockOut, double coupon, double noTouch,
                      double vol, double rate, double dividend, int days, int paths);

@@ -428,6 +428,51 @@ def dated_tarf(calendar, surface, strike=7.0):
                                         False, 1, False, 2000)
 
 
+def trace_steps(lines, lower, upper):
+    """Checks the header and the step lines of a strike search's trace; returns the lines after them."""
+    assert lines[:2] == ["", "iterations (i)lower strike    upper strikeSchedRatioForward.Price()"]
+    k = 2
+    while k < len(lines) and lines[k]:
+        line = lines[k]
+        assert len(line) == 61, line
+        i, lo, hi, residual = int(line[:3]), float(line[3:22]), float(line[22:39]), float(line[39:])
+        assert i == k - 1 and line == "%3d%19.10g%17.10g%22.10g" % (i, lower, upper, residual)
+        mid = 0.5 * (lower + upper)
+        if k + 1 < len(lines) and lines[k + 1]:
+            if abs(float(lines[k + 1][3:22]) - mid) <= 1e-9 * mid:
+                lower = mid
+            else:
+                upper = mid
+        k += 1
+    assert k > 2
+    return residual, lines[k:]
+
+
+def test_strike_searches_write_their_trace(cny, capfd):
+    surface = kez.MVolatilitySurface(*ENGINE, "[0.02]", "[0.045]")
+    t = dated_tarf(cny, surface)
+    target = t.Price(-1) + 0.05
+    capfd.readouterr()
+    strike = t.StrikeImpliedFromPrice(target, 1e-6, 100)
+    residual, rest = trace_steps(capfd.readouterr().out.split("\n"), 0.6 * 7.1, 1.2 * 7.1)
+    assert abs(residual) <= 1e-6
+    assert rest[:4] == ["", "", "Root = %.10g" % strike, "f(x)=%.10g" % residual]
+    assert rest[4].endswith(" microseconds") and rest[4].split()[0].isdigit() and rest[5:] == [""]
+
+    pivot = kez.PivotTarfArgs()
+    pivot.referenceDate, pivot.expiryDate, pivot.firstSettlementDate = "2025-01-15", "2025-07-15", "2025-02-17"
+    pivot.frequency, pivot.spot, pivot.target, pivot.leverage = 12, 7.10, 0.5, 2.0
+    pivot.buySell, pivot.faceValue, pivot.dayCounter, pivot.numSimulation = 1, 1.0, 1, 2000
+    pivot.calendar, pivot.volSurface = cny.getHandler(), surface.getHandler()
+    pivot.highStrike, pivot.pivot, pivot.lowStrike = 7.2, 7.1, 7.0
+    zone = kez.MPivotTargetRedemptionForward(pivot)
+    price = zone.Price(-1)
+    capfd.readouterr()
+    zone.StrikeImpliedFromPrice(price, 1e-4, 100)
+    residual, rest = trace_steps(capfd.readouterr().out.split("\n"), 1e-6, min(0.3 * 7.1, 7.1 * (1 - 1e-9)))
+    assert abs(residual) <= 1e-4 and rest == [""]
+
+
 def test_dated_and_record_tarfs_agree_and_list_their_schedules(cny):
     surface = kez.MVolatilitySurface(*ENGINE, "[0.02]", "[0.045]")
     t = dated_tarf(cny, surface)

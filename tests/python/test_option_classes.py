@@ -112,6 +112,31 @@ def test_single_cumulative():
     assert kez.MDoubleCumulative().Clone("a", "b") is None
 
 
+@pytest.fixture(scope="module")
+def skewed(market):
+    f, d, c, p = market.handles()
+    return kez.MFXVolSurface(fm.REF, fm.SPOT, fm.TENORS, fm.LABELS,
+                             "0.10,0.02,0.005,0.04,0.012;0.11,0.025,0.006,0.05,0.015", f, d, c, 0, 0, 0, p, False,
+                             False, "", 1, "USD/CNY", 2)
+
+
+# The strategy's volatility is the market quote of its legs, as the core strategy states it: the
+# risk reversal is the call's volatility less the put's (not half of it), the butterfly the wings'
+# mean less the at-the-money mean.
+@pytest.mark.parametrize("name, quote", [
+    ("25RR", lambda v: v["25D Call"] - v["25D Put"]),
+    ("25BF", lambda v: (v["25D Call"] + v["25D Put"]) / 2 - (v["ATM Call"] + v["ATM Put"]) / 2),
+    ("ATM", lambda v: (v["ATM Call"] + v["ATM Put"]) / 2),
+    ("25STR", lambda v: (v["25D Call"] + v["25D Put"]) / 2),
+])
+def test_strategy_volatility_is_the_quote_of_its_legs(skewed, name, quote):
+    strategy = kez.MVanillaStrategy(name, fm.REF, fm.ONE_YEAR, skewed.getHandler())
+    vols = {leg: kez.MVanillaOption(strategy.GetLeg(leg)).GetVol() for leg in json.loads(strategy.GetLegNames())}
+    if "25D Call" in vols:
+        assert vols["25D Call"] - vols["25D Put"] > 0.01
+    assert strategy.Volatility() == pytest.approx(quote(vols), abs=1e-15)
+
+
 def test_strategy_legs_are_adopted_once(flat):
     strategy = kez.MVanillaStrategy("25RR", fm.REF, fm.ONE_YEAR, flat.getHandler())
     assert json.loads(strategy.GetLegNames()) == ["25D Call", "25D Put"]

@@ -68,11 +68,15 @@ double Asian::PriceAsianOptionWithMonteCarlo(int paths) const {
     double total = 0.0;
     for (int p = 0; p < paths; ++p) {
         double level = o.S, sum = o.S;
-        for (int j = 1; j < days; ++j) {
+        int levels = 1;
+        for (int j = 1; j < days; ++j, ++levels) {
             level *= std::exp(growth + RandomStandardNormal() * vol);
             sum += level;
         }
-        total += TerminalPayoff(sum / days) * discount;
+        // The mean of the levels summed (the spot and the whole days before expiry), not the sum
+        // over 365 T: a fraction of a day left over (or an expiry within a day) would scale the
+        // average away from the levels.
+        total += TerminalPayoff(sum / levels) * discount;
     }
     return total / paths;
 }

@@ -43,22 +43,28 @@ std::vector<int> daysOf(const std::vector<double>& expirys) {
 }
 
 // Bisection on a bracket whose ends have residuals of opposite signs; the result is a mid point whose
-// residual is within tolerance, anything else is an Error naming `what`.
+// residual is within tolerance, anything else is an Error naming `what`. With a trace, each step is
+// written to it, and so is the root when `closeTrace` is set.
 double bisect(const std::function<double(double)>& residual, double lower, double upper, double tolerance,
-              int maxIterations, const char* what) {
+              int maxIterations, const char* what, ImpliedStrikeTrace* trace = nullptr, bool closeTrace = false) {
     if (!(tolerance > 0.0) || maxIterations < 1)
         KEZ_FAIL("implied ", what, ": tolerance must be > 0 and iterations >= 1");
+    const auto found = [&](double root, double r) {
+        if (trace && closeTrace) trace->Close(root, r);
+        return root;
+    };
     const double rl = residual(lower);
-    if (std::fabs(rl) <= tolerance) return lower;
+    if (std::fabs(rl) <= tolerance) return found(lower, rl);
     double ru = residual(upper);
-    if (std::fabs(ru) <= tolerance) return upper;
+    if (std::fabs(ru) <= tolerance) return found(upper, ru);
     if (!(rl * ru < 0.0))
         KEZ_FAIL("implied ", what, ": no root between ", lower, " and ", upper, " (residuals ", rl, ", ", ru, ")");
     for (int i = 1; i <= maxIterations; ++i) {
         const double mid = 0.5 * (lower + upper);
         const double r = residual(mid);
+        if (trace) trace->Iteration(i, lower, upper, r);
         if (r != r) KEZ_FAIL("implied ", what, ": price is NaN at ", mid);
-        if (std::fabs(r) <= tolerance) return mid;
+        if (std::fabs(r) <= tolerance) return found(mid, r);
         if (r * ru > 0.0) {
             upper = mid;
             ru = r;
@@ -384,7 +390,8 @@ double TargetRedemptionForward::StrikeImpliedFromPrice(double price, int mode, d
         trial.m_mcSeed = m_mcSeed;
         return price - trial.Price(mode);
     };
-    return bisect(residual, 0.6 * m_spot, 1.2 * m_spot, tolerance, maxIterations, "strike");
+    ImpliedStrikeTrace trace(m_trace);
+    return bisect(residual, 0.6 * m_spot, 1.2 * m_spot, tolerance, maxIterations, "strike", &trace, true);
 }
 
 double TargetRedemptionForward::TargetImpliedFromPrice(double price, int mode, double tolerance,
@@ -515,7 +522,8 @@ double PivotTargetRedemptionForward::StrikeImpliedFromPrice(double price, int mo
     };
     // The width stays below the pivot so that the low strike stays positive.
     const double upper = std::min(0.3 * m_spot, m_pivot * (1.0 - 1e-9));
-    return bisect(residual, 1e-6, upper, tolerance, maxIterations, "strike");
+    ImpliedStrikeTrace trace(m_trace);
+    return bisect(residual, 1e-6, upper, tolerance, maxIterations, "strike", &trace, false);
 }
 
 } // namespace kez

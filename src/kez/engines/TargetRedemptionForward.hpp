@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kez/engines/CudaDevice.hpp"
+#include "kez/engines/ImpliedStrikeTrace.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
@@ -73,9 +74,14 @@ public:
     double Rho(bool domestic, int mode = 0);
 
     // The strike (searched in [0.6, 1.2] x spot) and the target (bracket grown by doubling) that
-    // reprice this product to `price` within `tolerance`; Error when no root is found.
+    // reprice this product to `price` within `tolerance`; Error when no root is found. The strike
+    // searches (this one and the pivot's) write their iteration trace (ImpliedStrikeTrace).
     double StrikeImpliedFromPrice(double price, int mode, double tolerance, int maxIterations) const;
     double TargetImpliedFromPrice(double price, int mode, double tolerance, int maxIterations) const;
+
+    // Where the strike searches write their trace: standard output unless set (null switches it off).
+    void SetTraceStream(std::ostream* out) { m_trace = out; }
+    std::ostream* TraceStream() const { return m_trace; }
 
     double Spot() const { return m_spot; }
     const std::vector<double>& Discounts() const { return m_discounts; }
@@ -117,6 +123,7 @@ protected:
     std::vector<double> m_vols;
     std::vector<int> m_maturityDays;
     unsigned m_mcSeed = 1835156588U;
+    std::ostream* m_trace = ImpliedStrikeTrace::StandardOutput();
     // Schedule form.
     bool m_builtFromSchedule = false;
     Calendar m_calendar;

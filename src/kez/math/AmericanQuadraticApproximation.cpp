@@ -85,14 +85,15 @@ double AmericanQuadraticApproximation(double S, double K, double r, double q, do
         return std::numeric_limits<double>::quiet_NaN();
     if (phi != 1 && phi != -1) KEZ_FAIL("option type must be 1 (call) or -1 (put), not ", phi);
     const double f = phi;
-    // With no interest to earn on the strike (r <= 0) and a yield to receive (q >= 0) a put is worth
-    // at least K exp(-rT) - S exp(-qT) >= K - S held, so never exercised early; a call likewise with
-    // r >= 0 and q <= 0.
-    if (phi == -1 && r <= 0.0 && q >= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
-    if (phi == 1 && q <= 0.0 && r >= 0.0) return BlackScholesApprox(S, K, r, q, sigma, T, 1);
-    // Otherwise a non-positive rate may still make early exercise worth something (a zero-rate put on
-    // an asset drifting up, or negative rates with two exercise boundaries), and the approximation
-    // (which divides by r for the put) does not cover it: an error, not the European value.
+    // Exercising a put early earns the interest r K on the strike and gives up the yield q S of the
+    // asset; where r K - q S <= 0 at every spot below the strike (r <= 0 and r <= q) the discounted
+    // exercise value is a submartingale, waiting never loses, and the American put is the European
+    // one. The call mirrors it (it earns q S - r K): q <= 0 and q <= r. At a rate not above 0
+    // otherwise (a put with q < r <= 0, a call with r < 0 < q - r) early exercise can pay, possibly
+    // between two boundaries, which the approximation's single boundary does not cover (and the put's
+    // form divides by r): an error, not the European value.
+    if (phi == -1 && r <= 0.0 && r <= q) return BlackScholesApprox(S, K, r, q, sigma, T, -1);
+    if (phi == 1 && q <= 0.0 && q <= r) return BlackScholesApprox(S, K, r, q, sigma, T, 1);
     if (r < 0.0 || (phi == -1 && r == 0.0))
         KEZ_FAIL("the Ju-Zhong approximation needs a positive rate for early exercise (r = ", r, ", q = ", q, ")");
 

@@ -352,11 +352,13 @@ double criticalPrice(bool call, double K, double seed, double second, Step step,
 double dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
     if (anyNaN({S, K, r, b, sigma, Tv, Tr})) return kNaN;
     if (Tv < 1e-10) return CallPayoff(S, K);
-    // With r >= 0 and no dividend yield (b >= r) the call is worth at least S - K exp(-r T) >= S - K
-    // alive, so never exercised early. A negative rate makes holding the strike cost: the single
-    // boundary of the approximation does not cover it, and the European value would be too low.
+    // Exercising a call early earns the yield q S = (r - b) S and gives up the interest r K on the
+    // strike; where that is never positive above the strike (q <= 0 and q <= r, i.e. b >= r and
+    // b >= 0) waiting never loses and the call is the European one. At a negative rate otherwise
+    // early exercise can pay, possibly between two boundaries, which the single boundary of the
+    // approximation does not cover: an error, not the European value.
+    if (b >= r && b >= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
     if (r < 0.0) throw " Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise";
-    if (b >= r) return vanilla(S, K, r, b, sigma, Tv, Tr, 1.0);
     const double sigma2 = sigma * sigma;
     const double N2 = 2.0 * b / sigma2;
     const double Mk = rateOverHorizon(r, sigma, Tr);
@@ -397,11 +399,12 @@ double dAmericanPut(double S, double K, double r, double b, double sigma, double
     const double q1 = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * Mk)) / 2.0;
     const double M = 2.0 * r / sigma2;
     const double qInf = (-(N2 - 1.0) - std::sqrt((N2 - 1.0) * (N2 - 1.0) + 4.0 * M)) / 2.0;
-    // With r <= 0 and a non-negative dividend yield (b <= r) the put is worth at least
-    // K exp(-r T) - S exp((b - r) T) >= K - S alive, so never exercised early. A zero rate with
-    // b > 0 still exercises early (the spot drifts away from the strike), and takes the formula; a
-    // negative rate with b > r has two exercise boundaries, which the approximation does not cover.
-    if (r <= 0.0 && b <= r) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
+    // Exercising a put early earns the interest r K on the strike and gives up the yield
+    // q S = (r - b) S; where that is never positive below the strike (r <= 0 and r <= q, i.e. b <= 0)
+    // waiting never loses and the put is the European one. A zero rate with b > 0 still exercises
+    // early (the spot drifts away from the strike) and takes the formula; a negative rate with b > 0
+    // can have two exercise boundaries, which the approximation does not cover.
+    if (r <= 0.0 && b <= 0.0) return vanilla(S, K, r, b, sigma, Tv, Tr, -1.0);
     if (r < 0.0) throw " Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise";
     // The perpetual boundary (0 at r = 0 with 2b <= sigma^2) is only the first seed of the search.
     const double seed = K / (1.0 - 1.0 / qInf);

@@ -54,7 +54,7 @@ public:
     Date GetExpiryDate() const override { return m_expiryDate; }
     Date GetDeliveryDate() const override { return m_deliveryDate; }
     Date GetPremiumDate() const override { return m_premiumDate; }
-    int GetCallPutType() const override { return m_digitalType == 1 || m_digitalType == 2 ? 0 : 1; }
+    int GetCallPutType() const override { return sideFlag() ? 1 : 0; }
     int GetBuySell() const override { return m_buySell; }
 
     double Price(int method, bool scaled);
@@ -101,7 +101,10 @@ public:
 
 private:
     void build(const char* function);
-    bool sideFlag() const { return !(m_digitalType == 1 || m_digitalType == 2); }
+    // Which side pays, as the closed-form engines read the type (1 above the level, every other type
+    // below): the grid and the simulation take the same side, so that one option has one value by
+    // every method (type 2, the put, once went to them as a call).
+    bool sideFlag() const { return m_digitalType != 1; }
     bool engineGreeks() const;
     double finiteDifferenceValue() const;
     double scaleGreek(double value, bool position, bool notional) const;

@@ -315,11 +315,11 @@ TEST(EuropeanMonteCarlo, ModesPathCapsAndEdges) {
 }
 
 TEST(AsianMonteCarlo, ZeroVolatilityAverageAndBadInput) {
-    // T 0.5: days j = 1 ... 182 below 182.5, the spot included, divided by 182.5.
+    // T 0.5: the spot and days j = 1 ... 182 below 182.5, 183 levels, averaged.
     const double g = std::exp(0.03 / 365.0);
     double sum = 100.0, level = 100.0;
     for (int j = 1; j <= 182; ++j) sum += (level *= g);
-    const double expected = std::exp(-0.025) * (sum / 182.5 - 95.0);
+    const double expected = std::exp(-0.025) * (sum / 183.0 - 95.0);
     AsianCall call(0.05, 95, 0.5, 0.0, 100, 0.02, false, false, 3);
     EXPECT_NEAR(call.PriceAsianOptionWithMonteCarlo(7), expected, 1e-11);
     EXPECT_TRUE(std::isnan(AsianPut(0.05, 95, 0.5, kNaN, 100, 0.02, true, true, 3).PriceAsianOptionWithMonteCarlo(3)));
@@ -327,6 +327,23 @@ TEST(AsianMonteCarlo, ZeroVolatilityAverageAndBadInput) {
               "\n\t illegal number of simulations ");
     EXPECT_EQ(AsianPut(0.05, 95, 0.0, 0.2, 90, 0.02, true, true, 3).PriceAsianOptionWithMonteCarlo(3), 5.0);
 }
+
+// A flat path at the strike (no volatility, r = q) averages to the strike whatever the expiry, a
+// fraction of a day left over included: worth nothing (it was 0.27 at T 0.5 and 33.3 at 1.5 days
+// when the sum of the levels went over 365 T).
+class AsianMonteCarloFlatPath : public ::testing::TestWithParam<double> {};
+
+TEST_P(AsianMonteCarloFlatPath, AveragesToTheStrike) {
+    const double T = GetParam();
+    EXPECT_NEAR(AsianCall(0.03, 100, T, 0.0, 100, 0.03, true, true, 3).PriceAsianOptionWithMonteCarlo(5), 0.0, 1e-12);
+    EXPECT_NEAR(AsianPut(0.03, 100, T, 0.0, 100, 0.03, true, true, 3).PriceAsianOptionWithMonteCarlo(5), 0.0, 1e-12);
+    // Struck 10 below: the average exceeds the strike by 10 exactly, discounted.
+    EXPECT_NEAR(AsianCall(0.03, 90, T, 0.0, 100, 0.03, true, true, 3).PriceAsianOptionWithMonteCarlo(5),
+                10.0 * std::exp(-0.03 * T), 1e-11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expiries, AsianMonteCarloFlatPath,
+                         ::testing::Values(0.5, 1.5 / 365.0, 0.5 / 365.0, 1.0, 2.2, 10.0 / 365.0));
 
 // ---------------------------------------------------------------- GPU kernels' CPU side
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,92 @@ TEST(TargetRedemptionForward, ImpliedStrikeAndTargetRepriceWithinTolerance) {
     PivotTargetRedemptionForward atW(100.0, 100.0 + w, 100.0, 100.0 - w, 10.0, 2.0, -1, expirys, expirys, acc, und,
                                      vols, 2, 1.0, 2000);
     EXPECT_NEAR(atW.Price(0), pivotRef.Price(0), tol);
+}
+
+// The strike searches keep their iteration trace: a header, one line per bisection step in fixed
+// columns (3, 19, 17 and 22 wide, ten significant digits) with the bracket before the step, and for
+// the forward's own search the root, its residual and the time taken. The caller's stream is left
+// with its own number format.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string tenDigits(double x) {
+    std::ostringstream out;
+    out << std::setprecision(10) << x;
+    return out.str();
+}
+
+// Checks the header and the step lines from lines[0]; returns the index after the last step.
+std::size_t checkSteps(const std::vector<std::string>& lines, double lower, double upper, double tolerance) {
+    EXPECT_GE(lines.size(), 3u);
+    if (lines.size() < 3) return lines.size();
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "iterations (i)lower strike    upper strikeSchedRatioForward.Price()");
+    std::size_t k = 2;
+    double residual = 0.0;
+    for (; k < lines.size() && !lines[k].empty(); ++k) {
+        const std::string& line = lines[k];
+        EXPECT_EQ(line.size(), 61u) << line;
+        if (line.size() != 61u) break;
+        EXPECT_EQ(std::stoi(line.substr(0, 3)), static_cast<int>(k - 1));
+        // The bracket halves from its ends: each step keeps one end and moves the other to the mid point.
+        EXPECT_EQ(line.substr(3, 19), std::string(19 - tenDigits(lower).size(), ' ') + tenDigits(lower)) << line;
+        EXPECT_EQ(line.substr(22, 17), std::string(17 - tenDigits(upper).size(), ' ') + tenDigits(upper)) << line;
+        residual = std::stod(line.substr(39));
+        const double mid = 0.5 * (lower + upper);
+        if (k + 1 < lines.size() && !lines[k + 1].empty()) {
+            const double nextLower = std::stod(lines[k + 1].substr(3, 19));
+            (std::fabs(nextLower - mid) <= 1e-9 * mid ? lower : upper) = mid;
+        }
+    }
+    EXPECT_GT(k, 2u);
+    EXPECT_LE(std::fabs(residual), tolerance);
+    return k;
+}
+
+TEST(TargetRedemptionForward, StrikeSearchesWriteTheirTrace) {
+    const std::vector<double> expirys{0.25, 0.5, 0.75, 1.0};
+    const std::vector<double> acc(4, 0.03), und(4, 0.01), vols(4, 0.1);
+    const double tol = 0.02;
+    TargetRedemptionForward reference(100.0, 99.0, 4.0, 2.0, -1, expirys, expirys, acc, und, vols, 2, 1.0, 0.0, 500);
+    TargetRedemptionForward guess(100.0, 95.0, 4.0, 2.0, -1, expirys, expirys, acc, und, vols, 2, 1.0, 0.0, 500);
+    std::ostringstream out;
+    guess.SetTraceStream(&out);
+    const double K = guess.StrikeImpliedFromPrice(reference.Price(0), 0, tol, 80);
+    EXPECT_EQ(out.precision(), 6);
+    const std::vector<std::string> lines = linesOf(out.str());
+    std::size_t k = checkSteps(lines, 60.0, 120.0, tol);
+    ASSERT_EQ(lines.size(), k + 6) << out.str();
+    EXPECT_EQ(lines[k], "");
+    EXPECT_EQ(lines[k + 1], "");
+    EXPECT_EQ(lines[k + 2], "Root = " + tenDigits(K));
+    EXPECT_EQ(lines[k + 3].rfind("f(x)=", 0), 0u);
+    EXPECT_LE(std::fabs(std::stod(lines[k + 3].substr(5))), tol);
+    EXPECT_NE(lines[k + 4].find_first_of("0123456789"), std::string::npos);
+    EXPECT_EQ(lines[k + 4].substr(lines[k + 4].find(' ')), " microseconds");
+    EXPECT_EQ(lines[k + 5], "");
+
+    // The pivot's search writes the header and the steps, no closing lines.
+    PivotTargetRedemptionForward pivotRef(100.0, 104.0, 100.0, 96.0, 10.0, 2.0, -1, expirys, expirys, acc, und,
+                                          vols, 2, 1.0, 500);
+    PivotTargetRedemptionForward pivotGuess(100.0, 101.0, 100.0, 99.0, 10.0, 2.0, -1, expirys, expirys, acc, und,
+                                            vols, 2, 1.0, 500);
+    std::ostringstream pivotOut;
+    pivotGuess.SetTraceStream(&pivotOut);
+    pivotGuess.StrikeImpliedFromPrice(pivotRef.Price(0), 0, tol, 80);
+    const std::vector<std::string> pivotLines = linesOf(pivotOut.str());
+    k = checkSteps(pivotLines, 1e-6, 30.0, tol);
+    EXPECT_EQ(pivotLines.size(), k + 1) << pivotOut.str();
+
+    // No stream, no trace; the search itself is unchanged.
+    guess.SetTraceStream(nullptr);
+    EXPECT_EQ(guess.StrikeImpliedFromPrice(reference.Price(0), 0, tol, 80), K);
 }
 
 TEST(TargetRedemptionForward, RefusesBadInput) {

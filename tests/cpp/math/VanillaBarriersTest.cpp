@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "kez/math/AmericanQuadraticApproximation.hpp"
 #include "kez/math/ClosedForm.hpp"
 #include "kez/math/VanillaBarriers.hpp"
 #include "support/Expect.hpp"
@@ -165,6 +166,56 @@ TEST(AmericanBAW, ReferenceValuesAndShortcuts) {
     // A large strike takes no search step (0.1 is below 1e-5 of it) and still prices.
     EXPECT_TRUE(std::isfinite(dAmericanCall(20000, 20000, 0.08, 0.04, 0.2, 0.5, 0.5)));
 }
+
+// American options at rates not above zero. Exercising a put early earns r K on the strike and
+// gives up q S; with r <= 0 and r <= q that never pays below the strike, so the American put is the
+// European one (and the call, mirrored, with q <= 0 and q <= r). Elsewhere at a negative rate early
+// exercise can pay (a put with q < r < 0, a call with q > r), which both quadratic approximations
+// refuse rather than answer the European value.
+struct NonPositiveRateCase {
+    double S, K, r, q, sigma, T;
+    int phi;
+    bool european;
+};
+
+class AmericanAtNonPositiveRates : public ::testing::TestWithParam<NonPositiveRateCase> {};
+
+TEST_P(AmericanAtNonPositiveRates, EuropeanWhereExerciseNeverPaysElseRefused) {
+    const NonPositiveRateCase c = GetParam();
+    const double b = c.r - c.q;
+    const auto baw = [&] {
+        return c.phi == 1 ? dAmericanCall(c.S, c.K, c.r, b, c.sigma, c.T, c.T)
+                          : dAmericanPut(c.S, c.K, c.r, b, c.sigma, c.T, c.T);
+    };
+    const auto ju = [&] {
+        return AmericanQuadraticApproximation(c.S, c.K, c.r, c.q, c.sigma, c.T, c.phi, 5000, 1e-5, 0.01);
+    };
+    if (c.european) {
+        const double european = bs(c.S, c.K, c.r, b, c.sigma, c.T, c.phi);
+        EXPECT_NEAR(baw(), european, 1e-10);
+        // Ju-Zhong's European value is its own kernel's, on the logistic approximation of the normal
+        // distribution: that kernel exactly, and the closed form to the approximation's accuracy.
+        EXPECT_EQ(ju(), BlackScholesApprox(c.S, c.K, c.r, c.q, c.sigma, c.T, c.phi));
+        EXPECT_NEAR(ju(), european, 1e-3 * c.K);
+    } else {
+        EXPECT_ANY_THROW(baw());
+        EXPECT_ANY_THROW(ju());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AmericanAtNonPositiveRates,
+    ::testing::Values(
+        // S = K = 100, sigma 20 %, T 1: the put 8.2799407 (a fine finite-difference grid 8.27995).
+        NonPositiveRateCase{100, 100, -0.01, -0.005, 0.2, 1, -1, true},
+        NonPositiveRateCase{80, 100, -0.02, -0.02, 0.3, 2, -1, true},
+        NonPositiveRateCase{120, 100, -0.01, 0.03, 0.15, 0.5, -1, true},
+        NonPositiveRateCase{100, 100, -0.005, -0.01, 0.2, 1, 1, true},
+        NonPositiveRateCase{130, 100, -0.02, -0.02, 0.25, 3, 1, true},
+        NonPositiveRateCase{90, 100, -0.01, -0.04, 0.1, 1, 1, true},
+        NonPositiveRateCase{90, 100, -0.01, -0.03, 0.1, 1, -1, false},
+        NonPositiveRateCase{110, 100, -0.02, -0.01, 0.1, 1, 1, false},
+        NonPositiveRateCase{110, 100, -0.01, 0.02, 0.2, 1, 1, false}));
 
 } // namespace
 

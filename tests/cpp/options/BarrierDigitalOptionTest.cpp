@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "kez/core/Error.hpp"
 #include "kez/math/ClosedForm.hpp"
@@ -254,6 +255,27 @@ TEST(DigitalOptionTest, RefusalsAndEdges) {
     const auto profile = dated.Payoff(Date(2, 1, 2025), {});
     EXPECT_EQ(profile[0].size(), 33u);
 }
+
+// One option, one value by every method: the grid (6) and the simulation (10) pay on the side the
+// closed forms (1, 8, 9) read from the type, 1 above the level and every other type below. The put
+// of type 2 went to the grid and the simulation as a call (0.40247 for the put's 0.54876 here).
+class DigitalSideByMethod : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(DigitalSideByMethod, EveryMethodPaysOnTheTypesSide) {
+    const auto [type, method] = GetParam();
+    const double K = 105.0;
+    // e^(-rd) N(+-d2), d2 = (ln(100/105) + 0.03 - 0.02) / 0.2.
+    const double call = cashDigital(S0, K, 1.0);
+    const double expected = type == 1 ? call : std::exp(-RD) - call;
+    DigitalOption option(type, 1.0, 1.0, 1, S0, K, VOL, RD, RF, 1.0, method == 8 ? 8 : 1, 1e-4, 0.0, 0.0, 0);
+    // The grid is fitted to the option (about 1e-5); 10000 paths leave a standard error near 0.005.
+    const double tolerance = method == 10 ? 0.02 : method == 6 ? 1e-4 : 1e-6;
+    EXPECT_NEAR(option.Price(method, false), expected, tolerance);
+    EXPECT_EQ(option.GetCallPutType(), type == 1 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndMethods, DigitalSideByMethod,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(1, 6, 8, 10)));
 
 // ---------------------------------------------------------------------------------------------
 // Double digital
