@@ -120,9 +120,8 @@ MDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, strike, dig
 notional=1000000.0, exercise=0)
 MDigitalOption(referenceDate, digitalType, buySell, spot, strike, vol, expiryDate, deliveryDate, rd, rf,
 premiumDate, notional, calendar, dayCount, pricingMethod, secondLevel, further1, further2, exercise=0)
-digitalType: 1 a call (pays the notional when the spot at expiry is above the strike); in the closed form
-every other code is a put (pays below the strike), while the grid and Monte Carlo take 1 and 2 as calls;
-5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
+digitalType: 1 a call (pays the notional when the spot at expiry is above the strike); every other code is
+a put (pays below the strike), by every pricing method; 5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
 values are -buySell x notional x unit value). pricingMethod (the surface form takes 1): 1 closed form,
 6 finite differences, 8 call-spread replication (secondLevel the half-width of the spread; 0 gives the
 closed form), 9 Vanna-Volga (further1 the 25-delta risk reversal, further2 the butterfly), 10 Monte Carlo
