@@ -115,6 +115,12 @@ void BasicRanGenCUDA::initPath(std::size_t dimension, std::uint64_t path) {
 }
 
 std::uint32_t BasicRanGenCUDA::next() {
+    if (!m_positioned)
+        initPath(m_dimension, 0);
+    return step();
+}
+
+std::uint32_t BasicRanGenCUDA::step() {
     const std::uint32_t t = m_v[0] ^ (m_v[0] >> 2);
     m_v[0] = m_v[1];
     m_v[1] = m_v[2];
@@ -136,10 +142,10 @@ void BasicRanGenCUDA::generate() {
             m_boxmullerFlagDouble = 0;
             continue;
         }
-        const std::uint64_t x0 = next();
-        const std::uint64_t x1 = next();
-        const std::uint64_t y0 = next();
-        const std::uint64_t y1 = next();
+        const std::uint64_t x0 = step();
+        const std::uint64_t x1 = step();
+        const std::uint64_t y0 = step();
+        const std::uint64_t y1 = step();
         const double u = static_cast<double>(x0 ^ (x1 << 21)) * kTwoPow53Inv + kTwoPow53Inv / 2.0;
         const double w = static_cast<double>(y0 ^ (y1 << 21)) * (2.0 * kTwoPow53Inv) + kTwoPow53Inv;
         const double s = std::sqrt(-2.0 * std::log(u));

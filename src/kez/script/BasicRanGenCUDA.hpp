@@ -28,6 +28,8 @@ public:
     std::int32_t seed() const { return m_seed; }
 
 private:
+    std::uint32_t step();
+
     std::size_t m_dimension = 0;
     std::vector<double> m_buffer;
     std::uint32_t m_d = 0;
