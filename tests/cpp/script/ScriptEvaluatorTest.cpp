@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct ExactCase {
     double discount;
     const char* variable;
     double expected;
+    friend std::ostream& operator<<(std::ostream& out, const ExactCase& c) {
+        return out << '"' << c.text << "\" at spot " << c.spot;
+    }
 };
 
 class ScriptExactValue : public ::testing::TestWithParam<ExactCase> {};
