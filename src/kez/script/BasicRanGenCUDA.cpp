@@ -131,28 +131,63 @@ std::uint32_t BasicRanGenCUDA::step() {
     return m_v[4] + m_d;
 }
 
+namespace {
+
+// One XORWOW output from a state held in locals.
+struct XorwowLocal {
+    std::uint32_t v0, v1, v2, v3, v4, d;
+    std::uint32_t next() {
+        const std::uint32_t t = v0 ^ (v0 >> 2);
+        v0 = v1;
+        v1 = v2;
+        v2 = v3;
+        v3 = v4;
+        v4 = (v4 ^ (v4 << 4)) ^ (t ^ (t << 1));
+        d += 362437u;
+        return v4 + d;
+    }
+};
+
+} // namespace
+
 void BasicRanGenCUDA::generate() {
     if (!m_positioned)
         initPath(m_dimension, 0);
     constexpr double kTwoPow53Inv = 1.0 / 9007199254740992.0;
     constexpr double kPi = 3.141592653589793238462643383279502884;
-    for (std::size_t i = 0; i < m_dimension; ++i) {
-        if (m_boxmullerFlagDouble == 1) {
-            m_buffer[i] = m_boxmullerExtraDouble;
-            m_boxmullerFlagDouble = 0;
-            continue;
-        }
-        const std::uint64_t x0 = step();
-        const std::uint64_t x1 = step();
-        const std::uint64_t y0 = step();
-        const std::uint64_t y1 = step();
+    double* out = m_buffer.data();
+    const std::size_t n = m_dimension;
+    std::size_t i = 0;
+    if (n > 0 && m_boxmullerFlagDouble == 1) {
+        out[i++] = m_boxmullerExtraDouble;
+        m_boxmullerFlagDouble = 0;
+    }
+    // The state stays in registers for the loop; each pair of normals takes four outputs.
+    XorwowLocal x{m_v[0], m_v[1], m_v[2], m_v[3], m_v[4], m_d};
+    while (i < n) {
+        const std::uint64_t x0 = x.next();
+        const std::uint64_t x1 = x.next();
+        const std::uint64_t y0 = x.next();
+        const std::uint64_t y1 = x.next();
         const double u = static_cast<double>(x0 ^ (x1 << 21)) * kTwoPow53Inv + kTwoPow53Inv / 2.0;
         const double w = static_cast<double>(y0 ^ (y1 << 21)) * (2.0 * kTwoPow53Inv) + kTwoPow53Inv;
         const double s = std::sqrt(-2.0 * std::log(u));
-        m_buffer[i] = std::sin(kPi * w) * s;
-        m_boxmullerExtraDouble = std::cos(kPi * w) * s;
-        m_boxmullerFlagDouble = 1;
+        const double sine = std::sin(kPi * w) * s;
+        const double cosine = std::cos(kPi * w) * s;
+        out[i++] = sine;
+        if (i < n) {
+            out[i++] = cosine;
+        } else {
+            m_boxmullerExtraDouble = cosine;
+            m_boxmullerFlagDouble = 1;
+        }
     }
+    m_v[0] = x.v0;
+    m_v[1] = x.v1;
+    m_v[2] = x.v2;
+    m_v[3] = x.v3;
+    m_v[4] = x.v4;
+    m_d = x.d;
     ++m_drawCount;
 }
 
