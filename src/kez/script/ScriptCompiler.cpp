@@ -8,7 +8,7 @@ namespace kez {
 
 namespace {
 
-namespace op = script_code;
+namespace compile_op = script_code;
 
 // The compiler expands a node into a plan (its operands' expansions and its own instructions, in
 // order) and works the plans off a stack, so that nothing recurses.
@@ -26,41 +26,41 @@ public:
         }
     }
 
-    void visit(const NodeConst& node) override { constantCode(op::Const, node.constantValue); }
-    void visit(const NodeVar& node) override { variableCode(op::Var, node.index); }
-    void visit(const NodeSpot&) override { plain(op::Spot); }
-    void visit(const NodeAdd& node) override { binary(node, op::Add, op::AddConst, op::AddConst); }
-    void visit(const NodeSub& node) override { binary(node, op::Sub, op::SubConstRight, op::SubConstLeft); }
-    void visit(const NodeMult& node) override { binary(node, op::Mult, op::MultConst, op::MultConst); }
-    void visit(const NodeDiv& node) override { binary(node, op::Div, op::DivConstRight, op::DivConstLeft); }
-    void visit(const NodePow& node) override { binary(node, op::Pow, op::PowConstRight, op::PowConstLeft); }
-    void visit(const NodeMax& node) override { running(node, op::Max, op::MaxConst); }
-    void visit(const NodeMin& node) override { running(node, op::Min, op::MinConst); }
-    void visit(const NodeLog& node) override { operation(node, op::Log); }
-    void visit(const NodeSqrt& node) override { operation(node, op::Sqrt); }
-    void visit(const NodeUminus& node) override { operation(node, op::Uminus); }
-    void visit(const NodeSmooth& node) override { operation(node, op::Smooth); }
+    void visit(const NodeConst& node) override { constantCode(compile_op::Const, node.constantValue); }
+    void visit(const NodeVar& node) override { variableCode(compile_op::Var, node.index); }
+    void visit(const NodeSpot&) override { plain(compile_op::Spot); }
+    void visit(const NodeAdd& node) override { binary(node, compile_op::Add, compile_op::AddConst, compile_op::AddConst); }
+    void visit(const NodeSub& node) override { binary(node, compile_op::Sub, compile_op::SubConstRight, compile_op::SubConstLeft); }
+    void visit(const NodeMult& node) override { binary(node, compile_op::Mult, compile_op::MultConst, compile_op::MultConst); }
+    void visit(const NodeDiv& node) override { binary(node, compile_op::Div, compile_op::DivConstRight, compile_op::DivConstLeft); }
+    void visit(const NodePow& node) override { binary(node, compile_op::Pow, compile_op::PowConstRight, compile_op::PowConstLeft); }
+    void visit(const NodeMax& node) override { running(node, compile_op::Max, compile_op::MaxConst); }
+    void visit(const NodeMin& node) override { running(node, compile_op::Min, compile_op::MinConst); }
+    void visit(const NodeLog& node) override { operation(node, compile_op::Log); }
+    void visit(const NodeSqrt& node) override { operation(node, compile_op::Sqrt); }
+    void visit(const NodeUminus& node) override { operation(node, compile_op::Uminus); }
+    void visit(const NodeSmooth& node) override { operation(node, compile_op::Smooth); }
     void visit(const NodeUplus& node) override { expand(*node.arguments[0]); }
 
-    void visit(const NodeTrue&) override { plain(op::True); }
-    void visit(const NodeFalse&) override { plain(op::False); }
+    void visit(const NodeTrue&) override { plain(compile_op::True); }
+    void visit(const NodeFalse&) override { plain(compile_op::False); }
     // A constant difference decides the comparison here; ">=" treats anything above -1e-12 as
     // nonnegative, as the device code always has.
     void visit(const NodeEqual& node) override {
-        comparison(node, op::Equal, [](double x) { return x == 0.0; });
+        comparison(node, compile_op::Equal, [](double x) { return x == 0.0; });
     }
     void visit(const NodeSup& node) override {
-        comparison(node, op::Sup, [](double x) { return x > 0.0; });
+        comparison(node, compile_op::Sup, [](double x) { return x > 0.0; });
     }
     void visit(const NodeSupEqual& node) override {
-        comparison(node, op::SupEqual, [](double x) { return x > -1e-12; });
+        comparison(node, compile_op::SupEqual, [](double x) { return x > -1e-12; });
     }
-    void visit(const NodeAnd& node) override { operation(node, op::And); }
-    void visit(const NodeOr& node) override { operation(node, op::Or); }
-    void visit(const NodeNot& node) override { operation(node, op::Not); }
+    void visit(const NodeAnd& node) override { operation(node, compile_op::And); }
+    void visit(const NodeOr& node) override { operation(node, compile_op::Or); }
+    void visit(const NodeNot& node) override { operation(node, compile_op::Not); }
 
-    void visit(const NodeAssign& node) override { target(node, op::Assign, op::AssignConst); }
-    void visit(const NodePays& node) override { target(node, op::Pays, op::PaysConst); }
+    void visit(const NodeAssign& node) override { target(node, compile_op::Assign, compile_op::AssignConst); }
+    void visit(const NodePays& node) override { target(node, compile_op::Pays, compile_op::PaysConst); }
     void visit(const NodeIf& node) override {
         const bool hasElse = node.firstElse >= 0;
         const std::size_t split = hasElse ? static_cast<std::size_t>(node.firstElse) : node.arguments.size();
@@ -105,7 +105,7 @@ private:
 
     void binary(const exprNode& node, std::int32_t two, std::int32_t constRight, std::int32_t constLeft) {
         if (node.isConstant) {
-            constantCode(op::Const, node.constantValue);
+            constantCode(compile_op::Const, node.constantValue);
         } else if (operand(node, 0).isConstant) {
             expand(operand(node, 1));
             constantCode(constLeft, operand(node, 0).constantValue);
@@ -124,7 +124,7 @@ private:
     // stay the first argument's value.
     void running(const exprNode& node, std::int32_t two, std::int32_t constant) {
         if (node.isConstant) {
-            constantCode(op::Const, node.constantValue);
+            constantCode(compile_op::Const, node.constantValue);
             return;
         }
         for (std::size_t i = 0; i < node.arguments.size(); ++i) {
@@ -143,7 +143,7 @@ private:
     void operation(const Node& node, std::int32_t opcode) {
         const auto* value = dynamic_cast<const exprNode*>(&node);
         if (value && value->isConstant) {
-            constantCode(op::Const, value->constantValue);
+            constantCode(compile_op::Const, value->constantValue);
             return;
         }
         for (const auto& argument : node.arguments)
@@ -155,7 +155,7 @@ private:
     void comparison(const compNode& node, std::int32_t opcode, Holds holds) {
         const exprNode& difference = operand(node, 0);
         if (difference.isConstant) {
-            plain(holds(difference.constantValue) ? op::True : op::False);
+            plain(holds(difference.constantValue) ? compile_op::True : compile_op::False);
             return;
         }
         expand(difference);
@@ -205,12 +205,12 @@ private:
             m_code.push_back(static_cast<std::int32_t>(item.variable));
             break;
         case Kind::IfHead:
-            m_code.push_back(op::If);
+            m_code.push_back(compile_op::If);
             m_patches.push_back(here());
             m_code.push_back(0);
             break;
         case Kind::IfElseHead:
-            m_code.push_back(op::IfElse);
+            m_code.push_back(compile_op::IfElse);
             // The ELSE start is patched first, the end of the ELSE part last.
             m_patches.push_back(here() + 1);
             m_patches.push_back(here());
