@@ -132,16 +132,25 @@ TEST(ScriptEvaluator, LongOperatorChains) {
 }
 
 struct FuzzyCase {
+    const char* text;
     double spot;
     double expected;
+    friend std::ostream& operator<<(std::ostream& out, const FuzzyCase& c) {
+        return out << '"' << c.text << "\" at spot " << c.spot;
+    }
 };
+
+const char* const kSup = "IF SPOT() > 100; 2 THEN X = 1 ELSE X = 3 ENDIF";
+const char* const kSupEqual = "IF SPOT() >= 100; 2 THEN X = 1 ELSE X = 3 ENDIF";
+const char* const kEqual = "IF SPOT() = 100; 2 THEN X = 1 ELSE X = 3 ENDIF";
 
 class ScriptFuzzyValue : public ::testing::TestWithParam<FuzzyCase> {};
 
-// Spread 2 (h = 1): at spot 100.5 the weight is (1 + 0.5) / 2 = 0.75, so X = 0.75 * 1 + 0.25 * 3.
+// Spread 2 (h = 1): at spot 100.5 the weight is (1 + 0.5) / 2 = 0.75, so X = 0.75 * 1 + 0.25 * 3;
+// ">=" is smoothed as ">" is. "=" with spread 2 at spot 100.5: (1 - 0.5) / 1 = 0.5, X = 2.
 TEST_P(ScriptFuzzyValue, BlendsAcrossTheBoundary) {
     std::size_t depth = 0;
-    ScriptProduct product = preparedScript("IF SPOT() > 100; 2 THEN X = 1 ELSE X = 3 ENDIF", true, &depth);
+    ScriptProduct product = preparedScript(GetParam().text, true, &depth);
     kez::FuzzyEvaluator<double> evaluator = product.makeFuzzyEvaluator(depth, 0.5);
     const std::vector<EventState> states{{GetParam().spot, 1.0}};
     product.evaluateFuzzy(states, evaluator);
@@ -149,8 +158,11 @@ TEST_P(ScriptFuzzyValue, BlendsAcrossTheBoundary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptFuzzyValue,
-                         ::testing::Values(FuzzyCase{100.5, 1.5}, FuzzyCase{102.0, 1.0}, FuzzyCase{99.0, 3.0},
-                                           FuzzyCase{100.0, 2.0}));
+                         ::testing::Values(FuzzyCase{kSup, 100.5, 1.5}, FuzzyCase{kSup, 102.0, 1.0},
+                                           FuzzyCase{kSup, 99.0, 3.0}, FuzzyCase{kSup, 100.0, 2.0},
+                                           FuzzyCase{kSupEqual, 100.5, 1.5}, FuzzyCase{kSupEqual, 99.0, 3.0},
+                                           FuzzyCase{kEqual, 100.5, 2.0}, FuzzyCase{kEqual, 100.0, 1.0},
+                                           FuzzyCase{kEqual, 98.5, 3.0}));
 
 TEST(ScriptFuzzyEvaluator, WeightJustBelowOneStillBlends) {
     // Spot 2c makes the operand 2c - 1 exactly and the weight (1 + 2c - 1) / 2 = c exactly.
