@@ -1,7 +1,10 @@
-// Payoff scripts: parsing long event texts, preparing a script of many events, and the token
-// scanner against the regular expression it replaced.
+// Payoff scripts: parsing long event texts, preparing a script of many events, the token scanner
+// against the regular expression it replaced, one path's evaluation by the tree, fuzzy and compiled
+// forms (per statement count and event count), and the XORWOW and Halton generators.
 #include <benchmark/benchmark.h>
 
+#include "kez/script/BasicRanGenCUDA.hpp"
+#include "kez/script/QmcRanGen.hpp"
 #include "kez/script/ScriptParser.hpp"
 #include "kez/script/ScriptProduct.hpp"
 
@@ -94,6 +97,119 @@ void BM_ScriptScanTokensRegex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScriptScanTokensRegex)->Unit(benchmark::kMillisecond);
+
+// Per block of ten statements: arithmetic, a MAX, one IF with ELSE and a payment.
+std::string evaluationEvent(int statements) {
+    static const char* const block[] = {
+        "A = SPOT() * 1.01 - 3", "B = (A + 2) / 3", "C = MAX(A, B, 0)", "D = A * B - C / 7",
+        "IF A > B THEN N = N + 1 ELSE N = N - 1 ENDIF", "E = (D + C) * 0.5 - A", "F = MAX(E, 1) + MIN(D, 2)",
+        "G = F * F - E", "H = G / (1 + C) + 4", "OPT PAYS MAX(H - 100, 0)"};
+    std::string text;
+    for (int i = 0; i < statements; ++i)
+        text += std::string(block[i % 10]) + "\n";
+    return text;
+}
+
+kez::ScriptProduct evaluationScript(int statements, int events) {
+    std::map<kez::Date, std::string> texts;
+    for (int i = 0; i < events; ++i)
+        texts.emplace(kez::Date(45000 + i), evaluationEvent(statements));
+    kez::ScriptProduct script;
+    script.setEvents(texts);
+    return script;
+}
+
+std::vector<kez::EventState> evaluationStates(int events) {
+    std::vector<kez::EventState> states;
+    for (int i = 0; i < events; ++i)
+        states.push_back({95.0 + 2.5 * i, 0.99});
+    return states;
+}
+
+// Arguments: statements per event, events.
+void BM_ScriptEvaluateTree(benchmark::State& state) {
+    kez::ScriptProduct script = evaluationScript(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    script.prepare(false, false);
+    kez::Evaluator<double> evaluator = script.makeEvaluator();
+    const std::vector<kez::EventState> states = evaluationStates(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        script.evaluate(states, evaluator);
+        benchmark::DoNotOptimize(evaluator.variables().data());
+    }
+}
+BENCHMARK(BM_ScriptEvaluateTree)->Args({20, 1})->Args({40, 1})->Args({20, 4});
+
+void BM_ScriptEvaluateFuzzy(benchmark::State& state) {
+    kez::ScriptProduct script = evaluationScript(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::size_t depth = script.prepare(true, false);
+    kez::FuzzyEvaluator<double> evaluator = script.makeFuzzyEvaluator(depth, 1.0);
+    const std::vector<kez::EventState> states = evaluationStates(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        script.evaluateFuzzy(states, evaluator);
+        benchmark::DoNotOptimize(evaluator.variables().data());
+    }
+}
+BENCHMARK(BM_ScriptEvaluateFuzzy)->Args({20, 1})->Args({40, 1})->Args({20, 4});
+
+void BM_ScriptEvaluateCompiled(benchmark::State& state) {
+    kez::ScriptProduct script = evaluationScript(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    script.prepare(false, false);
+    script.compile();
+    std::vector<double> variables(script.variableNames.size());
+    const std::vector<kez::EventState> states = evaluationStates(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        script.evaluateCompiled(states, variables);
+        benchmark::DoNotOptimize(variables.data());
+    }
+}
+BENCHMARK(BM_ScriptEvaluateCompiled)->Args({20, 1})->Args({40, 1})->Args({20, 4});
+
+// Normals per second of one generator: draws of 1000.
+void BM_ScriptXorwowNormals(benchmark::State& state) {
+    kez::BasicRanGenCUDA generator(0);
+    generator.initPath(1000, 0);
+    for (auto _ : state) {
+        generator.generate();
+        benchmark::DoNotOptimize(generator.numbers().data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ScriptXorwowNormals);
+
+// The runner's order: path k + 1 right after path k.
+void BM_ScriptXorwowNextPath(benchmark::State& state) {
+    kez::BasicRanGenCUDA generator(0);
+    std::uint64_t path = 1000000;
+    generator.initPath(2, path);
+    for (auto _ : state) {
+        generator.initPath(2, ++path);
+        benchmark::DoNotOptimize(generator.next());
+    }
+}
+BENCHMARK(BM_ScriptXorwowNextPath);
+
+// Positioning at an arbitrary path: the walk over the base-4 digits.
+void BM_ScriptXorwowAnyPath(benchmark::State& state) {
+    kez::BasicRanGenCUDA generator(0);
+    std::uint64_t path = 0x2bd5a3f1;
+    for (auto _ : state) {
+        path = (path * 1103515245u + 12345u) & 0x7fffffffu;
+        generator.initPath(2, path);
+        benchmark::DoNotOptimize(generator.next());
+    }
+}
+BENCHMARK(BM_ScriptXorwowAnyPath);
+
+void BM_ScriptHaltonDraw(benchmark::State& state) {
+    kez::QmcRanGen generator(0);
+    std::uint64_t path = 0;
+    for (auto _ : state) {
+        generator.initPath(20, path++);
+        generator.generate();
+        benchmark::DoNotOptimize(generator.numbers().data());
+    }
+}
+BENCHMARK(BM_ScriptHaltonDraw);
 
 } // namespace
 

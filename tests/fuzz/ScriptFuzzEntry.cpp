@@ -1,5 +1,6 @@
 // One fuzz input: an event text is parsed and, when it parses, prepared with and without fuzzy
-// evaluation and folded. Refusals with the language's own messages are expected; anything else
+// evaluation, evaluated on one path by the tree evaluator of that mode, then compiled and run by the
+// interpreter (whose fixed stacks the preparation's limits must keep it within). Refusals with the language's own messages are expected; anything else
 // (another exception, a crash, a hang, a leak) is a finding.
 #include "kez/script/ScriptParser.hpp"
 #include "kez/script/ScriptProduct.hpp"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,8 +23,9 @@ void scriptFuzzPrepare(const std::string& text, bool fuzzy, bool skipDomains) {
     kez::ScriptProduct product;
     product.eventDates.push_back(kez::Date());
     product.events.push_back(kez::parseEventScript(text));
+    std::size_t depth = 0;
     try {
-        product.prepare(fuzzy, skipDomains);
+        depth = product.prepare(fuzzy, skipDomains);
     } catch (const kez::script_error&) {
         return;
     } catch (const std::runtime_error& e) {
@@ -30,7 +33,17 @@ void scriptFuzzPrepare(const std::string& text, bool fuzzy, bool skipDomains) {
             throw;
         return;
     }
-    product.foldConstants();
+    const std::vector<kez::EventState> states{{100.5, 0.9}};
+    if (fuzzy) {
+        kez::FuzzyEvaluator<double> evaluator = product.makeFuzzyEvaluator(depth, 1.0);
+        product.evaluateFuzzy(states, evaluator);
+    } else {
+        kez::Evaluator<double> evaluator = product.makeEvaluator();
+        product.evaluate(states, evaluator);
+    }
+    product.compile();
+    std::vector<double> variables;
+    product.evaluateCompiled(states, variables);
 }
 
 } // namespace

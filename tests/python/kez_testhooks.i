@@ -32,6 +32,7 @@
 #include "RatesAuditCrossCheckHooks.hpp"
 #include "BondSweepCrossCheckHooks.hpp"
 #include "EngineSweepCrossCheckHooks.hpp"
+#include "ScriptCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -72,3 +73,4 @@
 %include "RatesAuditCrossCheckHooks.hpp"
 %include "BondSweepCrossCheckHooks.hpp"
 %include "EngineSweepCrossCheckHooks.hpp"
+%include "ScriptCrossCheckHooks.hpp"

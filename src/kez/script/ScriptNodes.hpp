@@ -44,8 +44,16 @@ using NodePtr = std::unique_ptr<Node>;
 // The statements of one event, in text order.
 using StatementList = std::vector<NodePtr>;
 
+// How the tree evaluators walk a node's arguments: in order; MAX and MIN folding each argument into
+// the running result as it comes (so that a hundred arguments never stand on the stack at once);
+// SMOOTH only those its first argument asks for; AND and OR (exact evaluation) the right side only
+// when the left does not decide. Held in the node so that the walk picks its course without a
+// virtual call.
+enum class ArgumentOrder : std::uint8_t { InOrder, Running, Smooth, And, Or };
+
 struct Node {
     std::vector<NodePtr> arguments;
+    ArgumentOrder order = ArgumentOrder::InOrder;
 
     virtual void accept(NodeVisitor& visitor) = 0;
     // Destroys the subtree with a loop rather than by recursion: a chain of binary operators
@@ -88,9 +96,15 @@ struct NodeDiv final : Visitable<exprNode, NodeDiv> {};
 struct NodePow final : Visitable<exprNode, NodePow> {};
 struct NodeLog final : Visitable<exprNode, NodeLog> {};
 struct NodeSqrt final : Visitable<exprNode, NodeSqrt> {};
-struct NodeMax final : Visitable<exprNode, NodeMax> {};
-struct NodeMin final : Visitable<exprNode, NodeMin> {};
-struct NodeSmooth final : Visitable<exprNode, NodeSmooth> {};
+struct NodeMax final : Visitable<exprNode, NodeMax> {
+    NodeMax() { order = ArgumentOrder::Running; }
+};
+struct NodeMin final : Visitable<exprNode, NodeMin> {
+    NodeMin() { order = ArgumentOrder::Running; }
+};
+struct NodeSmooth final : Visitable<exprNode, NodeSmooth> {
+    NodeSmooth() { order = ArgumentOrder::Smooth; }
+};
 struct NodeSpot final : Visitable<exprNode, NodeSpot> {};
 struct NodeUminus final : Visitable<exprNode, NodeUminus> {};
 struct NodeUplus final : Visitable<exprNode, NodeUplus> {};
@@ -102,8 +116,12 @@ struct NodeVar final : Visitable<exprNode, NodeVar> {
     std::uint64_t index = 0;
 };
 
-struct NodeAnd final : Visitable<boolNode, NodeAnd> {};
-struct NodeOr final : Visitable<boolNode, NodeOr> {};
+struct NodeAnd final : Visitable<boolNode, NodeAnd> {
+    NodeAnd() { order = ArgumentOrder::And; }
+};
+struct NodeOr final : Visitable<boolNode, NodeOr> {
+    NodeOr() { order = ArgumentOrder::Or; }
+};
 struct NodeNot final : Visitable<boolNode, NodeNot> {};
 struct NodeTrue final : Visitable<boolNode, NodeTrue> {
     NodeTrue() { knownTrue = true; }

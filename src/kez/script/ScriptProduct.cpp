@@ -5,9 +5,13 @@
 #include "kez/script/DomainProcessor.hpp"
 #include "kez/script/EvaluationNeeds.hpp"
 #include "kez/script/IfProcessor.hpp"
+#include "kez/script/ScriptCompiler.hpp"
+#include "kez/script/ScriptInterpreter.hpp"
 #include "kez/script/ScriptParser.hpp"
 #include "kez/script/VarIndexer.hpp"
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace kez {
@@ -53,6 +57,73 @@ void ScriptProduct::foldConstants() {
     for (auto& statements : events)
         for (auto& statement : statements)
             constants.processStatement(*statement);
+}
+
+Evaluator<double> ScriptProduct::makeEvaluator() const {
+    Evaluator<double> evaluator(variableNames.size());
+    evaluator.reserveDepth(scriptExpressionDepth(events));
+    return evaluator;
+}
+
+FuzzyEvaluator<double> ScriptProduct::makeFuzzyEvaluator(std::size_t maxNesting, double defaultEpsilon) const {
+    FuzzyEvaluator<double> evaluator(variableNames.size(), maxNesting, defaultEpsilon);
+    evaluator.reserveDepth(scriptExpressionDepth(events));
+    return evaluator;
+}
+
+std::vector<EventState> ScriptProduct::makeEventStates() const { return std::vector<EventState>(events.size()); }
+
+namespace {
+void scriptCheckPath(const ScriptProduct& script, const std::vector<EventState>& states, std::size_t variables) {
+    if (states.size() < script.events.size())
+        throw std::invalid_argument("Script path has fewer event records than the script has events");
+    if (variables < script.variableNames.size())
+        throw std::invalid_argument("Script evaluator holds fewer variables than the script has");
+}
+
+template <class E>
+void scriptRunTree(const ScriptProduct& script, const std::vector<EventState>& states, E& evaluator) {
+    scriptCheckPath(script, states, evaluator.variableCount());
+    evaluator.startPath(states);
+    for (std::size_t i = 0; i < script.events.size(); ++i) {
+        evaluator.setEvent(i);
+        for (const auto& statement : script.events[i])
+            evaluator.execute(*statement);
+    }
+}
+} // namespace
+
+void ScriptProduct::evaluate(const std::vector<EventState>& states, Evaluator<double>& evaluator) const {
+    scriptRunTree(*this, states, evaluator);
+}
+
+void ScriptProduct::evaluateFuzzy(const std::vector<EventState>& states, FuzzyEvaluator<double>& evaluator) const {
+    scriptRunTree(*this, states, evaluator);
+}
+
+void ScriptProduct::compile() {
+    code.clear();
+    constants.clear();
+    foldConstants();
+    code.resize(events.size());
+    constants.resize(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        compileScriptEvent(events[i], code[i], constants[i]);
+}
+
+void ScriptProduct::evaluateCompiled(const std::vector<EventState>& states, std::vector<double>& variables,
+                                     double* record) const {
+    if (code.size() != events.size())
+        throw std::logic_error("Script is not compiled");
+    const std::size_t count = variableNames.size();
+    scriptCheckPath(*this, states, count);
+    if (variables.size() != count)
+        variables.resize(count);
+    std::fill(variables.begin(), variables.end(), 0.0);
+    for (std::size_t i = 0; i < events.size(); ++i)
+        runScriptEvent(code[i].data(), static_cast<std::uint32_t>(code[i].size()), constants[i].data(),
+                       variables.data(), static_cast<std::uint32_t>(count), states[i],
+                       record ? record + i * count : nullptr);
 }
 
 } // namespace kez

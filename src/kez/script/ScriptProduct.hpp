@@ -1,9 +1,12 @@
 #pragma once
 
+#include "kez/script/Evaluator.hpp"
+#include "kez/script/EventState.hpp"
 #include "kez/script/ScriptNodes.hpp"
 #include "kez/time/Date.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ public:
     std::vector<Date> eventDates;
     std::vector<StatementList> events;
     std::vector<std::string> variableNames;
+    // After compile: one instruction stream and one constant pool per event.
+    std::vector<std::vector<std::int32_t>> code;
+    std::vector<std::vector<double>> constants;
 
     // Parses each event text, in date order, and appends its date and statements. A text that
     // fails leaves the script as it was.
@@ -28,6 +34,26 @@ public:
 
     // Marks the expressions whose value is the same on every path.
     void foldConstants();
+
+    // Evaluator states sized for this script; one per thread, reused for every path.
+    Evaluator<double> makeEvaluator() const;
+    FuzzyEvaluator<double> makeFuzzyEvaluator(std::size_t maxNesting, double defaultEpsilon) const;
+    // One record per event date, all fields 0.
+    std::vector<EventState> makeEventStates() const;
+
+    // Runs one path: every variable starts at 0, the events run in date order against their
+    // records, and the evaluator's variables hold the final values. Arithmetic is unchecked IEEE;
+    // only a record vector shorter than the events or an evaluator with too few variables throws.
+    void evaluate(const std::vector<EventState>& states, Evaluator<double>& evaluator) const;
+    void evaluateFuzzy(const std::vector<EventState>& states, FuzzyEvaluator<double>& evaluator) const;
+
+    // Folds the constants and translates every event into its instruction stream and pool,
+    // replacing any earlier ones. Runs after prepare.
+    void compile();
+    // The compiled form of evaluate: variables gets one value per variable. When record is given
+    // (events x variables entries), row i receives the variables after event i.
+    void evaluateCompiled(const std::vector<EventState>& states, std::vector<double>& variables,
+                          double* record = nullptr) const;
 };
 
 } // namespace kez
