@@ -740,3 +740,29 @@ MBondCurve* MBondCurve::fromJson(const std::string& text) {
 }
 
 } // namespace kez
+
+namespace kez {
+
+std::string MBondSpreadCurve::toJson() { return python_json::write(m_curve.get()); }
+
+MBondSpreadCurve* MBondSpreadCurve::fromJsonTemplate(const std::string& text) {
+    return new MBondSpreadCurve(BondSpreadCurveSharedPtr(python_json::readOnto<BondSpreadCurve>(text, m_curve.get())));
+}
+
+MBondSpreadCurve* MBondSpreadCurve::fromJsonWithTemplate(const std::string& text, MBondSpreadCurve* templateCurve) {
+    python_json::requireTemplate(templateCurve);
+    return templateCurve->fromJsonTemplate(text);
+}
+
+std::string MCreditCurve::toJson() { return python_json::write(m_curve.get()); }
+
+MCreditCurve* MCreditCurve::fromJsonTemplate(const std::string& text) {
+    return new MCreditCurve(CreditCurveSharedPtr(python_json::readOnto<CreditCurve>(text, m_curve.get())));
+}
+
+MCreditCurve* MCreditCurve::fromJsonWithTemplate(const std::string& text, MCreditCurve* templateCurve) {
+    python_json::requireTemplate(templateCurve);
+    return templateCurve->fromJsonTemplate(text);
+}
+
+} // namespace kez

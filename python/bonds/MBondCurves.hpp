@@ -107,11 +107,11 @@ public:
     // on it does.
     void* CloneCurve(const std::string& date);
 
-    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     // The curve as JSON text (two blanks per level).
     std::string toJson();
     // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
     static MBondCurve* fromJson(const std::string& text);
+    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     void* getHandler();
     MBondCurve* getInstance();
     void assignFromSharedPtr(const YieldCurveSharedPtr& curve);
@@ -202,6 +202,11 @@ public:
     // A new wrapper sharing the benchmark; None when there is none.
     MYieldCurve* getBenchmarkCurve();
 
+    // The curve as JSON text (two blanks per level).
+    std::string toJson();
+    // A new curve: a copy of this one (or of the template) with the members the text carries.
+    MBondSpreadCurve* fromJsonTemplate(const std::string& text);
+    static MBondSpreadCurve* fromJsonWithTemplate(const std::string& text, MBondSpreadCurve* templateCurve);
     // The curve's handle, recorded as BondSpreadCurve; None when the wrapper holds no curve.
     void* getHandler();
     MBondSpreadCurve* getInstance();
@@ -264,6 +269,11 @@ public:
     // JSON array of the recovery rates of the calibration swaps.
     const char* recoveryRates();
 
+    // The curve as JSON text (two blanks per level).
+    std::string toJson();
+    // A new curve: a copy of this one (or of the template) with the members the text carries.
+    MCreditCurve* fromJsonTemplate(const std::string& text);
+    static MCreditCurve* fromJsonWithTemplate(const std::string& text, MCreditCurve* templateCurve);
     // The curve's handle, recorded as CreditCurve; None when the wrapper holds no curve.
     void* getHandler();
     MCreditCurve* getInstance();

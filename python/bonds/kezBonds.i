@@ -13,6 +13,10 @@
 %}
 
 %newobject kez::MBondCurve::fromJson;
+%newobject kez::MBondSpreadCurve::fromJsonTemplate;
+%newobject kez::MBondSpreadCurve::fromJsonWithTemplate;
+%newobject kez::MCreditCurve::fromJsonTemplate;
+%newobject kez::MCreditCurve::fromJsonWithTemplate;
 %include "kezBondsDocs.i"
 
 %feature("shadow") kez::MFixedRateBondCurveData::getInstance %{

@@ -519,3 +519,40 @@ naming its key."
 "A new MBondCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
 text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
 \"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MBondSpreadCurve::toJson
+"The curve as JSON text (keys in byte order, two blanks per level, member keys such as
+\"bond_curve\" and \"benchmark_curve\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MBondSpreadCurve::fromJsonTemplate
+"A new MBondSpreadCurve: a copy of this curve whose bond curve, benchmark curve and region adjustments (keys \"bond_curve\",
+\"benchmark_curve\" or \"underlying_curve\", \"region_adjustments\") are read from the JSON text (the form
+toJson writes); everything the text does not carry stays as in this one, which is left unchanged. Bad
+text, a value of the wrong kind or a bad date raises RuntimeError \"JSON deserialization failed: ...\";
+a wrapper that holds none raises \"JSON deserialization failed: Template object getHandler() returned
+null pointer\"."
+
+%feature("docstring") kez::MBondSpreadCurve::fromJsonWithTemplate
+"fromJsonWithTemplate(text, templateCurve): as fromJsonTemplate called on templateCurve, returning a new MBondSpreadCurve. A
+None template raises RuntimeError \"Template object is required for deserialization\" before the
+text is read."
+
+%feature("docstring") kez::MCreditCurve::toJson
+"The curve as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_hazardRates\" and \"yield_curve\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MCreditCurve::fromJsonTemplate
+"A new MCreditCurve: a copy of this curve whose pillars, yield curve, hazard rates, survival probabilities and recovery
+rates (keys \"m_dates\", \"m_times\", \"yield_curve\", \"m_hazardRates\",
+\"m_noDefaultProbabilities\", \"m_recoveryRates\") are read from the JSON text (the form
+toJson writes); everything the text does not carry stays as in this one, which is left unchanged. Bad
+text, a value of the wrong kind or a bad date raises RuntimeError \"JSON deserialization failed: ...\";
+a wrapper that holds none raises \"JSON deserialization failed: Template object getHandler() returned
+null pointer\"."
+
+%feature("docstring") kez::MCreditCurve::fromJsonWithTemplate
+"fromJsonWithTemplate(text, templateCurve): as fromJsonTemplate called on templateCurve, returning a new MCreditCurve. A
+None template raises RuntimeError \"Template object is required for deserialization\" before the
+text is read."

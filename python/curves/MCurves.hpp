@@ -55,11 +55,11 @@ public:
     // The reference date as "YYYY/MM/DD".
     const char* GetRefDate();
 
-    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     // The curve as JSON text (two blanks per level).
     std::string toJson();
     // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
     static MYieldCurve* fromJson(const std::string& text);
+    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     void* getHandler();
     MYieldCurve* getInstance();
     // Shares the given curve from now on, letting go of the one held before.
@@ -121,11 +121,11 @@ public:
     // The reference date as "YYYY/MM/DD".
     const char* GetRefDate();
 
-    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     // The curve as JSON text (two blanks per level).
     std::string toJson();
     // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
     static MSwapCurve* fromJson(const std::string& text);
+    // The curve's handle, recorded as YieldCurve; None when the wrapper holds no curve.
     void* getHandler();
     void assignFromSharedPtr(const YieldCurveSharedPtr& curve);
 

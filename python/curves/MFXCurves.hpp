@@ -65,11 +65,11 @@ public:
     static double ImpliedFwdPoints(const std::string& pair, double baseRate, double quoteRate, double spot,
                                    const std::string& startDate, const std::string& endDate);
 
-    // The curve's handle, recorded as FXForwardPointsCurve; None without a curve.
     // The curve as JSON text (two blanks per level).
     std::string toJson();
     // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
     static MFXForwardPointsCurve* fromJson(const std::string& text);
+    // The curve's handle, recorded as FXForwardPointsCurve; None without a curve.
     void* getHandler();
     MFXForwardPointsCurve* getInstance();
     void assignFromSharedPtr(const FXForwardPointsCurveSharedPtr& curve);

@@ -320,3 +320,13 @@ const char* MFXForwardPointsCurve2::TimeOptionDate(const char* startDate, const 
 void* MFXForwardPointsCurve2::getHandler() { return handOutPoints2(m_curve); }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MFXForwardPointsCurve2::toJson() { return python_json::write(m_curve.get()); }
+
+} // namespace kez

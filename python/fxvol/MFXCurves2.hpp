@@ -98,6 +98,8 @@ public:
                              const char* side = "MID");
     double TOForwardPoint(const char* startDate, const char* endDate, bool useMax = false, const char* side = "MID");
     const char* TimeOptionDate(const char* startDate, const char* endDate, bool useMax, const char* side = "MID");
+    // The curve as JSON text (two blanks per level).
+    std::string toJson();
     void* getHandler();
 
 #ifndef SWIG

@@ -708,3 +708,17 @@ void* MMktVolSurface::getHandler() { return handOutFXVolSurface(m_surface); }
 void MMktVolSurface::Dispose() { m_surface.reset(); }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MFXVolSurface::toJson() { return python_json::write(m_surface.get()); }
+
+MFXVolSurface* MFXVolSurface::fromJson(const std::string& text) {
+    return new MFXVolSurface(FXVolSurfaceSharedPtr(python_json::read<FXVolSurface>(text)));
+}
+
+} // namespace kez

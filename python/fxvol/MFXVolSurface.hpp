@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <limits>
+#include <string>
 
 #include "FXVolHandles.hpp"
 
@@ -144,6 +145,10 @@ public:
     static double SVIFormula(double strike, double forward, double time, double a, double b, double rho, double m,
                              double sigma);
 
+    // The surface as JSON text (two blanks per level).
+    std::string toJson();
+    // A new surface read from JSON text; a bad text raises "JSON deserialization failed: ...".
+    static MFXVolSurface* fromJson(const std::string& text);
     // The surface's handle, recorded as FXVolSurface; None without a surface.
     void* getHandler();
     MFXVolSurface* getInstance();

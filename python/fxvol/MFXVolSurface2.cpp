@@ -603,3 +603,13 @@ MMktVolSurface2::MMktVolSurface2(const char* referenceDate, void* mktVolSurface2
                      bidFXSpotRate, askFXSpotRate, scaleFactor, quoteUnit) {}
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MFXVolSurface2::toJson() { return python_json::write(shared().get()); }
+
+} // namespace kez

@@ -147,6 +147,8 @@ public:
     // A new calendar object holding a copy of the surface's calendar.
     MCalendar* GetCalendar();
 
+    // The surface as JSON text (two blanks per level).
+    std::string toJson();
     void* getHandler();
     // Rebinds the wrapper to the pointer's surface (an empty pointer: a new empty surface); queries
     // running meanwhile answer from the surface they started on.

@@ -10,6 +10,7 @@
 %include "kezFXVolDocs.i"
 
 %newobject kez::MFXVolSurface2::GetCalendar;
+%newobject kez::MFXVolSurface::fromJson;
 
 %ignore kez::keepFXVolSurface;
 %ignore kez::handOutFXVolSurface;

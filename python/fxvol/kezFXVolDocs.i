@@ -301,3 +301,23 @@ wing-ratio forms stand for empty objects)."
 %feature("docstring") kez::MFXVolSurface2::assignFromSharedPtr
 "Rebinds the wrapper to the pointer's surface (an empty pointer: a new empty surface); queries running
 meanwhile answer from the surface they started on."
+
+%feature("docstring") kez::MFXVolSurface::toJson
+"The surface as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\" and \"volatilities\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MFXVolSurface::fromJson
+"A new MFXVolSurface read from JSON text (the form toJson writes; absent keys take their defaults).
+Bad text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
+\"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MFXVolSurface2::toJson
+"The surface as JSON text (keys in byte order, two blanks per level, keys such as
+\"ReferenceDate\", \"BidVolatilities\" and \"AskVolatilities\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MFXForwardPointsCurve2::toJson
+"The curve as JSON text (keys in byte order, two blanks per level, keys such as
+\"ReferenceDate\", \"BidForwardPoints\" and \"AskForwardPoints\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."

@@ -121,4 +121,9 @@ MForwardCurve* MForwardCurve::fromJson(const std::string& text) {
     return new MForwardCurve(ForwardCurveSharedPtr(python_json::read<ForwardCurve>(text)));
 }
 
+std::string MForwardCurve2::toJson() {
+    getHandler(); // an empty wrapper raises getHandler's own error
+    return python_json::write(m_curve.get());
+}
+
 } // namespace kez

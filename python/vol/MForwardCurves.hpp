@@ -43,11 +43,11 @@ public:
 
     double ForwardRate(const char* date);
     double size();
-    // The curve's handle, recorded as ForwardCurve; None without a curve.
     // The curve as JSON text (two blanks per level).
     std::string toJson();
     // A new curve read from JSON text; a bad text raises "JSON deserialization failed: ...".
     static MForwardCurve* fromJson(const std::string& text);
+    // The curve's handle, recorded as ForwardCurve; None without a curve.
     void* getHandler();
     // Shares the pointer's curve from now on (an empty pointer: no curve).
     void assignFromSharedPtr(const ForwardCurveSharedPtr& curve);
@@ -79,6 +79,8 @@ public:
     // Handle of a new one-sided curve of the side (recorded as ForwardCurve, kept by the module).
     void* GetCurve(const char* side);
     double size();
+    // The curve as JSON text (two blanks per level); an empty wrapper raises getHandler's error.
+    std::string toJson();
     // The curve's handle, recorded as ForwardCurve2; RuntimeError when the wrapper holds nothing.
     void* getHandler();
 

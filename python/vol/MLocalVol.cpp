@@ -400,3 +400,22 @@ LocalVolSharedPtr CreateLocalVolSharedPtr(MLocalVol* localVol) {
 }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MLocalVol::toJson() { return python_json::write(m_localVol.get()); }
+
+MLocalVol* MLocalVol::fromJsonTemplate(const std::string& text) {
+    return new MLocalVol(LocalVolSharedPtr(python_json::readOnto<LocalVol>(text, m_localVol.get())));
+}
+
+MLocalVol* MLocalVol::fromJsonWithTemplate(const std::string& text, MLocalVol* templateLocalVol) {
+    python_json::requireTemplate(templateLocalVol);
+    return templateLocalVol->fromJsonTemplate(text);
+}
+
+} // namespace kez

@@ -10,6 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+
 #include "VolHandles.hpp"
 
 namespace kez {
@@ -121,6 +123,12 @@ public:
     // kind 0 scales the model parameters by 1 + bump, 1 shifts them, 2 rebuilds from implied
     // volatilities + bump; other kinds are 0.
     MLocalVol* CreateBumped(double bump, int kind = 0);
+    // The local volatility as JSON text (two blanks per level).
+    std::string toJson();
+    // A new local volatility: a copy of this one (or of the template) with the members the text
+    // carries.
+    MLocalVol* fromJsonTemplate(const std::string& text);
+    static MLocalVol* fromJsonWithTemplate(const std::string& text, MLocalVol* templateLocalVol);
     void* getHandler();
     void assignFromSharedPtr(const LocalVolSharedPtr& localVol);
     // Lets go of a local volatility the wrapper built; one it shares stays.

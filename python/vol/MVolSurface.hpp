@@ -94,12 +94,12 @@ public:
     // The surface's handle, recorded as VolSurface; None without a surface.
     void* getHandler();
     MVolSurface* getInstance();
-    // Shares the pointer's surface from now on (an empty pointer: no surface).
     // The surface as JSON text (two blanks per level).
     std::string toJson();
     // A new surface: a copy of this one (or of the template) with the members the text carries.
     MVolSurface* fromJsonTemplate(const std::string& text);
     static MVolSurface* fromJsonWithTemplate(const std::string& text, MVolSurface* templateSurface);
+    // Shares the pointer's surface from now on (an empty pointer: no surface).
     void assignFromSharedPtr(const VolSurfaceSharedPtr& surface);
 
 #ifndef SWIG

@@ -298,3 +298,13 @@ const char* MVolSurface2::GetSpotDate() { return dashed(held("GetSpotDate").GetS
 void* MVolSurface2::getHandler() { return handOutVolSurface2(m_surface); }
 
 } // namespace kez
+
+// ---------------------------------------------------------------- JSON text
+
+#include "MarketObjectJsonMethods.hpp"
+
+namespace kez {
+
+std::string MVolSurface2::toJson() { return python_json::write(m_surface.get()); }
+
+} // namespace kez

@@ -10,6 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+
 #include "VolHandles.hpp"
 
 namespace kez {
@@ -76,6 +78,8 @@ public:
     const char* GetReferenceDate();
     const char* GetSpotDate();
 
+    // The surface as JSON text (two blanks per level).
+    std::string toJson();
     // The surface's handle, recorded as VolSurface2; None without a surface.
     void* getHandler();
 

@@ -16,6 +16,8 @@
 %newobject kez::MForwardCurve::fromJson;
 %newobject kez::MVolSurface::fromJsonTemplate;
 %newobject kez::MVolSurface::fromJsonWithTemplate;
+%newobject kez::MLocalVol::fromJsonTemplate;
+%newobject kez::MLocalVol::fromJsonWithTemplate;
 
 %ignore kez::keepForwardCurve;
 %ignore kez::handOutForwardCurve;

@@ -247,3 +247,31 @@ keys such as \"Strikes\" accepted). Bad text raises RuntimeError \"JSON deserial
 %feature("docstring") kez::MVolSurface::fromJsonWithTemplate
 "fromJsonWithTemplate(text, templateSurface): as fromJsonTemplate on templateSurface. A None template
 raises RuntimeError \"Template object is required for deserialization\"."
+
+%feature("docstring") kez::MLocalVol::toJson
+"The local volatility as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_parameters\" and \"forward_curve\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MLocalVol::fromJsonTemplate
+"A new MLocalVol: a copy of this local volatility whose option quotes, model parameters, rates and nested curves (keys such as
+\"m_expiryDates\", \"m_strikes\", \"m_parameters\", \"forward_curve\") are read from the JSON text (the form
+toJson writes); everything the text does not carry stays as in this one, which is left unchanged. Bad
+text, a value of the wrong kind or a bad date raises RuntimeError \"JSON deserialization failed: ...\";
+a wrapper that holds none raises \"JSON deserialization failed: Template object getHandler() returned
+null pointer\"."
+
+%feature("docstring") kez::MLocalVol::fromJsonWithTemplate
+"fromJsonWithTemplate(text, templateLocalVol): as fromJsonTemplate called on templateLocalVol, returning a new MLocalVol. A
+None template raises RuntimeError \"Template object is required for deserialization\" before the
+text is read."
+
+%feature("docstring") kez::MForwardCurve2::toJson
+"The curve as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_bidUnderlyingRates\" and \"bid_curve\", dates \"YYYY-MM-DD\"). Raises RuntimeError when the wrapper
+holds none (the error of getHandler: \"MForwardCurve2::getHandler: m_instance is null\"), and for a number that is not finite, naming its key."
+
+%feature("docstring") kez::MVolSurface2::toJson
+"The surface as JSON text (keys in byte order, two blanks per level, member keys such as
+\"m_referenceDate\" and \"bid_vol_surface\", dates \"YYYY-MM-DD\"). Raises RuntimeError \"getHandler() returned null pointer\" when
+the wrapper holds none, and for a number that is not finite, naming its key."

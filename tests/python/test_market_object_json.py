@@ -5,6 +5,21 @@ import re
 import pytest
 
 import kez
+from vol_market import flat_curve, futures_local_vol
+
+TEMPLATE_CLASSES = {
+    "MBondSpreadCurve": lambda: kez.MBondSpreadCurve(kez.CreateBondSpreadCurve("2025/01/06", flat_curve(0.03))),
+    "MCreditCurve": lambda: kez.MCreditCurve(kez.CreateCreditCurve("2025/01/06", flat_curve(0.03))),
+    "MLocalVol": futures_local_vol,
+}
+EMPTY_WRAPPERS = {
+    "MBondSpreadCurve": lambda: kez.MBondSpreadCurve(kez.BondSpreadCurveSharedPtr()),
+    "MCreditCurve": lambda: kez.MCreditCurve(kez.CreditCurveSharedPtr()),
+    "MLocalVol": lambda: kez.MLocalVol(kez.LocalVolSharedPtr()),
+    "MFXVolSurface": kez.MFXVolSurface,
+    "MFXVolSurface2": kez.MFXVolSurface2,
+    "MVolSurface2": kez.MVolSurface2,
+}
 
 
 def test_yield_curve_text_has_sorted_keys_and_reads_back():
@@ -54,3 +69,49 @@ def test_var_result_defaults():
     assert (record.var_95_1d, record.var_99_1d, record.es_95_1d, record.es_99_1d, record.num_scenarios) == (0, 0, 0, 0, 0)
     assert record.error == "" and record.diagnostic == ""
     assert len(record.var_map) == 0 and len(record.es_map) == 0
+
+
+@pytest.mark.parametrize("name", sorted(TEMPLATE_CLASSES))
+def test_template_forms_build_a_new_owned_object_and_leave_the_template(name):
+    template = TEMPLATE_CLASSES[name]()
+    text = template.toJson()
+    document = json.loads(text)
+    for rebuilt in (template.fromJsonTemplate(text), getattr(kez, name).fromJsonWithTemplate(text, template)):
+        assert type(rebuilt).__name__ == name and rebuilt.thisown
+        assert json.loads(rebuilt.toJson()) == document
+    assert template.toJson() == text
+    with pytest.raises(RuntimeError, match="^Template object is required for deserialization$"):
+        getattr(kez, name).fromJsonWithTemplate("not json", None)
+    with pytest.raises(RuntimeError, match="^JSON deserialization failed: "):
+        getattr(kez, name).fromJsonWithTemplate("not json", template)
+
+
+@pytest.mark.parametrize("name", sorted(EMPTY_WRAPPERS))
+def test_an_empty_wrapper_has_no_json(name):
+    empty = EMPTY_WRAPPERS[name]()
+    with pytest.raises(RuntimeError, match="^getHandler\\(\\) returned null pointer$"):
+        empty.toJson()
+    if hasattr(empty, "fromJsonTemplate"):
+        with pytest.raises(RuntimeError, match="^JSON deserialization failed: Template object getHandler\\(\\) "
+                                               "returned null pointer$"):
+            empty.fromJsonTemplate("{}")
+
+
+def test_an_empty_bid_ask_forward_curve_raises_the_error_of_its_handle():
+    with pytest.raises(RuntimeError, match="^MForwardCurve2::getHandler: m_instance is null$"):
+        kez.MForwardCurve2().toJson()
+
+
+def test_bid_ask_objects_write_both_sides():
+    curve = kez.MForwardCurve2("2025-01-06", json.dumps(["2025-04-16", "2025-07-25"]), "[50,60]", "[52,62]", 2)
+    document = json.loads(curve.toJson())
+    assert (document["m_bidUnderlyingRates"], document["m_askUnderlyingRates"]) == ([50, 60], [52, 62])
+    assert document["m_expiryDates"] == ["2025-04-16", "2025-07-25"]
+    assert set(json.loads(kez.MFXForwardPointsCurve2().toJson())) >= {"ReferenceDate", "ScaleFactor"}
+
+
+def test_fx_surface_from_json_is_owned_and_refuses_bad_text():
+    surface = kez.MFXVolSurface.fromJson('{"m_spot": 7.1}')
+    assert surface.thisown and json.loads(surface.toJson())["m_spot"] == 7.1
+    with pytest.raises(RuntimeError, match="^JSON deserialization failed: "):
+        kez.MFXVolSurface.fromJson('{"m_spot": "x"}')

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bonds/CreditFixtures.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -15,7 +19,10 @@
 #include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/math/XMatrix.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
 #include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
 
 namespace {
@@ -219,6 +226,121 @@ TEST(MarketObjectJson, BadDocumentsAreRefusedWithAMessage) {
     EXPECT_NE(refusal([&] { const json written = json(nan); (void)written; }).find("m_ZeroRateSpread"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- bond and credit curves
+
+// Discount factors 0.97, 0.93 and 0.85 at 1, 2 and 5 years, linear in time between them:
+// DF(1.5) = (0.97 + 0.93) / 2 = 0.95 and DF(3.5) = 0.93 + (0.85 - 0.93) x 1.5 / 3 = 0.89.
+TEST(MarketObjectJson, BondCurveAnswersItsDiscountFactorsAfterARoundTrip) {
+    const kez::Date ref(2, 1, 2025);
+    const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+    struct Case {
+        const char* name;
+        std::vector<double> zeroRates, discountFactors;
+    };
+    const Case cases[] = {{"discount factors", {}, {0.97, 0.93, 0.85}},
+                          {"zero rates", {0.031, -0.004, 0.027}, {}}};
+    for (const Case& c : cases) {
+        const kez::BondCurve curve(ref, std::vector<double>{1.0, 2.0, 5.0}, 0, 2, kez::Calendar(), act365,
+                                   c.zeroRates, c.discountFactors, {});
+        kez::BondCurve back;
+        kez::from_json(kez::parseMarketObjectJson(kez::marketObjectJsonText(json(curve))), back);
+        if (!c.discountFactors.empty()) {
+            EXPECT_NEAR(back.DiscountFactor(1.5), 0.95, 1e-15);
+            EXPECT_NEAR(back.DiscountFactor(3.5), 0.89, 1e-15);
+        }
+        std::mt19937 rng(11u);
+        std::uniform_real_distribution<double> time(0.0, 8.0);
+        for (int i = 0; i < 200; ++i) {
+            const double t = time(rng);
+            EXPECT_EQ(back.DiscountFactor(t), curve.DiscountFactor(t)) << c.name << " t=" << t;
+            EXPECT_EQ(back.InterpolatedValue(t), curve.InterpolatedValue(t)) << c.name << " t=" << t;
+        }
+    }
+}
+
+// A credit curve to read onto: the readers of the template forms overwrite a copy of one. The
+// discount curve interpolates as the credit curve requires.
+kez::CreditCurvePtr creditTemplate(const kez::Date& ref, int variable, int method) {
+    using kez_test::cds;
+    const std::vector<kez::Date> pillars{ref + 365, ref + 1826, ref + 3652, ref + 5479};
+    // Hazard rates go with zero rates, survival probabilities with discount factors.
+    const std::vector<double> zeros{0.02, 0.005, 0.03, 0.03};
+    std::vector<double> values = zeros;
+    if (variable == 4)
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::exp(-zeros[i] * (pillars[i] - ref) / 365.0);
+    auto discount = variable == 4
+                        ? boost::make_shared<kez::YieldCurve>(ref, pillars, values, 2, method)
+                        : boost::make_shared<kez::YieldCurve>(ref, pillars, values, kez::Continuous, 1, method);
+    discount->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    return boost::make_shared<kez::CreditCurve>(
+        ref,
+        kez_test::setOf({cds(ref, kez::Date(20, 6, 2026), ref, 0.0060, 1), cds(ref, kez::Date(20, 6, 2028), ref, 0.0095, 1),
+                         cds(ref, kez::Date(20, 6, 2030), ref, 0.0120, 1), cds(ref, kez::Date(20, 6, 2035), ref, 0.0150, 1)}),
+        discount, variable, method);
+}
+
+// Average hazards 2 % to one year and 3 % to two: cumulative hazards H(1) = 0.02, H(2) = 0.06,
+// linear in between and carried on at the last forward hazard 0.04, so S(0.5) = exp(-0.01),
+// S(1.5) = exp(-0.04), S(3) = exp(-0.10). The survival form over S(0) = 1, e^-0.02, e^-0.06
+// (log-linear) gives the same.
+TEST(MarketObjectJson, CreditCurveReaderInterpolatesTheCumulativeHazardItReads) {
+    const kez::Date ref(17, 1, 2025);
+    const std::string yield =
+        R"("yield_curve":{"m_referenceDate":"2025-01-17","m_times":[0,10],"m_variables":[0.01,0.01],"m_dayCounter":1})";
+    struct Case {
+        const char* name;
+        std::string text;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"hazard rates",
+         R"({"m_referenceDate":"2025-01-17","m_times":[1,2],"m_hazardRates":[0.02,0.03],"m_recoveryRates":[0.4,0.25],
+             "m_interpolatedVariable":3,"m_interpolationMethod":2,)" + yield + "}",
+         4e-16},
+        {"survival probabilities",
+         R"({"m_referenceDate":"2025-01-17","m_times":[0,1,2],"m_noDefaultProbabilities":[1,)" +
+             json(std::exp(-0.02)).dump() + "," + json(std::exp(-0.06)).dump() +
+             R"(],"m_recoveryRates":[0.4,0.25],"m_interpolatedVariable":4,"m_interpolationMethod":4,)" + yield + "}",
+         4e-16},
+    };
+    for (const Case& c : cases) {
+        kez::CreditCurve curve(*creditTemplate(ref, 3, 2));
+        kez::from_json(kez::parseMarketObjectJson(c.text), curve);
+        EXPECT_NEAR(curve.NoDefaultProbability(0.5), std::exp(-0.01), c.tolerance) << c.name;
+        EXPECT_NEAR(curve.NoDefaultProbability(1.5), std::exp(-0.04), c.tolerance) << c.name;
+        EXPECT_NEAR(curve.NoDefaultProbability(3.0), std::exp(-0.10), c.tolerance) << c.name;
+        EXPECT_EQ(curve.RecoveryRates(), (std::vector<double>{0.4, 0.25})) << c.name;
+        ASSERT_TRUE(curve.DiscountCurve()) << c.name;
+        // A flat 1 % on the nested curve's default simple compounding: 1 / (1 + 0.01 x 2).
+        EXPECT_NEAR(curve.DiscountCurve()->DiscountFactor(2.0), 1.0 / 1.02, 1e-15) << c.name;
+    }
+    kez::CreditCurve curve(*creditTemplate(ref, 3, 2));
+    EXPECT_NE(refusal([&] { kez::from_json(json::parse(R"({"m_hazardRates":["x"]})"), curve); }).find("m_hazardRates"),
+              std::string::npos);
+}
+
+TEST(MarketObjectJson, BootstrappedCreditCurveReadsBackBitForBit) {
+    const kez::Date ref(17, 1, 2025);
+    for (const int variable : {3, 4}) {
+        for (const int method : {2, 4, 8}) {
+            SCOPED_TRACE(std::to_string(variable) + "/" + std::to_string(method));
+            kez::CreditCurvePtr curve;
+            const std::string failure = refusal([&] { curve = creditTemplate(ref, variable, method); });
+            ASSERT_EQ(failure, "");
+            // Read onto a copy of a curve of other quotes and settings: all that answers comes from the text.
+            kez::CreditCurve back(*kez_test::flatCredit(ref, 0.07, kez_test::flatDiscount(ref, 0.05)));
+            kez::from_json(kez::parseMarketObjectJson(kez::marketObjectJsonText(json(*curve))), back);
+            std::mt19937 rng(static_cast<unsigned>(10 * variable + method));
+            std::uniform_real_distribution<double> time(0.0, 15.0);
+            for (int i = 0; i < 200; ++i) {
+                const double t = time(rng);
+                EXPECT_EQ(back.NoDefaultProbability(t), curve->NoDefaultProbability(t)) << variable << "/" << method << " t=" << t;
+                EXPECT_EQ(back.DiscountCurve()->DiscountFactor(t), curve->DiscountCurve()->DiscountFactor(t));
+            }
+        }
+    }
+}
+
 // Seeded mutations of valid documents: every reader either reads or raises, nothing else.
 std::vector<std::string> fuzzCorpus() {
     kez::YieldCurve curve = readCurve(
@@ -265,6 +387,12 @@ TEST(MarketObjectJsonFuzz, MutatedDocumentsOnlyRaise) {
     std::mt19937 rng(20250102u);
     const std::vector<std::string> corpus = fuzzCorpus();
     const int count = fuzzCount();
+    const kez::Date ref(17, 1, 2025);
+    const kez::CreditCurvePtr credit = creditTemplate(ref, 3, 2);
+    const kez::BondSpreadCurve spread(*kez_test::flatDiscount(ref, 0.02), ref,
+                                      kez::BondCurve(ref, std::vector<double>{1.0, 5.0}, 0, 2, kez::Calendar(),
+                                                     kez::DayCounter(kez::DayCounter::Act365Fixed), {},
+                                                     {0.97, 0.85}, {}));
     for (int i = 0; i < count; ++i) {
         const std::string text = mutate(corpus[static_cast<std::size_t>(i) % corpus.size()], rng);
         const auto readAll = [&] {
@@ -283,6 +411,10 @@ TEST(MarketObjectJsonFuzz, MutatedDocumentsOnlyRaise) {
             each(kez::FXVolSurface());
             each(kez::VolSurface());
             each(kez::ForwardCurve());
+            each(kez::BondCurve());
+            each(kez::BondSpreadCurve(spread));
+            each(kez::LocalVol());
+            each(kez::CreditCurve(*credit));
         };
         try {
             readAll();
