@@ -25,10 +25,22 @@ constexpr double kNoFit = 10000.0;
 // The global stage only seeds the local one: a coarse division of the box finds the right basin,
 // and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
 constexpr int kGlobalEvaluations = 50;
-// One local round re-linearises at its start; rounds go on while each still cuts the objective
-// tenfold (a round near the bottom does far more; one that does less has stalled).
-constexpr int kLocalEvaluations = 60;
-constexpr int kLocalRounds = 4;
+// One local round is one damped Gauss-Newton step found by SLSQP (it prices a single trial point,
+// but may need a few evaluations to settle its constraints). Rounds end at the fit tolerance, when
+// two accepted steps in a row gain less than kLeastGain, or when no damping finds a better point.
+constexpr int kLocalEvaluations = 4;
+constexpr int kLocalRounds = 60;
+constexpr double kLeastGain = 1e-3;
+// Damping relative to the largest squared singular value of the Jacobian: grown tenfold after a
+// failed step, shrunk tenfold after a good one, within these limits.
+constexpr double kInitialDamping = 1e-6;
+constexpr double kDampingGrowth = 10.0;
+constexpr double kLeastDamping = 1e-16;
+constexpr double kMostDamping = 1e2;
+// Accepted steps between Jacobians worked out by differences; Broyden updates in between.
+constexpr int kBroydenSteps = 8;
+// Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
+constexpr double kFitTolerance = 1e-9;
 // Each pass starts the local stage from the best parameters so far; a second pass checks that the
 // hold-out errors no longer fall.
 constexpr int kMaxPasses = 2;
@@ -105,17 +117,31 @@ double rootMean(const std::vector<double>& squares) {
 // those at the origin plus y: x = origin + map y, map = V S^-1 from the singular value
 // decomposition J = U S V^T of the residuals' Jacobian at the origin. The parameters' scales differ
 // by orders of magnitude and the premiums pin some combinations (the skew, rho times sigma) far
-// better than others; in these coordinates the objective is round, so the quasi-Newton search
-// starts from the Gauss-Newton step instead of crawling along the valley.
+// better than others; in these coordinates the objective is round, and SLSQP's first quadratic
+// model, the identity, is the Gauss-Newton model of the residuals. Its first step is then the
+// Gauss-Newton step under the bounds and the linearised Feller condition, its line search the
+// damping; the next point re-linearises (a new origin and map), which keeps every step a
+// Gauss-Newton one: quadratic convergence near a fit, where quasi-Newton updates of a stale
+// model crawl.
 struct WhitenedProblem {
     std::function<Eigen::VectorXd(const std::vector<double>&)> residuals;
     Eigen::Matrix<double, 5, 1> origin;
     Eigen::Matrix<double, 5, 5> map;
     std::vector<double> lower, upper;  // admissible pricing points, just inside the bounds
-    std::vector<double> steps;         // difference steps of the parameters
+    std::vector<double> boundsLower, boundsUpper;
     std::ofstream* trace = nullptr;
     nlopt_opt optimizer = nullptr;
     std::exception_ptr failure;
+    // The origin's residuals and gradient in y (J^T r there, from the Jacobian the map is made of).
+    Eigen::VectorXd originResiduals;
+    Eigen::Matrix<double, 5, 1> originGradient;
+    // The last point priced, and the best admissible one of the round.
+    Eigen::Matrix<double, 5, 1> lastY;
+    double lastValue = 0.0;
+    bool priced = false;
+    std::vector<double> bestX;
+    Eigen::VectorXd bestResiduals;
+    double bestValue = std::numeric_limits<double>::infinity();
 
     std::vector<double> point(const double* y) const {
         const Eigen::Matrix<double, 5, 1> x = origin + map * Eigen::Map<const Eigen::Matrix<double, 5, 1>>(y);
@@ -123,29 +149,38 @@ struct WhitenedProblem {
     }
 };
 
-// The weighted squared error at x(y) and its gradient in y from forward differences of the
-// residuals. Points the search tries outside the bounds are priced at the nearest admissible one;
-// the constraints bring the search back.
+// Half the weighted squared error at x(y). SLSQP asks for the gradient at its start and at each
+// point its line search accepts; the start's comes from the Jacobian, and the first accepted point
+// ends the round (the caller re-linearises there). Points outside the bounds are priced at the
+// nearest admissible one; the constraints bring the search back.
 double whitenedObjective(unsigned, const double* y, double* gradient, void* raw) {
     auto* w = static_cast<WhitenedProblem*>(raw);
     try {
-        std::vector<double> x = w->point(y);
-        for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
-        const Eigen::VectorXd r = w->residuals(x);
-        const double value = r.squaredNorm();
-        if (w->trace != nullptr && w->trace->is_open()) *w->trace << value << " ";
-        if (gradient != nullptr) {
-            Eigen::Matrix<double, 5, 1> gx;
-            for (int i = 0; i < 5; ++i) {
-                std::vector<double> bumped = x;
-                const double h = bumped[i] + w->steps[i] > w->upper[i] ? -w->steps[i] : w->steps[i];
-                bumped[i] += h;
-                gx[i] = 2.0 * r.dot((w->residuals(bumped) - r) / h);
-            }
-            const Eigen::Matrix<double, 5, 1> gy = w->map.transpose() * gx;
-            for (int i = 0; i < 5; ++i) gradient[i] = gy[i];
+        const Eigen::Map<const Eigen::Matrix<double, 5, 1>> yv(y);
+        if (yv.isZero(0.0)) {
+            if (gradient != nullptr)
+                for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i];
+            return 0.5 * w->originResiduals.squaredNorm();
         }
-        return value;
+        if (!(w->priced && yv == w->lastY)) {
+            std::vector<double> x = w->point(y);
+            for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
+            const Eigen::VectorXd r = w->residuals(x);
+            w->lastY = yv;
+            w->lastValue = 0.5 * r.squaredNorm();
+            w->priced = true;
+            if (w->trace != nullptr && w->trace->is_open()) *w->trace << 2.0 * w->lastValue << " ";
+            if (w->lastValue < w->bestValue && feasible(x, w->boundsLower, w->boundsUpper)) {
+                w->bestValue = w->lastValue;
+                w->bestX = x;
+                w->bestResiduals = r;
+            }
+        }
+        if (gradient != nullptr)
+            for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i] + yv[i];
+        // The first point SLSQP tries is the damped Gauss-Newton step: the caller judges it.
+        nlopt_force_stop(w->optimizer);
+        return w->lastValue;
     } catch (...) {
         if (!w->failure) w->failure = std::current_exception();
         nlopt_force_stop(w->optimizer);
@@ -432,10 +467,10 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     }
 
     // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
-    // condition, from the better of the global seed and the start. COBYLA's linear models, which
-    // this stage once used, crawl along the valley of nearly equivalent parameter sets and ran out
-    // of budget far from the bottom (the vol of vol and correlation off by a factor two, the initial
-    // volatility stuck at its bound).
+    // condition, from the better of the global seed and the start, one Levenberg-Marquardt step per
+    // round. COBYLA's linear models, which this stage once used, crawl along the valley of nearly
+    // equivalent parameter sets and ran out of budget far from the bottom (the vol of vol and
+    // correlation off by a factor two, the initial volatility stuck at its bound).
     CarrMadanSettings& pricing = data.settings;
     WhitenedProblem problem;
     // Weighted residuals of the training quotes at x, NaN where a quote has no price.
@@ -449,41 +484,62 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     };
     problem.lower.resize(5);
     problem.upper.resize(5);
-    problem.steps.resize(5);
+    problem.boundsLower = lower;
+    problem.boundsUpper = upper;
+    std::vector<double> steps(5);
     for (std::size_t i = 0; i < 5; ++i) {
         const double margin = 1e-8 * std::max(std::fabs(upper[i] - lower[i]), 1.0);
         problem.lower[i] = lower[i] + margin;
         problem.upper[i] = upper[i] - margin;
-        problem.steps[i] = 1e-7 * std::max(upper[i] - lower[i], 1e-8);
+        steps[i] = 1e-7 * std::max(upper[i] - lower[i], 1e-8);
     }
     problem.trace = data.traceStream;
-    double scale = 0.0;
-    for (double mid : midPrices) scale += mid * mid;
+    double scale = 0.0, meanWeight = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        scale += midPrices[i] * midPrices[i];
+        meanWeight += weights[i];
+    }
     scale = std::sqrt(scale / static_cast<double>(std::max<std::size_t>(n, 1)));
-    for (int round = 0; round < kLocalRounds; ++round) {
-        std::vector<double> origin = result;
-        for (std::size_t i = 0; i < 5; ++i)
-            origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
-        const Eigen::VectorXd r0 = problem.residuals(origin);
-        if (!r0.allFinite()) break;
-        Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
-        for (int i = 0; i < 5; ++i) {
-            std::vector<double> bumped = origin;
-            const double h = bumped[i] + problem.steps[i] > problem.upper[i] ? -problem.steps[i] : problem.steps[i];
-            bumped[i] += h;
-            J.col(i) = (problem.residuals(bumped) - r0) / h;
+    meanWeight /= static_cast<double>(std::max<std::size_t>(n, 1));
+    // Repriced to this fraction of the premiums' size, the fit is done: far inside any quote's tick,
+    // and far below what moves an implied volatility by 1e-6.
+    const double target = static_cast<double>(n) * meanWeight * (kFitTolerance * scale) * (kFitTolerance * scale);
+    std::vector<double> origin = result;
+    for (std::size_t i = 0; i < 5; ++i) origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
+    Eigen::VectorXd r0 = problem.residuals(origin);
+    int stalls = 0;
+    // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
+    double damping = kInitialDamping;
+    bool linearised = false;
+    int updates = 0;  // Broyden updates since the Jacobian was last worked out
+    Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
+    Eigen::VectorXd sv;
+    Eigen::Matrix<double, 5, 5> V;
+    for (int round = 0; round < kLocalRounds && !(resultValue <= target) && r0.allFinite(); ++round) {
+        if (!linearised) {
+            for (int i = 0; i < 5; ++i) {
+                std::vector<double> bumped = origin;
+                const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
+                bumped[i] += h;
+                J.col(i) = (problem.residuals(bumped) - r0) / h;
+            }
+            if (!J.allFinite()) break;
+            Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+            sv = Eigen::VectorXd::Zero(5);
+            sv.head(svd.singularValues().size()) = svd.singularValues();
+            V = svd.matrixV();
+            if (!(sv[0] > 0.0) || !std::isfinite(sv[0])) break;
+            linearised = true;
+            updates = 0;
         }
-        if (!J.allFinite()) break;
-        Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-        const Eigen::VectorXd sv = svd.singularValues();
-        const double largest = sv.size() > 0 ? sv[0] : 0.0;
-        if (!(largest > 0.0) || !std::isfinite(largest)) break;
-        // Directions the quotes barely see keep the scale of the weakest one they see well.
         Eigen::Matrix<double, 5, 1> inverse;
-        for (int i = 0; i < 5; ++i)
-            inverse[i] = 1.0 / std::max(i < sv.size() ? sv[i] : 0.0, largest * 1e-6);
+        for (int i = 0; i < 5; ++i) inverse[i] = 1.0 / std::sqrt(sv[i] * sv[i] + damping * sv[0] * sv[0]);
         problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-        problem.map = svd.matrixV() * inverse.asDiagonal();
+        problem.map = V * inverse.asDiagonal();
+        problem.originResiduals = r0;
+        problem.originGradient = (J * problem.map).transpose() * r0;
+        problem.priced = false;
+        problem.bestValue = std::numeric_limits<double>::infinity();
 
         HestonOptimizer optimizer(NLOPT_LD_SLSQP);
         nlopt_opt opt = optimizer.get();
@@ -493,23 +549,52 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         const std::vector<double> tolerances(11, 1e-10);
         nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
         nlopt_set_maxeval(opt, kLocalEvaluations);
-        nlopt_set_xtol_abs1(opt, 1e-10 * std::max(scale, 1e-300));
-        nlopt_set_ftol_abs(opt, 1e-20 * std::max(scale * scale, 1e-300));
         std::vector<double> y(5, 0.0);
         double value = std::numeric_limits<double>::quiet_NaN();
-        // A round that ends with a failure code (SLSQP's rounding limit, say) still hands back its
-        // best point; whether it is taken is decided by its objective below, as for the Part's
-        // local stage.
         nlopt_optimize(opt, y.data(), &value);
         if (problem.failure) std::rethrow_exception(problem.failure);
-        std::vector<double> moved = problem.point(y.data());
-        for (std::size_t i = 0; i < 5; ++i) moved[i] = std::min(std::max(moved[i], lower[i]), upper[i]);
-        if (feasible(moved, lower, upper)) value = problem.residuals(moved).squaredNorm();
-        if (!(value < resultValue && feasible(moved, lower, upper))) break;
-        const double gain = (resultValue - value) / std::max(resultValue, 1e-300);
-        result = moved;
-        resultValue = value;
-        if (gain < 0.9) break;
+        // SLSQP found no step from the start: it is a constrained stationary point.
+        if (!problem.priced) break;
+        const double reached = 2.0 * problem.bestValue;
+        if (!(reached < resultValue)) {
+            // A carried Jacobian is refreshed before the damping grows.
+            if (updates > 0) {
+                linearised = false;
+                continue;
+            }
+            damping *= kDampingGrowth;
+            if (damping > kMostDamping) break;
+            continue;
+        }
+        const double gain = (resultValue - reached) / resultValue;
+        // Broyden's update carries the Jacobian to the new point (each step along the valley costs
+        // one pricing); it is worked out afresh every few steps and after a failed one.
+        const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                 Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+        const Eigen::Matrix<double, 5, 1> scaled = step.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data()));
+        const double length = scaled.squaredNorm();
+        if (updates + 1 < kBroydenSteps && length > 0.0) {
+            const Eigen::VectorXd miss = problem.bestResiduals - r0 - J * step;
+            const Eigen::Matrix<double, 5, 1> direction =
+                scaled.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data())) / length;
+            J += miss * direction.transpose();
+            ++updates;
+            Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+            sv = Eigen::VectorXd::Zero(5);
+            sv.head(svd.singularValues().size()) = svd.singularValues();
+            V = svd.matrixV();
+            linearised = J.allFinite() && sv[0] > 0.0 && std::isfinite(sv[0]);
+        } else {
+            linearised = false;
+        }
+        result = problem.bestX;
+        resultValue = reached;
+        origin = problem.bestX;
+        r0 = problem.bestResiduals;
+        damping = std::max(damping / kDampingGrowth, kLeastDamping);
+        // The objective has stopped falling: a fit as good as the prices allow.
+        stalls = gain < kLeastGain ? stalls + 1 : 0;
+        if (stalls >= 2) break;
     }
 
     if (IsTraceOpen()) {
