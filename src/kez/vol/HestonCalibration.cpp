@@ -27,14 +27,16 @@ constexpr double kNoFit = 10000.0;
 constexpr int kGlobalEvaluations = 50;
 // One local round is one damped Gauss-Newton step found by SLSQP (it prices a single trial point,
 // but may need a few evaluations to settle its constraints). Rounds end at the fit tolerance, when
-// two accepted steps in a row gain less than kLeastGain, or when no damping finds a better point.
+// kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective has stopped
+// falling: along the valley of nearly equivalent parameter sets each step gains a few percent and
+// moves the implied volatilities by far less than 1e-4), or when no damping finds a better point.
 constexpr int kLocalEvaluations = 4;
 constexpr int kLocalRounds = 60;
-constexpr double kLeastGain = 1e-3;
-// Damping relative to the largest squared singular value of the Jacobian: grown tenfold after a
-// failed step, shrunk tenfold after a good one, within these limits.
+constexpr double kLeastGain = 0.05;
+constexpr int kStalledSteps = 3;
+// Damping relative to the largest squared singular value of the Jacobian, moved by Nielsen's rule
+// within these limits.
 constexpr double kInitialDamping = 1e-6;
-constexpr double kDampingGrowth = 10.0;
 constexpr double kLeastDamping = 1e-16;
 constexpr double kMostDamping = 1e2;
 // Accepted steps between Jacobians worked out by differences; Broyden updates in between.
@@ -467,10 +469,10 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     }
 
     // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
-    // condition, from the better of the global seed and the start, one Levenberg-Marquardt step per
-    // round. COBYLA's linear models, which this stage once used, crawl along the valley of nearly
-    // equivalent parameter sets and ran out of budget far from the bottom (the vol of vol and
-    // correlation off by a factor two, the initial volatility stuck at its bound).
+    // condition, from the better of the global seed and the start. COBYLA's linear models, which
+    // this stage once used, crawl along the valley of nearly equivalent parameter sets and ran out
+    // of budget far from the bottom (the vol of vol and correlation off by a factor two, the initial
+    // volatility stuck at its bound).
     CarrMadanSettings& pricing = data.settings;
     WhitenedProblem problem;
     // Weighted residuals of the training quotes at x, NaN where a quote has no price.
@@ -510,6 +512,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     int stalls = 0;
     // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
     double damping = kInitialDamping;
+    double growth = 2.0;
     bool linearised = false;
     int updates = 0;  // Broyden updates since the Jacobian was last worked out
     Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
@@ -562,11 +565,18 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
                 linearised = false;
                 continue;
             }
-            damping *= kDampingGrowth;
+            damping *= growth;
+            growth *= 2.0;
             if (damping > kMostDamping) break;
             continue;
         }
         const double gain = (resultValue - reached) / resultValue;
+        // Nielsen's rule: the damping follows how well the linear model predicted the fall.
+        const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                  Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+        const double predicted = resultValue - (r0 + J * taken).squaredNorm();
+        const double quality = predicted > 0.0 ? (resultValue - reached) / predicted : 0.0;
+        const double factor = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * quality - 1.0, 3));
         // Broyden's update carries the Jacobian to the new point (each step along the valley costs
         // one pricing); it is worked out afresh every few steps and after a failed one.
         const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
@@ -591,10 +601,11 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         resultValue = reached;
         origin = problem.bestX;
         r0 = problem.bestResiduals;
-        damping = std::max(damping / kDampingGrowth, kLeastDamping);
+        damping = std::max(damping * factor, kLeastDamping);
+        growth = 2.0;
         // The objective has stopped falling: a fit as good as the prices allow.
         stalls = gain < kLeastGain ? stalls + 1 : 0;
-        if (stalls >= 2) break;
+        if (stalls >= kStalledSteps) break;
     }
 
     if (IsTraceOpen()) {
