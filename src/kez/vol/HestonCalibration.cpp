@@ -28,12 +28,12 @@ constexpr int kGlobalEvaluations = 50;
 // One local round is one damped Gauss-Newton step found by SLSQP (it prices a single trial point,
 // but may need a few evaluations to settle its constraints). Rounds end at the fit tolerance, when
 // kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective has stopped
-// falling: along the valley of nearly equivalent parameter sets each step gains a few percent and
+// falling: along the valley of nearly equivalent parameter sets each step gains a percent or two and
 // moves the implied volatilities by far less than 1e-4), or when no damping finds a better point.
 constexpr int kLocalEvaluations = 4;
 constexpr int kLocalRounds = 60;
-constexpr double kLeastGain = 0.05;
-constexpr int kStalledSteps = 3;
+constexpr double kLeastGain = 0.02;
+constexpr int kStalledSteps = 4;
 // Damping relative to the largest squared singular value of the Jacobian, moved by Nielsen's rule
 // within these limits.
 constexpr double kInitialDamping = 1e-6;
@@ -41,6 +41,11 @@ constexpr double kLeastDamping = 1e-16;
 constexpr double kMostDamping = 1e2;
 // Accepted steps between Jacobians worked out by differences; Broyden updates in between.
 constexpr int kBroydenSteps = 8;
+// A fit whose training premiums are repriced no closer than this fraction of their size is poor:
+// the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
+constexpr double kPoorFit = 2e-4;
+constexpr std::size_t kMostSeeds = 5;
+constexpr double kSeedSeparation = 0.1;
 // Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
 constexpr double kFitTolerance = 1e-9;
 // Each pass starts the local stage from the best parameters so far; a second pass checks that the
@@ -64,14 +69,32 @@ private:
 
 // One optimisation stage: minimises the objective from x under the bounds and the Feller condition.
 // Returns NLopt's code; x and value receive its result. A failure inside the callback is raised.
+// The objective, keeping every point it is asked about and its value.
+struct RecordingObjective {
+    HestonObjectiveData* data;
+    std::vector<std::pair<double, std::vector<double>>>* visited;
+};
+
+double recordingObjective(unsigned n, const double* x, double* gradient, void* raw) {
+    auto* r = static_cast<RecordingObjective*>(raw);
+    const double value = HestonObjective(n, x, gradient, r->data);
+    r->visited->emplace_back(value, std::vector<double>(x, x + n));
+    return value;
+}
+
 nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double xTolerance, double fTolerance,
                       HestonObjectiveData& data, const std::vector<double>& lower, const std::vector<double>& upper,
-                      std::vector<double>& x, double& value) {
+                      std::vector<double>& x, double& value,
+                      std::vector<std::pair<double, std::vector<double>>>* visited = nullptr) {
     HestonOptimizer optimizer(algorithm);
     nlopt_opt opt = optimizer.get();
     nlopt_set_lower_bounds(opt, lower.data());
     nlopt_set_upper_bounds(opt, upper.data());
-    nlopt_set_min_objective(opt, HestonObjective, &data);
+    RecordingObjective recording{&data, visited};
+    if (visited != nullptr)
+        nlopt_set_min_objective(opt, recordingObjective, &recording);
+    else
+        nlopt_set_min_objective(opt, HestonObjective, &data);
     nlopt_add_inequality_constraint(opt, FellerConstraint, nullptr, kFellerTolerance);
     nlopt_set_maxeval(opt, maxEvaluations);
     nlopt_set_xtol_rel(opt, xTolerance);
@@ -452,20 +475,28 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         std::vector<double> x = start;
         double value = 0.0;
         const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
-                                           data, lower, upper, x, value);
+                                           data, lower, upper, x, value, &global.visited);
         if (code < 0) throw kHestonOptimizerFailed;
         global.done = true;
         global.x = x;
         global.value = value;
     }
-    std::vector<double> result = global.x;
-    double resultValue = global.value;
-    if (feasible(start, lower, upper)) {
+    // Seeds of the local stage: the better of the global stage's best point and the start, then the
+    // other, then the global stage's other points from the best down. The next seed is polished only
+    // while the fit is poor: the coarse global boxes can seed a corner (no vol of vol, the initial
+    // volatility on a bound) whose local optimum is far from the quotes.
+    std::vector<std::pair<double, std::vector<double>>> seeds{{global.value, global.x}};
+    if (feasible(start, lower, upper) && start != global.x) {
         const double startValue = HestonObjective(5, start.data(), nullptr, &data);
-        if (startValue < resultValue || !std::isfinite(resultValue)) {
-            result = start;
-            resultValue = startValue;
-        }
+        const bool first = startValue < global.value || !std::isfinite(global.value);
+        seeds.insert(first ? seeds.begin() : seeds.end(), {startValue, start});
+    }
+    {
+        std::vector<std::pair<double, std::vector<double>>> others = global.visited;
+        std::stable_sort(others.begin(), others.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& other : others)
+            if (std::isfinite(other.first) && feasible(other.second, lower, upper)) seeds.push_back(other);
     }
 
     // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
@@ -506,106 +537,133 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     // Repriced to this fraction of the premiums' size, the fit is done: far inside any quote's tick,
     // and far below what moves an implied volatility by 1e-6.
     const double target = static_cast<double>(n) * meanWeight * (kFitTolerance * scale) * (kFitTolerance * scale);
-    std::vector<double> origin = result;
-    for (std::size_t i = 0; i < 5; ++i) origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
-    Eigen::VectorXd r0 = problem.residuals(origin);
-    int stalls = 0;
-    // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
-    double damping = kInitialDamping;
-    double growth = 2.0;
-    bool linearised = false;
-    int updates = 0;  // Broyden updates since the Jacobian was last worked out
-    Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
-    Eigen::VectorXd sv;
-    Eigen::Matrix<double, 5, 5> V;
-    for (int round = 0; round < kLocalRounds && !(resultValue <= target) && r0.allFinite(); ++round) {
-        if (!linearised) {
-            for (int i = 0; i < 5; ++i) {
-                std::vector<double> bumped = origin;
-                const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
-                bumped[i] += h;
-                J.col(i) = (problem.residuals(bumped) - r0) / h;
+    // Polishes one seed: result and resultValue in, the polished point and its objective out.
+    const auto polish = [&](std::vector<double>& result, double& resultValue) {
+        std::vector<double> origin = result;
+        for (std::size_t i = 0; i < 5; ++i) origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
+        Eigen::VectorXd r0 = problem.residuals(origin);
+        int stalls = 0;
+        // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
+        double damping = kInitialDamping;
+        double growth = 2.0;
+        bool linearised = false;
+        int updates = 0;  // Broyden updates since the Jacobian was last worked out
+        Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
+        Eigen::VectorXd sv;
+        Eigen::Matrix<double, 5, 5> V;
+        for (int round = 0; round < kLocalRounds && !(resultValue <= target) && r0.allFinite(); ++round) {
+            if (!linearised) {
+                for (int i = 0; i < 5; ++i) {
+                    std::vector<double> bumped = origin;
+                    const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
+                    bumped[i] += h;
+                    J.col(i) = (problem.residuals(bumped) - r0) / h;
+                }
+                if (!J.allFinite()) break;
+                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+                sv = Eigen::VectorXd::Zero(5);
+                sv.head(svd.singularValues().size()) = svd.singularValues();
+                V = svd.matrixV();
+                if (!(sv[0] > 0.0) || !std::isfinite(sv[0])) break;
+                linearised = true;
+                updates = 0;
             }
-            if (!J.allFinite()) break;
-            Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-            sv = Eigen::VectorXd::Zero(5);
-            sv.head(svd.singularValues().size()) = svd.singularValues();
-            V = svd.matrixV();
-            if (!(sv[0] > 0.0) || !std::isfinite(sv[0])) break;
-            linearised = true;
-            updates = 0;
-        }
-        Eigen::Matrix<double, 5, 1> inverse;
-        for (int i = 0; i < 5; ++i) inverse[i] = 1.0 / std::sqrt(sv[i] * sv[i] + damping * sv[0] * sv[0]);
-        problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-        problem.map = V * inverse.asDiagonal();
-        problem.originResiduals = r0;
-        problem.originGradient = (J * problem.map).transpose() * r0;
-        problem.priced = false;
-        problem.bestValue = std::numeric_limits<double>::infinity();
+            Eigen::Matrix<double, 5, 1> inverse;
+            for (int i = 0; i < 5; ++i) inverse[i] = 1.0 / std::sqrt(sv[i] * sv[i] + damping * sv[0] * sv[0]);
+            problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            problem.map = V * inverse.asDiagonal();
+            problem.originResiduals = r0;
+            problem.originGradient = (J * problem.map).transpose() * r0;
+            problem.priced = false;
+            problem.bestValue = std::numeric_limits<double>::infinity();
 
-        HestonOptimizer optimizer(NLOPT_LD_SLSQP);
-        nlopt_opt opt = optimizer.get();
-        problem.optimizer = opt;
-        problem.failure = nullptr;
-        nlopt_set_min_objective(opt, whitenedObjective, &problem);
-        const std::vector<double> tolerances(11, 1e-10);
-        nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
-        nlopt_set_maxeval(opt, kLocalEvaluations);
-        std::vector<double> y(5, 0.0);
-        double value = std::numeric_limits<double>::quiet_NaN();
-        nlopt_optimize(opt, y.data(), &value);
-        if (problem.failure) std::rethrow_exception(problem.failure);
-        // SLSQP found no step from the start: it is a constrained stationary point.
-        if (!problem.priced) break;
-        const double reached = 2.0 * problem.bestValue;
-        if (!(reached < resultValue)) {
-            // A carried Jacobian is refreshed before the damping grows.
-            if (updates > 0) {
-                linearised = false;
+            HestonOptimizer optimizer(NLOPT_LD_SLSQP);
+            nlopt_opt opt = optimizer.get();
+            problem.optimizer = opt;
+            problem.failure = nullptr;
+            nlopt_set_min_objective(opt, whitenedObjective, &problem);
+            const std::vector<double> tolerances(11, 1e-10);
+            nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
+            nlopt_set_maxeval(opt, kLocalEvaluations);
+            std::vector<double> y(5, 0.0);
+            double value = std::numeric_limits<double>::quiet_NaN();
+            nlopt_optimize(opt, y.data(), &value);
+            if (problem.failure) std::rethrow_exception(problem.failure);
+            // SLSQP found no step from the start: it is a constrained stationary point.
+            if (!problem.priced) break;
+            const double reached = 2.0 * problem.bestValue;
+            if (!(reached < resultValue)) {
+                // A carried Jacobian is refreshed before the damping grows.
+                if (updates > 0) {
+                    linearised = false;
+                    continue;
+                }
+                damping *= growth;
+                growth *= 2.0;
+                if (damping > kMostDamping) break;
                 continue;
             }
-            damping *= growth;
-            growth *= 2.0;
-            if (damping > kMostDamping) break;
-            continue;
+            const double gain = (resultValue - reached) / resultValue;
+            // Nielsen's rule: the damping follows how well the linear model predicted the fall.
+            const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                      Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            const double predicted = resultValue - (r0 + J * taken).squaredNorm();
+            const double quality = predicted > 0.0 ? (resultValue - reached) / predicted : 0.0;
+            const double factor = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * quality - 1.0, 3));
+            // Broyden's update carries the Jacobian to the new point (each step along the valley costs
+            // one pricing); it is worked out afresh every few steps and after a failed one.
+            const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                     Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            const Eigen::Matrix<double, 5, 1> scaled = step.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data()));
+            const double length = scaled.squaredNorm();
+            if (updates + 1 < kBroydenSteps && length > 0.0) {
+                const Eigen::VectorXd miss = problem.bestResiduals - r0 - J * step;
+                const Eigen::Matrix<double, 5, 1> direction =
+                    scaled.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data())) / length;
+                J += miss * direction.transpose();
+                ++updates;
+                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+                sv = Eigen::VectorXd::Zero(5);
+                sv.head(svd.singularValues().size()) = svd.singularValues();
+                V = svd.matrixV();
+                linearised = J.allFinite() && sv[0] > 0.0 && std::isfinite(sv[0]);
+            } else {
+                linearised = false;
+            }
+            result = problem.bestX;
+            resultValue = reached;
+            origin = problem.bestX;
+            r0 = problem.bestResiduals;
+            damping = std::max(damping * factor, kLeastDamping);
+            growth = 2.0;
+            // The objective has stopped falling: a fit as good as the prices allow.
+            stalls = gain < kLeastGain ? stalls + 1 : 0;
+            if (stalls >= kStalledSteps) break;
         }
-        const double gain = (resultValue - reached) / resultValue;
-        // Nielsen's rule: the damping follows how well the linear model predicted the fall.
-        const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
-                                                  Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-        const double predicted = resultValue - (r0 + J * taken).squaredNorm();
-        const double quality = predicted > 0.0 ? (resultValue - reached) / predicted : 0.0;
-        const double factor = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * quality - 1.0, 3));
-        // Broyden's update carries the Jacobian to the new point (each step along the valley costs
-        // one pricing); it is worked out afresh every few steps and after a failed one.
-        const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
-                                                 Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-        const Eigen::Matrix<double, 5, 1> scaled = step.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data()));
-        const double length = scaled.squaredNorm();
-        if (updates + 1 < kBroydenSteps && length > 0.0) {
-            const Eigen::VectorXd miss = problem.bestResiduals - r0 - J * step;
-            const Eigen::Matrix<double, 5, 1> direction =
-                scaled.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data())) / length;
-            J += miss * direction.transpose();
-            ++updates;
-            Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-            sv = Eigen::VectorXd::Zero(5);
-            sv.head(svd.singularValues().size()) = svd.singularValues();
-            V = svd.matrixV();
-            linearised = J.allFinite() && sv[0] > 0.0 && std::isfinite(sv[0]);
-        } else {
-            linearised = false;
+    };
+    const auto poor = [&](double value) {
+        return !(std::sqrt(value / (static_cast<double>(n) * meanWeight)) <= kPoorFit * scale);
+    };
+    std::vector<double> result = seeds.front().second;
+    double resultValue = seeds.front().first;
+    polish(result, resultValue);
+    std::vector<std::vector<double>> polished{seeds.front().second};
+    for (std::size_t k = 1; k < seeds.size() && polished.size() < kMostSeeds && poor(resultValue); ++k) {
+        // A seed near one polished already leads to the same optimum.
+        const auto near = [&](const std::vector<double>& other) {
+            for (std::size_t i = 0; i < 5; ++i)
+                if (std::fabs(other[i] - seeds[k].second[i]) > kSeedSeparation * (upper[i] - lower[i])) return false;
+            return true;
+        };
+        if (std::any_of(polished.begin(), polished.end(), near)) continue;
+        polished.push_back(seeds[k].second);
+        std::vector<double> other = seeds[k].second;
+        double otherValue = seeds[k].first;
+        polish(other, otherValue);
+        if (otherValue < resultValue || !std::isfinite(resultValue)) {
+            result = other;
+            resultValue = otherValue;
         }
-        result = problem.bestX;
-        resultValue = reached;
-        origin = problem.bestX;
-        r0 = problem.bestResiduals;
-        damping = std::max(damping * factor, kLeastDamping);
-        growth = 2.0;
-        // The objective has stopped falling: a fit as good as the prices allow.
-        stalls = gain < kLeastGain ? stalls + 1 : 0;
-        if (stalls >= kStalledSteps) break;
     }
 
     if (IsTraceOpen()) {
