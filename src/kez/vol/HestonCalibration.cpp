@@ -43,7 +43,7 @@ constexpr double kMostDamping = 1e2;
 constexpr int kBroydenSteps = 8;
 // A fit whose training premiums are repriced no closer than this fraction of their size is poor:
 // the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
-constexpr double kPoorFit = 2e-4;
+constexpr double kPoorFit = 5e-5;
 constexpr std::size_t kMostSeeds = 5;
 constexpr double kSeedSeparation = 0.1;
 // Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
@@ -139,15 +139,15 @@ double rootMean(const std::vector<double>& squares) {
 }
 
 // The local stage searches in coordinates y in which the training residuals are, to first order,
-// those at the origin plus y: x = origin + map y, map = V S^-1 from the singular value
-// decomposition J = U S V^T of the residuals' Jacobian at the origin. The parameters' scales differ
-// by orders of magnitude and the premiums pin some combinations (the skew, rho times sigma) far
-// better than others; in these coordinates the objective is round, and SLSQP's first quadratic
-// model, the identity, is the Gauss-Newton model of the residuals. Its first step is then the
-// Gauss-Newton step under the bounds and the linearised Feller condition, its line search the
-// damping; the next point re-linearises (a new origin and map), which keeps every step a
+// those at the origin plus (J map) y: x = origin + map y, map = V (S^2 + mu s1^2)^(-1/2) from the
+// singular value decomposition J = U S V^T of the residuals' Jacobian at the origin and the
+// damping mu. The parameters' scales differ by orders of magnitude and the premiums pin some
+// combinations (the skew, rho times sigma) far better than others; in these coordinates SLSQP's
+// first quadratic model, the identity, is the Levenberg-Marquardt model of the residuals, and its
+// first step the Levenberg-Marquardt step under the bounds and the linearised Feller condition.
+// The caller takes that one step per round and re-linearises, which keeps every step a
 // Gauss-Newton one: quadratic convergence near a fit, where quasi-Newton updates of a stale
-// model crawl.
+// model crawl along the valley of nearly equivalent parameter sets.
 struct WhitenedProblem {
     std::function<Eigen::VectorXd(const std::vector<double>&)> residuals;
     Eigen::Matrix<double, 5, 1> origin;
@@ -174,10 +174,9 @@ struct WhitenedProblem {
     }
 };
 
-// Half the weighted squared error at x(y). SLSQP asks for the gradient at its start and at each
-// point its line search accepts; the start's comes from the Jacobian, and the first accepted point
-// ends the round (the caller re-linearises there). Points outside the bounds are priced at the
-// nearest admissible one; the constraints bring the search back.
+// Half the weighted squared error at x(y), with the gradient of the round's model. The start's value
+// is known; the first other point SLSQP prices is its step, and ends the round (the caller judges
+// it). Points outside the bounds are priced at the nearest admissible one.
 double whitenedObjective(unsigned, const double* y, double* gradient, void* raw) {
     auto* w = static_cast<WhitenedProblem*>(raw);
     try {
@@ -388,7 +387,7 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         const double priceError = rootMean(priceSquares);
         const double outOfBand = rootMean(bandSquares);
         const bool better = outOfBand < bestOutOfBand || (outOfBand == bestOutOfBand && priceError < bestPrice);
-        if (!better || pass >= kMaxPasses - 1) {
+        if (!better) {
             if (pass == 0)
                 KEZ_FAIL("Heston calibration failed: the hold-out out-of-band error of the fitted parameters (",
                          outOfBand, ") is not below ", kNoFit, "; price error ", priceError);
@@ -397,6 +396,8 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         bestOutOfBand = outOfBand;
         bestPrice = priceError;
         current = candidate;
+        // The last pass's candidate is kept when it is better; no further pass checks it.
+        if (pass >= kMaxPasses - 1) break;
     }
 
     if (IsTraceOpen()) {
@@ -548,6 +549,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         double growth = 2.0;
         bool linearised = false;
         int updates = 0;  // Broyden updates since the Jacobian was last worked out
+        bool retried = false;  // a step from the carried Jacobian failed once
         Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
         Eigen::VectorXd sv;
         Eigen::Matrix<double, 5, 5> V;
@@ -593,17 +595,20 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
             if (!problem.priced) break;
             const double reached = 2.0 * problem.bestValue;
             if (!(reached < resultValue)) {
-                // A carried Jacobian is refreshed before the damping grows.
-                if (updates > 0) {
+                // A carried Jacobian gets one try with more damping, then is worked out afresh.
+                if (updates > 0 && retried) {
                     linearised = false;
+                    retried = false;
                     continue;
                 }
+                retried = updates > 0;
                 damping *= growth;
                 growth *= 2.0;
                 if (damping > kMostDamping) break;
                 continue;
             }
             const double gain = (resultValue - reached) / resultValue;
+            retried = false;
             // Nielsen's rule: the damping follows how well the linear model predicted the fall.
             const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
                                                       Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
