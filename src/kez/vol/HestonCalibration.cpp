@@ -25,10 +25,29 @@ constexpr double kNoFit = 10000.0;
 // The global stage only seeds the local one: a coarse division of the box finds the right basin,
 // and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
 constexpr int kGlobalEvaluations = 50;
-// One local round re-linearises at its start; rounds go on while each still cuts the objective
-// tenfold (a round near the bottom does far more; one that does less has stalled).
-constexpr int kLocalEvaluations = 60;
-constexpr int kLocalRounds = 4;
+// One local round is one damped Gauss-Newton step found by SLSQP (it prices a single trial point,
+// but may need a few evaluations to settle its constraints). Rounds end at the fit tolerance, when
+// kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective has stopped
+// falling: along the valley of nearly equivalent parameter sets each step gains a percent or two and
+// moves the implied volatilities by far less than 1e-4), or when no damping finds a better point.
+constexpr int kLocalEvaluations = 4;
+constexpr int kLocalRounds = 60;
+constexpr double kLeastGain = 0.02;
+constexpr int kStalledSteps = 4;
+// Damping relative to the largest squared singular value of the Jacobian, moved by Nielsen's rule
+// within these limits.
+constexpr double kInitialDamping = 1e-6;
+constexpr double kLeastDamping = 1e-16;
+constexpr double kMostDamping = 1e2;
+// Accepted steps between Jacobians worked out by differences; Broyden updates in between.
+constexpr int kBroydenSteps = 8;
+// A fit whose training premiums are repriced no closer than this fraction of their size is poor:
+// the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
+constexpr double kPoorFit = 5e-5;
+constexpr std::size_t kMostSeeds = 5;
+constexpr double kSeedSeparation = 0.1;
+// Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
+constexpr double kFitTolerance = 1e-9;
 // Each pass starts the local stage from the best parameters so far; a second pass checks that the
 // hold-out errors no longer fall.
 constexpr int kMaxPasses = 2;
@@ -50,14 +69,32 @@ private:
 
 // One optimisation stage: minimises the objective from x under the bounds and the Feller condition.
 // Returns NLopt's code; x and value receive its result. A failure inside the callback is raised.
+// The objective, keeping every point it is asked about and its value.
+struct RecordingObjective {
+    HestonObjectiveData* data;
+    std::vector<std::pair<double, std::vector<double>>>* visited;
+};
+
+double recordingObjective(unsigned n, const double* x, double* gradient, void* raw) {
+    auto* r = static_cast<RecordingObjective*>(raw);
+    const double value = HestonObjective(n, x, gradient, r->data);
+    r->visited->emplace_back(value, std::vector<double>(x, x + n));
+    return value;
+}
+
 nlopt_result runStage(nlopt_algorithm algorithm, int maxEvaluations, double xTolerance, double fTolerance,
                       HestonObjectiveData& data, const std::vector<double>& lower, const std::vector<double>& upper,
-                      std::vector<double>& x, double& value) {
+                      std::vector<double>& x, double& value,
+                      std::vector<std::pair<double, std::vector<double>>>* visited = nullptr) {
     HestonOptimizer optimizer(algorithm);
     nlopt_opt opt = optimizer.get();
     nlopt_set_lower_bounds(opt, lower.data());
     nlopt_set_upper_bounds(opt, upper.data());
-    nlopt_set_min_objective(opt, HestonObjective, &data);
+    RecordingObjective recording{&data, visited};
+    if (visited != nullptr)
+        nlopt_set_min_objective(opt, recordingObjective, &recording);
+    else
+        nlopt_set_min_objective(opt, HestonObjective, &data);
     nlopt_add_inequality_constraint(opt, FellerConstraint, nullptr, kFellerTolerance);
     nlopt_set_maxeval(opt, maxEvaluations);
     nlopt_set_xtol_rel(opt, xTolerance);
@@ -102,20 +139,34 @@ double rootMean(const std::vector<double>& squares) {
 }
 
 // The local stage searches in coordinates y in which the training residuals are, to first order,
-// those at the origin plus y: x = origin + map y, map = V S^-1 from the singular value
-// decomposition J = U S V^T of the residuals' Jacobian at the origin. The parameters' scales differ
-// by orders of magnitude and the premiums pin some combinations (the skew, rho times sigma) far
-// better than others; in these coordinates the objective is round, so the quasi-Newton search
-// starts from the Gauss-Newton step instead of crawling along the valley.
+// those at the origin plus (J map) y: x = origin + map y, map = V (S^2 + mu s1^2)^(-1/2) from the
+// singular value decomposition J = U S V^T of the residuals' Jacobian at the origin and the
+// damping mu. The parameters' scales differ by orders of magnitude and the premiums pin some
+// combinations (the skew, rho times sigma) far better than others; in these coordinates SLSQP's
+// first quadratic model, the identity, is the Levenberg-Marquardt model of the residuals, and its
+// first step the Levenberg-Marquardt step under the bounds and the linearised Feller condition.
+// The caller takes that one step per round and re-linearises, which keeps every step a
+// Gauss-Newton one: quadratic convergence near a fit, where quasi-Newton updates of a stale
+// model crawl along the valley of nearly equivalent parameter sets.
 struct WhitenedProblem {
     std::function<Eigen::VectorXd(const std::vector<double>&)> residuals;
     Eigen::Matrix<double, 5, 1> origin;
     Eigen::Matrix<double, 5, 5> map;
     std::vector<double> lower, upper;  // admissible pricing points, just inside the bounds
-    std::vector<double> steps;         // difference steps of the parameters
+    std::vector<double> boundsLower, boundsUpper;
     std::ofstream* trace = nullptr;
     nlopt_opt optimizer = nullptr;
     std::exception_ptr failure;
+    // The origin's residuals and gradient in y (J^T r there, from the Jacobian the map is made of).
+    Eigen::VectorXd originResiduals;
+    Eigen::Matrix<double, 5, 1> originGradient;
+    // The last point priced, and the best admissible one of the round.
+    Eigen::Matrix<double, 5, 1> lastY;
+    double lastValue = 0.0;
+    bool priced = false;
+    std::vector<double> bestX;
+    Eigen::VectorXd bestResiduals;
+    double bestValue = std::numeric_limits<double>::infinity();
 
     std::vector<double> point(const double* y) const {
         const Eigen::Matrix<double, 5, 1> x = origin + map * Eigen::Map<const Eigen::Matrix<double, 5, 1>>(y);
@@ -123,29 +174,37 @@ struct WhitenedProblem {
     }
 };
 
-// The weighted squared error at x(y) and its gradient in y from forward differences of the
-// residuals. Points the search tries outside the bounds are priced at the nearest admissible one;
-// the constraints bring the search back.
+// Half the weighted squared error at x(y), with the gradient of the round's model. The start's value
+// is known; the first other point SLSQP prices is its step, and ends the round (the caller judges
+// it). Points outside the bounds are priced at the nearest admissible one.
 double whitenedObjective(unsigned, const double* y, double* gradient, void* raw) {
     auto* w = static_cast<WhitenedProblem*>(raw);
     try {
-        std::vector<double> x = w->point(y);
-        for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
-        const Eigen::VectorXd r = w->residuals(x);
-        const double value = r.squaredNorm();
-        if (w->trace != nullptr && w->trace->is_open()) *w->trace << value << " ";
-        if (gradient != nullptr) {
-            Eigen::Matrix<double, 5, 1> gx;
-            for (int i = 0; i < 5; ++i) {
-                std::vector<double> bumped = x;
-                const double h = bumped[i] + w->steps[i] > w->upper[i] ? -w->steps[i] : w->steps[i];
-                bumped[i] += h;
-                gx[i] = 2.0 * r.dot((w->residuals(bumped) - r) / h);
-            }
-            const Eigen::Matrix<double, 5, 1> gy = w->map.transpose() * gx;
-            for (int i = 0; i < 5; ++i) gradient[i] = gy[i];
+        const Eigen::Map<const Eigen::Matrix<double, 5, 1>> yv(y);
+        if (yv.isZero(0.0)) {
+            if (gradient != nullptr)
+                for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i];
+            return 0.5 * w->originResiduals.squaredNorm();
         }
-        return value;
+        if (!(w->priced && yv == w->lastY)) {
+            std::vector<double> x = w->point(y);
+            for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
+            const Eigen::VectorXd r = w->residuals(x);
+            w->lastY = yv;
+            w->lastValue = 0.5 * r.squaredNorm();
+            w->priced = true;
+            if (w->trace != nullptr && w->trace->is_open()) *w->trace << 2.0 * w->lastValue << " ";
+            if (w->lastValue < w->bestValue && feasible(x, w->boundsLower, w->boundsUpper)) {
+                w->bestValue = w->lastValue;
+                w->bestX = x;
+                w->bestResiduals = r;
+            }
+        }
+        if (gradient != nullptr)
+            for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i] + yv[i];
+        // The first point SLSQP tries is the damped Gauss-Newton step: the caller judges it.
+        nlopt_force_stop(w->optimizer);
+        return w->lastValue;
     } catch (...) {
         if (!w->failure) w->failure = std::current_exception();
         nlopt_force_stop(w->optimizer);
@@ -328,7 +387,7 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         const double priceError = rootMean(priceSquares);
         const double outOfBand = rootMean(bandSquares);
         const bool better = outOfBand < bestOutOfBand || (outOfBand == bestOutOfBand && priceError < bestPrice);
-        if (!better || pass >= kMaxPasses - 1) {
+        if (!better) {
             if (pass == 0)
                 KEZ_FAIL("Heston calibration failed: the hold-out out-of-band error of the fitted parameters (",
                          outOfBand, ") is not below ", kNoFit, "; price error ", priceError);
@@ -337,6 +396,8 @@ HestonCalibrationResult HestonModel::CalibrateHestonParametersCrossValidation(He
         bestOutOfBand = outOfBand;
         bestPrice = priceError;
         current = candidate;
+        // The last pass's candidate is kept when it is better; no further pass checks it.
+        if (pass >= kMaxPasses - 1) break;
     }
 
     if (IsTraceOpen()) {
@@ -415,20 +476,28 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         std::vector<double> x = start;
         double value = 0.0;
         const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
-                                           data, lower, upper, x, value);
+                                           data, lower, upper, x, value, &global.visited);
         if (code < 0) throw kHestonOptimizerFailed;
         global.done = true;
         global.x = x;
         global.value = value;
     }
-    std::vector<double> result = global.x;
-    double resultValue = global.value;
-    if (feasible(start, lower, upper)) {
+    // Seeds of the local stage: the better of the global stage's best point and the start, then the
+    // other, then the global stage's other points from the best down. The next seed is polished only
+    // while the fit is poor: the coarse global boxes can seed a corner (no vol of vol, the initial
+    // volatility on a bound) whose local optimum is far from the quotes.
+    std::vector<std::pair<double, std::vector<double>>> seeds{{global.value, global.x}};
+    if (feasible(start, lower, upper) && start != global.x) {
         const double startValue = HestonObjective(5, start.data(), nullptr, &data);
-        if (startValue < resultValue || !std::isfinite(resultValue)) {
-            result = start;
-            resultValue = startValue;
-        }
+        const bool first = startValue < global.value || !std::isfinite(global.value);
+        seeds.insert(first ? seeds.begin() : seeds.end(), {startValue, start});
+    }
+    {
+        std::vector<std::pair<double, std::vector<double>>> others = global.visited;
+        std::stable_sort(others.begin(), others.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& other : others)
+            if (std::isfinite(other.first) && feasible(other.second, lower, upper)) seeds.push_back(other);
     }
 
     // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
@@ -449,67 +518,157 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     };
     problem.lower.resize(5);
     problem.upper.resize(5);
-    problem.steps.resize(5);
+    problem.boundsLower = lower;
+    problem.boundsUpper = upper;
+    std::vector<double> steps(5);
     for (std::size_t i = 0; i < 5; ++i) {
         const double margin = 1e-8 * std::max(std::fabs(upper[i] - lower[i]), 1.0);
         problem.lower[i] = lower[i] + margin;
         problem.upper[i] = upper[i] - margin;
-        problem.steps[i] = 1e-7 * std::max(upper[i] - lower[i], 1e-8);
+        steps[i] = 1e-7 * std::max(upper[i] - lower[i], 1e-8);
     }
     problem.trace = data.traceStream;
-    double scale = 0.0;
-    for (double mid : midPrices) scale += mid * mid;
+    double scale = 0.0, meanWeight = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        scale += midPrices[i] * midPrices[i];
+        meanWeight += weights[i];
+    }
     scale = std::sqrt(scale / static_cast<double>(std::max<std::size_t>(n, 1)));
-    for (int round = 0; round < kLocalRounds; ++round) {
+    meanWeight /= static_cast<double>(std::max<std::size_t>(n, 1));
+    // Repriced to this fraction of the premiums' size, the fit is done: far inside any quote's tick,
+    // and far below what moves an implied volatility by 1e-6.
+    const double target = static_cast<double>(n) * meanWeight * (kFitTolerance * scale) * (kFitTolerance * scale);
+    // Polishes one seed: result and resultValue in, the polished point and its objective out.
+    const auto polish = [&](std::vector<double>& result, double& resultValue) {
         std::vector<double> origin = result;
-        for (std::size_t i = 0; i < 5; ++i)
-            origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
-        const Eigen::VectorXd r0 = problem.residuals(origin);
-        if (!r0.allFinite()) break;
+        for (std::size_t i = 0; i < 5; ++i) origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
+        Eigen::VectorXd r0 = problem.residuals(origin);
+        int stalls = 0;
+        // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
+        double damping = kInitialDamping;
+        double growth = 2.0;
+        bool linearised = false;
+        int updates = 0;  // Broyden updates since the Jacobian was last worked out
+        bool retried = false;  // a step from the carried Jacobian failed once
         Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
-        for (int i = 0; i < 5; ++i) {
-            std::vector<double> bumped = origin;
-            const double h = bumped[i] + problem.steps[i] > problem.upper[i] ? -problem.steps[i] : problem.steps[i];
-            bumped[i] += h;
-            J.col(i) = (problem.residuals(bumped) - r0) / h;
-        }
-        if (!J.allFinite()) break;
-        Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-        const Eigen::VectorXd sv = svd.singularValues();
-        const double largest = sv.size() > 0 ? sv[0] : 0.0;
-        if (!(largest > 0.0) || !std::isfinite(largest)) break;
-        // Directions the quotes barely see keep the scale of the weakest one they see well.
-        Eigen::Matrix<double, 5, 1> inverse;
-        for (int i = 0; i < 5; ++i)
-            inverse[i] = 1.0 / std::max(i < sv.size() ? sv[i] : 0.0, largest * 1e-6);
-        problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-        problem.map = svd.matrixV() * inverse.asDiagonal();
+        Eigen::VectorXd sv;
+        Eigen::Matrix<double, 5, 5> V;
+        for (int round = 0; round < kLocalRounds && !(resultValue <= target) && r0.allFinite(); ++round) {
+            if (!linearised) {
+                for (int i = 0; i < 5; ++i) {
+                    std::vector<double> bumped = origin;
+                    const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
+                    bumped[i] += h;
+                    J.col(i) = (problem.residuals(bumped) - r0) / h;
+                }
+                if (!J.allFinite()) break;
+                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+                sv = Eigen::VectorXd::Zero(5);
+                sv.head(svd.singularValues().size()) = svd.singularValues();
+                V = svd.matrixV();
+                if (!(sv[0] > 0.0) || !std::isfinite(sv[0])) break;
+                linearised = true;
+                updates = 0;
+            }
+            Eigen::Matrix<double, 5, 1> inverse;
+            for (int i = 0; i < 5; ++i) inverse[i] = 1.0 / std::sqrt(sv[i] * sv[i] + damping * sv[0] * sv[0]);
+            problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            problem.map = V * inverse.asDiagonal();
+            problem.originResiduals = r0;
+            problem.originGradient = (J * problem.map).transpose() * r0;
+            problem.priced = false;
+            problem.bestValue = std::numeric_limits<double>::infinity();
 
-        HestonOptimizer optimizer(NLOPT_LD_SLSQP);
-        nlopt_opt opt = optimizer.get();
-        problem.optimizer = opt;
-        problem.failure = nullptr;
-        nlopt_set_min_objective(opt, whitenedObjective, &problem);
-        const std::vector<double> tolerances(11, 1e-10);
-        nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
-        nlopt_set_maxeval(opt, kLocalEvaluations);
-        nlopt_set_xtol_abs1(opt, 1e-10 * std::max(scale, 1e-300));
-        nlopt_set_ftol_abs(opt, 1e-20 * std::max(scale * scale, 1e-300));
-        std::vector<double> y(5, 0.0);
-        double value = std::numeric_limits<double>::quiet_NaN();
-        // A round that ends with a failure code (SLSQP's rounding limit, say) still hands back its
-        // best point; whether it is taken is decided by its objective below, as for the Part's
-        // local stage.
-        nlopt_optimize(opt, y.data(), &value);
-        if (problem.failure) std::rethrow_exception(problem.failure);
-        std::vector<double> moved = problem.point(y.data());
-        for (std::size_t i = 0; i < 5; ++i) moved[i] = std::min(std::max(moved[i], lower[i]), upper[i]);
-        if (feasible(moved, lower, upper)) value = problem.residuals(moved).squaredNorm();
-        if (!(value < resultValue && feasible(moved, lower, upper))) break;
-        const double gain = (resultValue - value) / std::max(resultValue, 1e-300);
-        result = moved;
-        resultValue = value;
-        if (gain < 0.9) break;
+            HestonOptimizer optimizer(NLOPT_LD_SLSQP);
+            nlopt_opt opt = optimizer.get();
+            problem.optimizer = opt;
+            problem.failure = nullptr;
+            nlopt_set_min_objective(opt, whitenedObjective, &problem);
+            const std::vector<double> tolerances(11, 1e-10);
+            nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
+            nlopt_set_maxeval(opt, kLocalEvaluations);
+            std::vector<double> y(5, 0.0);
+            double value = std::numeric_limits<double>::quiet_NaN();
+            nlopt_optimize(opt, y.data(), &value);
+            if (problem.failure) std::rethrow_exception(problem.failure);
+            // SLSQP found no step from the start: it is a constrained stationary point.
+            if (!problem.priced) break;
+            const double reached = 2.0 * problem.bestValue;
+            if (!(reached < resultValue)) {
+                // A carried Jacobian gets one try with more damping, then is worked out afresh.
+                if (updates > 0 && retried) {
+                    linearised = false;
+                    retried = false;
+                    continue;
+                }
+                retried = updates > 0;
+                damping *= growth;
+                growth *= 2.0;
+                if (damping > kMostDamping) break;
+                continue;
+            }
+            const double gain = (resultValue - reached) / resultValue;
+            retried = false;
+            // Nielsen's rule: the damping follows how well the linear model predicted the fall.
+            const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                      Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            const double predicted = resultValue - (r0 + J * taken).squaredNorm();
+            const double quality = predicted > 0.0 ? (resultValue - reached) / predicted : 0.0;
+            const double factor = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * quality - 1.0, 3));
+            // Broyden's update carries the Jacobian to the new point (each step along the valley costs
+            // one pricing); it is worked out afresh every few steps and after a failed one.
+            const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
+                                                     Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
+            const Eigen::Matrix<double, 5, 1> scaled = step.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data()));
+            const double length = scaled.squaredNorm();
+            if (updates + 1 < kBroydenSteps && length > 0.0) {
+                const Eigen::VectorXd miss = problem.bestResiduals - r0 - J * step;
+                const Eigen::Matrix<double, 5, 1> direction =
+                    scaled.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data())) / length;
+                J += miss * direction.transpose();
+                ++updates;
+                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+                sv = Eigen::VectorXd::Zero(5);
+                sv.head(svd.singularValues().size()) = svd.singularValues();
+                V = svd.matrixV();
+                linearised = J.allFinite() && sv[0] > 0.0 && std::isfinite(sv[0]);
+            } else {
+                linearised = false;
+            }
+            result = problem.bestX;
+            resultValue = reached;
+            origin = problem.bestX;
+            r0 = problem.bestResiduals;
+            damping = std::max(damping * factor, kLeastDamping);
+            growth = 2.0;
+            // The objective has stopped falling: a fit as good as the prices allow.
+            stalls = gain < kLeastGain ? stalls + 1 : 0;
+            if (stalls >= kStalledSteps) break;
+        }
+    };
+    const auto poor = [&](double value) {
+        return !(std::sqrt(value / (static_cast<double>(n) * meanWeight)) <= kPoorFit * scale);
+    };
+    std::vector<double> result = seeds.front().second;
+    double resultValue = seeds.front().first;
+    polish(result, resultValue);
+    std::vector<std::vector<double>> polished{seeds.front().second};
+    for (std::size_t k = 1; k < seeds.size() && polished.size() < kMostSeeds && poor(resultValue); ++k) {
+        // A seed near one polished already leads to the same optimum.
+        const auto near = [&](const std::vector<double>& other) {
+            for (std::size_t i = 0; i < 5; ++i)
+                if (std::fabs(other[i] - seeds[k].second[i]) > kSeedSeparation * (upper[i] - lower[i])) return false;
+            return true;
+        };
+        if (std::any_of(polished.begin(), polished.end(), near)) continue;
+        polished.push_back(seeds[k].second);
+        std::vector<double> other = seeds[k].second;
+        double otherValue = seeds[k].first;
+        polish(other, otherValue);
+        if (otherValue < resultValue || !std::isfinite(resultValue)) {
+            result = other;
+            resultValue = otherValue;
+        }
     }
 
     if (IsTraceOpen()) {

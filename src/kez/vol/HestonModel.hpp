@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -242,6 +243,7 @@ private:
         bool done = false;
         std::vector<double> x;
         double value = 0.0;
+        std::vector<std::pair<double, std::vector<double>>> visited;  // every point it priced
     };
     std::vector<double> optimise(std::vector<double> start, const std::vector<double>& strikes,
                                  const std::vector<double>& maturities, const std::vector<double>& underlyings,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -374,6 +375,21 @@ CarrMadanSettings HestonModel::BuildCarrMadanSettings(int N, double alpha, doubl
     return s;
 }
 
+namespace {
+
+// d, g and beta - d of one frequency; the precomputed and the on-demand terms share it, so that both
+// give the same prices to the last bit.
+inline void characteristicTerm(const Complex& u, double kappa, double rhoSigma, double sigma2, Complex& d, Complex& g,
+                               Complex& betaMinusD) {
+    const Complex i(0.0, 1.0);
+    const Complex beta = kappa - rhoSigma * i * u;
+    d = std::sqrt(beta * beta + sigma2 * (u * u + i * u));
+    g = (beta - d) / (beta + d);
+    betaMinusD = beta - d;
+}
+
+} // namespace
+
 HestonCharacteristicTerms HestonModel::PrecomputeCharacteristic(const Parameters& parameters,
                                                                const std::vector<Complex>& shiftedFrequencies) {
     if (parameters.size() < 5) KEZ_FAIL("Heston Parameter size should be 5!");
@@ -385,15 +401,9 @@ HestonCharacteristicTerms HestonModel::PrecomputeCharacteristic(const Parameters
     terms.g.resize(n);
     terms.betaMinusD.resize(n);
     const double sigma2 = sigma * sigma;
-    const Complex i(0.0, 1.0);
-    for (std::size_t j = 0; j < n; ++j) {
-        const Complex u = shiftedFrequencies[j];
-        const Complex beta = kappa - rho * sigma * i * u;
-        const Complex d = std::sqrt(beta * beta + sigma2 * (u * u + i * u));
-        terms.d[j] = d;
-        terms.g[j] = (beta - d) / (beta + d);
-        terms.betaMinusD[j] = beta - d;
-    }
+    for (std::size_t j = 0; j < n; ++j)
+        characteristicTerm(shiftedFrequencies[j], kappa, rho * sigma, sigma2, terms.d[j], terms.g[j],
+                           terms.betaMinusD[j]);
     terms.kappaThetaOverSigma2 = theta * kappa / sigma2;
     terms.v0OverSigma2 = s0 * s0 / sigma2;
     return terms;
@@ -431,20 +441,65 @@ std::vector<Complex> HestonModel::CharacteristicFunction(const std::vector<Compl
     return phi;
 }
 
-std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& strikes, double T, double S, double r,
-                                                 double q, const std::vector<std::int32_t>& optionTypes,
-                                                 std::int32_t /*assetClass*/, const CarrMadanSettings& settings,
-                                                 const HestonCharacteristicTerms& terms) {
-    if (!settings.built()) throw std::invalid_argument("CarrMadanPrices: the Fourier settings are not built");
-    if (optionTypes.size() != strikes.size())
-        KEZ_FAIL_IN("kez::HestonModel::CarrMadanPrices", "Input calibration data size not equal!");
-    const std::size_t n = settings.shiftedFrequencies.size();
-    if (terms.d.size() != n || terms.g.size() != n || terms.betaMinusD.size() != n)
-        throw std::invalid_argument("CarrMadanPrices: the characteristic terms do not match the settings");
+namespace {
 
+// A node's pull on a natural spline's curvature falls by a factor 2 - sqrt(3) per node, so near a
+// strike the spline through every point of the grid and the one through this many points on each
+// side of it agree to rounding (0.27^64 of the curvature at the window's ends).
+constexpr std::size_t kSplineReach = 64;
+// Terms are worked out this many frequencies at a time as the integrand reaches up the grid.
+constexpr std::size_t kTermChunk = 128;
+
+// The precomputed terms of the whole grid.
+struct ReadyTerms {
+    const HestonCharacteristicTerms& terms;
+    void need(std::size_t) {}
+};
+
+// The terms of one parameter vector on one grid, worked out only as far up the grid as the
+// expiries' integrands reach: past the negligible tail of the shortest expiry no term is used, and
+// that tail is most of the grid.
+class OnDemandTerms {
+public:
+    OnDemandTerms(const std::vector<double>& parameters, const std::vector<Complex>& shiftedFrequencies)
+        : m_frequencies(shiftedFrequencies), m_kappa(parameters[0]), m_rhoSigma(parameters[3] * parameters[2]),
+          m_sigma2(parameters[2] * parameters[2]) {
+        terms.d.reserve(shiftedFrequencies.size());
+        terms.g.reserve(shiftedFrequencies.size());
+        terms.betaMinusD.reserve(shiftedFrequencies.size());
+        terms.kappaThetaOverSigma2 = parameters[1] * parameters[0] / m_sigma2;
+        terms.v0OverSigma2 = parameters[4] * parameters[4] / m_sigma2;
+    }
+
+    void need(std::size_t j) {
+        if (j < terms.d.size()) return;
+        const std::size_t end = std::min(m_frequencies.size(), std::max(j + 1, terms.d.size() + kTermChunk));
+        const std::size_t begin = terms.d.size();
+        terms.d.resize(end);
+        terms.g.resize(end);
+        terms.betaMinusD.resize(end);
+        for (std::size_t k = begin; k < end; ++k)
+            characteristicTerm(m_frequencies[k], m_kappa, m_rhoSigma, m_sigma2, terms.d[k], terms.g[k],
+                               terms.betaMinusD[k]);
+    }
+
+    HestonCharacteristicTerms terms;
+
+private:
+    const std::vector<Complex>& m_frequencies;
+    double m_kappa, m_rhoSigma, m_sigma2;
+};
+
+// Prices of one expiry from the transform of its damped call (see CarrMadanPrices).
+template <class Terms>
+std::vector<double> transformPrices(const std::vector<double>& strikes, double T, double S, double r, double q,
+                                    const std::vector<std::int32_t>& optionTypes, const CarrMadanSettings& settings,
+                                    Terms& source) {
+    const std::size_t n = settings.shiftedFrequencies.size();
     FFTBuffers buffers(n);
     Complex* x = buffers.in();
     const double discount = std::exp(-r * T);
+    const HestonCharacteristicTerms& terms = source.terms;
     const double drift = terms.logSpot + (r - q) * T;
     // The damped integrand decays with the frequency; once it has stayed below 1e-20 of its peak for
     // a run of points, the rest of the grid adds less than the transform's rounding and is left at
@@ -453,6 +508,7 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
     std::size_t quiet = 0;
     std::size_t j = 0;
     for (; j < n; ++j) {
+        source.need(j);
         const Complex phi = characteristicValue(settings.shiftedFrequencies[j], T, drift, terms, j);
         x[j] = discount * phi / settings.denominators[j] * settings.weightedPhases[j];
         const double size = std::abs(x[j].real()) + std::abs(x[j].imag());
@@ -469,12 +525,30 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
     for (; j < n; ++j) x[j] = 0.0;
     buffers.transform();
     const Complex* X = buffers.out();
-    std::vector<double> calls(n);
-    for (std::size_t m = 0; m < n; ++m)
-        calls[m] = std::exp(-settings.alpha * settings.logStrikes[m]) * kOneOverPi * X[m].real();
 
+    // Calls on the grid only around the strikes that are read off the spline.
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+    for (double K : strikes)
+        if (K >= kDeepInTheMoney * S && std::isfinite(K)) {
+            lowest = std::min(lowest, K);
+            highest = std::max(highest, K);
+        }
+    std::size_t from = 0, to = std::min<std::size_t>(n, 2);
+    if (lowest <= highest) {
+        const auto first = settings.strikes.begin();
+        const std::size_t low = static_cast<std::size_t>(std::lower_bound(first, settings.strikes.end(), lowest) - first);
+        const std::size_t high =
+            static_cast<std::size_t>(std::lower_bound(first, settings.strikes.end(), highest) - first);
+        from = low > kSplineReach ? low - kSplineReach : 0;
+        to = std::min(n, high + kSplineReach + 1);
+    }
+    const std::vector<double> nodes(settings.strikes.begin() + static_cast<std::ptrdiff_t>(from),
+                                    settings.strikes.begin() + static_cast<std::ptrdiff_t>(to));
+    std::vector<double> calls(to - from);
+    for (std::size_t m = from; m < to; ++m)
+        calls[m - from] = std::exp(-settings.alpha * settings.logStrikes[m]) * kOneOverPi * X[m].real();
 
-    const SplineCoefficients spline = naturalSplineCoefficients(settings.strikes, calls);
+    const SplineCoefficients spline = naturalSplineCoefficients(nodes, calls);
     std::vector<double> prices(strikes.size());
     // Put-call parity with the spot (for futures its discounted equivalent), whose forward is
     // S exp((r - q) T) in every asset class: C - P = S exp(-q T) - K exp(-r T).
@@ -484,7 +558,7 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
         // transform's rounding by up to 1e8): there the put is worthless to double precision and the
         // call is its parity value.
         const double call = strikes[k] < kDeepInTheMoney * S ? carriedSpot - strikes[k] * discount
-                                                               : splineValue(settings.strikes, calls, spline, strikes[k]);
+                                                               : splineValue(nodes, calls, spline, strikes[k]);
         // A call outside its no-arbitrage bounds is no price: NaN, not a number that looks like one.
         // One within the grid's rounding of them is put on them, so that no price comes out
         // negative (puts of -2e-9 of the spot once did) or below its intrinsic value.
@@ -496,6 +570,22 @@ std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& stri
                                           : settled;
     }
     return prices;
+}
+
+} // namespace
+
+std::vector<double> HestonModel::CarrMadanPrices(const std::vector<double>& strikes, double T, double S, double r,
+                                                 double q, const std::vector<std::int32_t>& optionTypes,
+                                                 std::int32_t /*assetClass*/, const CarrMadanSettings& settings,
+                                                 const HestonCharacteristicTerms& terms) {
+    if (!settings.built()) throw std::invalid_argument("CarrMadanPrices: the Fourier settings are not built");
+    if (optionTypes.size() != strikes.size())
+        KEZ_FAIL_IN("kez::HestonModel::CarrMadanPrices", "Input calibration data size not equal!");
+    const std::size_t n = settings.shiftedFrequencies.size();
+    if (terms.d.size() != n || terms.g.size() != n || terms.betaMinusD.size() != n)
+        throw std::invalid_argument("CarrMadanPrices: the characteristic terms do not match the settings");
+    ReadyTerms source{terms};
+    return transformPrices(strikes, T, S, r, q, optionTypes, settings, source);
 }
 
 std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, const std::vector<double>& strikes,
@@ -513,7 +603,7 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
     if (parameters.size() < 5) KEZ_FAIL("Heston Parameter size should be 5!");
     if (n == 0) return {};
     if (!settings.built()) settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
-    HestonCharacteristicTerms terms = PrecomputeCharacteristic(parameters, settings.shiftedFrequencies);
+    OnDemandTerms terms(parameters, settings.shiftedFrequencies);
 
     std::vector<double> distinct;
     distinct.reserve(n);
@@ -524,7 +614,7 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
 
     const double explosion = momentExplosionTime(parameters, settings.alpha + 1.0);
     CarrMadanSettings lightSettings;
-    HestonCharacteristicTerms lightTerms;
+    std::unique_ptr<OnDemandTerms> lightTerms;
     std::vector<double> prices(n, 0.0);
     std::vector<double> expiryStrikes;
     std::vector<std::int32_t> expiryTypes;
@@ -557,7 +647,7 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
         // a lighter damping (half, a quarter, ... of the given one) whose moment stays finite to
         // twice the expiry; none left (or no spot, or an expiry in the past): nothing to price.
         const CarrMadanSettings* used = &settings;
-        const HestonCharacteristicTerms* usedTerms = &terms;
+        OnDemandTerms* usedTerms = &terms;
         if (T >= 0.5 * explosion) {
             used = nullptr;
             for (int halvings = 1; halvings <= 5 && !used; ++halvings) {
@@ -567,10 +657,10 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                     const bool simpson = std::abs(settings.weightedPhases[0]) < 0.5 * settings.gridSpace;
                     lightSettings = BuildCarrMadanSettings(static_cast<int>(settings.N), lighter, settings.gridSpace,
                                                            simpson);
-                    lightTerms = PrecomputeCharacteristic(parameters, lightSettings.shiftedFrequencies);
+                    lightTerms = std::make_unique<OnDemandTerms>(parameters, lightSettings.shiftedFrequencies);
                 }
                 used = &lightSettings;
-                usedTerms = &lightTerms;
+                usedTerms = lightTerms.get();
             }
         }
         if (!(sT > 0.0) || T < 0.0) {
@@ -591,10 +681,8 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
                 prices[positions[k]] = sT * lewisPrice(parameters, expiryStrikes[k], T, rT, qT, expiryTypes[k] == 1);
             continue;
         }
-        terms.logSpot = 0.0;
-        lightTerms.logSpot = 0.0;
         std::vector<double> expiryPrices =
-            CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, *used, *usedTerms);
+            transformPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, *used, *usedTerms);
         // A total variance past 0.3, an expiry past a quarter of the moment's explosion time, or a
         // lighter damping near it, may leave the log-strike window or the grid's resolution. The transform's answer does not depend on the
         // damping when the grid holds it: half the damping again must agree to 1e-7 of the spot, or
@@ -604,10 +692,9 @@ std::vector<double> HestonModel::HestonPrices(const Parameters& parameters, cons
             const CarrMadanSettings check = BuildCarrMadanSettings(
                 static_cast<int>(settings.N), 0.5 * used->alpha, settings.gridSpace,
                 std::abs(settings.weightedPhases[0]) < 0.5 * settings.gridSpace);
-            HestonCharacteristicTerms checkTerms = PrecomputeCharacteristic(parameters, check.shiftedFrequencies);
-            checkTerms.logSpot = 0.0;
+            OnDemandTerms checkTerms(parameters, check.shiftedFrequencies);
             const std::vector<double> other =
-                CarrMadanPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, assetClass, check, checkTerms);
+                transformPrices(expiryStrikes, T, 1.0, rT, qT, expiryTypes, check, checkTerms);
             for (std::size_t k = 0; k < expiryPrices.size(); ++k)
                 if (!(std::fabs(expiryPrices[k] - other[k]) <= 1e-7))
                     expiryPrices[k] = std::numeric_limits<double>::quiet_NaN();

@@ -188,7 +188,9 @@ TEST_P(HestonExactSurface, RepricesWithinATenthOfAVolatilityPoint) {
 
 INSTANTIATE_TEST_SUITE_P(InsideTheBounds, HestonExactSurface,
                          ::testing::Values(std::vector<double>{1.5, 0.05, 0.08, -0.4, 0.06},
+                                           std::vector<double>{3.0, 0.04, 0.09, -0.7, 0.05},
                                            std::vector<double>{0.5, 0.08, 0.05, -0.2, 0.085},
+                                           std::vector<double>{8.0, 0.036, 0.06, -0.9, 0.04},
                                            std::vector<double>{1.0, 0.06, 0.02, -0.5, 0.07},
                                            std::vector<double>{12.0, 0.07, 0.095, -0.05, 0.035}));
 
