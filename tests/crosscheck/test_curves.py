@@ -5,6 +5,10 @@ Where they coincide:
   rates continuously compounded. Interpolated variable 1 (continuous zero rates) with method 2
   (linear) = ZeroCurve(Linear, Continuous, ActualActual.ISDA); variable 2 (discount factors) with
   method 4 (log-linear) = DiscountCurve (log-linear discount factors) on the same times.
+  Variable 2 with method 3 (linear-xy): between positive pillar times t D is linear, QuantLib's
+  LinearInterpolation of t D divided by t; from the reference date to the first pillar (where t D
+  is 0 whatever D) the first pillar's zero rate, QuantLib's DiscountCurve on the reference date and
+  the first pillar, and the library's curve of continuous zero rates with linear-xy.
 - Bootstrapped curves (Act365Fixed curve time): deposits are simple Act360 from the reference date
   (DepositRateHelper with no settlement days and no calendar); swaps start on the reference date
   with a simple fixed rate (no fixed compounding) and a floating leg whose rate is the simple
@@ -89,6 +93,31 @@ def test_log_linear_discount_factors_past_the_last_pillar(rng):
         mine, peer = discount_curve_pair(ref, pillars, rates)
         for d in [pillars[-1] + datetime.timedelta(days=rng.randrange(1, 20 * 366)) for _ in range(3)]:
             m.rel((ref, pillars, rates, d), "discount factor", mine.DiscountFactor(kd(d)), peer.discount(qd(d)), 1e-12)
+    m.check()
+
+
+def test_linear_xy_discount_factors(rng):
+    m = Mismatches("linear-xy discount curve")
+    for _ in range(cases(200)):
+        ref, pillars, rates = zero_curve_case(rng)
+        mine = kez_zero_curve(ref, pillars, rates, 2, 3)
+        zero = kez_zero_curve(ref, pillars, rates, 1, 3)
+        times = [ACTACT.yearFraction(qd(ref), qd(d)) for d in pillars]
+        factors = [math.exp(-r * t) for r, t in zip(rates, times)]
+        first = ql.DiscountCurve([qd(ref), qd(pillars[0])], [1.0, factors[0]], ACTACT)
+        first_days = (pillars[0] - ref).days
+        near = [ref + datetime.timedelta(days=rng.randrange(1, first_days + 1)) for _ in range(4)]
+        for d in near + [ref + datetime.timedelta(days=1)]:
+            case = (ref, pillars, rates, d)
+            got = mine.DiscountFactor(kd(d))
+            m.rel(case, "first segment", got, first.discount(qd(d)), 1e-12)
+            m.rel(case, "first segment as zero rates", got, zero.DiscountFactor(kd(d)), 1e-12)
+        if len(pillars) < 2:
+            continue
+        line = ql.LinearInterpolation(times, [t * f for t, f in zip(times, factors)])
+        for d in queries(rng, pillars[0], pillars[-1]) + pillars:
+            t = ACTACT.yearFraction(qd(ref), qd(d))
+            m.rel((ref, pillars, rates, d), "t D linear", mine.DiscountFactor(kd(d)), line(t) / t, 1e-12)
     m.check()
 
 

@@ -172,6 +172,9 @@ def hand_discount_factor(ref, pillars, rates, variable, method, continuous, d):
             v = y0
         elif method == 2:
             v = y0 + (y1 - y0) / (x1 - x0) * (t - x0)
+        elif method == 3 and variable == 2 and x0 == 0:
+            # t D is 0 at the reference pillar whatever D: the first pillar's rate runs from there.
+            v = y1 ** (t / x1)
         elif method == 3:
             v = ((x1 * y1 - x0 * y0) / (x1 - x0) * (t - x0) + x0 * y0) / t
         else:

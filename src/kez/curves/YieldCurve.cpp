@@ -464,6 +464,20 @@ double YieldCurve::InterpolatedDiscountFactor(double t) const {
     // curve; beyond the pillars the factor keeps the forward rate of the end segment instead.
     bool ffq = static_cast<int>(ip.m_method) == 7;
     for (const auto& range : ip.m_interpolationMethods) ffq = ffq || static_cast<int>(range.second) == 7;
+    if (n >= 2 && n == ip.Y.size() && isZeroTime(ip.X[0]) && t > ip.X[0] && t < ip.X[1]) {
+        // Linear-xy runs a straight line through t D, and the reference pillar's t D is 0 whatever
+        // its factor: D would sit at the first pillar's value from the first day. On that segment
+        // the zero rate stays at the first pillar's, as linear-xy keeps it on a curve of rates.
+        auto range = ip.m_interpolationMethods.upper_bound(t);
+        const int method =
+            range == ip.m_interpolationMethods.begin() ? static_cast<int>(ip.m_method) : static_cast<int>((--range)->second);
+        if (method == 3) {
+            const double D0 = ip.Y[0], D1 = ip.Y[1];
+            if (D0 <= 0.0 || D1 <= 0.0)
+                KEZ_FAIL("YieldCurve: no flat forward rate joins the discount factors ", D0, " and ", D1);
+            return D0 * std::pow(D1 / D0, (t - ip.X[0]) / (ip.X[1] - ip.X[0]));
+        }
+    }
     if (n < 2 || n != ip.Y.size() || static_cast<int>(ip.m_extrapolation) != 2 || ffq ||
         !(t < ip.X[0] || t > ip.X[n - 1]))
         return ip.Interpolate(t);

@@ -182,7 +182,7 @@ public:
 
     // The interpolated pillar discount factor of a curve of discount factors at time t: linear
     // in its logarithm (flat forward) beyond the pillars where the interpolation would extrapolate
-    // the factor linearly.
+    // the factor linearly, and on the reference pillar's segment under linear-xy.
     double InterpolatedDiscountFactor(double t) const;
     double ForwardRate(const Date& date1, const Date& date2, const DayCounter& dayCounter, bool compounded,
                        Frequency frequency) const;

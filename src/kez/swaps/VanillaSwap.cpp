@@ -851,6 +851,20 @@ std::vector<double> VanillaSwap::FloatingLegDiscountFactors() {
     return m_floatingDiscountFactors;
 }
 
+// The leg's own rows (a swap paid without a lag) list the start date first, the swap's rows on a
+// lag one factor per period: the initial exchange needs its own factor there, at the start date,
+// or every flow after it is discounted one payment early.
+std::vector<double> VanillaSwap::factorsByPaymentRow(const SwapLeg& leg, const std::vector<double>& factors,
+                                                     const YieldCurvePtr& curve) const {
+    if (!(m_notionalExchange && m_initialExchange) || factors.size() != periodEnds(leg).size()) return factors;
+    std::vector<double> rows;
+    rows.reserve(factors.size() + 1);
+    rows.push_back(m_startDate > m_SettlementDate ? curve->DiscountFactor(m_SettlementDate, m_startDate, curve->m_dayCounter)
+                                                  : 0.0);
+    rows.insert(rows.end(), factors.begin(), factors.end());
+    return rows;
+}
+
 std::vector<double> VanillaSwap::FixedLegPaymentDateYearFracs() {
     if (m_fixedPaymentDateYearFracs.empty())
         for (const Date& d : FixedLegPaymentDates())
@@ -912,15 +926,10 @@ std::vector<double> VanillaSwap::FloatingLegPayments() {
 std::vector<double> VanillaSwap::FixedLegPVs() {
     if (m_fixedPVs.empty()) {
         const std::vector<double> payments = FixedLegPayments();
-        const std::vector<double> df = FixedLegDiscountFactors();
-        const std::size_t m = payments.size();
-        if (m_notionalExchange && m_initialExchange) {
-            for (std::size_t i = 1; i < m && i - 1 < df.size(); ++i)
-                m_fixedPVs.push_back(df[i - 1] * payments[i]);
-        } else {
-            for (std::size_t i = 0; i < m && i < df.size(); ++i)
-                m_fixedPVs.push_back(df[i] * payments[i]);
-        }
+        const std::vector<double> df = factorsByPaymentRow(
+            *m_fixedLeg, FixedLegDiscountFactors(), orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve));
+        for (std::size_t i = 0; i < payments.size() && i < df.size(); ++i)
+            m_fixedPVs.push_back(df[i] * payments[i]);
     }
     return m_fixedPVs;
 }
@@ -929,7 +938,9 @@ std::vector<double> VanillaSwap::FloatingLegPVs() {
     // Without a lag the leg's own present values serve, when it has payment rows to hold them.
     if (m_floatingPVs.empty() && (m_floatPaymentLag != 0 || !hasPaymentRows(*m_floatingLeg))) {
         const std::vector<double> payments = FloatingLegPayments();
-        const std::vector<double> df = FloatingLegDiscountFactors();
+        const std::vector<double> df =
+            factorsByPaymentRow(*m_floatingLeg, FloatingLegDiscountFactors(),
+                                orLegCurve(m_floatingDiscountCurve, m_floatingLeg->m_discountCurve));
         for (std::size_t i = 0; i < payments.size() && i < df.size(); ++i)
             m_floatingPVs.push_back(payments[i] * df[i]);
     }
@@ -1154,9 +1165,10 @@ CashFlowTable VanillaSwap::CashFlows(const CurveSet& curveSet) {
 double VanillaSwap::CalculateSwapRateFromNPV(double x) {
     const double floatValue = FloatingLegNPV();
     const std::vector<double> tau = FixedLegAccrYearFrac();
-    const std::vector<double> P = FixedLegDiscountFactors();
+    if (FixedLegDiscountFactors().empty()) KEZ_FAIL("The fixed leg has no discount factors: no swap rate");
+    const std::vector<double> P = factorsByPaymentRow(*m_fixedLeg, FixedLegDiscountFactors(),
+                                                      orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve));
     const std::vector<std::int32_t> days = FixedLegAccrDays();
-    if (P.empty()) KEZ_FAIL("The fixed leg has no discount factors: no swap rate");
     const std::size_t f = m_fixedExchangeType == EXCHANGE_BOTH || m_fixedExchangeType == EXCHANGE_INITIAL ? 1 : 0;
     const double s = m_fixedPayReceive;
     const std::vector<double>& A = m_fixedLeg->m_amortizationAmounts;
@@ -1179,7 +1191,9 @@ double VanillaSwap::CalculateSwapRateFromNPV(double x) {
 double VanillaSwap::CalculateFloatingMarginFromNPV(double x) {
     const double fixedValue = FixedLegNPV();
     const std::vector<double> tau = FloatingLegAccrYearFrac();
-    const std::vector<double> P = FloatingLegDiscountFactors();
+    const std::vector<double> P =
+        factorsByPaymentRow(*m_floatingLeg, FloatingLegDiscountFactors(),
+                            orLegCurve(m_floatingDiscountCurve, m_floatingLeg->m_discountCurve));
     const std::vector<double> rho = FloatingLegAccrRates();
     const std::vector<std::int32_t> days = FloatingLegAccrDays();
     const std::size_t f =
@@ -1228,10 +1242,13 @@ double VanillaSwap::Premium() {
 double VanillaSwap::FixedLegDuration() {
     if (m_fixedDuration >= 1e-6) return m_fixedDuration;
     m_fixedDuration = 0.0;
-    const std::vector<double> t = FixedLegPaymentDateYearFracs();
+    std::vector<double> t = FixedLegPaymentDateYearFracs();
     const std::vector<double> pv = FixedLegPVs();
     if (!(m_fixedNPV >= 1e-6)) FixedLegNPV();
-    const std::vector<double> P = FixedLegDiscountFactors();
+    const std::vector<double> P = factorsByPaymentRow(*m_fixedLeg, FixedLegDiscountFactors(),
+                                                      orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve));
+    // The initial exchange's row, when the payment dates list periods only.
+    if (P.size() == t.size() + 1) t.insert(t.begin(), m_fixedLeg->m_dayCounter.YearFraction(m_SettlementDate, m_startDate));
     const std::size_t m = std::min({t.size(), pv.size(), P.size()});
     if (m == 0) return 0.0;
     const double c = m_sign * m_notional;

@@ -405,6 +405,10 @@ private:
     // Σ N τ DF over a leg's periods, the factors those of the swap's payment dates; signed as the leg.
     double laggedAnnuity(const SwapLeg& leg, const std::vector<double>& tau, const std::vector<double>& factors) const;
     void dropFixedRateCaches();
+    // A leg's cached factors in the rows of its payments: the initial exchange's row first (its
+    // factor at the start date) when the swap exchanges principal at the start.
+    std::vector<double> factorsByPaymentRow(const SwapLeg& leg, const std::vector<double>& factors,
+                                            const YieldCurvePtr& curve) const;
 };
 
 using VanillaSwapPtr = boost::shared_ptr<VanillaSwap>;

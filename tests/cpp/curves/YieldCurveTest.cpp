@@ -237,6 +237,60 @@ TEST(YieldCurve, NoNonPositiveDiscountFactors) {
     EXPECT_TRUE(std::isnan(flat.DiscountFactor(std::nan(""))));
 }
 
+// Linear-xy runs a straight line through t v between pillars. On the reference pillar's segment
+// every variable starts from a discount factor of 1 at the zero rate of the first pillar: for
+// rates the copied reference value does that, for discount factors t D is 0 at the reference
+// pillar whatever its factor (the factor sat at the first pillar's 0.97 from the first day).
+// Pillars 2026-01-15 and 2027-01-15 are exactly 1 and 2 years (ActActISDA) from 2025-01-15.
+struct LinearXyCase {
+    int variable;
+    int year, month, day;
+    double expected; // hand formula below
+};
+
+class LinearXyFromTheReferenceDate : public ::testing::TestWithParam<LinearXyCase> {};
+
+TEST_P(LinearXyFromTheReferenceDate, StartsFromOneAtTheFirstPillarsRate) {
+    const LinearXyCase c = GetParam();
+    // Discount factors 0.97 and 0.93 in, each variable storing its own form of them.
+    const YieldCurve curve(kRef, {ymd(2026, 1, 15), ymd(2027, 1, 15)}, {0.97, 0.93}, c.variable, 3);
+    const Date d = ymd(c.year, c.month, c.day);
+    EXPECT_NEAR(curve.DiscountFactor(d), c.expected, 1e-15) << c.variable << " " << d.ToISOString();
+}
+
+// t = 181 / 365 in the first segment, 1 + 181 / 365 in the second.
+const double kH = 181.0 / 365.0;
+// Flat first-pillar rate: 0.97^t for every variable.
+const double kFirst = std::pow(0.97, kH);
+// Second segment: t D linear from 0.97 (t 1) to 1.86 (t 2); t r = -ln D linear; t R linear with
+// R = 1 / D - 1 per year of the simple rate; annual rates (1 + v) = D^(-1 / t) at the pillars.
+const double kT2 = 1.0 + kH;
+const double kSimple1 = 1.0 / 0.97 - 1.0, kSimple2 = (1.0 / 0.93 - 1.0) / 2.0;
+const double kAnnual1 = 1.0 / 0.97 - 1.0, kAnnual2 = std::pow(0.93, -0.5) - 1.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, LinearXyFromTheReferenceDate,
+    ::testing::Values(LinearXyCase{2, 2025, 7, 15, kFirst}, LinearXyCase{1, 2025, 7, 15, kFirst},
+                      LinearXyCase{0, 2025, 7, 15, 1.0 / (1.0 + kSimple1 * kH)},
+                      LinearXyCase{-1, 2025, 7, 15, std::pow(1.0 + kAnnual1, -kH)},
+                      LinearXyCase{2, 2025, 1, 16, std::pow(0.97, 1.0 / 365.0)},
+                      LinearXyCase{2, 2026, 7, 15, (0.97 + (1.86 - 0.97) * kH) / kT2},
+                      LinearXyCase{1, 2026, 7, 15, std::exp(std::log(0.97) + (std::log(0.93) - std::log(0.97)) * kH)},
+                      LinearXyCase{0, 2026, 7, 15, 1.0 / (1.0 + kSimple1 + (2.0 * kSimple2 - kSimple1) * kH)},
+                      LinearXyCase{-1, 2026, 7, 15,
+                                   std::pow(1.0 + (kAnnual1 + (2.0 * kAnnual2 - kAnnual1) * kH) / kT2, -kT2)}));
+
+TEST(YieldCurve, LinearXyDiscountFactorsRefuseNonPositiveFactors) {
+    // A bootstrap's trial factor at the first pillar that no rate stands for is refused, not read.
+    YieldCurve curve(kRef, {ymd(2026, 1, 15)}, {0.97}, 2, 3);
+    curve.m_variables[1] = -0.5;
+    curve.RefreshInterpolation();
+    EXPECT_THROW(curve.DiscountFactor(ymd(2025, 7, 15)), std::exception);
+    curve.m_variables[1] = std::nan("");
+    curve.RefreshInterpolation();
+    EXPECT_TRUE(std::isnan(curve.DiscountFactor(ymd(2025, 7, 15))));
+}
+
 TEST(YieldCurve, ForwardAndParRates) {
     const YieldCurve cont = zeroCurve(1, Continuous);
     const Date a = ymd(2026, 1, 15), b = ymd(2027, 1, 15);

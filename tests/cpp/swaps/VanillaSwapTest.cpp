@@ -461,6 +461,61 @@ INSTANTIATE_TEST_SUITE_P(Types, ExchangeFlags,
                          ::testing::Values(ExchangeCase{3, 3, false, false, false}, ExchangeCase{3, 0, true, false, false},
                                            ExchangeCase{0, 3, true, true, true}, ExchangeCase{2, 3, true, false, true}));
 
+// exchangeSwap with a fixed rate and payment lags (business days after each period's end).
+VanillaSwap laggedExchangeSwap(int exchange, int fixedLag, int floatLag, double rate) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve y = flatCurve(s, 0.03);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    return VanillaSwap(s, ymd(2025, 1, 17), ymd(2027, 1, 15), ymd(2025, 1, 17), -1, 1e6, rate, 0.0, kez::Calendar(),
+                       y, kez::Quarterly, kez::ModifiedFollowing, a365, kez::Quarterly, kez::ModifiedFollowing, a365,
+                       kez::Quarterly, kez::ModifiedFollowing, a365, kez::Quarterly, kez::ModifiedFollowing, a365,
+                       kez::Quarterly, kez::Period("3M"), static_cast<kez::DateAdjusterRule>(6), y, y,
+                       kez::Calendar(), true, 0, 1, {}, exchange, 0.0, 0, kez::Date(), 0, exchange, 0.0, 0,
+                       kez::Date(), 0, {}, {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true,
+                       true, fixedLag, floatLag, false, static_cast<kez::Frequency>(0), false, kez::NoFrequency, a365);
+}
+
+struct LagExchangeCase {
+    int exchange, fixedLag, floatLag;
+};
+
+class LaggedPrincipalExchange : public ::testing::TestWithParam<LagExchangeCase> {};
+
+// A lagged swap's factors run one per period, its payments list the initial exchange first: the
+// exchange was dropped from the fixed leg, every floating flow was discounted one payment early
+// (the last not at all), and the solved rate read the factor of the period after each coupon
+// (0.5877 for a 3 % swap with a fixed-leg lag; its value at that rate -2.07e6, not 0).
+TEST_P(LaggedPrincipalExchange, SolvedRateRepricesAndPrincipalIsDiscountedWhereItIsPaid) {
+    const LagExchangeCase c = GetParam();
+    const kez::Date ref = ymd(2025, 1, 15), start = ymd(2025, 1, 17);
+    for (const double target : {0.0, 25000.0}) {
+        VanillaSwap swap = laggedExchangeSwap(c.exchange, c.fixedLag, c.floatLag, 0.04);
+        const double r = swap.CalculateSwapRateFromNPV(target);
+        // About 3 % at par on a 3 % curve; the target takes 25000 / 1.9e6 off a paid rate.
+        EXPECT_GT(r, 0.01);
+        EXPECT_LT(r, 0.05);
+        EXPECT_NEAR(laggedExchangeSwap(c.exchange, c.fixedLag, c.floatLag, r).NPV(), target, 1e-6) << target;
+    }
+    // Against the same swap without exchange: each leg's value moves by the principal alone,
+    // 1e6 (DF(start) - DF(last payment)) received on the fixed leg and paid on the floating one.
+    VanillaSwap withExchange = laggedExchangeSwap(c.exchange, c.fixedLag, c.floatLag, 0.04);
+    VanillaSwap without = laggedExchangeSwap(3, c.fixedLag, c.floatLag, 0.04);
+    const double initial = c.exchange == 0 || c.exchange == 1 ? 1.0 : 0.0;
+    const double final = c.exchange == 0 || c.exchange == 2 ? 1.0 : 0.0;
+    const double fixedPrincipal = 1e6 * (initial * flatDf(0.03, ref, start) -
+                                         final * flatDf(0.03, ref, without.FixedLegPaymentDates().back()));
+    const double floatPrincipal = -1e6 * (initial * flatDf(0.03, ref, start) -
+                                          final * flatDf(0.03, ref, without.FloatingLegPaymentDates().back()));
+    EXPECT_NEAR(withExchange.FixedLegNPV() - without.FixedLegNPV(), fixedPrincipal, 1e-6);
+    EXPECT_NEAR(withExchange.FloatingLegNPV() - without.FloatingLegNPV(), floatPrincipal, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExchangeAndLags, LaggedPrincipalExchange,
+                         ::testing::Values(LagExchangeCase{0, 2, 2}, LagExchangeCase{0, 2, 0},
+                                           LagExchangeCase{0, 0, 2}, LagExchangeCase{1, 2, 2},
+                                           LagExchangeCase{2, 2, 2}, LagExchangeCase{0, 0, 0},
+                                           LagExchangeCase{1, 0, 0}, LagExchangeCase{2, 0, 0}));
+
 // Fixed and floating flows merge by date: annual fixed against quarterly floating gives one row
 // per quarter, the fixed column filled on the year ends only.
 TEST(VanillaSwapValuation, CashFlowsMergeByDate) {
