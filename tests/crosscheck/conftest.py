@@ -81,9 +81,11 @@ def row_id(node):
     return rel + nodeid[nodeid.index("::"):] if "::" in nodeid else rel
 
 
-def row_seed(nodeid):
+def row_seed(nodeid, seed=None):
     # Each row draws from its own stream, so that adding a row leaves the others' cases unchanged.
-    return (SEED * 1000003 + sum((i + 1) * ord(c) for i, c in enumerate(nodeid))) % (2**63)
+    # A row may replay another run's stream by naming that run's seed.
+    run = SEED if seed is None else seed
+    return (run * 1000003 + sum((i + 1) * ord(c) for i, c in enumerate(nodeid))) % (2**63)
 
 
 @pytest.fixture

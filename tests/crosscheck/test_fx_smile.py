@@ -27,11 +27,13 @@ Where they coincide:
 """
 import datetime
 import math
+import random
 
+import pytest
 import QuantLib as ql
 
 import kez_testhooks as hooks
-from conftest import cases
+from conftest import cases, row_seed
 from xcheck import Mismatches
 
 REF = datetime.date(2025, 1, 15)
@@ -187,9 +189,23 @@ def test_market_strangles_reprice_on_the_smile_they_build(rng):
     also add extrapolated 5- and 1-delta wings in other forms, which must not enter this fit, while the
     extended wings of types 8 and 9 must (they move the spline's ends); types 6 and 7 are read at the
     reciprocal strikes of their inverted smile."""
+    market_strangles_on_the_built_smile(rng, cases(60))
+
+
+# Runs whose streams once held long premium-adjusted markets that the fit answered wrongly: a type-1
+# smile at zero volatility on a 10-delta strike (seed 7, the strangle then missed by 0.019), and
+# Newton steps to negative pillars on types 2 and 5 (seeds 1 and 5). Each replays the main row's
+# stream of that run far enough to pass those markets.
+@pytest.mark.parametrize("seed", [0, 1, 5, 7])
+def test_market_strangles_on_replayed_runs(seed):
+    nodeid = "tests/crosscheck/test_fx_smile.py::test_market_strangles_reprice_on_the_smile_they_build"
+    market_strangles_on_the_built_smile(random.Random(row_seed(nodeid, seed)), 45)
+
+
+def market_strangles_on_the_built_smile(rng, count):
     m_ = Mismatches("market strangles on the built smile")
     done = 0
-    while done < cases(60):
+    while done < count:
         m = market(rng, rng.randrange(1, 4))
         # Quotes of the fly fit's row: skews and flies whose trial smiles stay positive.
         m["rr25"] = [a * rng.uniform(-0.2, 0.2) for a in m["atm"]]
@@ -220,7 +236,12 @@ def test_market_strangles_reprice_on_the_smile_they_build(rng):
             mine = engine(m, plain, delta_type, atm_type, surface_type, m["expiries"][k], query, butterfly_type=1)
         except RuntimeError as e:
             assert ("less than 25" in str(e) or "increasing order" in str(e) or "Newton-Raphson" in str(e)
-                    or "do not reprice" in str(e) or "must be positive" in str(e)
+                    or "must be positive" in str(e)
+                    # Long premium-adjusted markets (a deviation near 1) where no positive smile of the
+                    # type reprices the 10-delta strangle with the 25-delta one: the 10-delta call
+                    # pillar runs out in strike as its fly rises, so the smile at the market call
+                    # strike falls, and the strangle stays short of the market until it reaches zero.
+                    or "do not reprice" in str(e)
                     # strike queries on a premium-adjusted delta-axis smile (types 2 and 4) are refused
                     or "only interpolate on put deltas" in str(e)
                     # extended wings (types 8 and 9) beyond the smile's reach: premium-adjusted call deltas

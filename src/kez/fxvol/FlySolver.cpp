@@ -253,6 +253,15 @@ std::vector<double> FlySolver::SolveAndCheck() {
     // premiums can leave it at its start; a few damped Newton steps on the two equations finish it
     // there. A fit within the tolerance is kept as it is.
     const double target = size(e) <= kStrangleTolerance ? kStrangleTolerance : kStrangleTolerance / 1000.0;
+    // Where the fit stopped short of a root the two equations are often nearly dependent, and a full
+    // Newton step runs off to flies whose wing pillars have negative volatilities: steps are capped
+    // and only trials whose 25- and 10-delta pillars stay positive are priced.
+    const double atm = m_atmVols.at(0);
+    const double maxStep = 0.25 * atm;
+    const auto pillarsPositive = [this, atm](const std::vector<double>& flies) {
+        return atm + flies[0] - std::fabs(m_riskReversal25.at(0)) / 2.0 > 0.0 &&
+               atm + flies[1] - std::fabs(m_riskReversal10.at(0)) / 2.0 > 0.0;
+    };
     for (int iteration = 0; iteration < 20 && !(size(e) <= target); ++iteration) {
         constexpr double bump = 1e-6;
         double J[2][2];
@@ -267,9 +276,13 @@ std::vector<double> FlySolver::SolveAndCheck() {
         if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
         const double dx0 = -(J[1][1] * e[0] - J[0][1] * e[1]) / det;
         const double dx1 = -(-J[1][0] * e[0] + J[0][0] * e[1]) / det;
+        const double longest = std::max(std::fabs(dx0), std::fabs(dx1));
+        if (!std::isfinite(longest)) break;
+        const double cap = longest > maxStep ? maxStep / longest : 1.0;
         bool improved = false;
-        for (double lambda = 1.0; lambda > 1e-3; lambda *= 0.5) {
+        for (double lambda = cap; lambda > 1e-3 * cap; lambda *= 0.5) {
             const std::vector<double> trial{x[0] + lambda * dx0, x[1] + lambda * dx1};
+            if (!pillarsPositive(trial)) continue;
             const std::vector<double> et = errors(SolveTheoreticalFlySpreads(trial));
             if (size(et) < size(e)) {
                 x = trial;
@@ -280,9 +293,30 @@ std::vector<double> FlySolver::SolveAndCheck() {
         }
         if (!improved) break;
     }
+    const bool tenWorse = std::fabs(e[1]) > std::fabs(e[0]) || std::isnan(e[1]);
     if (!(size(e) <= kStrangleTolerance))
-        KEZ_FAIL("FlySolver: the smile flies of expiry ", m_expiryDates.at(0),
-                 " do not reprice the market strangles (volatility errors ", e[0], " and ", e[1], ")");
+        KEZ_FAIL("FlySolver: the smile flies of expiry ", m_expiryDates.at(0), " do not reprice the ",
+                 tenWorse ? "10" : "25", "-delta market strangle (market fly ", tenWorse ? m_marketFly10 : m_marketFly25,
+                 "); volatility errors ", e[0], " (25-delta) and ", e[1], " (10-delta)");
+    // A smile that falls to zero at a strangle strike prices that option at its intrinsic value: the
+    // equations can then be met by a smile that is no smile (the other option carries the whole
+    // premium), which the surface would not even read back alike on a longer grid. Such a fit is no fit.
+    SolveTheoreticalFlySpreads(x);
+    const std::int32_t expiry = m_expiryDates.at(0);
+    const std::int32_t delivery = m_deliveryDates.at(0);
+    const struct {
+        double strike;
+        const char* name;
+        double fly;
+    } legs[] = {{m_putStrike25, "25-delta put", m_marketFly25}, {m_callStrike25, "25-delta call", m_marketFly25},
+                {m_putStrike10, "10-delta put", m_marketFly10}, {m_callStrike10, "10-delta call", m_marketFly10}};
+    for (const auto& leg : legs) {
+        const double vol = m_trialSurface->VolatilityFromStrike(expiry, delivery, leg.strike, 2);
+        if (!(vol > 0.0))
+            KEZ_FAIL("FlySolver: the smile flies of expiry ", expiry, " do not reprice the ",
+                     leg.name[0] == '1' ? "10" : "25", "-delta market strangle (market fly ", leg.fly,
+                     ") on a positive smile: its volatility at the ", leg.name, " strike ", leg.strike, " is ", vol);
+    }
     solution[0] = x[0];
     solution[1] = x[1];
     return solution;

@@ -297,6 +297,48 @@ INSTANTIATE_TEST_SUITE_P(EverySmileType, MarketStrangleRepricing,
                                            StrangleRow{9, 0, 1}, StrangleRow{10, 0, 1}, StrangleRow{1, 1, 2}, StrangleRow{3, 1, 2},
                                            StrangleRow{1, 0, 3}, StrangleRow{3, 1, 3}));
 
+struct UnmatchedRow {
+    const char* name;
+    std::int32_t surfaceType;
+    double spot, atm, fly25, rr25, rd, rf;
+    std::int32_t deltaType;
+    std::int32_t expiry;
+};
+
+class UnmatchedStrangles : public ::testing::TestWithParam<UnmatchedRow> {};
+
+TEST_P(UnmatchedStrangles, AreRefusedNamingTheExpiryAndTheQuote) {
+    // Long premium-adjusted markets (a deviation near 1) whose 10-delta strangle no positive smile of
+    // the type reprices once the 25-delta one is: the 10-delta call pillar runs out in strike as its
+    // fly rises, so the smile at the market call strike falls instead of rising, and the 10-delta
+    // strangle stays 0.015 to 0.03 in volatility short of the market until the smile reaches zero
+    // there. The fit once returned such a zero-volatility "smile" for type 1 (its 10-delta strangle
+    // then missed by 0.019 on the surface), or ran a Newton step off to negative pillar volatilities
+    // for types 2 and 5 and failed inside the option pricer.
+    const UnmatchedRow row = GetParam();
+    const std::string what = kez_test::errorWhat([&] {
+        const kez::VolatilitySurface v(45672, 45674, row.spot, false, false, 2, row.surfaceType, 2, {row.expiry},
+                                       {row.expiry + 2}, {row.atm}, {row.fly25}, {3.2 * row.fly25}, {row.rr25},
+                                       {1.8 * row.rr25}, {row.rd}, {row.rf}, {row.deltaType}, {1}, {1}, {}, {}, {},
+                                       {});
+    });
+    EXPECT_NE(what.find("smile flies of expiry " + std::to_string(row.expiry) +
+                        " do not reprice the 10-delta market strangle"),
+              std::string::npos)
+        << row.name << ": " << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongPremiumAdjusted, UnmatchedStrangles,
+    ::testing::Values(
+        UnmatchedRow{"type1", 1, 0.02863625909018669, 0.3076387289107785, 0.0039000835699523435,
+                     0.03891578313140094, 0.010909442372610583, -0.010781479524365568, 1, 49188},
+        UnmatchedRow{"type2", 2, 1.2194819340513803, 0.32943937189999295, 0.01485049349867692,
+                     0.053534223329147416, 0.04761787494990927, 0.006046743304167067, 0, 48804},
+        UnmatchedRow{"type5", 5, 0.1002018368138573, 0.36821111346968183, 0.01369028590036663,
+                     0.03795847124229068, 0.007694274071314931, 0.08913879233225731, 1, 48875}),
+    [](const ::testing::TestParamInfo<UnmatchedRow>& info) { return std::string(info.param.name); });
+
 TEST(FlySolverFit, AttemptsRunOutToTheThird) {
     // No iteration allowed: every attempt ends on the iteration limit, the third is returned.
     FlySolver s = oneYear();
