@@ -155,7 +155,7 @@ TEST(ScriptPricer, DailyGridFromTheValuationDate) {
          {{V, "A = SPOT()"}, {plus(5), "B = SPOT()"}, {plus(10), "OPT PAYS MAX((A + B + SPOT()) / 3 - 100, 0)"}},
          8,
          0.877688253804655},
-        {"1", {{plus(5), "A = SPOT()"}, {plus(10), "OPT PAYS MAX(SPOT() - A, 0)"}}, 1000, 0.757391214988183},
+        {"1", {{plus(5), "A = SPOT()"}, {plus(10), "OPT PAYS MAX(SPOT() - A, 0)"}}, 8, 0.757391214988183},
     };
     for (const Case& c : cases) {
         ScopedEnv daily("KEZ_BS_DAILY_STEPS", c.daily);
@@ -211,8 +211,8 @@ TEST(ScriptPricer, FuzzyDigitalAndItsDelta) {
     r.paths = 200000;
     r.mode = 2;
     ScriptPricer pricer;
-    EXPECT_NEAR(price(pricer, digital, r).at("OPT"), 0.494604759127623,
-                3 * standardError(pricer.pathValues().at("OPT")));
+    const double value = price(pricer, digital, r).at("OPT");
+    EXPECT_NEAR(value, 0.494604759127623, 3 * standardError(pricer.pathValues().at("OPT")));
     r.spot = 101;
     const double up = price(pricer, digital, r).at("OPT");
     const auto upPaths = pricer.pathValues().at("OPT");
