@@ -6,8 +6,10 @@
 #include "kez/script/BasicRanGenCUDA.hpp"
 #include "kez/script/QmcRanGen.hpp"
 #include "kez/script/ScriptParser.hpp"
+#include "kez/script/ScriptPricer.hpp"
 #include "kez/script/ScriptProduct.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -212,6 +214,59 @@ void BM_ScriptHaltonDraw(benchmark::State& state) {
 BENCHMARK(BM_ScriptHaltonDraw);
 
 } // namespace
+
+// Whole pricing runs of the script Monte Carlo (Black-Scholes, compiled, no report). Per path-step
+// and per path figures are in the counters.
+std::map<kez::Date, std::string> pricerEvents(int kind) {
+    const kez::Date v(15, 1, 2025);
+    std::map<kez::Date, std::string> events;
+    if (kind == 2) {
+        for (int d = 1; d <= 365; ++d)
+            events[kez::Date(v.SerialNumber() + d)] = "IF SPOT() <= 95 THEN KO = 1 ENDIF";
+        events[kez::Date(v.SerialNumber() + 365)] =
+            "IF SPOT() <= 95 THEN KO = 1 ENDIF\nIF KO = 0 THEN OPT PAYS MAX(SPOT() - 100, 0) ENDIF";
+    } else {
+        events[kez::Date(v.SerialNumber() + 365)] = "OPT PAYS MAX(SPOT() - 100, 0)";
+    }
+    return events;
+}
+
+// range(0): 0 event-stepped European, 1 daily European, 2 daily down-and-out; range(1): run mode;
+// range(2): paths.
+void BM_ScriptPricerRun(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const auto events = pricerEvents(kind);
+    const auto paths = static_cast<std::uint32_t>(state.range(2));
+    if (kind == 0)
+        unsetenv("KEZ_BS_DAILY_STEPS");
+    else
+        setenv("KEZ_BS_DAILY_STEPS", "1", 1);
+    setenv("KEZ_NUM_THREADS", "4", 1);
+    const std::map<kez::Date, double> fixings;
+    kez::ScriptPricer pricer;
+    for (auto _ : state) {
+        auto result = pricer.Price(kez::Date(15, 1, 2025), 100, 0.2, 0.05, 0.02, 1, events, paths, 0, false, 0.0,
+                                   false, true, static_cast<std::int32_t>(state.range(1)), 6, {}, "bench", "", 0.05,
+                                   fixings, 365, "Pseudo", false);
+        benchmark::DoNotOptimize(result);
+    }
+    unsetenv("KEZ_BS_DAILY_STEPS");
+    unsetenv("KEZ_NUM_THREADS");
+    const double steps = kind == 0 ? 1.0 : 365.0;
+    state.counters["time_per_path_step"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * paths * steps,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["paths_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * paths, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptPricerRun)
+    ->Args({0, 1, 100000})
+    ->Args({1, 1, 20000})
+    ->Args({2, 1, 20000})
+    ->Args({1, 1, 100000})
+    ->Args({1, 2, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace bench_script
 } // namespace

@@ -1,0 +1,344 @@
+#include "kez/script/ScriptModels.hpp"
+
+#include "kez/math/LocalVolTenorGrid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+
+namespace {
+
+bool dailyStepsRequested() {
+    const char* text = std::getenv("KEZ_BS_DAILY_STEPS");
+    return text && text[0] == '1';
+}
+
+bool usableLevel(double x) { return x > 0.0 && x < 1e10; }
+
+// Walks the daily grid from the valuation date: `advance(k, x)` gives day k's value from day
+// k - 1's. Events on or before the valuation date read the spot.
+template <class T, class Advance>
+void walkDailyGrid(T spot, std::int32_t days, const std::vector<std::int32_t>& offsets, std::vector<T>& spots,
+                   std::int32_t logLevel, ReportWriter& writer, Advance advance) {
+    const std::size_t events = offsets.size();
+    std::size_t e = 0;
+    for (; e < events && offsets[e] <= 0; ++e)
+        spots[e] = spot;
+    double* trace = logLevel == 0 ? writer.pathRow : nullptr;
+    const std::int32_t traced = trace ? std::min(writer.pathRowLength(), days + 1) : 0;
+    if (traced > 0)
+        trace[0] = spot;
+    T x = spot;
+    for (std::int32_t k = 1; k <= days; ++k) {
+        x = advance(k, x);
+        if (k < traced)
+            trace[k] = x;
+        for (; e < events && offsets[e] == k; ++e)
+            spots[e] = x;
+    }
+}
+
+} // namespace
+
+template <class T>
+ScriptModelBase<T>::ScriptModelBase(const Date& valuation, T spot_, T volatility_, T rate1_, T rate2_,
+                                    T discountRate_, std::int32_t daysPerYear_)
+    : valuationDate(valuation), spot(spot_), rate1(rate1_), rate2(rate2_), volatility(volatility_),
+      driftCorrection(T(0.5) * volatility_ * volatility_ - (rate1_ - rate2_)), discountRate(discountRate_),
+      daysPerYear(daysPerYear_) {}
+
+template <class T>
+void ScriptModelBase<T>::initCommon(const std::vector<Date>& eventDates, double timeBasis, bool floorTimes) {
+    times.clear();
+    dayOffsets.clear();
+    firstEventIsToday = !eventDates.empty() && eventDates.front() == valuationDate;
+    const std::int32_t today = valuationDate.SerialNumber();
+    for (const Date& d : eventDates) {
+        const std::int32_t offset = d.SerialNumber() - today;
+        dayOffsets.push_back(offset);
+        T t = static_cast<T>(offset) / static_cast<T>(timeBasis);
+        times.push_back(floorTimes ? std::max(T(0), t) : t);
+    }
+}
+
+template <class T>
+std::int32_t ScriptModelBase<T>::dailySteps() const {
+    return dayOffsets.empty() ? 0 : std::max<std::int32_t>(0, dayOffsets.back());
+}
+
+template <class T>
+void ScriptModelBase<T>::fillDiscounts(std::vector<T>& discounts) const {
+    for (std::size_t i = 0; i < times.size(); ++i)
+        discounts[i] = std::exp(-discountRate * times[i]);
+}
+
+// ---- Black-Scholes ----
+
+template <class T>
+SimpleBlackScholes<T>::SimpleBlackScholes(const Date& valuation, T spot, T volatility, T rate1, T rate2,
+                                          T discountRate, std::int32_t daysPerYear)
+    : ScriptModelBase<T>(valuation, spot, volatility, rate1, rate2, discountRate, daysPerYear) {}
+
+template <class T>
+std::unique_ptr<Model<T>> SimpleBlackScholes<T>::clone() const {
+    return std::make_unique<SimpleBlackScholes<T>>(*this);
+}
+
+template <class T>
+void SimpleBlackScholes<T>::init(const std::vector<Date>& eventDates) {
+    this->initCommon(eventDates, this->daysPerYear, true);
+    const std::size_t m = eventDates.size();
+    m_steps.clear();
+    if (dailyStepsRequested() || this->logLevel == 0 || m == 0) {
+        m_eventStepping = false;
+        m_randomCount = this->dailySteps();
+        m_steps.push_back(m ? this->times[0] : T(0));
+        m_steps.push_back(T(1) / static_cast<T>(this->daysPerYear));
+    } else {
+        m_eventStepping = true;
+        m_steps.push_back(this->times[0]);
+        for (std::size_t i = 1; i < m; ++i)
+            m_steps.push_back(this->times[i] - this->times[i - 1]);
+        m_randomCount = static_cast<std::int32_t>(this->firstEventIsToday ? m - 1 : m);
+    }
+    m_sqrtSteps.resize(m_steps.size());
+    for (std::size_t i = 0; i < m_steps.size(); ++i)
+        m_sqrtSteps[i] = std::sqrt(std::max(T(0), m_steps[i]));
+}
+
+template <class T>
+void SimpleBlackScholes<T>::generatePath(const std::vector<T>& normals, std::vector<T>& spots,
+                                         std::vector<T>& discounts, ReportWriter& writer) {
+    const T vol = this->volatility;
+    const T dc = this->driftCorrection;
+    if (m_eventStepping) {
+        const std::size_t m = this->dayOffsets.size();
+        std::size_t z = 0;
+        T x = this->spot;
+        if (!this->firstEventIsToday)
+            x = this->spot * std::exp(m_sqrtSteps[0] * vol * normals[z++] - m_steps[0] * dc);
+        spots[0] = x;
+        for (std::size_t i = 1; i < m; ++i) {
+            if (this->dayOffsets[i] > 0)
+                x = x * std::exp(m_sqrtSteps[i] * vol * normals[z++] - m_steps[i] * dc);
+            else
+                x = this->spot;
+            spots[i] = x;
+        }
+    } else {
+        const T h = m_steps[1];
+        const T diffusion = m_sqrtSteps[1] * vol;
+        const T drift = -h * dc;
+        const T* z = normals.data();
+        walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
+                      [&](std::int32_t k, T x) { return x * std::exp(diffusion * z[k - 1] + drift); });
+    }
+    this->fillDiscounts(discounts);
+}
+
+// ---- Bachelier ----
+
+template <class T>
+SimpleBachelier<T>::SimpleBachelier(const Date& valuation, T spot, T volatility, T rate1, T rate2, T discountRate,
+                                    std::int32_t daysPerYear)
+    : ScriptModelBase<T>(valuation, spot, volatility, rate1, rate2, discountRate, daysPerYear) {}
+
+template <class T>
+std::unique_ptr<Model<T>> SimpleBachelier<T>::clone() const {
+    return std::make_unique<SimpleBachelier<T>>(*this);
+}
+
+template <class T>
+void SimpleBachelier<T>::init(const std::vector<Date>& eventDates) {
+    // Discounting in this model always counts 365 days a year.
+    this->initCommon(eventDates, 365.0, false);
+    m_randomCount = this->dailySteps();
+    m_step = T(1) / static_cast<T>(this->daysPerYear);
+}
+
+template <class T>
+void SimpleBachelier<T>::generatePath(const std::vector<T>& normals, std::vector<T>& spots,
+                                      std::vector<T>& discounts, ReportWriter& writer) {
+    const T b = this->rate1 - this->rate2;
+    const T h = m_step;
+    const T* z = normals.data();
+    if (std::abs(b) < T(1e-4)) {
+        const T diffusion = std::sqrt(h) * this->volatility;
+        walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
+                      [&](std::int32_t k, T x) { return x + diffusion * z[k - 1]; });
+    } else {
+        // The exact step of dX = b X dt + volatility dW.
+        const T growth = std::exp(b * h);
+        const T diffusion = this->volatility * std::sqrt((std::exp(2 * b * h) - 1) / (2 * b));
+        walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
+                      [&](std::int32_t k, T x) { return growth * x + diffusion * z[k - 1]; });
+    }
+    this->fillDiscounts(discounts);
+}
+
+// ---- Heston ----
+
+template <class T>
+SimpleHeston<T>::SimpleHeston(const Date& valuation, T spot, T volatility, T rate1, T rate2,
+                              const std::vector<T>& parameters, T discountRate, std::int32_t daysPerYear)
+    : ScriptModelBase<T>(valuation, spot, volatility, rate1, rate2, discountRate, daysPerYear),
+      m_parameters(parameters) {}
+
+template <class T>
+std::unique_ptr<Model<T>> SimpleHeston<T>::clone() const {
+    return std::make_unique<SimpleHeston<T>>(*this);
+}
+
+template <class T>
+void SimpleHeston<T>::init(const std::vector<Date>& eventDates) {
+    this->initCommon(eventDates, this->daysPerYear, false);
+    m_step = T(1) / static_cast<T>(this->daysPerYear);
+    m_stepCount = this->dailySteps();
+}
+
+template <class T>
+void SimpleHeston<T>::generatePath(const std::vector<T>& normals, std::vector<T>& spots, std::vector<T>& discounts,
+                                   ReportWriter& writer) {
+    if (m_parameters.size() < 5)
+        throw std::runtime_error("Heston Parameter size should be 5!");
+    const T kappa = m_parameters[0], theta = m_parameters[1], xi = m_parameters[2], rho = m_parameters[3];
+    const T sigma0 = m_parameters[4];
+    const T h = m_step, sqrtH = std::sqrt(h);
+    const T rhoBar = std::sqrt(std::max(T(0), 1 - rho * rho));
+    const T carry = this->rate1 - this->rate2;
+    const T* z = normals.data();
+    T v = sigma0 * sigma0;
+    walkDailyGrid(this->spot, m_stepCount, this->dayOffsets, spots, this->logLevel, writer, [&](std::int32_t k, T x) {
+        const T z1 = z[2 * (k - 1)], z2 = z[2 * (k - 1) + 1];
+        const T w = rho * z1 + rhoBar * z2;
+        const T vp = std::max(v, T(0));
+        const T root = std::sqrt(vp);
+        v = std::max(T(0), vp + kappa * (theta - vp) * h + xi * root * sqrtH * w + T(0.25) * theta * theta * h);
+        return x * std::exp((carry - T(0.5) * vp) * h + root * sqrtH * z1);
+    });
+    this->fillDiscounts(discounts);
+}
+
+// ---- Dupire ----
+
+template <class T>
+SimpleDupire<T>::SimpleDupire(const Date& valuation, T spot, T volatility, T rate1, T rate2,
+                              const std::vector<T>& parameters, T discountRate, std::int32_t daysPerYear)
+    : ScriptModelBase<T>(valuation, spot, volatility, rate1, rate2, discountRate, daysPerYear),
+      m_referenceSpot(std::numeric_limits<T>::quiet_NaN()) {
+    if (parameters.size() < 22) {
+        m_coefficients.assign(parameters.begin(), parameters.begin() + std::min<std::size_t>(6, parameters.size()));
+        return;
+    }
+    m_useForwardCurve = true;
+    m_coefficients.assign(parameters.begin(), parameters.begin() + 6);
+    m_referenceSpot = parameters[6];
+    m_forwardValues.assign(parameters.begin() + 7, parameters.end());
+    if (!usableLevel(m_referenceSpot))
+        m_referenceSpot = std::numeric_limits<T>::quiet_NaN();
+    if (m_forwardValues.size() != 15) {
+        m_useForwardCurve = false;
+        m_forwardValues.clear();
+        m_referenceSpot = std::numeric_limits<T>::quiet_NaN();
+    }
+}
+
+template <class T>
+std::unique_ptr<Model<T>> SimpleDupire<T>::clone() const {
+    std::vector<T> parameters(m_coefficients);
+    if (m_useForwardCurve) {
+        parameters.push_back(m_referenceSpot);
+        parameters.insert(parameters.end(), m_forwardValues.begin(), m_forwardValues.end());
+    }
+    auto copy = std::make_unique<SimpleDupire<T>>(this->valuationDate, this->spot, this->volatility, this->rate1,
+                                                  this->rate2, parameters, this->discountRate, this->daysPerYear);
+    copy->setLogLevel(this->logLevel);
+    return copy;
+}
+
+template <class T>
+void SimpleDupire<T>::init(const std::vector<Date>& eventDates) {
+    this->initCommon(eventDates, this->daysPerYear, false);
+    m_stepCount = this->dailySteps();
+}
+
+template <class T>
+T SimpleDupire<T>::curveAt(T t) {
+    const auto& x = localVolTenorGrid;
+    if (m_curveY.empty()) {
+        m_curveY.push_back(usableLevel(m_referenceSpot) ? m_referenceSpot : m_forwardValues[0]);
+        m_curveY.insert(m_curveY.end(), m_forwardValues.begin(), m_forwardValues.end());
+    }
+    if (!(t > x.front()))
+        return m_curveY.front();
+    if (t >= x.back())
+        return m_curveY.back();
+    const std::size_t j = static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), t) - x.begin());
+    const T w = (t - x[j - 1]) / (x[j] - x[j - 1]);
+    return m_curveY[j - 1] + w * (m_curveY[j] - m_curveY[j - 1]);
+}
+
+template <class T>
+T SimpleDupire<T>::forward(T t) {
+    const T spot = this->spot;
+    const T byRates = spot * std::exp((this->rate1 - this->rate2) * t);
+    const bool curve = m_useForwardCurve && !m_forwardValues.empty();
+    if (usableLevel(m_referenceSpot)) {
+        const T ratio = spot / m_referenceSpot;
+        return (curve && ratio >= T(0.95) && ratio <= T(1.05)) ? curveAt(t) : byRates;
+    }
+    if (curve) {
+        const T ratio = spot / curveAt(T(1) / T(365));
+        if (ratio >= T(0.9) && ratio <= T(1.1))
+            return curveAt(t);
+    }
+    return byRates;
+}
+
+template <class T>
+void SimpleDupire<T>::generatePath(const std::vector<T>& normals, std::vector<T>& spots, std::vector<T>& discounts,
+                                   ReportWriter& writer) {
+    if (m_coefficients.size() < 6)
+        throw std::runtime_error("Dupire parameters empty!");
+    const T spot = this->spot;
+    const T carry = this->rate1 - this->rate2;
+    const T h = T(1) / static_cast<T>(this->daysPerYear), s = std::sqrt(h);
+    const T* c = m_coefficients.data();
+    const T* z = normals.data();
+    walkDailyGrid(spot, m_stepCount, this->dayOffsets, spots, this->logLevel, writer, [&](std::int32_t k, T x) {
+        T p = usableLevel(x) ? x : spot;
+        const T t = std::max(T(0), static_cast<T>(k) / T(365));
+        T f = forward(t);
+        if (f <= 0 || p <= 0) {
+            f = spot * std::exp(carry * t);
+            if (f <= 0)
+                f = spot;
+            if (p <= 0)
+                p = spot;
+        }
+        const T y = std::min(T(10), std::max(T(-10), std::log(p / f)));
+        T l = c[0] * y + c[1] * t + c[2] * y * y + c[3] * t * t + c[4] * y * t + c[5];
+        if (std::isnan(l) || l <= 0 || l >= T(1e10) || l > 5)
+            l = this->volatility;
+        const T sigma = std::max(T(0.01), l);
+        T next = x * std::exp(sigma * s * z[2 * (k - 1)] - (T(0.5) * sigma * sigma - carry) * h);
+        if (usableLevel(next))
+            next = std::max(next, T(1e-6) * spot);
+        else
+            next = usableLevel(x) ? x : spot;
+        return next;
+    });
+    this->fillDiscounts(discounts);
+}
+
+template class ScriptModelBase<double>;
+template class SimpleBlackScholes<double>;
+template class SimpleBachelier<double>;
+template class SimpleHeston<double>;
+template class SimpleDupire<double>;
+
+} // namespace kez
