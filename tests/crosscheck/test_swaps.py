@@ -23,7 +23,8 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from xcheck import Mismatches, calendars, kd, parse_list, qd, random_date, random_holidays, random_rate
+from xcheck import (Mismatches, add_months, calendars, kd, parse_list, pd, qd, random_date, random_holidays,
+                    random_rate)
 
 ACTACT = ql.ActualActual(ql.ActualActual.ISDA)
 DAY_COUNTS = {0: ql.Actual360(), 1: ql.Actual365Fixed()}
@@ -194,4 +195,128 @@ def test_negative_coupons(rng):
     m = Mismatches("negative coupons")
     for case, kcal, qcal, est, disc, past, mine, peer in drawn_swaps(rng, 1, True):
         m.rel(case, "NPV", mine.NPV(), peer.NPV(), 1e-10, case["notional"])
+    m.check()
+
+
+# Swaps paid a lag after each period and exchanging principal. The same swap as above (simple fixed
+# rate, par-coupon floating rate with no fixing lag, Following, forward schedules, no end-of-month
+# rule) paid `lag` business days (0-3) after each period's end on the payment calendar: QuantLib's
+# FixedRateLeg / IborLeg with paymentLag on the schedule's calendar, whose payment date is
+# calendar.advance(period end, lag, Days) (the period ends are business days, so this is the
+# library's business-day count). The principal is not a QuantLib swap term: it is added by hand as
+# plain cash flows where the library pays it, the initial exchange on the start date (drawn on a
+# business day after the reference date, so both libraries count it) and the final one with the last
+# coupon, on the last (lagged) payment date. Each leg pays out the notional at the start and gets it
+# back at the end on the side it receives, the other way round on the side it pays; exchange types
+# 0 both, 1 initial, 2 final, the same on both legs. Curves flat (one pillar) or sloped (random
+# pillars), rates from -2 % to 15 %, one or two curves. Tolerance 1e-10 relative to the notional.
+EXCHANGES = {0: (True, True), 1: (True, False), 2: (False, True)}
+
+
+def lagged_exchange_case(rng):
+    ref = random_date(rng, datetime.date(2000, 1, 1), datetime.date(2045, 1, 1))
+    start = ref + datetime.timedelta(days=rng.choice([rng.randrange(1, 5), rng.randrange(5, 2 * 366)]))
+    years = rng.randrange(1, 11)
+    end = add_months(start, 12 * years) + datetime.timedelta(days=rng.choice([0, 0, rng.randrange(1, 80)]))
+    return {
+        "ref": ref, "start": start, "end": end, "years": years,
+        "holidays": random_holidays(rng, start - datetime.timedelta(days=10), end + datetime.timedelta(days=40),
+                                    per_year=rng.choice([0, 6, 15])),
+        "fixed_freq": rng.choice([1, 2, 4]), "float_freq": rng.choice([1, 2, 4, 12]),
+        "fixed_dc": rng.choice([0, 1]), "float_dc": rng.choice([0, 1]),
+        "fixed_lag": rng.randrange(0, 4), "float_lag": rng.randrange(0, 4), "exchange": rng.choice([0, 0, 1, 2]),
+        "coupon": random_rate(rng), "margin": rng.choice([0.0, rng.uniform(-0.01, 0.02)]),
+        "direction": rng.choice([1, -1]), "notional": rng.choice([1e6, 2.5e7, 1e4]),
+        "target": rng.choice([0.0, rng.uniform(-0.05, 0.05)]), "flat": rng.random() < 0.4,
+    }
+
+
+def lagged_curve(rng, case):
+    if case["flat"]:
+        return Curve(case["ref"], [case["end"] + datetime.timedelta(days=400)], [random_rate(rng)])
+    return Curve(case["ref"], *zero_pillars(rng, case["ref"], case["end"]))
+
+
+def principal_flows(case, schedule, qcal, lag, sign):
+    """The leg's notional exchanges as QuantLib cash flows, `sign` +1 on the received leg."""
+    initial, final = EXCHANGES[case["exchange"]]
+    n = case["notional"]
+    flows = []
+    if initial:
+        flows.append(ql.SimpleCashFlow(-sign * n, schedule[0]))
+    if final:
+        flows.append(ql.SimpleCashFlow(sign * n, qcal.advance(schedule[len(schedule) - 1], lag, ql.Days)))
+    return flows
+
+
+def lagged_exchange_pair(case, kcal, qcal, est, disc):
+    ff, lf, n = case["fixed_freq"], case["float_freq"], case["notional"]
+    fixed_schedule = ql.Schedule(qd(case["start"]), qd(case["end"]), ql.Period(PERIODS[ff], ql.Months), qcal,
+                                 ql.Following, ql.Following, ql.DateGeneration.Forward, False)
+    float_schedule = ql.Schedule(qd(case["start"]), qd(case["end"]), ql.Period(PERIODS[lf], ql.Months), qcal,
+                                 ql.Following, ql.Following, ql.DateGeneration.Forward, False)
+    index = ql.IborIndex(f"xcheck{next(_names)}", ql.Period(PERIODS[lf], ql.Months), 0, ql.USDCurrency(), qcal,
+                         ql.Following, False, DAY_COUNTS[case["float_dc"]], est.handle)
+    fixed_sign, float_sign = case["direction"], -case["direction"]
+
+    def fixed_leg(rate):
+        return ql.FixedRateLeg(fixed_schedule, DAY_COUNTS[case["fixed_dc"]], [n], [rate],
+                               paymentCalendar=qcal, paymentLag=case["fixed_lag"])
+
+    float_leg = ql.IborLeg([n], float_schedule, index, DAY_COUNTS[case["float_dc"]], ql.Following,
+                           spreads=[case["margin"]], paymentCalendar=qcal, paymentLag=case["float_lag"])
+
+    def npv(flows):
+        return ql.CashFlows.npv(flows, disc.handle, False, qd(case["ref"]), qd(case["ref"]))
+
+    fixed_principal = npv(principal_flows(case, fixed_schedule, qcal, case["fixed_lag"], fixed_sign))
+    float_principal = npv(principal_flows(case, float_schedule, qcal, case["float_lag"], float_sign))
+    peer = {
+        "fixed": fixed_sign * npv(fixed_leg(case["coupon"])) + fixed_principal,
+        "floating": float_sign * npv(float_leg) + float_principal,
+    }
+    # The fixed rate that values the swap at the target: the fixed coupons are linear in the rate.
+    annuity = fixed_sign * npv(fixed_leg(1.0))
+    peer["rate"] = (case["target"] * n - peer["floating"] - fixed_principal) / annuity
+
+    c, e, d = kcal.getHandler(), est.mine.getHandler(), disc.mine.getHandler()
+    x = case["exchange"]
+    mine = kez.MVanillaSwap(kd(case["ref"]), kd(case["start"]), kd(case["end"]), kd(case["start"]),
+                            case["direction"], n, case["coupon"], case["margin"], c, d, ff, 0, case["fixed_dc"], ff,
+                            0, case["fixed_dc"], lf, 0, case["float_dc"], lf, 0, case["float_dc"], lf,
+                            f"{PERIODS[lf]}M", 0, e, d, c, True, 0, 1, "", "", x, 0.0, 0, "", 0, x, 0.0, 0, "", 0,
+                            "", "", "", "", "", "", False, False, True, True, True, False, False, True, True, True,
+                            case["fixed_lag"], case["float_lag"], False, 366, False, 366, case["float_dc"])
+    return mine, peer
+
+
+def drawn_lagged_exchange_swaps(rng, n):
+    for _ in range(n):
+        case = lagged_exchange_case(rng)
+        kcal, qcal = calendars(kez, case["holidays"])
+        # The initial exchange on a business day, where the first period starts in both libraries.
+        case["start"] = pd(qcal.adjust(qd(case["start"]), ql.Following))
+        ql.Settings.instance().evaluationDate = qd(case["ref"])
+        est = lagged_curve(rng, case)
+        disc = est if rng.random() < 0.5 else lagged_curve(rng, case)
+        mine, peer = lagged_exchange_pair(case, kcal, qcal, est, disc)
+        yield case, mine, peer
+        kcal.Dispose()
+
+
+def test_lagged_principal_exchange_leg_values(rng):
+    m = Mismatches("lagged swaps with principal exchange")
+    for case, mine, peer in drawn_lagged_exchange_swaps(rng, cases(200)):
+        n = case["notional"]
+        m.rel(case, "fixed leg NPV", mine.FixedLegNPV(), peer["fixed"], 1e-10, n)
+        m.rel(case, "floating leg NPV", mine.FloatingLegNPV(), peer["floating"], 1e-10, n)
+        m.rel(case, "NPV", mine.NPV(), peer["fixed"] + peer["floating"], 1e-10, n)
+    m.check()
+
+
+def test_lagged_principal_exchange_rate_from_value(rng):
+    m = Mismatches("lagged swaps with principal exchange, rate from a value")
+    for case, mine, peer in drawn_lagged_exchange_swaps(rng, cases(200)):
+        m.rel(case, "swap rate from NPV", mine.CalculateSwapRateFromNPV(case["target"] * case["notional"]),
+              peer["rate"], 1e-10, 1.0)
     m.check()
