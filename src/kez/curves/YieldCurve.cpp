@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
@@ -25,8 +26,12 @@ void checkCompounding(Frequency compounding) {
         KEZ_FAIL("Compounding frequency can only be one of Once, NoFrequency or Continuous");
 }
 
-// The interpolation assumes increasing times; out-of-order or repeated pillars would give
-// answers that look plausible and are wrong, so they are refused up front.
+// A curve filled member by member may hold fewer dates than values: such a pillar is named by
+// its place.
+std::string pillarText(const std::vector<Date>& dates, std::size_t i) {
+    return i < dates.size() ? dates[i].ToISOString() : "pillar " + std::to_string(i + 1);
+}
+
 // Log-linear interpolation reads the logarithm of each pillar value: a zero or negative rate
 // would turn every answer read from it into NaN.
 void requireLogLinearValues(int method, int variable, const std::vector<Date>& dates,
@@ -34,10 +39,25 @@ void requireLogLinearValues(int method, int variable, const std::vector<Date>& d
     if (method != 4 || variable == 2) return;
     for (std::size_t i = 0; i < values.size(); ++i)
         if (!(values[i] > 0.0) && !std::isnan(values[i]))
-            KEZ_FAIL("YieldCurve: log-linear interpolation needs positive rates; the rate at ", dates[i].ToISOString(),
+            KEZ_FAIL("YieldCurve: log-linear interpolation needs positive rates; the rate at ", pillarText(dates, i),
                      " is ", values[i]);
 }
 
+void requirePositiveDiscountFactor(const std::vector<Date>& dates, std::size_t i, double discountFactor) {
+    if (discountFactor <= 0.0)
+        KEZ_FAIL("YieldCurve: the discount factor at ", pillarText(dates, i), " is ", discountFactor,
+                 "; discount factors must be positive");
+}
+
+// A zero rate that discounts by no positive factor: a simple rate at or below -1 / t, or an
+// annually compounded one at or below -100 %.
+void requireRateWithAFactor(bool annual, double rate, double t, const std::vector<Date>& dates, std::size_t i) {
+    if (annual ? 1.0 + rate <= 0.0 : !isZeroTime(t) && 1.0 + rate * t <= 0.0)
+        KEZ_FAIL("YieldCurve: the zero rate ", rate, " to ", pillarText(dates, i), " gives no positive discount factor");
+}
+
+// The interpolation assumes increasing times; out-of-order or repeated pillars would give
+// answers that look plausible and are wrong, so they are refused up front.
 void requireIncreasingPillars(const std::vector<Date>& dates) {
     for (std::size_t i = 1; i < dates.size(); ++i)
         if (!(dates[i - 1] < dates[i]))
@@ -236,10 +256,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
     if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
         KEZ_FAIL("First discount factor must equal 1.0.");
     requireIncreasingPillars(dates);
-    for (std::size_t i = 0; i < dates.size(); ++i)
-        if (discountFactors[i] <= 0.0)
-            KEZ_FAIL("YieldCurve: the discount factor at ", dates[i].ToISOString(), " is ", discountFactors[i],
-                     "; discount factors must be positive");
+    for (std::size_t i = 0; i < dates.size(); ++i) requirePositiveDiscountFactor(dates, i, discountFactors[i]);
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     std::vector<Date> d = dates;
@@ -363,12 +380,8 @@ void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rate
         const double r = rates[i];
         const bool zero = isZeroTime(t);
         times[i] = t;
-        // A rate that discounts by no positive factor: a simple rate at or below -1 / t, or, for
-        // annually compounded rates (which take a rate that is not continuous as their own), one
-        // at or below -100 %.
-        if (!continuous && (variable == -1 ? 1.0 + r <= 0.0 : !zero && 1.0 + r * t <= 0.0))
-            KEZ_FAIL("YieldCurve: the zero rate ", r, " to ", dates[i].ToISOString(),
-                     " gives no positive discount factor");
+        // Annually compounded rates take a rate that is not continuous as their own.
+        if (!continuous) requireRateWithAFactor(variable == -1, r, t, dates, i);
         if (variable == -1) {
             // Annually compounded: a continuous rate r discounts by exp(-r t) = (1 + v)^(-t).
             values[i] = continuous ? std::exp(r) - 1.0 : r;
@@ -385,6 +398,21 @@ void YieldCurve::loadZeroRates(std::vector<Date> dates, std::vector<double> rate
     m_times = std::move(times);
     m_variables = std::move(values);
     RefreshInterpolation();
+}
+
+void YieldCurve::CheckPillars() const {
+    requireIncreasingPillars(m_dates);
+    for (std::size_t i = 1; i < m_times.size(); ++i)
+        if (!(m_times[i - 1] < m_times[i]))
+            KEZ_FAIL("YieldCurve: pillar time ", m_times[i], " is not after the pillar before it (", m_times[i - 1],
+                     "); pillar times must be strictly increasing.");
+    const int variable = m_interpolatedVariable;
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        if (variable == 2) requirePositiveDiscountFactor(m_dates, i, m_variables[i]);
+        else if ((variable == -1 || variable == 0) && i < m_times.size())
+            requireRateWithAFactor(variable == -1, m_variables[i], m_times[i], m_dates, i);
+    }
+    requireLogLinearValues(m_interpolationMethod, variable, m_dates, m_variables);
 }
 
 void YieldCurve::SetSpreadInterpolation() {

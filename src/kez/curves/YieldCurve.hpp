@@ -164,6 +164,11 @@ public:
     boost::property_tree::ptree toPtree(WrittenObjectList& list) const override;
     void fromPtree(const boost::property_tree::ptree& tree, WrittenObjectList& list) override;
 
+    // The constructors' checks on the stored pillars, for a curve whose members were filled one by
+    // one: strictly increasing dates and times, values that discount by positive factors, and
+    // positive values under log-linear interpolation. Throws naming the pillar.
+    void CheckPillars() const;
+
     virtual boost::shared_ptr<YieldCurve> Clone() const;
     virtual boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const;
     virtual double DiscountFactor(double t1, double t2) const;

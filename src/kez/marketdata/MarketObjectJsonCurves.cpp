@@ -20,31 +20,37 @@ using namespace market_json;
 
 void to_json(nlohmann::json& j, const YieldCurve& curve) {
     j = json::object();
-    writeGenericCurve(j, curve);
-    j["m_ZeroRateSpread"] = finite(curve.m_ZeroRateSpread, "m_ZeroRateSpread");
-    j["m_isParametricCurve"] = curve.m_isParametricCurve;
-    j["m_bIsBOD"] = curve.m_bIsBOD;
-    j["m_isImpliedCurve"] = curve.m_isImpliedCurve;
-    j["m_isCCY2"] = curve.m_isCCY2;
-    j["type"] = curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP";
+    json::object_t& o = j.get_ref<json::object_t&>();
     const std::size_t underscore = curve.m_label.find('_');
-    j["currency"] = underscore == std::string::npos ? std::string() : curve.m_label.substr(0, underscore);
-    json points = json::array();
+    put(o, "currency", underscore == std::string::npos ? std::string() : curve.m_label.substr(0, underscore));
+    writeGenericCurve(j, curve);
+    put(o, "m_ZeroRateSpread", finite(curve.m_ZeroRateSpread, "m_ZeroRateSpread"));
+    put(o, "m_bIsBOD", curve.m_bIsBOD);
+    put(o, "m_isCCY2", curve.m_isCCY2);
+    put(o, "m_isImpliedCurve", curve.m_isImpliedCurve);
+    put(o, "m_isParametricCurve", curve.m_isParametricCurve);
+    // The points repeat the date texts just written.
+    const json::array_t& dates = o.find("m_dates")->second.get_ref<const json::array_t&>();
     const std::size_t n = std::min(curve.m_dates.size(), curve.m_variables.size());
+    json::array_t points;
+    points.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        json point = json::object();
-        point["date"] = dateText(curve.m_dates[i]);
-        point["time"] = i < curve.m_times.size() ? curve.m_times[i] : 0.0;
-        point["rate"] = curve.m_variables[i];
+        json point(json::value_t::object);
+        json::object_t& p = point.get_ref<json::object_t&>();
+        put(p, "date", dates[i]);
+        put(p, "rate", curve.m_variables[i]);
+        put(p, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
         points.push_back(std::move(point));
     }
-    j["points"] = std::move(points);
+    put(o, "points", json(std::move(points)));
+    put(o, "type", curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP");
 }
 
 void from_json(const nlohmann::json& j, YieldCurve& curve) {
     checkDepth(j);
     readGenericCurveMembers(j, curve);
     curve.SetSpreadInterpolation();
+    curve.CheckPillars();
     loadInterpolator(curve);
     curve.m_ZeroRateSpread = numberOr(j, "m_ZeroRateSpread", 0.0);
     curve.m_isParametricCurve = booleanOr(j, "m_isParametricCurve", false);
@@ -275,11 +281,17 @@ void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCu
         for (const json& e : *expiries)
             curve.m_times.push_back((dateOf(e, "expiry_dates").SerialNumber() - reference) / 365.0);
     }
-    // The curve answers through its interpolator, built over the levels as the class builds it.
-    curve.m_interpolator = Interpolation<double, double, double>(
-        curve.m_times.size() == curve.m_variables.size() ? curve.m_times : std::vector<double>(),
-        curve.m_times.size() == curve.m_variables.size() ? curve.m_variables : std::vector<double>(),
-        static_cast<InterpolationMethod>(curve.m_interpolationMethod), static_cast<ExtrapolationMethod>(2));
+    // The curve answers through its interpolator, over the levels ordered as the constructor
+    // orders them (an expiry given twice is a jump the queries must know of).
+    curve.m_repeatedExpiries.clear();
+    if (curve.m_times.size() == curve.m_variables.size()) {
+        curve.arrangePillars();
+    } else {
+        curve.m_interpolator =
+            Interpolation<double, double, double>(std::vector<double>(), std::vector<double>(),
+                                                  static_cast<InterpolationMethod>(curve.m_interpolationMethod),
+                                                  static_cast<ExtrapolationMethod>(2));
+    }
 }
 
 void MarketObjectJsonAccess::writeForwardCurve2(nlohmann::json& j, const ForwardCurve2& curve) {

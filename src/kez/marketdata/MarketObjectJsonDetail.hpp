@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kez/core/Currency.hpp"
@@ -53,6 +54,13 @@ void readDates(const json& object, const char* key, std::vector<Date>& dates);
 void readNumbers(const json& object, const char* key, std::vector<double>& numbers);
 void readTenors(const json& object, const char* key, std::vector<Period>& tenors);
 
+// Sets a member of an object. Members put in byte order of their keys go in at the end without a
+// search; any other order still works, at the cost of one.
+template <typename T>
+void put(json::object_t& object, const char* key, T&& value) {
+    object.insert_or_assign(object.end(), key, std::forward<T>(value));
+}
+
 // Writers. Numbers must be finite: a JSON document has no NaN or infinity, and a value written as
 // null would not read back.
 double finite(double value, const char* key);
@@ -64,7 +72,7 @@ std::string calendarText(const Calendar& calendar);
 // A currency text as written; "NOTSET" reads as the unset currency.
 Currency currencyOf(const json& value, const std::string& key);
 
-// The generic-curve part (every curve built on GenericCurve).
+// The generic-curve part (every curve built on GenericCurve), into an object.
 void writeGenericCurve(json& j, const GenericCurve& curve);
 // Reads the keys of the part (step 1 of the reader); the interpolation choice is the caller's.
 void readGenericCurveMembers(const json& j, GenericCurve& curve);

@@ -168,10 +168,10 @@ double finite(double value, const char* key) {
 }
 
 json numbersArray(const std::vector<double>& values, const char* key) {
-    json out = json::array();
-    out.get_ref<json::array_t&>().reserve(values.size());
-    for (double v : values) out.push_back(finite(v, key));
-    return out;
+    json::array_t out;
+    out.reserve(values.size());
+    for (double v : values) out.emplace_back(finite(v, key));
+    return json(std::move(out));
 }
 
 std::string dateText(const Date& date) { return date.IsNull() ? std::string() : date.ToISOString(); }
@@ -192,24 +192,30 @@ Currency currencyOf(const json& value, const std::string& key) {
 }
 
 json datesArray(const std::vector<Date>& dates) {
-    json out = json::array();
-    out.get_ref<json::array_t&>().reserve(dates.size());
-    for (const Date& d : dates) out.push_back(dateText(d));
-    return out;
+    json::array_t out;
+    out.reserve(dates.size());
+    for (const Date& d : dates) out.emplace_back(dateText(d));
+    return json(std::move(out));
 }
 
 void writeGenericCurve(json& j, const GenericCurve& curve) {
-    j["m_referenceDate"] = dateText(curve.m_referenceDate);
-    j["m_dates"] = datesArray(curve.m_dates);
-    j["m_times"] = numbersArray(curve.m_times, "m_times");
-    j["m_variables"] = numbersArray(curve.m_variables, "m_variables");
-    j["m_bids"] = numbersArray(curve.m_bids, "m_bids");
-    j["m_offers"] = numbersArray(curve.m_offers, "m_offers");
-    j["m_label"] = curve.m_label;
-    j["m_interpolatedVariable"] = curve.m_interpolatedVariable;
-    j["m_interpolationMethod"] = curve.m_interpolationMethod;
-    j["m_dayCounter"] = static_cast<int>(curve.m_dayCounter.convention());
-    j["m_valueDate"] = dateText(curve.m_valueDate);
+    json::object_t& o = j.get_ref<json::object_t&>();
+    // Members in byte order of their keys; the arrays checked first, times before variables.
+    json times = numbersArray(curve.m_times, "m_times");
+    json variables = numbersArray(curve.m_variables, "m_variables");
+    json bids = numbersArray(curve.m_bids, "m_bids");
+    json offers = numbersArray(curve.m_offers, "m_offers");
+    put(o, "m_bids", std::move(bids));
+    put(o, "m_dates", datesArray(curve.m_dates));
+    put(o, "m_dayCounter", static_cast<int>(curve.m_dayCounter.convention()));
+    put(o, "m_interpolatedVariable", curve.m_interpolatedVariable);
+    put(o, "m_interpolationMethod", curve.m_interpolationMethod);
+    put(o, "m_label", curve.m_label);
+    put(o, "m_offers", std::move(offers));
+    put(o, "m_referenceDate", dateText(curve.m_referenceDate));
+    put(o, "m_times", std::move(times));
+    put(o, "m_valueDate", dateText(curve.m_valueDate));
+    put(o, "m_variables", std::move(variables));
 }
 
 void readGenericCurveMembers(const json& j, GenericCurve& curve) {

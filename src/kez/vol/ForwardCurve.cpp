@@ -22,6 +22,10 @@ ForwardCurve::ForwardCurve(const Date& referenceDate, const std::vector<Date>& e
     m_times.reserve(expiryDates.size());
     for (const Date& expiry : expiryDates)
         m_times.push_back(static_cast<double>(expiry - referenceDate) / 365.0);
+    arrangePillars();
+}
+
+void ForwardCurve::arrangePillars() {
     // NaN levels would break the ordering the sort relies on; they sort by time alone and keep
     // their NaN, which the interpolation passes on.
     std::vector<std::size_t> order(m_times.size());
@@ -37,11 +41,12 @@ ForwardCurve::ForwardCurve(const Date& referenceDate, const std::vector<Date>& e
     }
     m_times.swap(times);
     m_variables.swap(values);
+    m_repeatedExpiries.clear();
     for (std::size_t i = 1; i < m_times.size(); ++i)
         if (m_times[i] == m_times[i - 1] && (i < 2 || m_times[i - 1] != m_times[i - 2]))
-            m_repeatedExpiries.push_back(referenceDate + static_cast<std::int64_t>(std::lround(m_times[i] * 365.0)));
+            m_repeatedExpiries.push_back(m_referenceDate + static_cast<std::int64_t>(std::lround(m_times[i] * 365.0)));
     m_interpolator = Interpolation<double, double, double>(m_times, m_variables,
-                                                           static_cast<InterpolationMethod>(interpolationMethod),
+                                                           static_cast<InterpolationMethod>(m_interpolationMethod),
                                                            static_cast<ExtrapolationMethod>(2));
 }
 

@@ -27,6 +27,10 @@ public:
     friend struct MarketObjectJsonAccess;
 
 private:
+    // Sorts the levels by time, notes the expiries given twice and builds the interpolator over
+    // them: the last step of the constructor, and of a reader that filled the members.
+    void arrangePillars();
+
     Date m_referenceDate;
     std::vector<double> m_variables;
     std::vector<double> m_times;

@@ -107,6 +107,71 @@ TEST(MarketObjectJson, FlatSimpleCurveAnswersTheSameFactorsAfterARoundTrip) {
     }
 }
 
+// The reader makes the constructors' checks on the pillars it stores; the refused curves would
+// answer NaN (the logarithm of a non-positive value) or plausible wrong values.
+TEST(MarketObjectJson, YieldCurveReaderRefusesWhatTheConstructorsRefuse) {
+    struct Case {
+        const char* members;
+        const char* expected; // "" when the curve is read
+    };
+    const std::string dates = R"("m_referenceDate":"2025-01-02","m_dates":["2025-01-02","2026-01-02","2027-01-04"],)";
+    for (const Case& c : {
+             Case{R"("m_times":[0,1,2],"m_variables":[-0.005,-0.004,0.01],"m_interpolatedVariable":1,
+                     "m_interpolationMethod":4)", "log-linear interpolation needs positive rates; the rate at 2025-01-02 is -0.005"},
+             Case{R"("m_times":[0,1,2],"m_variables":[0.01,0,0.01],"m_interpolationMethod":4)",
+                  "log-linear interpolation needs positive rates; the rate at 2026-01-02 is 0"},
+             Case{R"("m_times":[0,1,2],"m_variables":[0.01,0.02,0.03],"m_interpolatedVariable":1,
+                     "m_interpolationMethod":4)", ""},
+             Case{R"("m_times":[0,1,2],"m_variables":[1,0.97,-0.5],"m_interpolatedVariable":2,
+                     "m_interpolationMethod":4)", "the discount factor at 2027-01-04 is -0.5"},
+             Case{R"("m_times":[0,1,2],"m_variables":[1,0.97,0.9],"m_interpolatedVariable":2,
+                     "m_interpolationMethod":4)", ""},
+             Case{R"("m_times":[0,1,2],"m_variables":[0.01,-1,0.01],"m_interpolatedVariable":0)",
+                  "the zero rate -1 to 2026-01-02 gives no positive discount factor"},
+             Case{R"("m_times":[0,1,2],"m_variables":[0.01,0.01,-1.5],"m_interpolatedVariable":-1)",
+                  "the zero rate -1.5 to 2027-01-04 gives no positive discount factor"},
+             Case{R"("m_times":[0,1,1],"m_variables":[0.01,0.01,0.01])", "pillar times must be strictly increasing"},
+         }) {
+        const std::string text = "{" + dates + c.members + "}";
+        const std::string message = refusal([&] { readCurve(text); });
+        if (*c.expected == '\0') EXPECT_EQ(message, "") << c.members;
+        else EXPECT_NE(message.find(c.expected), std::string::npos) << c.members << " -> " << message;
+    }
+    EXPECT_NE(refusal([] {
+                  readCurve(R"({"m_dates":["2025-01-02","2025-01-02"],"m_times":[0,1],"m_variables":[0.01,0.01]})");
+              }).find("pillar dates must be strictly increasing"),
+              std::string::npos);
+    // The derived curves go through the same reader.
+    const json logLinear = json::parse(R"({"m_times":[0,1],"m_variables":[0.01,-0.01],"m_interpolationMethod":4})");
+    kez::BondCurve bond;
+    kez::SwapCurve swap;
+    EXPECT_NE(refusal([&] { kez::from_json(logLinear, bond); }).find("log-linear"), std::string::npos);
+    EXPECT_NE(refusal([&] { kez::from_json(logLinear, swap); }).find("log-linear"), std::string::npos);
+}
+
+// Expiries out of order read as the constructor orders them (a repeated one a jump in the curve).
+TEST(MarketObjectJson, ForwardCurveReaderOrdersItsLevelsAsTheConstructorDoes) {
+    const kez::Date ref(1, 1, 2025);
+    for (int method : {1, 2, 8}) {
+        const kez::ForwardCurve built(ref, {ref + 365, ref + 73, ref + 730, ref + 365}, {101.0, 100.0, 103.0, 102.0},
+                                      method);
+        kez::ForwardCurve read;
+        kez::from_json(json::parse(R"({"m_referenceDate":"2025-01-01","m_times":[1,0.2,2,1],
+                                       "m_variables":[101,100,103,102],"m_interpolationMethod":)" +
+                                   std::to_string(method) + "}"),
+                       read);
+        EXPECT_EQ(read.GetTimes(), built.GetTimes()) << method;
+        for (int days : {30, 200, 365, 500, 900}) {
+            const std::string a = refusal([&] { (void)built.ForwardRate(ref + days); });
+            const std::string b = refusal([&] { (void)read.ForwardRate(ref + days); });
+            EXPECT_EQ(a, b) << method << " " << days;
+            if (a.empty()) {
+                EXPECT_EQ(read.ForwardRate(ref + days), built.ForwardRate(ref + days)) << method << " " << days;
+            }
+        }
+    }
+}
+
 TEST(MarketObjectJson, ForwardCurveWritesWholeDaysFromItsTimes) {
     kez::ForwardCurve curve;
     kez::from_json(json::parse(R"({"m_referenceDate":"2025-01-01","m_times":[0.5,1.0],"m_variables":[100,101]})"),
