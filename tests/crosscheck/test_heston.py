@@ -113,8 +113,8 @@ def test_calibration_reprices_quotes_made_by_a_heston_model(rng):
     0.034-0.09, vol of vol to 0.1, correlation -1 to 0, Feller met): the fitted model, repriced by
     the peer, gives the quotes' Black volatilities (blackFormulaImpliedStdDev on the forward
     S e^{(r - q) T}, discount e^{-r T}) to 1e-4. The global-then-COBYLA search once stopped at 0.5%
-    off with the initial volatility on its bound; sixteen cases reach the flat-smile draws whose local
-    search once ended with no vol of vol and the initial volatility on its bound (up to 0.4% off)."""
+    off with the initial volatility on its bound. Flat-smile draws once ended with no vol of
+    vol and the initial volatility on its bound (up to 0.4% off); sixteen cases make such draws likely."""
     import json
 
     import kez
