@@ -113,13 +113,14 @@ def test_calibration_reprices_quotes_made_by_a_heston_model(rng):
     0.034-0.09, vol of vol to 0.1, correlation -1 to 0, Feller met): the fitted model, repriced by
     the peer, gives the quotes' Black volatilities (blackFormulaImpliedStdDev on the forward
     S e^{(r - q) T}, discount e^{-r T}) to 1e-4. The global-then-COBYLA search once stopped at 0.5%
-    off with the initial volatility on its bound."""
+    off with the initial volatility on its bound. Flat-smile draws once ended with no vol of
+    vol and the initial volatility on its bound (up to 0.4% off); sixteen cases make such draws likely."""
     import json
 
     import kez
 
     m = Mismatches("Heston calibration")
-    for _ in range(cases(4)):
+    for _ in range(cases(16)):
         while True:
             params = (math.exp(rng.uniform(math.log(0.3), math.log(15.0))), rng.uniform(0.036, 0.088),
                       rng.uniform(0.01, 0.098), rng.uniform(-0.95, -0.02), rng.uniform(0.036, 0.088))

@@ -44,7 +44,14 @@ constexpr int kBroydenSteps = 8;
 // A fit whose training premiums are repriced no closer than this fraction of their size is poor:
 // the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
 constexpr double kPoorFit = 5e-5;
-constexpr std::size_t kMostSeeds = 5;
+constexpr std::size_t kMostSeeds = 8;
+// Fixed starts as fractions of each bound's range (kappa, theta, vol of vol, correlation, initial
+// volatility): low and high mean reversion, the vol of vol well inside its range, the initial
+// volatility below, at and above the long-run level's position.
+constexpr double kSpreadStarts[][5] = {
+    {0.05, 0.5, 0.5, 0.6, 0.2}, {0.4, 0.5, 0.3, 0.7, 0.2}, {0.1, 0.3, 0.6, 0.3, 0.7},
+    {0.6, 0.7, 0.5, 0.5, 0.5},  {0.02, 0.6, 0.4, 0.8, 0.8}, {0.2, 0.2, 0.7, 0.6, 0.1},
+};
 constexpr double kSeedSeparation = 0.1;
 // Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
 constexpr double kFitTolerance = 1e-9;
@@ -491,6 +498,24 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         const double startValue = HestonObjective(5, start.data(), nullptr, &data);
         const bool first = startValue < global.value || !std::isfinite(global.value);
         seeds.insert(first ? seeds.begin() : seeds.end(), {startValue, start});
+    }
+    // Then a few fixed starts spread over the box, from the best down. DIRECT's first boxes cluster
+    // around one corner of it (all its points may share an initial volatility near a bound), and a
+    // quote set whose smile is nearly flat leaves a valley in which the vol of vol falls to zero and
+    // the initial variance runs onto its bound: the local stage cannot climb out of it, and seeds
+    // from the same boxes lead back into it.
+    {
+        std::vector<std::pair<double, std::vector<double>>> spread;
+        for (const auto& u : kSpreadStarts) {
+            std::vector<double> x(5);
+            for (std::size_t i = 0; i < 5; ++i) x[i] = lower[i] + u[i] * (upper[i] - lower[i]);
+            if (!feasible(x, lower, upper)) continue;
+            const double value = HestonObjective(5, x.data(), nullptr, &data);
+            if (std::isfinite(value)) spread.emplace_back(value, x);
+        }
+        std::stable_sort(spread.begin(), spread.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        seeds.insert(seeds.end(), spread.begin(), spread.end());
     }
     {
         std::vector<std::pair<double, std::vector<double>>> others = global.visited;
