@@ -1,6 +1,8 @@
 #include "ScriptCrossCheckHooks.hpp"
 
 #include "kez/script/BasicRanGenCUDA.hpp"
+#include "kez/script/ScriptPricer.hpp"
+#include "kez/time/Date.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -54,6 +56,34 @@ std::vector<double> scriptCurandNormalDoubles(unsigned long long seed, int count
     static_cast<void>(seed);
     throw std::runtime_error("scriptCurandNormalDoubles: this build has no CUDA toolkit");
 #endif
+}
+
+ScriptPricerRun scriptPricerRun(int valuationSerial, const std::vector<int>& dayOffsets,
+                                const std::vector<std::string>& eventTexts, int modelType, double spot,
+                                double volatility, double rate1, double rate2, double discountRate,
+                                const std::vector<double>& parameters, int paths, int seed,
+                                const std::string& variable, int runMode) {
+    if (dayOffsets.size() != eventTexts.size())
+        throw std::invalid_argument("scriptPricerRun: dayOffsets and eventTexts differ in length");
+    if (paths <= 0)
+        throw std::invalid_argument("scriptPricerRun: paths must be positive");
+    const kez::Date valuation(valuationSerial);
+    std::map<kez::Date, std::string> events;
+    for (std::size_t i = 0; i < dayOffsets.size(); ++i) {
+        if (!events.emplace(kez::Date(valuationSerial + dayOffsets[i]), eventTexts[i]).second)
+            throw std::invalid_argument("scriptPricerRun: two events on day offset " +
+                                        std::to_string(dayOffsets[i]));
+    }
+    kez::ScriptPricer pricer;
+    ScriptPricerRun run;
+    run.averages = pricer.Price(valuation, spot, volatility, rate1, rate2, modelType, events,
+                                static_cast<std::uint32_t>(paths), seed, false, 0.0, false, true, runMode, 6,
+                                parameters, "", "", discountRate, {}, 365, "Pseudo", true);
+    const auto found = pricer.pathValues().find(variable);
+    if (found == pricer.pathValues().end())
+        throw std::invalid_argument("scriptPricerRun: the script has no variable " + variable);
+    run.pathValues = found->second;
+    return run;
 }
 
 } // namespace kezhooks
