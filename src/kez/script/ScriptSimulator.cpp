@@ -78,6 +78,9 @@ void runPathRange(ScriptSimulator<double>& simulator, const ScriptProduct& produ
         }
     }
     std::vector<double> compiledValues(count, 0.0);
+    // Workers' sum vectors are small neighbouring heap blocks: summing into them path by path would
+    // have the threads fight over one cache line, so the range sums locally and adds once at the end.
+    std::vector<double> rangeSums(count, 0.0);
     Evaluator<double> plain(mode.kind == EvaluationMode::Plain ? product.makeEvaluator() : Evaluator<double>(0));
     FuzzyEvaluator<double> fuzzy(mode.kind == EvaluationMode::Fuzzy
                                      ? product.makeFuzzyEvaluator(mode.maxNesting, mode.epsilon)
@@ -101,13 +104,15 @@ void runPathRange(ScriptSimulator<double>& simulator, const ScriptProduct& produ
             break;
         }
         for (std::size_t j = 0; j < count; ++j) {
-            sums[j] += values[j];
+            rangeSums[j] += values[j];
             if (pathValues)
                 columns[j]->push_back(values[j]);
         }
         if (mode.kind == EvaluationMode::Compiled)
             simulator.nextRow();
     }
+    for (std::size_t j = 0; j < count; ++j)
+        sums[j] += rangeSums[j];
 }
 
 template class ScriptSimulator<double>;
