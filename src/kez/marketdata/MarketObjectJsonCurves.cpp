@@ -18,32 +18,34 @@ using namespace market_json;
 
 // ---------------------------------------------------------------- yield, bond and swap curves
 
-void to_json(nlohmann::json& j, const YieldCurve& curve) {
-    j = json::object();
-    json::object_t& o = j.get_ref<json::object_t&>();
-    const std::size_t underscore = curve.m_label.find('_');
-    put(o, "currency", underscore == std::string::npos ? std::string() : curve.m_label.substr(0, underscore));
-    writeGenericCurve(j, curve);
-    put(o, "m_ZeroRateSpread", finite(curve.m_ZeroRateSpread, "m_ZeroRateSpread"));
-    put(o, "m_bIsBOD", curve.m_bIsBOD);
-    put(o, "m_isCCY2", curve.m_isCCY2);
-    put(o, "m_isImpliedCurve", curve.m_isImpliedCurve);
-    put(o, "m_isParametricCurve", curve.m_isParametricCurve);
-    // The points repeat the date texts just written.
-    const json::array_t& dates = o.find("m_dates")->second.get_ref<const json::array_t&>();
-    const std::size_t n = std::min(curve.m_dates.size(), curve.m_variables.size());
-    json::array_t points;
-    points.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        json point(json::value_t::object);
-        json::object_t& p = point.get_ref<json::object_t&>();
-        put(p, "date", dates[i]);
-        put(p, "rate", curve.m_variables[i]);
-        put(p, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
-        points.push_back(std::move(point));
-    }
-    put(o, "points", json(std::move(points)));
-    put(o, "type", curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP");
+void to_json(nlohmann::json& out, const YieldCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        json::object_t& o = j.get_ref<json::object_t&>();
+        const std::size_t underscore = curve.m_label.find('_');
+        put(o, "currency", underscore == std::string::npos ? std::string() : curve.m_label.substr(0, underscore));
+        writeGenericCurve(j, curve);
+        put(o, "m_ZeroRateSpread", finite(curve.m_ZeroRateSpread, "m_ZeroRateSpread"));
+        put(o, "m_bIsBOD", curve.m_bIsBOD);
+        put(o, "m_isCCY2", curve.m_isCCY2);
+        put(o, "m_isImpliedCurve", curve.m_isImpliedCurve);
+        put(o, "m_isParametricCurve", curve.m_isParametricCurve);
+        // The points repeat the date texts just written.
+        const json::array_t& dates = o.find("m_dates")->second.get_ref<const json::array_t&>();
+        const std::size_t n = std::min(curve.m_dates.size(), curve.m_variables.size());
+        json::array_t points;
+        points.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            json point(json::value_t::object);
+            json::object_t& p = point.get_ref<json::object_t&>();
+            put(p, "date", dates[i]);
+            put(p, "rate", curve.m_variables[i]);
+            put(p, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
+            points.push_back(std::move(point));
+        }
+        put(o, "points", json(std::move(points)));
+        put(o, "type", curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP");
+    });
 }
 
 void from_json(const nlohmann::json& j, YieldCurve& curve) {
@@ -86,16 +88,18 @@ CurveInterpolation bondMemberInterpolation(const std::vector<double>& times, con
 // The bond curve's own arrays (zero rates, discount factors, par yields at times to maturity)
 // answer its values where present; they go under their member names so that the curve read back
 // answers as the one written.
-void to_json(nlohmann::json& j, const BondCurve& curve) {
-    to_json(j, static_cast<const YieldCurve&>(curve));
-    j["type"] = "BOND";
-    j["m_hasZeroRates"] = curve.m_hasZeroRates;
-    j["m_hasDiscountFactors"] = curve.m_hasDiscountFactors;
-    j["m_hasParYields"] = curve.m_hasParYields;
-    j["m_timeToMaturities"] = numbersArray(curve.m_timeToMaturities, "m_timeToMaturities");
-    j["m_zeroRates"] = numbersArray(curve.m_zeroRates, "m_zeroRates");
-    j["m_discountFactors"] = numbersArray(curve.m_discountFactors, "m_discountFactors");
-    j["m_parYields"] = numbersArray(curve.m_parYields, "m_parYields");
+void to_json(nlohmann::json& out, const BondCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        to_json(j, static_cast<const YieldCurve&>(curve));
+        j["type"] = "BOND";
+        j["m_hasZeroRates"] = curve.m_hasZeroRates;
+        j["m_hasDiscountFactors"] = curve.m_hasDiscountFactors;
+        j["m_hasParYields"] = curve.m_hasParYields;
+        j["m_timeToMaturities"] = numbersArray(curve.m_timeToMaturities, "m_timeToMaturities");
+        j["m_zeroRates"] = numbersArray(curve.m_zeroRates, "m_zeroRates");
+        j["m_discountFactors"] = numbersArray(curve.m_discountFactors, "m_discountFactors");
+        j["m_parYields"] = numbersArray(curve.m_parYields, "m_parYields");
+    });
 }
 
 void from_json(const nlohmann::json& j, BondCurve& curve) {
@@ -119,9 +123,11 @@ void from_json(const nlohmann::json& j, BondCurve& curve) {
     checkCurveTag(j, "BOND");
 }
 
-void to_json(nlohmann::json& j, const SwapCurve& curve) {
-    to_json(j, static_cast<const YieldCurve&>(curve));
-    j["type"] = "SWAP";
+void to_json(nlohmann::json& out, const SwapCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        to_json(j, static_cast<const YieldCurve&>(curve));
+        j["type"] = "SWAP";
+    });
 }
 
 void from_json(const nlohmann::json& j, SwapCurve& curve) {
@@ -151,19 +157,21 @@ boost::shared_ptr<BondCurve> nestedAsBondCurve(const json& value) {
 
 // ---------------------------------------------------------------- bond spread curve
 
-void to_json(nlohmann::json& j, const BondSpreadCurve& curve) {
-    j = json::object();
-    if (curve.m_bondCurve) j["bond_curve"] = json(static_cast<const YieldCurve&>(*curve.m_bondCurve));
-    if (curve.m_benchmarkCurve) {
-        j["benchmark_curve"] = json(*curve.m_benchmarkCurve);
-        j["underlying_curve"] = j["benchmark_curve"];
-    }
-    json adjustments = json::object();
-    for (const auto& entry : curve.m_regionAdjustments)
-        adjustments[entry.first] = finite(entry.second, "region_adjustments");
-    j["region_adjustments"] = std::move(adjustments);
-    j["currency"] = "";
-    j["type"] = "BOND_SPREAD";
+void to_json(nlohmann::json& out, const BondSpreadCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        if (curve.m_bondCurve) j["bond_curve"] = json(static_cast<const YieldCurve&>(*curve.m_bondCurve));
+        if (curve.m_benchmarkCurve) {
+            j["benchmark_curve"] = json(*curve.m_benchmarkCurve);
+            j["underlying_curve"] = j["benchmark_curve"];
+        }
+        json adjustments = json::object();
+        for (const auto& entry : curve.m_regionAdjustments)
+            adjustments[entry.first] = finite(entry.second, "region_adjustments");
+        j["region_adjustments"] = std::move(adjustments);
+        j["currency"] = "";
+        j["type"] = "BOND_SPREAD";
+    });
 }
 
 void from_json(const nlohmann::json& j, BondSpreadCurve& curve) {
@@ -181,15 +189,17 @@ void from_json(const nlohmann::json& j, BondSpreadCurve& curve) {
 
 // ---------------------------------------------------------------- credit curve
 
-void to_json(nlohmann::json& j, const CreditCurve& curve) {
-    j = json::object();
-    writeGenericCurve(j, curve);
-    j["m_hazardRates"] = numbersArray(curve.m_hazardRates, "m_hazardRates");
-    j["m_noDefaultProbabilities"] = numbersArray(curve.m_survivalProbabilities, "m_noDefaultProbabilities");
-    j["m_recoveryRates"] = numbersArray(curve.m_recoveryRates, "m_recoveryRates");
-    if (curve.m_yieldCurve) j["yield_curve"] = json(*curve.m_yieldCurve);
-    j["currency"] = "";
-    j["type"] = "CREDIT";
+void to_json(nlohmann::json& out, const CreditCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        writeGenericCurve(j, curve);
+        j["m_hazardRates"] = numbersArray(curve.m_hazardRates, "m_hazardRates");
+        j["m_noDefaultProbabilities"] = numbersArray(curve.m_survivalProbabilities, "m_noDefaultProbabilities");
+        j["m_recoveryRates"] = numbersArray(curve.m_recoveryRates, "m_recoveryRates");
+        if (curve.m_yieldCurve) j["yield_curve"] = json(*curve.m_yieldCurve);
+        j["currency"] = "";
+        j["type"] = "CREDIT";
+    });
 }
 
 void from_json(const nlohmann::json& j, CreditCurve& curve) {
@@ -307,28 +317,34 @@ void MarketObjectJsonAccess::writeForwardCurve2(nlohmann::json& j, const Forward
     j["underlying"] = "";
 }
 
-void to_json(nlohmann::json& j, const ForwardCurve& curve) { MarketObjectJsonAccess::writeForwardCurve(j, curve); }
+void to_json(nlohmann::json& out, const ForwardCurve& curve) {
+    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeForwardCurve(j, curve); });
+}
 void from_json(const nlohmann::json& j, ForwardCurve& curve) { MarketObjectJsonAccess::readForwardCurve(j, curve); }
-void to_json(nlohmann::json& j, const ForwardCurve2& curve) { MarketObjectJsonAccess::writeForwardCurve2(j, curve); }
+void to_json(nlohmann::json& out, const ForwardCurve2& curve) {
+    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeForwardCurve2(j, curve); });
+}
 
 // ---------------------------------------------------------------- bid/ask yield curve
 
-void to_json(nlohmann::json& j, const YieldCurve2& curve) {
-    j = json::object();
-    j["ReferenceDate"] = dateText(curve.m_referenceDate);
-    j["ValueDate"] = dateText(curve.m_valueDate);
-    j["CompoundingFrequency"] = curve.m_compoundingFrequency;
-    j["InterpolatedVariable"] = curve.m_interpolatedVariable;
-    j["InterpolationMethod"] = curve.m_interpolationMethod;
-    if (curve.m_bidCurve) {
-        // The tenor query stores the standard grid on the curve it asks: it asks a copy.
-        YieldCurve bid(*curve.m_bidCurve);
-        json tenors = json::array();
-        for (const Period& tenor : bid.PillarTenors()) tenors.push_back(tenor.text());
-        j["Tenors"] = std::move(tenors);
-        j["BidZeroRates"] = numbersArray(curve.m_bidCurve->m_variables, "BidZeroRates");
-    }
-    if (curve.m_askCurve) j["AskZeroRates"] = numbersArray(curve.m_askCurve->m_variables, "AskZeroRates");
+void to_json(nlohmann::json& out, const YieldCurve2& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        j["ReferenceDate"] = dateText(curve.m_referenceDate);
+        j["ValueDate"] = dateText(curve.m_valueDate);
+        j["CompoundingFrequency"] = curve.m_compoundingFrequency;
+        j["InterpolatedVariable"] = curve.m_interpolatedVariable;
+        j["InterpolationMethod"] = curve.m_interpolationMethod;
+        if (curve.m_bidCurve) {
+            // The tenor query stores the standard grid on the curve it asks: it asks a copy.
+            YieldCurve bid(*curve.m_bidCurve);
+            json tenors = json::array();
+            for (const Period& tenor : bid.PillarTenors()) tenors.push_back(tenor.text());
+            j["Tenors"] = std::move(tenors);
+            j["BidZeroRates"] = numbersArray(curve.m_bidCurve->m_variables, "BidZeroRates");
+        }
+        if (curve.m_askCurve) j["AskZeroRates"] = numbersArray(curve.m_askCurve->m_variables, "AskZeroRates");
+    });
 }
 
 } // namespace kez

@@ -61,6 +61,16 @@ void put(json::object_t& object, const char* key, T&& value) {
     object.insert_or_assign(object.end(), key, std::forward<T>(value));
 }
 
+// nlohmann's converting constructor runs to_json on the value it is building: a writer that throws
+// after giving that value members leaves them with no destructor to free them. Writers therefore
+// build into a local value and hand it over only once it is complete.
+template <typename Write>
+void writeThenHandOver(json& out, Write&& write) {
+    json built;
+    write(built);
+    out = std::move(built);
+}
+
 // Writers. Numbers must be finite: a JSON document has no NaN or infinity, and a value written as
 // null would not read back.
 double finite(double value, const char* key);

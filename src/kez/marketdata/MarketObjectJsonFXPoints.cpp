@@ -42,41 +42,43 @@ Calendar fxPointsCalendarOf(const std::string& text) {
 
 } // namespace
 
-void to_json(nlohmann::json& j, const FXForwardPointsCurve& curve) {
-    j = json::object();
-    writeGenericCurve(j, curve);
-    // The form always carries the points variable and a known method; the curve keeps its own.
-    j["m_interpolatedVariable"] = 20;
-    j["m_interpolationMethod"] = fxPointsWrittenMethod(curve.m_interpolationMethod);
-    j["m_spotDate"] = dateText(curve.m_spotDate);
-    json spots = json::object();
-    for (const auto& entry : curve.m_FXSpotRates) spots[entry.first] = finite(entry.second, "m_FXSpotRates");
-    j["m_FXSpotRates"] = std::move(spots);
-    j["m_scaleFactor"] = finite(curve.m_scaleFactor, "m_scaleFactor");
-    json tenors = json::array();
-    for (const Period& tenor : curve.m_tenors) tenors.push_back(tenor.text());
-    j["m_tenors"] = std::move(tenors);
-    j["m_labels"] = curve.m_labels;
-    const std::string base = curve.m_baseCurrency.ToString(), term = curve.m_termCurrency.ToString();
-    j["base_currency"] = base;
-    j["term_currency"] = term;
-    j["pair"] = base + "/" + term;
-    j["type"] = "FX_FORWARD";
-    if (curve.m_calendar) j["calendar"] = calendarText(*curve.m_calendar);
-    const auto mid = curve.m_FXSpotRates.find("MID");
-    const double spot = mid == curve.m_FXSpotRates.end() ? 0.0 : mid->second;
-    // Pillars are counted from the end: a curve rebuilt from tenors starts with its spot pillar.
-    const std::size_t tenorCount = curve.m_tenors.size(), pointCount = curve.m_variables.size();
-    const std::size_t offset = pointCount > tenorCount ? pointCount - tenorCount : 0;
-    json points = json::array();
-    for (std::size_t i = 0; i < tenorCount && offset + i < pointCount; ++i) {
-        json entry = json::object();
-        entry["tenor"] = curve.m_tenors[i].text();
-        entry["forward_points"] = curve.m_variables[offset + i];
-        entry["spot_rate"] = spot;
-        points.push_back(std::move(entry));
-    }
-    j["forward_points"] = std::move(points);
+void to_json(nlohmann::json& out, const FXForwardPointsCurve& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        writeGenericCurve(j, curve);
+        // The form always carries the points variable and a known method; the curve keeps its own.
+        j["m_interpolatedVariable"] = 20;
+        j["m_interpolationMethod"] = fxPointsWrittenMethod(curve.m_interpolationMethod);
+        j["m_spotDate"] = dateText(curve.m_spotDate);
+        json spots = json::object();
+        for (const auto& entry : curve.m_FXSpotRates) spots[entry.first] = finite(entry.second, "m_FXSpotRates");
+        j["m_FXSpotRates"] = std::move(spots);
+        j["m_scaleFactor"] = finite(curve.m_scaleFactor, "m_scaleFactor");
+        json tenors = json::array();
+        for (const Period& tenor : curve.m_tenors) tenors.push_back(tenor.text());
+        j["m_tenors"] = std::move(tenors);
+        j["m_labels"] = curve.m_labels;
+        const std::string base = curve.m_baseCurrency.ToString(), term = curve.m_termCurrency.ToString();
+        j["base_currency"] = base;
+        j["term_currency"] = term;
+        j["pair"] = base + "/" + term;
+        j["type"] = "FX_FORWARD";
+        if (curve.m_calendar) j["calendar"] = calendarText(*curve.m_calendar);
+        const auto mid = curve.m_FXSpotRates.find("MID");
+        const double spot = mid == curve.m_FXSpotRates.end() ? 0.0 : mid->second;
+        // Pillars are counted from the end: a curve rebuilt from tenors starts with its spot pillar.
+        const std::size_t tenorCount = curve.m_tenors.size(), pointCount = curve.m_variables.size();
+        const std::size_t offset = pointCount > tenorCount ? pointCount - tenorCount : 0;
+        json points = json::array();
+        for (std::size_t i = 0; i < tenorCount && offset + i < pointCount; ++i) {
+            json entry = json::object();
+            entry["tenor"] = curve.m_tenors[i].text();
+            entry["forward_points"] = curve.m_variables[offset + i];
+            entry["spot_rate"] = spot;
+            points.push_back(std::move(entry));
+        }
+        j["forward_points"] = std::move(points);
+    });
 }
 
 void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
@@ -169,28 +171,30 @@ void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
     loadFXPointsInterpolation(curve);
 }
 
-void to_json(nlohmann::json& j, const FXForwardPointsCurve2& curve) {
-    j = json::object();
-    j["ReferenceDate"] = dateText(curve.m_referenceDate);
-    j["SpotDate"] = dateText(curve.m_spotDate);
-    j["Pair"] = curve.m_pair;
-    j["ScaleFactor"] = finite(curve.m_scaleFactor, "ScaleFactor");
-    j["QuoteUnit"] = finite(curve.m_quoteUnit, "QuoteUnit");
-    j["BidFXSpotRate"] = finite(curve.m_bidFXSpotRate, "BidFXSpotRate");
-    j["AskFXSpotRate"] = finite(curve.m_askFXSpotRate, "AskFXSpotRate");
-    j["InterpolationMethod"] = "LINEARINTERPOLATION";
-    const auto sidePoints = [](const FXForwardPointsCurve& side, const char* key) {
-        json values = json::array();
-        for (const Period& tenor : side.m_tenors) values.push_back(finite(side.PillarQuote(tenor.text(), "MID"), key));
-        return values;
-    };
-    if (curve.m_bidCurve) {
-        json tenors = json::array();
-        for (const Period& tenor : curve.m_bidCurve->m_tenors) tenors.push_back(tenor.text());
-        j["Tenors"] = std::move(tenors);
-        j["BidForwardPoints"] = sidePoints(*curve.m_bidCurve, "BidForwardPoints");
-    }
-    if (curve.m_askCurve) j["AskForwardPoints"] = sidePoints(*curve.m_askCurve, "AskForwardPoints");
+void to_json(nlohmann::json& out, const FXForwardPointsCurve2& curve) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        j["ReferenceDate"] = dateText(curve.m_referenceDate);
+        j["SpotDate"] = dateText(curve.m_spotDate);
+        j["Pair"] = curve.m_pair;
+        j["ScaleFactor"] = finite(curve.m_scaleFactor, "ScaleFactor");
+        j["QuoteUnit"] = finite(curve.m_quoteUnit, "QuoteUnit");
+        j["BidFXSpotRate"] = finite(curve.m_bidFXSpotRate, "BidFXSpotRate");
+        j["AskFXSpotRate"] = finite(curve.m_askFXSpotRate, "AskFXSpotRate");
+        j["InterpolationMethod"] = "LINEARINTERPOLATION";
+        const auto sidePoints = [](const FXForwardPointsCurve& side, const char* key) {
+            json values = json::array();
+            for (const Period& tenor : side.m_tenors) values.push_back(finite(side.PillarQuote(tenor.text(), "MID"), key));
+            return values;
+        };
+        if (curve.m_bidCurve) {
+            json tenors = json::array();
+            for (const Period& tenor : curve.m_bidCurve->m_tenors) tenors.push_back(tenor.text());
+            j["Tenors"] = std::move(tenors);
+            j["BidForwardPoints"] = sidePoints(*curve.m_bidCurve, "BidForwardPoints");
+        }
+        if (curve.m_askCurve) j["AskForwardPoints"] = sidePoints(*curve.m_askCurve, "AskForwardPoints");
+    });
 }
 
 } // namespace kez

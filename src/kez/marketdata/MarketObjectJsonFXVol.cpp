@@ -82,42 +82,44 @@ void normalizeFXVolSurfaceJson(nlohmann::json& j) {
     vols = std::move(transposed);
 }
 
-void to_json(nlohmann::json& j, const FXVolSurface& s) {
-    j = json::object();
-    j["m_referenceDate"] = dateText(s.m_referenceDate);
-    j["m_spotDate"] = dateText(s.m_spotDate);
-    j["m_spot"] = finite(s.m_spot, "m_spot");
-    json tenors = json::array();
-    for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());
-    j["m_tenors"] = std::move(tenors);
-    j["m_deltaStrings"] = s.m_deltaStrings;
-    j["m_deltas"] = numbersArray(s.m_deltas, "m_deltas");
-    j["m_expiryDates"] = datesArray(s.m_expiryDates);
-    if (s.m_volatilities.rows() > 0) j["volatilities"] = fxVolRows(s.m_volatilities, "volatilities");
-    j["foreign_rate_curve"] = s.m_foreignRateCurve ? json(*s.m_foreignRateCurve) : json(YieldCurve());
-    j["domestic_rate_curve"] = s.m_domesticRateCurve ? json(*s.m_domesticRateCurve) : json(YieldCurve());
-    j["fx_forward_points_curve"] =
-        s.m_fxForwardPointsCurve ? json(*s.m_fxForwardPointsCurve) : json(FXForwardPointsCurve());
-    if (!s.m_deltaTypes.empty()) j["m_deltaTypes"] = s.m_deltaTypes;
-    if (!s.m_atmVolTypes.empty()) j["m_atmVolTypes"] = s.m_atmVolTypes;
-    if (!s.m_phi.empty()) j["m_phi"] = s.m_phi;
-    j["pair"] = s.m_pair;
-    j["base_currency"] = s.m_baseCurrency.ToString();
-    j["term_currency"] = s.m_termCurrency.ToString();
-    j["type"] = "FX";
-    j["dayCounter"] = static_cast<int>(s.m_dayCounter.convention());
-    j["m_smileInterp"] = s.m_smileInterp;
-    j["m_premiumAdjusted"] = s.m_premiumAdjusted;
-    // What the surface holds besides the quotes, under the keys the reader takes them from.
-    j["calendar"] = calendarText(s.m_calendar);
-    j["dateAdjusterRule"] = DateAdjusterRuleToString(static_cast<DateAdjusterRule>(s.m_dateAdjusterRule));
-    j["m_calculatedTarget"] = s.m_calculatedTarget;
-    // The dates and times the lookups read, which the reader derives only from tenors.
-    j["m_deliveryDates"] = datesArray(s.m_deliveryDates);
-    j["m_expiryTimes"] = numbersArray(s.m_expiryTimes, "m_expiryTimes");
-    j["m_deliveryTimes"] = numbersArray(s.m_deliveryTimes, "m_deliveryTimes");
-    j["m_putWingRatios"] = numbersArray(s.m_putWingRatios, "m_putWingRatios");
-    j["m_callWingRatios"] = numbersArray(s.m_callWingRatios, "m_callWingRatios");
+void to_json(nlohmann::json& out, const FXVolSurface& s) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        j["m_referenceDate"] = dateText(s.m_referenceDate);
+        j["m_spotDate"] = dateText(s.m_spotDate);
+        j["m_spot"] = finite(s.m_spot, "m_spot");
+        json tenors = json::array();
+        for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());
+        j["m_tenors"] = std::move(tenors);
+        j["m_deltaStrings"] = s.m_deltaStrings;
+        j["m_deltas"] = numbersArray(s.m_deltas, "m_deltas");
+        j["m_expiryDates"] = datesArray(s.m_expiryDates);
+        if (s.m_volatilities.rows() > 0) j["volatilities"] = fxVolRows(s.m_volatilities, "volatilities");
+        j["foreign_rate_curve"] = s.m_foreignRateCurve ? json(*s.m_foreignRateCurve) : json(YieldCurve());
+        j["domestic_rate_curve"] = s.m_domesticRateCurve ? json(*s.m_domesticRateCurve) : json(YieldCurve());
+        j["fx_forward_points_curve"] =
+            s.m_fxForwardPointsCurve ? json(*s.m_fxForwardPointsCurve) : json(FXForwardPointsCurve());
+        if (!s.m_deltaTypes.empty()) j["m_deltaTypes"] = s.m_deltaTypes;
+        if (!s.m_atmVolTypes.empty()) j["m_atmVolTypes"] = s.m_atmVolTypes;
+        if (!s.m_phi.empty()) j["m_phi"] = s.m_phi;
+        j["pair"] = s.m_pair;
+        j["base_currency"] = s.m_baseCurrency.ToString();
+        j["term_currency"] = s.m_termCurrency.ToString();
+        j["type"] = "FX";
+        j["dayCounter"] = static_cast<int>(s.m_dayCounter.convention());
+        j["m_smileInterp"] = s.m_smileInterp;
+        j["m_premiumAdjusted"] = s.m_premiumAdjusted;
+        // What the surface holds besides the quotes, under the keys the reader takes them from.
+        j["calendar"] = calendarText(s.m_calendar);
+        j["dateAdjusterRule"] = DateAdjusterRuleToString(static_cast<DateAdjusterRule>(s.m_dateAdjusterRule));
+        j["m_calculatedTarget"] = s.m_calculatedTarget;
+        // The dates and times the lookups read, which the reader derives only from tenors.
+        j["m_deliveryDates"] = datesArray(s.m_deliveryDates);
+        j["m_expiryTimes"] = numbersArray(s.m_expiryTimes, "m_expiryTimes");
+        j["m_deliveryTimes"] = numbersArray(s.m_deliveryTimes, "m_deliveryTimes");
+        j["m_putWingRatios"] = numbersArray(s.m_putWingRatios, "m_putWingRatios");
+        j["m_callWingRatios"] = numbersArray(s.m_callWingRatios, "m_callWingRatios");
+    });
 }
 
 void from_json(const nlohmann::json& source, FXVolSurface& s) {
@@ -260,27 +262,29 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     if (s.m_atmVolTypes.empty()) s.m_atmVolTypes.assign(s.m_expiryDates.size(), atmFwd ? 2 : 1);
 }
 
-void to_json(nlohmann::json& j, const FXVolSurface2& s) {
-    j = json::object();
-    j["ReferenceDate"] = dateText(s.m_referenceDate);
-    j["SpotDate"] = dateText(s.m_spotDate);
-    j["Pair"] = s.m_pair;
-    json tenors = json::array();
-    for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());
-    j["Tenors"] = std::move(tenors);
-    j["DeltaStrings"] = s.m_deltaStrings;
-    j["BidVolatilities"] = fxVolRows(s.m_bidVolatilities, "BidVolatilities");
-    j["AskVolatilities"] = fxVolRows(s.m_askVolatilities, "AskVolatilities");
-    j["CalculatedTarget"] = s.m_calculatedTarget;
-    // The values held, not constants.
-    j["SmileInterpolation"] = s.m_smileInterpolation == 0 ? "LINEAR" : "CUBICSPLINE";
-    j["DateAdjusterRule"] = DateAdjusterRuleToString(static_cast<DateAdjusterRule>(s.m_dateAdjusterRule));
-    j["premiumAdjusted"] = s.m_premiumAdjusted;
-    j["PutWingRatio"] = s.m_putWingRatios.empty() ? 0.0 : finite(s.m_putWingRatios.front(), "PutWingRatio");
-    j["CallWingRatio"] = s.m_callWingRatios.empty() ? 0.0 : finite(s.m_callWingRatios.front(), "CallWingRatio");
-    if (s.m_fxForwardPointsCurve2) j["fx_forward_points_curve2"] = json(*s.m_fxForwardPointsCurve2);
-    if (s.m_foreignRateCurve2) j["foreign_rate_curve2"] = json(*s.m_foreignRateCurve2);
-    if (s.m_domesticRateCurve2) j["domestic_rate_curve2"] = json(*s.m_domesticRateCurve2);
+void to_json(nlohmann::json& out, const FXVolSurface2& s) {
+    writeThenHandOver(out, [&](json& j) {
+        j = json::object();
+        j["ReferenceDate"] = dateText(s.m_referenceDate);
+        j["SpotDate"] = dateText(s.m_spotDate);
+        j["Pair"] = s.m_pair;
+        json tenors = json::array();
+        for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());
+        j["Tenors"] = std::move(tenors);
+        j["DeltaStrings"] = s.m_deltaStrings;
+        j["BidVolatilities"] = fxVolRows(s.m_bidVolatilities, "BidVolatilities");
+        j["AskVolatilities"] = fxVolRows(s.m_askVolatilities, "AskVolatilities");
+        j["CalculatedTarget"] = s.m_calculatedTarget;
+        // The values held, not constants.
+        j["SmileInterpolation"] = s.m_smileInterpolation == 0 ? "LINEAR" : "CUBICSPLINE";
+        j["DateAdjusterRule"] = DateAdjusterRuleToString(static_cast<DateAdjusterRule>(s.m_dateAdjusterRule));
+        j["premiumAdjusted"] = s.m_premiumAdjusted;
+        j["PutWingRatio"] = s.m_putWingRatios.empty() ? 0.0 : finite(s.m_putWingRatios.front(), "PutWingRatio");
+        j["CallWingRatio"] = s.m_callWingRatios.empty() ? 0.0 : finite(s.m_callWingRatios.front(), "CallWingRatio");
+        if (s.m_fxForwardPointsCurve2) j["fx_forward_points_curve2"] = json(*s.m_fxForwardPointsCurve2);
+        if (s.m_foreignRateCurve2) j["foreign_rate_curve2"] = json(*s.m_foreignRateCurve2);
+        if (s.m_domesticRateCurve2) j["domestic_rate_curve2"] = json(*s.m_domesticRateCurve2);
+    });
 }
 
 } // namespace kez

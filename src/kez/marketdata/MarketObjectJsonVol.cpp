@@ -203,10 +203,16 @@ void MarketObjectJsonAccess::readLocalVol(const nlohmann::json& j, LocalVol& m) 
     }
 }
 
-void to_json(nlohmann::json& j, const VolSurface& s) { MarketObjectJsonAccess::writeVolSurface(j, s); }
+void to_json(nlohmann::json& out, const VolSurface& s) {
+    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeVolSurface(j, s); });
+}
 void from_json(const nlohmann::json& j, VolSurface& s) { MarketObjectJsonAccess::readVolSurface(j, s); }
-void to_json(nlohmann::json& j, const VolSurface2& s) { MarketObjectJsonAccess::writeVolSurface2(j, s); }
-void to_json(nlohmann::json& j, const LocalVol& m) { MarketObjectJsonAccess::writeLocalVol(j, m); }
+void to_json(nlohmann::json& out, const VolSurface2& s) {
+    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeVolSurface2(j, s); });
+}
+void to_json(nlohmann::json& out, const LocalVol& m) {
+    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeLocalVol(j, m); });
+}
 void from_json(const nlohmann::json& j, LocalVol& m) { MarketObjectJsonAccess::readLocalVol(j, m); }
 
 } // namespace kez
