@@ -70,6 +70,10 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "options/kezFXForwards.i"
 %include "options/kezOptions.i"
 %include "options/kezFXStrips.i"
+%include "marketdata/kezRegistry.i"
+%include "marketdata/kezRawMarket.i"
+%include "marketdata/kezValuation.i"
+%include "marketdata/kezVendorData.i"
 
 // The module class and the trade historical VaR result record.
 %{
