@@ -3,6 +3,8 @@
 // forms (per statement count and event count), and the XORWOW and Halton generators.
 #include <benchmark/benchmark.h>
 
+#include "kez/cuda/ScriptGpuBackend.hpp"
+#include "kez/engines/CudaDevice.hpp"
 #include "kez/script/BasicRanGenCUDA.hpp"
 #include "kez/script/QmcRanGen.hpp"
 #include "kez/script/ScriptParser.hpp"
@@ -231,10 +233,18 @@ std::map<kez::Date, std::string> pricerEvents(int kind) {
     return events;
 }
 
-// range(0): 0 event-stepped European, 1 daily European, 2 daily down-and-out; range(1): run mode;
+// range(0): 0 event-stepped European, 1 daily European, 2 daily down-and-out; range(1): run mode
+// (3: the GPU branch on the emulated device, 4: on the build's CUDA device, skipped without one);
 // range(2): paths.
 void BM_ScriptPricerRun(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
+    const auto mode = static_cast<std::int32_t>(state.range(1));
+    if (mode == 4 && !kez::HasCudaDevice()) {
+        state.SkipWithError("no CUDA device");
+        return;
+    }
+    kez::ScriptGpuBackend* previous =
+        kez::ScriptGpuBackend::setForTesting(mode == 3 ? &kez::ScriptGpuBackend::emulated() : nullptr);
     const auto events = pricerEvents(kind);
     const auto paths = static_cast<std::uint32_t>(state.range(2));
     if (kind == 0)
@@ -246,10 +256,11 @@ void BM_ScriptPricerRun(benchmark::State& state) {
     kez::ScriptPricer pricer;
     for (auto _ : state) {
         auto result = pricer.Price(kez::Date(15, 1, 2025), 100, 0.2, 0.05, 0.02, 1, events, paths, 0, false, 0.0,
-                                   false, true, static_cast<std::int32_t>(state.range(1)), 6, {}, "bench", "", 0.05,
-                                   fixings, 365, "Pseudo", false);
+                                   false, true, mode == 4 ? 3 : mode, 6, {}, "bench", "", 0.05, fixings, 365,
+                                   "Pseudo", false);
         benchmark::DoNotOptimize(result);
     }
+    kez::ScriptGpuBackend::setForTesting(previous);
     unsetenv("KEZ_BS_DAILY_STEPS");
     unsetenv("KEZ_NUM_THREADS");
     const double steps = kind == 0 ? 1.0 : 365.0;
@@ -265,6 +276,13 @@ BENCHMARK(BM_ScriptPricerRun)
     ->Args({2, 1, 20000})
     ->Args({1, 1, 100000})
     ->Args({1, 2, 100000})
+    // The emulated device against run mode 1 on the same scripts (it may take at most 1.5 times as
+    // long), and a device against the worker threads at a million paths.
+    ->Args({0, 3, 100000})
+    ->Args({1, 3, 20000})
+    ->Args({2, 3, 20000})
+    ->Args({0, 2, 1000000})
+    ->Args({0, 4, 1000000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

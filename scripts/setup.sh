@@ -33,6 +33,16 @@ if ! python3 -c "import QuantLib" 2>/dev/null; then
   python3 -m pip install -q QuantLib==1.44 2>/dev/null || python3 -m pip install -q --break-system-packages QuantLib==1.44
 fi
 
+# Where nvcc builds the kernels, the kernel check reads the library's device code with cuobjdump,
+# which the toolkit here lacks; NVIDIA's wheel ships it.
+if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
+  if ! command -v cuobjdump >/dev/null 2>&1 && [ ! -x /usr/local/cuda/bin/cuobjdump ] &&
+     ! python3 -c "import sysconfig, os, sys; sys.exit(0 if os.access(os.path.join(sysconfig.get_paths()['purelib'], 'nvidia', 'cu13', 'bin', 'cuobjdump'), os.X_OK) else 1)"; then
+    echo "setup: installing cuobjdump (NVIDIA wheel, kernel check only)"
+    python3 -m pip install -q nvidia-cuda-cuobjdump 2>/dev/null || python3 -m pip install -q --break-system-packages nvidia-cuda-cuobjdump
+  fi
+fi
+
 export CCACHE_BASEDIR="$root"
 if [ ! -f "$build/build.ninja" ] || [ -n "${KEZ_CMAKE_ARGS:-}" ]; then
   # shellcheck disable=SC2086 # the options are separate words

@@ -36,4 +36,23 @@ ScriptPricerRun scriptPricerRun(int valuationSerial, const std::vector<int>& day
                                 const std::vector<double>& parameters, int paths, int seed,
                                 const std::string& variable, int runMode = 1);
 
+// Every variable's average and per-path values of one run.
+struct ScriptPathTable {
+    std::vector<std::string> names;
+    std::vector<double> averages;
+    std::vector<std::vector<double>> values; // one row per variable, in path order
+};
+
+// Prices like scriptPricerRun with fixings (day offsets and values; past events read them) and
+// returns every variable: run mode 1, or run mode 3 on the emulated device when emulatedDevice.
+ScriptPathTable scriptPathTable(int valuationSerial, const std::vector<int>& dayOffsets,
+                                const std::vector<std::string>& eventTexts, int modelType, double spot,
+                                double volatility, double rate1, double rate2, double discountRate,
+                                const std::vector<double>& parameters, int paths, int seed,
+                                const std::vector<int>& fixingOffsets, const std::vector<double>& fixingValues,
+                                bool emulatedDevice);
+
+// The event texts of the script generator of the evaluator tests for `seed` (one to three events).
+std::vector<std::string> scriptGeneratedEvents(unsigned seed);
+
 } // namespace kezhooks

@@ -1,24 +1,10 @@
 #pragma once
 
+#include "kez/cuda/ScriptDeviceTypes.hpp"
+
 #include <cstdint>
 
 namespace kez {
-
-// The sample block of a pricing report: three row-major arrays of {pointer, row length, row count}.
-// The GPU reporter keeps a second block with device pointers in the same layout, which is why its
-// size is fixed.
-struct ReportData {
-    double* pricePaths = nullptr;
-    std::int32_t pricePathLength = 0;
-    std::int32_t pricePathRows = 0;
-    double* eventSpots = nullptr;
-    std::int32_t eventCount = 0;
-    std::int32_t eventSpotRows = 0;
-    double* variableValues = nullptr;
-    std::int32_t variableCount = 0;
-    std::int32_t variableRows = 0;
-};
-static_assert(sizeof(ReportData) == 48, "ReportData is shared with device code by layout");
 
 // Writes one simulator's sample rows into a report's block; all row pointers stay null while off.
 struct ReportWriter {

@@ -1,6 +1,6 @@
 #include "kez/script/ScriptModels.hpp"
 
-#include "kez/math/LocalVolTenorGrid.hpp"
+#include "kez/cuda/ScriptPathBody.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,6 @@ bool dailyStepsRequested() {
     const char* text = std::getenv("KEZ_BS_DAILY_STEPS");
     return text && text[0] == '1';
 }
-
-bool usableLevel(double x) { return x > 0.0 && x < 1e10; }
 
 // Walks the daily grid from the valuation date: `advance(k, x)` gives day k's value from day
 // k - 1's. Events on or before the valuation date read the spot.
@@ -120,11 +118,11 @@ void SimpleBlackScholes<T>::generatePath(const std::vector<T>& normals, std::vec
         std::size_t z = 0;
         T x = this->spot;
         if (!this->firstEventIsToday)
-            x = this->spot * std::exp(m_sqrtSteps[0] * vol * normals[z++] - m_steps[0] * dc);
+            x = scriptLogStep(this->spot, m_sqrtSteps[0] * vol, m_steps[0] * dc, normals[z++]);
         spots[0] = x;
         for (std::size_t i = 1; i < m; ++i) {
             if (this->dayOffsets[i] > 0)
-                x = x * std::exp(m_sqrtSteps[i] * vol * normals[z++] - m_steps[i] * dc);
+                x = scriptLogStep(x, m_sqrtSteps[i] * vol, m_steps[i] * dc, normals[z++]);
             else
                 x = this->spot;
             spots[i] = x;
@@ -132,10 +130,10 @@ void SimpleBlackScholes<T>::generatePath(const std::vector<T>& normals, std::vec
     } else {
         const T h = m_steps[1];
         const T diffusion = m_sqrtSteps[1] * vol;
-        const T drift = -h * dc;
+        const T decay = h * dc;
         const T* z = normals.data();
         walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
-                      [&](std::int32_t k, T x) { return x * std::exp(diffusion * z[k - 1] + drift); });
+                      [&](std::int32_t k, T x) { return scriptLogStep(x, diffusion, decay, z[k - 1]); });
     }
     this->fillDiscounts(discounts);
 }
@@ -169,13 +167,13 @@ void SimpleBachelier<T>::generatePath(const std::vector<T>& normals, std::vector
     if (std::abs(b) < T(1e-4)) {
         const T diffusion = std::sqrt(h) * this->volatility;
         walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
-                      [&](std::int32_t k, T x) { return x + diffusion * z[k - 1]; });
+                      [&](std::int32_t k, T x) { return scriptBachelierStep(x, true, T(1), diffusion, z[k - 1]); });
     } else {
         // The exact step of dX = b X dt + volatility dW.
         const T growth = std::exp(b * h);
         const T diffusion = this->volatility * std::sqrt((std::exp(2 * b * h) - 1) / (2 * b));
         walkDailyGrid(this->spot, m_randomCount, this->dayOffsets, spots, this->logLevel, writer,
-                      [&](std::int32_t k, T x) { return growth * x + diffusion * z[k - 1]; });
+                      [&](std::int32_t k, T x) { return scriptBachelierStep(x, false, growth, diffusion, z[k - 1]); });
     }
     this->fillDiscounts(discounts);
 }
@@ -213,12 +211,8 @@ void SimpleHeston<T>::generatePath(const std::vector<T>& normals, std::vector<T>
     const T* z = normals.data();
     T v = sigma0 * sigma0;
     walkDailyGrid(this->spot, m_stepCount, this->dayOffsets, spots, this->logLevel, writer, [&](std::int32_t k, T x) {
-        const T z1 = z[2 * (k - 1)], z2 = z[2 * (k - 1) + 1];
-        const T w = rho * z1 + rhoBar * z2;
-        const T vp = std::max(v, T(0));
-        const T root = std::sqrt(vp);
-        v = std::max(T(0), vp + kappa * (theta - vp) * h + xi * root * sqrtH * w + T(0.25) * theta * theta * h);
-        return x * std::exp((carry - T(0.5) * vp) * h + root * sqrtH * z1);
+        return scriptHestonStep(x, v, kappa, theta, xi, rho, rhoBar, carry, h, sqrtH, z[2 * (k - 1)],
+                                z[2 * (k - 1) + 1]);
     });
     this->fillDiscounts(discounts);
 }
@@ -229,35 +223,13 @@ template <class T>
 SimpleDupire<T>::SimpleDupire(const Date& valuation, T spot, T volatility, T rate1, T rate2,
                               const std::vector<T>& parameters, T discountRate, std::int32_t daysPerYear)
     : ScriptModelBase<T>(valuation, spot, volatility, rate1, rate2, discountRate, daysPerYear),
-      m_referenceSpot(std::numeric_limits<T>::quiet_NaN()) {
-    if (parameters.size() < 22) {
-        m_coefficients.assign(parameters.begin(), parameters.begin() + std::min<std::size_t>(6, parameters.size()));
-        return;
-    }
-    m_useForwardCurve = true;
-    m_coefficients.assign(parameters.begin(), parameters.begin() + 6);
-    m_referenceSpot = parameters[6];
-    m_forwardValues.assign(parameters.begin() + 7, parameters.end());
-    if (!usableLevel(m_referenceSpot))
-        m_referenceSpot = std::numeric_limits<T>::quiet_NaN();
-    if (m_forwardValues.size() != 15) {
-        m_useForwardCurve = false;
-        m_forwardValues.clear();
-        m_referenceSpot = std::numeric_limits<T>::quiet_NaN();
-    }
+      m_parameters(parameters) {
+    m_coefficients.assign(parameters.begin(), parameters.begin() + std::min<std::size_t>(6, parameters.size()));
 }
 
 template <class T>
 std::unique_ptr<Model<T>> SimpleDupire<T>::clone() const {
-    std::vector<T> parameters(m_coefficients);
-    if (m_useForwardCurve) {
-        parameters.push_back(m_referenceSpot);
-        parameters.insert(parameters.end(), m_forwardValues.begin(), m_forwardValues.end());
-    }
-    auto copy = std::make_unique<SimpleDupire<T>>(this->valuationDate, this->spot, this->volatility, this->rate1,
-                                                  this->rate2, parameters, this->discountRate, this->daysPerYear);
-    copy->setLogLevel(this->logLevel);
-    return copy;
+    return std::make_unique<SimpleDupire<T>>(*this);
 }
 
 template <class T>
@@ -267,36 +239,18 @@ void SimpleDupire<T>::init(const std::vector<Date>& eventDates) {
 }
 
 template <class T>
-T SimpleDupire<T>::curveAt(T t) {
-    const auto& x = localVolTenorGrid;
-    if (m_curveY.empty()) {
-        m_curveY.push_back(usableLevel(m_referenceSpot) ? m_referenceSpot : m_forwardValues[0]);
-        m_curveY.insert(m_curveY.end(), m_forwardValues.begin(), m_forwardValues.end());
-    }
-    if (!(t > x.front()))
-        return m_curveY.front();
-    if (t >= x.back())
-        return m_curveY.back();
-    const std::size_t j = static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), t) - x.begin());
-    const T w = (t - x[j - 1]) / (x[j] - x[j - 1]);
-    return m_curveY[j - 1] + w * (m_curveY[j] - m_curveY[j - 1]);
+ScriptDupireForward SimpleDupire<T>::sharedForward() const {
+    ScriptDupireForward f;
+    f.p = m_parameters.data();
+    f.n = static_cast<std::int32_t>(std::min<std::size_t>(m_parameters.size(), 1u << 30));
+    f.spot = this->spot;
+    f.carry = this->rate1 - this->rate2;
+    return f;
 }
 
 template <class T>
 T SimpleDupire<T>::forward(T t) {
-    const T spot = this->spot;
-    const T byRates = spot * std::exp((this->rate1 - this->rate2) * t);
-    const bool curve = m_useForwardCurve && !m_forwardValues.empty();
-    if (usableLevel(m_referenceSpot)) {
-        const T ratio = spot / m_referenceSpot;
-        return (curve && ratio >= T(0.95) && ratio <= T(1.05)) ? curveAt(t) : byRates;
-    }
-    if (curve) {
-        const T ratio = spot / curveAt(T(1) / T(365));
-        if (ratio >= T(0.9) && ratio <= T(1.1))
-            return curveAt(t);
-    }
-    return byRates;
+    return sharedForward()(t);
 }
 
 template <class T>
@@ -305,32 +259,12 @@ void SimpleDupire<T>::generatePath(const std::vector<T>& normals, std::vector<T>
     if (m_coefficients.size() < 6)
         throw std::runtime_error("Dupire parameters empty!");
     const T spot = this->spot;
-    const T carry = this->rate1 - this->rate2;
     const T h = T(1) / static_cast<T>(this->daysPerYear), s = std::sqrt(h);
     const T* c = m_coefficients.data();
     const T* z = normals.data();
+    const ScriptDupireForward shared = sharedForward();
     walkDailyGrid(spot, m_stepCount, this->dayOffsets, spots, this->logLevel, writer, [&](std::int32_t k, T x) {
-        T p = usableLevel(x) ? x : spot;
-        const T t = std::max(T(0), static_cast<T>(k) / T(365));
-        T f = forward(t);
-        if (f <= 0 || p <= 0) {
-            f = spot * std::exp(carry * t);
-            if (f <= 0)
-                f = spot;
-            if (p <= 0)
-                p = spot;
-        }
-        const T y = std::min(T(10), std::max(T(-10), std::log(p / f)));
-        T l = c[0] * y + c[1] * t + c[2] * y * y + c[3] * t * t + c[4] * y * t + c[5];
-        if (std::isnan(l) || l <= 0 || l >= T(1e10) || l > 5)
-            l = this->volatility;
-        const T sigma = std::max(T(0.01), l);
-        T next = x * std::exp(sigma * s * z[2 * (k - 1)] - (T(0.5) * sigma * sigma - carry) * h);
-        if (usableLevel(next))
-            next = std::max(next, T(1e-6) * spot);
-        else
-            next = usableLevel(x) ? x : spot;
-        return next;
+        return scriptDupireStep(x, k, z[2 * (k - 1)], c, shared, this->volatility, h, s);
     });
     this->fillDiscounts(discounts);
 }

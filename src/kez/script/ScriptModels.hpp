@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/cuda/ScriptPathBody.hpp"
 #include "kez/script/ReportWriter.hpp"
 #include "kez/time/Date.hpp"
 
@@ -122,14 +123,12 @@ public:
     T forward(T t);
 
 private:
-    T curveAt(T t);
+    // The device kernels' forward rule over this model's parameters.
+    ScriptDupireForward sharedForward() const;
 
     std::vector<T> m_coefficients;
+    std::vector<T> m_parameters;
     std::int32_t m_stepCount = 100;
-    std::vector<T> m_forwardValues;
-    T m_referenceSpot;
-    bool m_useForwardCurve = false;
-    std::vector<T> m_curveY; // empty until first use
 };
 
 extern template class ScriptModelBase<double>;

@@ -169,14 +169,12 @@ void ScriptPricer::runScriptSimulation(const ScriptRunInputs& in, std::int32_t r
     if (runMode == 2) {
         runMultiThread(in, out);
     } else if (runMode == 3) {
-        // Without a device pricer in this build the GPU's work runs on the worker threads, compiled
-        // as the device would run it.
         if (selectsQuasiRandom(in.randomSource)) {
             runMultiThread(in, out);
         } else {
             ScriptRunInputs compiled = in;
             compiled.compile = true;
-            runMultiThread(compiled, out);
+            runGpu(compiled, out);
         }
     } else {
         runSingleThread(in, out);

@@ -60,6 +60,10 @@ public:
     static void runScriptSimulation(const ScriptRunInputs& in, std::int32_t runMode, ScriptRunOutputs& out);
     static void runSingleThread(const ScriptRunInputs& in, ScriptRunOutputs& out);
     static void runMultiThread(const ScriptRunInputs& in, ScriptRunOutputs& out);
+    // The GPU branch (always compiled): the selected device backend runs one thread per path. Error
+    // "No GPU Installed!" when the build has no device backend and none was selected; a failing
+    // device call raises "CUDA ERROR: <call>: <text>" and leaves out as it was.
+    static void runGpu(const ScriptRunInputs& in, ScriptRunOutputs& out);
 
     // KEZ_NUM_THREADS when it reads 1 to 64 (its leading digits), else one worker per started
     // block of 25 paths, at most (hw + 1) / 2 and hw. hardwareThreads < 0 asks the system.
