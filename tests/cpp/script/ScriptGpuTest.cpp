@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -92,6 +93,7 @@ public:
             return kInjected;
         unsigned char* p = static_cast<unsigned char*>(std::malloc(bytes + kGuard));
         std::memset(p + bytes, 0xAB, kGuard);
+        std::lock_guard<std::mutex> lock(m_books);
         live[p] = bytes;
         *pointer = p;
         return 0;
@@ -109,9 +111,10 @@ public:
     int launch(std::int32_t modelType, unsigned b, unsigned t, const ScriptKernelArgs& args) override {
         if (fail("ScripingPricer launch"))
             return kInjected;
+        const int status = m_device.launch(modelType, b, t, args);
+        std::lock_guard<std::mutex> lock(m_books);
         blocks = b;
         threads = t;
-        const int status = m_device.launch(modelType, b, t, args);
         for (const auto& [p, bytes] : live)
             for (std::size_t k = 0; k < kGuard; ++k)
                 if (static_cast<unsigned char*>(p)[bytes + k] != 0xAB)
@@ -131,6 +134,7 @@ public:
     // A failing free still hands the memory back, as a lost context does.
     int release(void* pointer) override {
         const bool failed = fail("cudaFree");
+        std::lock_guard<std::mutex> lock(m_books);
         live.erase(pointer);
         std::free(pointer);
         return failed ? kInjected : 0;
@@ -141,11 +145,13 @@ public:
 
 private:
     bool fail(const char* name) {
+        std::lock_guard<std::mutex> lock(m_books);
         ++calls;
         names.push_back(name);
         return calls == failAt;
     }
     EmulatedScriptGpuBackend m_device;
+    std::mutex m_books; // the bookkeeping only: the device calls themselves are not serialised here
 };
 
 struct GpuRun {
@@ -424,8 +430,8 @@ TEST(ScriptGpu, ConcurrentPricingsKeepTheirOwnConstants) {
     ScopedBackend selected(&backend);
     std::map<double, std::vector<double>> got;
     std::vector<std::thread> threads;
-    // The watching backend's bookkeeping is not thread-safe by itself; the pricer's mutex is what
-    // keeps the two pricings apart.
+    // The watching backend guards only its own bookkeeping; the pricer's mutex is what keeps the
+    // two pricings' constants apart.
     for (double spot : {90.0, 110.0}) {
         got[spot];
         threads.emplace_back([&, spot] {
