@@ -27,6 +27,20 @@ std::string optionDataLocalTime(const char* format) {
 
 bool optionDataCurveEmpty(const YieldCurve& curve) { return curve.m_dates.empty(); }
 
+// The model's calibration with weight mode 3. The quote constructors leave the model without a
+// start, with which every calibration fails; the option set then starts from a point inside the
+// default bounds (kappa 1, theta 0.05, sigma 0.05, rho -0.5, sqrt v0 0.05).
+std::vector<double> optionDataCalibrate(HestonModel& model) {
+    HestonInput input = model.GetInput();
+    if (input.initialGuess.empty())
+        input.initialGuess = {1.0, 0.05, 0.05, -0.5, 0.05};
+    const HestonCalibrationResult result = model.CalibrateHestonParameters(input, 3);
+    std::vector<double> out = result.parameters;
+    out.push_back(result.priceError);
+    out.push_back(result.outOfBandError);
+    return out;
+}
+
 } // namespace
 
 OptionData::OptionData(const Date& referenceDate, std::int32_t setting, double spot, std::vector<Date> expiryDates,
@@ -86,17 +100,17 @@ void OptionData::Calibration(std::int32_t calibrationSetting) {
         HestonModel model(m_spot, m_referenceDate, m_riskFreeRate, m_underlyingRate, m_expiryDates, m_strikes,
                           m_optionTypes, m_midPremiums, m_bidPremiums, m_askPremiums, calibrationSetting, name,
                           directory);
-        params = model.HestonCalibration(3);
+        params = optionDataCalibrate(model);
     } else if (m_hasUnderlyingRate) {
         HestonModel model(m_spot, m_referenceDate, *m_riskFreeCurve, m_underlyingRate, m_expiryDates, m_strikes,
                           m_optionTypes, m_midPremiums, m_bidPremiums, m_askPremiums, calibrationSetting, name,
                           directory);
-        params = model.HestonCalibration(3);
+        params = optionDataCalibrate(model);
     } else {
         HestonModel model(m_spot, m_referenceDate, *m_riskFreeCurve, *m_underlyingCurve, m_expiryDates, m_strikes,
                           m_optionTypes, m_midPremiums, m_bidPremiums, m_askPremiums, calibrationSetting, name,
                           directory);
-        params = model.HestonCalibration(3);
+        params = optionDataCalibrate(model);
     }
     m_name = name;
     m_reportDirectory = directory;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -19,12 +20,31 @@ using kez::YieldCurve2;
 const Date kRef(15, 1, 2025);
 const double kNone = std::numeric_limits<double>::quiet_NaN();
 
+double optionDataBs(double K, double T, bool call) {
+    const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double S = 100, r = 0.02, s = 0.2 * std::sqrt(T);
+    const double d1 = (std::log(S / K) + r * T) / s + 0.5 * s, d2 = d1 - s;
+    const double c = S * N(d1) - K * std::exp(-r * T) * N(d2);
+    return call ? c : c - S + K * std::exp(-r * T);
+}
+
+// Nine quotes near Black-Scholes prices at 20% volatility (rate 2%, no dividend); the first mid,
+// of the three-month 105 call, is set to 2.04.
 struct Quotes {
-    std::vector<Date> expiries{kRef + 91, kRef + 182, kRef + 365};
-    std::vector<double> strikes{105, 100, 95};
-    std::vector<std::int32_t> types{0, 0, 1};
-    // Near Black-Scholes prices at 20% volatility (rates 2% and 0); the first one 2.04.
-    std::vector<double> mids{2.04, 6.10, 5.20};
+    std::vector<Date> expiries;
+    std::vector<double> strikes;
+    std::vector<std::int32_t> types;
+    std::vector<double> mids;
+    Quotes() {
+        for (int days : {91, 182, 365})
+            for (double K : {105.0, 100.0, 90.0}) {
+                expiries.push_back(kRef + days);
+                strikes.push_back(K);
+                types.push_back(K < 100 ? 1 : 0);
+                mids.push_back(optionDataBs(K, days / 365.0, K >= 100));
+            }
+        mids[0] = 2.04;
+    }
 };
 
 OptionData make(const Quotes& q, const YieldCurve& rf, const YieldCurve& und, double r, double u,
@@ -46,7 +66,8 @@ TEST(OptionDataTest, EmptyBidAndAskComeFromTheMid) {
 TEST(OptionDataTest, CurvesGiveTheZeroRatesAtTheLastListedExpiry) {
     Quotes q;
     // The last listed expiry is earlier than the second: its rate is the one kept.
-    q.expiries = {kRef + 91, kRef + 365, kRef + 182};
+    q.expiries.back() = kRef + 182;
+    q.expiries[7] = kRef + 365;
     const YieldCurve rf(kRef, {kRef + 182, kRef + 365}, {0.01, 0.03}, kez::Continuous, 1, 2);
     const YieldCurve und(kRef, {kRef + 182, kRef + 365}, {0.005, 0.015}, kez::Continuous, 1, 2);
     const OptionData d = make(q, rf, und, kNone, kNone);
