@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace kez {
@@ -12,8 +13,6 @@ namespace kez {
 namespace {
 
 using nlohmann::json;
-using valuation::history_json::numberOf;
-using valuation::history_json::textOf;
 
 const json* historyCompareMember(const json& entry, const char* name) {
     if (!entry.is_object()) return nullptr;
@@ -40,7 +39,7 @@ std::vector<std::string> historyCompareTexts(const json& array) {
         throw json::type_error::create(302, std::string("type must be array, but is ") + array.type_name(), &array);
     std::vector<std::string> texts;
     texts.reserve(array.size());
-    for (const json& value : array) texts.push_back(textOf(value));
+    for (const json& value : array) texts.push_back(valuation::history_json::historyJsonText(value));
     return texts;
 }
 
@@ -49,7 +48,7 @@ std::vector<double> historyCompareNumbers(const json& array) {
         throw json::type_error::create(302, std::string("type must be array, but is ") + array.type_name(), &array);
     std::vector<double> numbers;
     numbers.reserve(array.size());
-    for (const json& value : array) numbers.push_back(numberOf(value));
+    for (const json& value : array) numbers.push_back(valuation::history_json::historyJsonNumber(value));
     return numbers;
 }
 
@@ -89,13 +88,21 @@ std::vector<double> historyCompareRateValues(const json& entry) {
 
 std::string historyCompareId(const json& entry) {
     const json* id = historyCompareMember(entry, "curve_id");
-    return id == nullptr ? std::string() : textOf(*id);
+    return id == nullptr ? std::string() : valuation::history_json::historyJsonText(*id);
 }
 
 // The date text an anomaly line carries; read only when a line is written.
 std::string historyCompareReferenceDate(const json& entry, const char* name) {
     const json* date = historyCompareMember(entry, name);
-    return date == nullptr ? std::string() : textOf(*date);
+    return date == nullptr ? std::string() : valuation::history_json::historyJsonText(*date);
+}
+
+// Finite inputs can still overflow (1e308 against -1e308): such a change is no risk factor, and
+// the pair is refused rather than carrying an infinity into the deltas and the anomaly log.
+double historyCompareFinite(double value, const std::string& curveId, const std::string& label) {
+    if (!std::isfinite(value))
+        throw std::overflow_error("change of " + curveId + " at " + label + " is not a finite number");
+    return value;
 }
 
 } // namespace
@@ -143,7 +150,7 @@ CurveDelta HistoricalRiskFactorStore::compareRateCurve(const json& current, cons
     }
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
-        const double change = values[i] - previousValues[j];
+        const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
         result.points.push_back({labels[i], change});
         if (std::fabs(change) > thresholds.max_yield_delta)
             writeAnomaly(historyCompareReferenceDate(current, "referenceDate"), result.curve_id,
@@ -179,7 +186,7 @@ CurveDelta HistoricalRiskFactorStore::compareCreditCurve(const json& current, co
     const double limit = thresholds.max_spread_delta * 10000.0;
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
-        const double change = values[i] - previousValues[j];
+        const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
         result.points.push_back({labels[i], change});
         if (std::fabs(change) > limit)
             writeAnomaly(historyCompareReferenceDate(current, "referenceDate"), result.curve_id,
@@ -220,7 +227,8 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
         const std::vector<double> previousRow = historyCompareNumbers(previousRows[j]);
         for (const auto& [k, l] : deltaPairs) {
             if (k >= row.size() || l >= previousRow.size()) continue;
-            const double change = row[k] - previousRow[l];
+            const double change =
+                historyCompareFinite(row[k] - previousRow[l], result.curve_id, tenors[i] + "," + deltas[k]);
             result.vol_points.push_back({tenors[i], deltas[k], change});
             if (std::fabs(change) > thresholds.max_fxvol_delta)
                 writeAnomaly(historyCompareReferenceDate(current, "ReferenceDate"), result.curve_id,
@@ -256,7 +264,8 @@ CurveDelta HistoricalRiskFactorStore::compareForwardCurve(const json& current, c
     }
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
-        const double ratio = previousValues[j] > 1e-12 ? values[i] / previousValues[j] : 1.0;
+        const double ratio = historyCompareFinite(previousValues[j] > 1e-12 ? values[i] / previousValues[j] : 1.0,
+                                                  result.curve_id, labels[i]);
         result.points.push_back({labels[i], ratio});
     }
     return result;
@@ -277,7 +286,7 @@ bool HistoricalRiskFactorStore::compareFxSpot(const json& current, const json& p
     if (!(spot > 0) || !(previousSpot > 1e-12)) return false;
     result.id = normalizePairCode(pair);
     result.category = "FX";
-    result.ratio = spot / previousSpot;
+    result.ratio = historyCompareFinite(spot / previousSpot, result.id, "spot");
     result.valid = thresholds.min_spot_ratio <= result.ratio && result.ratio <= thresholds.max_spot_ratio;
     return true;
 }
@@ -292,13 +301,13 @@ void HistoricalRiskFactorStore::compareSection(const json& current, const json& 
     std::unordered_map<std::string, const json*> partners;
     if (previousSection->is_array() || previousSection->is_object())
         for (const json& entry : *previousSection)
-            if (entry.is_object() && entry.contains("curve_id")) partners[textOf(entry["curve_id"])] = &entry;
+            if (entry.is_object() && entry.contains("curve_id")) partners[valuation::history_json::historyJsonText(entry["curve_id"])] = &entry;
     if (!section->is_array() && !section->is_object()) return;
     const std::string kind = type;
     for (const json& entry : *section) {
         if (!entry.is_object() || !entry.contains("curve_id")) continue;
         if (filtered && !matchesCurveFilter(entry)) continue;
-        const auto partner = partners.find(textOf(entry["curve_id"]));
+        const auto partner = partners.find(valuation::history_json::historyJsonText(entry["curve_id"]));
         if (partner == partners.end()) continue;
         CurveDelta result;
         if (kind == "CreditCurve")
@@ -334,10 +343,10 @@ RiskFactorDelta HistoricalRiskFactorStore::compareSnapshots(const json& current,
         return delta;
     std::unordered_map<std::string, const json*> partners;
     for (const json& entry : *previousSection)
-        if (entry.is_object() && entry.contains("curve_id")) partners[textOf(entry["curve_id"])] = &entry;
+        if (entry.is_object() && entry.contains("curve_id")) partners[valuation::history_json::historyJsonText(entry["curve_id"])] = &entry;
     for (const json& entry : *section) {
         if (!entry.is_object() || !entry.contains("curve_id")) continue;
-        const auto partner = partners.find(textOf(entry["curve_id"]));
+        const auto partner = partners.find(valuation::history_json::historyJsonText(entry["curve_id"]));
         if (partner == partners.end()) continue;
         SpotReturn spot;
         if (compareFxSpot(entry, *partner->second, spot)) delta.fx_spot_returns.push_back(std::move(spot));
@@ -359,7 +368,8 @@ void HistoricalRiskFactorStore::addPriceHistoryReturns(RiskFactorDelta& delta) {
             SpotReturn spot;
             spot.id = id;
             spot.category = category;
-            spot.ratio = previousPrice->second > 1e-12 ? price / previousPrice->second : 1.0;
+            spot.ratio = historyCompareFinite(previousPrice->second > 1e-12 ? price / previousPrice->second : 1.0,
+                                              id, delta.current_date);
             spot.valid = thresholds.min_spot_ratio <= spot.ratio && spot.ratio <= thresholds.max_spot_ratio;
             if (!spot.valid) {
                 writeAnomaly(delta.current_date, id, "spot_return_anomaly", spot.ratio);

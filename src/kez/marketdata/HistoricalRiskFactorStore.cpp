@@ -117,7 +117,7 @@ bool historyStoreReadsAsIso(const std::string& text) {
         if (!historyStoreIsDigit(text[i])) return false;
     try {
         return !Date(text).IsNull();
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }

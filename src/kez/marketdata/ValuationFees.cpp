@@ -27,7 +27,7 @@ double valuationFeeProperty(const nlohmann::json* properties, const char* name, 
     const auto it = properties->find(name);
     if (it == properties->end()) return 0.0;
     if (present) *present = true;
-    return history_json::numberOf(*it);
+    return history_json::historyJsonNumber(*it);
 }
 
 } // namespace

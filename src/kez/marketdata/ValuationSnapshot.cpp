@@ -48,8 +48,8 @@ std::optional<Date> parseDateText(const std::string& text) {
             try {
                 const Date date(day, month, year);
                 if (!date.IsNull()) return date;
-            } catch (const std::exception&) {
-                // falls through to the date-text constructor
+            } catch (...) {
+                // The date type raises bare texts as well as errors; falls through to the date-text constructor
             }
         }
     }
@@ -58,7 +58,7 @@ std::optional<Date> parseDateText(const std::string& text) {
         try {
             const Date date(candidate);
             if (!date.IsNull()) return date;
-        } catch (const std::exception&) {
+        } catch (...) {
             // the next candidate
         }
     }
