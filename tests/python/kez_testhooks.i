@@ -33,6 +33,7 @@
 #include "BondSweepCrossCheckHooks.hpp"
 #include "EngineSweepCrossCheckHooks.hpp"
 #include "ScriptCrossCheckHooks.hpp"
+#include "HistoryCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -74,3 +75,4 @@
 %include "BondSweepCrossCheckHooks.hpp"
 %include "EngineSweepCrossCheckHooks.hpp"
 %include "ScriptCrossCheckHooks.hpp"
+%include "HistoryCrossCheckHooks.hpp"
