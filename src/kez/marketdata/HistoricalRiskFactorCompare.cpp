@@ -148,6 +148,7 @@ CurveDelta HistoricalRiskFactorStore::compareRateCurve(const json& current, cons
         result.valid = false;
         return result;
     }
+    result.points.reserve(pairs.size());
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
@@ -184,6 +185,7 @@ CurveDelta HistoricalRiskFactorStore::compareCreditCurve(const json& current, co
     }
     // Spreads are in basis points, the threshold a fraction.
     const double limit = thresholds.max_spread_delta * 10000.0;
+    result.points.reserve(pairs.size());
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
@@ -221,6 +223,7 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
             throw json::type_error::create(302, std::string("type must be array, but is ") + table->type_name(), table);
     double deltaCoverage = 0.0;
     const auto deltaPairs = matchLabels(deltas, previousDeltas, deltaCoverage);
+    result.vol_points.reserve(tenorPairs.size() * deltaPairs.size());
     for (const auto& [i, j] : tenorPairs) {
         if (i >= rows.size() || j >= previousRows.size()) continue;
         const std::vector<double> row = historyCompareNumbers(rows[i]);
@@ -262,6 +265,7 @@ CurveDelta HistoricalRiskFactorStore::compareForwardCurve(const json& current, c
         result.valid = false;
         return result;
     }
+    result.points.reserve(pairs.size());
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double ratio = historyCompareFinite(previousValues[j] > 1e-12 ? values[i] / previousValues[j] : 1.0,
