@@ -34,6 +34,7 @@
 #include "EngineSweepCrossCheckHooks.hpp"
 #include "ScriptCrossCheckHooks.hpp"
 #include "StructureCrossCheckHooks.hpp"
+#include "HistoryCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -76,3 +77,4 @@
 %include "EngineSweepCrossCheckHooks.hpp"
 %include "ScriptCrossCheckHooks.hpp"
 %include "StructureCrossCheckHooks.hpp"
+%include "HistoryCrossCheckHooks.hpp"
