@@ -90,6 +90,47 @@ void marketDataRegistrySetIfGiven(IdentifierMap& map, const std::string& id, con
     if (!value.empty()) map[id] = value;
 }
 
+// What the shocks of one scenario read of a snapshot: the objects it names, the dependencies of the
+// surfaces it names and the curves those name. Copying only these keeps an application's work under
+// the lock independent of how many objects the registry holds.
+template <class Map>
+void marketDataRegistryCopyEntry(Map& to, const Map& from, const std::string& id) {
+    if (id.empty()) return;
+    const auto it = from.find(id);
+    if (it != from.end()) to.insert(*it);
+}
+
+MarketDataSnapshot marketDataRegistryWorkingSet(const Scenario& sc, const MarketDataSnapshot& base) {
+    MarketDataSnapshot w;
+    marketDataRegistryCopyEntry(w.yield_curves, base.yield_curves, sc.yield_curve_id);
+    marketDataRegistryCopyEntry(w.fx_forward_curves, base.fx_forward_curves, sc.fx_forward_curve_id);
+    marketDataRegistryCopyEntry(w.vol_surfaces, base.vol_surfaces, sc.vol_surface_id);
+    marketDataRegistryCopyEntry(w.spread_curves, base.spread_curves, sc.spread_curve_id);
+    marketDataRegistryCopyEntry(w.credit_curves, base.credit_curves, sc.credit_curve_id);
+    marketDataRegistryCopyEntry(w.forward_curves, base.forward_curves, sc.forward_curve_id);
+    marketDataRegistryCopyEntry(w.vol_surfaces_generic, base.vol_surfaces_generic, sc.vol_surface_generic_id);
+    marketDataRegistryCopyEntry(w.localvols, base.localvols, sc.localvol_id);
+    const std::string& fx = sc.vol_surface_id;
+    marketDataRegistryCopyEntry(w.spread_to_underlying_curve, base.spread_to_underlying_curve, sc.spread_curve_id);
+    marketDataRegistryCopyEntry(w.vol_surface_to_fx_forward_curve, base.vol_surface_to_fx_forward_curve, fx);
+    marketDataRegistryCopyEntry(w.vol_surface_to_domestic_curve, base.vol_surface_to_domestic_curve, fx);
+    marketDataRegistryCopyEntry(w.vol_surface_to_foreign_curve, base.vol_surface_to_foreign_curve, fx);
+    const std::string& gen = sc.vol_surface_generic_id;
+    marketDataRegistryCopyEntry(w.vol_surface_generic_to_yield_curve, base.vol_surface_generic_to_yield_curve, gen);
+    marketDataRegistryCopyEntry(w.vol_surface_generic_to_forward_curve, base.vol_surface_generic_to_forward_curve, gen);
+    for (const auto& e : w.vol_surface_to_fx_forward_curve)
+        marketDataRegistryCopyEntry(w.fx_forward_curves, base.fx_forward_curves, e.second);
+    for (const auto& e : w.vol_surface_to_domestic_curve)
+        marketDataRegistryCopyEntry(w.yield_curves, base.yield_curves, e.second);
+    for (const auto& e : w.vol_surface_to_foreign_curve)
+        marketDataRegistryCopyEntry(w.yield_curves, base.yield_curves, e.second);
+    for (const auto& e : w.vol_surface_generic_to_yield_curve)
+        marketDataRegistryCopyEntry(w.yield_curves, base.yield_curves, e.second);
+    for (const auto& e : w.vol_surface_generic_to_forward_curve)
+        marketDataRegistryCopyEntry(w.forward_curves, base.forward_curves, e.second);
+    return w;
+}
+
 } // namespace
 
 template <class T>
@@ -427,13 +468,15 @@ ScenarioResult MarketDataRegistry::applyScenario(const std::string& key, const S
 }
 
 ScenarioResult MarketDataRegistry::applyUnderKey(const std::string& key, const Scenario& scenario) {
-    MarketDataSnapshot base;
+    MarketDataSnapshot working;
     {
         ReadLock lock(m_mutex);
-        base = m_base;
+        working = marketDataRegistryWorkingSet(scenario, m_base);
     }
-    ScenarioResult result = applyScenarioShocks(scenario, base);
+    ScenarioResult result = applyScenarioShocks(scenario, working);
+    // Declared before the lock, so that what a replaced entry held goes after the lock is let go.
     MarketDataSnapshot released;
+    MarketDataSnapshot stored;
     WriteLock lock(m_mutex);
     if (!result.is_valid) {
         m_results[key] = result;
@@ -446,7 +489,7 @@ ScenarioResult MarketDataRegistry::applyUnderKey(const std::string& key, const S
     }
     // The stored state is the base as it is now, so that a registration made while the shocks ran is
     // not lost from the scenario's view of the other objects.
-    MarketDataSnapshot stored = m_base;
+    stored = m_base;
     overlay(stored, result);
     std::swap(m_snapshots[key], stored);
     m_results[key] = result;
@@ -525,7 +568,8 @@ ScenarioGroupResult MarketDataRegistry::applyScenarioGroup(const ScenarioGroup& 
                     storeGroupState = false;
                     throw std::runtime_error("Scenario definition not found: " + id);
                 }
-                ScenarioResult r = applyScenarioShocks(definitionOf(id), base);
+                const Scenario d = definitionOf(id);
+                ScenarioResult r = applyScenarioShocks(d, marketDataRegistryWorkingSet(d, base));
                 if (!r.is_valid) {
                     out.is_valid = false;
                     out.error_message = "Failed to apply scenario '" + id + "': " + r.error_message;
@@ -543,9 +587,11 @@ ScenarioGroupResult MarketDataRegistry::applyScenarioGroup(const ScenarioGroup& 
             MarketDataSnapshot running = base;
             for (const std::string& id : group.scenario_ids) {
                 if (definitions.count(id)) {
-                    MarketDataSnapshot working = running;
-                    for (const auto& lv : base.localvols) working.localvols.insert(lv);
-                    ScenarioResult r = applyScenarioShocks(definitionOf(id), working);
+                    const Scenario d = definitionOf(id);
+                    // The running state, with the base's local volatility where the state lacks one.
+                    MarketDataSnapshot working = marketDataRegistryWorkingSet(d, running);
+                    marketDataRegistryCopyEntry(working.localvols, base.localvols, d.localvol_id);
+                    ScenarioResult r = applyScenarioShocks(d, working);
                     if (!r.is_valid) {
                         out.is_valid = false;
                         out.error_message = "Failed to apply scenario '" + id + "': " + r.error_message;
