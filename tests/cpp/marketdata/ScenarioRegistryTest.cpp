@@ -457,10 +457,12 @@ TEST(ScenarioRegistry, ReadersMeetOneWriter) {
     registry.registerScenarioDefinition(plusTenOnC("A"));
     std::atomic<bool> done{false};
     std::atomic<long> lookups{0}, snapshots{0}, failures{0};
+    std::atomic<int> started{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 8; ++t)
         readers.emplace_back([&] {
-            while (!done.load()) {
+            ++started;
+            for (int n = 0; n < 50 || !done.load(); ++n) {
                 try {
                     if (registry.getYieldCurve("C")) ++lookups;
                     if (registry.getSnapshot().yield_curves.count("C")) ++snapshots;
@@ -470,6 +472,7 @@ TEST(ScenarioRegistry, ReadersMeetOneWriter) {
             }
         });
     const int rounds = 40;
+    while (started.load() < 8) std::this_thread::yield();
     for (int i = 0; i < rounds; ++i) {
         registry.registerYieldCurve("K" + std::to_string(i), tenorCurve({"1Y"}, 0.01));
         ASSERT_TRUE(registry.applyScenario(plusTenOnC("S" + std::to_string(i))).is_valid);
@@ -477,7 +480,7 @@ TEST(ScenarioRegistry, ReadersMeetOneWriter) {
     done = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_GT(lookups.load(), 0);
+    EXPECT_GE(lookups.load(), 8 * 50);
     EXPECT_EQ(lookups.load(), snapshots.load());
     EXPECT_EQ(registry.getBaseSnapshot().yield_curves.size(), std::size_t(rounds + 1));
     for (int i = 0; i < rounds; ++i) EXPECT_TRUE(registry.hasScenario("S" + std::to_string(i)));
