@@ -127,6 +127,11 @@ public:
     // (lower, upper) bounds of the model's input.
     Guesses ParamRanges() const;
     Calendar GetCalendar() const { return m_calendar; }
+    // The inputs a model rebuilt from shocked parameters takes over (scenario shocks).
+    const ForwardCurve& GetForwardCurve() const { return m_forwardCurve; }
+    std::int32_t GetDateAdjusterRule() const { return m_dateAdjusterRule; }
+    const Date& GetReferenceDate() const { return m_referenceDate; }
+    bool HasRiskFreeRateCurve() const { return static_cast<bool>(m_riskFreeRateCurve); }
     HestonPaths SimulatePaths(double spot, double time, double rate, double underlyingRate, std::int32_t steps,
                               std::int32_t paths) const;
     // The same with a seed, for repeatable runs (Heston models only simulate).
