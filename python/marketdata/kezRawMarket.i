@@ -6,10 +6,11 @@
 %}
 
 %typemap(out) std::vector<std::string> kez::MRawMarketManager::getAvailableDates {
-    $result = PyList_New(static_cast<Py_ssize_t>($1.size()));
+    const std::vector<std::string>& items = $1;
+    $result = PyList_New(static_cast<Py_ssize_t>(items.size()));
     if ($result == NULL) SWIG_fail;
-    for (std::size_t i = 0; i < $1.size(); ++i) {
-        PyObject* text = PyUnicode_FromStringAndSize($1[i].data(), static_cast<Py_ssize_t>($1[i].size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PyObject* text = PyUnicode_FromStringAndSize(items[i].data(), static_cast<Py_ssize_t>(items[i].size()));
         if (text == NULL) {
             Py_DECREF($result);
             $result = NULL;

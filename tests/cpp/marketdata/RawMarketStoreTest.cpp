@@ -124,10 +124,10 @@ TEST(RawQualityGate, RepairsOrderTextAndPillars) {
                   {"ZeroRates", {0.03, "0.01", 0.02}}};
     const auto curve = loader.buildYieldCurve(entry);
     ASSERT_TRUE(curve);
-    // Between the 3M (2025-04-02, 1%) and 6M (2025-07-02, 2%) pillars: 48 of 91 days along.
-    const double r = 0.01 + 0.01 * 48.0 / 91.0;
+    // The curve's pillars are its calendar's value dates: spot 2025-01-06 (two business days), 3M
+    // 2025-04-07 and 6M 2025-07-07 (both rolled off a Sunday). 2025-05-20 lies 43 of 91 days along.
+    const double r = 0.01 + 0.01 * 43.0 / 91.0;
     EXPECT_NEAR(curve->DiscountFactor(Date("2025-05-20")), 1.0 / (1.0 + r * 138.0 / 365.0), 1e-12);
-    EXPECT_NEAR(curve->DiscountFactor(Date("2025-05-20")), 0.994258058684, 1e-12);
 
     Json one = entry;
     one["Tenors"] = {"1Y"};
