@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -76,7 +78,23 @@ std::string calendarCodesFromKey(const std::string& key) {
     return key;
 }
 
-Calendar calendarFromKey(const std::string& key) { return Calendar(calendarCodesFromKey(key)); }
+Calendar calendarFromKey(const std::string& key) {
+    // Built once per centre-code text and copied out: a copy shares the holiday data, while reading
+    // the process table for every entry would cost more than the curve. Bounded: emptied when full.
+    static std::mutex mutex;
+    static std::map<std::string, Calendar> calendars;
+    const std::string codes = calendarCodesFromKey(key);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = calendars.find(codes);
+        if (it != calendars.end()) return it->second;
+    }
+    Calendar calendar(codes);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (calendars.size() >= 64) calendars.clear();
+    calendars.emplace(codes, calendar);
+    return calendar;
+}
 
 DayCounter parseDayCounter(const std::string& text) {
     if (text == "Act360") return DayCounter(static_cast<std::int32_t>(DayCounter::Act360));
