@@ -54,6 +54,8 @@ YieldCurve2* failedAs(Build&& build) {
 
 MYieldCurve2::MYieldCurve2() : m_curve(keepYieldCurve2(new YieldCurve2())) {}
 
+MYieldCurve2::MYieldCurve2(const YieldCurve2& curve) : m_curve(keepYieldCurve2(new YieldCurve2(curve))) {}
+
 MYieldCurve2::MYieldCurve2(void* bidCurve, void* askCurve) {
     requireRecorded(bidCurve, typeid(YieldCurve), kYc2Ctor, "MYieldCurve2: bidYieldCurve type error! Expected YieldCurve*");
     requireRecorded(askCurve, typeid(YieldCurve), kYc2Ctor, "MYieldCurve2: askYieldCurve type error! Expected YieldCurve*");

@@ -27,6 +27,10 @@ public:
     // Bid and ask yield curves of one reference date (handles recorded as YieldCurve, or wrappers).
     MYieldCurve2(void* bidCurve, void* askCurve);
     MYieldCurve2(MYieldCurve* bidCurve, MYieldCurve* askCurve);
+#ifndef SWIG
+    // A copy of the curve of its own.
+    explicit MYieldCurve2(const YieldCurve2& curve);
+#endif
     // Bid/ask zero rates at dates; an empty spotDate takes the spot date from the calendar.
     MYieldCurve2(int interpolationMethod, const char* referenceDate, const char* dates, const char* bidRates,
                  const char* askRates, int compounding, int interpolatedVariable, const char* spotDate);

@@ -1,1 +1,111 @@
 // Python classes of the market-data layer.
+// The raw market-data manager over a directory of daily files, and the module-directory helper.
+
+%{
+#include "MRawMarketManager.hpp"
+%}
+
+%typemap(out) std::vector<std::string> kez::MRawMarketManager::getAvailableDates {
+    const std::vector<std::string>& items = $1;
+    $result = PyList_New(static_cast<Py_ssize_t>(items.size()));
+    if ($result == NULL) SWIG_fail;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PyObject* text = PyUnicode_FromStringAndSize(items[i].data(), static_cast<Py_ssize_t>(items[i].size()));
+        if (text == NULL) {
+            Py_DECREF($result);
+            $result = NULL;
+            SWIG_fail;
+        }
+        PyList_SET_ITEM($result, static_cast<Py_ssize_t>(i), text);
+    }
+}
+
+%newobject kez::MRawMarketManager::getYieldCurve;
+%newobject kez::MRawMarketManager::getYieldCurve2;
+%newobject kez::MRawMarketManager::getSwapCurve;
+%newobject kez::MRawMarketManager::getBondCurve;
+
+%rename(MUtils) kez::MDllPathHelper;
+
+%feature("docstring") kez::MRawMarketManager
+"Raw market data kept as one JSON file per business day in a root directory, turned into checked,
+repaired and built curves for any date on file.
+
+File names: \"KEZ_MARKET_DATA_<yyyymmdd>.json\" directly under the root (a name whose extension is in
+another case, or with text between the date and \".json\", is found too). A day's file is read once
+and kept (the 64 most recently used days) until setRoot.
+Dates: \"YYYY-MM-DD\", \"YYYY/MM/DD\", \"YYYYMMDD\" and the library's other date forms; a date that
+cannot be read raises ValueError naming it.
+Missing data: a getter returns None (lastError() gives the reason when the day's file could not be
+read); getPrice returns NaN.
+Quality rules: \"market_data_quality.yaml\" (or \".json\") in the root; a bad rules file raises
+ValueError naming the file and the key."
+
+%feature("docstring") kez::MRawMarketManager::MRawMarketManager
+"MRawMarketManager(root='')
+
+root: the directory of the daily files. When empty, the environment variable KEZ_MD_PATH, else
+RAWMD_MARKET_DATA_ROOT, is used. A relative root is joined with \"/\" to the directory of the module
+(MUtils.getDLLDirectory()). A root that does not exist gives a manager with no dates."
+
+%feature("docstring") kez::MRawMarketManager::setRoot
+"setRoot(root)
+A new directory (None is ''); relative texts are taken under the working directory
+when they name a directory there, else under the module directory. The root, its quality rules and
+the emptied caches change together: a bad rules file raises ValueError and changes nothing."
+
+%feature("docstring") kez::MRawMarketManager::getRoot "getRoot() -> str
+the root as given or completed."
+
+%feature("docstring") kez::MRawMarketManager::getAvailableDates
+"getAvailableDates() -> list of str
+the dates with a daily file, \"YYYY-MM-DD\", ascending, each once."
+
+%feature("docstring") kez::MRawMarketManager::getLatestAvailableDate
+"getLatestAvailableDate() -> str
+the last of getAvailableDates(), or '' when there is none."
+
+%feature("docstring") kez::MRawMarketManager::getYieldCurve
+"getYieldCurve(curve_id, date) -> MYieldCurve or None
+the \"YieldCurve\" entry of the identifier (its
+curve_id or one of its aliases) in the day's file, checked and repaired (tenors in maturity order,
+numbers given as text read), as a zero curve; an entry deriving one side of a \"YieldCurve2\" entry
+gives that side. Rates are decimals (0.03 for 3%). The wrapper shares the built curve."
+
+%feature("docstring") kez::MRawMarketManager::getYieldCurve2
+"getYieldCurve2(curve_id, date) -> MYieldCurve2 or None
+the bid/ask zero curve of the \"YieldCurve2\"
+entry (BidZeroRates, AskZeroRates as decimals); the wrapper holds its own copy."
+
+%feature("docstring") kez::MRawMarketManager::getSwapCurve
+"getSwapCurve(curve_id, date) -> MSwapCurve or None
+the curve bootstrapped from the \"SwapCurve\"
+entry's CalibrationSet blocks (overnight rates in percent, futures prices, bills and swaps in percent
+or decimals, decided per block). Built curves are kept for the process by identifier, settlement
+date and entry content: an unchanged entry returns the same curve, a changed one is built afresh."
+
+%feature("docstring") kez::MRawMarketManager::getBondCurve
+"getBondCurve(curve_id, date) -> MBondCurve or None
+the \"BondCurve\" entry's times to maturity (years)
+with zero rates, discount factors or par yields (decimals)."
+
+%feature("docstring") kez::MRawMarketManager::getPrice
+"getPrice(instrument_code, product_type, date) -> float
+the price of the instrument on the date from
+the price files the day's \"price_data_index\" names (product_type '' or None tries every type in name
+order); NaN when there is none. A price file named outside the root is refused (NaN, and lastError()
+gives \"price file outside the market-data root: <path>\")."
+
+%feature("docstring") kez::MRawMarketManager::lastError
+"lastError() -> str
+why the last getter gave None or NaN when the store could tell ('' otherwise)."
+
+%feature("docstring") kez::MDllPathHelper "Module utilities: static methods only (MUtils.getDLLDirectory())."
+%feature("docstring") kez::MDllPathHelper::MDllPathHelper
+"MUtils(): an instance with nothing of its own; call the static methods on the class."
+%feature("docstring") kez::MDllPathHelper::getDLLDirectory
+"MUtils.getDLLDirectory() -> str
+the directory of the module's shared library, without a trailing
+separator ('' when it cannot be found)."
+
+%include "MRawMarketManager.hpp"

@@ -1,0 +1,140 @@
+#include "MRawMarketManager.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+#include "CurveHandles.hpp"
+#include "MBondCurves.hpp"
+#include "MCurves.hpp"
+#include "MFXCurves2.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/core/MUtilsSystem.hpp"
+#include "kez/curves/SwapCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawMarketDataManager.hpp"
+
+namespace kez {
+
+namespace {
+
+std::string rawManagerEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+// A date argument: eight characters read as YYYYMMDD, else the library's date forms.
+Date rawManagerDate(const char* text, const char* method) {
+    const std::string given(text);
+    const std::string slashed = given.size() == 8 ? given.substr(0, 4) + "/" + given.substr(4, 2) + "/" + given.substr(6, 2)
+                                                  : given;
+    const auto refuse = [&](const std::string& why) {
+        return std::invalid_argument(std::string("MRawMarketManager::") + method + ": date '" + given + "': " + why);
+    };
+    Date date;
+    try {
+        date = Date(slashed);
+    } catch (const char* why) {
+        throw refuse(why);
+    } catch (const std::exception& e) {
+        throw refuse(e.what());
+    }
+    if (date.SerialNumber() == 0) throw refuse("empty date");
+    return date;
+}
+
+} // namespace
+
+std::string MDllPathHelper::getDLLDirectory() {
+    static const std::string directory = MUtilsSystem::getModuleDirectory();
+    return directory;
+}
+
+MRawMarketManager::MRawMarketManager(const char* root) {
+    std::string chosen = root != nullptr ? root : "";
+    if (chosen.empty()) chosen = rawManagerEnvironment("KEZ_MD_PATH");
+    if (chosen.empty()) chosen = rawManagerEnvironment("RAWMD_MARKET_DATA_ROOT");
+    const bool absolute = (chosen.size() > 1 && chosen[1] == ':') || (!chosen.empty() && (chosen[0] == '/' || chosen[0] == '\\'));
+    const std::string module = MDllPathHelper::getDLLDirectory();
+    if (!chosen.empty() && !absolute && !module.empty()) chosen = module + "/" + chosen;
+    m_manager.reset(new RawMarketDataManager(chosen));
+    m_root = chosen;
+}
+
+MRawMarketManager::~MRawMarketManager() = default;
+
+void MRawMarketManager::setRoot(const char* root) {
+    const std::string text = root != nullptr ? root : "";
+    m_manager->setRoot(text);
+    m_root = text;
+}
+
+std::string MRawMarketManager::getRoot() const { return m_root; }
+
+std::string MRawMarketManager::lastError() const { return m_lastError; }
+
+std::vector<std::string> MRawMarketManager::getAvailableDates() const {
+    std::vector<std::string> texts;
+    for (const Date& date : m_manager->getAvailableDates()) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(date.Year()),
+                      static_cast<int>(date.Month()), static_cast<int>(date.DayOfMonth()));
+        texts.emplace_back(buffer);
+    }
+    return texts;
+}
+
+std::string MRawMarketManager::getLatestAvailableDate() const {
+    const std::vector<std::string> dates = getAvailableDates();
+    return dates.empty() ? std::string() : dates.back();
+}
+
+MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* date) {
+    m_lastError.clear();
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const Date day = rawManagerDate(date, "getYieldCurve");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    const boost::shared_ptr<YieldCurve> curve = m_manager->getYieldCurve(curve_id, day);
+    return curve ? new MYieldCurve(YieldCurveSharedPtr(curve)) : nullptr;
+}
+
+MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char* date) {
+    m_lastError.clear();
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const Date day = rawManagerDate(date, "getYieldCurve2");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    const boost::shared_ptr<YieldCurve2> curve = m_manager->getYieldCurve2(curve_id, day);
+    return curve ? new MYieldCurve2(*curve) : nullptr;
+}
+
+MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* date) {
+    m_lastError.clear();
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const Date day = rawManagerDate(date, "getSwapCurve");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    const boost::shared_ptr<SwapCurve> curve = m_manager->getSwapCurve(curve_id, day);
+    return curve ? new MSwapCurve(YieldCurveSharedPtr(curve)) : nullptr;
+}
+
+MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* date) {
+    m_lastError.clear();
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const Date day = rawManagerDate(date, "getBondCurve");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    const boost::shared_ptr<BondCurve> curve = m_manager->getBondCurve(curve_id, day);
+    return curve ? new MBondCurve(YieldCurveSharedPtr(curve)) : nullptr;
+}
+
+double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
+    m_lastError.clear();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (instrument_code == nullptr || date == nullptr) return none;
+    const Date day = rawManagerDate(date, "getPrice");
+    const std::optional<double> price =
+        m_manager->getPrice(instrument_code, product_type != nullptr ? product_type : "", day, &m_lastError);
+    return price ? *price : none;
+}
+
+} // namespace kez

@@ -1,0 +1,376 @@
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kez/marketdata/raw/QualityRules.hpp"
+#include "kez/marketdata/raw/RawMarketDataIndex.hpp"
+#include "kez/marketdata/raw/TenorOrdering.hpp"
+
+namespace kez::raw {
+
+namespace {
+
+using Issue = QualityIssue;
+
+// A quote: a finite JSON number, or a text holding exactly one finite number.
+std::optional<double> qualityCheckQuote(const Json& value) {
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        if (!std::isfinite(v)) return std::nullopt;
+        return v;
+    }
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = trimText(value.get_ref<const std::string&>());
+    if (text.empty() || (text.front() == '{' && text.back() == '}')) return std::nullopt;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    // strtod also reads hexadecimal and "inf"/"nan" spellings; a quote is a decimal number.
+    if (text.find_first_of("xXnNiI") != std::string::npos) return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> qualityCheckTenorText(const Json& value) {
+    if (value.is_string()) {
+        std::string text = trimText(value.get_ref<const std::string&>());
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    if (value.is_number()) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%f", value.get<double>());
+        return std::string(buffer);
+    }
+    return std::nullopt;
+}
+
+bool qualityCheckPlaceholder(const std::string& text) {
+    return !text.empty() && text.front() == '{' && text.back() == '}';
+}
+
+// A cleaned tenor/value pair and, for every element kept, its position in the entry's arrays.
+struct QualityCheckPair {
+    std::vector<std::string> tenors;
+    std::vector<double> values;
+    std::vector<std::size_t> source;
+};
+
+bool qualityCheckClean(const Json& tenors, const Json& values, std::int32_t stringNumber, QualityCheckResult& result,
+                       const std::string& field, QualityCheckPair& out) {
+    out = QualityCheckPair();
+    if (!tenors.is_array() || !values.is_array()) {
+        result.addIssue(field, "Tenors/values must be arrays", Issue::Failure, Issue::Rejected);
+        return false;
+    }
+    if (tenors.size() != values.size()) {
+        result.addIssue(field, "Tenors and values length mismatch", Issue::Failure, Issue::Rejected);
+        return false;
+    }
+    if (tenors.empty()) return false;
+    for (std::size_t i = 0; i < tenors.size(); ++i) {
+        const std::optional<std::string> tenor = qualityCheckTenorText(tenors[i]);
+        if (!tenor) {
+            result.addIssue("Tenors", "skip empty/null tenor at index " + std::to_string(i), Issue::Warning, Issue::Kept);
+            continue;
+        }
+        if (const std::optional<double> quote = qualityCheckQuote(values[i])) {
+            out.tenors.push_back(*tenor);
+            out.values.push_back(*quote);
+            out.source.push_back(i);
+        } else if (values[i].is_null()) {
+            result.addIssue(field, "null value at tenor " + *tenor, Issue::Warning, Issue::Kept);
+        } else if (stringNumber == 1) {
+            result.addIssue(field, "invalid numeric at tenor " + *tenor, Issue::Failure, Issue::Rejected);
+            return false;
+        } else {
+            result.addIssue(field, "skip non-numeric at tenor " + *tenor, Issue::Warning, Issue::Kept);
+        }
+    }
+    return !out.tenors.empty();
+}
+
+// Applies source positions to a cleaned pair; returns whether anything moved.
+bool qualityCheckApply(QualityCheckPair& pair, const std::vector<std::size_t>& order) {
+    bool moved = order.size() != pair.tenors.size();
+    for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+    if (!moved) return false;
+    pair.tenors = pickPositions(pair.tenors, order);
+    pair.values = pickPositions(pair.values, order);
+    pair.source = pickPositions(pair.source, order);
+    return true;
+}
+
+Json qualityCheckTexts(const std::vector<std::string>& texts) {
+    Json out = Json::array();
+    for (const std::string& t : texts) out.push_back(t);
+    return out;
+}
+
+Json qualityCheckNumbers(const std::vector<double>& values) {
+    Json out = Json::array();
+    for (double v : values) out.push_back(v);
+    return out;
+}
+
+class QualityChecker {
+public:
+    QualityChecker(const QualityRules& rules, QualityCheckResult& result)
+        : m_rules(rules), m_result(result), m_entry(result.entry),
+          m_section(rules.sectionRules(curveKindName(static_cast<RawCurveKind>(result.kind)))),
+          m_context(readTenorDateContext(result.entry)) {}
+
+    void rateArrays() {
+        const auto kind = static_cast<RawCurveKind>(m_result.kind);
+        if (kind == RawCurveKind::YieldCurve2) {
+            yieldCurve2();
+            return;
+        }
+        if (kind == RawCurveKind::SwapCurve && m_entry.contains("CalibrationSet") && m_entry["CalibrationSet"].is_object()) {
+            for (auto& block : m_entry["CalibrationSet"].items()) {
+                Json& b = block.value();
+                if (b.is_object() && b.contains("Tenors") && b.contains("Yields")) calibrationBlock(b);
+            }
+            return;
+        }
+        for (const char* values : {"ZeroRates", "Yields", "ForwardPoints"}) repairPair(m_entry, values, nullptr);
+    }
+
+    void fxForwardPoints() {
+        for (const char* spot : {"FXSpotRate", "SpotRate", "BidFXSpotRate", "AskFXSpotRate"}) spotValue(spot);
+        if (!(m_entry.contains("Tenors") && m_entry.contains("ForwardPoints"))) return;
+        QualityCheckPair pair;
+        if (!qualityCheckClean(m_entry["Tenors"], m_entry["ForwardPoints"], m_rules.string_number, m_result,
+                               "ForwardPoints", pair))
+            return;
+        orderAndMerge(pair);
+        m_entry["Tenors"] = qualityCheckTexts(pair.tenors);
+        m_entry["ForwardPoints"] = qualityCheckNumbers(pair.values);
+    }
+
+    void volSurface() {
+        if (!m_entry.contains("Tenors") || !m_entry["Tenors"].is_array()) return;
+        std::vector<std::string> texts;
+        for (const Json& t : m_entry["Tenors"])
+            if (const std::optional<std::string> text = qualityCheckTenorText(t)) texts.push_back(*text);
+        if (texts.size() < 2) return;
+        const char* const matrices[] = {"Volatilities", "BidVolatilities", "AskVolatilities"};
+        if (m_section.reorder_tenors == 0) {
+            const std::vector<std::size_t> order = maturityOrder(texts, m_context);
+            bool moved = false;
+            for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+            if (moved) {
+                m_result.addIssue("Tenors", "vol surface tenors reordered", Issue::Warning, Issue::Kept);
+                m_entry["Tenors"] = qualityCheckTexts(pickPositions(texts, order));
+                for (const char* name : matrices) {
+                    if (!m_entry.contains(name) || !m_entry[name].is_array() || m_entry[name].size() != texts.size())
+                        continue;
+                    Json rows = Json::array();
+                    for (std::size_t p : order) rows.push_back(m_entry[name][p]);
+                    m_entry[name] = std::move(rows);
+                }
+            }
+        }
+        for (const char* name : matrices)
+            if (m_entry.contains(name) && m_entry[name].is_array() && m_entry[name].size() != texts.size())
+                m_result.addIssue(name, "vol matrix row count != tenor count", Issue::Failure, Issue::Rejected);
+    }
+
+    void pillarsAndBidAsk() {
+        const auto tenors = m_entry.find("Tenors");
+        const std::size_t n = tenors != m_entry.end() && tenors->is_array() ? tenors->size() : 0;
+        const std::int64_t minimum = std::max(m_section.min_pillars_1d, m_rules.min_pillars_1d);
+        if (n > 0 && static_cast<std::int64_t>(n) < minimum)
+            m_result.addIssue("Tenors", "insufficient pillars: " + std::to_string(n), Issue::Failure, Issue::Rejected);
+        if (static_cast<RawCurveKind>(m_result.kind) != RawCurveKind::YieldCurve2 || !m_section.require_bid_ask_symmetric)
+            return;
+        const auto bid = m_entry.find("BidZeroRates");
+        const auto ask = m_entry.find("AskZeroRates");
+        if (bid == m_entry.end() || ask == m_entry.end() || !bid->is_array() || !ask->is_array()) return;
+        for (std::size_t i = 0; i < std::min(bid->size(), ask->size()); ++i) {
+            const std::optional<double> b = qualityCheckQuote((*bid)[i]);
+            const std::optional<double> a = qualityCheckQuote((*ask)[i]);
+            if (b && a && *b > *a) {
+                m_result.addIssue("BidZeroRates", "bid > ask at index " + std::to_string(i), Issue::Failure,
+                                  Issue::Rejected);
+                return;
+            }
+        }
+    }
+
+private:
+    // Orders by maturity (when the section asks for it) and merges duplicates; true when either
+    // changed the pair.
+    std::pair<bool, bool> orderAndMerge(QualityCheckPair& pair) {
+        bool reordered = false;
+        if (m_section.reorder_tenors == 0 && pair.tenors.size() > 1)
+            reordered = qualityCheckApply(pair, maturityOrder(pair.tenors, m_context));
+        const std::vector<std::size_t> plan = dedupePlan(pair.tenors, m_rules.dedupe_tenor);
+        const bool merged = !plan.empty() && qualityCheckApply(pair, plan);
+        return {reordered, merged};
+    }
+
+    // Repairs "Tenors" against one value array; `order` receives the maturity order applied.
+    void repairPair(Json& entry, const std::string& valueKey, std::vector<std::size_t>* order) {
+        if (!entry.contains("Tenors") || !entry.contains(valueKey)) return;
+        QualityCheckPair pair;
+        if (!qualityCheckClean(entry["Tenors"], entry[valueKey], m_rules.string_number, m_result, valueKey, pair)) return;
+        if (m_section.reorder_tenors == 0 && pair.tenors.size() > 1) {
+            const std::vector<std::size_t> maturity = maturityOrder(pair.tenors, m_context);
+            if (qualityCheckApply(pair, maturity)) {
+                m_result.addIssue(valueKey, "tenors reordered by maturity", Issue::Warning, Issue::Kept);
+                if (order != nullptr) *order = maturity;
+            }
+        }
+        const std::vector<std::size_t> plan = dedupePlan(pair.tenors, m_rules.dedupe_tenor);
+        if (!plan.empty() && qualityCheckApply(pair, plan))
+            m_result.addIssue(valueKey, "duplicate tenors deduplicated", Issue::Warning, Issue::Kept);
+        entry["Tenors"] = qualityCheckTexts(pair.tenors);
+        entry[valueKey] = qualityCheckNumbers(pair.values);
+    }
+
+    void yieldCurve2() {
+        std::vector<std::size_t> order;
+        repairPair(m_entry, "BidZeroRates", &order);
+        if (!order.empty() && m_entry.contains("AskZeroRates") && m_entry["AskZeroRates"].is_array() &&
+            m_entry["AskZeroRates"].size() == order.size()) {
+            Json ask = Json::array();
+            for (std::size_t p : order) ask.push_back(m_entry["AskZeroRates"][p]);
+            m_entry["AskZeroRates"] = std::move(ask);
+        }
+        if (!(m_entry.contains("Tenors") && m_entry.contains("AskZeroRates"))) return;
+        const Json none;
+        const Json& bidValues = m_entry.contains("BidZeroRates") ? m_entry["BidZeroRates"] : none;
+        QualityCheckPair bid, ask;
+        const bool bidOk =
+            qualityCheckClean(m_entry["Tenors"], bidValues, m_rules.string_number, m_result, "BidZeroRates", bid);
+        const bool askOk = qualityCheckClean(m_entry["Tenors"], m_entry["AskZeroRates"], m_rules.string_number, m_result,
+                                             "AskZeroRates", ask);
+        if (!bidOk || !askOk || ask.tenors.size() != bid.tenors.size()) return;
+        if (m_section.reorder_tenors == 0 && bid.tenors.size() > 1) {
+            const std::vector<std::size_t> maturity = maturityOrder(bid.tenors, m_context);
+            qualityCheckApply(bid, maturity);
+            ask.values = pickPositions(ask.values, maturity);
+        }
+        m_entry["Tenors"] = qualityCheckTexts(bid.tenors);
+        m_entry["BidZeroRates"] = qualityCheckNumbers(bid.values);
+        m_entry["AskZeroRates"] = qualityCheckNumbers(ask.values);
+    }
+
+    // A calibration block: the per-future "convexities" follow the drops, the order and the merge
+    // made for its tenors, so that each stays with its future.
+    void calibrationBlock(Json& block) {
+        QualityCheckPair pair;
+        const std::size_t original = block["Tenors"].is_array() ? block["Tenors"].size() : 0;
+        if (!qualityCheckClean(block["Tenors"], block["Yields"], m_rules.string_number, m_result, "Yields", pair)) return;
+        orderAndMerge(pair);
+        block["Tenors"] = qualityCheckTexts(pair.tenors);
+        block["Yields"] = qualityCheckNumbers(pair.values);
+        const auto convexities = block.find("convexities");
+        if (convexities != block.end() && convexities->is_array() && convexities->size() == original) {
+            Json picked = Json::array();
+            for (std::size_t p : pair.source) picked.push_back((*convexities)[p]);
+            *convexities = std::move(picked);
+        }
+    }
+
+    void spotValue(const char* name) {
+        const auto it = m_entry.find(name);
+        if (it == m_entry.end()) return;
+        if (it->is_string()) {
+            const std::string text = trimText(it->get_ref<const std::string&>());
+            if (qualityCheckPlaceholder(text)) {
+                if (m_section.placeholder_spot == 1)
+                    m_result.addIssue(name, "placeholder spot value: " + text, Issue::Warning, Issue::Kept);
+                else
+                    m_result.addIssue(name, "placeholder spot value: " + text, Issue::Failure, Issue::Rejected);
+            }
+        }
+        if (m_section.require_positive_spot) {
+            const std::optional<double> spot = qualityCheckQuote(*it);
+            if (!spot || *spot <= 0.0) m_result.addIssue(name, "non-positive spot", Issue::Failure, Issue::Rejected);
+        }
+    }
+
+    const QualityRules& m_rules;
+    QualityCheckResult& m_result;
+    Json& m_entry;
+    const SectionRules& m_section;
+    TenorDateContext m_context;
+};
+
+} // namespace
+
+void QualityCheckResult::addIssue(const std::string& field, const std::string& message, std::int32_t severity,
+                                  std::int32_t action) {
+    issues.push_back(QualityIssue{curveId, curveKindName(static_cast<RawCurveKind>(kind)), field, message, severity,
+                                  action});
+}
+
+bool QualityCheckResult::accepted() const {
+    for (const QualityIssue& issue : issues)
+        if (issue.severity == QualityIssue::Failure || issue.action == QualityIssue::Rejected) return false;
+    return true;
+}
+
+QualityCheckResult QualityRules::checkEntry(const Json& entry, std::int32_t kind, const std::string& curveId) const {
+    QualityCheckResult result;
+    result.curveId = curveId;
+    result.kind = kind;
+    result.entry = entry;
+    if (isDerivedBidAskEntry(entry)) return result;
+    QualityChecker checker(*this, result);
+    switch (static_cast<RawCurveKind>(kind)) {
+    case RawCurveKind::SwapCurve:
+    case RawCurveKind::YieldCurve:
+    case RawCurveKind::YieldCurve2:
+    case RawCurveKind::BondCurve:
+    case RawCurveKind::CreditCurve:
+    case RawCurveKind::ForwardCurve:
+    case RawCurveKind::HistVol: checker.rateArrays(); break;
+    case RawCurveKind::FXForwardPointsCurve:
+    case RawCurveKind::FXForwardPointsCurve2: checker.fxForwardPoints(); break;
+    case RawCurveKind::VolSurface:
+    case RawCurveKind::FXVolSurface:
+    case RawCurveKind::FXVolSurface2: checker.volSurface(); break;
+    default: break;
+    }
+    checker.pillarsAndBidAsk();
+    return result;
+}
+
+QualityReport QualityRules::checkSnapshot(const Json& snapshot, const std::string& path) const {
+    static const RawCurveKind kinds[] = {
+        RawCurveKind::YieldCurve,    RawCurveKind::YieldCurve2,          RawCurveKind::SwapCurve,
+        RawCurveKind::BondCurve,     RawCurveKind::CreditCurve,          RawCurveKind::BondSpreadCurve,
+        RawCurveKind::FXForwardPointsCurve, RawCurveKind::FXForwardPointsCurve2, RawCurveKind::ForwardCurve,
+        RawCurveKind::VolSurface,    RawCurveKind::FXVolSurface,         RawCurveKind::FXVolSurface2,
+        RawCurveKind::LocalVol,      RawCurveKind::HistVol};
+    QualityReport report;
+    report.snapshotPath = path;
+    if (!snapshot.is_object()) return report;
+    for (RawCurveKind kind : kinds) {
+        const auto section = snapshot.find(curveKindName(kind));
+        if (section == snapshot.end() || !section->is_array()) continue;
+        for (const Json& element : *section) {
+            if (!element.is_object()) continue;
+            const std::string id = element.value("curve_id", std::string());
+            if (id.empty()) continue;
+            ++report.entriesExamined;
+            const QualityCheckResult result = checkEntry(element, static_cast<std::int32_t>(kind), id);
+            for (const QualityIssue& issue : result.issues) {
+                if (issue.severity == QualityIssue::Warning) ++report.warningIssues;
+                if (issue.severity == QualityIssue::Failure) ++report.errorIssues;
+                if (issue.action == QualityIssue::Kept) ++report.keptIssues;
+                report.issues.push_back(issue);
+            }
+            if (result.accepted()) ++report.entriesAccepted;
+        }
+    }
+    return report;
+}
+
+} // namespace kez::raw

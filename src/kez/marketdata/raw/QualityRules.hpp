@@ -1,0 +1,82 @@
+#pragma once
+
+// How strictly raw curve entries are examined, and the examination itself: findings, repairs in a
+// copy of the entry, acceptance.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
+
+namespace kez::raw {
+
+struct SectionRules {
+    std::int32_t reorder_tenors = 0; // 0 order by maturity; 1 "error", 2 "ignore": leave the order
+    std::int32_t min_pillars_1d = 2;
+    bool require_positive_spot = false;
+    bool require_bid_ask_symmetric = false;
+    std::int32_t placeholder_spot = 0; // 1 "warn": a placeholder spot only warns
+};
+
+struct QualityIssue {
+    enum Severity : std::int32_t { Warning = 1, Failure = 2 };
+    enum Action : std::int32_t { Kept = 1, Rejected = 3 };
+    std::string curveId;
+    std::string kind;
+    std::string field;
+    std::string message;
+    std::int32_t severity = Warning;
+    std::int32_t action = Kept;
+};
+
+struct QualityCheckResult {
+    std::string curveId;
+    std::int32_t kind = 0;
+    Json entry;
+    std::vector<QualityIssue> issues;
+
+    void addIssue(const std::string& field, const std::string& message, std::int32_t severity, std::int32_t action);
+    bool accepted() const;
+};
+
+struct QualityReport {
+    std::string snapshotPath;
+    std::int32_t entriesExamined = 0, entriesAccepted = 0, keptIssues = 0, errorIssues = 0, warningIssues = 0;
+    std::vector<QualityIssue> issues;
+};
+
+class QualityRules {
+public:
+    std::string version = "1.0";
+    std::int32_t dedupe_tenor = 0; // 1 "keep_first", 2 "error"
+    std::int32_t min_pillars_1d = 2;
+    double max_rate_abs = 0.5;
+    double max_vol_abs = 2.0;
+    std::int32_t reorder_tenors = 0;
+    std::int32_t string_number = 0; // 1 "error": a quote that is no number rejects the entry
+    std::int32_t placeholder_spot = 0;
+    double min_price = 1e-12;
+    SectionRules defaultSection;
+    std::map<std::string, SectionRules> sections;
+
+    const SectionRules& sectionRules(const std::string& name) const;
+    // Examines one entry under its kind code (RawCurveKind); the repairs go to the result's copy.
+    QualityCheckResult checkEntry(const Json& entry, std::int32_t kind, const std::string& curveId) const;
+    QualityReport checkSnapshot(const Json& snapshot, const std::string& path) const;
+};
+
+// The rules file of a directory: "market_data_quality.yaml" when it exists, else
+// "market_data_quality.json" when that exists, else the ".yaml" name.
+std::string findQualityConfig(const std::string& directory);
+// Reads a rules file into a fresh record (starting from the built-in values) and moves it into
+// `rules` only when the whole file was read. False, with "empty config path" or "config not
+// found: <path>" in the error, when there is no file; a file that cannot be read as rules (bad
+// YAML or JSON, a value of the wrong kind, a number that does not convert, too large) raises
+// std::invalid_argument naming the file and the key, and `rules` is unchanged. The ".json"
+// extension selects JSON, anything else YAML.
+bool parseQualityConfig(const std::string& path, QualityRules& rules, std::string* error = nullptr);
+
+} // namespace kez::raw

@@ -1,0 +1,250 @@
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+namespace kez::raw {
+
+namespace {
+
+bool rawSupportIsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string rawSupportUpper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string rawSupportLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+std::string trimText(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && rawSupportIsSpace(text[begin])) ++begin;
+    while (end > begin && rawSupportIsSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string toSlashedDate(const std::string& text) {
+    if (text.size() != 8) return text;
+    return text.substr(0, 4) + "/" + text.substr(4, 2) + "/" + text.substr(6, 2);
+}
+
+std::string dateKey(const Date& date) {
+    if (date.SerialNumber() == 0) return {};
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d%02d%02d", static_cast<int>(date.Year()), static_cast<int>(date.Month()),
+                  static_cast<int>(date.DayOfMonth()));
+    return buffer;
+}
+
+std::string joinDataPath(const std::string& directory, const std::string& name) {
+    if (name.empty()) return directory;
+    if ((name.size() > 1 && name[1] == ':') || name[0] == '\\' || name[0] == '/') return name;
+    if (directory.empty()) return name;
+    const char last = directory.back();
+    if (last == '/' || last == '\\') return directory + name;
+    return directory + "/" + name;
+}
+
+std::string joinRelativePath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (name.empty()) return directory;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+std::optional<Date> readEntryDate(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return Date(toSlashedDate(text));
+}
+
+std::string calendarCodesFromKey(const std::string& key) {
+    if (key.empty() || key == "China.IB" || key == "China" || key == "CNY" || key == "China.SSE") return "CNY";
+    if (key == "UnitedStates" || key == "US") return "USD";
+    if (key.size() == 6) return key.substr(0, 3) + "/" + key.substr(3, 3);
+    return key;
+}
+
+Calendar calendarFromKey(const std::string& key) {
+    // Built once per centre-code text and copied out: a copy shares the holiday data, while reading
+    // the process table for every entry would cost more than the curve. Bounded: emptied when full.
+    static std::mutex mutex;
+    static std::map<std::string, Calendar> calendars;
+    const std::string codes = calendarCodesFromKey(key);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = calendars.find(codes);
+        if (it != calendars.end()) return it->second;
+    }
+    Calendar calendar(codes);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (calendars.size() >= 64) calendars.clear();
+    calendars.emplace(codes, calendar);
+    return calendar;
+}
+
+DayCounter parseDayCounter(const std::string& text) {
+    if (text == "Act360") return DayCounter(static_cast<std::int32_t>(DayCounter::Act360));
+    if (text == "ActActISDA") return DayCounter(static_cast<std::int32_t>(DayCounter::ActActISDA));
+    if (text == "Thirty360") return DayCounter(std::string("Thirty360"));
+    return DayCounter(static_cast<std::int32_t>(DayCounter::Act365Fixed));
+}
+
+int parseInterpolationMethod(const std::string& text) {
+    if (text == "LOGLINEARINTERPOLATION") return 4;
+    if (text == "CUBICSPLINE") return 6;
+    return 2;
+}
+
+int parseInterpolatedVariable(const std::string& text) {
+    if (text == "CONTINUOUSRATES") return 1;
+    if (text == "ZERORATES" || text == "ZERO_RATE") return -1;
+    return 0;
+}
+
+std::string normaliseToken(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int readCompoundingFrequency(const Json& entry, const std::string& key, int defaultCode) {
+    if (!entry.is_object()) return defaultCode;
+    const auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return defaultCode;
+    if (it->is_number_integer()) return static_cast<int>(it->get<std::int64_t>());
+    if (!it->is_string()) return defaultCode;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text == "-1") return -1;
+    const std::string token = normaliseToken(text);
+    if (token == "NOFREQUENCY" || token == "NONE") return -1;
+    if (token == "ONCE" || token == "0") return 0;
+    if (token == "ANNUAL" || token == "ANNUALLY" || token == "1") return 1;
+    if (token == "SEMIANNUAL" || token == "SEMIANNUALLY" || token == "2") return 2;
+    if (token == "QUARTERLY" || token == "4") return 4;
+    if (token == "MONTHLY" || token == "12") return 12;
+    if (token == "CONTINUOUS") return 366;
+    return defaultCode;
+}
+
+std::string firstStringValue(const Json& entry, std::initializer_list<const char*> keys) {
+    if (!entry.is_object()) return {};
+    for (const char* key : keys) {
+        const auto it = entry.find(key);
+        if (it != entry.end() && it->is_string()) return trimText(it->get_ref<const std::string&>());
+    }
+    return {};
+}
+
+std::optional<std::string> firstNonEmptyString(const Json& entry, std::initializer_list<const char*> keys) {
+    if (!entry.is_object()) return std::nullopt;
+    for (const char* key : keys) {
+        const auto it = entry.find(key);
+        if (it == entry.end() || !it->is_string()) continue;
+        std::string text = trimText(it->get_ref<const std::string&>());
+        if (!text.empty()) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> derivedSourceId(const Json& entry) {
+    return firstNonEmptyString(entry,
+                               {"SourceCurve", "source_curve", "BidAskCurve", "YieldCurve2", "FXForwardPointsCurve2"});
+}
+
+std::optional<std::string> derivedSide(const Json& entry) {
+    const std::optional<std::string> construction = firstNonEmptyString(entry, {"Construction", "construction"});
+    if (!construction) return std::nullopt;
+    const std::string how = rawSupportLower(*construction);
+    if (how == "midfrom2" || how == "from2") {
+        const std::optional<std::string> side = firstNonEmptyString(entry, {"Side", "side"});
+        const std::string upper = side ? rawSupportUpper(*side) : std::string("MID");
+        if (upper == "BID" || upper == "ASK" || upper == "MID") return upper;
+        return std::nullopt;
+    }
+    if (how == "bidfrom2") return std::string("BID");
+    if (how == "askfrom2") return std::string("ASK");
+    return std::nullopt;
+}
+
+bool isDerivedBidAskEntry(const Json& entry) { return derivedSide(entry) && derivedSourceId(entry); }
+
+void logMessage(int level, const std::string& tag, const std::string& message) {
+    const char* name = level == kRawLogDebug ? "DEBUG" : level == kRawLogWarn ? "WARN" : level == kRawLogError ? "ERROR" : "INFO";
+    std::cerr << "[" << name << "][" << tag << "] " << message << std::endl;
+}
+
+void logBuildFailure(const std::string& builder, const std::exception* error) {
+    logMessage(kRawLogError, "RawMarketDataLoader::" + builder, error != nullptr ? error->what() : "unknown exception");
+}
+
+Json parseStrictJson(const std::string& text) {
+    // One key set per open container; arrays carry an empty one so that the stack follows nesting.
+    std::vector<std::unordered_set<std::string>> open;
+    const Json::parser_callback_t check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            if (depth >= kMaxRawJsonDepth)
+                throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxRawJsonDepth) + " levels");
+            open.emplace_back();
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!open.empty()) open.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!open.empty() && parsed.is_string() && !open.back().insert(parsed.get<std::string>()).second)
+                throw std::runtime_error("duplicate object key \"" + parsed.get<std::string>() + "\"");
+            break;
+        default:
+            break;
+        }
+        return true;
+    };
+    return Json::parse(text, check, true, false);
+}
+
+bool readWholeFile(const std::string& path, std::uintmax_t limit, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    if (static_cast<std::uintmax_t>(size) > limit) throw std::runtime_error("file too large: " + path);
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(&out[0], size)) return false;
+    return true;
+}
+
+std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::canonical(fs::path(root.empty() ? "." : root), error);
+    if (error) return std::nullopt;
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
+    if (error) return std::nullopt;
+    auto b = base.begin();
+    auto r = resolved.begin();
+    for (; b != base.end(); ++b, ++r)
+        if (r == resolved.end() || *r != *b) return std::nullopt;
+    return resolved.string();
+}
+
+} // namespace kez::raw

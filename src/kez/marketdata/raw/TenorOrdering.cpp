@@ -1,0 +1,173 @@
+#include "kez/marketdata/raw/TenorOrdering.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "kez/time/Period.hpp"
+
+namespace kez::raw {
+
+namespace {
+
+std::string tenorOrderingUpperTrim(const std::string& text) {
+    std::string out = trimText(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const std::pair<const char*, const char*> kTenorOrderingPairs[] = {{"4W", "1M"},   {"12M", "1Y"}, {"24M", "2Y"},
+                                                                    {"36M", "3Y"}, {"30D", "1M"}, {"52W", "1Y"}};
+
+// The reference date of the context; none when empty or unreadable.
+std::optional<Date> tenorOrderingReference(const TenorDateContext& context) {
+    const std::string& text = context.referenceDate;
+    if (text.empty()) return std::nullopt;
+    try {
+        const bool digits = text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
+                                return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                            });
+        const Date date(digits ? toSlashedDate(text) : text);
+        if (date.SerialNumber() == 0) return std::nullopt;
+        return date;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TenorDateContext readTenorDateContext(const Json& entry) {
+    TenorDateContext context;
+    if (!entry.is_object()) return context;
+    for (const char* key : {"ReferenceDate", "referenceDate"}) {
+        const auto it = entry.find(key);
+        if (it != entry.end() && it->is_string()) {
+            context.referenceDate = trimText(it->get_ref<const std::string&>());
+            break;
+        }
+    }
+    const auto calendar = entry.find("calendar");
+    if (calendar != entry.end() && calendar->is_string()) context.calendar = trimText(calendar->get_ref<const std::string&>());
+    return context;
+}
+
+std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
+    const std::string text = tenorOrderingUpperTrim(tenor);
+    if (text == "ON") return 1;
+    if (text == "TN") return 2;
+    if (text == "SN") return 3;
+    if (text == "SW") return 7;
+    if (text.size() < 2) return std::nullopt;
+    std::int64_t number = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return std::nullopt;
+        number = number * 10 + (text[i] - '0');
+        if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    }
+    std::int64_t days = 0;
+    switch (text.back()) {
+    case 'D': days = number; break;
+    case 'W': days = 7 * number; break;
+    case 'M': days = 30 * number; break;
+    case 'Y': days = 365 * number; break;
+    default: return std::nullopt;
+    }
+    if (days > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(days);
+}
+
+bool equivalentTenorPair(const std::string& a, const std::string& b) {
+    const std::string x = tenorOrderingUpperTrim(a);
+    const std::string y = tenorOrderingUpperTrim(b);
+    if (x == y) return false;
+    for (const auto& pair : kTenorOrderingPairs)
+        if ((x == pair.first && y == pair.second) || (x == pair.second && y == pair.first)) return true;
+    return false;
+}
+
+std::optional<Date> tenorMaturityDate(const std::string& tenor, const TenorDateContext& context) {
+    const std::optional<Date> reference = tenorOrderingReference(context);
+    const std::string text = tenorOrderingUpperTrim(tenor);
+    if (!reference || text.empty()) return std::nullopt;
+    const Calendar calendar(calendarCodesFromKey(context.calendar));
+    return calendar.ValueDate(*reference, Period(text), "", true);
+}
+
+std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, const TenorDateContext& context) {
+    const std::size_t n = tenors.size();
+    std::vector<std::optional<std::int32_t>> days(n);
+    std::vector<std::size_t> dated;
+    for (std::size_t i = 0; i < n; ++i) {
+        days[i] = approxTenorDays(tenors[i]);
+        if (days[i]) dated.push_back(i);
+    }
+    // Exact maturities decide only between close or equivalent tenors; they are computed (once per
+    // tenor) when such a pair exists, and then order every tenor with a day count, so that the
+    // order stays one total order.
+    bool needDates = false;
+    if (dated.size() > 1 && !context.referenceDate.empty()) {
+        std::vector<std::int32_t> sorted;
+        std::set<std::string> texts;
+        for (std::size_t i : dated) {
+            sorted.push_back(*days[i]);
+            texts.insert(tenorOrderingUpperTrim(tenors[i]));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size() && !needDates; ++i)
+            needDates = static_cast<std::int64_t>(sorted[i]) - sorted[i - 1] <= context.toleranceDays;
+        for (const auto& pair : kTenorOrderingPairs)
+            if (texts.count(pair.first) != 0 && texts.count(pair.second) != 0) needDates = true;
+    }
+    std::vector<std::int64_t> primary(n, 0);
+    const std::optional<Date> reference = needDates ? tenorOrderingReference(context) : std::nullopt;
+    if (reference) {
+        const Calendar calendar(calendarCodesFromKey(context.calendar));
+        for (std::size_t i : dated)
+            primary[i] = calendar.ValueDate(*reference, Period(tenorOrderingUpperTrim(tenors[i])), "", true).SerialNumber();
+    } else {
+        for (std::size_t i : dated) primary[i] = *days[i];
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (days[a].has_value() != days[b].has_value()) return days[a].has_value();
+        if (!days[a]) return false;
+        if (primary[a] != primary[b]) return primary[a] < primary[b];
+        return *days[a] < *days[b];
+    });
+    return order;
+}
+
+std::vector<std::size_t> dedupePlan(const std::vector<std::string>& tenors, std::int32_t dedupeCode) {
+    if (dedupeCode == 2) return {};
+    std::unordered_map<std::string, std::size_t> slot; // text -> kept position
+    std::vector<std::size_t> plan;
+    bool merged = false;
+    for (std::size_t i = 0; i < tenors.size(); ++i) {
+        const auto found = slot.emplace(tenors[i], plan.size());
+        if (found.second) {
+            plan.push_back(i);
+        } else {
+            plan[found.first->second] = i;
+            merged = true;
+        }
+    }
+    return merged ? plan : std::vector<std::size_t>();
+}
+
+bool dedupeTenors(std::vector<std::string>& tenors, std::vector<double>& values, std::int32_t dedupeCode) {
+    if (tenors.size() != values.size()) return false;
+    const std::vector<std::size_t> plan = dedupePlan(tenors, dedupeCode);
+    if (plan.empty()) return false;
+    std::vector<std::string> texts;
+    for (std::size_t p : plan) texts.push_back(tenors[p]);
+    values = pickPositions(values, plan);
+    tenors = std::move(texts);
+    return true;
+}
+
+} // namespace kez::raw

@@ -1,0 +1,66 @@
+#pragma once
+
+// Maturity order and merging of the tenor lists of raw entries.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
+
+namespace kez::raw {
+
+struct TenorDateContext {
+    std::string referenceDate; // trimmed "ReferenceDate", else "referenceDate"; may be empty
+    std::string calendar;      // trimmed "calendar"; may be empty
+    std::int32_t toleranceDays = 7;
+};
+
+TenorDateContext readTenorDateContext(const Json& entry);
+// "ON" 1, "TN" 2, "SN" 3, "SW" 7; else <digits><D|W|M|Y> as days with 30-day months and 365-day years.
+std::optional<std::int32_t> approxTenorDays(const std::string& tenor);
+// One of the pairs 4W/1M, 12M/1Y, 24M/2Y, 36M/3Y, 30D/1M, 52W/1Y, in either order.
+bool equivalentTenorPair(const std::string& a, const std::string& b);
+// The value date the context's calendar gives for its reference date and the tenor; none without a
+// readable reference date. Errors of the calendar and the period propagate.
+std::optional<Date> tenorMaturityDate(const std::string& tenor, const TenorDateContext& context);
+
+// The positions of the tenors in maturity order, as a stable sort on keys computed once per tenor:
+// tenors with a day count first, by maturity date where the context dates them and two tenors are
+// close (within the tolerance) or equivalent, else by day count, then by day count and position;
+// tenors without a day count last, in their given order.
+std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, const TenorDateContext& context);
+
+// For duplicated texts (exact comparison): the source position of each kept element, every text
+// once at its first position taking the value of its last occurrence. Empty when nothing is
+// merged (no duplicate, or code 2 "error" which leaves duplicates in place).
+std::vector<std::size_t> dedupePlan(const std::vector<std::string>& tenors, std::int32_t dedupeCode);
+
+// Rearranges a list by source positions.
+template <class T>
+std::vector<T> pickPositions(const std::vector<T>& values, const std::vector<std::size_t>& positions) {
+    std::vector<T> out;
+    out.reserve(positions.size());
+    for (std::size_t p : positions) out.push_back(values[p]);
+    return out;
+}
+
+// In place; true when anything moved. Lists of different lengths or under two elements stay.
+template <class T>
+bool reorderByMaturity(std::vector<std::string>& tenors, std::vector<T>& values, const TenorDateContext& context) {
+    if (tenors.size() != values.size() || tenors.size() < 2) return false;
+    const std::vector<std::size_t> order = maturityOrder(tenors, context);
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+    if (!moved) return false;
+    tenors = pickPositions(tenors, order);
+    values = pickPositions(values, order);
+    return true;
+}
+
+// In place; true when anything changed.
+bool dedupeTenors(std::vector<std::string>& tenors, std::vector<double>& values, std::int32_t dedupeCode);
+
+} // namespace kez::raw
