@@ -283,17 +283,23 @@ fxSpot must be positive
 (ValueError). A curve handle that is not recorded as YieldCurve raises TypeError; the curves given
 are shared, so the basis curve stays valid after they are dropped.";
 
+%feature("docstring") kez::MXccyBasisCurve::MXccyBasisCurve
+"Builds and bootstraps the basis curve: the basis-swap, forward-points and points-curve forms, or an
+existing basis curve by handle; see the class help for the arguments. interpolatedVariable:
+" KEZ_CURVEVARIABLE_CODES "; interpolationMethod: " KEZ_INTERPOLATION_CODES "; useGlobalSolver solves
+all pillars at once instead of one after another.";
+
 %feature("docstring") kez::MXccyBasisCurve::DiscountFactor
-"DiscountFactor(date) -> float: the discount factor from the reference date to the date.";
+"The discount factor from the reference date to the date.";
 %feature("docstring") kez::MXccyBasisCurve::DiscountFactor2
-"DiscountFactor2(date1, date2) -> float: the discount factor between the two dates.";
+"The discount factor between the two dates.";
 %feature("docstring") kez::MXccyBasisCurve::ZeroRate
-"ZeroRate(date, dayCounter=-1) -> float: continuously compounded zero rate (decimal). dayCounter:
+"Continuously compounded zero rate (decimal). dayCounter:
 " KEZ_DAYCOUNT_CODES "; -1 uses Act/Act ISDA from the reference date (at the reference date itself, the
 curve's short-end rate).";
 %feature("docstring") kez::MXccyBasisCurve::Spread
-"Spread(date, dayCounter=-1) -> float: ZeroRate of the basis curve minus the same rate of the
-underlying curve (decimal). Raises RuntimeError for a curve made from a handle (no underlying).";
+"ZeroRate of the basis curve minus the same rate of the underlying curve (decimal), per dayCounter
+as in ZeroRate: " KEZ_DAYCOUNT_CODES "; -1 Act/Act ISDA. Raises RuntimeError for a curve made from a handle (no underlying).";
 %feature("docstring") kez::MXccyBasisCurve::GetFXSpot
 "The FX spot as given (term per base currency; for the basis-swap form not its reciprocal), the
 points curve's MID spot, or 0 for a curve made from a handle.";

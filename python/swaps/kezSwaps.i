@@ -18,10 +18,10 @@ def getInstance(self):
 %}
 %newobject kez::MVanillaSwap::Clone;
 %feature("docstring") kez::MVanillaSwap::Clone
-"Clone(firstDate, secondDate) -> MVanillaSwap: a new swap on the same terms from the first to the
+"A new swap on the same terms from the first to the
 second date, owned by the returned object.";
 %feature("docstring") kez::MVanillaSwap::FrtbFxDelta
-"FrtbFxDelta(factor) -> float: the swap's NPV times the factor (the FX rate to the reporting currency).";
+"The swap's NPV times the factor (the FX rate to the reporting currency).";
 %include "MVanillaSwap.hpp"
 
 // The historical-rates table the past-fixing setters take.
@@ -37,6 +37,10 @@ out); rates: a JSON array of numbers (decimals, 0.02 for 2%) or a comma-separate
 read up to its first character that is no part of a number). The i-th date goes with the i-th rate;
 the surplus of the longer list is dropped; a date given twice keeps its later rate. Either None
 gives an empty table.";
+%feature("docstring") kez::MHistoricalRates::MHistoricalRates
+"Builds the table from the dates text and the rates text (JSON arrays or comma-separated lists;
+see the class help). A JSON text that is no array raises RuntimeError; the list forms leave
+unreadable pieces out.";
 %feature("docstring") kez::MHistoricalRates::toString
 "The table as {\"YYYY-MM-DD\":rate,...} in date order, rates with six significant digits (%g).";
 %feature("docstring") kez::MHistoricalRates::getHandler
