@@ -1,4 +1,4 @@
-// JSON text of market objects beside the JSON library's bare dump and parse of the same value: a
+// JSON text of market objects (printed straight from the object and through its JSON value) beside the JSON library's bare dump and parse of the same value: a
 // yield curve of 20 and of 2,000 pillars written and read, and a 10 x 5 FX volatility surface.
 #include <benchmark/benchmark.h>
 
@@ -30,12 +30,21 @@ std::string curveText(int pillars) {
     return kez::marketObjectJsonText(nlohmann::json(curve));
 }
 
+// The text as Python's toJson prints it: straight from the curve.
 void BM_JsonYieldCurveWrite(benchmark::State& state) {
+    kez::YieldCurve curve;
+    kez::from_json(nlohmann::json::parse(curveText(static_cast<int>(state.range(0)))), curve);
+    for (auto _ : state) benchmark::DoNotOptimize(kez::marketObjectJsonTextOf(curve));
+}
+BENCHMARK(BM_JsonYieldCurveWrite)->Arg(20)->Arg(2000);
+
+// The JSON value built by to_json, then printed.
+void BM_JsonYieldCurveWriteThroughValue(benchmark::State& state) {
     kez::YieldCurve curve;
     kez::from_json(nlohmann::json::parse(curveText(static_cast<int>(state.range(0)))), curve);
     for (auto _ : state) benchmark::DoNotOptimize(kez::marketObjectJsonText(nlohmann::json(curve)));
 }
-BENCHMARK(BM_JsonYieldCurveWrite)->Arg(20)->Arg(2000);
+BENCHMARK(BM_JsonYieldCurveWriteThroughValue)->Arg(20)->Arg(2000);
 
 void BM_JsonYieldCurveBareDump(benchmark::State& state) {
     const nlohmann::json value = nlohmann::json::parse(curveText(static_cast<int>(state.range(0))));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kez/core/Error.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -35,6 +36,12 @@ DayCounter dayCounterOf(int code);
 
 // The handle of a calendar wrapper, read under jniMutex; None gives the null handle.
 void* calendarHandleOf(MCalendar* calendar);
+
+// A handle of the wrong kind where the method names the kind it takes: Python sees TypeError.
+class HandleTypeError : public Error {
+public:
+    using Error::Error;
+};
 
 // Raises std::runtime_error "<className>::<method>: m_instance is null".
 [[noreturn]] void noCurve(const char* className, const char* method);

@@ -34,7 +34,7 @@ void rethrowAsDeserializationFailure() {
 template <typename Core>
 std::string write(const Core* core) {
     if (core == nullptr) throw std::runtime_error("getHandler() returned null pointer");
-    return marketObjectJsonText(nlohmann::json(*core));
+    return marketObjectJsonTextOf(*core);
 }
 
 template <typename Core>

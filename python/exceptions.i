@@ -3,6 +3,8 @@
 
 %{
 #include <stdexcept>
+
+#include "BindingHelpers.hpp"
 #include <string>
 
 // Messages may quote user input cut at any byte; undecodable bytes must not replace the error.
@@ -28,6 +30,9 @@ static void kez_raise(PyObject* type, const char* text) {
         SWIG_fail;
     } catch (const std::string& text) {
         kez_raise(PyExc_RuntimeError, text.c_str());
+        SWIG_fail;
+    } catch (const kez::bindinghelpers::HandleTypeError& e) {
+        kez_raise(PyExc_TypeError, e.what());
         SWIG_fail;
     } catch (const std::invalid_argument& e) {
         kez_raise(PyExc_ValueError, e.what());

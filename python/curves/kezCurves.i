@@ -73,3 +73,14 @@ def getInstance(self):
     return self
 %}
 %include "MFXCurves.hpp"
+
+// The cross-currency basis curve.
+%{
+#include "MXccyBasisCurve.hpp"
+%}
+%ignore kez::xccyTenorLabel;
+%feature("shadow") kez::MXccyBasisCurve::getInstance %{
+def getInstance(self):
+    return self
+%}
+%include "MXccyBasisCurve.hpp"

@@ -256,3 +256,57 @@ naming its key."
 "A new MFXForwardPointsCurve read from JSON text (the form toJson writes; absent keys take their defaults). Bad
 text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
 \"JSON deserialization failed: ...\"."
+
+%feature("docstring") kez::MXccyBasisCurve
+"A cross-currency basis curve (CrossCurrencySpreadCurve) built and bootstrapped in one call.
+
+Forms (curves as handles from getHandler(), or as MYieldCurve / MFXForwardPointsCurve objects):
+- basis swaps: MXccyBasisCurve(referenceDate, spotDate, endDates, basisSpreads, baseEstCurve,
+  termEstCurve, termDiscountCurve, underlyingCurve, fxSpot, interpolatedVariable,
+  interpolationMethod, useGlobalSolver=False). One swap per end date, quarterly Act/365F legs on
+  1,000,000 base notional; basisSpreads are decimals on the base leg (0.001 = 10 bp). fxSpot is
+  units of term currency per base currency; the FX value inside the curve is 1/fxSpot.
+- forward points: MXccyBasisCurve(referenceDate, spotDate, endDates, forwardPoints,
+  baseDiscountCurve, underlyingCurve, fxSpot, scaleFactor, interpolatedVariable,
+  interpolationMethod, useGlobalSolver=False). Points are outright minus spot times scaleFactor
+  (10000: -200 is -0.02); the FX value is fxSpot itself.
+- forward-points curve: MXccyBasisCurve(fxForwardPointsCurve, baseDiscountCurve, underlyingCurve,
+  interpolatedVariable, interpolationMethod, useGlobalSolver=False): the curve's tenors after its
+  spot date at its MID points, scale and MID spot; the curve needs a calendar.
+- MXccyBasisCurve(handle) or MXccyBasisCurve(YieldCurveSharedPtr): an existing basis curve, shared.
+
+Dates are texts, endDates a JSON array of date texts, basisSpreads / forwardPoints JSON arrays of
+numbers of the same length.
+interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "
+interpolationMethod: " KEZ_INTERPOLATION_CODES "
+fxSpot must be positive
+(ValueError). A curve handle that is not recorded as YieldCurve raises TypeError; the curves given
+are shared, so the basis curve stays valid after they are dropped.";
+
+%feature("docstring") kez::MXccyBasisCurve::MXccyBasisCurve
+"Builds and bootstraps the basis curve: the basis-swap, forward-points and points-curve forms, or an
+existing basis curve by handle; see the class help for the arguments. interpolatedVariable:
+" KEZ_CURVEVARIABLE_CODES "; interpolationMethod: " KEZ_INTERPOLATION_CODES "; useGlobalSolver solves
+all pillars at once instead of one after another.";
+
+%feature("docstring") kez::MXccyBasisCurve::DiscountFactor
+"The discount factor from the reference date to the date.";
+%feature("docstring") kez::MXccyBasisCurve::DiscountFactor2
+"The discount factor between the two dates.";
+%feature("docstring") kez::MXccyBasisCurve::ZeroRate
+"Continuously compounded zero rate (decimal). dayCounter:
+" KEZ_DAYCOUNT_CODES "; -1 uses Act/Act ISDA from the reference date (at the reference date itself, the
+curve's short-end rate).";
+%feature("docstring") kez::MXccyBasisCurve::Spread
+"ZeroRate of the basis curve minus the same rate of the underlying curve (decimal), per dayCounter
+as in ZeroRate: " KEZ_DAYCOUNT_CODES "; -1 Act/Act ISDA. Raises RuntimeError for a curve made from a handle (no underlying).";
+%feature("docstring") kez::MXccyBasisCurve::GetFXSpot
+"The FX spot as given (term per base currency; for the basis-swap form not its reciprocal), the
+points curve's MID spot, or 0 for a curve made from a handle.";
+%feature("docstring") kez::MXccyBasisCurve::GetRefDate
+"The reference date text as given (\"YYYY/MM/DD\" for the forward-points-curve form; empty for a curve
+made from a handle).";
+%feature("docstring") kez::MXccyBasisCurve::GetSpotDate
+"The spot date text, as GetRefDate.";
+%feature("docstring") kez::MXccyBasisCurve::getHandler
+"The curve's handle, recorded as YieldCurve: accepted wherever a yield-curve handle is.";

@@ -368,6 +368,10 @@ double MFXForwardOutright::Price(void* curve1, void* curve2, void* curve3, void*
     return m_instance->Price(c1, c2, c3, c4, spot);
 }
 
+double MFXForwardOutright::FrtbFxDelta(double rate, bool direct, double factor) {
+    return m_instance->FrtbFxDelta(rate, direct, factor);
+}
+
 const char* MFXForwardOutright::FrtbFxDeltas(double a, double b, double c) {
     const std::pair<double, double> d = m_instance->FrtbFxDeltas(a, b, c);
     return GlobHandler::instance().fillStr2k(StaticParse::vecDoubleToJson({d.first, d.second}));

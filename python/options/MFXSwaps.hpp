@@ -140,6 +140,7 @@ public:
     double PV(bool total = true);
     double Price(void* curve1, void* curve2, void* curve3, void* curve4, double spot);
     double Price(MYieldCurve* curve1, MYieldCurve* curve2, MYieldCurve* curve3, MYieldCurve* curve4, double spot);
+    double FrtbFxDelta(double rate, bool direct = true, double factor = 1.0);
     const char* FrtbFxDeltas(double a, double b, double c = 1.0);
     const char* FrtbGirrDeltas(void* curve1, void* curve2, void* curve3, void* curve4, double spot, double scale);
     void* getHandler();

@@ -160,6 +160,12 @@ The value against the curves it holds (none: 0.0); total False divides by the ab
 %feature("docstring") kez::MFXForwardOutright::Price
 "Price(curve1, curve2, curve3, curve4, spot) -> float
 MYieldCurve objects or handles (None raises ValueError). The outright's value from copies of four MYieldCurve handles, in the order given."
+%feature("docstring") kez::MFXForwardOutright::FrtbFxDelta
+"FX delta for a 1% bump, per 0.01:
+(1.01 rate - rate) x notional x m / 0.01 when direct, (1/(1.01 rate) - 1/rate) x notional x m / 0.01
+otherwise (the inverse rate bumped), with m = rate for the default factor 1.0, else m = factor.
+rate: units of term currency per base currency.";
+
 %feature("docstring") kez::MFXForwardOutright::FrtbFxDeltas
 "FrtbFxDeltas(a, b, c=1.0) -> JSON array text
 The two FRTB FX deltas (1% relative shifts) of the outright."

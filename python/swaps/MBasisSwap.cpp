@@ -1,5 +1,7 @@
 #include "MBasisSwap.hpp"
 
+#include "MHistoricalRates.hpp"
+
 #include <boost/make_shared.hpp>
 
 #include <cmath>
@@ -160,6 +162,26 @@ void MBasisSwap::SetPastFixingsBaseLeg(const char* fixings) {
 void MBasisSwap::SetPastFixingsTermLeg(const char* fixings) {
     const std::map<Date, double> table = legviews::fixingMap(fixings, "MBasisSwap::SetPastFixingsTermLeg (fixings)");
     if (!table.empty()) m_instance->m_termLeg->SetPastFixings(table, 0, boost::shared_ptr<Calendar>());
+}
+
+void MBasisSwap::SetPastFixingsBaseLeg(MHistoricalRates* fixings) {
+    if (fixings != nullptr && !fixings->table().empty())
+        m_instance->m_baseLeg->SetPastFixings(fixings->table(), 0, boost::shared_ptr<Calendar>());
+}
+
+void MBasisSwap::SetPastFixingsTermLeg(MHistoricalRates* fixings) {
+    if (fixings != nullptr && !fixings->table().empty())
+        m_instance->m_termLeg->SetPastFixings(fixings->table(), 0, boost::shared_ptr<Calendar>());
+}
+
+void MBasisSwap::SetPastFixingsBaseLeg(void* fixings) {
+    const auto* table = historicalRatesOf(fixings, "MBasisSwap::SetPastFixingsBaseLeg (fixings)");
+    if (table != nullptr && !table->empty()) m_instance->m_baseLeg->SetPastFixings(*table, 0, boost::shared_ptr<Calendar>());
+}
+
+void MBasisSwap::SetPastFixingsTermLeg(void* fixings) {
+    const auto* table = historicalRatesOf(fixings, "MBasisSwap::SetPastFixingsTermLeg (fixings)");
+    if (table != nullptr && !table->empty()) m_instance->m_termLeg->SetPastFixings(*table, 0, boost::shared_ptr<Calendar>());
 }
 
 void* MBasisSwap::getHandler() { return handOutTracked<BasisSwap>(m_registration, m_instance.get()); }

@@ -10,6 +10,8 @@
 
 namespace kez {
 
+class MHistoricalRates;
+
 class BasisSwap;
 
 class MBasisSwap {
@@ -49,6 +51,11 @@ public:
     // nothing.
     void SetPastFixingsBaseLeg(const char* fixings);
     void SetPastFixingsTermLeg(const char* fixings);
+    // The same from a historical-rates table or its handle; None sets nothing.
+    void SetPastFixingsBaseLeg(MHistoricalRates* fixings);
+    void SetPastFixingsTermLeg(MHistoricalRates* fixings);
+    void SetPastFixingsBaseLeg(void* fixings);
+    void SetPastFixingsTermLeg(void* fixings);
 
     // The swap's handle, recorded as BasisSwap while this object lives.
     void* getHandler();

@@ -402,6 +402,16 @@ VanillaSwap& MVanillaSwap::held(const char* method) const {
 
 double MVanillaSwap::NPV() { return held("NPV").NPV(); }
 
+MVanillaSwap* MVanillaSwap::Clone(const std::string& firstDate, const std::string& secondDate) {
+    const VanillaSwap& swap = held("Clone");
+    const Date second(secondDate);
+    const Date first(firstDate);
+    const boost::shared_ptr<VanillaSwap> keeper = keepSwap(new VanillaSwap(swap.CloneWithDates(first, second)));
+    return new MVanillaSwap(handOutSwap(keeper));
+}
+
+double MVanillaSwap::FrtbFxDelta(double factor) { return held("FrtbFxDelta").NPV() * factor; }
+
 double MVanillaSwap::MarketValue() {
     VanillaSwap& swap = held("MarketValue");
     swap.NPV();

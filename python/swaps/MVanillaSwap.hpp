@@ -123,6 +123,11 @@ public:
     double CF();
     // The sum of both legs' cash flows paid on the reference date.
     double ValuationDayCF();
+    // A new swap on the same terms between the two dates (the second date is read first), owned by
+    // the object returned.
+    MVanillaSwap* Clone(const std::string& firstDate, const std::string& secondDate);
+    // NPV x factor.
+    double FrtbFxDelta(double factor);
     // Ten FRTB GIRR deltas (3M to 30Y) as a JSON array.
     const char* FrtbGirrDeltas(double scale = 1.0);
     const char* GetStartDate();

@@ -1,5 +1,7 @@
 #include "MXCurrencySwap.hpp"
 
+#include "MHistoricalRates.hpp"
+
 #include <boost/make_shared.hpp>
 
 #include <stdexcept>
@@ -304,8 +306,8 @@ namespace {
 
 // Fixings reach a built leg only through the terms it is built from, so the leg is built again on
 // them, as the swap built it.
-void setPastFixings(XCurrencySwap& swap, bool isBase, const char* text, int lag, void* calendar, const char* where) {
-    const std::map<Date, double> fixings = legviews::fixingMap(text, where);
+void setPastFixings(XCurrencySwap& swap, bool isBase, const std::map<Date, double>& fixings, int lag, void* calendar,
+                    const char* where) {
     boost::shared_ptr<Calendar> moved;
     if (calendar != nullptr) moved = boost::make_shared<Calendar>(arguments::calendarOf(calendar, where));
     const CurrencySwapLeg& built = swapLeg(swap, isBase);
@@ -337,11 +339,33 @@ void setPastFixings(XCurrencySwap& swap, bool isBase, const char* text, int lag,
 } // namespace
 
 void MXCurrencySwap::SetPastFixingsBaseLeg(const char* fixings, int lag, void* calendar) {
-    setPastFixings(*m_instance, true, fixings, lag, calendar, "MXCurrencySwap::SetPastFixingsBaseLeg (fixings)");
+    const char* where = "MXCurrencySwap::SetPastFixingsBaseLeg (fixings)";
+    setPastFixings(*m_instance, true, legviews::fixingMap(fixings, where), lag, calendar, where);
 }
 
 void MXCurrencySwap::SetPastFixingsTermLeg(const char* fixings, int lag, void* calendar) {
-    setPastFixings(*m_instance, false, fixings, lag, calendar, "MXCurrencySwap::SetPastFixingsTermLeg (fixings)");
+    const char* where = "MXCurrencySwap::SetPastFixingsTermLeg (fixings)";
+    setPastFixings(*m_instance, false, legviews::fixingMap(fixings, where), lag, calendar, where);
+}
+
+void MXCurrencySwap::SetPastFixingsBaseLeg(MHistoricalRates* fixings, int lag, void* calendar) {
+    if (fixings != nullptr)
+        setPastFixings(*m_instance, true, fixings->table(), lag, calendar, "MXCurrencySwap::SetPastFixingsBaseLeg (fixings)");
+}
+
+void MXCurrencySwap::SetPastFixingsTermLeg(MHistoricalRates* fixings, int lag, void* calendar) {
+    if (fixings != nullptr)
+        setPastFixings(*m_instance, false, fixings->table(), lag, calendar, "MXCurrencySwap::SetPastFixingsTermLeg (fixings)");
+}
+
+void MXCurrencySwap::SetPastFixingsBaseLeg(void* fixings, int lag, void* calendar) {
+    const char* where = "MXCurrencySwap::SetPastFixingsBaseLeg (fixings)";
+    if (const auto* table = historicalRatesOf(fixings, where)) setPastFixings(*m_instance, true, *table, lag, calendar, where);
+}
+
+void MXCurrencySwap::SetPastFixingsTermLeg(void* fixings, int lag, void* calendar) {
+    const char* where = "MXCurrencySwap::SetPastFixingsTermLeg (fixings)";
+    if (const auto* table = historicalRatesOf(fixings, where)) setPastFixings(*m_instance, false, *table, lag, calendar, where);
 }
 
 void* MXCurrencySwap::getHandler() { return handOutTracked<XCurrencySwap>(m_registration, m_instance.get()); }

@@ -12,6 +12,8 @@
 
 namespace kez {
 
+class MHistoricalRates;
+
 class MCurrencySwapLeg;
 class MFXForwardPointsCurve;
 class XCurrencySwap;
@@ -170,6 +172,11 @@ public:
     // leg.
     void SetPastFixingsBaseLeg(const char* fixings, int lag = 0, void* calendar = nullptr);
     void SetPastFixingsTermLeg(const char* fixings, int lag = 0, void* calendar = nullptr);
+    // The same from a historical-rates table or its handle; None sets nothing.
+    void SetPastFixingsBaseLeg(MHistoricalRates* fixings, int lag = 0, void* calendar = nullptr);
+    void SetPastFixingsTermLeg(MHistoricalRates* fixings, int lag = 0, void* calendar = nullptr);
+    void SetPastFixingsBaseLeg(void* fixings, int lag = 0, void* calendar = nullptr);
+    void SetPastFixingsTermLeg(void* fixings, int lag = 0, void* calendar = nullptr);
 
     // The swap's handle, recorded as XCurrencySwap (which no other check takes) while this object
     // lives.

@@ -89,6 +89,12 @@ double FXForwardOutright::PV(bool absolute) const {
     return std::fabs(m_notional) > 0.0 ? v / std::fabs(m_notional) : 0.0;
 }
 
+double FXForwardOutright::FrtbFxDelta(double rate, bool direct, double factor) const {
+    const double m = factor == 1.0 ? rate : factor;
+    if (direct) return (1.01 * rate - rate) * m_notional * m / 0.01;
+    return (1.0 / (1.01 * rate) - 1.0 / rate) * m_notional * m / 0.01;
+}
+
 std::pair<double, double> FXForwardOutright::FrtbFxDeltas(double a, double b, double c) const {
     const double w = c == 1.0 ? b : c;
     return {(a * 1.01 / b - a / b) * m_notional * w / 0.01, (a / (b * 1.01) - a / b) * m_notional * w / 0.01};

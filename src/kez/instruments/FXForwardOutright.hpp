@@ -49,6 +49,9 @@ public:
     // NPV on the stored curves; per unit of notional unless absolute.
     double PV(bool absolute) const;
     // Changes of a / b for a 1 % rise of a and of b, scaled by notional and weight, per 1 %.
+    // FX delta for a 1 % bump of the rate (of its inverse when not direct), per 0.01, scaled by the
+    // notional and the factor (the rate itself for the default factor 1.0).
+    double FrtbFxDelta(double rate, bool direct = true, double factor = 1.0) const;
     std::pair<double, double> FrtbFxDeltas(double a, double b, double c = 1.0) const;
     // Deltas per unit rate of the FRTB GIRR vertices of c1, then of c3.
     std::vector<std::vector<double>> FrtbGirrDeltas(const Curve& c1, const Curve& c2, const Curve& c3,

@@ -61,6 +61,22 @@ void to_json(nlohmann::json& j, const VolSurface2& surface);
 // The text form: two blanks per level, non-ASCII characters as they stand. Invalid UTF-8 in a
 // text raises.
 std::string marketObjectJsonText(const nlohmann::json& value);
+// The same text of an object, printed without building the JSON value first.
+std::string marketObjectJsonTextOf(const YieldCurve& curve);
+std::string marketObjectJsonTextOf(const BondCurve& curve);
+std::string marketObjectJsonTextOf(const SwapCurve& curve);
+std::string marketObjectJsonTextOf(const BondSpreadCurve& curve);
+std::string marketObjectJsonTextOf(const CreditCurve& curve);
+std::string marketObjectJsonTextOf(const ForwardCurve& curve);
+std::string marketObjectJsonTextOf(const ForwardCurve2& curve);
+std::string marketObjectJsonTextOf(const YieldCurve2& curve);
+std::string marketObjectJsonTextOf(const FXForwardPointsCurve& curve);
+std::string marketObjectJsonTextOf(const FXForwardPointsCurve2& curve);
+std::string marketObjectJsonTextOf(const FXVolSurface& surface);
+std::string marketObjectJsonTextOf(const FXVolSurface2& surface);
+std::string marketObjectJsonTextOf(const VolSurface& surface);
+std::string marketObjectJsonTextOf(const VolSurface2& surface);
+std::string marketObjectJsonTextOf(const LocalVol& model);
 // Strict parse (no comments, no NaN literals). A document nested deeper than
 // kMaxMarketObjectJsonDepth levels is refused before the parser sees it.
 constexpr int kMaxMarketObjectJsonDepth = 64;

@@ -18,34 +18,140 @@ using namespace market_json;
 
 // ---------------------------------------------------------------- yield, bond and swap curves
 
-void to_json(nlohmann::json& out, const YieldCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        json::object_t& o = j.get_ref<json::object_t&>();
-        const std::size_t underscore = curve.m_label.find('_');
-        put(o, "currency", underscore == std::string::npos ? std::string() : curve.m_label.substr(0, underscore));
-        writeGenericCurve(j, curve);
-        put(o, "m_ZeroRateSpread", finite(curve.m_ZeroRateSpread, "m_ZeroRateSpread"));
-        put(o, "m_bIsBOD", curve.m_bIsBOD);
-        put(o, "m_isCCY2", curve.m_isCCY2);
-        put(o, "m_isImpliedCurve", curve.m_isImpliedCurve);
-        put(o, "m_isParametricCurve", curve.m_isParametricCurve);
-        // The points repeat the date texts just written.
-        const json::array_t& dates = o.find("m_dates")->second.get_ref<const json::array_t&>();
-        const std::size_t n = std::min(curve.m_dates.size(), curve.m_variables.size());
-        json::array_t points;
-        points.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            json point(json::value_t::object);
-            json::object_t& p = point.get_ref<json::object_t&>();
-            put(p, "date", dates[i]);
-            put(p, "rate", curve.m_variables[i]);
-            put(p, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
-            points.push_back(std::move(point));
-        }
-        put(o, "points", json(std::move(points)));
-        put(o, "type", curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP");
+namespace market_json_curves {
+
+// The members of a yield curve's form, in byte order of their keys; a form built on it adds its
+// own members after these (the outputs put them in order).
+template <typename Output>
+void writeYieldCurveMembers(Output& out, const YieldCurve& curve, const char* type) {
+    checkGenericCurveNumbers(curve);
+    const std::size_t underscore = curve.m_label.find('_');
+    textMember(out, "currency",
+               underscore == std::string::npos ? std::string_view() : std::string_view(curve.m_label).substr(0, underscore));
+    numberMember(out, "m_ZeroRateSpread", curve.m_ZeroRateSpread);
+    booleanMember(out, "m_bIsBOD", curve.m_bIsBOD);
+    writeGenericCurve(out, curve, curve.m_interpolatedVariable, curve.m_interpolationMethod, [&](Output& o) {
+        booleanMember(o, "m_isCCY2", curve.m_isCCY2);
+        booleanMember(o, "m_isImpliedCurve", curve.m_isImpliedCurve);
+        booleanMember(o, "m_isParametricCurve", curve.m_isParametricCurve);
     });
+    const std::size_t n = std::min(curve.m_dates.size(), curve.m_variables.size());
+    out.key("points");
+    out.beginArray();
+    for (std::size_t i = 0; i < n; ++i) {
+        out.beginObject();
+        textMember(out, "date", dateText(curve.m_dates[i]));
+        numberMember(out, "rate", curve.m_variables[i]);
+        numberMember(out, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
+        out.endObject();
+    }
+    out.endArray();
+    textMember(out, "type", type);
+}
+
+const char* yieldCurveTypeTag(const YieldCurve& curve) { return curve.m_isParametricCurve ? "PARAMETRIC" : "SWAP"; }
+
+template <typename Output>
+void writeYieldCurve(Output& out, const YieldCurve& curve) {
+    out.beginObject();
+    writeYieldCurveMembers(out, curve, yieldCurveTypeTag(curve));
+    out.endObject();
+}
+
+// The bond curve's own arrays (zero rates, discount factors, par yields at times to maturity)
+// answer its values where present; they go under their member names so that the curve read back
+// answers as the one written.
+template <typename Output>
+void writeBondCurve(Output& out, const BondCurve& curve) {
+    out.beginObject();
+    writeYieldCurveMembers(out, curve, "BOND");
+    booleanMember(out, "m_hasZeroRates", curve.m_hasZeroRates);
+    booleanMember(out, "m_hasDiscountFactors", curve.m_hasDiscountFactors);
+    booleanMember(out, "m_hasParYields", curve.m_hasParYields);
+    numbersMember(out, "m_timeToMaturities", curve.m_timeToMaturities);
+    numbersMember(out, "m_zeroRates", curve.m_zeroRates);
+    numbersMember(out, "m_discountFactors", curve.m_discountFactors);
+    numbersMember(out, "m_parYields", curve.m_parYields);
+    out.endObject();
+}
+
+template <typename Output>
+void writeSwapCurve(Output& out, const SwapCurve& curve) {
+    out.beginObject();
+    writeYieldCurveMembers(out, curve, "SWAP");
+    out.endObject();
+}
+
+template <typename Output>
+void writeBondSpreadCurve(Output& out, const BondSpreadCurve& curve) {
+    out.beginObject();
+    if (curve.m_bondCurve) {
+        out.key("bond_curve");
+        writeYieldCurve(out, *curve.m_bondCurve);
+    }
+    if (curve.m_benchmarkCurve) {
+        out.key("benchmark_curve");
+        writeYieldCurve(out, *curve.m_benchmarkCurve);
+        out.key("underlying_curve");
+        writeYieldCurve(out, *curve.m_benchmarkCurve);
+    }
+    out.key("region_adjustments");
+    out.beginObject();
+    for (const auto& entry : curve.m_regionAdjustments) {
+        out.key(entry.first);
+        out.number(entry.second, "region_adjustments");
+    }
+    out.endObject();
+    textMember(out, "currency", "");
+    textMember(out, "type", "BOND_SPREAD");
+    out.endObject();
+}
+
+template <typename Output>
+void writeCreditCurve(Output& out, const CreditCurve& curve) {
+    out.beginObject();
+    checkGenericCurveNumbers(curve);
+    writeGenericCurve(out, curve);
+    numbersMember(out, "m_hazardRates", curve.m_hazardRates);
+    numbersMember(out, "m_noDefaultProbabilities", curve.m_survivalProbabilities);
+    numbersMember(out, "m_recoveryRates", curve.m_recoveryRates);
+    if (curve.m_yieldCurve) {
+        out.key("yield_curve");
+        writeYieldCurve(out, *curve.m_yieldCurve);
+    }
+    textMember(out, "currency", "");
+    textMember(out, "type", "CREDIT");
+    out.endObject();
+}
+
+template <typename Output>
+void writeYieldCurve2(Output& out, const YieldCurve2& curve) {
+    out.beginObject();
+    textMember(out, "ReferenceDate", dateText(curve.m_referenceDate));
+    textMember(out, "ValueDate", dateText(curve.m_valueDate));
+    integerMember(out, "CompoundingFrequency", curve.m_compoundingFrequency);
+    integerMember(out, "InterpolatedVariable", curve.m_interpolatedVariable);
+    integerMember(out, "InterpolationMethod", curve.m_interpolationMethod);
+    if (curve.m_bidCurve) {
+        // The tenor query stores the standard grid on the curve it asks: it asks a copy.
+        YieldCurve bid(*curve.m_bidCurve);
+        out.key("Tenors");
+        out.beginArray();
+        for (const Period& tenor : bid.PillarTenors()) out.text(tenor.text());
+        out.endArray();
+        numbersMember(out, "BidZeroRates", curve.m_bidCurve->m_variables);
+    }
+    if (curve.m_askCurve) numbersMember(out, "AskZeroRates", curve.m_askCurve->m_variables);
+    out.endObject();
+}
+
+} // namespace market_json_curves
+
+void to_json(nlohmann::json& out, const YieldCurve& curve) {
+    writeTree(out, [&](auto& o) { market_json_curves::writeYieldCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const YieldCurve& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeYieldCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& j, YieldCurve& curve) {
@@ -85,21 +191,11 @@ CurveInterpolation bondMemberInterpolation(const std::vector<double>& times, con
 
 } // namespace
 
-// The bond curve's own arrays (zero rates, discount factors, par yields at times to maturity)
-// answer its values where present; they go under their member names so that the curve read back
-// answers as the one written.
 void to_json(nlohmann::json& out, const BondCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        to_json(j, static_cast<const YieldCurve&>(curve));
-        j["type"] = "BOND";
-        j["m_hasZeroRates"] = curve.m_hasZeroRates;
-        j["m_hasDiscountFactors"] = curve.m_hasDiscountFactors;
-        j["m_hasParYields"] = curve.m_hasParYields;
-        j["m_timeToMaturities"] = numbersArray(curve.m_timeToMaturities, "m_timeToMaturities");
-        j["m_zeroRates"] = numbersArray(curve.m_zeroRates, "m_zeroRates");
-        j["m_discountFactors"] = numbersArray(curve.m_discountFactors, "m_discountFactors");
-        j["m_parYields"] = numbersArray(curve.m_parYields, "m_parYields");
-    });
+    writeTree(out, [&](auto& o) { market_json_curves::writeBondCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const BondCurve& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeBondCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& j, BondCurve& curve) {
@@ -124,10 +220,10 @@ void from_json(const nlohmann::json& j, BondCurve& curve) {
 }
 
 void to_json(nlohmann::json& out, const SwapCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        to_json(j, static_cast<const YieldCurve&>(curve));
-        j["type"] = "SWAP";
-    });
+    writeTree(out, [&](auto& o) { market_json_curves::writeSwapCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const SwapCurve& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeSwapCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& j, SwapCurve& curve) {
@@ -158,20 +254,10 @@ boost::shared_ptr<BondCurve> nestedAsBondCurve(const json& value) {
 // ---------------------------------------------------------------- bond spread curve
 
 void to_json(nlohmann::json& out, const BondSpreadCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        if (curve.m_bondCurve) j["bond_curve"] = json(static_cast<const YieldCurve&>(*curve.m_bondCurve));
-        if (curve.m_benchmarkCurve) {
-            j["benchmark_curve"] = json(*curve.m_benchmarkCurve);
-            j["underlying_curve"] = j["benchmark_curve"];
-        }
-        json adjustments = json::object();
-        for (const auto& entry : curve.m_regionAdjustments)
-            adjustments[entry.first] = finite(entry.second, "region_adjustments");
-        j["region_adjustments"] = std::move(adjustments);
-        j["currency"] = "";
-        j["type"] = "BOND_SPREAD";
-    });
+    writeTree(out, [&](auto& o) { market_json_curves::writeBondSpreadCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const BondSpreadCurve& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeBondSpreadCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& j, BondSpreadCurve& curve) {
@@ -190,16 +276,10 @@ void from_json(const nlohmann::json& j, BondSpreadCurve& curve) {
 // ---------------------------------------------------------------- credit curve
 
 void to_json(nlohmann::json& out, const CreditCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        writeGenericCurve(j, curve);
-        j["m_hazardRates"] = numbersArray(curve.m_hazardRates, "m_hazardRates");
-        j["m_noDefaultProbabilities"] = numbersArray(curve.m_survivalProbabilities, "m_noDefaultProbabilities");
-        j["m_recoveryRates"] = numbersArray(curve.m_recoveryRates, "m_recoveryRates");
-        if (curve.m_yieldCurve) j["yield_curve"] = json(*curve.m_yieldCurve);
-        j["currency"] = "";
-        j["type"] = "CREDIT";
-    });
+    writeTree(out, [&](auto& o) { market_json_curves::writeCreditCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const CreditCurve& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeCreditCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& j, CreditCurve& curve) {
@@ -242,21 +322,26 @@ void MarketObjectJsonAccess::loadCreditInterpolation(CreditCurve& curve) { curve
 
 // ---------------------------------------------------------------- forward curves
 
-void MarketObjectJsonAccess::writeForwardCurve(nlohmann::json& j, const ForwardCurve& curve) {
-    j = json::object();
-    j["m_referenceDate"] = dateText(curve.m_referenceDate);
-    j["m_variables"] = numbersArray(curve.m_variables, "m_variables");
-    j["m_times"] = numbersArray(curve.m_times, "m_times");
-    j["m_interpolationMethod"] = curve.m_interpolationMethod;
-    json expiries = json::array();
+template <typename Output>
+void MarketObjectJsonAccess::writeForwardCurve(Output& out, const ForwardCurve& curve) {
+    checkFinite(curve.m_variables, "m_variables");
+    checkFinite(curve.m_times, "m_times");
+    out.beginObject();
+    out.key("expiry_dates");
+    out.beginArray();
     for (double t : curve.m_times) {
-        const double days = finite(t, "m_times") * 365.0;
+        const double days = t * 365.0;
         if (std::fabs(days) > 1e7) KEZ_FAIL("time ", t, " under \"m_times\" is beyond the date range");
-        expiries.push_back(dateText(Date(curve.m_referenceDate.SerialNumber() + static_cast<std::int32_t>(days))));
+        out.text(dateText(Date(curve.m_referenceDate.SerialNumber() + static_cast<std::int32_t>(days))));
     }
-    j["expiry_dates"] = std::move(expiries);
-    j["type"] = "COMMODITY";
-    j["underlying"] = "";
+    out.endArray();
+    integerMember(out, "m_interpolationMethod", curve.m_interpolationMethod);
+    textMember(out, "m_referenceDate", dateText(curve.m_referenceDate));
+    numbersMember(out, "m_times", curve.m_times);
+    numbersMember(out, "m_variables", curve.m_variables);
+    textMember(out, "type", "COMMODITY");
+    textMember(out, "underlying", "");
+    out.endObject();
 }
 
 void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCurve& curve) {
@@ -304,47 +389,47 @@ void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCu
     }
 }
 
-void MarketObjectJsonAccess::writeForwardCurve2(nlohmann::json& j, const ForwardCurve2& curve) {
-    j = json::object();
-    j["m_referenceDate"] = dateText(curve.m_referenceDate);
-    j["m_expiryDates"] = datesArray(curve.m_expiryDates);
-    j["m_bidUnderlyingRates"] = numbersArray(curve.m_bidUnderlyingRates, "m_bidUnderlyingRates");
-    j["m_askUnderlyingRates"] = numbersArray(curve.m_askUnderlyingRates, "m_askUnderlyingRates");
-    j["m_interpolationMethod"] = curve.m_interpolationMethod;
-    writeForwardCurve(j["bid_curve"], curve.m_bidCurve);
-    writeForwardCurve(j["ask_curve"], curve.m_askCurve);
-    j["type"] = "COMMODITY";
-    j["underlying"] = "";
+template <typename Output>
+void MarketObjectJsonAccess::writeForwardCurve2(Output& out, const ForwardCurve2& curve) {
+    out.beginObject();
+    textMember(out, "m_referenceDate", dateText(curve.m_referenceDate));
+    out.key("m_expiryDates");
+    out.beginArray();
+    for (const Date& d : curve.m_expiryDates) out.text(dateText(d));
+    out.endArray();
+    numbersMember(out, "m_bidUnderlyingRates", curve.m_bidUnderlyingRates);
+    numbersMember(out, "m_askUnderlyingRates", curve.m_askUnderlyingRates);
+    integerMember(out, "m_interpolationMethod", curve.m_interpolationMethod);
+    out.key("bid_curve");
+    writeForwardCurve(out, curve.m_bidCurve);
+    out.key("ask_curve");
+    writeForwardCurve(out, curve.m_askCurve);
+    textMember(out, "type", "COMMODITY");
+    textMember(out, "underlying", "");
+    out.endObject();
 }
 
 void to_json(nlohmann::json& out, const ForwardCurve& curve) {
-    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeForwardCurve(j, curve); });
+    writeTree(out, [&](auto& o) { MarketObjectJsonAccess::writeForwardCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const ForwardCurve& curve) {
+    return writeText([&](auto& o) { MarketObjectJsonAccess::writeForwardCurve(o, curve); });
 }
 void from_json(const nlohmann::json& j, ForwardCurve& curve) { MarketObjectJsonAccess::readForwardCurve(j, curve); }
 void to_json(nlohmann::json& out, const ForwardCurve2& curve) {
-    writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeForwardCurve2(j, curve); });
+    writeTree(out, [&](auto& o) { MarketObjectJsonAccess::writeForwardCurve2(o, curve); });
+}
+std::string marketObjectJsonTextOf(const ForwardCurve2& curve) {
+    return writeText([&](auto& o) { MarketObjectJsonAccess::writeForwardCurve2(o, curve); });
 }
 
 // ---------------------------------------------------------------- bid/ask yield curve
 
 void to_json(nlohmann::json& out, const YieldCurve2& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        j["ReferenceDate"] = dateText(curve.m_referenceDate);
-        j["ValueDate"] = dateText(curve.m_valueDate);
-        j["CompoundingFrequency"] = curve.m_compoundingFrequency;
-        j["InterpolatedVariable"] = curve.m_interpolatedVariable;
-        j["InterpolationMethod"] = curve.m_interpolationMethod;
-        if (curve.m_bidCurve) {
-            // The tenor query stores the standard grid on the curve it asks: it asks a copy.
-            YieldCurve bid(*curve.m_bidCurve);
-            json tenors = json::array();
-            for (const Period& tenor : bid.PillarTenors()) tenors.push_back(tenor.text());
-            j["Tenors"] = std::move(tenors);
-            j["BidZeroRates"] = numbersArray(curve.m_bidCurve->m_variables, "BidZeroRates");
-        }
-        if (curve.m_askCurve) j["AskZeroRates"] = numbersArray(curve.m_askCurve->m_variables, "AskZeroRates");
-    });
+    writeTree(out, [&](auto& o) { market_json_curves::writeYieldCurve2(o, curve); });
+}
+std::string marketObjectJsonTextOf(const YieldCurve2& curve) {
+    return writeText([&](auto& o) { market_json_curves::writeYieldCurve2(o, curve); });
 }
 
 } // namespace kez

@@ -42,43 +42,92 @@ Calendar fxPointsCalendarOf(const std::string& text) {
 
 } // namespace
 
-void to_json(nlohmann::json& out, const FXForwardPointsCurve& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        writeGenericCurve(j, curve);
-        // The form always carries the points variable and a known method; the curve keeps its own.
-        j["m_interpolatedVariable"] = 20;
-        j["m_interpolationMethod"] = fxPointsWrittenMethod(curve.m_interpolationMethod);
-        j["m_spotDate"] = dateText(curve.m_spotDate);
-        json spots = json::object();
-        for (const auto& entry : curve.m_FXSpotRates) spots[entry.first] = finite(entry.second, "m_FXSpotRates");
-        j["m_FXSpotRates"] = std::move(spots);
-        j["m_scaleFactor"] = finite(curve.m_scaleFactor, "m_scaleFactor");
-        json tenors = json::array();
-        for (const Period& tenor : curve.m_tenors) tenors.push_back(tenor.text());
-        j["m_tenors"] = std::move(tenors);
-        j["m_labels"] = curve.m_labels;
-        const std::string base = curve.m_baseCurrency.ToString(), term = curve.m_termCurrency.ToString();
-        j["base_currency"] = base;
-        j["term_currency"] = term;
-        j["pair"] = base + "/" + term;
-        j["type"] = "FX_FORWARD";
-        if (curve.m_calendar) j["calendar"] = calendarText(*curve.m_calendar);
-        const auto mid = curve.m_FXSpotRates.find("MID");
-        const double spot = mid == curve.m_FXSpotRates.end() ? 0.0 : mid->second;
-        // Pillars are counted from the end: a curve rebuilt from tenors starts with its spot pillar.
-        const std::size_t tenorCount = curve.m_tenors.size(), pointCount = curve.m_variables.size();
-        const std::size_t offset = pointCount > tenorCount ? pointCount - tenorCount : 0;
-        json points = json::array();
-        for (std::size_t i = 0; i < tenorCount && offset + i < pointCount; ++i) {
-            json entry = json::object();
-            entry["tenor"] = curve.m_tenors[i].text();
-            entry["forward_points"] = curve.m_variables[offset + i];
-            entry["spot_rate"] = spot;
-            points.push_back(std::move(entry));
-        }
-        j["forward_points"] = std::move(points);
+namespace market_json_fx_points {
+
+template <typename Output>
+void writeFXPointsCurve(Output& out, const FXForwardPointsCurve& curve) {
+    checkGenericCurveNumbers(curve);
+    for (const auto& entry : curve.m_FXSpotRates) finite(entry.second, "m_FXSpotRates");
+    out.beginObject();
+    const std::string base = curve.m_baseCurrency.ToString(), term = curve.m_termCurrency.ToString();
+    textMember(out, "base_currency", base);
+    if (curve.m_calendar) textMember(out, "calendar", calendarText(*curve.m_calendar));
+    // Pillars are counted from the end: a curve rebuilt from tenors starts with its spot pillar.
+    const auto mid = curve.m_FXSpotRates.find("MID");
+    const double spot = mid == curve.m_FXSpotRates.end() ? 0.0 : mid->second;
+    const std::size_t tenorCount = curve.m_tenors.size(), pointCount = curve.m_variables.size();
+    const std::size_t offset = pointCount > tenorCount ? pointCount - tenorCount : 0;
+    out.key("forward_points");
+    out.beginArray();
+    for (std::size_t i = 0; i < tenorCount && offset + i < pointCount; ++i) {
+        out.beginObject();
+        numberMember(out, "forward_points", curve.m_variables[offset + i]);
+        numberMember(out, "spot_rate", spot);
+        textMember(out, "tenor", curve.m_tenors[i].text());
+        out.endObject();
+    }
+    out.endArray();
+    out.key("m_FXSpotRates");
+    out.beginObject();
+    for (const auto& entry : curve.m_FXSpotRates) {
+        out.key(entry.first);
+        out.number(entry.second, "m_FXSpotRates");
+    }
+    out.endObject();
+    // The form always carries the points variable and a known method; the curve keeps its own.
+    writeGenericCurve(out, curve, 20, fxPointsWrittenMethod(curve.m_interpolationMethod), [&](Output& o) {
+        o.key("m_labels");
+        o.beginArray();
+        for (const std::string& label : curve.m_labels) o.text(label);
+        o.endArray();
     });
+    numberMember(out, "m_scaleFactor", curve.m_scaleFactor);
+    textMember(out, "m_spotDate", dateText(curve.m_spotDate));
+    out.key("m_tenors");
+    out.beginArray();
+    for (const Period& tenor : curve.m_tenors) out.text(tenor.text());
+    out.endArray();
+    textMember(out, "pair", base + "/" + term);
+    textMember(out, "term_currency", term);
+    textMember(out, "type", "FX_FORWARD");
+    out.endObject();
+}
+
+template <typename Output>
+void writeFXPointsCurve2(Output& out, const FXForwardPointsCurve2& curve) {
+    out.beginObject();
+    textMember(out, "ReferenceDate", dateText(curve.m_referenceDate));
+    textMember(out, "SpotDate", dateText(curve.m_spotDate));
+    textMember(out, "Pair", curve.m_pair);
+    numberMember(out, "ScaleFactor", curve.m_scaleFactor);
+    numberMember(out, "QuoteUnit", curve.m_quoteUnit);
+    numberMember(out, "BidFXSpotRate", curve.m_bidFXSpotRate);
+    numberMember(out, "AskFXSpotRate", curve.m_askFXSpotRate);
+    textMember(out, "InterpolationMethod", "LINEARINTERPOLATION");
+    const auto sidePoints = [&](const FXForwardPointsCurve& side, const char* key) {
+        out.key(key);
+        out.beginArray();
+        for (const Period& tenor : side.m_tenors) out.number(side.PillarQuote(tenor.text(), "MID"), key);
+        out.endArray();
+    };
+    if (curve.m_bidCurve) {
+        out.key("Tenors");
+        out.beginArray();
+        for (const Period& tenor : curve.m_bidCurve->m_tenors) out.text(tenor.text());
+        out.endArray();
+        sidePoints(*curve.m_bidCurve, "BidForwardPoints");
+    }
+    if (curve.m_askCurve) sidePoints(*curve.m_askCurve, "AskForwardPoints");
+    out.endObject();
+}
+
+} // namespace market_json_fx_points
+
+void to_json(nlohmann::json& out, const FXForwardPointsCurve& curve) {
+    writeTree(out, [&](auto& o) { market_json_fx_points::writeFXPointsCurve(o, curve); });
+}
+std::string marketObjectJsonTextOf(const FXForwardPointsCurve& curve) {
+    return writeText([&](auto& o) { market_json_fx_points::writeFXPointsCurve(o, curve); });
 }
 
 void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
@@ -172,29 +221,10 @@ void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
 }
 
 void to_json(nlohmann::json& out, const FXForwardPointsCurve2& curve) {
-    writeThenHandOver(out, [&](json& j) {
-        j = json::object();
-        j["ReferenceDate"] = dateText(curve.m_referenceDate);
-        j["SpotDate"] = dateText(curve.m_spotDate);
-        j["Pair"] = curve.m_pair;
-        j["ScaleFactor"] = finite(curve.m_scaleFactor, "ScaleFactor");
-        j["QuoteUnit"] = finite(curve.m_quoteUnit, "QuoteUnit");
-        j["BidFXSpotRate"] = finite(curve.m_bidFXSpotRate, "BidFXSpotRate");
-        j["AskFXSpotRate"] = finite(curve.m_askFXSpotRate, "AskFXSpotRate");
-        j["InterpolationMethod"] = "LINEARINTERPOLATION";
-        const auto sidePoints = [](const FXForwardPointsCurve& side, const char* key) {
-            json values = json::array();
-            for (const Period& tenor : side.m_tenors) values.push_back(finite(side.PillarQuote(tenor.text(), "MID"), key));
-            return values;
-        };
-        if (curve.m_bidCurve) {
-            json tenors = json::array();
-            for (const Period& tenor : curve.m_bidCurve->m_tenors) tenors.push_back(tenor.text());
-            j["Tenors"] = std::move(tenors);
-            j["BidForwardPoints"] = sidePoints(*curve.m_bidCurve, "BidForwardPoints");
-        }
-        if (curve.m_askCurve) j["AskForwardPoints"] = sidePoints(*curve.m_askCurve, "AskForwardPoints");
-    });
+    writeTree(out, [&](auto& o) { market_json_fx_points::writeFXPointsCurve2(o, curve); });
+}
+std::string marketObjectJsonTextOf(const FXForwardPointsCurve2& curve) {
+    return writeText([&](auto& o) { market_json_fx_points::writeFXPointsCurve2(o, curve); });
 }
 
 } // namespace kez

@@ -287,4 +287,8 @@ void to_json(nlohmann::json& out, const FXVolSurface2& s) {
     });
 }
 
+// The surfaces print through their JSON value: their text is not on a hot path.
+std::string marketObjectJsonTextOf(const FXVolSurface& object) { return marketObjectJsonText(json(object)); }
+std::string marketObjectJsonTextOf(const FXVolSurface2& object) { return marketObjectJsonText(json(object)); }
+
 } // namespace kez

@@ -1,6 +1,8 @@
 #include "kez/marketdata/MarketObjectJson.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -198,24 +200,147 @@ json datesArray(const std::vector<Date>& dates) {
     return json(std::move(out));
 }
 
-void writeGenericCurve(json& j, const GenericCurve& curve) {
-    json::object_t& o = j.get_ref<json::object_t&>();
-    // Members in byte order of their keys; the arrays checked first, times before variables.
-    json times = numbersArray(curve.m_times, "m_times");
-    json variables = numbersArray(curve.m_variables, "m_variables");
-    json bids = numbersArray(curve.m_bids, "m_bids");
-    json offers = numbersArray(curve.m_offers, "m_offers");
-    put(o, "m_bids", std::move(bids));
-    put(o, "m_dates", datesArray(curve.m_dates));
-    put(o, "m_dayCounter", static_cast<int>(curve.m_dayCounter.convention()));
-    put(o, "m_interpolatedVariable", curve.m_interpolatedVariable);
-    put(o, "m_interpolationMethod", curve.m_interpolationMethod);
-    put(o, "m_label", curve.m_label);
-    put(o, "m_offers", std::move(offers));
-    put(o, "m_referenceDate", dateText(curve.m_referenceDate));
-    put(o, "m_times", std::move(times));
-    put(o, "m_valueDate", dateText(curve.m_valueDate));
-    put(o, "m_variables", std::move(variables));
+void checkFinite(const std::vector<double>& values, const char* key) {
+    for (double v : values) finite(v, key);
+}
+
+void checkGenericCurveNumbers(const GenericCurve& curve) {
+    checkFinite(curve.m_times, "m_times");
+    checkFinite(curve.m_variables, "m_variables");
+    checkFinite(curve.m_bids, "m_bids");
+    checkFinite(curve.m_offers, "m_offers");
+}
+
+// ---------------------------------------------------------------- outputs
+
+void TreeOutput::number(double value, const char* name) { place(json(finite(value, name))); }
+
+json& TreeOutput::place(json&& value) {
+    if (m_open.empty()) {
+        m_root = std::move(value);
+        return m_root;
+    }
+    json& parent = *m_open.back();
+    if (parent.is_array()) {
+        json::array_t& a = parent.get_ref<json::array_t&>();
+        a.push_back(std::move(value));
+        return a.back();
+    }
+    json::object_t& o = parent.get_ref<json::object_t&>();
+    return o.insert_or_assign(o.end(), std::string(m_key), std::move(value))->second;
+}
+
+void TextOutput::newLine(std::size_t depth) {
+    m_text += '\n';
+    m_text.append(2 * depth, ' ');
+}
+
+void TextOutput::beforeValue() {
+    if (m_levels.empty() || m_levels.back().object) return; // a member value follows its key
+    Level& level = m_levels.back();
+    if (level.count++ > 0) m_text += ',';
+    newLine(m_levels.size());
+}
+
+void TextOutput::open(bool object) {
+    beforeValue();
+    m_text += object ? '{' : '[';
+    m_levels.push_back(Level{object, 0, m_members.size(), true});
+}
+
+void TextOutput::close(char bracket) {
+    const Level level = m_levels.back();
+    m_levels.pop_back();
+    if (level.object) {
+        if (!level.ordered) orderMembers(level);
+        m_members.resize(level.firstMember);
+    }
+    if (level.count > 0) newLine(m_levels.size());
+    m_text += bracket;
+}
+
+void TextOutput::endObject() { close('}'); }
+
+void TextOutput::key(std::string_view key) {
+    Level& level = m_levels.back();
+    if (level.count > 0) {
+        m_text += ',';
+        if (level.ordered && !(m_members.back().key < key)) level.ordered = false;
+    }
+    ++level.count;
+    m_members.push_back(Member{m_text.size(), key});
+    newLine(m_levels.size());
+    escaped(key);
+    m_text += ": ";
+}
+
+// Members written out of key order are put in order, a later member replacing an earlier one of
+// the same key, as the object of TreeOutput holds them.
+void TextOutput::orderMembers(const Level& level) {
+    const std::size_t first = level.firstMember, n = m_members.size() - first;
+    std::vector<std::pair<std::string_view, std::string_view>> pieces;
+    pieces.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t start = m_members[first + i].start;
+        // Each later member starts after the comma that ends this one.
+        const std::size_t end = i + 1 < n ? m_members[first + i + 1].start - 1 : m_text.size();
+        pieces.emplace_back(m_members[first + i].key, std::string_view(m_text).substr(start, end - start));
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string ordered;
+    ordered.reserve(m_text.size() - m_members[first].start);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 1 < n && pieces[i + 1].first == pieces[i].first) continue;
+        if (kept++ > 0) ordered += ',';
+        ordered.append(pieces[i].second);
+    }
+    m_text.replace(m_members[first].start, std::string::npos, ordered);
+}
+
+void TextOutput::escaped(std::string_view text) {
+    // Plain printable ASCII stands as it is; anything else takes the JSON library's own escaping
+    // and its refusal of invalid UTF-8, so that the text is the one its printer gives.
+    bool plain = true;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        m_text += '"';
+        m_text.append(text);
+        m_text += '"';
+    } else {
+        m_text += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::strict);
+    }
+}
+
+void TextOutput::number(double value, const char* name) {
+    beforeValue();
+    char digits[64];
+    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, finite(value, name));
+    m_text.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void TextOutput::integer(std::int64_t value) {
+    beforeValue();
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    m_text.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+void TextOutput::boolean(bool value) {
+    beforeValue();
+    m_text += value ? "true" : "false";
+}
+
+void TextOutput::text(std::string_view value) {
+    beforeValue();
+    escaped(value);
 }
 
 void readGenericCurveMembers(const json& j, GenericCurve& curve) {

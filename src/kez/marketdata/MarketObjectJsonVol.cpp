@@ -58,7 +58,7 @@ void MarketObjectJsonAccess::writeVolSurface(nlohmann::json& j, const VolSurface
     j["m_miniStrikeSize"] = s.m_miniStrikeSize;
     j["option_types"] = s.m_optionTypes;
     if (s.m_hasRiskFreeRateCurve && s.m_riskFreeRateCurve) j["risk_free_rate_curve"] = json(*s.m_riskFreeRateCurve);
-    if (s.HasForwardCurve()) writeForwardCurve(j["forward_curve"], s.m_forwardCurve);
+    if (s.HasForwardCurve()) to_json(j["forward_curve"], s.m_forwardCurve);
     j["m_riskFreeRate"] = finite(s.m_riskFreeRate, "m_riskFreeRate");
     j["m_dividend"] = finite(s.m_dividend, "m_dividend");
     j["m_spot"] = finite(s.m_spot, "m_spot");
@@ -123,7 +123,7 @@ void MarketObjectJsonAccess::writeVolSurface2(nlohmann::json& j, const VolSurfac
     writeVolSurface(j["bid_vol_surface"], s.m_bidVolSurface);
     writeVolSurface(j["ask_vol_surface"], s.m_askVolSurface);
     if (s.m_riskFreeRateCurve2) j["risk_free_rate_curve2"] = json(*s.m_riskFreeRateCurve2);
-    if (s.m_forwardCurve2) writeForwardCurve2(j["forward_curve2"], *s.m_forwardCurve2);
+    if (s.m_forwardCurve2) to_json(j["forward_curve2"], *s.m_forwardCurve2);
     j["type"] = s.m_forwardType;
     j["underlying"] = "";
 }
@@ -152,7 +152,7 @@ void MarketObjectJsonAccess::writeLocalVol(nlohmann::json& j, const LocalVol& m)
     if (m.m_riskFreeRateCurve) j["risk_free_rate_curve"] = json(*m.m_riskFreeRateCurve);
     if (m.m_underlyingCurve) j["underlying_curve"] = json(*m.m_underlyingCurve);
     if (m.m_fxForwardPointsCurve) j["fx_forward_points_curve"] = json(*m.m_fxForwardPointsCurve);
-    writeForwardCurve(j["forward_curve"], m.m_forwardCurve);
+    to_json(j["forward_curve"], m.m_forwardCurve);
     j["type"] = "LOCAL_VOL";
     j["underlying"] = "";
     j["model_type_str"] = m.m_modelType == 3 ? "HESTON" : m.m_modelType == 4 ? "DUPIRE" : "UNKNOWN";
@@ -214,5 +214,10 @@ void to_json(nlohmann::json& out, const LocalVol& m) {
     writeThenHandOver(out, [&](json& j) { MarketObjectJsonAccess::writeLocalVol(j, m); });
 }
 void from_json(const nlohmann::json& j, LocalVol& m) { MarketObjectJsonAccess::readLocalVol(j, m); }
+
+// The surfaces print through their JSON value: their text is not on a hot path.
+std::string marketObjectJsonTextOf(const VolSurface& object) { return marketObjectJsonText(json(object)); }
+std::string marketObjectJsonTextOf(const VolSurface2& object) { return marketObjectJsonText(json(object)); }
+std::string marketObjectJsonTextOf(const LocalVol& object) { return marketObjectJsonText(json(object)); }
 
 } // namespace kez

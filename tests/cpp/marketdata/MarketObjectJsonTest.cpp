@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/MarketObjectJsonDetail.hpp"
 #include "kez/math/XMatrix.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Calendar.hpp"
@@ -404,6 +406,131 @@ TEST(MarketObjectJson, BootstrappedCreditCurveReadsBackBitForBit) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- text printed straight from an object
+
+// The text printed without the JSON value is the JSON library's own print of that value: its
+// parse prints back to the same bytes (shortest round-trip doubles, keys in byte order, two
+// blanks per level) and equals the value the writer builds.
+template <typename Object>
+void expectTextIsThePrintOfTheValue(const Object& object, const std::string& name) {
+    const std::string text = kez::marketObjectJsonTextOf(object);
+    const json value = json(object);
+    EXPECT_EQ(text, value.dump(2)) << name;
+    EXPECT_EQ(json::parse(text).dump(2), text) << name;
+    EXPECT_EQ(json::parse(text), value) << name;
+}
+
+TEST(MarketObjectJsonText, CurvesPrintAsTheirValues) {
+    std::mt19937 rng(20250102u);
+    std::uniform_real_distribution<double> rate(-0.02, 0.08);
+    const char* labels[] = {"CNY_ZERO", "EURIBOR", "", "A\"B\\C_\t\n\x01", "EUR_\xE2\x82\xAC rate\x7F"};
+    for (int i = 0; i < 40; ++i) {
+        const int pillars = 1 + static_cast<int>(rng() % 60);
+        const int variable = std::vector<int>{0, 1, -1, 2}[rng() % 4];
+        json doc = {{"m_referenceDate", "2025-01-02"}, {"m_dayCounter", static_cast<int>(rng() % 4)},
+                    {"m_interpolatedVariable", variable},
+                    // Log-linear (4) only over discount factors: rates may be negative here.
+                    {"m_interpolationMethod", std::vector<int>{2, 6, 8, variable == 2 ? 4 : 2}[rng() % 4]},
+                    {"m_label", labels[i % 5]}, {"m_ZeroRateSpread", rate(rng) / 7.0}};
+        std::vector<double> times, values;
+        std::vector<std::string> dates;
+        for (int k = 0; k < pillars; ++k) {
+            times.push_back(k == 0 ? 0.0 : times.back() + (1 + rng() % 400) / 365.0);
+            const double r = i % 3 == 0 ? 0.02 : rate(rng);
+            values.push_back(variable == 2 ? std::exp(-r * times.back()) : r); // variable 2: discount factors
+            dates.push_back(kez::Date(kez::Date("2025-01-02").SerialNumber() + static_cast<int>(times.back() * 365)).ToISOString());
+        }
+        doc["m_times"] = times;
+        doc["m_variables"] = values;
+        if (i % 2) doc["m_dates"] = dates;
+        if (i % 4 == 1) doc["m_isParametricCurve"] = true;
+        kez::YieldCurve curve;
+        kez::from_json(doc, curve);
+        expectTextIsThePrintOfTheValue(curve, "yield " + std::to_string(i));
+        kez::SwapCurve swap;
+        kez::from_json(doc, swap);
+        swap.m_isParametricCurve = i % 4 == 1;
+        expectTextIsThePrintOfTheValue(swap, "swap " + std::to_string(i));
+        kez::ForwardCurve forward;
+        kez::from_json(json{{"m_referenceDate", "2025-01-02"}, {"m_times", times}, {"m_variables", values}}, forward);
+        expectTextIsThePrintOfTheValue(forward, "forward " + std::to_string(i));
+        kez::FXForwardPointsCurve points;
+        json pointsDoc = {{"m_referenceDate", "2025-01-02"}, {"Tenors", {"1W", "1M", "3M", "6M", "1Y"}},
+                          {"ForwardPoints", {rate(rng) * 1e4, rate(rng) * 1e4, -12.5, 0, 3e-7}},
+                          {"FXSpotRate", 7.1 + rate(rng)}, {"calendar", i % 2 ? "US" : "CNY"},
+                          {"pair", "EUR/USD"}, {"m_labels", {"a", labels[i % 5]}}};
+        kez::from_json(pointsDoc, points);
+        expectTextIsThePrintOfTheValue(points, "points " + std::to_string(i));
+    }
+    const kez::Date ref(2, 1, 2025);
+    const kez::BondCurve bond(ref, std::vector<double>{1.0, 2.0, 5.0}, 0, 2, kez::Calendar(),
+                              kez::DayCounter(kez::DayCounter::Act365Fixed), {0.031, -0.004, 0.027}, {}, {});
+    expectTextIsThePrintOfTheValue(bond, "bond");
+    kez::BondSpreadCurve spread(*kez_test::flatDiscount(ref, 0.02), ref, bond);
+    spread.setRegionAdjustment("\xE5\x8C\x97\xE4\xBA\xAC", 0.001);
+    spread.setRegionAdjustment("A", -0.0025);
+    expectTextIsThePrintOfTheValue(spread, "bond spread");
+    for (const int variable : {3, 4}) expectTextIsThePrintOfTheValue(*creditTemplate(ref, variable, 2), "credit");
+    expectTextIsThePrintOfTheValue(kez::YieldCurve(), "empty yield curve");
+    expectTextIsThePrintOfTheValue(kez::FXForwardPointsCurve(), "empty points curve");
+}
+
+// Both outputs refuse what the JSON value would: invalid UTF-8 with the library's own error and
+// a non-finite number naming its key, the first bad list in the order times, variables.
+TEST(MarketObjectJsonText, RefusalsMatchTheValueWriters) {
+    kez::YieldCurve curve;
+    curve.m_label = "USD_\xFF";
+    EXPECT_EQ(refusal([&] { (void)kez::marketObjectJsonTextOf(curve); }),
+              refusal([&] { (void)kez::marketObjectJsonText(json(curve)); }));
+    EXPECT_NE(refusal([&] { (void)kez::marketObjectJsonTextOf(curve); }).find("UTF-8"), std::string::npos);
+    curve.m_label = "USD";
+    curve.m_times = {0.0, std::nan("")};
+    curve.m_variables = {0.01, std::numeric_limits<double>::infinity()};
+    curve.m_ZeroRateSpread = std::nan("");
+    for (const std::string& message : {refusal([&] { (void)kez::marketObjectJsonTextOf(curve); }),
+                                       refusal([&] { (void)json(curve); })})
+        EXPECT_NE(message.find("\"m_times\""), std::string::npos) << message;
+}
+
+// Members given out of key order print in order, a later one of a key replacing the earlier, as
+// the value holds them; nested objects keep their own indentation when moved.
+TEST(MarketObjectJsonText, OutputsAgreeOnMembersOutOfOrder) {
+    const auto write = [](auto& out) {
+        out.beginObject();
+        out.key("zeta");
+        out.beginObject();
+        out.key("b");
+        out.integer(2);
+        out.key("a");
+        out.beginArray();
+        out.number(0.1, "a");
+        out.beginObject();
+        out.endObject();
+        out.beginArray();
+        out.endArray();
+        out.endArray();
+        out.endObject();
+        out.key("alpha");
+        out.text("first");
+        out.key("Zed");
+        out.boolean(false);
+        out.key("alpha");
+        out.text("second");
+        out.key("empty");
+        out.beginObject();
+        out.endObject();
+        out.endObject();
+    };
+    json tree;
+    kez::market_json::TreeOutput treeOutput(tree);
+    write(treeOutput);
+    kez::market_json::TextOutput textOutput;
+    write(textOutput);
+    EXPECT_EQ(textOutput.take(), tree.dump(2));
+    EXPECT_EQ(tree["alpha"], "second");
+    EXPECT_EQ(tree.size(), 4u);
 }
 
 // Seeded mutations of valid documents: every reader either reads or raises, nothing else.
