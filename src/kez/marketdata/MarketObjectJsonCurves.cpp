@@ -40,7 +40,7 @@ void writeYieldCurveMembers(Output& out, const YieldCurve& curve, const char* ty
     out.beginArray();
     for (std::size_t i = 0; i < n; ++i) {
         out.beginObject();
-        textMember(out, "date", dateText(curve.m_dates[i]));
+        textMember(out, "date", jsonDateText(curve.m_dates[i]));
         numberMember(out, "rate", curve.m_variables[i]);
         numberMember(out, "time", i < curve.m_times.size() ? curve.m_times[i] : 0.0);
         out.endObject();
@@ -127,8 +127,8 @@ void writeCreditCurve(Output& out, const CreditCurve& curve) {
 template <typename Output>
 void writeYieldCurve2(Output& out, const YieldCurve2& curve) {
     out.beginObject();
-    textMember(out, "ReferenceDate", dateText(curve.m_referenceDate));
-    textMember(out, "ValueDate", dateText(curve.m_valueDate));
+    textMember(out, "ReferenceDate", jsonDateText(curve.m_referenceDate));
+    textMember(out, "ValueDate", jsonDateText(curve.m_valueDate));
     integerMember(out, "CompoundingFrequency", curve.m_compoundingFrequency);
     integerMember(out, "InterpolatedVariable", curve.m_interpolatedVariable);
     integerMember(out, "InterpolationMethod", curve.m_interpolationMethod);
@@ -332,11 +332,11 @@ void MarketObjectJsonAccess::writeForwardCurve(Output& out, const ForwardCurve& 
     for (double t : curve.m_times) {
         const double days = t * 365.0;
         if (std::fabs(days) > 1e7) KEZ_FAIL("time ", t, " under \"m_times\" is beyond the date range");
-        out.text(dateText(Date(curve.m_referenceDate.SerialNumber() + static_cast<std::int32_t>(days))));
+        out.text(jsonDateText(Date(curve.m_referenceDate.SerialNumber() + static_cast<std::int32_t>(days))));
     }
     out.endArray();
     integerMember(out, "m_interpolationMethod", curve.m_interpolationMethod);
-    textMember(out, "m_referenceDate", dateText(curve.m_referenceDate));
+    textMember(out, "m_referenceDate", jsonDateText(curve.m_referenceDate));
     numbersMember(out, "m_times", curve.m_times);
     numbersMember(out, "m_variables", curve.m_variables);
     textMember(out, "type", "COMMODITY");
@@ -392,10 +392,10 @@ void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCu
 template <typename Output>
 void MarketObjectJsonAccess::writeForwardCurve2(Output& out, const ForwardCurve2& curve) {
     out.beginObject();
-    textMember(out, "m_referenceDate", dateText(curve.m_referenceDate));
+    textMember(out, "m_referenceDate", jsonDateText(curve.m_referenceDate));
     out.key("m_expiryDates");
     out.beginArray();
-    for (const Date& d : curve.m_expiryDates) out.text(dateText(d));
+    for (const Date& d : curve.m_expiryDates) out.text(jsonDateText(d));
     out.endArray();
     numbersMember(out, "m_bidUnderlyingRates", curve.m_bidUnderlyingRates);
     numbersMember(out, "m_askUnderlyingRates", curve.m_askUnderlyingRates);

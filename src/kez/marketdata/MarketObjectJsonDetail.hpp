@@ -140,7 +140,7 @@ private:
     std::vector<Member> m_members;
 };
 
-std::string dateText(const Date& date);
+std::string jsonDateText(const Date& date);
 
 template <typename Output>
 void numbersMember(Output& out, const char* key, const std::vector<double>& values) {
@@ -197,7 +197,7 @@ std::string writeText(Write&& write) {
 double finite(double value, const char* key);
 json numbersArray(const std::vector<double>& values, const char* key);
 json datesArray(const std::vector<Date>& dates);
-std::string dateText(const Date& date);
+std::string jsonDateText(const Date& date);
 // The calendar's centre codes joined by "," (its pseudo-centres left out); "" for none.
 std::string calendarText(const Calendar& calendar);
 // A currency text as written; "NOTSET" reads as the unset currency.
@@ -214,7 +214,7 @@ void writeGenericCurve(Output& out, const GenericCurve& curve, int variable, int
     numbersMember(out, "m_bids", curve.m_bids);
     out.key("m_dates");
     out.beginArray();
-    for (const Date& d : curve.m_dates) out.text(dateText(d));
+    for (const Date& d : curve.m_dates) out.text(jsonDateText(d));
     out.endArray();
     integerMember(out, "m_dayCounter", static_cast<int>(curve.m_dayCounter.convention()));
     integerMember(out, "m_interpolatedVariable", variable);
@@ -222,9 +222,9 @@ void writeGenericCurve(Output& out, const GenericCurve& curve, int variable, int
     membersAfterMethod(out);
     textMember(out, "m_label", curve.m_label);
     numbersMember(out, "m_offers", curve.m_offers);
-    textMember(out, "m_referenceDate", dateText(curve.m_referenceDate));
+    textMember(out, "m_referenceDate", jsonDateText(curve.m_referenceDate));
     numbersMember(out, "m_times", curve.m_times);
-    textMember(out, "m_valueDate", dateText(curve.m_valueDate));
+    textMember(out, "m_valueDate", jsonDateText(curve.m_valueDate));
     numbersMember(out, "m_variables", curve.m_variables);
 }
 template <typename Output>

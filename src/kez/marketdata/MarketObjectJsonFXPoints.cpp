@@ -82,7 +82,7 @@ void writeFXPointsCurve(Output& out, const FXForwardPointsCurve& curve) {
         o.endArray();
     });
     numberMember(out, "m_scaleFactor", curve.m_scaleFactor);
-    textMember(out, "m_spotDate", dateText(curve.m_spotDate));
+    textMember(out, "m_spotDate", jsonDateText(curve.m_spotDate));
     out.key("m_tenors");
     out.beginArray();
     for (const Period& tenor : curve.m_tenors) out.text(tenor.text());
@@ -96,8 +96,8 @@ void writeFXPointsCurve(Output& out, const FXForwardPointsCurve& curve) {
 template <typename Output>
 void writeFXPointsCurve2(Output& out, const FXForwardPointsCurve2& curve) {
     out.beginObject();
-    textMember(out, "ReferenceDate", dateText(curve.m_referenceDate));
-    textMember(out, "SpotDate", dateText(curve.m_spotDate));
+    textMember(out, "ReferenceDate", jsonDateText(curve.m_referenceDate));
+    textMember(out, "SpotDate", jsonDateText(curve.m_spotDate));
     textMember(out, "Pair", curve.m_pair);
     numberMember(out, "ScaleFactor", curve.m_scaleFactor);
     numberMember(out, "QuoteUnit", curve.m_quoteUnit);

@@ -85,8 +85,8 @@ void normalizeFXVolSurfaceJson(nlohmann::json& j) {
 void to_json(nlohmann::json& out, const FXVolSurface& s) {
     writeThenHandOver(out, [&](json& j) {
         j = json::object();
-        j["m_referenceDate"] = dateText(s.m_referenceDate);
-        j["m_spotDate"] = dateText(s.m_spotDate);
+        j["m_referenceDate"] = jsonDateText(s.m_referenceDate);
+        j["m_spotDate"] = jsonDateText(s.m_spotDate);
         j["m_spot"] = finite(s.m_spot, "m_spot");
         json tenors = json::array();
         for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());
@@ -265,8 +265,8 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
 void to_json(nlohmann::json& out, const FXVolSurface2& s) {
     writeThenHandOver(out, [&](json& j) {
         j = json::object();
-        j["ReferenceDate"] = dateText(s.m_referenceDate);
-        j["SpotDate"] = dateText(s.m_spotDate);
+        j["ReferenceDate"] = jsonDateText(s.m_referenceDate);
+        j["SpotDate"] = jsonDateText(s.m_spotDate);
         j["Pair"] = s.m_pair;
         json tenors = json::array();
         for (const Period& tenor : s.m_tenors) tenors.push_back(tenor.text());

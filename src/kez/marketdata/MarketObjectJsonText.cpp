@@ -176,7 +176,7 @@ json numbersArray(const std::vector<double>& values, const char* key) {
     return json(std::move(out));
 }
 
-std::string dateText(const Date& date) { return date.IsNull() ? std::string() : date.ToISOString(); }
+std::string jsonDateText(const Date& date) { return date.IsNull() ? std::string() : date.ToISOString(); }
 
 std::string calendarText(const Calendar& calendar) {
     std::string text;
@@ -196,7 +196,7 @@ Currency currencyOf(const json& value, const std::string& key) {
 json datesArray(const std::vector<Date>& dates) {
     json::array_t out;
     out.reserve(dates.size());
-    for (const Date& d : dates) out.emplace_back(dateText(d));
+    for (const Date& d : dates) out.emplace_back(jsonDateText(d));
     return json(std::move(out));
 }
 

@@ -46,8 +46,8 @@ std::vector<int> volOptionTypesOf(const json& value, const char* key) { return i
 
 void MarketObjectJsonAccess::writeVolSurface(nlohmann::json& j, const VolSurface& s) {
     j = json::object();
-    j["m_referenceDate"] = dateText(s.m_referenceDate);
-    j["m_spotDate"] = dateText(s.m_spotDate);
+    j["m_referenceDate"] = jsonDateText(s.m_referenceDate);
+    j["m_spotDate"] = jsonDateText(s.m_spotDate);
     if (!s.m_expiryDates.empty()) j["m_expiryDates"] = datesArray(s.m_expiryDates);
     j["m_strikes"] = numbersArray(s.m_strikes, "m_strikes");
     j["m_premiums"] = numbersArray(s.m_premiums, "m_premiums");
@@ -118,8 +118,8 @@ void MarketObjectJsonAccess::readVolSurface(const nlohmann::json& source, VolSur
 
 void MarketObjectJsonAccess::writeVolSurface2(nlohmann::json& j, const VolSurface2& s) {
     j = json::object();
-    j["m_referenceDate"] = dateText(s.m_referenceDate);
-    j["m_spotDate"] = dateText(s.m_spotDate);
+    j["m_referenceDate"] = jsonDateText(s.m_referenceDate);
+    j["m_spotDate"] = jsonDateText(s.m_spotDate);
     writeVolSurface(j["bid_vol_surface"], s.m_bidVolSurface);
     writeVolSurface(j["ask_vol_surface"], s.m_askVolSurface);
     if (s.m_riskFreeRateCurve2) j["risk_free_rate_curve2"] = json(*s.m_riskFreeRateCurve2);
@@ -130,8 +130,8 @@ void MarketObjectJsonAccess::writeVolSurface2(nlohmann::json& j, const VolSurfac
 
 void MarketObjectJsonAccess::writeLocalVol(nlohmann::json& j, const LocalVol& m) {
     j = json::object();
-    j["m_referenceDate"] = dateText(m.m_referenceDate);
-    j["m_spotDate"] = dateText(m.m_spotDate);
+    j["m_referenceDate"] = jsonDateText(m.m_referenceDate);
+    j["m_spotDate"] = jsonDateText(m.m_spotDate);
     j["m_expiryDates"] = datesArray(m.m_expiryDates);
     j["m_strikes"] = numbersArray(m.m_strikes, "m_strikes");
     j["m_premiums"] = numbersArray(m.m_premiums, "m_premiums");

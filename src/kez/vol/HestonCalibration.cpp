@@ -54,7 +54,7 @@ constexpr double kSpreadStarts[][5] = {
 };
 constexpr double kSeedSeparation = 0.1;
 // Fit tolerance: training premiums repriced to this fraction of their root-mean-square size.
-constexpr double kFitTolerance = 1e-9;
+constexpr double kHestonFitTolerance = 1e-9;
 // Each pass starts the local stage from the best parameters so far; a second pass checks that the
 // hold-out errors no longer fall.
 constexpr int kMaxPasses = 2;
@@ -562,7 +562,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     meanWeight /= static_cast<double>(std::max<std::size_t>(n, 1));
     // Repriced to this fraction of the premiums' size, the fit is done: far inside any quote's tick,
     // and far below what moves an implied volatility by 1e-6.
-    const double target = static_cast<double>(n) * meanWeight * (kFitTolerance * scale) * (kFitTolerance * scale);
+    const double target = static_cast<double>(n) * meanWeight * (kHestonFitTolerance * scale) * (kHestonFitTolerance * scale);
     // Polishes one seed: result and resultValue in, the polished point and its objective out.
     const auto polish = [&](std::vector<double>& result, double& resultValue) {
         std::vector<double> origin = result;
