@@ -31,6 +31,15 @@ const std::string* namedText(const std::string& lowerName, const TradeDateRefere
     return it == trade.namedTexts->end() ? nullptr : &it->second;
 }
 
+// The date reader throws its bare texts; callers of the definition code get them as Error.
+Date readDateText(const std::string& text) {
+    try {
+        return Date(text);
+    } catch (const char* message) {
+        KEZ_FAIL_IN("kez::Date::Date", message);
+    }
+}
+
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The whole text as a number, in the C locale whatever the process's locale is.
@@ -51,6 +60,8 @@ Date resolveScheduleDate(const std::string& text, const TradeDateReferences& tra
     if (text.empty() || text[0] != '@') {
         try {
             return Date(text);
+        } catch (const char*) {
+            return Date();
         } catch (const Error&) {
             return Date();
         }
@@ -60,7 +71,7 @@ Date resolveScheduleDate(const std::string& text, const TradeDateReferences& tra
     const auto& declared = definition.m_dateFields;
     const bool isDeclared = std::find(declared.begin(), declared.end(), name) != declared.end();
     if (isDeclared) {
-        if (const std::string* value = namedText(lower, trade)) return Date(*value);
+        if (const std::string* value = namedText(lower, trade)) return readDateText(*value);
         if (const Date* date = aliasDate(name, trade)) return *date;
     } else if (const Date* date = aliasDate(name, trade)) {
         return *date;
@@ -69,7 +80,7 @@ Date resolveScheduleDate(const std::string& text, const TradeDateReferences& tra
         const auto it = trade.namedDates->find(lower);
         if (it != trade.namedDates->end()) return it->second;
     }
-    if (const std::string* value = namedText(lower, trade)) return Date(*value);
+    if (const std::string* value = namedText(lower, trade)) return readDateText(*value);
     return Date();
 }
 
@@ -77,7 +88,7 @@ void appendDateItem(const std::string& item, std::vector<Date>& dates) {
     const std::string text = MUtilsText::trim(item);
     if (text.empty()) return;
     if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        dates.push_back(Date(text));
+        dates.push_back(definition_dates::readDateText(text));
         return;
     }
     double number = 0.0;
@@ -88,7 +99,7 @@ void appendDateItem(const std::string& item, std::vector<Date>& dates) {
             return;
         }
     }
-    dates.push_back(Date(text));
+    dates.push_back(definition_dates::readDateText(text));
 }
 
 std::vector<Date> parseListText(const std::string& text) {

@@ -26,7 +26,8 @@ struct TradeDateReferences {
 // name. A name declared among the definition's date fields takes the trade's text of that name
 // first; otherwise the built-in names (ReferenceDate/referenceDate, StartDate, EndDate, ExpiryDate,
 // PremiumDate, compared exactly) give the trade's date, then the named dates and the named texts
-// (read as dates, whose reading error reaches the caller). Anything else is the null date.
+// (read as dates: a text that does not read raises the date reader's text as Error). Anything else
+// is the null date.
 Date resolveScheduleDate(const std::string& text, const TradeDateReferences& trade, const PackageConfig& definition);
 
 // Appends the date of one list item: eight digits are a YYYYMMDD text, a number from 30000 to
@@ -34,7 +35,8 @@ Date resolveScheduleDate(const std::string& text, const TradeDateReferences& tra
 void appendDateItem(const std::string& item, std::vector<Date>& dates);
 
 // The dates of a bracketed list text "[20250115, 2025-04-15, \"45672\"]"; a text that is not a
-// bracketed list gives no dates. An item that is no readable date raises the date reader's error.
+// bracketed list gives no dates. An item that is no readable date raises the date reader's text as
+// Error.
 std::vector<Date> parseListText(const std::string& text);
 
 } // namespace kez

@@ -23,7 +23,7 @@ TEST(ParseListTextTest, Items) {
     EXPECT_EQ(kez::parseListText("[45672.4]"), Dates({jan15}));
     EXPECT_EQ(kez::parseListText("[\"2025-01-15\",\"20250415\"]"), Dates({jan15, apr15}));
     EXPECT_EQ(kez::parseListText("[\"2025-01-\\15\"]"), Dates({jan15})); // a backslash takes the next character
-    EXPECT_EQ(kez::parseListText("[[20250115], 20250415]"), Dates({jan15, apr15}));
+    EXPECT_EQ(kez::parseListText("[20250115], 20250415]"), Dates({jan15, apr15})); // a stray "]" is passed over
     EXPECT_EQ(kez::parseListText("[\"2025-01-15"), Dates());             // never closed
     for (const char* empty : {"[]", "[ , ,]", "[\"\"]", "2025-01-15", "", "[", "]", "[20250115"})
         EXPECT_TRUE(kez::parseListText(empty).empty()) << empty;

@@ -34,7 +34,7 @@ std::string loadError(const std::string& product, const std::string& path) {
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
-    const std::string path = kez_test::sourcePath("data/structured_products/equity/snowball.yaml");
+    const std::string path = kez_test::sourcePath("data/structured_products/snowball.yaml");
     const kez::StructuredDerivativeProductDef definition("snowballnote", path);
     const kez::PackageConfig& c = definition.getConfig();
     EXPECT_EQ(definition.getName(), "snowballnote");
@@ -69,7 +69,7 @@ TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
 
 TEST(DefinitionSamplesTest, JsonSampleWithIncludedPricing) {
     const kez::StructuredDerivativeProductDef definition(
-        "SharkFin", kez_test::sourcePath("data/structured_products/equity/sharkfin.json"));
+        "SharkFin", kez_test::sourcePath("data/structured_products/sharkfin.json"));
     const kez::PackageConfig& c = definition.getConfig();
     EXPECT_EQ(c.m_buySellField, "Side");
     EXPECT_EQ(c.m_barrierFields, Names({"UpperBarrier"}));
