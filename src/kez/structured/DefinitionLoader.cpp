@@ -10,8 +10,10 @@
 #include <boost/property_tree/ptree.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace kez {
@@ -139,9 +141,146 @@ void readYamlPackage(const YAML::Node& package, PackageConfig& config) {
     }
 }
 
+std::size_t indentOf(std::string_view line) {
+    std::size_t n = 0;
+    while (n < line.size() && line[n] == ' ') ++n;
+    return n;
+}
+
+bool isItemLine(std::string_view line, std::size_t indent) {
+    return line.size() > indent && line[indent] == '-' && (line.size() == indent + 1 || line[indent + 1] == ' ');
+}
+
+// The name of a block-map item read off its key lines, when it is a plain word: "" for an item
+// without a name key, false when only yaml-cpp can tell (quoted or flow forms, null, two names).
+bool plainItemName(const std::vector<std::string_view>& lines, std::size_t first, std::size_t end, std::size_t dash,
+                   std::string& name) {
+    name.clear();
+    std::size_t keyIndent = std::string::npos;
+    const std::string_view rest = lines[first].substr(dash + 1);
+    if (rest.find_first_not_of(' ') != std::string_view::npos) keyIndent = dash + 1 + indentOf(rest);
+    for (std::size_t i = first + 1; keyIndent == std::string::npos && i < end; ++i)
+        if (!lines[i].empty()) keyIndent = indentOf(lines[i]);
+    if (keyIndent == std::string::npos) return true; // a null item has no name
+    bool named = false;
+    for (std::size_t i = first; i < end; ++i) {
+        const std::string_view line = lines[i];
+        if (line.size() <= keyIndent || (i != first && indentOf(line) != keyIndent)) continue;
+        const std::string_view key = line.substr(keyIndent);
+        if (std::string_view("{[\"'?|>!*&%@`").find(key[0]) != std::string_view::npos) return false;
+        if (key.compare(0, 5, "name:") != 0 || (key.size() > 5 && key[5] != ' ')) continue;
+        if (named) return false;
+        named = true;
+        std::string_view value = key.substr(5);
+        value.remove_prefix(std::min(value.size(), value.find_first_not_of(' ')));
+        if (value.empty()) return false;
+        for (const char c : value)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+                  c == '-'))
+                return false;
+        name.assign(value);
+        if (asciiLower(name) == "null") return false;
+    }
+    return true;
+}
+
+// yaml-cpp reads about 5 MB a second, so a file of many packages is split by its "packages" items
+// first and only the chosen item (and any item whose name needs yaml-cpp) is parsed; the rest of the
+// file is parsed without the items. Returns false when the text is not of this plain block shape
+// (anchors, directives, documents, another "packages" key, a parse failure): the whole text is then
+// parsed, which also gives the canonical error.
+bool selectPackageByScan(const std::string& text, const std::string& wanted, bool& found, YAML::Node& package) {
+    if (text.find('&') != std::string::npos) return false;
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+    std::size_t key = std::string::npos;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.compare(0, 1, "%") == 0 || line.compare(0, 3, "---") == 0 || line.compare(0, 3, "...") == 0) return false;
+        if (line == "packages:") {
+            if (key != std::string::npos) return false;
+            key = i;
+        }
+    }
+    if (key == std::string::npos) return false;
+    std::size_t first = key + 1;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    if (first == lines.size()) return false;
+    const std::size_t dash = indentOf(lines[first]);
+    if (!isItemLine(lines[first], dash)) return false;
+    std::vector<std::size_t> items;
+    std::size_t end = first;
+    for (; end < lines.size(); ++end) {
+        const std::string_view line = lines[end];
+        if (line.empty()) continue;
+        const std::size_t indent = indentOf(line);
+        if (indent > dash) continue;
+        if (indent == dash && isItemLine(line, dash)) {
+            items.push_back(end);
+            continue;
+        }
+        if (indent != 0) return false;
+        break;
+    }
+    items.push_back(end);
+
+    std::string skeleton;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > key && i < end) continue;
+        skeleton.append(lines[i].data(), lines[i].size());
+        skeleton += i == key ? " []\n" : "\n";
+    }
+    try {
+        const YAML::Node root = YAML::Load(skeleton);
+        if (!root.IsMap()) return false;
+        int packagesKeys = 0;
+        for (auto it = root.begin(); it != root.end(); ++it)
+            if (!it->first.IsScalar() || it->first.Scalar() == "packages") ++packagesKeys;
+        if (packagesKeys != 1) return false;
+
+        found = false;
+        std::string name, item;
+        for (std::size_t n = 0; n + 1 < items.size(); ++n) {
+            const bool plain = plainItemName(lines, items[n], items[n + 1], dash, name);
+            if (plain && asciiLower(name) != wanted) continue;
+            item.clear();
+            for (std::size_t i = items[n]; i < items[n + 1]; ++i) {
+                item.append(lines[i].data(), lines[i].size());
+                item += '\n';
+            }
+            item[dash] = ' ';
+            const YAML::Node node = YAML::Load(item);
+            const YAML::Node nameNode = member(node, "name");
+            if (!nameNode.IsDefined() || asciiLower(nameNode.as<std::string>(std::string())) != wanted) continue;
+            package = node;
+            found = true;
+            return true;
+        }
+    } catch (const YAML::Exception&) {
+        return false;
+    }
+    return true;
+}
+
 PackageConfig loadYaml(const std::string& expanded, const std::string& productId, const std::string& path) {
     try {
-        const YAML::Node root = YAML::Load(stripComments(normalizeYamlText(expanded), true, true));
+        const std::string yaml = stripComments(normalizeYamlText(expanded), true, true);
+        const std::string wanted = asciiLower(productId);
+        bool found = false;
+        YAML::Node selected;
+        if (selectPackageByScan(yaml, wanted, found, selected)) {
+            if (!found) fail("Product ID not found in config: ", productId);
+            PackageConfig config;
+            config.m_name = productId;
+            readYamlPackage(selected, config);
+            return config;
+        }
+        const YAML::Node root = YAML::Load(yaml);
         if (!root.IsMap()) fail("YAML config must be a map: ", path);
         YAML::Node packages(YAML::NodeType::Undefined);
         for (auto it = root.begin(); it != root.end(); ++it)
@@ -150,7 +289,6 @@ PackageConfig loadYaml(const std::string& expanded, const std::string& productId
                 break;
             }
         if (!packages.IsDefined()) fail("YAML config must contain a 'packages' array: ", path);
-        const std::string wanted = asciiLower(productId);
         for (const YAML::Node& package : packages) {
             const YAML::Node name = member(package, "name");
             if (!name.IsDefined() || asciiLower(name.as<std::string>(std::string())) != wanted) continue;

@@ -7,7 +7,9 @@
 #include "kez/structured/StructuredProductConfigRoots.hpp"
 
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -286,4 +288,61 @@ TEST(ConfigRootsTest, IncludesMayReachAcrossTheRootButNotOutOfAFilesFolder) {
 }
 
 } // namespace definition_loader_test
+} // namespace
+
+namespace {
+namespace definition_loader_selection_test {
+
+// The basis of the first package named like the product (ASCII case ignored), read by yaml-cpp from
+// the whole text: the selection the loader must agree with, whichever way it reads the file.
+std::string expectedBasis(const std::string& text, const std::string& product) {
+    const YAML::Node root = YAML::Load(text);
+    std::string lower = product;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const YAML::Node& package : root["packages"]) {
+        if (!package.IsMap() || !package["name"]) continue;
+        std::string name = package["name"].as<std::string>("");
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == lower) return package["structure"]["basis"].as<std::string>();
+    }
+    return "not found";
+}
+
+struct SelectionCase {
+    const char* text;
+    const char* product;
+};
+
+class PackageSelectionTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(PackageSelectionTest, SameChoiceAsAWholeParse) {
+    definition_test_files::ScratchFolder folder;
+    const std::string path = folder.write("s.yaml", GetParam().text);
+    std::string basis;
+    try {
+        basis = kez::StructuredDerivativeProductDef(GetParam().product, path).getConfig().m_basis;
+    } catch (const std::runtime_error& e) {
+        basis = std::string(e.what()).rfind("Product ID not found", 0) == 0 ? "not found" : e.what();
+    }
+    EXPECT_EQ(basis, expectedBasis(GetParam().text, GetParam().product)) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PackageSelectionTest,
+    ::testing::Values(
+        SelectionCase{"packages:\n- name: A\n  structure: {basis: a}\n- name: B\n  structure: {basis: b}\n", "b"},
+        SelectionCase{"top: 1\npackages:\n  - name: \"B\"\n    structure: {basis: q}\n  - name: B\n    structure: {basis: p}\nz: [1]\n", "B"},
+        SelectionCase{"packages:\n  - {name: B, structure: {basis: f}}\n  -\n    name: C\n    structure: {basis: g}\n  - 3\n  - ~\n", "c"},
+        SelectionCase{"packages:\n  - {name: B, structure: {basis: f}}\n", "b"},
+        SelectionCase{"packages:\n- name: B\n  note: |\n    name: C\n  structure: {basis: x}\n- name: C\n  structure: {basis: y}\n", "C"},
+        SelectionCase{"packages:\n- structure: {basis: x}\n  name: B\n- name: B\n  structure: {basis: y}\n", "B"},
+        SelectionCase{"packages:\n-   name: 'B'\n    structure: {basis: s}\n", "b"},
+        SelectionCase{"a: &x {basis: r}\npackages:\n- name: B\n  structure: *x\n", "B"},
+        SelectionCase{"packages: []\nother:\n- name: B\n", "B"},
+        SelectionCase{"packages:\n- name: null\n  structure: {basis: n}\n", "null"},
+        SelectionCase{"packages:\n- name: B\n  name: C\n  structure: {basis: d}\n", "B"},
+        SelectionCase{"---\npackages:\n- name: B\n  structure: {basis: doc}\n", "B"},
+        SelectionCase{"packages:\n- name: B\n  structure: {basis: 1}\n- name: X\n  structure: {basis: 2}\n", "x"}));
+
+} // namespace definition_loader_selection_test
 } // namespace
