@@ -1,7 +1,9 @@
-// A seeded mutation run over the fuzz entry, for builds without libFuzzer:
-//     script_fuzz_driver <corpus folder> <input count> <seed> <seconds allowed per input>
-// Mutations are byte flips, inserts, deletions, splices of corpus texts and runs of keywords,
-// operators and digits from a small dictionary. A failure prints the input and ends with status 1.
+// A seeded mutation run over the fuzz entry it is linked with, for builds without libFuzzer:
+//     <driver> <corpus folder> <input count> <seed> <seconds allowed per input> [dictionary file]
+// Mutations are byte flips, inserts, deletions, splices of corpus texts and runs of words from a
+// dictionary: the script language's keywords, operators and digits, or the words of a dictionary
+// file in libFuzzer's format (one quoted word a line, with \\, \" and \xAB escapes; "#" comments).
+// A failure prints the input and ends with status 1.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-const char* const kDictionary[] = {
+const char* const kScriptDictionary[] = {
     "IF ", " THEN ", " ELSE ", " ENDIF ", " PAYS ", " AND ", " OR ", "=", "!=", "<", ">", "<=", ">=",
     ";", ":", "+", "-", "*", "/", "^", "(", ")", ",", "SPOT()", "LOG(", "SQRT(", "MIN(", "MAX(",
     "SMOOTH(", "0", "1", "2.5", "1E5", "1E400", ".", "X", "Y", "N", " X = ", " Y = ", "SPOT() > 1",
@@ -35,7 +37,8 @@ std::string readFile(const std::filesystem::path& path) {
 
 class Mutator {
 public:
-    Mutator(std::vector<std::string> corpus, std::uint32_t seed) : m_corpus(std::move(corpus)), m_rng(seed) {}
+    Mutator(std::vector<std::string> corpus, std::vector<std::string> dictionary, std::uint32_t seed)
+        : m_corpus(std::move(corpus)), m_dictionary(std::move(dictionary)), m_rng(seed) {}
 
     std::string next() {
         std::string text = m_corpus[below(m_corpus.size())];
@@ -50,10 +53,7 @@ public:
 private:
     std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
 
-    std::string word() {
-        const std::size_t n = sizeof kDictionary / sizeof kDictionary[0];
-        return kDictionary[below(n)];
-    }
+    std::string word() { return m_dictionary[below(m_dictionary.size())]; }
 
     void mutate(std::string& text) {
         const std::size_t at = below(text.size() + 1);
@@ -97,8 +97,42 @@ private:
     }
 
     std::vector<std::string> m_corpus;
+    std::vector<std::string> m_dictionary;
     std::mt19937 m_rng;
 };
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The quoted words of a libFuzzer dictionary file; empty when a line does not read.
+std::vector<std::string> readDictionary(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> words;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t open = line.find('"');
+        if (line.empty() || line[0] == '#' || open == std::string::npos) continue;
+        const std::size_t close = line.rfind('"');
+        if (close <= open) return {};
+        std::string word;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            if (line[i] != '\\' || i + 1 >= close) {
+                word += line[i];
+            } else if (line[i + 1] == 'x' && i + 3 < close && hexDigit(line[i + 2]) >= 0 && hexDigit(line[i + 3]) >= 0) {
+                word += static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+                i += 3;
+            } else {
+                word += line[++i];
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
 
 bool runOne(const std::string& text, double budget, std::size_t index) {
     const auto start = std::chrono::steady_clock::now();
@@ -133,8 +167,9 @@ void printInput(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <corpus folder> <input count> <seed> <seconds per input>\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s <corpus folder> <input count> <seed> <seconds per input> [dictionary]\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -151,6 +186,14 @@ int main(int argc, char** argv) {
     const std::size_t count = std::strtoull(argv[2], nullptr, 10);
     const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     const double budget = std::strtod(argv[4], nullptr);
+    std::vector<std::string> dictionary(std::begin(kScriptDictionary), std::end(kScriptDictionary));
+    if (argc == 6) {
+        dictionary = readDictionary(argv[5]);
+        if (dictionary.empty()) {
+            std::fprintf(stderr, "no dictionary words in %s\n", argv[5]);
+            return 2;
+        }
+    }
 
     // The large texts, once each: bracket floods, sign runs, long tokens and operator chains.
     std::vector<std::string> fixed = {std::string(1 << 20, '('), "X = " + std::string(100000, '-') + "1",
@@ -165,7 +208,7 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-    Mutator mutator(corpus, seed);
+    Mutator mutator(corpus, dictionary, seed);
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string text = i < corpus.size() ? corpus[i] : mutator.next();
