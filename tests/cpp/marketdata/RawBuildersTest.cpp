@@ -300,7 +300,7 @@ TEST(RawFXVolSurface2, MidIsMeanOfSidesAndCachedOnce) {
             EXPECT_NEAR(mid, (bid + ask) / 2.0, 1e-12) << expiry << " " << strike;
         }
     try {
-        surface->GetVolatility(7.1, Date("2025-05-02"), "XYZ", 0.0);
+        surface->GetVolatility(std::string("25RR"), Date("2025-05-02"), "XYZ", 0.0);
         FAIL() << "side XYZ was accepted";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("BidMidAsk error!"), std::string::npos) << e.what();
@@ -320,12 +320,14 @@ TEST(RawOptionQuotes, OptionTypesAnyCaseAndTooFewOptions) {
     EXPECT_EQ(kez::raw::parseCalculatedTarget("ccy2"), 3);
     Json local = {{"curve_id", "LV"}, {"ReferenceDate", "2025-01-02"}, {"risk_free_rate_curve", "CNY"},
                   {"Spot", 100.0},    {"Dividend", 0.01},              {"ExpiryDates", Json::array()},
-                  {"OptionTypes", Json::array()}, {"Strikes", Json::array()}, {"Premiums", Json::array()}};
+                  {"OptionTypes", Json::array()}, {"Strikes", Json::array()}, {"Premiums", Json::array()},
+                  {"ImpVols", Json::array()}};
     for (int i = 0; i < 9; ++i) {
         local["ExpiryDates"].push_back(i < 5 ? "2025-07-02" : "2026-01-02");
         local["OptionTypes"].push_back("Call");
         local["Strikes"].push_back(90.0 + 5.0 * (i % 5));
         local["Premiums"].push_back(12.0 - 2.0 * (i % 5));
+        local["ImpVols"].push_back(0.2);
     }
     const Json day = {{"YieldCurve", {flatYield("CNY", 0.03)}}, {"LocalVol", {local}}};
     Day d(day);

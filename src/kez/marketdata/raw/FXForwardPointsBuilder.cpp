@@ -151,7 +151,9 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                 if (fxPointsBuilderIsCross(leg1, leg2, construction)) {
                     if (leg1.empty() || leg2.empty()) return {};
                     const Ptr first = resolveFXForwardPointsCurve2(leg1, index, extraEntries, &ctx);
-                    const Ptr second = resolveFXForwardPointsCurve2(leg2, index, extraEntries, &ctx);
+                    // A leg that failed stops the build: its failure is already reported once.
+                    const Ptr second =
+                        first ? resolveFXForwardPointsCurve2(leg2, index, extraEntries, &ctx) : Ptr();
                     if (!first || !second) return {};
                     const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
                     const Date reference =
@@ -247,7 +249,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 if (fxPointsBuilderIsCross(leg1, leg2, construction)) {
                     if (leg1.empty() || leg2.empty()) return {};
                     const Ptr first = resolveFXForwardPointsCurve(leg1, index, extraEntries, &ctx);
-                    const Ptr second = resolveFXForwardPointsCurve(leg2, index, extraEntries, &ctx);
+                    const Ptr second = first ? resolveFXForwardPointsCurve(leg2, index, extraEntries, &ctx) : Ptr();
                     if (!first || !second) return {};
                     const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
                     const Date reference =
