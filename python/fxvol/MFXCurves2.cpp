@@ -209,6 +209,9 @@ Calendar fxCurves2CalendarCopy(void* calendar, const char* where) { return argum
 
 MFXForwardPointsCurve2::MFXForwardPointsCurve2() : m_curve(keepPoints2(new FXForwardPointsCurve2())) {}
 
+MFXForwardPointsCurve2::MFXForwardPointsCurve2(const FXForwardPointsCurve2& curve)
+    : m_curve(keepPoints2(new FXForwardPointsCurve2(curve))) {}
+
 MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, double bidSpot, const char* bidPoints,
                                                double askSpot, const char* askPoints, const char* tenorList,
                                                int interpolation, void* calendar, double scaleFactor, double digits) {

@@ -107,6 +107,8 @@ public:
     void* getHandler();
 
 #ifndef SWIG
+    // Holds its own copy of the curve.
+    explicit MFXForwardPointsCurve2(const FXForwardPointsCurve2& curve);
     const boost::shared_ptr<FXForwardPointsCurve2>& keeper() const { return m_curve; }
 
 private:

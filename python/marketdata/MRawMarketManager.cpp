@@ -8,7 +8,22 @@
 #include "CurveHandles.hpp"
 #include "MBondCurves.hpp"
 #include "MCurves.hpp"
+#include "MFXCurves.hpp"
 #include "MFXCurves2.hpp"
+#include "MFXVolSurface.hpp"
+#include "MFXVolSurface2.hpp"
+#include "MForwardCurves.hpp"
+#include "MLocalVol.hpp"
+#include "MVolSurface.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/fxvol/FXForwardPointsCurve2.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/FXVolSurface2.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/LocalVol.hpp"
+#include "kez/vol/VolSurface.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/curves/SwapCurve.hpp"
@@ -126,6 +141,33 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
     const boost::shared_ptr<BondCurve> curve = m_manager->getBondCurve(curve_id, day);
     return curve ? new MBondCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
+
+// The day is loaded first so that a file that cannot be read leaves its reason in lastError().
+#define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap)                                          \
+    Wrapper* MRawMarketManager::name(const char* curve_id, const char* date) {                     \
+        m_lastError.clear();                                                                       \
+        if (curve_id == nullptr || date == nullptr) return nullptr;                                \
+        const Date day = rawManagerDate(date, #name);                                              \
+        if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
+        const boost::shared_ptr<Core> object = m_manager->name(curve_id, day);                     \
+        return object ? wrap : nullptr;                                                            \
+    }
+
+KEZ_RAW_MANAGER_GETTER(MBondSpreadCurve, BondSpreadCurve, getBondSpreadCurve,
+                       new MBondSpreadCurve(BondSpreadCurveSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MCreditCurve, CreditCurve, getCreditCurve, new MCreditCurve(CreditCurveSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MFXForwardPointsCurve, FXForwardPointsCurve, getFXForwardPointsCurve,
+                       new MFXForwardPointsCurve(FXForwardPointsCurveSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MFXForwardPointsCurve2, FXForwardPointsCurve2, getFXForwardPointsCurve2,
+                       new MFXForwardPointsCurve2(*object))
+KEZ_RAW_MANAGER_GETTER(MFXVolSurface, FXVolSurface, getFXVolSurface, new MFXVolSurface(FXVolSurfaceSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MFXVolSurface2, FXVolSurface2, getFXVolSurface2,
+                       new MFXVolSurface2(FXVolSurface2SharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MForwardCurve, ForwardCurve, getForwardCurve, new MForwardCurve(ForwardCurveSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MVolSurface, VolSurface, getVolSurface, new MVolSurface(VolSurfaceSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER(MLocalVol, LocalVol, getLocalVol, new MLocalVol(LocalVolSharedPtr(object)))
+
+#undef KEZ_RAW_MANAGER_GETTER
 
 double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
     m_lastError.clear();

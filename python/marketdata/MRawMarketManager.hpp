@@ -15,6 +15,15 @@ class MYieldCurve;
 class MYieldCurve2;
 class MSwapCurve;
 class MBondCurve;
+class MBondSpreadCurve;
+class MCreditCurve;
+class MFXForwardPointsCurve;
+class MFXForwardPointsCurve2;
+class MFXVolSurface;
+class MFXVolSurface2;
+class MForwardCurve;
+class MVolSurface;
+class MLocalVol;
 
 class MRawMarketManager {
 public:
@@ -36,6 +45,15 @@ public:
     MYieldCurve2* getYieldCurve2(const char* curve_id, const char* date);
     MSwapCurve* getSwapCurve(const char* curve_id, const char* date);
     MBondCurve* getBondCurve(const char* curve_id, const char* date);
+    MBondSpreadCurve* getBondSpreadCurve(const char* curve_id, const char* date);
+    MCreditCurve* getCreditCurve(const char* curve_id, const char* date);
+    MFXForwardPointsCurve* getFXForwardPointsCurve(const char* curve_id, const char* date);
+    MFXForwardPointsCurve2* getFXForwardPointsCurve2(const char* curve_id, const char* date);
+    MFXVolSurface* getFXVolSurface(const char* curve_id, const char* date);
+    MFXVolSurface2* getFXVolSurface2(const char* curve_id, const char* date);
+    MForwardCurve* getForwardCurve(const char* curve_id, const char* date);
+    MVolSurface* getVolSurface(const char* curve_id, const char* date);
+    MLocalVol* getLocalVol(const char* curve_id, const char* date);
     double getPrice(const char* instrument_code, const char* product_type, const char* date);
     // The reason of the last None or NaN that the store explained (a day file it could not read, a
     // price file outside the root); empty otherwise.

@@ -24,6 +24,15 @@
 %newobject kez::MRawMarketManager::getYieldCurve2;
 %newobject kez::MRawMarketManager::getSwapCurve;
 %newobject kez::MRawMarketManager::getBondCurve;
+%newobject kez::MRawMarketManager::getBondSpreadCurve;
+%newobject kez::MRawMarketManager::getCreditCurve;
+%newobject kez::MRawMarketManager::getFXForwardPointsCurve;
+%newobject kez::MRawMarketManager::getFXForwardPointsCurve2;
+%newobject kez::MRawMarketManager::getFXVolSurface;
+%newobject kez::MRawMarketManager::getFXVolSurface2;
+%newobject kez::MRawMarketManager::getForwardCurve;
+%newobject kez::MRawMarketManager::getVolSurface;
+%newobject kez::MRawMarketManager::getLocalVol;
 
 %rename(MUtils) kez::MDllPathHelper;
 
@@ -88,6 +97,53 @@ date and entry content: an unchanged entry returns the same curve, a changed one
 "getBondCurve(curve_id, date) -> MBondCurve or None
 the \"BondCurve\" entry's times to maturity (years)
 with zero rates, discount factors or par yields (decimals)."
+
+%feature("docstring") kez::MRawMarketManager::getBondSpreadCurve
+"getBondSpreadCurve(curve_id, date) -> MBondSpreadCurve or None
+the \"BondSpreadCurve\" entry: its benchmark_curve (a yield, swap or bond curve of the day) and its
+spread_adjusted_curve (a \"BondCurve\" entry)."
+
+%feature("docstring") kez::MRawMarketManager::getCreditCurve
+"getCreditCurve(curve_id, date) -> MCreditCurve or None
+hazard rates bootstrapped from the \"CreditCurve\" entry's CDS Spreads (basis points) by Tenors, its
+RecoveryRate (default 0.4) and the discount curve its yield_curve names; a repeated tenor keeps its
+last spread."
+
+%feature("docstring") kez::MRawMarketManager::getFXForwardPointsCurve
+"getFXForwardPointsCurve(curve_id, date) -> MFXForwardPointsCurve or None
+the \"FXForwardPointsCurve\" entry: quoted points (FXSpotRate, ForwardPoints by Tenors, ScaleFactor
+default 10000), one side of an \"FXForwardPointsCurve2\" entry, or the cross of the two legs it names
+(Leg1, Leg2). An entry naming itself through its legs gives None."
+
+%feature("docstring") kez::MRawMarketManager::getFXForwardPointsCurve2
+"getFXForwardPointsCurve2(curve_id, date) -> MFXForwardPointsCurve2 or None
+bid/ask points of the \"FXForwardPointsCurve2\" entry, quoted or crossed from two legs; a cross
+without ScaleFactor takes the factor of its two currencies. The wrapper holds its own copy."
+
+%feature("docstring") kez::MRawMarketManager::getFXVolSurface
+"getFXVolSurface(curve_id, date) -> MFXVolSurface or None
+the delta-quoted surface of the \"FXVolSurface\" entry (Spot, Volatilities by Tenors and
+DeltaStrings) with the rate curves and forward points it names."
+
+%feature("docstring") kez::MRawMarketManager::getFXVolSurface2
+"getFXVolSurface2(curve_id, date) -> MFXVolSurface2 or None
+the bid/ask surface of the \"FXVolSurface2\" entry with its \"FXForwardPointsCurve2\" and two
+\"YieldCurve2\" entries. Built once per identifier and date and kept until setRoot: later calls wrap
+the same surface."
+
+%feature("docstring") kez::MRawMarketManager::getForwardCurve
+"getForwardCurve(curve_id, date) -> MForwardCurve or None
+the \"ForwardCurve\" entry's UnderlyingRates at its ExpiryDates (or at its Tenors)."
+
+%feature("docstring") kez::MRawMarketManager::getVolSurface
+"getVolSurface(curve_id, date) -> MVolSurface or None
+the option-quote surface of the \"VolSurface\" entry (ExpiryDates, OptionTypes Call or Put in any
+case, Strikes, Premiums) in its index, two-curve or futures form."
+
+%feature("docstring") kez::MRawMarketManager::getLocalVol
+"getLocalVol(curve_id, date) -> MLocalVol or None
+the local-volatility model calibrated to the \"LocalVol\" entry's option quotes (at least 10) in
+its FX, index, two-curve or futures form; Model Dupire, DupireNLSF or Heston in any case."
 
 %feature("docstring") kez::MRawMarketManager::getPrice
 "getPrice(instrument_code, product_type, date) -> float

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kez/marketdata/raw/QualityRules.hpp"
+#include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
 #include "kez/marketdata/raw/TenorOrdering.hpp"
 
@@ -141,6 +142,10 @@ public:
 
     void fxForwardPoints() {
         for (const char* spot : {"FXSpotRate", "SpotRate", "BidFXSpotRate", "AskFXSpotRate"}) spotValue(spot);
+        if (m_entry.contains("Tenors") && m_entry.contains("BidForwardPoints") && m_entry.contains("AskForwardPoints")) {
+            bidAskForwardPoints();
+            return;
+        }
         if (!(m_entry.contains("Tenors") && m_entry.contains("ForwardPoints"))) return;
         QualityCheckPair pair;
         if (!qualityCheckClean(m_entry["Tenors"], m_entry["ForwardPoints"], m_rules.string_number, m_result,
@@ -260,6 +265,27 @@ private:
         m_entry["AskZeroRates"] = qualityCheckNumbers(ask.values);
     }
 
+    // Both sides follow one order and merge, so that a tenor keeps its bid and ask points; sides
+    // that keep different tenors are left for the builder to refuse.
+    void bidAskForwardPoints() {
+        QualityCheckPair bid, ask;
+        if (!qualityCheckClean(m_entry["Tenors"], m_entry["BidForwardPoints"], m_rules.string_number, m_result,
+                               "BidForwardPoints", bid) ||
+            !qualityCheckClean(m_entry["Tenors"], m_entry["AskForwardPoints"], m_rules.string_number, m_result,
+                               "AskForwardPoints", ask) ||
+            bid.source != ask.source)
+            return;
+        std::vector<double> askByPosition(m_entry["Tenors"].size(), 0.0);
+        for (std::size_t i = 0; i < ask.source.size(); ++i) askByPosition[ask.source[i]] = ask.values[i];
+        orderAndMerge(bid);
+        std::vector<double> askValues;
+        askValues.reserve(bid.source.size());
+        for (std::size_t p : bid.source) askValues.push_back(askByPosition[p]);
+        m_entry["Tenors"] = qualityCheckTexts(bid.tenors);
+        m_entry["BidForwardPoints"] = qualityCheckNumbers(bid.values);
+        m_entry["AskForwardPoints"] = qualityCheckNumbers(askValues);
+    }
+
     // A calibration block: the per-future "convexities" follow the drops, the order and the merge
     // made for its tenors, so that each stays with its future.
     void calibrationBlock(Json& block) {
@@ -303,6 +329,8 @@ private:
 };
 
 } // namespace
+
+std::optional<double> readQuoteNumber(const Json& value) { return qualityCheckQuote(value); }
 
 void QualityCheckResult::addIssue(const std::string& field, const std::string& message, std::int32_t severity,
                                   std::int32_t action) {

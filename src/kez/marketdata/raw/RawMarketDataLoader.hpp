@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,22 @@ class YieldCurve;
 class YieldCurve2;
 class BondCurve;
 class SwapCurve;
+class BondSpreadCurve;
+class CreditCurve;
+class FXForwardPointsCurve;
+class FXForwardPointsCurve2;
+class FXVolSurface;
+class FXVolSurface2;
+class ForwardCurve;
+class VolSurface;
+class LocalVol;
+
+namespace raw {
+class BuildContext;
+// Entries by identifier that a caller without an index (or beyond it) lends to the FX-points
+// resolvers.
+using ExtraEntries = std::map<std::string, Json>;
+} // namespace raw
 
 // Turns one raw entry (a JSON object of a daily file or snapshot) into a market object: one builder
 // per kind of entry. Builders read the loader and never change it; each returns a new object, or
@@ -48,6 +65,64 @@ public:
     // its identifier, settlement text and the content of the repaired entry, so that a changed
     // entry is built afresh. Percent or decimal quotes are decided per block.
     boost::shared_ptr<SwapCurve> buildSwapCurve(const raw::Json& entry) const;
+
+    // The builders below resolve the curves an entry names from the index. A top-level call passes
+    // no context; the resolvers hand theirs on, so that each input is built once per call and an
+    // entry naming itself, directly or through others (or a chain deeper than 32), gives null with
+    // one ERROR line "dependency cycle: <kind>:<id> -> ...".
+
+    // "YieldCurve" entry naming an FX forward-points curve, the other currency's curve and
+    // "IsCCY2": the curve implied by covered interest parity. Null without a line when the entry is
+    // not of that form.
+    boost::shared_ptr<YieldCurve> buildImpliedYieldCurve(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                                         raw::BuildContext* context = nullptr) const;
+    // The curve an identifier names: a "YieldCurve" entry (implied, else plain), else a
+    // "SwapCurve", else a "BondCurve" entry; a later kind is not tried when an earlier one exists.
+    boost::shared_ptr<YieldCurve> resolveYieldCurveDependency(const raw::RawMarketDataIndex* index,
+                                                              const std::string& id,
+                                                              raw::BuildContext* context = nullptr) const;
+    boost::shared_ptr<BondSpreadCurve> buildBondSpreadCurve(const raw::Json& entry,
+                                                            const raw::RawMarketDataIndex* index,
+                                                            raw::BuildContext* context = nullptr) const;
+    // CDS spreads (basis points) by tenor bootstrapped to hazard rates; a repeated tenor keeps its
+    // last spread.
+    boost::shared_ptr<CreditCurve> buildCreditCurve(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                                    raw::BuildContext* context = nullptr) const;
+
+    // Quoted, derived (one side of an "FXForwardPointsCurve2") or cross of two legs.
+    boost::shared_ptr<FXForwardPointsCurve> buildFXForwardPointsCurve(const raw::Json& entry,
+                                                                      const raw::RawMarketDataIndex* index,
+                                                                      const raw::ExtraEntries* extraEntries = nullptr,
+                                                                      raw::BuildContext* context = nullptr) const;
+    // Quoted bid/ask or cross of two legs; a cross without "ScaleFactor" takes the factor of its
+    // two currencies.
+    boost::shared_ptr<FXForwardPointsCurve2> buildFXForwardPointsCurve2(
+        const raw::Json& entry, const raw::RawMarketDataIndex* index, const raw::ExtraEntries* extraEntries = nullptr,
+        raw::BuildContext* context = nullptr) const;
+    // The curve an identifier names: the index's entry of the kind, else the extra entry under it.
+    boost::shared_ptr<FXForwardPointsCurve> resolveFXForwardPointsCurve(const std::string& id,
+                                                                        const raw::RawMarketDataIndex* index,
+                                                                        const raw::ExtraEntries* extraEntries,
+                                                                        raw::BuildContext* context = nullptr) const;
+    boost::shared_ptr<FXForwardPointsCurve2> resolveFXForwardPointsCurve2(const std::string& id,
+                                                                          const raw::RawMarketDataIndex* index,
+                                                                          const raw::ExtraEntries* extraEntries,
+                                                                          raw::BuildContext* context = nullptr) const;
+
+    boost::shared_ptr<FXVolSurface> buildFXVolSurface(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                                      raw::BuildContext* context = nullptr) const;
+    boost::shared_ptr<FXVolSurface2> buildFXVolSurface2(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                                        raw::BuildContext* context = nullptr) const;
+    boost::shared_ptr<ForwardCurve> buildForwardCurve(const raw::Json& entry) const;
+    // Option quotes in the index, two-curve or futures form. The error text, when given, is
+    // cleared and then receives the reason of a null result ("VolSurface: ...").
+    boost::shared_ptr<VolSurface> buildVolSurface(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                                  std::string* errorText = nullptr,
+                                                  raw::BuildContext* context = nullptr) const;
+    // Option quotes in the FX, index, two-curve or futures form ("LocalVol: ...").
+    boost::shared_ptr<LocalVol> buildLocalVol(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                              std::string* errorText = nullptr,
+                                              raw::BuildContext* context = nullptr) const;
 
 private:
     std::string m_dataRoot;

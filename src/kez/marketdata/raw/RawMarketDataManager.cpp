@@ -14,7 +14,18 @@
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/fxvol/FXForwardPointsCurve2.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/LocalVol.hpp"
+#include "kez/vol/VolSurface.hpp"
+
+#include <mutex>
 
 namespace kez {
 
@@ -81,6 +92,8 @@ void RawMarketDataManager::setRoot(const std::string& root) {
     m_loader.setQualityRules(std::move(rules));
     m_indexCache.clear();
     m_indexOrder.clear();
+    std::unique_lock<std::shared_mutex> lock(m_fxVolSurface2Mutex);
+    m_fxVolSurface2Cache.clear();
 }
 
 std::map<std::int32_t, std::string> RawMarketDataManager::listDailyFiles() const {
@@ -171,7 +184,11 @@ boost::shared_ptr<T> RawMarketDataManager::buildFromDay(const std::string& id, c
 boost::shared_ptr<YieldCurve> RawMarketDataManager::getYieldCurve(const std::string& id, const Date& date) {
     return buildFromDay<YieldCurve>(id, date, raw::RawCurveKind::YieldCurve,
                                     [this](const Json& entry, const raw::RawMarketDataIndex& index) {
-                                        return m_loader.buildYieldCurve(entry, &index);
+                                        // An entry of the implied form is built as such; any other
+                                        // is declined there without a line.
+                                        boost::shared_ptr<YieldCurve> curve = m_loader.buildImpliedYieldCurve(entry, &index);
+                                        if (!curve) curve = m_loader.buildYieldCurve(entry, &index);
+                                        return curve;
                                     });
 }
 
@@ -194,6 +211,87 @@ boost::shared_ptr<BondCurve> RawMarketDataManager::getBondCurve(const std::strin
                                    [this](const Json& entry, const raw::RawMarketDataIndex&) {
                                        return m_loader.buildBondCurve(entry);
                                    });
+}
+
+boost::shared_ptr<BondSpreadCurve> RawMarketDataManager::getBondSpreadCurve(const std::string& id, const Date& date) {
+    return buildFromDay<BondSpreadCurve>(id, date, raw::RawCurveKind::BondSpreadCurve,
+                                         [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                             return m_loader.buildBondSpreadCurve(entry, &index);
+                                         });
+}
+
+boost::shared_ptr<CreditCurve> RawMarketDataManager::getCreditCurve(const std::string& id, const Date& date) {
+    return buildFromDay<CreditCurve>(id, date, raw::RawCurveKind::CreditCurve,
+                                     [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                         return m_loader.buildCreditCurve(entry, &index);
+                                     });
+}
+
+boost::shared_ptr<FXForwardPointsCurve> RawMarketDataManager::getFXForwardPointsCurve(const std::string& id,
+                                                                                      const Date& date) {
+    return buildFromDay<FXForwardPointsCurve>(id, date, raw::RawCurveKind::FXForwardPointsCurve,
+                                              [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                                  return m_loader.buildFXForwardPointsCurve(entry, &index);
+                                              });
+}
+
+boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataManager::getFXForwardPointsCurve2(const std::string& id,
+                                                                                        const Date& date) {
+    return buildFromDay<FXForwardPointsCurve2>(id, date, raw::RawCurveKind::FXForwardPointsCurve2,
+                                               [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                                   return m_loader.buildFXForwardPointsCurve2(entry, &index);
+                                               });
+}
+
+boost::shared_ptr<FXVolSurface> RawMarketDataManager::getFXVolSurface(const std::string& id, const Date& date) {
+    return buildFromDay<FXVolSurface>(id, date, raw::RawCurveKind::FXVolSurface,
+                                      [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                          return m_loader.buildFXVolSurface(entry, &index);
+                                      });
+}
+
+boost::shared_ptr<FXVolSurface2> RawMarketDataManager::getFXVolSurface2(const std::string& id, const Date& date) {
+    std::string key = raw::dateKey(date);
+    key += '|';
+    key += id;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_fxVolSurface2Mutex);
+        const auto found = m_fxVolSurface2Cache.find(key);
+        if (found != m_fxVolSurface2Cache.end()) return found->second;
+    }
+    const boost::shared_ptr<FXVolSurface2> surface = buildFromDay<FXVolSurface2>(
+        id, date, raw::RawCurveKind::FXVolSurface2, [this](const Json& entry, const raw::RawMarketDataIndex& index) {
+            return m_loader.buildFXVolSurface2(entry, &index);
+        });
+    if (!surface) return surface;
+    std::unique_lock<std::shared_mutex> lock(m_fxVolSurface2Mutex);
+    // A surface another thread stored first is the one every caller gets.
+    return m_fxVolSurface2Cache.emplace(std::move(key), surface).first->second;
+}
+
+boost::shared_ptr<ForwardCurve> RawMarketDataManager::getForwardCurve(const std::string& id, const Date& date) {
+    return buildFromDay<ForwardCurve>(id, date, raw::RawCurveKind::ForwardCurve,
+                                      [this](const Json& entry, const raw::RawMarketDataIndex&) {
+                                          return m_loader.buildForwardCurve(entry);
+                                      });
+}
+
+boost::shared_ptr<VolSurface> RawMarketDataManager::getVolSurface(const std::string& id, const Date& date,
+                                                                  std::string* error) {
+    if (error != nullptr) error->clear();
+    return buildFromDay<VolSurface>(id, date, raw::RawCurveKind::VolSurface,
+                                    [this, error](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                        return m_loader.buildVolSurface(entry, &index, error);
+                                    });
+}
+
+boost::shared_ptr<LocalVol> RawMarketDataManager::getLocalVol(const std::string& id, const Date& date,
+                                                              std::string* error) {
+    if (error != nullptr) error->clear();
+    return buildFromDay<LocalVol>(id, date, raw::RawCurveKind::LocalVol,
+                                  [this, error](const Json& entry, const raw::RawMarketDataIndex& index) {
+                                      return m_loader.buildLocalVol(entry, &index, error);
+                                  });
 }
 
 std::optional<double> RawMarketDataManager::getPrice(const std::string& code, const std::string& productType,

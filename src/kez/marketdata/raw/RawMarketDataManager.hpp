@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,18 @@ public:
     boost::shared_ptr<YieldCurve2> getYieldCurve2(const std::string& id, const Date& date);
     boost::shared_ptr<SwapCurve> getSwapCurve(const std::string& id, const Date& date);
     boost::shared_ptr<BondCurve> getBondCurve(const std::string& id, const Date& date);
+    boost::shared_ptr<BondSpreadCurve> getBondSpreadCurve(const std::string& id, const Date& date);
+    boost::shared_ptr<CreditCurve> getCreditCurve(const std::string& id, const Date& date);
+    boost::shared_ptr<FXForwardPointsCurve> getFXForwardPointsCurve(const std::string& id, const Date& date);
+    boost::shared_ptr<FXForwardPointsCurve2> getFXForwardPointsCurve2(const std::string& id, const Date& date);
+    boost::shared_ptr<FXVolSurface> getFXVolSurface(const std::string& id, const Date& date);
+    // Built once per identifier and date and kept until the root changes: later calls give the same
+    // surface. The cache alone of the manager's state may be read from several threads.
+    boost::shared_ptr<FXVolSurface2> getFXVolSurface2(const std::string& id, const Date& date);
+    boost::shared_ptr<ForwardCurve> getForwardCurve(const std::string& id, const Date& date);
+    // The error text, when given, receives the builder's reason for a null result.
+    boost::shared_ptr<VolSurface> getVolSurface(const std::string& id, const Date& date, std::string* error = nullptr);
+    boost::shared_ptr<LocalVol> getLocalVol(const std::string& id, const Date& date, std::string* error = nullptr);
 
     // The price of an instrument on the date from the day's price-data files (the product type's
     // entry, or every entry in name order for an empty type). None when there is none; a file name
@@ -74,6 +87,8 @@ private:
     std::unordered_map<std::string,
                        std::pair<boost::shared_ptr<const raw::RawMarketDataIndex>, std::list<std::string>::iterator>>
         m_indexCache;
+    mutable std::shared_mutex m_fxVolSurface2Mutex;
+    std::unordered_map<std::string, boost::shared_ptr<FXVolSurface2>> m_fxVolSurface2Cache;
 };
 
 } // namespace kez

@@ -1,0 +1,37 @@
+#include <boost/make_shared.hpp>
+
+#include "kez/marketdata/raw/RawBuildContext.hpp"
+#include "kez/marketdata/raw/RawMarketDataLoader.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/Period.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+
+namespace kez {
+
+using raw::Json;
+
+boost::shared_ptr<ForwardCurve> RawMarketDataLoader::buildForwardCurve(const Json& entry) const {
+    return raw::guardedBuild<ForwardCurve>("buildForwardCurve", [&]() -> boost::shared_ptr<ForwardCurve> {
+        const Json& e = entry;
+        const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
+        if (referenceText.empty()) return {};
+        const Date reference = *raw::readEntryDate(referenceText);
+        const auto expiries = e.value("ExpiryDates", std::vector<std::string>());
+        std::vector<Date> dates;
+        if (!expiries.empty()) {
+            for (const std::string& text : expiries) dates.emplace_back(raw::toSlashedDate(text));
+        } else {
+            const auto tenors = e.value("Tenors", std::vector<std::string>());
+            if (tenors.empty()) return {};
+            const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
+            for (const std::string& text : tenors)
+                dates.push_back(calendar.AddPeriod(reference, Period(text), Actual, false, false));
+        }
+        const auto rates = e.value("UnderlyingRates", std::vector<double>());
+        if (rates.size() != dates.size()) return {};
+        const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
+        return boost::make_shared<ForwardCurve>(reference, dates, rates, method);
+    });
+}
+
+} // namespace kez

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kez/marketdata/raw/RawMarketDataIndex.hpp"
+
+namespace kez::raw {
+
+// What one top-level build has under way: the chain of (kind, identifier) being resolved, which
+// stops an entry that names itself (directly or through others) and an over-long chain, and the
+// inputs already built, so that an input several curves share is built once per call.
+class BuildContext {
+public:
+    static constexpr std::size_t kMaxDepth = 32;
+
+    // The input under the slot (a builder's or resolver's name) and identifier, built once: a later
+    // request gives the first result, null included. A request that would re-enter an identifier
+    // being built, or go deeper than kMaxDepth, gives null with one ERROR line naming the chain.
+    template <class T, class Build>
+    boost::shared_ptr<T> resolve(const char* slot, RawCurveKind kind, const std::string& id, Build&& build) {
+        const auto key = std::make_pair(std::string(slot), id);
+        const auto done = m_built.find(key);
+        if (done != m_built.end()) return boost::static_pointer_cast<T>(done->second);
+        if (!enter(kind, id)) return {};
+        boost::shared_ptr<T> result;
+        try {
+            result = build();
+        } catch (...) {
+            leave();
+            throw;
+        }
+        leave();
+        m_built[key] = result;
+        return result;
+    }
+
+    // Records the entry a top-level build starts from, so that an input naming it is a cycle.
+    void start(RawCurveKind kind, const std::string& id) {
+        if (!id.empty() && m_chain.empty()) m_chain.emplace_back(kind, id);
+    }
+
+private:
+    bool enter(RawCurveKind kind, const std::string& id);
+    void leave() { m_chain.pop_back(); }
+
+    std::vector<std::pair<RawCurveKind, std::string>> m_chain;
+    std::map<std::pair<std::string, std::string>, boost::shared_ptr<void>> m_built;
+};
+
+} // namespace kez::raw
+
+namespace kez::raw {
+
+// Runs a top-level build in a fresh context that starts from the entry's own identifier, or a
+// nested one in the context it was handed.
+template <class T, class Build>
+boost::shared_ptr<T> withBuildContext(BuildContext* given, RawCurveKind kind, const Json& entry, Build&& build) {
+    if (given != nullptr) return build(*given);
+    BuildContext local;
+    if (entry.is_object()) {
+        const auto id = entry.find("curve_id");
+        if (id != entry.end() && id->is_string()) local.start(kind, id->get<std::string>());
+    }
+    return build(local);
+}
+
+// A build under the loader's failure policy: anything thrown is logged under the builder's name
+// and gives null.
+template <class T, class Build>
+boost::shared_ptr<T> guardedBuild(const char* builder, Build&& build) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        logBuildFailure(builder, &e);
+    } catch (...) {
+        logBuildFailure(builder, nullptr);
+    }
+    return boost::shared_ptr<T>();
+}
+
+} // namespace kez::raw
+
+namespace kez::raw {
+
+// The failure policy of the builders that also explain a null result: the message of anything
+// thrown goes to the error text after the prefix ("<prefix>: <what>", or the given text for an
+// exception of another kind) as well as to the ERROR line.
+template <class T, class Build>
+boost::shared_ptr<T> guardedBuildWithText(const char* builder, const std::string& prefix, const std::string& unknown,
+                                          std::string* errorText, Build&& build) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        if (errorText != nullptr) *errorText = prefix + ": " + e.what();
+        logBuildFailure(builder, &e);
+    } catch (...) {
+        if (errorText != nullptr) *errorText = unknown;
+        logBuildFailure(builder, nullptr);
+    }
+    return boost::shared_ptr<T>();
+}
+
+} // namespace kez::raw
