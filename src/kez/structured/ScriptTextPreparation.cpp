@@ -14,7 +14,7 @@ namespace {
 namespace script_text_preparation {
 
 bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isScriptDigit(char c) { return c >= '0' && c <= '9'; }
 // The white space of ECMAScript's \s within ASCII.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -56,7 +56,7 @@ std::map<std::string, std::string> scanDefinitions(const std::string& text) {
             ++k;
             while (k < n && isSpace(text[k])) ++k;
             const std::size_t digits = k;
-            while (k < n && isDigit(text[k])) ++k;
+            while (k < n && isScriptDigit(text[k])) ++k;
             if (k > digits) {
                 definitions[text.substr(i, j - i)] = text.substr(digits, k - digits);
                 i = k;
@@ -188,7 +188,7 @@ const std::string& checkedScriptText(const std::string& name, const std::string&
         const char* first = value.data() + ((value[0] == '-' || value[0] == '+') ? 1 : 0);
         const char* last = value.data() + value.size();
         const auto result = std::from_chars(first, last, number, std::chars_format::fixed | std::chars_format::scientific);
-        const bool startsAsNumber = first != last && (isDigit(*first) || *first == '.');
+        const bool startsAsNumber = first != last && (isScriptDigit(*first) || *first == '.');
         ok = startsAsNumber && result.ec == std::errc() && result.ptr == last && std::isfinite(number);
     }
     if (!ok) throw std::runtime_error("Text field '" + name + "' cannot be written into a payoff script");

@@ -23,7 +23,7 @@ namespace kez {
 namespace {
 namespace structured_product {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kProductNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kNoStructure = "VAdovazStructure not initialized. Please construct the product first.";
 const char* const kNotPriced = "VAdovazStructure not initialized. Please call Price() first.";
 
@@ -372,7 +372,7 @@ void StructuredDerivativeProduct::finishConstruction(ProductTradeData in,
     };
     in.barriers = BoundSet::fromValues(levels(package.m_barrierFields));
     in.strikes = BoundSet::fromValues(levels(package.m_strikeFields));
-    in.yields = BoundSet::fromValues(levels(package.m_yieldFields), kNaN);
+    in.yields = BoundSet::fromValues(levels(package.m_yieldFields), kProductNaN);
     {
         auto it = variables.find("ParticipationRate");
         if (it == variables.end()) it = variables.find("ParticipateRate");
@@ -497,7 +497,7 @@ double StructuredDerivativeProduct::getStrike() const {
     if (s.hasMiddle) return s.middle;
     if (s.hasLower) return s.lower;
     if (s.hasUpper) return s.upper;
-    return structured_product::kNaN;
+    return structured_product::kProductNaN;
 }
 
 boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::setupStructure(const ProductTradeData& trade) {
