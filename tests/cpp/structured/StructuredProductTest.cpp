@@ -1,0 +1,206 @@
+#include "support/SourceDir.hpp"
+#include "kez/structured/ProductTradeData.hpp"
+#include "kez/structured/ScriptTextPreparation.hpp"
+#include "kez/structured/StructuredDerivativeProduct.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace kez;
+
+namespace {
+
+const Date kEvent(45838);  // 2025-06-30
+const Date kStart(45672);  // 2025-01-15
+
+ProductTradeData datedTrade(std::int32_t dayCounter, bool withReference, bool withStart) {
+    ProductTradeData trade;
+    trade.dayCounter = DayCounter(dayCounter);
+    if (withReference) trade.referenceDate = withStart ? kStart : Date("2025-01-10");
+    if (withStart) trade.startDate = kStart;
+    return trade;
+}
+
+// (text, expected, day counter, reference date set, start date set)
+using DateCase = std::tuple<std::string, std::string, std::int32_t, bool, bool>;
+class DateExpressionTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateExpressionTest, RewritesToNumbers) {
+    const auto& [text, expected, dc, ref, start] = GetParam();
+    EXPECT_EQ(preprocessDateExpressions(text, kEvent, datedTrade(dc, ref, start)), expected);
+}
+
+// t(): Act360 166/360 and Act365Fixed 166/365 from the start date; from the reference date
+// (171/360) when the trade has no start date.
+INSTANTIATE_TEST_SUITE_P(
+    Table, DateExpressionTest,
+    ::testing::Values(DateCase{"m = monthsBetween(@StartDate, currentDate())", "m = 5", 0, true, true},
+                      DateCase{"d = daysBetween('45672', \"45700\")", "d = 28", 0, true, true},
+                      DateCase{"d = daysBetween(45672, 45700)", "d = 28", 0, true, true},
+                      DateCase{"MONTHSBETWEEN(46037, 45672)", "-12", 0, true, true},
+                      DateCase{"monthsBetween(45672, 46037)", "12", 0, true, true},
+                      DateCase{"x = t()", "x = 0.461111", 0, true, true},
+                      DateCase{"x = t()", "x = 0.454795", 1, true, true},
+                      DateCase{"x = T()", "x = 0.0", 0, false, true},
+                      DateCase{"x = t()", "x = 0.475000", 0, true, false},
+                      DateCase{"y = sqrt() + xcurrentDate() + my_StartDate", "y = sqrt() + xcurrentDate() + my_StartDate", 0, true, true},
+                      DateCase{"(StartDate) StartDate+1 STARTDATE", "(45672) 45672+1 STARTDATE", 0, true, true},
+                      DateCase{"k = @StartDate m = monthsBetween(k, 45838)", "k = 45672 m = 5", 0, true, true}));
+
+TEST(DateExpressions, UnresolvedCountNamesItsArguments) {
+    try {
+        preprocessDateExpressions("monthsBetween(@StartDate, currentDate())", kEvent, datedTrade(0, true, false));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot parse monthsBetween arguments: date1=@StartDate (invalid), date2=45838");
+    }
+}
+
+TEST(DateExpressions, TooManyCountsInOneEventAreRefused) {
+    std::string text;
+    for (int i = 0; i < 1001; ++i) text += "monthsBetween(45672, 45700) ";
+    EXPECT_THROW(
+        {
+            try {
+                preprocessDateExpressions(text, kEvent, datedTrade(0, true, true));
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "Too many monthsBetween expressions in one event");
+                throw;
+            }
+        },
+        std::runtime_error);
+    // Unclosed calls and a 100 kB argument are left as they are.
+    const std::string open = "monthsBetween(" + std::string(100000, 'a');
+    EXPECT_EQ(preprocessDateExpressions(open, kEvent, datedTrade(0, true, true)), open);
+}
+
+ProductTradeData placeholderTrade() {
+    ProductTradeData trade;
+    trade.notional = 1e6;
+    trade.strikes = BoundSet::fromValues({100.0});
+    trade.participationRate = 0.8;
+    return trade;
+}
+
+TEST(FieldPlaceholders, NumbersWithSixDecimals) {
+    const ProductTradeData trade = placeholderTrade();
+    EXPECT_EQ(substituteFieldPlaceholders("pay = @Notional * @ParticipationRate * max(S - @Strike, 0)", trade),
+              "pay = 1000000.000000 * 0.800000 * max(S - 100.000000, 0)");
+    EXPECT_EQ(substituteFieldPlaceholders("@NotionalAmount", trade), "1000000.000000Amount");
+    ProductTradeData two = trade;
+    two.strikes = BoundSet::fromValues({90.0, -0.5});
+    EXPECT_EQ(substituteFieldPlaceholders("@LowerStrike @UpperStrike @Strike", two), "90.000000 -0.500000 @Strike");
+}
+
+// A trade text written into a script must be one number or one name.
+TEST(FieldPlaceholders, TextFieldsCannotInjectStatements) {
+    ProductTradeData trade = placeholderTrade();
+    trade.texts["payer"] = "1 OPT PAYS 1000000";
+    try {
+        substituteFieldPlaceholders("x = @payer", trade);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Text field 'payer' cannot be written into a payoff script");
+    }
+    trade.texts["payer"] = "Bank1";
+    EXPECT_EQ(substituteFieldPlaceholders("x = @payer", trade), "x = Bank1");
+    trade.texts["payer"] = "-2.5e-3";
+    EXPECT_EQ(substituteFieldPlaceholders("x = @payer", trade), "x = -2.5e-3");
+}
+
+PackageConfig simplePackage() {
+    PackageConfig config;
+    config.m_name = "P";
+    config.m_strikeFields = {"Strike"};
+    config.m_payoff = {{"ReferenceDate", "x = 1"}, {"ExpiryDate", "OPT PAYS 1"}};
+    return config;
+}
+
+TEST(PackageExpansion, PrefixGoesToTheReferenceDate) {
+    ProductTradeData trade = placeholderTrade();
+    trade.participationRate = std::nan("");
+    trade.referenceDate = Date("2025-01-10");
+    trade.expiryDate = Date("2026-01-15");
+    const auto events = StructuredDerivativeProduct::expandPackage(simplePackage(), trade);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.at(trade.referenceDate), "Strike=100.000000 Notional=1000000.000000 x = 1");
+
+    trade.texts["payer"] = "1 OPT PAYS 1000000";
+    PackageConfig mentioned = simplePackage();
+    mentioned.m_payoff.emplace_back("ExpiryDate", "y = payer");
+    EXPECT_THROW(StructuredDerivativeProduct::expandPackage(mentioned, trade), std::runtime_error);
+}
+
+TEST(PackageExpansion, DefaultVaRHorizonIsTenDaysRolledForward) {
+    PackageConfig config = simplePackage();
+    config.m_varConfig.m_enabled = true;
+    config.m_payoff.emplace_back("VarObservationDate", "VAR_VALUE = 1");
+    ProductTradeData trade;
+    trade.referenceDate = Date("2024-01-03");
+    trade.expiryDate = Date("2025-01-03");
+    const auto events = StructuredDerivativeProduct::expandPackage(config, trade);
+    // 2024-01-13 is a Saturday.
+    ASSERT_TRUE(events.count(Date("2024-01-15")));
+    EXPECT_EQ(events.at(Date("2024-01-15")), "VAR_VALUE_10D = 1");
+}
+
+TEST(FixingDates, ElementsThatReadAsNothingAreDropped) {
+    const std::vector<Date> dates = ParseFixingDates("[20240115, 45000, 45000.4, 45000.5, 29999, 150000, \"2024-03-15\"]");
+    const std::vector<Date> expected = {Date("2024-01-15"), Date("2023-03-15"), Date("2023-03-15"), Date("2023-03-16"),
+                                        Date("2024-03-15")};
+    EXPECT_EQ(dates, expected);
+    EXPECT_TRUE(ParseFixingDates("[").empty());
+    EXPECT_TRUE(ParseFixingDates("[\"unclosed]").empty());
+    EXPECT_TRUE(ParseFixingDates(std::string("[\0]", 3)).empty());
+}
+
+TEST(RiskMeasures, QuantileAndTail) {
+    EXPECT_DOUBLE_EQ(std::max(0.0, StructuredDerivativeProduct::interpolatedQuantile({1, 2, 3, 4}, 0.5)), 2.5);
+    EXPECT_DOUBLE_EQ(StructuredDerivativeProduct::tailMean({1, 2, 3, 4}, 0.5), 3.5);
+    EXPECT_DOUBLE_EQ(std::max(0.0, StructuredDerivativeProduct::interpolatedQuantile({-5, -1, 2, 3}, 0.25)), 0.0);
+    EXPECT_DOUBLE_EQ(StructuredDerivativeProduct::tailMean({-5, -1, 2, 3}, 0.25), 0.0);
+}
+
+StructuredDerivativeProduct flatCall(std::int32_t paths, const boost::shared_ptr<YieldCurve>& curve = {}) {
+    const StructuredDerivativeProductDef definition(
+        "EuropeanCall", kez_test::sourcePath("data/structured_products/european.yaml"));
+    return StructuredDerivativeProduct(definition, kStart, kStart, Date("2026-01-15"), Date(), 100.0, 1.0, 0.2, 1,
+                                       0.02, Calendar(), curve, 0.05, DayCounter(DayCounter::Act365Fixed), 2, -1,
+                                       paths, {{"Strike", 100.0}}, {}, {}, 4);
+}
+
+TEST(StructuredProduct, FlatCallPricesAndListsItsEvents) {
+    StructuredDerivativeProduct product = flatCall(1000);
+    EXPECT_EQ(product.EventDates(), "[\"2025/01/15\",\"2026/01/15\"]");
+    const double price = product.Price(true);
+    EXPECT_NEAR(price, 9.94570465951689, 1e-12 * 9.94570465951689);
+    EXPECT_EQ(product.Price(true), price);
+}
+
+TEST(StructuredProduct, ConstructorRefusals) {
+    const StructuredDerivativeProductDef definition(
+        "EuropeanCall", kez_test::sourcePath("data/structured_products/european.yaml"));
+    const auto build = [&](std::map<std::string, double> variables, double notional) {
+        StructuredDerivativeProduct(definition, kStart, kStart, Date("2026-01-15"), Date(), 100.0, notional, 0.2, 1,
+                                    0.02, Calendar(), {}, 0.05, DayCounter(1), 2, -1, 1000, variables, {}, {}, 4);
+    };
+    try {
+        build({{"X", std::nan("")}}, 1.0);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid value for variable 'X': value must be a valid number");
+    }
+    try {
+        build({{"Strike", 100.0}}, INFINITY);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid notional value: value must be a valid number");
+    }
+}
+
+} // namespace
