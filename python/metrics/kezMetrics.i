@@ -133,6 +133,19 @@ nothing. Safe to share between threads.";
 -> SimplifiedAttributionResult; aggregateByProductType(rows) -> dict of product type to row;
 aggregatePortfolioAttribution(rows) -> SimplifiedAttributionResult. Amounts in the records' currency.";
 
+%feature("docstring") kez::metrics::MetricResult::setMetric
+"setMetric(metric): sets metric_, metric_id and metric_name (canonical) from a Metric_* code; nothing else changes.";
+%feature("docstring") kez::metrics::MetricResult::setRiskFactor
+"setRiskFactor(id): stores risk_factor_id and sets risk_class from a two-letter prefix before the first ':'
+(IR RATES, EQ EQUITY, CM/CO COMMODITY, FX FX, CR CREDIT, PM PRECIOUS_METALS); other ids keep risk_class.";
+%feature("docstring") kez::metrics::MetricResult::unit
+"unit() -> str
+The unit text: unit_raw when set, else 'currency' for UnitCode_CCY, else ''.";
+
+%feature("docstring") kez::metrics::MetricResult::MetricResult
+"MetricResult() or MetricResult(metric, value, currency, unit_code): a record of metric PV (0), value 0,
+UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code; other fields default.";
+
 %template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
 %template(CashFlowVector) std::vector<kez::metrics::CashFlow>;
 %template(CashFlowLegVector) std::vector<std::vector<kez::metrics::CashFlow>>;
@@ -208,3 +221,21 @@ aggregatePortfolioAttribution(rows) -> SimplifiedAttributionResult. Amounts in t
         return kez::metrics::calculateKeyRateDurationMetrics($self, bump);
     }
 }
+
+// The list class of metric records behaves as Python's list of MetricResult; its methods say so.
+%pythoncode %{
+def _kez_metrics_document_list(cls, item):
+    for _name, _value in list(vars(cls).items()):
+        if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
+            _doc = _value.__doc__ or ""
+            if not any(line.strip() and not re.match(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$", line) for line in _doc.splitlines()):
+                try:
+                    _value.__doc__ = (_doc + "\n" if _doc else "") + \
+                        "List operation of " + cls.__name__ + ", a sequence of " + item + " records (as a Python list)."
+                except (AttributeError, TypeError):
+                    pass
+
+import re
+_kez_metrics_document_list(MetricResultVector, "MetricResult")
+del _kez_metrics_document_list
+%}
