@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kez/core/Error.hpp"
+#include "kez/marketdata/MXMarketEnvironment.hpp"
 #include "kez/marketdata/vendor/MXIRVolSurface.hpp"
 #include "kez/marketdata/vendor/MXTableReader.hpp"
 #include "kez/marketdata/vendor/MXYldCurves.hpp"
@@ -322,4 +323,23 @@ TEST(VendorData, SeededRandomLookupsNeverCrash) {
         }
     }
     EXPECT_EQ(values + errors, count);
+}
+
+TEST(VendorMarketTable, FillOperationsRefuseBadRowsAndDuplicates) {
+    MXMarketTable table;
+    table.SetColumns({"Curve Object", "Calibration Object"});
+    table.AddRow("SET1", "USD OIS", {"h1", "c1"});
+    EXPECT_THROW(table.AddRow("SET1", "USD 3M", {"h2"}), Error);
+    EXPECT_THROW(table.AddRow("SET1", "USD OIS", {"h3", "c3"}), Error);
+    EXPECT_EQ(table.GetValue("Curve Object", "SET1", "USD OIS"), "h1");
+    EXPECT_EQ(table.GetValue("Calibration Object", "", ""), "c1");
+    EXPECT_EQ(table.GetValue("Nope", "", ""), "n/a");
+    EXPECT_EQ(table.GetValue("Curve Object", "SET1", "USD 3M"), "n/a");
+    MXMarketEnvironment env;
+    env.AddEntries("e.CurveSet", {{"SET1", ""}});
+    EXPECT_THROW(env.AddEntries("e.CurveSet", {}), Error);
+    EXPECT_EQ(env.GetEntries("e.CurveSet").front().first, "SET1");
+    const auto absent = env.GetEntries("none");
+    ASSERT_EQ(absent.size(), 1u);
+    EXPECT_EQ(absent.front(), std::make_pair(std::string(), std::string()));
 }
