@@ -70,10 +70,10 @@ KEZ_SCENARIO_IGNORE_OBJECT_MAPS(ScenarioResult, fx_curves)
 
 %include "kez/marketdata/ScenarioRecords.hpp"
 
-%template(ScenarioStringVector) std::vector<std::string>;
-%template(ScenarioDoubleVector) std::vector<double>;
+%template(StringVector) std::vector<std::string>;
+%template(DoubleVector) std::vector<double>;
 %template(FactorShockVector) std::vector<kez::scenario::FactorShock>;
-%template(ScenarioIdentifierMap) std::map<std::string, std::string>;
+%template(StringStringMap) std::map<std::string, std::string>;
 %template(ScenarioParameterMap) std::map<std::string, std::vector<double>>;
 %template(ScenarioResultMap) std::map<std::string, kez::scenario::ScenarioResult>;
 
@@ -203,17 +203,17 @@ for _kez_cls, _kez_name in (("Scenario", "scenario_date"), ("Scenario", "created
 
 for _kez_name in ("tags", "yield_curve_shocks", "fx_forward_shocks", "vol_surface_shocks", "spread_curve_shocks",
                   "credit_curve_shocks", "forward_curve_shocks", "vol_surface_generic_shocks", "localvol_shocks"):
-    _kez_scenario_attribute(Scenario, _kez_name, ScenarioStringVector if _kez_name == "tags" else FactorShockVector)
+    _kez_scenario_attribute(Scenario, _kez_name, StringVector if _kez_name == "tags" else FactorShockVector)
 for _kez_name in ("scenario_ids", "tags"):
-    _kez_scenario_attribute(ScenarioGroup, _kez_name, ScenarioStringVector)
+    _kez_scenario_attribute(ScenarioGroup, _kez_name, StringVector)
 _kez_scenario_attribute(ScenarioResult, "localvol_shocked_parameters", ScenarioParameterMap)
-_kez_scenario_attribute(ScenarioGroupResult, "applied_scenario_ids", ScenarioStringVector)
+_kez_scenario_attribute(ScenarioGroupResult, "applied_scenario_ids", StringVector)
 _kez_scenario_attribute(ScenarioGroupResult, "scenario_results", ScenarioResultMap)
 _kez_scenario_attribute(ScenarioGroupResult, "final_snapshot", MarketDataSnapshot)
 for _kez_name in ("spread_to_underlying_curve", "vol_surface_to_fx_forward_curve", "vol_surface_to_domestic_curve",
                   "vol_surface_to_foreign_curve", "vol_surface_generic_to_yield_curve",
                   "vol_surface_generic_to_forward_curve"):
-    _kez_scenario_attribute(MarketDataSnapshot, _kez_name, ScenarioIdentifierMap)
+    _kez_scenario_attribute(MarketDataSnapshot, _kez_name, StringStringMap)
 for _kez_type, _kez_fx in ((MarketDataSnapshot, "fx_forward_curves"), (ScenarioResult, "fx_curves")):
     for _kez_name, _kez_map in (("yield_curves", YieldCurveMap), (_kez_fx, FXForwardCurveMap),
                                 ("vol_surfaces", FXVolSurfaceMap), ("spread_curves", SpreadCurveMap),

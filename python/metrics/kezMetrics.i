@@ -35,9 +35,6 @@
 %naturalvar std::vector<std::string>;
 %naturalvar std::vector<double>;
 %template(StringDoubleMap) std::map<std::string, double>;
-%template(StringStringMap) std::map<std::string, std::string>;
-%template(StringVector) std::vector<std::string>;
-%template(DoubleVector) std::vector<double>;
 
 // Plain records: every field is an attribute; the values are copied in and out.
 %feature("docstring") kez::metrics::BucketSpec
