@@ -34,6 +34,7 @@
 #include "EngineSweepCrossCheckHooks.hpp"
 #include "ScriptCrossCheckHooks.hpp"
 #include "StructureCrossCheckHooks.hpp"
+#include "StructuredProductCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
 %}
 
@@ -77,4 +78,5 @@
 %include "EngineSweepCrossCheckHooks.hpp"
 %include "ScriptCrossCheckHooks.hpp"
 %include "StructureCrossCheckHooks.hpp"
+%include "StructuredProductCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"

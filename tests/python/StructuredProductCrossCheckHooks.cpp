@@ -1,0 +1,60 @@
+#include "StructuredProductCrossCheckHooks.hpp"
+
+#include "kez/structured/StructuredDerivativeProduct.hpp"
+#include "kez/structured/StructuredDerivativeProductDef.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kezhooks {
+
+namespace {
+
+double structuredProductHooksError(const std::vector<double>& values) {
+    const double n = static_cast<double>(values.size());
+    double mean = 0;
+    for (double v : values)
+        mean += v;
+    mean /= n;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    return std::sqrt(squares / (n - 1) / n);
+}
+
+} // namespace
+
+StructuredProductRun structuredProductPriceRun(const std::string& configPath, const std::string& packageName,
+                                               int referenceSerial, int expirySerial, double spot, double strike,
+                                               int callPut, double volatility, double underlyingRate,
+                                               double riskFreeRate, int direction, int paths) {
+    if (paths < 2 || expirySerial <= referenceSerial)
+        throw std::invalid_argument(
+            "structuredProductPriceRun: paths must exceed 1 and the expiry follow the reference date");
+    const kez::StructuredDerivativeProductDef definition(packageName, configPath);
+    std::map<std::string, double> variables{{"Strike", strike}};
+    if (callPut != 0)
+        variables["CallPut"] = callPut;
+    const kez::Date reference(referenceSerial), expiry(expirySerial);
+    kez::StructuredDerivativeProduct product(definition, reference, reference, expiry, kez::Date(), spot, 1.0,
+                                             volatility, 1, underlyingRate, kez::Calendar(), {}, riskFreeRate,
+                                             kez::DayCounter(kez::DayCounter::Act365Fixed), 2, direction, paths,
+                                             variables, {}, {}, 6);
+    StructuredProductRun run;
+    run.price = product.Price(true);
+    const auto& values = product.VariablePaths();
+    const auto opt = values.find("OPT");
+    if (opt == values.end() || opt->second.size() < 2)
+        throw std::runtime_error("structuredProductPriceRun: the pricing kept no per-path values of OPT");
+    run.priceError = structuredProductHooksError(opt->second);
+    run.paths = static_cast<int>(opt->second.size());
+    return run;
+}
+
+} // namespace kezhooks
