@@ -2,6 +2,7 @@
 // scripts (about 750 events with three date expressions each), and the VaR curve over five
 // horizons read from 100,000 simulated paths of a priced product.
 #include "kez/structured/ProductTradeData.hpp"
+#include "kez/structured/ScriptTextPreparation.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/structured/StructuredDerivativeProductDef.hpp"
 
@@ -60,6 +61,38 @@ void BM_ExpandThreeYearDailyPackage(benchmark::State& state) {
     state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_ExpandThreeYearDailyPackage)->Unit(benchmark::kMillisecond);
+
+// About 100 kB of one repeated piece: the longest texts the scanners are fuzzed with.
+std::string hundredKilobytesOf(const std::string& piece) {
+    std::string text;
+    while (text.size() < 100000) text += piece;
+    return text;
+}
+
+// Unclosed count calls one inside another: every call's argument runs to the end of the text.
+void BM_PreprocessUnclosedCountCalls(benchmark::State& state) {
+    const kez::ProductTradeData trade = dailyTrade();
+    const std::string text = hundredKilobytesOf("daysBetween(");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kez::preprocessDateExpressions(text, kez::Date("2025-06-30"), trade));
+}
+BENCHMARK(BM_PreprocessUnclosedCountCalls)->Unit(benchmark::kMillisecond);
+
+// About 10,000 date names and 10,000 placeholders rewritten in one text each.
+void BM_PreprocessManyDateNames(benchmark::State& state) {
+    const kez::ProductTradeData trade = dailyTrade();
+    const std::string text = hundredKilobytesOf("StartDate ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kez::preprocessDateExpressions(text, kez::Date("2025-06-30"), trade));
+}
+BENCHMARK(BM_PreprocessManyDateNames)->Unit(benchmark::kMillisecond);
+
+void BM_SubstituteManyPlaceholders(benchmark::State& state) {
+    const kez::ProductTradeData trade = dailyTrade();
+    const std::string text = hundredKilobytesOf("@Notional ");
+    for (auto _ : state) benchmark::DoNotOptimize(kez::substituteFieldPlaceholders(text, trade));
+}
+BENCHMARK(BM_SubstituteManyPlaceholders)->Unit(benchmark::kMillisecond);
 
 // The curve's work after pricing: per horizon, losses of 100,000 paths sorted once.
 void BM_VaRQuantilesFiveHorizons(benchmark::State& state) {

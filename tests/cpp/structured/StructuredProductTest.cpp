@@ -54,7 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"x = t()", "x = 0.475000", 0, true, false},
                       DateCase{"y = sqrt() + xcurrentDate() + my_StartDate", "y = sqrt() + xcurrentDate() + my_StartDate", 0, true, true},
                       DateCase{"(StartDate) StartDate+1 STARTDATE", "(45672) 45672+1 STARTDATE", 0, true, true},
-                      DateCase{"k = @StartDate m = monthsBetween(k, 45838)", "k = 45672 m = 5", 0, true, true}));
+                      DateCase{"k = @StartDate m = monthsBetween(k, 45838)", "k = 45672 m = 5", 0, true, true},
+                      // Calls that do not match, inside and ahead of ones that do.
+                      DateCase{"daysBetween(daysBetween(x) daysBetween(45672, 45700)",
+                               "daysBetween(daysBetween(x) 28", 0, true, true},
+                      DateCase{"daysBetween(45672,45700) , daysBetween( 45672 ,45701 )", "28 , 29", 0, true, true},
+                      DateCase{"daysBetween(45672, 45700) daysBetween(45672, 45701", "28 daysBetween(45672, 45701",
+                               0, true, true}));
 
 TEST(DateExpressions, UnresolvedCountNamesItsArguments) {
     try {
