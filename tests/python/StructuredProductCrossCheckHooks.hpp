@@ -23,4 +23,15 @@ StructuredProductRun structuredProductPriceRun(const std::string& configPath, co
                                                int callPut, double volatility, double underlyingRate,
                                                double riskFreeRate, int direction, int paths);
 
+// EquityRho of the same product (per unit, then as an amount), on the flat risk-free rate alone
+// or (withCurve) on a flat continuously compounded curve at that rate.
+struct StructuredProductRhoRun {
+    double rho = 0, rhoAmount = 0;
+};
+
+StructuredProductRhoRun structuredProductRhoRun(const std::string& configPath, const std::string& packageName,
+                                                int referenceSerial, int expirySerial, double spot, double strike,
+                                                int callPut, double volatility, double underlyingRate,
+                                                double riskFreeRate, int direction, int paths, bool withCurve);
+
 } // namespace kezhooks
