@@ -298,4 +298,47 @@ TEST(StructuredProduct, ConstructorRefusals) {
     }
 }
 
+// The refusals of a built product: an unknown package, a horizon without simulated values and a
+// non-positive initial price beside a LocalVol.
+TEST(StructuredProduct, RefusalsNameWhatIsMissing) {
+    StructuredDerivativeProduct product = flatCall(1000);
+    ProductTradeData trade = product.getTradeData();
+    trade.name = "Autocall";
+    try {
+        product.buildStructure(trade);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Product structure not found: Autocall. Available packages: EuropeanCall");
+    }
+    try {
+        product.VaR(Period("10D"), 0.99);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Variable paths not found for VaR horizon: 10D");
+    }
+    // The curve leaves out what has no paths rather than failing.
+    EXPECT_TRUE(product.VaRCurve(0.99).empty());
+
+    std::vector<Date> dates;
+    for (int days : {365, 730, 1825, 3650}) dates.push_back(kStart + days);
+    const YieldCurve curve(kStart, dates, std::vector<double>(dates.size(), 0.05), kez::Continuous, 1, 2);
+    const LocalVol heston(kStart, 100.0, ForwardCurve(), curve, 3, {2.0, 0.04, 0.3, -0.7, 0.2}, 0.02, Calendar(), 0,
+                          Date());
+    const StructuredDerivativeProductDef definition(
+        "EuropeanCall", kez_test::sourcePath("data/structured_products/european.yaml"));
+    const auto build = [&](double initialPrice) {
+        return StructuredDerivativeProduct(definition, kStart, kStart, Date("2026-01-15"), Date(), 1.0, heston,
+                                           initialPrice, Calendar(), {}, -1, 1000, {{"Strike", 100.0}}, {}, {}, 4,
+                                           DayCounter(DayCounter::Act365Fixed), 2);
+    };
+    try {
+        build(-1.0);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "StructuredDerivativeProduct: initialPrice must be positive. Got: -1.000000");
+    }
+    // No initial price: the LocalVol's spot.
+    EXPECT_EQ(build(std::nan("")).getUnderlyingPrice(), 100.0);
+}
+
 } // namespace
