@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -339,6 +340,24 @@ TEST(StructuredProduct, RefusalsNameWhatIsMissing) {
     }
     // No initial price: the LocalVol's spot.
     EXPECT_EQ(build(std::nan("")).getUnderlyingPrice(), 100.0);
+}
+
+// Horizon dates roll on the holiday data whether or not the process built a calendar before: the
+// death test re-runs this test alone in a new process (threadsafe style), where the product's
+// calendar is the first one built. 2024-09-20 + 11 days is 2024-10-01; with the CNY holidays of
+// 1-4 and 7 October and the weekend between, Following gives 2024-10-08, 18 days on.
+std::int32_t daysToCnyHorizon() {
+    ::setenv("KEZ_HOLIDAYS_PATH", kez_test::sourcePath("data/Holidays.txt").c_str(), 1);
+    ProductTradeData trade;
+    trade.texts["calendar"] = "CNY";
+    const Date reference("2024-09-20");
+    return horizonDate(reference, Period("11D"), tradeCalendar(trade)) - reference;
+}
+
+TEST(StructuredProduct, HorizonDatesRollOnHolidaysInAFreshProcess) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(std::exit(daysToCnyHorizon()), ::testing::ExitedWithCode(18), "");
+    EXPECT_EQ(daysToCnyHorizon(), 18);
 }
 
 } // namespace
