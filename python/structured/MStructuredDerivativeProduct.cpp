@@ -208,6 +208,12 @@ void MStructuredDerivativeProduct::buildFromName(const char* productName, const 
         m_configFilePath.clear();
         if (recorded) configPathRegistry().forget(this);
         KEZ_FAIL_IN(kProductCtor, "Failed to create MStructuredDerivativeProduct from product name: ", e.what());
+    } catch (...) {
+        // Thrown texts pass unwrapped, but a later object at this address must not find this path.
+        m_product.reset();
+        m_configFilePath.clear();
+        if (recorded) configPathRegistry().forget(this);
+        throw;
     }
 }
 
