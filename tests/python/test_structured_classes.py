@@ -364,3 +364,64 @@ def test_option_data_refuses_a_nan_spot_and_disposes_twice():
     with pytest.raises(ValueError, match="riskFreeCurve is None"):
         kez.MOptionData("2025-01-15", 0, 100.0, '["2025-07-15"]', "[100]", "[0]", "[5]", "[]", "[]", None, und,
                         pair, pair, 0.03, 0.01, 0)
+
+
+# ---------------------------------------------------------------- local-volatility forms
+
+
+@pytest.fixture(scope="module")
+def local_vol():
+    from vol_market import futures_local_vol
+
+    return futures_local_vol()
+
+
+LV_DATES = ("2025-01-06", "2025-01-06", "2025-07-07", "2025-07-07")
+LV_CALL = '{"2025/07/07": "OPT PAYS MAX(SPOT() - 80, 0)"}'
+
+
+def test_local_volatility_forms_agree(kez_root, local_vol):
+    handle = local_vol.getHandler()
+    typed = kez.MStructuredDerivativeProduct("EuropeanCall", *LV_DATES, 1.0, local_vol, float("nan"), None, None,
+                                             -1, 2000, '{"Strike": 80}')
+    by_handle = kez.MStructuredDerivativeProduct("EuropeanCall", *LV_DATES, 1.0, handle, 0.0, None, None, -1, 2000,
+                                                 '{"Strike": 80}')
+    # NaN and 0 both take the local volatility's spot.
+    assert typed.getUnderlyingPrice() == by_handle.getUnderlyingPrice() == local_vol.GetSpot()
+    assert typed.Price(True) == by_handle.Price(True)
+    d = kez.MStructuredDerivativeProductDef("EuropeanCall", str(kez_root / "europeancall.yaml"))
+    from_object = kez.MStructuredDerivativeProduct(d, *LV_DATES, 1.0, local_vol, float("nan"), None, None, -1, 2000,
+                                                   '{"Strike": 80}')
+    from_handle = kez.MStructuredDerivativeProduct(d.getHandler(), *LV_DATES, 1.0, handle, float("nan"), None, None,
+                                                   -1, 2000, '{"Strike": 80}')
+    assert from_object.Price(True) == from_handle.Price(True) == typed.Price(True)
+    assert from_object.getConfigFilePath() == ""
+
+
+def test_scripted_structure_local_volatility_forms_agree(local_vol):
+    typed = kez.MVAdovazStructure("2025-01-06", 80.0, "2025-01-06", "2025-07-07", local_vol, 6, 1.0, LV_CALL, "",
+                                  1000)
+    by_handle = kez.MVAdovazStructure("2025-01-06", 80.0, "2025-01-06", "2025-07-07", local_vol.getHandler(), 6, 1.0,
+                                      LV_CALL, "", 1000)
+    assert typed.GetVolatility() == 1.0
+    assert typed.Price(True) == by_handle.Price(True)
+    assert typed.Price(True) > 0.0
+
+
+def test_option_data_calibrates_and_disposes_twice():
+    from test_vol_classes import HESTON_LISTS, R
+
+    rf = kez.MYieldCurve(R, '["2026-01-06"]', "[0.03]", 366, 0, 1)
+    und = kez.MYieldCurve(R, '["2026-01-06"]', "[0.01]", 366, 0, 1)
+    pair = kez.MYieldCurve2(rf, rf)
+    typed = kez.MOptionData(R, 0, 100.0, *HESTON_LISTS, rf, und, pair, pair, 0.03, 0.01, 0)
+    # Empty bid and ask lists are derived from the mids.
+    by_handle = kez.MOptionData(R, 0, 100.0, *HESTON_LISTS[:4], "[]", "[]", rf.getHandler(), und.getHandler(),
+                                pair.getHandler(), pair.getHandler(), float("nan"), float("nan"), 0)
+    assert typed.GetTraceFileName().endswith("_heston.md")
+    assert by_handle.getHandler() is not None
+    typed.Dispose()
+    typed.Dispose()
+    assert typed.getHandler() is None
+    with pytest.raises(RuntimeError, match=r"^MOptionData not initialized!"):
+        typed.GetTraceFileName()
