@@ -112,6 +112,8 @@ public:
     static std::map<Date, std::string> makeEventMap(const std::vector<Date>& dates,
                                                     const std::vector<std::string>& texts);
     static std::map<Date, std::string> abbreviateEvents(const std::map<Date, std::string>& events);
+    // The structure held (null for an empty wrapper).
+    const VAdovazStructure* core() const { return m_structure.get(); }
 
 private:
     VAdovazStructure& held(const char* function) const;
