@@ -157,8 +157,10 @@ def test_local_volatility_position_takes_only_a_local_volatility(local_vol):
         curve = kez.MYieldCurve("2025-01-15", '["2026-01-15"]', "[0.05]", 366, 0, 1)
         local_vol = curve.getHandler()
         curve.Dispose()
-    with pytest.raises((ValueError, RuntimeError, TypeError)):
+    with pytest.raises((ValueError, RuntimeError, TypeError)) as error:
         kez.MVAdovazStructure("2025-01-15", 100.0, "2025-01-15", "2026-01-15", local_vol, 6, 1.0, CALL)
+    # Anything but a number reaches the check, which names the argument.
+    assert isinstance(local_vol, int) or "localVol" in str(error.value)
 
 
 # ---------------------------------------------------------------- products by name
@@ -328,9 +330,8 @@ def test_risk_figures_refuse_quietly(kez_root):
 
 
 def test_the_product_keeps_its_discount_curve(kez_root):
-    def curve():
-        return kez.MYieldCurve("2025-01-15", '["2025-07-15", "2026-01-15", "2027-01-15"]', "[0.04, 0.05, 0.06]", 366,
-                               0, 1)
+    def curve(rates="[0.04, 0.05, 0.06]"):
+        return kez.MYieldCurve("2025-01-15", '["2025-07-15", "2026-01-15", "2027-01-15"]', rates, 366, 0, 1)
 
     kept = curve()
     reference = product("EuropeanCall", kept).Price(True)
@@ -339,8 +340,8 @@ def test_the_product_keeps_its_discount_curve(kez_root):
     del dropped
     import gc
     gc.collect()
-    # Curves built meanwhile would take the freed curve's place.
-    others = [curve() for _ in range(20)]
+    # Curves of other rates built meanwhile would take a freed curve's place.
+    others = [curve("[0.2, 0.2, 0.2]") for _ in range(20)]
     assert p.Price(True) == reference
     disposed = curve()
     q = product("EuropeanCall", disposed)
