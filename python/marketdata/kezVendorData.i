@@ -1,1 +1,19 @@
 // Python classes of the market-data layer.
+// The SABR volatility of a shifted forward and strike, as the vendor swaption smiles use it.
+
+%{
+#include "kez/rateoptions/ShiftedSabr.hpp"
+%}
+
+%feature("docstring") kez::shiftedSabrVol
+"shiftedSabrVol(K, F, T, alpha, rho, nu, beta, shift, normal) -> float
+
+Hagan's SABR volatility at strike K + shift and forward F + shift (decimals, 0.03 for 3 %), expiry T
+in years. normal False gives the lognormal (Black) volatility, a decimal; normal True gives the
+normal (Bachelier) volatility, in rate units, whose undiscounted option price at the shifted forward
+and strike equals the Black price. alpha and nu are floored at 1e-10.";
+
+namespace kez {
+double shiftedSabrVol(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,
+                      bool normal);
+}

@@ -11,6 +11,11 @@ MXMarketEnvironment::MXMarketEnvironment(const boost::shared_ptr<MXMarketTable>&
 
 MXMarketEnvironment::~MXMarketEnvironment() = default;
 
+void MXMarketEnvironment::AddEntries(const std::string& key, const Entries& list) {
+    if (key.empty()) KEZ_FAIL("An entry list needs a key");
+    if (!entries.emplace(key, list).second) KEZ_FAIL("The market environment already has entries under '", key, "'");
+}
+
 MXMarketEnvironment::Entries MXMarketEnvironment::GetEntries(const std::string& key) {
     Entries result{{"", ""}};
     const auto found = entries.find(key);

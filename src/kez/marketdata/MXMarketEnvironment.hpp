@@ -10,6 +10,8 @@
 
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/marketdata/MXMarketTable.hpp"
+#include "kez/marketdata/vendor/MXTableReader.hpp"
+#include "kez/marketdata/vendor/MXYldCurves.hpp"
 
 namespace kez {
 
@@ -29,8 +31,14 @@ public:
     // key is refused: the table would answer the row of its previous lookup, another curve.
     boost::shared_ptr<YieldCurve> GetCurve(const std::string& key) override;
 
+    // Host-side filling: a new entry list under the key; Error for an empty or duplicate key.
+    void AddEntries(const std::string& key, const Entries& list);
+
     std::map<std::string, Entries> entries;
     boost::shared_ptr<MXMarketTable> marketTable;
+    // The vendor curve tables and the "<ccy>-<ccy>" FX-pair tables of cross-currency pricing.
+    boost::shared_ptr<MXYldCurves> curveBuilder;
+    boost::shared_ptr<MXTableReader> fxPairs;
 
 private:
     std::string m_currentEntry;

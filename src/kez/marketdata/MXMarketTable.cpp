@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 
@@ -20,6 +21,23 @@ const bool kStripLookupsRegistered = [] {
 }();
 
 } // namespace
+
+void MXMarketTable::SetColumns(const std::vector<std::string>& columns) {
+    for (const auto& section : sections)
+        if (!section.second.empty()) KEZ_FAIL("The market table's columns cannot change once it holds rows");
+    columnNames = columns;
+}
+
+void MXMarketTable::AddRow(const std::string& section, const std::string& rowKey,
+                           const std::vector<std::string>& cells) {
+    if (section.empty() || rowKey.empty()) KEZ_FAIL("A market table row needs a section and a key");
+    if (cells.size() != columnNames.size())
+        KEZ_FAIL("Market table section '", section, "' row '", rowKey, "' has ", cells.size(), " cells for ",
+                 columnNames.size(), " columns");
+    auto& rows = sections[section];
+    if (!rows.emplace(rowKey, cells).second)
+        KEZ_FAIL("Market table section '", section, "' already has a row '", rowKey, "'");
+}
 
 int MXMarketTable::ColumnIndex(const std::string& column) const {
     for (std::size_t i = 0; i < columnNames.size(); ++i)

@@ -26,6 +26,12 @@ public:
     // Named entries registered under a key, such as the curve sets under "e.CurveSet".
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> entries;
 
+    // Host-side filling. Sections are created on first use; a row must have one cell per column
+    // and a key not yet in its section: an Error names the section and the row otherwise, and
+    // nothing is added. Columns are set once, before any row.
+    void SetColumns(const std::vector<std::string>& columns);
+    void AddRow(const std::string& section, const std::string& rowKey, const std::vector<std::string>& cells);
+
     // The (name, value) pairs registered under the key; one pair (key, "") when there are none.
     std::vector<std::pair<std::string, std::string>> GetEntries(const std::string& key) const;
 

@@ -131,6 +131,33 @@ MarketDataSnapshot marketDataRegistryWorkingSet(const Scenario& sc, const Market
     return w;
 }
 
+// Sets the snapshot's entries of the result's ids back to the base's (erasing those the base lacks);
+// the objects they held are moved into `released`, to go after the caller's lock.
+template <class Map, class ResultMap>
+void marketDataRegistryRestoreMap(Map& to, const Map& base, const ResultMap& ids,
+                                  std::vector<boost::shared_ptr<void>>& released) {
+    for (const auto& entry : ids) {
+        const auto it = to.find(entry.first);
+        if (it == to.end()) continue;
+        released.push_back(std::move(it->second));
+        const auto b = base.find(entry.first);
+        if (b != base.end()) it->second = b->second;
+        else to.erase(it);
+    }
+}
+
+void marketDataRegistryRestore(MarketDataSnapshot& s, const MarketDataSnapshot& base, const ScenarioResult& r,
+                               std::vector<boost::shared_ptr<void>>& released) {
+    marketDataRegistryRestoreMap(s.yield_curves, base.yield_curves, r.yield_curves, released);
+    marketDataRegistryRestoreMap(s.fx_forward_curves, base.fx_forward_curves, r.fx_curves, released);
+    marketDataRegistryRestoreMap(s.vol_surfaces, base.vol_surfaces, r.vol_surfaces, released);
+    marketDataRegistryRestoreMap(s.spread_curves, base.spread_curves, r.spread_curves, released);
+    marketDataRegistryRestoreMap(s.credit_curves, base.credit_curves, r.credit_curves, released);
+    marketDataRegistryRestoreMap(s.forward_curves, base.forward_curves, r.forward_curves, released);
+    marketDataRegistryRestoreMap(s.vol_surfaces_generic, base.vol_surfaces_generic, r.vol_surfaces_generic, released);
+    marketDataRegistryRestoreMap(s.localvols, base.localvols, r.localvols, released);
+}
+
 } // namespace
 
 template <class T>
@@ -138,6 +165,24 @@ boost::shared_ptr<T> MarketDataRegistry::hold(const boost::shared_ptr<T>& object
     if (!object || boost::get_deleter<MarketDataRegistryHold<T>>(object) != nullptr) return object;
     return boost::shared_ptr<T>(object.get(), MarketDataRegistryHold<T>{object});
 }
+
+template <class T>
+boost::shared_ptr<T> MarketDataRegistry::ownerOf(const boost::shared_ptr<T>& object) {
+    const auto* hold = boost::get_deleter<MarketDataRegistryHold<T>>(object);
+    return hold != nullptr && hold->held ? hold->held : object;
+}
+
+#define KEZ_MARKET_DATA_REGISTRY_OWNER(T) \
+    template boost::shared_ptr<T> MarketDataRegistry::ownerOf(const boost::shared_ptr<T>&);
+KEZ_MARKET_DATA_REGISTRY_OWNER(YieldCurve)
+KEZ_MARKET_DATA_REGISTRY_OWNER(FXForwardPointsCurve)
+KEZ_MARKET_DATA_REGISTRY_OWNER(FXVolSurface)
+KEZ_MARKET_DATA_REGISTRY_OWNER(BondSpreadCurve)
+KEZ_MARKET_DATA_REGISTRY_OWNER(CreditCurve)
+KEZ_MARKET_DATA_REGISTRY_OWNER(ForwardCurve)
+KEZ_MARKET_DATA_REGISTRY_OWNER(VolSurface)
+KEZ_MARKET_DATA_REGISTRY_OWNER(LocalVol)
+#undef KEZ_MARKET_DATA_REGISTRY_OWNER
 
 template boost::shared_ptr<YieldCurve> MarketDataRegistry::hold(const boost::shared_ptr<YieldCurve>&);
 template boost::shared_ptr<FXForwardPointsCurve> MarketDataRegistry::hold(
@@ -156,6 +201,7 @@ void MarketDataRegistry::registerYieldCurve(const std::string& id, const boost::
     const auto held = hold(curve);
     WriteLock lock(m_mutex);
     m_base.yield_curves[id] = held;
+    baseChanged();
 }
 void MarketDataRegistry::registerYieldCurve(const std::string& id, const YieldCurve* curve) {
     registerYieldCurve(id, marketDataRegistryCopy(curve, "registerYieldCurve", "curve"));
@@ -170,6 +216,7 @@ void MarketDataRegistry::registerFXForwardCurve(const std::string& id,
     const auto held = hold(curve);
     WriteLock lock(m_mutex);
     m_base.fx_forward_curves[id] = held;
+    baseChanged();
 }
 void MarketDataRegistry::registerFXForwardCurve(const std::string& id, const FXForwardPointsCurve* curve) {
     registerFXForwardCurve(id, marketDataRegistryCopy(curve, "registerFXForwardCurve", "curve"));
@@ -186,6 +233,7 @@ void MarketDataRegistry::registerVolSurface(const std::string& id, const boost::
     const auto held = hold(surface);
     WriteLock lock(m_mutex);
     m_base.vol_surfaces[id] = held;
+    baseChanged();
     marketDataRegistrySetIfGiven(m_base.vol_surface_to_fx_forward_curve, id, fxForwardCurveId);
     marketDataRegistrySetIfGiven(m_base.vol_surface_to_domestic_curve, id, domesticCurveId);
     marketDataRegistrySetIfGiven(m_base.vol_surface_to_foreign_curve, id, foreignCurveId);
@@ -210,6 +258,7 @@ void MarketDataRegistry::registerSpreadCurve(const std::string& id, const boost:
     const auto held = hold(curve);
     WriteLock lock(m_mutex);
     m_base.spread_curves[id] = held;
+    baseChanged();
     marketDataRegistrySetIfGiven(m_base.spread_to_underlying_curve, id, underlyingCurveId);
 }
 void MarketDataRegistry::registerSpreadCurve(const std::string& id, const BondSpreadCurve* curve,
@@ -227,6 +276,7 @@ void MarketDataRegistry::registerCreditCurve(const std::string& id, const boost:
     const auto held = hold(curve);
     WriteLock lock(m_mutex);
     m_base.credit_curves[id] = held;
+    baseChanged();
 }
 void MarketDataRegistry::registerCreditCurve(const std::string& id, const CreditCurve* curve) {
     registerCreditCurve(id, marketDataRegistryCopy(curve, "registerCreditCurve", "curve"));
@@ -240,6 +290,7 @@ void MarketDataRegistry::registerForwardCurve(const std::string& id, const boost
     const auto held = hold(curve);
     WriteLock lock(m_mutex);
     m_base.forward_curves[id] = held;
+    baseChanged();
 }
 void MarketDataRegistry::registerForwardCurve(const std::string& id, const ForwardCurve* curve) {
     registerForwardCurve(id, marketDataRegistryCopy(curve, "registerForwardCurve", "curve"));
@@ -256,6 +307,7 @@ void MarketDataRegistry::registerVolSurfaceGeneric(const std::string& id, const 
     const auto held = hold(surface);
     WriteLock lock(m_mutex);
     m_base.vol_surfaces_generic[id] = held;
+    baseChanged();
     marketDataRegistrySetIfGiven(m_base.vol_surface_generic_to_yield_curve, id, yieldCurveId);
     marketDataRegistrySetIfGiven(m_base.vol_surface_generic_to_forward_curve, id, forwardCurveId);
 }
@@ -278,6 +330,7 @@ void MarketDataRegistry::registerLocalVol(const std::string& id, const boost::sh
     const auto held = hold(localVol);
     WriteLock lock(m_mutex);
     m_base.localvols[id] = held;
+    baseChanged();
 }
 void MarketDataRegistry::registerLocalVol(const std::string& id, const LocalVol* localVol) {
     registerLocalVol(id, marketDataRegistryCopy(localVol, "registerLocalVol", "localvol"));
@@ -373,6 +426,7 @@ void MarketDataRegistry::removeScenario(const std::string& scenarioId) {
             releasedResult = std::move(r->second);
             m_results.erase(r);
         }
+        m_snapshotBaseVersion.erase(scenarioId);
     }
     // Objects that only this entry kept go here, outside the lock.
 }
@@ -383,6 +437,7 @@ void MarketDataRegistry::clearScenarios() {
     WriteLock lock(m_mutex);
     snapshots.swap(m_snapshots);
     results.swap(m_results);
+    m_snapshotBaseVersion.clear();
     lock.unlock();
 }
 
@@ -390,12 +445,14 @@ void MarketDataRegistry::clearBaseSnapshot() {
     MarketDataSnapshot empty;
     WriteLock lock(m_mutex);
     std::swap(empty, m_base);
+    baseChanged();
     lock.unlock();
 }
 
 void MarketDataRegistry::setSpreadUnderlyingCurve(const std::string& spreadCurveId,
                                                   const std::string& underlyingCurveId) {
     WriteLock lock(m_mutex);
+    baseChanged();
     m_base.spread_to_underlying_curve[spreadCurveId] = underlyingCurveId;
     for (auto& entry : m_snapshots) entry.second.spread_to_underlying_curve[spreadCurveId] = underlyingCurveId;
 }
@@ -410,6 +467,7 @@ void MarketDataRegistry::setVolSurfaceDependencies(const std::string& volSurface
         s.vol_surface_to_domestic_curve[volSurfaceId] = domesticCurveId;
         s.vol_surface_to_foreign_curve[volSurfaceId] = foreignCurveId;
     };
+    baseChanged();
     write(m_base);
     for (auto& entry : m_snapshots) write(entry.second);
 }
@@ -477,6 +535,8 @@ ScenarioResult MarketDataRegistry::applyUnderKey(const std::string& key, const S
     // Declared before the lock, so that what a replaced entry held goes after the lock is let go.
     MarketDataSnapshot released;
     MarketDataSnapshot stored;
+    ScenarioResult releasedResult;
+    std::vector<boost::shared_ptr<void>> replaced;
     WriteLock lock(m_mutex);
     if (!result.is_valid) {
         m_results[key] = result;
@@ -485,14 +545,32 @@ ScenarioResult MarketDataRegistry::applyUnderKey(const std::string& key, const S
             released = std::move(it->second);
             m_snapshots.erase(it);
         }
+        m_snapshotBaseVersion.erase(key);
         return result;
     }
     // The stored state is the base as it is now, so that a registration made while the shocks ran is
     // not lost from the scenario's view of the other objects.
-    stored = m_base;
-    overlay(stored, result);
-    std::swap(m_snapshots[key], stored);
-    m_results[key] = result;
+    const auto snapshot = m_snapshots.find(key);
+    const auto version = m_snapshotBaseVersion.find(key);
+    const auto previous = m_results.find(key);
+    if (snapshot != m_snapshots.end() && version != m_snapshotBaseVersion.end() && version->second == m_baseVersion &&
+        previous != m_results.end()) {
+        // The snapshot is the same base overlaid with the previous result: put the base's entries
+        // back where that result had its own, keeping what they held until the lock is let go.
+        marketDataRegistryRestore(snapshot->second, m_base, previous->second, replaced);
+        overlay(snapshot->second, result);
+    } else {
+        stored = m_base;
+        overlay(stored, result);
+        std::swap(m_snapshots[key], stored);
+    }
+    m_snapshotBaseVersion[key] = m_baseVersion;
+    if (previous != m_results.end()) {
+        releasedResult = std::move(previous->second);
+        previous->second = result;
+    } else {
+        m_results[key] = result;
+    }
     return result;
 }
 
@@ -631,6 +709,7 @@ ScenarioGroupResult MarketDataRegistry::applyScenarioGroup(const ScenarioGroup& 
     std::vector<MarketDataSnapshot> released;
     WriteLock lock(m_mutex);
     for (Write& w : writes) {
+        m_snapshotBaseVersion.erase(w.key);
         if (w.hasSnapshot) {
             released.push_back(std::move(m_snapshots[w.key]));
             m_snapshots[w.key] = std::move(w.snapshot);

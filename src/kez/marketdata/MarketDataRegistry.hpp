@@ -16,6 +16,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <map>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -148,18 +150,30 @@ public:
     // object already so held is returned as it is.
     template <class T>
     static boost::shared_ptr<T> hold(const boost::shared_ptr<T>& object);
+    // The owner that hold() was given (the object itself when it is not so held): what a caller's
+    // own holders of the object share, so that handing it on does not start a second family of owners.
+    template <class T>
+    static boost::shared_ptr<T> ownerOf(const boost::shared_ptr<T>& object);
 
 private:
     const MarketDataSnapshot& selectSnapshot(const std::string& scenarioId) const;
     // Copies the result's objects over the snapshot's entries of the same ids.
     static void overlay(MarketDataSnapshot& snapshot, const ScenarioResult& result);
     ScenarioResult applyUnderKey(const std::string& key, const Scenario& scenario);
+    // Called under the exclusive lock by every change of the base snapshot.
+    void baseChanged() { ++m_baseVersion; }
 
     mutable std::shared_mutex m_mutex;
     MarketDataSnapshot m_base;
     std::map<std::string, MarketDataSnapshot> m_snapshots;
     std::map<std::string, ScenarioResult> m_results;
     std::map<std::string, Scenario> m_definitions;
+    // The base version that the snapshot of a single application was copied from. Applying again
+    // under the same key on an unchanged base restores the previous result's entries from the base
+    // and overlays the new one, instead of copying the whole base again (a cost that grows with the
+    // registry). Keys written any other way have no entry.
+    std::uint64_t m_baseVersion = 0;
+    std::map<std::string, std::uint64_t> m_snapshotBaseVersion;
 };
 
 } // namespace scenario

@@ -269,7 +269,21 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
                 s[k] = lossGiven(k) * h[k];
             }
         } else if (type == "KEY_CDS_SPREAD" || type == "DEFAULT_PROB_SHOCK") {
-            applyKeyTenorShock(s, tenors, shock);
+            // The pillars are swap maturities, rolled from the quoted tenor's date to the next
+            // quarterly date, so their own tenor texts ("5Y2M18D") rarely read as the quote's: a
+            // tenor names the first pillar on or after its date, when that is within the six
+            // months a roll can add.
+            const std::string target = scenarioShocksTarget(shock);
+            int k = findTenorIndex(tenors, target);
+            if (k < 0 && !target.empty()) {
+                const Period p(target);
+                const Date due = ref.Advance(p.length(), p.units());
+                for (std::size_t j = 0; j < m && k < 0; ++j) {
+                    const Date& d = base.m_dates[kept[j]];
+                    if (!(d < due) && d < due.Advance(6, Months) + 1) k = static_cast<int>(j);
+                }
+            }
+            if (k >= 0) s[static_cast<std::size_t>(k)] += convertShockValue(shock);
             for (double& v : s) v = std::max(v, 0.0);
             hazardsFromSpreads();
         } else if (type == "RECOVERY_RATE_SHOCK") {

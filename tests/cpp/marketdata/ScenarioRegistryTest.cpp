@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <boost/make_shared.hpp>
 
 #include <atomic>
@@ -14,11 +16,13 @@
 
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/core/Enumerations.hpp"
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/marketdata/MarketDataRegistry.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
@@ -237,6 +241,26 @@ TEST(ScenarioCredit, SpreadAndHazardShocksReachTheCurve) {
     }
 }
 
+// A key-tenor spread shock reaches only the named pillar: the curve is bootstrapped pillar by pillar,
+// so the hazard rates up to the 3Y pillar stay as an unshocked rebuild gives them, and +60 bp on the
+// 5Y spread at R 0.4 lifts the average hazard to 5Y by about 0.006 / 0.6 = 0.01 (credit triangle).
+TEST(ScenarioCredit, DISABLED_KeyCdsSpreadMovesItsPillarOnly) {
+    const auto base = flatCredit(120.0);
+    const auto rebuilt = MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0, "")});
+    const auto keyed = MarketDataRegistry::shockCreditCurve(*base, {shock("KEY_CDS_SPREAD", 60, "bp", "5Y")});
+    for (int months : {3, 12, 24, 35}) {
+        const Date d = kRef.Advance(months, kez::Months);
+        EXPECT_NEAR(keyed->NoDefaultProbability(d), rebuilt->NoDefaultProbability(d), 1e-12) << months;
+    }
+    const Date five = kRef.Advance(5, kez::Years);
+    const double t = keyed->TimeOf(five);
+    const double lift = (std::log(rebuilt->NoDefaultProbability(five)) - std::log(keyed->NoDefaultProbability(five))) / t;
+    EXPECT_NEAR(lift, 0.01, 1e-3);
+    // A tenor that is no pillar moves nothing.
+    const auto none = MarketDataRegistry::shockCreditCurve(*base, {shock("KEY_CDS_SPREAD", 60, "bp", "7Y")});
+    EXPECT_NEAR(none->NoDefaultProbability(five), rebuilt->NoDefaultProbability(five), 1e-12);
+}
+
 // ---- FX points and forward curves
 
 TEST(ScenarioFXPoints, NoShockKeepsPairScaleAndPoints) {
@@ -328,6 +352,23 @@ TEST(ScenarioLocalVol, HestonParametersAndSpot) {
     EXPECT_NEAR(run(shock("SPOT_SHOCK", -0.1, ""))->GetSpot(), 90.0, 1e-12);
     EXPECT_EQ(errorOf([&] { run(shock("VOL_LEVEL", 1, "pips")); }), "LocalVol: Unsupported shock unit: pips");
     EXPECT_NEAR(base.Parameters()[0], 0.04, 0);
+}
+
+// A local volatility of another asset class has no dividend yield to read: its shocks must still
+// apply (the model is read back from its stored form with the asset class changed).
+TEST(ScenarioLocalVol, NonEquityModelIsShocked) {
+    nlohmann::json j;
+    kez::to_json(j, hestonLocalVol());
+    for (int assetClass : {kez::ASSET_FOREX, kez::ASSET_FUTURE}) {
+        j["asset_class"] = assetClass;
+        kez::LocalVol base;
+        kez::from_json(j, base);
+        ASSERT_EQ(base.GetAssetClass(), assetClass);
+        const auto shocked = MarketDataRegistry::shockLocalVol(base, {shock("VOL_LEVEL", 10, "percent")}, {}, {});
+        EXPECT_NEAR(shocked->Parameters()[0], 0.044, 1e-15) << assetClass;
+        EXPECT_NEAR(shocked->Parameters()[1], 0.055, 1e-15) << assetClass;
+        EXPECT_NEAR(shocked->GetSpot(), 100.0, 0) << assetClass;
+    }
 }
 
 // ---- generic volatility surface

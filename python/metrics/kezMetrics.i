@@ -1,0 +1,238 @@
+// Python classes of the risk-metric layer: the metric and product-type vocabulary, the result,
+// cash-flow, scenario, trade-state and attribution records, the adapter interfaces, the unified
+// attribution summary, key-rate durations, the run-mode rules and the seeded Gaussian generator.
+
+%{
+#include "kez/metrics/AttributionRecords.hpp"
+#include "kez/metrics/CashFlowRecords.hpp"
+#include "kez/metrics/FutureInstrument.hpp"
+#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/KeyRateDuration.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MetricResult.hpp"
+#include "kez/metrics/MetricTypes.hpp"
+#include "kez/metrics/NormalRandomGenerator.hpp"
+#include "kez/metrics/OptionInstrument.hpp"
+#include "kez/metrics/RunMode.hpp"
+#include "kez/metrics/TradeState.hpp"
+#include "kez/metrics/TypeMismatchException.hpp"
+#include "kez/metrics/UnifiedAttributionCalculator.hpp"
+#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "MetricsScenarioAccess.hpp"
+%}
+
+%include "std_vector.i"
+%include "std_map.i"
+%include "stdint.i"
+
+// The module's own map of texts to numbers is declared once more at the end of kez.i; the second
+// declaration names the same class.
+%warnfilter(302) std::map<std::string, double>;
+// Fields of these types are assigned from plain dicts and lists.
+%naturalvar std::map<std::string, double>;
+%naturalvar std::map<std::string, std::string>;
+%naturalvar std::vector<std::string>;
+%naturalvar std::vector<double>;
+%template(StringDoubleMap) std::map<std::string, double>;
+
+// Plain records: every field is an attribute; the values are copied in and out.
+%feature("docstring") kez::metrics::BucketSpec
+"BucketSpec() or BucketSpec(bucket_schema, bucket_type, bucket_value): the bucket of a metric value.
+bucket_schema: 'TOTAL' (default), 'BY_TENOR', 'BY_EXPIRY', 'BY_HORIZON', 'BY_COMPONENT', ...;
+bucket_type: 'TENOR', 'HORIZON', 'COMPONENT', 'PRICE_TYPE', 'SUB_METRIC' or ''; bucket_value: the label.
+isTotal(): schema exactly 'TOTAL' and no label. toId(): 'TOTAL' without a label, else
+'<schema or TOTAL>:<type>:<label>'.";
+%feature("docstring") kez::metrics::BumpSpec
+"BumpSpec() or BumpSpec(bump_target, bump_method, bump_unit, bump_size): the bump behind a sensitivity.
+isEmpty(): no target or a size of exactly 0. toId(): '' when empty, else
+'<target>:<method>:<unit>:<size with six decimals>' ('RATE:ABSOLUTE:BP:0.000100').";
+%feature("docstring") kez::metrics::MetricResult
+"MetricResult() or MetricResult(metric, value, currency, unit_code): one risk figure.
+metric: a Metric_* code (0..257); unit_code: a UnitCode_* code (0 CCY, 1 CCY_PER_BP, 2 CCY_PER_BP2,
+3 CCY_PER_PCT, 4 CCY_PER_DAY, 5 YEAR, 6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT).
+provenance: a MetricProvenance_* code: 0 NORMAL (computed as the metric defines), 1 PLACEHOLDER
+(kept without computation), 3 DEGRADED (a fallback method), 4 ERROR_FALLBACK (the computation failed;
+the value is NaN); provenance_detail says why. bucket_spec and bump_spec are read and assigned whole.
+setMetric(metric) sets metric_, metric_id and metric_name; setRiskFactor(id) stores the identifier and
+takes risk_class from its two-letter prefix (IR, EQ, CM, CO, FX, CR, PM); unit() is unit_raw, else
+'currency' for UnitCode_CCY, else ''.";
+%feature("docstring") kez::metrics::CashFlow
+"CashFlow() or CashFlow(payment_date, amount, currency, flow_type='COUPON', discount_factor=1.0,
+present_value=0.0, is_probabilistic=False, certainty_status='CONFIRMED'): one projected cash flow.";
+%feature("docstring") kez::metrics::UnifiedMarketScenario
+"UnifiedMarketScenario(): one complete market state for repricing, keyed by market-data identifier
+(exact keys). fx_spots, equity_prices, commodity_prices, fund_prices, bond_clean_prices are mappings
+of identifier to number. yield_curves, credit_curves, fx_vol_surfaces, equity_vol_surfaces are
+mappings of identifier to handle: assign a dict of objects (or their getHandler() handles) to fill a
+table, or use setYieldCurve(id, curve) and the like; a handle of another class raises naming the
+method and the expected class. The market objects are shared with their wrappers, not copied.";
+
+// The shared-object tables go through handles (registered and checked), so they are not fields here.
+%ignore kez::metrics::UnifiedMarketScenario::yield_curves;
+%ignore kez::metrics::UnifiedMarketScenario::credit_curves;
+%ignore kez::metrics::UnifiedMarketScenario::fx_vol_surfaces;
+%ignore kez::metrics::UnifiedMarketScenario::equity_vol_surfaces;
+%ignore kez::metrics::RateInstrument::calculatePriceWithCurve;
+%ignore kez::metrics::RateInstrument::getValuationCurve;
+%ignore kez::metrics::RateInstrument::getCurveForKeyRateRisk;
+%ignore kez::metrics::FutureInstrument::setDiscountCurve;
+%ignore kez::metrics::FutureInstrument::setForwardCurve;
+%ignore kez::metrics::IUnifiedRepricing::reprice;
+%ignore kez::metrics::makeMetricResult;
+%ignore kez::metrics::makePortfolioMetricResult;
+%ignore kez::metrics::setProvenance;
+%ignore kez::metrics::makeBucketSpec;
+%ignore kez::metrics::makeBumpSpec;
+%ignore kez::metrics::tenorToYears;
+%ignore kez::metrics::normalizeFactorName;
+%ignore kez::metrics::normalizeCurrencyPair;
+%ignore kez::metrics::kMetricCount;
+%ignore kez::metrics::NormalRandomGenerator::NormalRandomGenerator(const NormalRandomGenerator&);
+
+%ignore kez::metrics::Instrument::operator=;
+%ignore kez::metrics::IUnifiedRepricing::operator=;
+%nodefaultctor kez::metrics::Instrument;
+%nodefaultctor kez::metrics::RateInstrument;
+%nodefaultctor kez::metrics::OptionInstrument;
+%nodefaultctor kez::metrics::FutureInstrument;
+%nodefaultctor kez::metrics::IUnifiedRepricing;
+
+%feature("docstring") kez::metrics::getMetricName
+"getMetricName(metric) -> str: the canonical name of a Metric_* code ('DV01' for 40); 'UNKNOWN' for any
+other integer.";
+%feature("docstring") kez::metrics::getMetricId "getMetricId(metric) -> int: the integer of a Metric_* code.";
+%feature("docstring") kez::metrics::getProductTypeName
+"getProductTypeName(product_type) -> str: the name of a ProductType_* code; 'UNKNOWN' for 29, 36..39 and
+any integer outside 0..61.";
+%feature("docstring") kez::metrics::getMetricAggregationType
+"getMetricAggregationType(metric) -> int: the MetricAggregationType_* code by which the metric rolls up
+(0 SUM, 1 WEIGHTED_AVERAGE, 2 MARKET_VALUE_WEIGHTED, 3 NO_AGGREGATION, 4 SPECIAL_CALCULATION,
+5 PORTFOLIO_RECALC_ONLY, 6 COMPONENT_SUM); SUM for any integer outside 0..257.";
+%feature("docstring") kez::metrics::parseUnitCode
+"parseUnitCode(unit) -> int: the UnitCode_* code of a unit text, compared lower-cased without blanks
+(' Years Per 1bp ' gives 6); an empty or unknown text gives 0 (UnitCode_CCY).";
+%feature("docstring") kez::metrics::makeRiskFactorId
+"makeRiskFactorId(asset_class, underlying, kind_hint, currency, quote_currency) -> str:
+'<CLASS>:<KIND>:<NAME>', e.g. ('fx', 'EUR/USD', '', '', '') -> 'FX:SPOT:EURUSD',
+('rates', '', 'repo', 'USD', '') -> 'RATES:REPO_RATE:USD'.";
+%feature("docstring") kez::metrics::isMultiThreadedRunMode
+"isMultiThreadedRunMode() -> bool: False only when KEZ_RUNMODE is exactly 'CPU' or 'SINGLETHREAD'.";
+%feature("docstring") kez::metrics::resolveThreadCount
+"resolveThreadCount(n) -> int: worker threads for n work items: KEZ_NUM_THREADS when its leading integer
+lies in 1..64, else ceil(n/50) (1 below 50) capped by the hardware thread count (4 when unknown) and 64.";
+%feature("docstring") kez::metrics::NormalRandomGenerator
+"NormalRandomGenerator(seed): seeded standard normal draws (std::mt19937, 53-bit uniforms, polar method);
+seed 0 seeds from the clock. next(mean, stddev) -> mean + stddev * z; stddev 0 returns mean and draws
+nothing. Safe to share between threads.";
+%feature("docstring") kez::metrics::UnifiedAttributionCalculator
+"UnifiedAttributionCalculator: static summarizeToSimpleFramework(records, product_type, instrument_id='')
+-> SimplifiedAttributionResult; aggregateByProductType(rows) -> dict of product type to row;
+aggregatePortfolioAttribution(rows) -> SimplifiedAttributionResult. Amounts in the records' currency.";
+
+%feature("docstring") kez::metrics::MetricResult::setMetric
+"setMetric(metric): sets metric_, metric_id and metric_name (canonical) from a Metric_* code; nothing else changes.";
+%feature("docstring") kez::metrics::MetricResult::setRiskFactor
+"setRiskFactor(id): stores risk_factor_id and sets risk_class from a two-letter prefix before the first ':'
+(IR RATES, EQ EQUITY, CM/CO COMMODITY, FX FX, CR CREDIT, PM PRECIOUS_METALS); other ids keep risk_class.";
+%feature("docstring") kez::metrics::MetricResult::unit
+"unit() -> str
+The unit text: unit_raw when set, else 'currency' for UnitCode_CCY, else ''.";
+
+%feature("docstring") kez::metrics::MetricResult::MetricResult
+"MetricResult() or MetricResult(metric, value, currency, unit_code): a record of metric PV (0), value 0,
+UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code; other fields default.";
+
+%template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
+%template(CashFlowVector) std::vector<kez::metrics::CashFlow>;
+%template(CashFlowLegVector) std::vector<std::vector<kez::metrics::CashFlow>>;
+%template(CdsScheduleRowVector) std::vector<kez::metrics::CdsScheduleRow>;
+%template(CashflowScheduleRowVector) std::vector<kez::metrics::CashflowScheduleRow>;
+%template(SimplifiedAttributionResultVector) std::vector<kez::metrics::SimplifiedAttributionResult>;
+%template(ProductTypeAttributionMap) std::map<kez::metrics::ProductType, kez::metrics::SimplifiedAttributionResult>;
+%template(OptionPreviousStateMap) std::map<std::string, kez::metrics::OptionPreviousState>;
+
+%include "kez/metrics/MetricTypes.hpp"
+%include "kez/metrics/MetricResult.hpp"
+%include "kez/metrics/MetricBuilders.hpp"
+%include "kez/metrics/CashFlowRecords.hpp"
+%include "kez/metrics/UnifiedMarketScenario.hpp"
+%include "kez/metrics/AttributionRecords.hpp"
+%include "kez/metrics/TradeState.hpp"
+%include "kez/metrics/Instrument.hpp"
+%include "kez/metrics/IUnifiedRepricing.hpp"
+%include "kez/metrics/OptionInstrument.hpp"
+%include "kez/metrics/FutureInstrument.hpp"
+%include "kez/metrics/UnifiedAttributionCalculator.hpp"
+%include "kez/metrics/RunMode.hpp"
+%include "kez/metrics/NormalRandomGenerator.hpp"
+
+// The scenario's tables of shared market objects, by handle.
+%extend kez::metrics::UnifiedMarketScenario {
+    void setYieldCurve(const std::string& id, void* curve) {
+        kez::metricsScenarioSetYieldCurve(*$self, id, curve);
+    }
+    void setCreditCurve(const std::string& id, void* curve) {
+        kez::metricsScenarioSetCreditCurve(*$self, id, curve);
+    }
+    void setFXVolSurface(const std::string& id, void* surface) {
+        kez::metricsScenarioSetFXVolSurface(*$self, id, surface);
+    }
+    void setEquityVolSurface(const std::string& id, void* surface) {
+        kez::metricsScenarioSetEquityVolSurface(*$self, id, surface);
+    }
+    void* getYieldCurve(const std::string& id) const { return kez::metricsScenarioYieldCurve(*$self, id); }
+    void* getCreditCurve(const std::string& id) const { return kez::metricsScenarioCreditCurve(*$self, id); }
+    std::vector<std::string> tableKeys(const std::string& table) const {
+        return kez::metricsScenarioKeys(*$self, table);
+    }
+    void clearTable(const std::string& table) { kez::metricsScenarioClear(*$self, table); }
+    void* handleOfTableEntry(const std::string& table, const std::string& id) const {
+        return kez::metricsScenarioHandle(*$self, table, id);
+    }
+%pythoncode %{
+    def _kez_table(self, table):
+        return {key: self.handleOfTableEntry(table, key) for key in self.tableKeys(table)}
+
+    def _kez_fill(self, table, setter, mapping):
+        if not hasattr(mapping, "items"):
+            raise TypeError("UnifiedMarketScenario." + table + ": expected a mapping of identifier to object or handle")
+        self.clearTable(table)
+        for key, value in mapping.items():
+            getattr(self, setter)(key, value.getHandler() if hasattr(value, "getHandler") else value)
+
+    yield_curves = property(lambda self: self._kez_table("yield_curves"),
+                            lambda self, m: self._kez_fill("yield_curves", "setYieldCurve", m))
+    credit_curves = property(lambda self: self._kez_table("credit_curves"),
+                             lambda self, m: self._kez_fill("credit_curves", "setCreditCurve", m))
+    fx_vol_surfaces = property(lambda self: self._kez_table("fx_vol_surfaces"),
+                               lambda self, m: self._kez_fill("fx_vol_surfaces", "setFXVolSurface", m))
+    equity_vol_surfaces = property(lambda self: self._kez_table("equity_vol_surfaces"),
+                                   lambda self, m: self._kez_fill("equity_vol_surfaces", "setEquityVolSurface", m))
+%}
+}
+
+%extend kez::metrics::RateInstrument {
+    // Key-rate durations of the position by full revaluation (bump in decimal rate, 0.0001 = 1bp).
+    std::vector<kez::metrics::MetricResult> calculateKeyRateDurationMetrics(double bump = 0.0001) const {
+        return kez::metrics::calculateKeyRateDurationMetrics($self, bump);
+    }
+}
+
+// The list class of metric records behaves as Python's list of MetricResult; its methods say so.
+%pythoncode %{
+def _kez_metrics_document_list(cls, item):
+    for _name, _value in list(vars(cls).items()):
+        if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
+            _doc = _value.__doc__ or ""
+            if not any(line.strip() and not re.match(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$", line) for line in _doc.splitlines()):
+                try:
+                    _value.__doc__ = (_doc + "\n" if _doc else "") + \
+                        "List operation of " + cls.__name__ + ", a sequence of " + item + " records (as a Python list)."
+                except (AttributeError, TypeError):
+                    pass
+
+import re
+_kez_metrics_document_list(MetricResultVector, "MetricResult")
+del _kez_metrics_document_list
+%}

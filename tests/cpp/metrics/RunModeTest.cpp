@@ -1,0 +1,122 @@
+#include "kez/metrics/NormalRandomGenerator.hpp"
+#include "kez/metrics/RunMode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace RunModeTest {
+
+using kez::metrics::NormalRandomGenerator;
+using kez::metrics::isMultiThreadedRunMode;
+using kez::metrics::resolveThreadCount;
+
+// Sets or clears a variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had) setenv(m_name, m_old.c_str(), 1);
+        else unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(RunMode, OnlyCpuAndSingleThreadAreSingle) {
+    struct Row {
+        const char* value;
+        bool multi;
+    };
+    const Row rows[] = {{nullptr, true}, {"CPU", false}, {"SINGLETHREAD", false}, {"cpu", true},
+                        {"GPU", true},   {"MULTITHREADCPU", true}, {"", true}};
+    for (const Row& row : rows) {
+        ScopedEnv env("KEZ_RUNMODE", row.value);
+        EXPECT_EQ(isMultiThreadedRunMode(), row.multi) << (row.value ? row.value : "<unset>");
+    }
+}
+
+TEST(RunMode, ThreadCountFromEnvironmentAndLoad) {
+    const unsigned reported = std::thread::hardware_concurrency();
+    const int H = reported == 0 ? 4 : static_cast<int>(reported);
+    {
+        ScopedEnv env("KEZ_NUM_THREADS", nullptr);
+        EXPECT_EQ(resolveThreadCount(0), 1);
+        EXPECT_EQ(resolveThreadCount(49), 1);
+        EXPECT_EQ(resolveThreadCount(50), 1);
+        EXPECT_EQ(resolveThreadCount(51), std::min(2, H));
+        EXPECT_EQ(resolveThreadCount(1000), std::min(20, H));
+        EXPECT_EQ(resolveThreadCount(2147483647), std::min(64, H));
+    }
+    struct Row {
+        const char* value;
+        int n;
+        int expected; // 0: the load rule
+    };
+    const Row rows[] = {{"8", 3, 8},     {"12abc", 3, 12}, {" +7", 3, 7},  {"64", 3, 64},
+                        {"abc", 3, 0},   {"0", 3, 0},      {"65", 3, 0},   {"-3", 3, 0},
+                        {"", 3, 0},      {"99999999999999999999", 3, 0}, {"abc", 1000, 0}};
+    for (const Row& row : rows) {
+        ScopedEnv env("KEZ_NUM_THREADS", row.value);
+        const int load = row.n < 50 ? 1 : std::min((row.n + 49) / 50, H);
+        EXPECT_EQ(resolveThreadCount(row.n), row.expected ? row.expected : load) << row.value;
+    }
+}
+
+TEST(NormalGenerator, SeededSequences) {
+    NormalRandomGenerator g(42);
+    const double expected42[] = {0.5154330696912014, -0.550234494420494, 1.3684501222160759, 0.47386085566622227};
+    for (double e : expected42) EXPECT_NEAR(g.next(0.0, 1.0), e, 1e-15);
+
+    NormalRandomGenerator g7(7);
+    EXPECT_NEAR(g7.next(0.0, 1.0), -1.0846691555199397, 1e-15);
+    EXPECT_NEAR(g7.next(0.0, 1.0), -0.7201444092534747, 1e-15);
+
+    // A zero deviation consumes no draw, cached half included.
+    NormalRandomGenerator a(42), b(42);
+    EXPECT_EQ(a.next(5.0, 0.0), 5.0);
+    EXPECT_EQ(a.next(0.0, 1.0), b.next(0.0, 1.0));
+    EXPECT_EQ(a.next(5.0, 0.0), 5.0);
+    EXPECT_EQ(a.next(0.0, 1.0), b.next(0.0, 1.0));
+    EXPECT_EQ(a.next(1.0, 2.0), b.next(1.0, 2.0));
+    EXPECT_EQ(a.seed(), 42);
+    EXPECT_EQ(NormalRandomGenerator(0).seed(), 0);
+}
+
+// Shared by threads, the generator hands out each draw of the sequence exactly once.
+TEST(NormalGenerator, SharedAcrossThreadsLosesNoDraw) {
+    const int perThread = 2000, threads = 4;
+    std::vector<double> serial;
+    {
+        NormalRandomGenerator g(11);
+        for (int i = 0; i < perThread * threads; ++i) serial.push_back(g.next(0.0, 1.0));
+    }
+    NormalRandomGenerator shared(11);
+    std::vector<std::vector<double>> got(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) got[t].push_back(shared.next(0.0, 1.0));
+        });
+    for (auto& w : workers) w.join();
+    std::vector<double> all;
+    for (const auto& g : got) all.insert(all.end(), g.begin(), g.end());
+    std::sort(all.begin(), all.end());
+    std::sort(serial.begin(), serial.end());
+    EXPECT_EQ(all, serial);
+}
+
+} // namespace RunModeTest
+} // namespace
