@@ -334,7 +334,14 @@ def test_the_product_keeps_its_discount_curve(kez_root):
         return kez.MYieldCurve("2025-01-15", '["2025-07-15", "2026-01-15", "2027-01-15"]', rates, 366, 0, 1)
 
     kept = curve()
-    reference = product("EuropeanCall", kept).Price(True)
+    holders = kez.CreateYieldCurveSharedPtr(kept)
+    before = holders.use_count()
+    first = product("EuropeanCall", kept)
+    # The product holds a share of the curve, not a bare pointer to it.
+    assert holders.use_count() == before + 1
+    reference = first.Price(True)
+    first.Dispose()
+    assert holders.use_count() == before
     dropped = curve()
     p = product("EuropeanCall", dropped)
     del dropped
