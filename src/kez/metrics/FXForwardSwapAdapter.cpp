@@ -64,7 +64,7 @@ const Calendar& fxFwdSwapCalendar() {
     return calendar;
 }
 
-std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildForward(FXForwardOutright& fwd, double strike,
+std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildForwardRaw(FXForwardOutright& fwd, double strike,
                                                                   const FXForwardPointsCurve& points,
                                                                   const boost::shared_ptr<YieldCurve>& termCurve,
                                                                   const boost::shared_ptr<YieldCurve>& baseCurve,
@@ -105,7 +105,7 @@ std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildForward(FXForwardOutri
         pair));
 }
 
-std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildSwap(const FXSwap& swap, double fxRate,
+std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildSwapRaw(const FXSwap& swap, double fxRate,
                                                                const FXForwardPointsCurve& points,
                                                                const boost::shared_ptr<YieldCurve>& termCurve,
                                                                const boost::shared_ptr<YieldCurve>& baseCurve,
@@ -127,6 +127,34 @@ std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildSwap(const FXSwap& swa
         points, x, nearPoints, start, farLeg.m_endDate, nearLeg.m_endDate, direction, notional, fxFwdSwapCalendar(),
         dc, fxFwdSwapCurveOrFlat(termCurve, points.m_referenceDate),
         fxFwdSwapCurveOrFlat(baseCurve, points.m_referenceDate), pair, farPoints));
+}
+
+// The currency and day-count tables throw bare texts; the callers handle standard exceptions.
+template <class F>
+std::unique_ptr<Experimental::FXInstrument> fxFwdSwapTextsAsErrors(F&& build) {
+    try {
+        return build();
+    } catch (const char* text) {
+        throw std::runtime_error(text ? text : "Unknown C-string exception");
+    }
+}
+
+std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildForward(FXForwardOutright& fwd, double strike,
+                                                                  const FXForwardPointsCurve& points,
+                                                                  const boost::shared_ptr<YieldCurve>& termCurve,
+                                                                  const boost::shared_ptr<YieldCurve>& baseCurve,
+                                                                  int dayCounter, double spotOverride) {
+    return fxFwdSwapTextsAsErrors(
+        [&] { return fxFwdSwapBuildForwardRaw(fwd, strike, points, termCurve, baseCurve, dayCounter, spotOverride); });
+}
+
+std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildSwap(const FXSwap& swap, double fxRate,
+                                                               const FXForwardPointsCurve& points,
+                                                               const boost::shared_ptr<YieldCurve>& termCurve,
+                                                               const boost::shared_ptr<YieldCurve>& baseCurve,
+                                                               int dayCounter) {
+    return fxFwdSwapTextsAsErrors(
+        [&] { return fxFwdSwapBuildSwapRaw(swap, fxRate, points, termCurve, baseCurve, dayCounter); });
 }
 
 double fxFwdSwapMarketForward(const FXForwardOutright& leg, const FXForwardPointsCurve& points) {
@@ -241,12 +269,11 @@ void FXForwardSwapAdapter::setTradeInfo(double tradePrice, double tradePV, doubl
         trade_state_.trade_notional = swap_->GetFaceValue();
     else
         trade_state_.trade_notional = 0.0;
+    // The core products keep no trade price or trade PV of their own (their reference values are
+    // calibration targets), so the adapter holds both.
     if (forward_) {
         has_trade_price_ = true;
         trade_price_ = tradePrice;
-        if (!std::isnan(tradePV)) forward_->SetFirstReferenceValue(tradePV);
-    } else if (swap_ && !std::isnan(tradePV)) {
-        swap_->SetReferenceValue(tradePV);
     }
 }
 

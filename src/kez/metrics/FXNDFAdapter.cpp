@@ -109,7 +109,6 @@ void FXNDFAdapter::setTradeInfo(double tradePV) {
         trade_state_.trade_pv = tradePV;
     }
     if (trade_state_.trade_notional == 0.0 && ndf_) trade_state_.trade_notional = ndf_->NotionalAmount();
-    if (!std::isnan(tradePV) && ndf_) ndf_->SetReferenceValue(tradePV);
 }
 
 void FXNDFAdapter::recordRealizedPnL(double amount, double discountedAmount) {

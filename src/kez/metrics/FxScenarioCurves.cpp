@@ -25,9 +25,13 @@ std::string fxScenarioCurvesUpper(std::string s) {
     return s;
 }
 
-boost::shared_ptr<Calendar> fxScenarioCurvesPlainCalendar() {
-    auto calendar = boost::make_shared<Calendar>();
-    calendar->Reset();
+// Read only, so one instance serves every rebuild on every thread.
+const boost::shared_ptr<Calendar>& fxScenarioCurvesPlainCalendar() {
+    static const boost::shared_ptr<Calendar> calendar = [] {
+        auto c = boost::make_shared<Calendar>();
+        c->Reset();
+        return c;
+    }();
     return calendar;
 }
 
@@ -119,7 +123,7 @@ bool scenarioHasPairCurves(const UnifiedMarketScenario& scenario, const std::str
 boost::shared_ptr<FXForwardPointsCurve> buildForwardPointsCurveFromPillars(
     const Date& referenceDate, const std::vector<Date>& dates, double spot, const std::vector<double>& points,
     const std::vector<double>& outrights, const std::string& pair, const boost::shared_ptr<Calendar>& calendar) {
-    const boost::shared_ptr<Calendar> cal = calendar ? calendar : fxScenarioCurvesPlainCalendar();
+    const boost::shared_ptr<Calendar>& cal = calendar ? calendar : fxScenarioCurvesPlainCalendar();
     if (dates.empty() || points.size() != dates.size() || outrights.size() != dates.size()) return {};
     for (std::size_t i = 0; i < dates.size(); ++i) {
         if (dates[i].SerialNumber() <= referenceDate.SerialNumber()) return {};

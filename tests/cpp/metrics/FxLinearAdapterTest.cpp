@@ -144,6 +144,16 @@ TEST(FxForwardSwapAdapterRepricing, MissingDataErrors) {
     EXPECT_EQ(errorText([&] { fwd.computePvUnderScenario(s); }),
               "FXFORWARD/SWAP calculation failed: Missing required market data - term/CCY2 discount curve (Excel "
               "'domesticCurve') is not set");
+    FXForwardSwapAdapter unknown(outright(1e6, 7.1, kOneYear, "ABC/XYZ"), "ABCXYZ");
+    unknown.setForwardPointsCurve(pointsCurve());
+    unknown.setDiscountCurve(flatCurve(0.018));
+    EXPECT_NE(errorText([&] { unknown.computePvUnderScenario(s); }).find("Error: Ccy String does not exist"),
+              std::string::npos);
+    FXNDFAdapter ndfNoPoints(boost::make_shared<FXNDF>(kRef, kRef + 363, kOneYear, 7.1, 1e6, true, "USD/CNY", ""));
+    EXPECT_EQ(errorText([&] { ndfNoPoints.calculateValuationMetrics(); }),
+              "FXNDFAdapter: reprice requires forward_points_curve_, currency pair: USDCNY");
+    EXPECT_EQ(errorText([&] { ndfNoPoints.calculateAttributionMetrics(); }),
+              "FXNDFAdapter: Missing forward points curve for PV");
     FXForwardSwapAdapter none(boost::shared_ptr<FXForwardOutright>{});
     EXPECT_TRUE(none.calculateValuationMetrics().empty());
     EXPECT_TRUE(none.calculateRiskMetrics().empty());
