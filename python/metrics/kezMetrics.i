@@ -257,7 +257,9 @@ Feed with setCurves(base, base_discount, term, term_discount), setDiscountCurve(
 setForwardPointsCurve(curve) (MYieldCurve / MFXForwardPointsCurve objects, handles or None),
 setFxRate(spot), setPreviousState(spot, pv=0), setPreviousMarketState(forward, base_rate, term_rate),
 setHorizonAnchor(horizon, FxLinearHorizonAnchor), setTradeInfo(trade_price, trade_pv=nan, notional=nan),
-recordRealizedPnL(amount, discounted=nan). Metrics: calculateValuationMetrics(), calculateRiskMetrics()
+recordRealizedPnL(amount, discounted=nan), setDayCounter(convention) (convention is the DayCounter
+number of the pricing objects' day count: 1 Act/365 fixed, the default; 0 Act/360; 6 Act/Act ISDA).
+Metrics: calculateValuationMetrics(), calculateRiskMetrics()
 (11 records: deltas, gammas, vega, DV01 per 1bp, rhos, theta per day, forward deltas),
 calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
 buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";

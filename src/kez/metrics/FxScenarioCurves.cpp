@@ -168,6 +168,33 @@ boost::shared_ptr<YieldCurve> buildFlatZeroCurve(const Date& referenceDate, doub
                                           DayCounter(DayCounter::Act365Fixed), Date());
 }
 
+namespace {
+
+// Scenario runs ask for the same few flat curves over and over; the curves are only read, so each
+// thread keeps the last few (date, rate) pairs it built. Bounded, and never shared across threads.
+boost::shared_ptr<YieldCurve> fxScenarioCurvesFlatCached(const Date& referenceDate, double rate) {
+    struct Entry {
+        std::int32_t serial;
+        double rate;
+        boost::shared_ptr<YieldCurve> curve;
+    };
+    constexpr std::size_t kSize = 8;
+    thread_local std::vector<Entry> entries;
+    thread_local std::size_t next = 0;
+    for (const Entry& e : entries)
+        if (e.serial == referenceDate.SerialNumber() && e.rate == rate) return e.curve;
+    Entry e{referenceDate.SerialNumber(), rate, buildFlatZeroCurve(referenceDate, rate)};
+    if (entries.size() < kSize) {
+        entries.push_back(e);
+    } else {
+        entries[next] = e;
+        next = (next + 1) % kSize;
+    }
+    return e.curve;
+}
+
+} // namespace
+
 RebuiltFxCurves rebuildTier1Curves(const Tier1FxMarketScalars& t, const UnifiedMarketScenario& scenario) {
     RebuiltFxCurves out;
     if (!t.valid) return out;
@@ -184,9 +211,8 @@ RebuiltFxCurves rebuildTier1Curves(const Tier1FxMarketScalars& t, const UnifiedM
                                                                   t.calendar);
     const double rt = t.has_term_rate ? t.term_rate : 0.0;
     const double rb = t.has_base_rate ? t.base_rate : 0.0;
-    out.term_curve = buildFlatZeroCurve(t.reference_date, rt);
-    // Curves are only read: one flat curve serves both currencies when their rates agree.
-    out.base_curve = (rb == rt) ? out.term_curve : buildFlatZeroCurve(t.reference_date, rb);
+    out.term_curve = fxScenarioCurvesFlatCached(t.reference_date, rt);
+    out.base_curve = fxScenarioCurvesFlatCached(t.reference_date, rb);
     return out;
 }
 
