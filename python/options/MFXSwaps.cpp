@@ -31,9 +31,7 @@
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
-KEZ_TYPE_NAME(kez::FXSwap, "class kez::FXSwap")
-KEZ_TYPE_NAME(kez::FXNDF, "class kez::FXNDF")
-KEZ_TYPE_NAME(kez::FXForwardOutright, "class kez::FXForwardOutright")
+#include "FXLinearHandles.hpp"
 
 namespace kez {
 
