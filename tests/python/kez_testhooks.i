@@ -35,6 +35,7 @@
 #include "EngineSweepCrossCheckHooks.hpp"
 #include "ScriptCrossCheckHooks.hpp"
 #include "StructureCrossCheckHooks.hpp"
+#include "StructuredProductCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
 %}
 
@@ -79,4 +80,5 @@
 %include "EngineSweepCrossCheckHooks.hpp"
 %include "ScriptCrossCheckHooks.hpp"
 %include "StructureCrossCheckHooks.hpp"
+%include "StructuredProductCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"
