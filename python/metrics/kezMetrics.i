@@ -20,6 +20,8 @@
 #include "kez/metrics/UnifiedAttributionCalculator.hpp"
 #include "kez/metrics/UnifiedMarketScenario.hpp"
 #include "MetricsScenarioAccess.hpp"
+#include "kez/metrics/FXOptionsAdapter.hpp"
+#include "FXOptionsAdapterAccess.hpp"
 %}
 
 %include "std_vector.i"
@@ -217,6 +219,41 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
     std::vector<kez::metrics::MetricResult> calculateKeyRateDurationMetrics(double bump = 0.0001) const {
         return kez::metrics::calculateKeyRateDurationMetrics($self, bump);
     }
+}
+
+// The FX options adapter is built from an option wrapper's handle, confirmed in the type registry.
+%feature("docstring") kez::metrics::FXOptionsAdapter
+"FXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one FX
+option position over a copy of the option behind the handle (MVanillaOption, MDigitalOption,
+MVanillaBarriers or MDoubleDigitalOption getHandler()); a null handle raises ValueError, a handle of
+another class TypeError. Values are in the pair's second currency. reprice(scenario) rebuilds the option
+with its own amount, direction and pricing method at the scenario's '<pair>' spot (moved from the VaR
+reference spot) and '<pair>_VOL' surface (volatility and rates) and prices it once; a scenario with
+nothing for the pair raises. calculateRiskMetrics: sixteen records; DELTA, GAMMA and VEGA are central
+differences of that rebuild (per unit spot, per unit spot squared, per vol point).";
+// The product handle replaces the C++ shared pointer (the %extend constructor below).
+%ignore kez::metrics::FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option,
+                                                         const std::string& instrumentId = "",
+                                                         const std::string& tradeId = "",
+                                                         const std::string& portfolioKey = "");
+%ignore kez::metrics::FXOptionsAdapter::getOption;
+%ignore kez::metrics::FXOptionsAdapter::resolveMarketInputs;
+%ignore kez::metrics::FXOptionsAdapter::computeGreeksAtMarket;
+%ignore kez::metrics::FXOptionsAdapter::FxOptionMarketInputs;
+%include "kez/metrics/FXOptionsAdapter.hpp"
+%extend kez::metrics::FXOptionsAdapter {
+    FXOptionsAdapter(void* option, const std::string& instrumentId = "", const std::string& tradeId = "",
+                     const std::string& portfolioKey = "") {
+        return kez::metricsNewFXOptionsAdapter(option, instrumentId, tradeId, portfolioKey);
+    }
+    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
+        return $self->reprice(scenario);
+    }
+%pythoncode %{
+    def reprice(self, scenario):
+        """reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."""
+        return self.repriceScenario(scenario)
+%}
 }
 
 // The list class of metric records behaves as Python's list of MetricResult; its methods say so.

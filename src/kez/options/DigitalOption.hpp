@@ -97,6 +97,8 @@ public:
     double TimeToDelivery() const { return m_Td; }
     double Notional() const { return m_notional; }
     double SecondParameter() const { return m_secondParameter; }
+    double RiskReversal() const { return m_riskReversal; }
+    double Butterfly() const { return m_butterfly; }
     double LastPrice() const { return m_lastPrice; }
 
 private:

@@ -80,6 +80,9 @@ public:
     double TimeToExpiry() const { return m_T; }
     double TimeToDelivery() const { return m_Td; }
     int TouchType() const { return m_touchType; }
+    double Payout() const { return m_payout; }
+    double LowerPayout() const { return m_lowerPayout; }
+    double UpperPayout() const { return m_upperPayout; }
 
 private:
     friend struct DoubleDigitalBump;

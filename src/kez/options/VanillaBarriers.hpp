@@ -126,6 +126,10 @@ public:
     double LastFiniteDifferencePrice() const { return m_lastFdmPrice; }
     double RiskReversal() const { return m_riskReversal; }
     double Butterfly() const { return m_butterfly; }
+    bool ShiftFlag() const { return m_shiftFlag; }
+    int DeltaType() const { return m_deltaType; }
+    bool PremiumFlag() const { return m_premiumFlag; }
+    int AtmType() const { return m_atmType; }
 
 private:
     VanillaBarriers() = default;

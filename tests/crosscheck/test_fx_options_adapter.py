@@ -1,0 +1,125 @@
+"""The FX options adapter's scenario repricing against QuantLib Garman-Kohlhagen.
+
+Where they coincide: flat continuously compounded rates and a constant volatility on Act365Fixed
+times (T = Td = days / 365), one unit of time per 365 days; the adapter's VaR reference spot is the
+option's own spot, so a scenario spot c moves the option to c, and the peer prices the rebuilt
+market by hand (GarmanKohlagenProcess, AnalyticEuropeanEngine).
+- Vanilla calls and puts (MVanillaOption on explicit numbers, bought or sold, notional 1e6): the
+  repriced value (the discounted market value) is buySell x notional x the peer's NPV, to 1e-9 of
+  notional x spot; strikes and shocked spots around the spot, volatility 0.01 to 1.0, rates -2 % to
+  8 %, expiries 1 day to 10 years.
+- Cash-or-nothing digitals (MDigitalOption on explicit numbers, type 1 a call, 3 a put, engine 1):
+  against CashOrNothingPayoff under the same engine, to 1e-9 of the amount.
+- The DELTA and GAMMA records against central differences of reprice itself (spot +- 1e-4 S), to
+  1e-4 of the value (the vega row against a surface bump is in the C++ suite).
+"""
+import datetime
+import math
+
+import QuantLib as ql
+
+import kez
+from conftest import cases
+from xcheck import Mismatches
+
+REF = datetime.date(2025, 1, 2)
+QREF = ql.Date(2, 1, 2025)
+DC = ql.Actual365Fixed()
+
+
+def gk(S, rd, rf, sigma):
+    ql.Settings.instance().evaluationDate = QREF
+    return ql.GarmanKohlagenProcess(
+        ql.QuoteHandle(ql.SimpleQuote(S)), ql.YieldTermStructureHandle(ql.FlatForward(QREF, rf, DC)),
+        ql.YieldTermStructureHandle(ql.FlatForward(QREF, rd, DC)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(QREF, ql.NullCalendar(), sigma, DC)))
+
+
+def peer(payoff, days, S, rd, rf, sigma):
+    option = ql.VanillaOption(payoff, ql.EuropeanExercise(QREF + days))
+    option.setPricingEngine(ql.AnalyticEuropeanEngine(gk(S, rd, rf, sigma)))
+    return option.NPV()
+
+
+def draw(rng):
+    S = 7.0 * math.exp(rng.uniform(-0.5, 0.5))
+    days = rng.choice([1, 7, rng.randint(2, 3650)])
+    return (S, S * math.exp(rng.uniform(-0.3, 0.3)), rng.uniform(0.01, 1.0), rng.uniform(-0.02, 0.08),
+            rng.uniform(-0.02, 0.08), days, S * math.exp(rng.uniform(-0.1, 0.1)))
+
+
+def adapter(option, S):
+    a = kez.FXOptionsAdapter(option.getHandler(), "USDCNY", "T1", "BOOK")
+    a.setVarReferenceFxSpot(S)
+    return a
+
+
+def scenario(spot):
+    s = kez.UnifiedMarketScenario()
+    s.fx_spots = {"USDCNY": spot}
+    return s
+
+
+def test_vanilla_and_digital_reprice_against_garman_kohlhagen(rng):
+    mm = Mismatches("FX options adapter reprice")
+    for _ in range(cases(200)):
+        S, K, sigma, rd, rf, days, shocked = draw(rng)
+        call = rng.random() < 0.5
+        buy = rng.choice([1, -1])
+        T = days / 365.0
+        case = dict(S=S, K=K, sigma=sigma, rd=rd, rf=rf, days=days, shocked=shocked, call=call, buy=buy)
+        option = kez.MVanillaOption(0 if call else 1, K, sigma, T, T, rd, rf, S, buy, 1e6)
+        right = ql.Option.Call if call else ql.Option.Put
+        expected = buy * 1e6 * peer(ql.PlainVanillaPayoff(right, K), days, shocked, rd, rf, sigma)
+        mm.abs(case, "vanilla reprice", adapter(option, S).reprice(scenario(shocked)), expected, 1e-9 * 1e6 * S)
+
+        calendar = kez.MCalendar()
+        expiry = (REF + datetime.timedelta(days=days)).isoformat()
+        digital = kez.MDigitalOption(REF.isoformat(), 1 if call else 3, buy, S, K, sigma, expiry, expiry, rd, rf,
+                                     REF.isoformat(), 250000.0, calendar.getHandler(), 1, 1, 0.0, 0.0, 0.0)
+        expected = buy * 250000.0 * peer(ql.CashOrNothingPayoff(right, K, 1.0), days, shocked, rd, rf, sigma)
+        mm.abs(case, "digital reprice", adapter(digital, S).reprice(scenario(shocked)), expected, 1e-9 * 250000.0)
+    mm.check()
+
+
+def test_delta_and_gamma_records_are_differences_of_reprice(rng):
+    mm = Mismatches("FX options adapter Greek records")
+    for _ in range(cases(50)):
+        S, K, sigma, rd, rf, days, _ = draw(rng)
+        sigma = max(sigma, 0.05)
+        days = max(days, 30)
+        T = days / 365.0
+        call = rng.random() < 0.5
+        case = dict(S=S, K=K, sigma=sigma, rd=rd, rf=rf, days=days, call=call)
+        a = adapter(kez.MVanillaOption(0 if call else 1, K, sigma, T, T, rd, rf, S, 1, 1e6), S)
+        records = {r.description: r.value for r in a.calculateRiskMetrics()}
+        # Differences at the records' own step: at 1e-3 S their truncation error exceeds the tolerance
+        # on short options far from the strike, whose delta and gamma bend sharply.
+        g = 1e-4 * S
+        up, mid, dn = (a.reprice(scenario(x)) for x in (S + g, S, S - g))
+        scale = 1e6 * max(abs(records["Delta CCY1"]) / 1e6, 1e-3)
+        mm.abs(case, "delta", records["Delta CCY1"], (up - dn) / (2 * g), 1e-4 * scale)
+        gamma = (up - 2 * mid + dn) / (g * g)
+        mm.abs(case, "gamma", records["Gamma CCY1"], gamma, 1e-4 * max(abs(gamma), 1e6 / S / S * 1e-2))
+    mm.check()
+
+
+def test_bad_handles_and_scenarios():
+    option = kez.MVanillaOption(0, 7.2, 0.05, 1.0, 1.0, 0.02, 0.05, 7.1, 1, 1e6)
+    a = kez.FXOptionsAdapter(option.getHandler(), "USDCNY")
+    try:
+        a.reprice(kez.UnifiedMarketScenario())
+        raise AssertionError("no error")
+    except RuntimeError as e:
+        assert str(e) == "FXOptionsAdapter: cannot resolve market inputs for reprice. Currency pair: USDCNY"
+    try:
+        kez.FXOptionsAdapter(None)
+        raise AssertionError("no error")
+    except ValueError as e:
+        assert "FXOptionsAdapter: option is null" in str(e)
+    curve = kez.MYieldCurve("2025-01-02", '["2026-01-02"]', "[0.02]", 366, 1, 2)
+    try:
+        kez.FXOptionsAdapter(curve.getHandler())
+        raise AssertionError("no error")
+    except TypeError as e:
+        assert "option" in str(e) and "FXOptionBase" in str(e)
