@@ -64,8 +64,6 @@ def test_level_shock_is_a_zero_spread(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="the credit shock rebuilds from its pillars' own tenor texts, and a pillar "
-                   "rolled to a quarterly maturity ('63M') is no tenor the curve reads")
 def test_hazard_level_matches_a_flat_hazard(rng):
     m = Mismatches("HAZARD_RATE_LEVEL +0.01")
     done = 0

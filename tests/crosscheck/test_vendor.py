@@ -33,25 +33,22 @@ def test_shifted_lognormal_matches_quantlib():
     assert worst < 1e-12
 
 
-@pytest.mark.xfail(reason="the landed lognormal-to-normal conversion stops short of 1e-9 on some rows", strict=False)
 def test_shifted_normal_matches_bachelier_of_the_black_price():
-    rng = random.Random(851)
     for K, F, T, a, r, n, b, s in list(_cases(200, 852)):
         T = min(T, 10.0)
         lognormal = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, False)
         if lognormal * math.sqrt(T) > 1.5:
             continue
-        option = ql.Option.Call if K < F else ql.Option.Put
+        # The out-of-the-money side: parity is the same in both models, and its price carries no
+        # intrinsic value whose rounding would blur the peer's inversion.
+        option = ql.Option.Put if K < F else ql.Option.Call
         price = ql.blackFormula(option, K + s, F + s, lognormal * math.sqrt(T), 1.0)
-        if price < 1e-9:
+        if price < 1e-12:
             continue
         peer = ql.bachelierBlackFormulaImpliedVol(option, K + s, F + s, T, price, 1.0)
         ours = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, True)
-        # The landed conversion stops near 1e-10 relative in price, which
-        # leaves a few 1e-9 of relative volatility error where vega is small.
-        # So the price it reproduces is held to 1e-9 and the volatility to 1e-7.
-        assert ql.bachelierBlackFormula(option, K + s, F + s, ours * math.sqrt(T), 1.0) == pytest.approx(price, rel=1e-9, abs=1e-14)
-        assert ours == pytest.approx(peer, rel=1e-7, abs=1e-12)
+        assert ql.bachelierBlackFormula(option, K + s, F + s, ours * math.sqrt(T), 1.0) == pytest.approx(price, rel=1e-12)
+        assert ours == pytest.approx(peer, rel=1e-9)
 
 
 def test_done_when_figures():
