@@ -264,7 +264,9 @@ TEST(ScenarioCredit, KeyCdsSpreadMovesItsPillarOnly) {
         const Date d = kRef.Advance(months, kez::Months);
         EXPECT_NEAR(rebuilt->NoDefaultProbability(d), expectedRebuilt->NoDefaultProbability(d), 1e-12) << months;
         EXPECT_NEAR(keyed->NoDefaultProbability(d), expectedKeyed->NoDefaultProbability(d), 1e-12) << months;
-        if (d < three) EXPECT_NEAR(keyed->NoDefaultProbability(d), rebuilt->NoDefaultProbability(d), 1e-12) << months;
+        if (d < three) {
+            EXPECT_NEAR(keyed->NoDefaultProbability(d), rebuilt->NoDefaultProbability(d), 1e-12) << months;
+        }
     }
     // The credit triangle's 0.006 / 0.6 = 0.01 on the average to 5Y, a little more as the 3Y part is held.
     const double t = keyed->TimeOf(five);
