@@ -64,8 +64,6 @@ def test_level_shock_is_a_zero_spread(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, reason="the credit shock rebuilds from its pillars' own tenor texts, and a pillar "
-                   "rolled to a quarterly maturity ('63M') is no tenor the curve reads")
 def test_hazard_level_matches_a_flat_hazard(rng):
     m = Mismatches("HAZARD_RATE_LEVEL +0.01")
     done = 0
@@ -97,4 +95,47 @@ def test_hazard_level_matches_a_flat_hazard(rng):
             t = DC365.yearFraction(qd(ref), qd(d))
             mine = -math.log(shocked.NoDefaultProbability(kd(d))) / t
             m.abs(case + (d,), "hazard", mine, -math.log(peer.survivalProbability(qd(d))) / t, 2e-4)
+    m.check()
+
+
+def credit_scenario(factor, value, unit, tenor=""):
+    s = kez.FactorShock()
+    s.factor_type, s.shock_value, s.shock_unit, s.tenor = factor, value, unit, tenor
+    sc = kez.Scenario()
+    sc.scenario_id, sc.credit_curve_id = factor + tenor, "X"
+    sc.credit_curve_shocks.append(s)
+    return sc
+
+
+def test_key_spread_moves_the_rolled_pillar_only(rng):
+    """KEY_CDS_SPREAD +60 bp "5Y" on CFETS quotes 1Y, 3Y, 5Y from random reference dates: the 5Y quote
+    matures on 20 December five years on, whatever span that reads as. Survival up to the 3Y pillar
+    (20 December three years on) stays as the unshocked rebuild gives it; the average hazard to the 5Y
+    pillar rises by the credit triangle's 0.006 / (1 - R), and a little more (the 3Y part is held):
+    between 1 and 1.25 times that."""
+    m = Mismatches("KEY_CDS_SPREAD 5Y")
+    for _ in range(max(1, cases(200) // 10)):
+        ref = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2050, 1, 1))
+        recovery, spread = rng.choice([0.25, 0.4]), rng.uniform(20.0, 150.0)
+        yc = kez.MYieldCurve(kd(ref), json.dumps([kd(ref + datetime.timedelta(days=30000))]),
+                             json.dumps([rng.uniform(0.0, 0.06)]), 366, 1, 2)
+        base = kez.MCreditCurve(kd(ref), json.dumps({"1Y": spread, "3Y": spread, "5Y": spread}), yc, recovery, 3, 2)
+        registry = kez.MarketDataRegistry()
+        registry.registerCreditCurve("X", base)
+        case = (ref, recovery, spread)
+        results = [registry.applyScenario(credit_scenario("HAZARD_RATE_LEVEL", 0.0, "")),
+                   registry.applyScenario(credit_scenario("KEY_CDS_SPREAD", 60.0, "bp", "5Y"))]
+        if not all(r.is_valid for r in results):
+            m.error(case, "application", [r.error_message for r in results])
+            continue
+        rebuilt = kez.MCreditCurve(registry.getCreditCurve("X", "HAZARD_RATE_LEVEL"))
+        keyed = kez.MCreditCurve(registry.getCreditCurve("X", "KEY_CDS_SPREAD5Y"))
+        three, five = datetime.date(ref.year + 3, 12, 20), datetime.date(ref.year + 5, 12, 20)
+        for d in [ref + datetime.timedelta(days=rng.randrange(1, (three - ref).days)) for _ in range(4)]:
+            m.abs(case + (d,), "survival before 3Y", keyed.NoDefaultProbability(kd(d)),
+                  rebuilt.NoDefaultProbability(kd(d)), 1e-12)
+        t = (five - ref).days / 365.0
+        lift = (math.log(rebuilt.NoDefaultProbability(kd(five))) - math.log(keyed.NoDefaultProbability(kd(five)))) / t
+        triangle = 0.006 / (1.0 - recovery)
+        m.abs(case, "lift at the 5Y pillar", lift, 1.125 * triangle, 0.125 * triangle)
     m.check()

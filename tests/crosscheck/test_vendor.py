@@ -1,9 +1,10 @@
-"""Shifted SABR against QuantLib.
+"""Shifted SABR and the vendor generic swap against QuantLib.
 
 Settings that make the conventions coincide: QuantLib's sabrVolatility is Hagan's lognormal
 expansion, the same as ours, evaluated at the shifted strike and forward (K + s, F + s); the normal
 flag is checked against bachelierBlackFormulaImpliedVol of the undiscounted Black price at the
-shifted forward and strike (a call when K < F, a put otherwise), discount 1.
+shifted forward and strike (the out-of-the-money side: a put when K < F, a call otherwise),
+discount 1, to 1e-9 relative. The generic swap's settings are given above its test.
 """
 import math
 import random
@@ -33,27 +34,69 @@ def test_shifted_lognormal_matches_quantlib():
     assert worst < 1e-12
 
 
-@pytest.mark.xfail(reason="the landed lognormal-to-normal conversion stops short of 1e-9 on some rows", strict=False)
 def test_shifted_normal_matches_bachelier_of_the_black_price():
-    rng = random.Random(851)
     for K, F, T, a, r, n, b, s in list(_cases(200, 852)):
         T = min(T, 10.0)
         lognormal = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, False)
         if lognormal * math.sqrt(T) > 1.5:
             continue
-        option = ql.Option.Call if K < F else ql.Option.Put
+        # The out-of-the-money side: parity is the same in both models, and its price carries no
+        # intrinsic value whose rounding would blur the peer's inversion.
+        option = ql.Option.Put if K < F else ql.Option.Call
         price = ql.blackFormula(option, K + s, F + s, lognormal * math.sqrt(T), 1.0)
-        if price < 1e-9:
+        if price < 1e-12:
             continue
         peer = ql.bachelierBlackFormulaImpliedVol(option, K + s, F + s, T, price, 1.0)
         ours = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, True)
-        # The landed conversion stops near 1e-10 relative in price, which
-        # leaves a few 1e-9 of relative volatility error where vega is small.
-        # So the price it reproduces is held to 1e-9 and the volatility to 1e-7.
-        assert ql.bachelierBlackFormula(option, K + s, F + s, ours * math.sqrt(T), 1.0) == pytest.approx(price, rel=1e-9, abs=1e-14)
-        assert ours == pytest.approx(peer, rel=1e-7, abs=1e-12)
+        assert ql.bachelierBlackFormula(option, K + s, F + s, ours * math.sqrt(T), 1.0) == pytest.approx(price, rel=1e-12)
+        assert ours == pytest.approx(peer, rel=1e-9)
 
 
 def test_done_when_figures():
     assert kez.shiftedSabrVol(0.01, 0.015, 2, 0.02, -0.3, 0.4, 0.5, 0.02, False) == pytest.approx(0.1266253, abs=1e-7)
     assert kez.shiftedSabrVol(0.01, 0.015, 2, 0.02, -0.3, 0.4, 0.5, 0.02, True) == pytest.approx(0.0041017, abs=1e-7)
+
+
+# The generic swap of a vendor swap generator against QuantLib's VanillaSwap on the same terms: both
+# legs generated forward from the start to start + tenor without the end-of-month rule, every date
+# Modified Following on a calendar of weekends only (the generator names no calendar), the floating
+# rate the simple forward over each accrual period (QuantLib's par-coupon Ibor index, no fixing
+# days), one flat continuous zero rate on Act365F from the reference date for discounting and
+# estimation. Fair rates to 1e-10.
+_VENDOR_DAY_COUNTS = {"Act360": ql.Actual360(), "ACTUAL365": ql.Actual365Fixed(), "Act365": ql.Actual365Fixed()}
+_VENDOR_PERIODS = {"1M": 1, "3M": 3, "6M": 6, "1Y": 12}
+
+
+def _generic_swap_cases(n, seed):
+    rng = random.Random(seed)
+    for _ in range(n):
+        ref = ql.Date(1, 1, 2000) + rng.randrange(0, 40 * 365)
+        start = ref + rng.choice([0, 2, rng.randrange(0, 5 * 365)])
+        fixed_freq = rng.choice(["3M", "6M", "1Y"])
+        float_freq = rng.choice(["1M", "3M", "6M"])
+        tenor = rng.choice(["1Y", "2Y", "5Y", "7Y", "10Y", "18M", "30Y"])
+        yield (ref, start, tenor, fixed_freq, float_freq, rng.choice(list(_VENDOR_DAY_COUNTS)),
+               rng.choice(list(_VENDOR_DAY_COUNTS)), rng.uniform(-0.01, 0.08))
+
+
+def test_generic_swap_fair_rate_matches_quantlib():
+    hooks = pytest.importorskip("kez_testhooks")
+    calendar = ql.WeekendsOnly()
+    iso = lambda d: f"{d.year():04d}-{d.month():02d}-{d.dayOfMonth():02d}"
+    for ref, start, tenor, fixed_freq, float_freq, fixed_dc, float_dc, rate in _generic_swap_cases(60, 853):
+        ql.Settings.instance().evaluationDate = ref
+        curve = ql.YieldTermStructureHandle(ql.FlatForward(ref, rate, ql.Actual365Fixed(), ql.Continuous))
+        months = int(tenor[:-1]) * (12 if tenor.endswith("Y") else 1)
+        end = start + ql.Period(months, ql.Months)
+        index = ql.IborIndex("XCHECK", ql.Period(_VENDOR_PERIODS[float_freq], ql.Months), 0, ql.USDCurrency(),
+                             calendar, ql.ModifiedFollowing, False, _VENDOR_DAY_COUNTS[float_dc], curve)
+        schedule = lambda freq: ql.Schedule(start, end, ql.Period(_VENDOR_PERIODS[freq], ql.Months), calendar,
+                                            ql.ModifiedFollowing, ql.ModifiedFollowing, ql.DateGeneration.Forward,
+                                            False)
+        peer = ql.VanillaSwap(ql.VanillaSwap.Payer, 1e6, schedule(fixed_freq), 0.0, _VENDOR_DAY_COUNTS[fixed_dc],
+                              schedule(float_freq), index, 0.0, _VENDOR_DAY_COUNTS[float_dc])
+        peer.setPricingEngine(ql.DiscountingSwapEngine(curve))
+        ours = hooks.vendorGenericSwapFairRate(iso(ref), iso(start), tenor, fixed_freq, float_freq, fixed_dc,
+                                               float_dc, rate)
+        case = (iso(ref), iso(start), tenor, fixed_freq, float_freq, fixed_dc, float_dc, rate)
+        assert ours[0] == pytest.approx(peer.fairRate(), rel=1e-10, abs=1e-12), case

@@ -37,6 +37,7 @@
 #include "StructureCrossCheckHooks.hpp"
 #include "StructuredProductCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
+#include "VendorSwapCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -82,3 +83,4 @@
 %include "StructureCrossCheckHooks.hpp"
 %include "StructuredProductCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"
+%include "VendorSwapCrossCheckHooks.hpp"

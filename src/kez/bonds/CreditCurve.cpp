@@ -41,6 +41,17 @@ Date cfetsMaturity(const std::string& tenor, const Date& t) {
 
 } // namespace
 
+const char* const CreditCurve::kCfetsName = "CFETS-Index";
+
+Date CreditCurve::CfetsMaturity(const std::string& tenor, const Date& referenceDate) {
+    return cfetsMaturity(tenor, referenceDate);
+}
+
+const std::vector<std::string>& CreditCurve::CfetsTenors() {
+    static const std::vector<std::string> tenors{"3M", "6M", "9M", "1Y", "2Y", "3Y", "4Y", "5Y"};
+    return tenors;
+}
+
 CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
                                                    const std::map<std::string, double>& spreads, double recoveryRate,
                                                    const boost::shared_ptr<Calendar>& calendar, int cdsDayCounter,
@@ -70,7 +81,7 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     for (const auto& [maturity, spread, tenor] : entries)
         set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(1000000.0, referenceDate, maturity, referenceDate,
                                                                 spread, recoveryRate, cal, dayCounter, cdsConvention,
-                                                                "CFETS-Index")));
+                                                                kCfetsName)));
     if (set->CreditDefaultSwapCount() == 0) throw "No valid CFETS spreads provided for credit curve construction";
     return set;
 }

@@ -35,6 +35,12 @@ public:
     CreditCurve(const CreditCurve& other);
     ~CreditCurve() override;
 
+    // The maturity a CFETS quote of this tenor rolls to from the reference date (a quarter date a
+    // few months to a year past the plain tenor); the null date for a tenor the table has none for.
+    static Date CfetsMaturity(const std::string& tenor, const Date& referenceDate);
+    // The tenors that the CFETS table rolls (days apart), and the name its swaps carry.
+    static const std::vector<std::string>& CfetsTenors();
+    static const char* const kCfetsName;
     // The swaps of the CFETS constructor, in maturity order.
     static CalibrationSetPtr CfetsCalibrationSet(const Date& referenceDate,
                                                  const std::map<std::string, double>& spreads, double recoveryRate,

@@ -15,6 +15,8 @@
 
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -64,6 +66,41 @@ int scenarioShocksNearest(const std::vector<Date>& dates, const Date& target) {
         }
     }
     return best;
+}
+
+bool scenarioShocksIsCfets(const CreditDefaultSwapPtr& quote) {
+    return quote && quote->m_name == CreditCurve::kCfetsName;
+}
+
+// The tenor a credit pillar was quoted at: a CFETS swap's maturity is its tenor rolled to a quarter
+// date (the longest tenor when two roll alike); any other pillar goes by its own span.
+std::string scenarioShocksPillarTenor(const Date& pillar, const Date& ref, const CreditDefaultSwapPtr& quote) {
+    if (scenarioShocksIsCfets(quote)) {
+        const std::vector<std::string>& table = CreditCurve::CfetsTenors();
+        for (auto t = table.rbegin(); t != table.rend(); ++t)
+            if (CreditCurve::CfetsMaturity(*t, ref) == pillar) return *t;
+    }
+    return pillar.TenorString(ref);
+}
+
+// The pillar a key tenor names, or -1. A CFETS pillar answers to every tenor that rolls to it. Any
+// other pillar answers to its exact span, or else to a tenor whose date it follows by at most the
+// six months a swap's own roll can add, the first such pillar.
+int scenarioShocksCreditPillar(const std::vector<Date>& dates, const std::vector<CreditDefaultSwapPtr>& quotes,
+                               const std::vector<Period>& tenors, const Date& ref, const std::string& target) {
+    if (target.empty()) return -1;
+    const int k = MarketDataRegistry::findTenorIndex(tenors, target);
+    if (k >= 0) return k;
+    const std::string wanted = scenarioShocksUpper(target);
+    const Date rolled = CreditCurve::CfetsMaturity(wanted, ref);
+    for (std::size_t j = 0; j < dates.size(); ++j)
+        if (scenarioShocksIsCfets(quotes[j]) && rolled != Date() && dates[j] == rolled) return static_cast<int>(j);
+    const Period p(target);
+    const Date due = ref.Advance(p.length(), p.units());
+    for (std::size_t j = 0; j < dates.size(); ++j)
+        if (!scenarioShocksIsCfets(quotes[j]) && !(dates[j] < due) && dates[j] < due.Advance(6, Months) + 1)
+            return static_cast<int>(j);
+    return -1;
 }
 
 Date scenarioShocksAdvance(const Date& from, const std::string& tenorText) {
@@ -233,18 +270,26 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
 
     const std::vector<double>& baseRecovery = base.m_recoveryRates;
     const double R0 = baseRecovery.empty() ? 0.4 : baseRecovery.front();
+    // Recovery rates run with the swaps' pillars; a survival curve's dates also carry the reference date.
+    const std::size_t recoveryOffset =
+        base.m_dates.size() > baseRecovery.size() ? base.m_dates.size() - baseRecovery.size() : 0;
     const std::size_t m = kept.size();
-    std::vector<std::string> texts(m);
+    std::vector<Date> dates(m);
+    std::vector<CreditDefaultSwapPtr> quotes(m);
     std::vector<Period> tenors;
-    std::vector<double> h(m), s(m), rec = baseRecovery;
-    if (rec.size() < m) rec.resize(m, R0);
+    std::vector<double> h(m), s(m), rec(m);
     for (std::size_t k = 0; k < m; ++k) {
-        const Date& d = base.m_dates[kept[k]];
-        texts[k] = d.TenorString(ref);
-        tenors.emplace_back(texts[k]);
+        const Date& d = dates[k] = base.m_dates[kept[k]];
+        if (base.m_instrumentsPortfolio)
+            for (std::size_t j = 0; j < base.m_instrumentsPortfolio->CreditDefaultSwapCount() && !quotes[k]; ++j) {
+                const CreditDefaultSwapPtr cds = base.m_instrumentsPortfolio->CreditDefaultSwap(static_cast<std::uint32_t>(j));
+                if (cds && cds->m_maturityDate == d) quotes[k] = cds;
+            }
+        tenors.emplace_back(scenarioShocksPillarTenor(d, ref, quotes[k]));
         h[k] = base.HazardRate(d);
-        const double r = kept[k] < baseRecovery.size() ? baseRecovery[kept[k]] : R0;
-        s[k] = std::max(1e-6, 1.0 - r) * h[k];
+        const std::size_t at = kept[k] >= recoveryOffset ? kept[k] - recoveryOffset : baseRecovery.size();
+        rec[k] = at < baseRecovery.size() ? baseRecovery[at] : R0;
+        s[k] = std::max(1e-6, 1.0 - rec[k]) * h[k];
     }
     auto lossGiven = [&](std::size_t k) { return std::max(1e-6, 1.0 - rec[k]); };
     // Spreads and hazard rates are kept in step after every shock, so that each shock reaches the
@@ -269,20 +314,7 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
                 s[k] = lossGiven(k) * h[k];
             }
         } else if (type == "KEY_CDS_SPREAD" || type == "DEFAULT_PROB_SHOCK") {
-            // The pillars are swap maturities, rolled from the quoted tenor's date to the next
-            // quarterly date, so their own tenor texts ("5Y2M18D") rarely read as the quote's: a
-            // tenor names the first pillar on or after its date, when that is within the six
-            // months a roll can add.
-            const std::string target = scenarioShocksTarget(shock);
-            int k = findTenorIndex(tenors, target);
-            if (k < 0 && !target.empty()) {
-                const Period p(target);
-                const Date due = ref.Advance(p.length(), p.units());
-                for (std::size_t j = 0; j < m && k < 0; ++j) {
-                    const Date& d = base.m_dates[kept[j]];
-                    if (!(d < due) && d < due.Advance(6, Months) + 1) k = static_cast<int>(j);
-                }
-            }
+            const int k = scenarioShocksCreditPillar(dates, quotes, tenors, ref, scenarioShocksTarget(shock));
             if (k >= 0) s[static_cast<std::size_t>(k)] += convertShockValue(shock);
             for (double& v : s) v = std::max(v, 0.0);
             hazardsFromSpreads();
@@ -294,12 +326,24 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
             scenarioShocksUnsupported("Credit curve", shock);
         }
     }
-    std::map<std::string, double> spreads;
-    for (std::size_t k = 0; k < m; ++k) spreads[texts[k]] = s[k] * 10000.0;
-    boost::shared_ptr<Calendar> calendar = base.m_calendar ? base.m_calendar : boost::make_shared<Calendar>();
-    return hold(boost::make_shared<CreditCurve>(ref, spreads, base.m_yieldCurve, rec.empty() ? R0 : rec.front(),
-                                                base.m_interpolatedVariable, base.m_interpolationMethod, calendar,
-                                                static_cast<int>(DayCounter::ActActISDA), 1));
+    // The curve is solved again on the base pillars' own dates and swap terms. Passing the pillars
+    // through tenor texts would roll each maturity a second time, or be refused where a maturity
+    // reads as no quoted tenor.
+    const boost::shared_ptr<Calendar> calendar = base.m_calendar ? base.m_calendar : boost::make_shared<Calendar>();
+    CalibrationSetPtr set(new CalibrationSet());
+    for (std::size_t k = 0; k < m; ++k) {
+        const CreditDefaultSwapPtr& q = quotes[k];
+        if (q)
+            set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(q->m_notional, q->m_tradeDate, dates[k],
+                                                                    q->m_valuationDate, s[k], rec[k], q->m_calendar,
+                                                                    q->m_dayCounter, q->m_cdsConvention, q->m_name)));
+        else
+            set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(
+                1000000.0, ref, dates[k], ref, s[k], rec[k], calendar, DayCounter(static_cast<std::int32_t>(DayCounter::ActActISDA)), 1,
+                CreditCurve::kCfetsName)));
+    }
+    return hold(boost::make_shared<CreditCurve>(ref, set, base.m_yieldCurve, base.m_interpolatedVariable,
+                                                base.m_interpolationMethod));
 }
 
 // ---- FX forward points and forward curves

@@ -113,67 +113,73 @@ double sabrVolatility(double K, double F, double T, double alpha, double rho, do
 }
 
 double lognormalToNormalVol(double sigmaB, double F, double K, double T) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(sigmaB) || std::isnan(F) || std::isnan(K) || std::isnan(T)) return nan;
+    if (!(F > 0.0) || !(K > 0.0) || T < 0.0) return nan;
     const double L = std::log(F / K);
+    // Hagan's expansion: the first guess, and exact in the limit of no time or no volatility.
     const double s2T = sigmaB * sigmaB * T;
     const double D = 1.0 + s2T * s2T / 5760.0;
-    double sigma;
+    double guess;
     if (std::fabs((F - K) / K) < 0.001)
-        sigma = std::sqrt(F * K) * sigmaB * (1.0 + L * L / 24.0) / (s2T / 24.0 + D);
+        guess = std::sqrt(F * K) * sigmaB * (1.0 + L * L / 24.0) / (s2T / 24.0 + D);
     else
-        sigma = (F - K) / L * sigmaB / ((1.0 - L * L / 120.0) * s2T / 24.0 + D);
-    if (sigma < 1e-10) sigma = 0.5;
+        guess = (F - K) / L * sigmaB / ((1.0 - L * L / 120.0) * s2T / 24.0 + D);
+    // The system's one failure text for a conversion that finds no volatility; a negative expansion
+    // volatility has no Black price to match.
+    constexpr const char* kNoSolution = "Could not solve using bisection method!";
+    if (sigmaB < 0.0 || !std::isfinite(s2T)) throw kNoSolution;
+    if (s2T == 0.0) return guess;
 
-    const int w = F > K ? 1 : -1;
-    const double target = BlackFormula(F, K, sigmaB, T, w) * 1e6;
-    const auto residual = [&](double s) { return BachelierPrice(F, K, s, T, w) * 1e6 - target; };
+    // The out-of-the-money side: parity is the same in both models, and its price is time value
+    // alone, which fixes the volatility to the last digits where the in-the-money price would
+    // carry the intrinsic value's rounding.
+    const int w = F > K ? -1 : 1;
+    const double target = BlackFormula(F, K, sigmaB, T, w);
+    if (!(target > 0.0)) throw kNoSolution;
+    // Bachelier's price with the density's exact constant: the library's pricer keeps pi to ten digits,
+    // which would hold every volatility 6.5e-11 relative away from the one that meets the price.
+    constexpr double kInvSqrt2Pi = 0.398942280401432677939946059934;
+    const double rootT = std::sqrt(T);
+    const auto bachelier = [&](double s) {
+        const double sd = s * rootT;
+        if (!(sd > 0.0)) return std::max(w * (F - K), 0.0);
+        const double d = (F - K) / sd;
+        return w * (F - K) * 0.5 * std::erfc(-w * d * M_SQRT1_2) + sd * std::exp(-0.5 * d * d) * kInvSqrt2Pi;
+    };
+    const auto residual = [&](double s) { return bachelier(s) - target; };
 
-    double r = 0.0;
-    bool bracket = false;
-    for (int step = 0; step < 100; ++step) {
-        r = residual(sigma);
-        if (std::fabs(r) < 1e-10) return sigma;
-        const double v = BachelierVega(F, K, sigma, T) * 1e6;
-        const double s = v < 1e-10 ? 1.2 * sigma : r / v;
-        if (std::fabs(s) < 1e-10) return sigma;
-        if (std::fabs(s) > 0.2 * sigma) {
-            bracket = true;
+    // The Bachelier price rises in the volatility from 0 at no volatility: [lo, hi] brackets the root
+    // and every Newton step that would leave it is replaced by a bisection.
+    double lo = 0.0, hi = std::max(guess, 1e-12);
+    if (!(hi > 0.0) || !std::isfinite(hi)) hi = std::fabs(F - K) + sigmaB * std::sqrt(F * K);
+    for (int k = 0; residual(hi) < 0.0; ++k) {
+        if (k == 2000) throw kNoSolution;
+        lo = hi;
+        hi *= 2.0;
+    }
+    double sigma = std::min(std::max(guess, lo), hi);
+    for (int step = 0; step < 400; ++step) {
+        const double r = residual(sigma);
+        if (r == 0.0) break;
+        if (r < 0.0) lo = sigma;
+        else hi = sigma;
+        const double d = (F - K) / (sigma * rootT);
+        const double vega = rootT * std::exp(-0.5 * d * d) * kInvSqrt2Pi;
+        double next = sigma - r / vega;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const double moved = std::fabs(next - sigma);
+        sigma = next;
+        if (moved <= 4.0 * std::numeric_limits<double>::epsilon() * sigma ||
+            hi - lo <= 4.0 * std::numeric_limits<double>::epsilon() * hi)
             break;
-        }
-        sigma -= s;
     }
-    // Newton that used up its steps without meeting the target is no answer: the bracketed search
-    // below settles it or fails.
-    if (!bracket) r = residual(sigma);
-    if (std::isnan(r)) return std::numeric_limits<double>::quiet_NaN();
-
-    const double q = r > 0.0 ? 1.0 : -1.0;
-    const double sigma0 = sigma;
-    bool found = false;
-    for (int k = 0; k < 100; ++k) {
-        sigma -= 0.1 * q * sigma;
-        r = residual(sigma);
-        if (q * r <= 0.0) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) throw "Could not solve using bisection method!";
-    if (std::fabs(r) <= 1e-10) return sigma;
-
-    double lo = sigma0, hi = sigma;
-    double rLo = residual(lo);
-    for (int k = 0; k < 100000; ++k) {
-        const double mid = 0.5 * (lo + hi);
-        const double rMid = residual(mid);
-        if (std::fabs(rMid) <= 1e-10) return mid;
-        if ((rMid > 0.0) == (rLo > 0.0)) {
-            lo = mid;
-            rLo = rMid;
-        } else {
-            hi = mid;
-        }
-    }
-    throw "Could not solve using bisection method!";
+    // The price's own rounding is a few ulps of its larger term; the root is held well inside that.
+    const double scale = std::fabs(F - K) + sigma * std::sqrt(T);
+    const double miss = residual(sigma);
+    if (!(std::fabs(miss) <= 1e-12 * scale + 1e-12 * target))
+        throw kNoSolution;
+    return sigma;
 }
 
 double sabrVega(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,

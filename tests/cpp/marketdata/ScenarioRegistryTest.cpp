@@ -221,12 +221,17 @@ TEST(ScenarioInvalid, ShocksThatCannotActAreReported) {
 
 // ---- credit
 
-boost::shared_ptr<kez::CreditCurve> flatCredit(double spreadBp) {
-    const auto discount = tenorCurve({"1Y", "5Y", "10Y"}, 0.02);
-    std::map<std::string, double> spreads;
-    for (const char* t : {"1Y", "3Y", "5Y"}) spreads[t] = spreadBp;
-    return boost::make_shared<kez::CreditCurve>(kRef, spreads, discount, 0.4, 3, 2, boost::make_shared<Calendar>(),
+boost::shared_ptr<kez::CreditCurve> creditFromQuotes(const std::map<std::string, double>& spreadsBp,
+                                                     const Date& ref = kRef) {
+    const auto discount = boost::make_shared<YieldCurve>(ref, periods({"1Y", "5Y", "10Y"}), std::vector<double>(3, 0.02),
+                                                         kez::Continuous, 1, 2, Calendar(),
+                                                         DayCounter(DayCounter::Act365Fixed), ref);
+    return boost::make_shared<kez::CreditCurve>(ref, spreadsBp, discount, 0.4, 3, 2, boost::make_shared<Calendar>(),
                                                 static_cast<int>(DayCounter::ActActISDA), 1);
+}
+
+boost::shared_ptr<kez::CreditCurve> flatCredit(double spreadBp, const Date& ref = kRef) {
+    return creditFromQuotes({{"1Y", spreadBp}, {"3Y", spreadBp}, {"5Y", spreadBp}}, ref);
 }
 
 TEST(ScenarioCredit, SpreadAndHazardShocksReachTheCurve) {
@@ -241,24 +246,54 @@ TEST(ScenarioCredit, SpreadAndHazardShocksReachTheCurve) {
     }
 }
 
-// A key-tenor spread shock reaches only the named pillar: the curve is bootstrapped pillar by pillar,
-// so the hazard rates up to the 3Y pillar stay as an unshocked rebuild gives them, and +60 bp on the
-// 5Y spread at R 0.4 lifts the average hazard to 5Y by about 0.006 / 0.6 = 0.01 (credit triangle).
-TEST(ScenarioCredit, DISABLED_KeyCdsSpreadMovesItsPillarOnly) {
+// A key-tenor spread shock reaches only the named pillar: the shocked curve is the one the quotes
+// (1 - R) h of the base pillars give with +60 bp on the 5Y quote alone. The CFETS 5Y quote matures on
+// the December quarter date five years on (2030-12-20), which no span from 2025-01-02 reads as "5Y".
+TEST(ScenarioCredit, KeyCdsSpreadMovesItsPillarOnly) {
     const auto base = flatCredit(120.0);
+    const Date one(20, 12, 2025), three(20, 12, 2028), five(20, 12, 2030);
+    auto quotes = [&](double extra5Y) {
+        return std::map<std::string, double>{{"1Y", 6000.0 * base->HazardRate(one)},
+                                             {"3Y", 6000.0 * base->HazardRate(three)},
+                                             {"5Y", 6000.0 * base->HazardRate(five) + extra5Y}};
+    };
     const auto rebuilt = MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0, "")});
     const auto keyed = MarketDataRegistry::shockCreditCurve(*base, {shock("KEY_CDS_SPREAD", 60, "bp", "5Y")});
-    for (int months : {3, 12, 24, 35}) {
+    const auto expectedRebuilt = creditFromQuotes(quotes(0.0)), expectedKeyed = creditFromQuotes(quotes(60.0));
+    for (int months : {3, 12, 24, 35, 47, 60, 71, 90}) {
         const Date d = kRef.Advance(months, kez::Months);
-        EXPECT_NEAR(keyed->NoDefaultProbability(d), rebuilt->NoDefaultProbability(d), 1e-12) << months;
+        EXPECT_NEAR(rebuilt->NoDefaultProbability(d), expectedRebuilt->NoDefaultProbability(d), 1e-12) << months;
+        EXPECT_NEAR(keyed->NoDefaultProbability(d), expectedKeyed->NoDefaultProbability(d), 1e-12) << months;
+        if (d < three) {
+            EXPECT_NEAR(keyed->NoDefaultProbability(d), rebuilt->NoDefaultProbability(d), 1e-12) << months;
+        }
     }
-    const Date five = kRef.Advance(5, kez::Years);
+    // The credit triangle's 0.006 / 0.6 = 0.01 on the average to 5Y, a little more as the 3Y part is held.
     const double t = keyed->TimeOf(five);
     const double lift = (std::log(rebuilt->NoDefaultProbability(five)) - std::log(keyed->NoDefaultProbability(five))) / t;
-    EXPECT_NEAR(lift, 0.01, 1e-3);
+    EXPECT_GT(lift, 0.01);
+    EXPECT_LT(lift, 0.0125);
+    EXPECT_EQ(MarketDataRegistry::shockCreditCurve(*base, {shock("DEFAULT_PROB_SHOCK", 60, "bp", "5Y")})
+                  ->NoDefaultProbability(five),
+              keyed->NoDefaultProbability(five));
     // A tenor that is no pillar moves nothing.
     const auto none = MarketDataRegistry::shockCreditCurve(*base, {shock("KEY_CDS_SPREAD", 60, "bp", "7Y")});
     EXPECT_NEAR(none->NoDefaultProbability(five), rebuilt->NoDefaultProbability(five), 1e-12);
+}
+
+// The rebuilt curve keeps the base's pillar dates whatever span they read as: from 2025-09-19 the 5Y
+// pillar 2030-12-20 reads as "63M", from 2025-12-22 the 1Y pillar 2026-12-20 as "1Y" (a second roll
+// would move it a year), from 2025-01-02 the pillars read as days.
+TEST(ScenarioCredit, HazardShockKeepsRolledPillars) {
+    for (const Date& ref : {Date(19, 9, 2025), Date(22, 12, 2025), kRef}) {
+        const auto base = flatCredit(120.0, ref);
+        const auto shocked = MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0.01, "")});
+        ASSERT_EQ(shocked->m_dates, base->m_dates) << ref.ToISOString();
+        // The credit triangle holds to a few 1e-4 on swaps of months, closer on years.
+        for (const Date& d : base->m_dates)
+            EXPECT_NEAR(shocked->HazardRate(d), base->HazardRate(d) + 0.01, ref.Advance(1, kez::Years) < d ? 2e-4 : 5e-4)
+                << ref.ToISOString() << " " << d.ToISOString();
+    }
 }
 
 // ---- FX points and forward curves

@@ -95,6 +95,27 @@ INSTANTIATE_TEST_SUITE_P(Range, NormalFromLognormal,
                                            NormalCase{0.35, 0.05, 0.02, 10.0}, NormalCase{1.5, 0.03, 0.06, 30.0},
                                            NormalCase{0.01, 0.04, 0.041, 0.02}, NormalCase{0.6, 0.001, 0.0005, 5.0}));
 
+// To the last digits: at the money the Bachelier price s sqrt(T / 2 pi) meets Black's F erf(sigma
+// sqrt(T) / (2 sqrt 2)) in closed form; off it the out-of-the-money prices of the test's own formulas
+// (exact pi, std::erfc) agree to 1e-13 relative.
+TEST(NormalFromLognormalExact, MatchesThePriceToTheLastDigits) {
+    for (const double sB : {0.05, 0.2, 0.8}) {
+        const double F = 0.031, T = 3.0;
+        const double exact = std::sqrt(2.0 * M_PI / T) * F * std::erf(sB * std::sqrt(T) / (2.0 * std::sqrt(2.0)));
+        EXPECT_NEAR(kez::lognormalToNormalVol(sB, F, F, T), exact, 1e-13 * exact) << sB;
+    }
+    for (const NormalCase& c : {NormalCase{0.2, 0.03, 0.05, 1.0}, NormalCase{0.35, 0.05, 0.02, 10.0},
+                                NormalCase{0.1, 0.04, 0.052, 0.5}, NormalCase{0.6, 0.001, 0.0005, 5.0}}) {
+        const int otm = c.F > c.K ? -1 : 1;
+        const double sN = kez::lognormalToNormalVol(c.sigmaB, c.F, c.K, c.T);
+        const double reference = black(c.F, c.K, c.sigmaB, c.T, otm);
+        EXPECT_NEAR(bachelier(c.F, c.K, sN, c.T, otm), reference, 1e-13 * reference) << c.K;
+    }
+    // No volatility or no time: the expansion's limit (F - K) / ln(F / K) sigma, exactly.
+    EXPECT_EQ(kez::lognormalToNormalVol(0.0, 0.03, 0.02, 1.0), 0.0);
+    EXPECT_NEAR(kez::lognormalToNormalVol(0.2, 0.03, 0.02, 0.0), 0.01 / std::log(1.5) * 0.2, 1e-16);
+}
+
 TEST(SabrVolatility, ShiftedNormalFormPricesNegativeRates) {
     // F = -0.2 %, K = 0.1 %, shift 3 %: Bachelier on the raw rates equals Black on the shifted ones.
     const double F = -0.002, K = 0.001, h = 0.03, T = 3.0, a = 0.1, rho = -0.1, nu = 0.4, beta = 0.5;

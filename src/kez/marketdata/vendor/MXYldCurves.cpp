@@ -584,15 +584,21 @@ boost::shared_ptr<VanillaSwap> MXYldCurves::BuildGenericVanillaSwap(const std::s
     const Period period(tenor);
     if (start.IsNull()) KEZ_FAIL("A generic swap on generator '", generator, "' needs a start date");
     const Date end = start + period;
-    const YieldCurve none;
     const Date reference = referenceDate.IsNull() ? start : referenceDate;
+    // The swap comes without curves, but its legs price themselves as they are built: a default
+    // curve has no dates and fails there. They are built on a curve of zero rates instead, whose
+    // values stand until the swap is valued on real curves (FairValue, NPV on curves).
+    const YieldCurve none(reference, {Period(1, Days), Period(100, Years)}, {0.0, 0.0}, Continuous, 1, 2, Calendar(),
+                          DayCounter(static_cast<std::int32_t>(DayCounter::Act365Fixed)), reference);
     // Every period pays on its adjusted end with no lag, and the floating leg fixes at its start on
-    // the floating calendar: a plain swap on the generator's terms, the notional the vendor uses.
+    // the floating calendar: a plain swap on the generator's terms, the notional the vendor uses. Its one
+    // reset per period needs an averaging rule all the same, read where the reference date falls
+    // in a period (0 is none).
     return boost::make_shared<VanillaSwap>(
         reference, start, end, start, flag ? 1 : -1, 1000000.0, 0.0, 0.0, *payment, none, fixedFreq,
         ModifiedFollowing, fixedDc, fixedFreq, ModifiedFollowing, fixedDc, floatFreq, ModifiedFollowing, floatDc,
         floatFreq, ModifiedFollowing, floatDc, floatFreq, Period(floatFreq), ModifiedFollowing, none, none, *floating,
-        true, 0, 0, std::map<Date, double>(), EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0,
+        true, 0, AVG_COMPOUNDING, std::map<Date, double>(), EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0,
         std::vector<Date>(),
         std::vector<double>(), std::vector<double>(), std::vector<Date>(), std::vector<double>(),
         std::vector<double>(), false, false, true, true, true, false, false, true, true, true, 0, 0, false,
