@@ -358,7 +358,7 @@ TEST(BondPFE, ExposuresAndCVA) {
 
     EXPECT_EQ(calc.calculateBondCVA(FixedBond(0.04, 5, nullptr), kVal, nullptr, 0.4), 0.0);
     const auto credit = boost::make_shared<kez::CreditCurve>(
-        kVal, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 150.0}}, base, 0.4, 3, 0, nullptr, 1, 1);
+        kVal, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 150.0}}, base, 0.4, 3, 2, nullptr, 1, 1);
     // Out-of-order grid: the sum runs in date order with marginal default probabilities.
     BondPFECalculator::CVAConfig grid;
     grid.time_grid = {Period("6M"), Period("3M")};

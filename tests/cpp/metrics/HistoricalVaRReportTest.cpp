@@ -70,7 +70,7 @@ TEST(HistoricalVaRReport, LabelsAndNumbers) {
 }
 
 TEST(HistoricalVaRReport, RefusesReportIdsThatLeaveTheDirectory) {
-    for (const std::string id : {"a/b", "a\\b", "..", "x..y", std::string("a\nb"), std::string("a\tb"), std::string()}) {
+    for (const std::string& id : std::vector<std::string>{"a/b", "a\\b", "..", "x..y", "a\nb", "a\tb", ""}) {
         HistoricalVaRReportOptions o;
         o.output_dir = "/tmp";
         o.report_id = id;
