@@ -6,6 +6,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "support/FixedRateBondPosition.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -46,55 +47,9 @@ private:
     bool m_had = false;
 };
 
-// A flat curve with the scenario conventions (simple zero rates, linear, Act360), so that the
-// unshocked scenario curve reproduces it.
-boost::shared_ptr<YieldCurve> flatCurve(double rate) {
-    std::vector<Period> pillars;
-    for (const char* t : {"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"}) pillars.emplace_back(t);
-    return boost::make_shared<YieldCurve>(kVal, pillars, std::vector<double>(pillars.size(), rate), kez::NoFrequency,
-                                          0, 2, kez::Calendar(), kez::DayCounter(kez::DayCounter::Act360), Date());
-}
+using FixedBond = kezsupport::FixedRateBondPosition;
 
-// An annual fixed-coupon bond of 100 valued by discount factors of the curve it is given.
-class FixedBond : public RateInstrument {
-public:
-    FixedBond(double coupon, int years, boost::shared_ptr<YieldCurve> curve, double sign = 1.0)
-        : coupon_(coupon), years_(years), curve_(std::move(curve)), sign_(sign) {}
-    ProductType getProductType() const override { return ProductType::CASH_RATES; }
-    std::vector<MetricResult> calculateValuationMetrics() const override {
-        MetricResult r;
-        r.setMetric(Metric::PV);
-        r.value = pv0Override_ ? *pv0Override_ : (curve_ ? calculatePriceWithCurve(curve_.get()) : 0.0);
-        return {r};
-    }
-    std::vector<MetricResult> calculateRiskMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return "B"; }
-    std::string getTradeId() const override { return "T"; }
-    std::string getPortfolioKey() const override { return "P"; }
-    double getNotional() const override { return 100.0; }
-    std::string getCurrency() const override { return "CNY"; }
-    std::string getMaturityDate() const override { return ""; }
-    boost::shared_ptr<YieldCurve> getValuationCurve() const override { return curve_; }
-    double calculatePriceWithCurve(YieldCurve* c) const override {
-        if (nanValues_) return kNaN;
-        double v = 0.0;
-        for (int k = 1; k <= years_; ++k)
-            v += (coupon_ * 100.0 + (k == years_ ? 100.0 : 0.0)) * c->DiscountFactor(kVal.Advance(k, kez::Years));
-        return sign_ * v;
-    }
-    const double* pv0Override_ = nullptr;
-    bool nanValues_ = false;
-
-private:
-    double coupon_;
-    int years_;
-    boost::shared_ptr<YieldCurve> curve_;
-    double sign_;
-};
+boost::shared_ptr<YieldCurve> flatCurve(double rate) { return kezsupport::flatScenarioCurve(kVal, rate); }
 
 BondVaRConfig levelOnly(double vol, int n) {
     BondVaRConfig c;
@@ -231,7 +186,7 @@ TEST(BondVaR, QuantileAndTailRules) {
 TEST(BondVaR, LevelOnlyMatchesShiftedCurveAndRepeatsAcrossWorkers) {
     const double r = 0.03;
     const auto base = flatCurve(r);
-    FixedBond bond(0.04, 10, base);
+    FixedBond bond(kVal, 0.04, 10, base);
     const BondVaRCalculator calc(levelOnly(0.015, 10000));
     const Period h("10D");
 
@@ -282,7 +237,7 @@ TEST(BondVaR, ZeroVolatilityIsZeroLossEvenOffTheScenarioConventions) {
     const auto own = boost::make_shared<YieldCurve>(kVal, pillars, std::vector<double>(7, 0.03), kez::Continuous, 1, 2,
                                                     kez::Calendar(), kez::DayCounter(kez::DayCounter::Act365Fixed),
                                                     Date());
-    FixedBond bond(0.04, 10, own);
+    FixedBond bond(kVal, 0.04, 10, own);
     BondVaRConfig cfg = levelOnly(0.0, 500);
     for (const char* mode : {"CPU", "MT"}) {
         ScopedEnv m("KEZ_RUNMODE", mode);
@@ -294,24 +249,24 @@ TEST(BondVaR, ZeroVolatilityIsZeroLossEvenOffTheScenarioConventions) {
 
 TEST(BondVaR, FailuresReachTheCaller) {
     const auto base = flatCurve(0.03);
-    FixedBond bond(0.04, 10, base);
+    FixedBond bond(kVal, 0.04, 10, base);
     // NaN values inside workers: named by index, the process goes on.
-    bond.nanValues_ = true;
+    bond.nanValues = true;
     const double pv = 100.0;
-    bond.pv0Override_ = &pv;
+    bond.pv0Override = &pv;
     for (const char* mode : {"CPU", "MT"}) {
         ScopedEnv m("KEZ_RUNMODE", mode);
         const std::string text = messageOf([&] { BondVaRCalculator(levelOnly(0.01, 200)).calculateBondFutureVaR(bond, kVal, Period("10D")); });
         EXPECT_NE(text.find("NaN"), std::string::npos) << text;
     }
-    bond.nanValues_ = false;
+    bond.nanValues = false;
     const double zero = 0.0;
-    bond.pv0Override_ = &zero;
+    bond.pv0Override = &zero;
     EXPECT_EQ(messageOf([&] { BondVaRCalculator().calculateBondVaR(bond, kVal, Period("1D")); }),
               "Failed to get current bond value (PV)");
-    bond.pv0Override_ = &pv;
-    FixedBond noCurve(0.04, 10, nullptr);
-    noCurve.pv0Override_ = &pv;
+    bond.pv0Override = &pv;
+    FixedBond noCurve(kVal, 0.04, 10, nullptr);
+    noCurve.pv0Override = &pv;
     EXPECT_EQ(messageOf([&] { BondVaRCalculator().calculateBondVaR(noCurve, kVal, Period("1D")); }),
               "Benchmark and valuation curves not set for bond VaR");
     EXPECT_TRUE(BondVaRCalculator().calculateBondVaRCurve(noCurve, kVal).empty());
@@ -334,7 +289,7 @@ TEST(BondVaR, FailuresReachTheCaller) {
 
 TEST(BondPFE, ExposuresAndCVA) {
     const auto base = flatCurve(0.03);
-    FixedBond bond(0.04, 5, base), shortBond(0.04, 5, base, -1.0);
+    FixedBond bond(kVal, 0.04, 5, base), shortBond(kVal, 0.04, 5, base, -1.0);
     BondPFEConfig cfg;
     cfg.pc_volatilities = {0.015, 0.0, 0.0};
     cfg.num_simulations = 400;
@@ -356,7 +311,7 @@ TEST(BondPFE, ExposuresAndCVA) {
     EXPECT_EQ(calc.calculateBondEE(shortBond, kVal, Period("3M")), 0.0);
     EXPECT_EQ(calc.calculateBondPFECurve(bond, kVal).size(), 4u);
 
-    EXPECT_EQ(calc.calculateBondCVA(FixedBond(0.04, 5, nullptr), kVal, nullptr, 0.4), 0.0);
+    EXPECT_EQ(calc.calculateBondCVA(FixedBond(kVal, 0.04, 5, nullptr), kVal, nullptr, 0.4), 0.0);
     const auto credit = boost::make_shared<kez::CreditCurve>(
         kVal, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 150.0}}, base, 0.4, 3, 2, nullptr, 1, 1);
     // Out-of-order grid: the sum runs in date order with marginal default probabilities.
