@@ -129,21 +129,31 @@ std::vector<TradeVaRBreakdown> computeTradeVaRBreakdown(const HistoricalScenario
         auto b = pnl.base_trade_values.find(entry.first);
         row.base_pv = b == pnl.base_trade_values.end() ? 0.0 : b->second;
         losses.clear();
-        for (double pv : entry.second) losses.push_back(row.base_pv - pv);
-        std::sort(losses.begin(), losses.end());
+        for (std::size_t i = 0; i < entry.second.size(); ++i) {
+            losses.push_back(row.base_pv - entry.second[i]);
+            if (std::isnan(losses.back()))
+                throw std::invalid_argument("computeTradeVaRBreakdown: NaN loss of trade " + entry.first +
+                                            " in scenario " + std::to_string(i));
+        }
         const std::size_t n = losses.size();
         for (double p : confidenceLevels) {
             if (!(p >= 0.0 && p <= 1.0))
                 throw std::invalid_argument("computeTradeVaRBreakdown: confidence level must lie in [0, 1]");
+            // Two order statistics and one tail pass: a selection, not a sort, per level.
             const double x = static_cast<double>(n - 1) * p;
             const std::size_t k = std::min(static_cast<std::size_t>(x), n - 1);
             const double f = x - static_cast<double>(k);
-            const double q = (1.0 - f) * losses[k] + f * losses[std::min(k + 1, n - 1)];
-            const double var = std::max(q, 0.0);
-            const auto first = std::lower_bound(losses.begin(), losses.end(), var);
-            double es = var;
-            if (first != losses.end())
-                es = std::accumulate(first, losses.end(), 0.0) / static_cast<double>(losses.end() - first);
+            std::nth_element(losses.begin(), losses.begin() + static_cast<std::ptrdiff_t>(k), losses.end());
+            const double lk = losses[k];
+            const double lk1 = k + 1 < n ? *std::min_element(losses.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                                             losses.end())
+                                         : lk;
+            const double var = std::max((1.0 - f) * lk + f * lk1, 0.0);
+            double sum = 0.0;
+            std::size_t count = 0;
+            for (double l : losses)
+                if (l >= var) sum += l, ++count;
+            const double es = count ? sum / static_cast<double>(count) : var;
             if (std::abs(p - 0.95) < 1e-6) row.var_95_1d = var, row.es_95_1d = es;
             if (std::abs(p - 0.99) < 1e-6) row.var_99_1d = var, row.es_99_1d = es;
         }

@@ -55,6 +55,8 @@ TEST(HistoricalVaRReport, TradeBreakdownRule) {
     EXPECT_EQ(rows[1].es_95_1d, 0.0);
     EXPECT_EQ(computeTradeVaRBreakdown(pnl, {0.9})[0].var_95_1d, 0.0);
     EXPECT_TRUE(computeTradeVaRBreakdown(HistoricalScenarioPnL(), {0.95}).empty());
+    pnl.trade_scenario_pvs["T2"][1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(computeTradeVaRBreakdown(pnl, {0.95}), std::invalid_argument);
 }
 
 TEST(HistoricalVaRReport, LabelsAndNumbers) {
