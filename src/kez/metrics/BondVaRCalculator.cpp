@@ -343,16 +343,6 @@ double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& f
     return future.calculatePriceWithCurve(curve.get());
 }
 
-namespace {
-
-// Losses of one position at one horizon, sorted, with the resolved confidence.
-struct BondVaRCalculatorRun {
-    std::vector<double> losses;
-    double confidence;
-};
-
-} // namespace
-
 double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,
                                            const Period& horizon, double confidence) const {
     bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
