@@ -76,6 +76,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::RateInstrument::calculatePriceWithCurve;
 %ignore kez::metrics::RateInstrument::getValuationCurve;
 %ignore kez::metrics::RateInstrument::getCurveForKeyRateRisk;
+%ignore kez::metrics::RateInstrument::getCurveForRateScenarios;
 %ignore kez::metrics::FutureInstrument::setDiscountCurve;
 %ignore kez::metrics::FutureInstrument::setForwardCurve;
 %ignore kez::metrics::IUnifiedRepricing::reprice;
