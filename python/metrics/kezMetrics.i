@@ -237,3 +237,6 @@ import re
 _kez_metrics_document_list(MetricResultVector, "MetricResult")
 del _kez_metrics_document_list
 %}
+
+// The bond risk calculators.
+%include "kezBondRisk.i"
