@@ -78,6 +78,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::RateInstrument::calculatePriceWithCurve;
 %ignore kez::metrics::RateInstrument::getValuationCurve;
 %ignore kez::metrics::RateInstrument::getCurveForKeyRateRisk;
+%ignore kez::metrics::RateInstrument::getCurveForRateScenarios;
 %ignore kez::metrics::FutureInstrument::setDiscountCurve;
 %ignore kez::metrics::FutureInstrument::setForwardCurve;
 %ignore kez::metrics::IUnifiedRepricing::reprice;
@@ -429,3 +430,6 @@ for _cls in (FXForwardSwapAdapter, FXNDFAdapter):
     _kez_fx_linear_handles(_cls, ["__init__", "setCurves", "setDiscountCurve", "setForwardPointsCurve"])
 del _cls, _kez_fx_linear_handles
 %}
+
+// The bond risk calculators.
+%include "kezBondRisk.i"

@@ -166,6 +166,7 @@ MetricResult Instrument::makeMetricResult(Metric metric, double value, const std
 
 boost::shared_ptr<YieldCurve> RateInstrument::getValuationCurve() const { return {}; }
 boost::shared_ptr<YieldCurve> RateInstrument::getCurveForKeyRateRisk() const { return getValuationCurve(); }
+boost::shared_ptr<YieldCurve> RateInstrument::getCurveForRateScenarios() const { return getValuationCurve(); }
 double RateInstrument::calculatePriceWithCurve(YieldCurve*) const { return std::numeric_limits<double>::quiet_NaN(); }
 std::vector<std::string> RateInstrument::getDefaultKrdTenors() const { return {}; }
 std::vector<MetricResult> RateInstrument::calculateKRDMetrics() const { return {}; }

@@ -84,6 +84,8 @@ public:
     virtual std::string getMaturityDate() const = 0;
     virtual boost::shared_ptr<YieldCurve> getValuationCurve() const;
     virtual boost::shared_ptr<YieldCurve> getCurveForKeyRateRisk() const;
+    // The curve that simulated rate moves shock; the base answers the valuation curve.
+    virtual boost::shared_ptr<YieldCurve> getCurveForRateScenarios() const;
     // The position's value on the given curve, in the units of its PV. The base has no product and
     // answers NaN: a price it cannot make never reads as a zero value.
     virtual double calculatePriceWithCurve(YieldCurve* curve) const;

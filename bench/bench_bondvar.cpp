@@ -1,0 +1,126 @@
+#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/HistoricalVaRReportWriter.hpp"
+
+#include "../tests/cpp/support/FixedRateBondPosition.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace bench_bondvar {
+
+const kez::Date kVal(15, 1, 2025);
+
+// One scenario: draws, a scenario curve and the revaluation of a 10-year annual bond.
+void BM_BondVaRScenarioGenerateAndReprice(benchmark::State& state) {
+    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const kezsupport::FixedRateBondPosition bond(kVal, 0.04, 10, base);
+    const kez::metrics::BondVaRCalculator calc;
+    const kez::Date horizon = kVal + 10;
+    int i = 0;
+    for (auto _ : state) {
+        const auto curve = calc.generatePCAScenario(base, kVal, horizon, i++);
+        benchmark::DoNotOptimize(bond.calculatePriceWithCurve(curve.get()));
+    }
+}
+BENCHMARK(BM_BondVaRScenarioGenerateAndReprice);
+
+// calculateBondVaR with 10,000 scenarios: argument 0 runs single-thread (KEZ_RUNMODE=CPU), any
+// other value on that many workers.
+void BM_CalculateBondVaRTenThousand(benchmark::State& state) {
+    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const kezsupport::FixedRateBondPosition bond(kVal, 0.04, 10, base);
+    const kez::metrics::BondVaRCalculator calc;
+    const int workers = static_cast<int>(state.range(0));
+    if (workers == 0) setenv("KEZ_RUNMODE", "CPU", 1);
+    else setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
+    for (auto _ : state) benchmark::DoNotOptimize(calc.calculateBondVaR(bond, kVal, kez::Period("10D")));
+    unsetenv("KEZ_RUNMODE");
+    unsetenv("KEZ_NUM_THREADS");
+}
+BENCHMARK(BM_CalculateBondVaRTenThousand)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 1,000 bond positions revalued on 500 scenario curves, positions split over 8 workers.
+void BM_RevalueThousandBondsOnFiveHundredCurves(benchmark::State& state) {
+    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const kez::metrics::BondVaRCalculator calc;
+    std::vector<boost::shared_ptr<kez::YieldCurve>> curves;
+    for (int i = 0; i < 500; ++i) curves.push_back(calc.generatePCAScenario(base, kVal, kVal + 10, i));
+    std::vector<kezsupport::FixedRateBondPosition> bonds;
+    for (int p = 0; p < 1000; ++p) bonds.emplace_back(kVal, 0.01 + 0.00005 * p, 1 + p % 30, base);
+    std::vector<double> values(bonds.size() * curves.size());
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 8; ++w)
+            workers.emplace_back([&, w]() {
+                for (std::size_t p = static_cast<std::size_t>(w); p < bonds.size(); p += 8)
+                    for (std::size_t s = 0; s < curves.size(); ++s)
+                        values[p * curves.size() + s] = bonds[p].calculatePriceWithCurve(curves[s].get());
+            });
+        for (std::thread& t : workers) t.join();
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_RevalueThousandBondsOnFiveHundredCurves)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+kez::metrics::HistoricalScenarioPnL reportPnl(int trades, int scenarios) {
+    kez::metrics::HistoricalScenarioPnL pnl;
+    pnl.base_portfolio_value = 0.0;
+    pnl.scenario_pvs.assign(static_cast<std::size_t>(scenarios), 0.0);
+    for (int t = 0; t < trades; ++t) {
+        const std::string id = "TRADE" + std::to_string(t);
+        pnl.base_trade_values[id] = 100.0;
+        auto& pvs = pnl.trade_scenario_pvs[id];
+        auto& losses = pnl.trade_losses[id];
+        for (int s = 0; s < scenarios; ++s) {
+            const double pv = 100.0 + std::sin(0.37 * s + t);
+            pvs.push_back(pv);
+            losses.push_back(100.0 - pv);
+            pnl.scenario_pvs[static_cast<std::size_t>(s)] += pv;
+        }
+        pnl.base_portfolio_value += 100.0;
+    }
+    for (double pv : pnl.scenario_pvs) {
+        pnl.losses.push_back(pnl.base_portfolio_value - pv);
+        pnl.dates_t.push_back("2024-06-28");
+        pnl.dates_t_minus_1.push_back("2024-06-27");
+    }
+    return pnl;
+}
+
+void BM_TradeVaRBreakdownThousandByFiveHundred(benchmark::State& state) {
+    const auto pnl = reportPnl(1000, 500);
+    for (auto _ : state) benchmark::DoNotOptimize(kez::metrics::computeTradeVaRBreakdown(pnl, {0.95, 0.99}));
+}
+BENCHMARK(BM_TradeVaRBreakdownThousandByFiveHundred)->Unit(benchmark::kMillisecond);
+
+// The four report files of 1,000 trades and 500 scenarios.
+void BM_WriteFourVaRReportFiles(benchmark::State& state) {
+    const auto pnl = reportPnl(1000, 500);
+    kez::metrics::HistoricalVaRResults res;
+    res.num_scenarios = 500;
+    res.var_by_level["0.95"]["1D"] = 10.0;
+    res.var_by_level["0.99"]["1D"] = 15.0;
+    kez::metrics::HistoricalVaRRunConfig cfg;
+    cfg.confidence_levels = {0.95, 0.99};
+    cfg.horizons = {"1D"};
+    kez::metrics::HistoricalVaRReportOptions o;
+    const auto dir = std::filesystem::temp_directory_path() / ("kez_bench_var_" + std::to_string(::getpid()));
+    o.output_dir = dir.string();
+    o.report_id = "BENCH";
+    o.write_html = true;
+    const kez::metrics::HistoricalVaRReportWriter writer(o);
+    for (auto _ : state) writer.generateReport(pnl, res, cfg);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WriteFourVaRReportFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace bench_bondvar
+} // namespace

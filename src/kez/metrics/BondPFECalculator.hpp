@@ -1,0 +1,73 @@
+#pragma once
+
+#include "kez/metrics/BondVaRCalculator.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <map>
+#include <vector>
+
+namespace kez {
+
+class CreditCurve;
+
+namespace metrics {
+
+// Potential future exposure, expected exposure and CVA of one bond or bond-future position over
+// the same principal-component rate scenarios as the bond VaR. The exposure of a scenario is the
+// positive part of the position's value on it.
+class BondPFECalculator {
+public:
+    using PFEConfig = BondPFEConfig;
+    struct CVAConfig {
+        std::vector<Period> time_grid; // empty: the configured horizons
+    };
+
+    BondPFECalculator();
+    explicit BondPFECalculator(const PFEConfig& config);
+
+    // Confidence below 0 or NaN means the configured level.
+    double calculateBondPFE(const RateInstrument& bond, const Date& valuationDate, const Period& horizon,
+                            double confidence = -1.0) const;
+    std::map<Period, double> calculateBondPFECurve(const RateInstrument& bond, const Date& valuationDate,
+                                                   double confidence = -1.0) const;
+    double calculateBondFuturePFE(const RateInstrument& future, const Date& valuationDate, const Period& horizon,
+                                  double confidence = -1.0) const;
+    std::map<Period, double> calculateBondFuturePFECurve(const RateInstrument& future, const Date& valuationDate,
+                                                         double confidence = -1.0) const;
+    double calculateBondEE(const RateInstrument& bond, const Date& valuationDate, const Period& horizon) const;
+    std::map<Period, double> calculateBondEECurve(const RateInstrument& bond, const Date& valuationDate) const;
+    // Sum over the grid (in date order) of marginal default probability, (1 - R), EE and the
+    // discount factor. A null credit curve gives 0; R must lie in [0, 1].
+    double calculateBondCVA(const RateInstrument& bond, const Date& valuationDate,
+                            const boost::shared_ptr<CreditCurve>& creditCurve, double recoveryRate,
+                            const CVAConfig& config = CVAConfig()) const;
+
+    PFEConfig getConfig() const { return config_; }
+    const BondVaRCalculator& scenarioCalculator() const { return scenarios_; }
+    boost::shared_ptr<VaRPFEAuditReporter> getAuditReporter() const { return reporter_; }
+    void setAuditReporter(const boost::shared_ptr<VaRPFEAuditReporter>& reporter) {
+        reporter_ = reporter;
+        scenarios_.setAuditReporter(reporter);
+    }
+
+    // The exposure quantile: exposures max(value, 0), linear between order statistics at (m - 1) c.
+    static double exposureQuantile(const std::vector<double>& values, double confidence);
+    // The mean of max(value, 0); 0 without values.
+    static double expectedExposure(const std::vector<double>& values);
+    // One grid point's CVA term: PD (1 - R) EE DF.
+    static double cvaTerm(double defaultProbability, double recoveryRate, double ee, double discountFactor);
+
+private:
+    std::vector<double> scenarioValues(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
+                                       const Date& valuationDate, const Period& horizon,
+                                       const char* preflightMessage) const;
+    double resolveConfidence(double confidence) const;
+
+    PFEConfig config_;
+    BondVaRCalculator scenarios_;
+    boost::shared_ptr<VaRPFEAuditReporter> reporter_;
+};
+
+} // namespace metrics
+} // namespace kez

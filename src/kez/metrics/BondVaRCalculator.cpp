@@ -1,0 +1,490 @@
+#include "kez/metrics/BondVaRCalculator.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/NormalRandomGenerator.hpp"
+#include "kez/metrics/RunMode.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+const double kBondVaRCalculatorDefaultTenors[] = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
+const double kBondVaRCalculatorDefaultVectors[3][7] = {
+    {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4},
+    {-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6},
+    {0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3},
+};
+
+void bondVaRCalculatorComplete(BondVaRConfig& c) {
+    if (c.rate_model != 1) return;
+    if (c.key_tenors.empty())
+        c.key_tenors.assign(std::begin(kBondVaRCalculatorDefaultTenors), std::end(kBondVaRCalculatorDefaultTenors));
+    if (!c.pc_volatilities.empty() && !c.pc_vectors.empty()) return;
+    c.num_components = 3;
+    if (c.pc_volatilities.empty()) c.pc_volatilities = {0.015, 0.008, 0.005};
+    if (c.pc_vectors.empty())
+        for (const auto& row : kBondVaRCalculatorDefaultVectors) c.pc_vectors.emplace_back(std::begin(row), std::end(row));
+    for (auto& v : c.pc_vectors) v.resize(c.key_tenors.size(), 0.0);
+    const std::size_t k = static_cast<std::size_t>(std::max(c.num_components, 0));
+    if (c.pc_volatilities.size() != k) c.pc_volatilities.resize(k, 0.01);
+    c.pc_vectors.resize(k, std::vector<double>(c.key_tenors.size(), 0.0));
+}
+
+// Everything of a scenario that does not depend on its draws: computed once per call.
+struct BondVaRCalculatorPlan {
+    Date reference;
+    std::vector<Period> pillars;
+    std::vector<double> base; // base zero rates at the key tenors
+    Calendar calendar;
+    DayCounter dayCounter{DayCounter::Act360};
+};
+
+BondVaRCalculatorPlan bondVaRCalculatorPlan(const BondVaRConfig& c, const boost::shared_ptr<YieldCurve>& curve) {
+    if (!curve) throw std::runtime_error("Base curve is null in generatePCAScenario");
+    const int k = c.num_components;
+    if (k <= 0) throw std::runtime_error("PCA num_components must be positive");
+    const std::size_t l = c.key_tenors.size();
+    if (c.pc_volatilities.size() != static_cast<std::size_t>(k))
+        throw std::runtime_error("PCA pc_volatilities size mismatch: expected " + std::to_string(k) + ", got " +
+                                 std::to_string(c.pc_volatilities.size()));
+    if (c.pc_vectors.size() != static_cast<std::size_t>(k))
+        throw std::runtime_error("PCA pc_vectors size mismatch: expected " + std::to_string(k) + ", got " +
+                                 std::to_string(c.pc_vectors.size()));
+    for (std::size_t i = 0; i < c.pc_vectors.size(); ++i)
+        if (c.pc_vectors[i].size() != l)
+            throw std::runtime_error("PCA pc_vectors[" + std::to_string(i) + "] size mismatch: expected " +
+                                     std::to_string(l) + ", got " + std::to_string(c.pc_vectors[i].size()));
+    for (std::size_t i = 0; i < c.pc_volatilities.size(); ++i)
+        if (std::isnan(c.pc_volatilities[i]))
+            throw std::runtime_error("PCA pc_volatilities[" + std::to_string(i) + "] is NaN");
+
+    BondVaRCalculatorPlan plan;
+    plan.reference = curve->m_referenceDate;
+    plan.pillars.reserve(l);
+    plan.base.reserve(l);
+    for (double t : c.key_tenors) {
+        double b;
+        try {
+            b = curve->InterpolatedValue(t);
+        } catch (const char* text) {
+            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + (text ? text : "unknown"));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + e.what());
+        } catch (...) {
+            throw std::runtime_error("YieldCurve::ZeroRate: non-standard exception");
+        }
+        plan.base.push_back(b);
+        plan.pillars.push_back(BondVaRCalculator::pillarForTenor(t));
+    }
+    return plan;
+}
+
+double bondVaRCalculatorHorizonRoot(const Date& valuationDate, const Date& horizonDate) {
+    const std::int64_t d = std::int64_t(horizonDate.SerialNumber()) - valuationDate.SerialNumber();
+    if (d < 0) throw std::runtime_error("Horizon date is before valuation date in generatePCAScenario");
+    const double t = d / 365.0;
+    if (t <= 0.0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", t);
+        throw std::runtime_error(std::string("Invalid horizon years: ") + text);
+    }
+    return std::sqrt(t);
+}
+
+void bondVaRCalculatorDraws(const BondVaRConfig& c, std::int32_t index, std::vector<double>& z) {
+    if (index < 0 || index == INT_MAX)
+        throw std::runtime_error("Simulation index out of range: " + std::to_string(index));
+    // Seed 0 would take the clock; index + 1 keeps every scenario, the first included, repeatable.
+    NormalRandomGenerator rng(index + 1);
+    z.resize(c.pc_volatilities.size());
+    for (std::size_t k = 0; k < z.size(); ++k) z[k] = rng.next(0.0, c.pc_volatilities[k]);
+}
+
+boost::shared_ptr<YieldCurve> bondVaRCalculatorCurve(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan,
+                                                     const std::vector<double>& z, double root,
+                                                     std::vector<double>& rates) {
+    const std::size_t l = plan.base.size();
+    rates.resize(l);
+    for (std::size_t i = 0; i < l; ++i) {
+        double shock = 0.0;
+        for (std::size_t k = 0; k < z.size(); ++k) shock += (c.pc_vectors[k][i] * z[k]) * root;
+        rates[i] = shock + plan.base[i];
+    }
+    return boost::make_shared<YieldCurve>(plan.reference, plan.pillars, rates, NoFrequency, 0, 2, plan.calendar,
+                                          plan.dayCounter, Date());
+}
+
+double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
+    for (const MetricResult& r : position.calculateValuationMetrics())
+        if (r.metric_ == Metric::PV) {
+            if (r.value == 0.0 || std::isnan(r.value)) break;
+            return r.value;
+        }
+    throw std::runtime_error(message);
+}
+
+Date bondVaRCalculatorAdvance(const Date& date, const Period& horizon) {
+    return date.Advance(horizon.length(), horizon.units());
+}
+
+std::vector<Period> bondVaRCalculatorDistinct(const std::vector<Period>& horizons) {
+    std::vector<Period> out;
+    for (const Period& p : horizons)
+        if (std::none_of(out.begin(), out.end(), [&](const Period& q) { return !(p < q) && !(q < p); }))
+            out.push_back(p);
+    return out;
+}
+
+std::vector<double> bondVaRCalculatorLosses(double base, const std::vector<double>& values) {
+    std::vector<double> losses;
+    losses.reserve(values.size());
+    for (double v : values) losses.push_back(base - v);
+    return losses;
+}
+
+} // namespace
+
+BondVaRCalculator::BondVaRCalculator() : BondVaRCalculator(VaRConfig()) {}
+
+BondVaRCalculator::BondVaRCalculator(const VaRConfig& config) : config_(config) {
+    bondVaRCalculatorComplete(config_);
+}
+
+Period BondVaRCalculator::pillarForTenor(double t) {
+    const double r = std::round(t);
+    if (std::abs(t - r) < 1e-6) return Period(static_cast<std::int32_t>(r), Years);
+    const int m = static_cast<int>(std::round(12.0 * t));
+    if (m > 11 && m % 12 == 0) return Period(m / 12, Years);
+    return Period(m, Months);
+}
+
+void BondVaRCalculator::checkRateModel() const {
+    if (config_.rate_model != 1)
+        throw std::runtime_error("Rate model " + std::to_string(config_.rate_model) +
+                                 " is not implemented yet. Only PCA method is currently supported.");
+}
+
+double BondVaRCalculator::resolveConfidence(double confidence) const {
+    return (std::isnan(confidence) || confidence < 0.0) ? config_.confidence_level : confidence;
+}
+
+boost::shared_ptr<YieldCurve> BondVaRCalculator::generateYieldCurveScenario(
+    const boost::shared_ptr<YieldCurve>& baseCurve, const Date& valuationDate, const Date& horizonDate,
+    std::int32_t simulationIndex) const {
+    checkRateModel();
+    return generatePCAScenario(baseCurve, valuationDate, horizonDate, simulationIndex);
+}
+
+boost::shared_ptr<YieldCurve> BondVaRCalculator::generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
+                                                                     const Date& valuationDate,
+                                                                     const Date& horizonDate,
+                                                                     std::int32_t simulationIndex) const {
+    const BondVaRCalculatorPlan plan = bondVaRCalculatorPlan(config_, baseCurve);
+    std::vector<double> z, rates;
+    bondVaRCalculatorDraws(config_, simulationIndex, z);
+    const double root = bondVaRCalculatorHorizonRoot(valuationDate, horizonDate);
+    return bondVaRCalculatorCurve(config_, plan, z, root, rates);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateInstrument& position,
+                                                                    const boost::shared_ptr<YieldCurve>& curve,
+                                                                    const Date& valuationDate,
+                                                                    const std::vector<Date>& horizonDates,
+                                                                    const char* preflightMessage) const {
+    const int n = config_.num_simulations;
+    if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
+    const bool workers = isMultiThreadedRunMode();
+
+    // The setup fails before any thread starts; in worker mode the bond forms report it as their
+    // preflight.
+    BondVaRCalculatorPlan plan;
+    std::vector<double> roots;
+    ScenarioValues out;
+    try {
+        checkRateModel();
+        plan = bondVaRCalculatorPlan(config_, curve);
+        for (const Date& d : horizonDates) roots.push_back(bondVaRCalculatorHorizonRoot(valuationDate, d));
+        // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
+        std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
+        const auto flat = bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
+        out.base = position.calculatePriceWithCurve(flat.get());
+        if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
+        if (!roots.empty()) {
+            std::vector<double> z;
+            bondVaRCalculatorDraws(config_, 0, z);
+            bondVaRCalculatorCurve(config_, plan, z, roots.front(), rates);
+        }
+    } catch (const std::exception& e) {
+        if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
+        throw;
+    }
+
+    const std::size_t h = roots.size();
+    out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    std::atomic<bool> stop{false};
+    auto run = [&](int first, int count) {
+        std::vector<double> z, rates;
+        for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            bondVaRCalculatorDraws(config_, i, z);
+            for (std::size_t j = 0; j < h; ++j) {
+                const auto scenario = bondVaRCalculatorCurve(config_, plan, z, roots[j], rates);
+                const double v = position.calculatePriceWithCurve(scenario.get());
+                if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
+                out.values[j][static_cast<std::size_t>(i)] = v;
+            }
+        }
+    };
+    if (!workers || h == 0) {
+        run(0, n);
+        return out;
+    }
+
+    const int w = std::max(1, resolveThreadCount(n));
+    const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
+    const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(w));
+    auto joinAll = [&]() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    };
+    try {
+        for (int j = 0; j < w; ++j) {
+            const unsigned uj = static_cast<unsigned>(j);
+            const int first = static_cast<int>(uj * q + std::min(uj, r));
+            const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
+            threads.emplace_back([&, j, first, count]() {
+                try {
+                    run(first, count);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(j)] = std::current_exception();
+                    stop.store(true);
+                }
+            });
+        }
+    } catch (...) {
+        stop.store(true);
+        joinAll();
+        throw;
+    }
+    joinAll();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return out;
+}
+
+double BondVaRCalculator::lossQuantile(std::vector<double>& losses, double confidence) {
+    std::sort(losses.begin(), losses.end());
+    const std::size_t m = losses.size();
+    if (m == 0) return 0.0;
+    if (m == 1) return std::max(0.0, losses[0]);
+    const double t = static_cast<double>(m - 1) * confidence;
+    const std::size_t k = static_cast<std::size_t>(std::floor(t));
+    if (k < m - 1) {
+        const double f = t - static_cast<double>(k);
+        return std::max(0.0, (1.0 - f) * losses[k] + f * losses[k + 1]);
+    }
+    return std::max(0.0, losses[m - 1]);
+}
+
+namespace {
+
+template <class Keep>
+double bondVaRCalculatorTail(const std::vector<double>& sorted, double confidence, double var, Keep keep) {
+    if (var <= 0.0) return 0.0;
+    const std::size_t m = sorted.size();
+    if (m == 0) return 0.0;
+    const std::size_t k = std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m);
+    if (k >= m) return var;
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = k; i < m; ++i)
+        if (keep(sorted[i])) sum += sorted[i], ++count;
+    if (count == 0) return var;
+    return std::max(0.0, sum / static_cast<double>(count));
+}
+
+} // namespace
+
+double BondVaRCalculator::bondTailMean(const std::vector<double>& sortedLosses, double confidence, double var) {
+    return bondVaRCalculatorTail(sortedLosses, confidence, var, [](double l) { return l > 0.0; });
+}
+
+double BondVaRCalculator::bondFutureTailMean(const std::vector<double>& sortedLosses, double confidence, double var) {
+    return bondVaRCalculatorTail(sortedLosses, confidence, var, [var](double l) { return l >= var; });
+}
+
+double BondVaRCalculator::calculateBondValuePublic(const RateInstrument& bond,
+                                                   const boost::shared_ptr<YieldCurve>& curve, const Date&) const {
+    if (!curve) throw std::runtime_error("calculateBondValuePublic: curve is null");
+    return bond.calculatePriceWithCurve(curve.get());
+}
+
+double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& future,
+                                                         const boost::shared_ptr<YieldCurve>& curve,
+                                                         const Date&) const {
+    if (!curve) throw std::runtime_error("calculateBondFutureValuePublic: curve is null");
+    return future.calculatePriceWithCurve(curve.get());
+}
+
+double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,
+                                           const Period& horizon, double confidence) const {
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
+                                             "Bond VaR: PCA scenario preflight failed: ");
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    return lossQuantile(losses, resolveConfidence(confidence));
+}
+
+double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date& valuationDate,
+                                          const Period& horizon, double confidence) const {
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    // Scenarios are seeded by index, so the VaR's own run and the tail's are the same run.
+    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
+                                             "Bond VaR: PCA scenario preflight failed: ");
+    const double c = resolveConfidence(confidence);
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    const double var = lossQuantile(losses, c);
+    return bondTailMean(losses, c, var);
+}
+
+double BondVaRCalculator::calculateBondFutureVaR(const RateInstrument& future, const Date& valuationDate,
+                                                 const Period& horizon, double confidence) const {
+    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
+    const auto curve = future.getValuationCurve();
+    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
+    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    return lossQuantile(losses, resolveConfidence(confidence));
+}
+
+double BondVaRCalculator::calculateBondFutureES(const RateInstrument& future, const Date& valuationDate,
+                                                const Period& horizon, double confidence) const {
+    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
+    const auto curve = future.getValuationCurve();
+    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
+    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
+    const double c = resolveConfidence(confidence);
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    const double var = lossQuantile(losses, c);
+    return bondFutureTailMean(losses, c, var);
+}
+
+namespace {
+
+template <class Point>
+std::map<Period, double> bondVaRCalculatorCurveForm(const std::vector<Period>& horizons, Point point) {
+    std::map<Period, double> out;
+    for (const Period& p : bondVaRCalculatorDistinct(horizons)) {
+        try {
+            out[p] = point(p);
+        } catch (const std::exception&) {
+            // A horizon that cannot be valued is left out; the others still are.
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<Period, double> BondVaRCalculator::calculateBondVaRCurve(const RateInstrument& bond,
+                                                                  const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons,
+                                      [&](const Period& p) { return calculateBondVaR(bond, valuationDate, p, -1.0); });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondESCurve(const RateInstrument& bond,
+                                                                 const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons,
+                                      [&](const Period& p) { return calculateBondES(bond, valuationDate, p, -1.0); });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondFutureVaRCurve(const RateInstrument& future,
+                                                                        const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondFutureVaR(future, valuationDate, p, -1.0);
+    });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const RateInstrument& future,
+                                                                       const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondFutureES(future, valuationDate, p, -1.0);
+    });
+}
+
+namespace {
+
+// One pass over all distinct configured horizons: the sorted losses per horizon.
+std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
+                                                                  const RateInstrument& bond,
+                                                                  const Date& valuationDate,
+                                                                  const std::vector<Period>& horizons) {
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    if (horizons.empty()) {
+        if (isMultiThreadedRunMode()) throw std::runtime_error("Bond VaR optimized: config horizons is empty");
+        return {};
+    }
+    std::vector<Date> dates;
+    for (const Period& p : horizons) dates.push_back(bondVaRCalculatorAdvance(valuationDate, p));
+    const auto sv = calc.simulateValues(bond, curve, valuationDate, dates,
+                                        "Bond VaR optimized: PCA scenario preflight failed: ");
+    std::vector<std::vector<double>> out;
+    for (const auto& values : sv.values) {
+        out.push_back(bondVaRCalculatorLosses(sv.base, values));
+        std::sort(out.back().begin(), out.back().end());
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<Period, double> BondVaRCalculator::calculateBondVaRCurveOptimized(const RateInstrument& bond,
+                                                                           const Date& valuationDate) const {
+    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
+    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
+    std::map<Period, double> out;
+    for (std::size_t j = 0; j < losses.size(); ++j) out[horizons[j]] = lossQuantile(losses[j], config_.confidence_level);
+    return out;
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondESCurveOptimized(const RateInstrument& bond,
+                                                                          const Date& valuationDate) const {
+    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
+    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
+    std::map<Period, double> out;
+    for (std::size_t j = 0; j < losses.size(); ++j) {
+        const double var = lossQuantile(losses[j], config_.confidence_level);
+        out[horizons[j]] = bondTailMean(losses[j], config_.confidence_level, var);
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez
