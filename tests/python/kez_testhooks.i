@@ -36,6 +36,7 @@
 #include "ScriptCrossCheckHooks.hpp"
 #include "StructureCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
+#include "PositionRiskCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -80,3 +81,4 @@
 %include "ScriptCrossCheckHooks.hpp"
 %include "StructureCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"
+%include "PositionRiskCrossCheckHooks.hpp"

@@ -3,6 +3,7 @@
 #include "kez/metrics/PositionClock.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/time/Calendar.hpp"
@@ -163,6 +164,24 @@ TEST(FundPricing, DirectionRuleAndScenarioLookup) {
     EXPECT_THROW(adapter.reprice(scenario), std::invalid_argument);
 }
 
+TEST(FundPricing, SnapshotQuotesAndHorizons) {
+    FundAdapter adapter(makeFund(1, 100, 2.0));
+    kez::valuation::MarketDataSnapshot snapshot;
+    EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 200.0); // not quoted: the signed PV
+    snapshot.fund_quotes_["FC_510300"] = nlohmann::json{{"price", 2.5}};
+    EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 250.0);
+    snapshot.fund_quotes_["510300"] = nlohmann::json{{"close", 3.0}}; // found, without a price
+    EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 0.0);
+
+    EXPECT_EQ(adapter.getEffectiveHorizons().size(), 6u);
+    adapter.setAttributionHorizons({"MTD", "1M"});
+    const auto horizons = adapter.getEffectiveHorizons();
+    ASSERT_EQ(horizons.size(), 2u);
+    EXPECT_EQ(horizons[1], std::make_pair(std::string("1M"), std::string("1M")));
+    adapter.setAttributionHorizons({});
+    EXPECT_EQ(adapter.getEffectiveHorizons().front().first, "DAILY");
+}
+
 TEST(FundRisk, DeltaAgainstBumpedRepricing) {
     const FundAdapter adapter(makeFund(1, 1000, 1.25));
     const auto records = adapter.calculateRiskMetrics();
@@ -286,8 +305,12 @@ TEST(FundAdapterInputs, ConstructionTradeInfoAndCosts) {
     EXPECT_EQ(adapter.feeCallback("510300", 10, 1.0, true)(), 0.0);
 
     adapter.setConfidenceLevels({}, {0.99}, {});
+    adapter.setVaRCalculator(std::make_shared<FundVaRCalculator>(FundVaRCalculator::VaRConfig()));
     adapter.setLiquidityAdjustment(Date(1, 1, 2025), Date(2, 1, 2025), 0.9);
     EXPECT_DOUBLE_EQ(adapter.getLiquidityAdjustment().haircut, 0.9);
+    // The calculator held is rebuilt with the new window.
+    EXPECT_DOUBLE_EQ(adapter.getVaRCalculator()->config.liquidity.haircut, 0.9);
+    EXPECT_EQ(adapter.getVaRCalculator()->config.liquidity.end_date, Date(2, 1, 2025));
 }
 
 TEST(WMProduct, ForwardsToTheSharedFundAdapter) {
