@@ -40,7 +40,10 @@ double resolveStartTransactionCost(const std::pair<double, double>& costs, bool 
     return resolved > 0.0 ? resolved : 0.0;
 }
 
-double transactionCostPnl(double cost) { return cost > 0.0 ? -cost : 0.0; }
+double transactionCostPnl(double cost) {
+    if (std::isnan(cost)) return cost;
+    return cost > 0.0 ? -cost : 0.0;
+}
 
 std::string confidenceLevelLabel(double level) {
     if (!std::isfinite(level)) return "NaN";

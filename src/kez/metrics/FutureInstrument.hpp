@@ -55,7 +55,7 @@ double resolveTransactionCost(const std::pair<double, double>& costs, bool isLon
                               const std::function<double()>& feeCallback);
 // The cost paid when the holding started: nothing for a short position.
 double resolveStartTransactionCost(const std::pair<double, double>& costs, bool isLong, double resolved);
-// A cost as P&L: -c for a positive cost, else 0.
+// A cost as P&L: -c for a positive cost, else 0 (NaN stays NaN).
 double transactionCostPnl(double cost);
 
 // The "P" of the VaR/ES/PFE labels: c x 100 truncated toward zero, after rounding to 1e-9 so that

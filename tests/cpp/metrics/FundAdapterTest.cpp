@@ -302,6 +302,7 @@ TEST(FundAdapterInputs, ConstructionTradeInfoAndCosts) {
     EXPECT_EQ(resolveStartTransactionCost({0.0, 0.0}, true, 7.0), 7.0);
     EXPECT_EQ(resolveStartTransactionCost({2.0, 0.0}, false, 7.0), 0.0);
     EXPECT_EQ(transactionCostPnl(4.0), -4.0);
+    EXPECT_TRUE(std::isnan(transactionCostPnl(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(adapter.feeCallback("510300", 10, 1.0, true)(), 0.0);
 
     adapter.setConfidenceLevels({}, {0.99}, {});
