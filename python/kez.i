@@ -74,6 +74,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "marketdata/kezRawMarket.i"
 %include "marketdata/kezValuation.i"
 %include "marketdata/kezVendorData.i"
+%include "structured/kezStructured.i"
 %include "metrics/kezMetrics.i"
 
 // The module class and the trade historical VaR result record.

@@ -143,15 +143,17 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
 }
 
 // The day is loaded first so that a file that cannot be read leaves its reason in lastError().
-#define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap)                                          \
+// The option-quote builders say why they gave nothing; their reason is kept for lastError().
+#define KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, ...)                                \
     Wrapper* MRawMarketManager::name(const char* curve_id, const char* date) {                     \
         m_lastError.clear();                                                                       \
         if (curve_id == nullptr || date == nullptr) return nullptr;                                \
         const Date day = rawManagerDate(date, #name);                                              \
         if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
-        const boost::shared_ptr<Core> object = m_manager->name(curve_id, day);                     \
+        const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);         \
         return object ? wrap : nullptr;                                                            \
     }
+#define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )
 
 KEZ_RAW_MANAGER_GETTER(MBondSpreadCurve, BondSpreadCurve, getBondSpreadCurve,
                        new MBondSpreadCurve(BondSpreadCurveSharedPtr(object)))
@@ -164,10 +166,12 @@ KEZ_RAW_MANAGER_GETTER(MFXVolSurface, FXVolSurface, getFXVolSurface, new MFXVolS
 KEZ_RAW_MANAGER_GETTER(MFXVolSurface2, FXVolSurface2, getFXVolSurface2,
                        new MFXVolSurface2(FXVolSurface2SharedPtr(object)))
 KEZ_RAW_MANAGER_GETTER(MForwardCurve, ForwardCurve, getForwardCurve, new MForwardCurve(ForwardCurveSharedPtr(object)))
-KEZ_RAW_MANAGER_GETTER(MVolSurface, VolSurface, getVolSurface, new MVolSurface(VolSurfaceSharedPtr(object)))
-KEZ_RAW_MANAGER_GETTER(MLocalVol, LocalVol, getLocalVol, new MLocalVol(LocalVolSharedPtr(object)))
+KEZ_RAW_MANAGER_GETTER_WITH(MVolSurface, VolSurface, getVolSurface, new MVolSurface(VolSurfaceSharedPtr(object)),
+                            , &m_lastError)
+KEZ_RAW_MANAGER_GETTER_WITH(MLocalVol, LocalVol, getLocalVol, new MLocalVol(LocalVolSharedPtr(object)), , &m_lastError)
 
 #undef KEZ_RAW_MANAGER_GETTER
+#undef KEZ_RAW_MANAGER_GETTER_WITH
 
 double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
     m_lastError.clear();

@@ -56,7 +56,8 @@ public:
     MLocalVol* getLocalVol(const char* curve_id, const char* date);
     double getPrice(const char* instrument_code, const char* product_type, const char* date);
     // The reason of the last None or NaN that the store explained (a day file it could not read, a
-    // price file outside the root); empty otherwise.
+    // price file outside the root, why an option-quote surface or local volatility was not built);
+    // empty otherwise.
     std::string lastError() const;
 
 private:

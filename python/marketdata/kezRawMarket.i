@@ -138,12 +138,14 @@ the \"ForwardCurve\" entry's UnderlyingRates at its ExpiryDates (or at its Tenor
 %feature("docstring") kez::MRawMarketManager::getVolSurface
 "getVolSurface(curve_id, date) -> MVolSurface or None
 the option-quote surface of the \"VolSurface\" entry (ExpiryDates, OptionTypes Call or Put in any
-case, Strikes, Premiums) in its index, two-curve or futures form."
+case, Strikes, Premiums) in its index, two-curve or futures form. When it gives None, lastError() holds the builder's
+reason (its message, or \"VolSurface: \" and the error that stopped the build)."
 
 %feature("docstring") kez::MRawMarketManager::getLocalVol
 "getLocalVol(curve_id, date) -> MLocalVol or None
 the local-volatility model calibrated to the \"LocalVol\" entry's option quotes (at least 10) in
-its FX, index, two-curve or futures form; Model Dupire, DupireNLSF or Heston in any case."
+its FX, index, two-curve or futures form; Model Dupire, DupireNLSF or Heston in any case. When it
+gives None, lastError() holds the builder's reason (for example \"LocalVol: not enough option data (<10)!\")."
 
 %feature("docstring") kez::MRawMarketManager::getPrice
 "getPrice(instrument_code, product_type, date) -> float
@@ -154,7 +156,8 @@ gives \"price file outside the market-data root: <path>\")."
 
 %feature("docstring") kez::MRawMarketManager::lastError
 "lastError() -> str
-why the last getter gave None or NaN when the store could tell ('' otherwise)."
+why the last getter gave None or NaN when the store could tell: a day file it could not read, a price
+file outside the root, the reason of the option-quote builders ('' otherwise)."
 
 %feature("docstring") kez::MDllPathHelper "Module utilities: static methods only (MUtils.getDLLDirectory())."
 %feature("docstring") kez::MDllPathHelper::MDllPathHelper

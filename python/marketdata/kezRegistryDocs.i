@@ -99,6 +99,10 @@ vol_surfaces, spread_curves, credit_curves, forward_curves, vol_surfaces_generic
 identifier to shared-pointer objects) and six dependency maps of identifier to identifier. Copies share
 the objects. Identifiers are case-sensitive."
 
+%feature("docstring") kez::scenario::MarketDataSnapshot::MarketDataSnapshot
+"MarketDataSnapshot(): an empty state (no objects, no dependencies); the registry's getSnapshot and
+getBaseSnapshot hand out filled copies."
+
 // ---- the registry
 
 %feature("docstring") kez::MMarketDataRegistry
@@ -107,6 +111,9 @@ scenarios and groups stores, one snapshot per scenario key. Lookups take an opti
 omitted: the base). The registry shares every object it is given and lookups hand out shared-pointer
 objects (YieldCurveSharedPtr, ...; MYieldCurve(ptr) and the like make a usable object of one).
 Safe to use from several threads: lookups run together, changes one at a time."
+
+%feature("docstring") kez::MMarketDataRegistry::MMarketDataRegistry
+"MarketDataRegistry(): an empty registry (an empty base snapshot, no scenarios defined)."
 
 %define KEZ_REGISTRY_REGISTER_DOC(METHOD, KIND, PTR, MCLASS, EXTRA)
 %feature("docstring") kez::MMarketDataRegistry::METHOD

@@ -6,9 +6,13 @@ entry's quotes after the store's repairs (tenors in maturity order, text numbers
 compounding (NoFrequency), interpolated variable, interpolation, calendar, day count and spot date,
 with bid = ask for a "YieldCurve" entry; equal inputs must give equal discount factors bit for bit.
 Flat curves are checked against 1/(1 + r t) (simple rates, variable 0) and (1 + r)^-t (variable -1,
-"ZERORATES"), t in Act/365F from the reference date. Swap curves are checked quote by quote: the
-fixed leg's par rate (1 - DF(Tn)) / sum(tau_i DF(t_i)) on its quarterly Modified Following schedule
-(block day count) equals the quote within 2e-6.
+"ZERORATES"), t in Act/365F from the reference date. Swap curves are checked quote by quote on the
+swap's own terms, worked out here from the curve's discount factors alone: both legs pay quarterly on
+the Modified Following schedule rolled from the settlement date (start lag 0), accrue on the block's
+day count (Act/365F here), and the floating leg projects each period's rate over that period itself,
+quoted with quarterly compounding: r_i = 4((DF(s_i)/DF(e_i))^(1/(4 tau_i)) - 1), paying r_i tau_i. The
+par rate sum(r_i tau_i DF(e_i)) / sum(tau_i DF(e_i)) equals the quote within 1e-8; the simple
+identity (1 - DF(Tn)) / sum(tau_i DF(t_i)) differs from it by the compounding alone (about 1e-6).
 """
 import json
 import os
@@ -99,10 +103,15 @@ def _fixed_leg(calendar, start, tenor, months_total):
     return dates
 
 
+SWAP_TENORS = ["1Y", "18M", "2Y", "3Y", "4Y", "5Y", "7Y", "10Y", "15Y"]
+
+
+@pytest.mark.parametrize("seed", [0, 1, 2])
 @pytest.mark.parametrize("block_scale", [1.0, 100.0])
-def test_swap_curve_reprices_its_quotes(tmp_path, block_scale):
-    rng = random.Random(SEED + int(block_scale))
-    tenors = ["1Y", "2Y", "3Y", "5Y", "7Y", "10Y"]
+def test_swap_curve_reprices_its_quotes(tmp_path, block_scale, seed):
+    rng = random.Random(SEED + int(block_scale) + 1000 * seed)
+    tenors = ["1Y", "2Y", "3Y", "5Y", "7Y", "10Y"] if seed == 0 else \
+        sorted(rng.sample(SWAP_TENORS, rng.randint(3, 8)), key=SWAP_TENORS.index)
     quotes = [round(rng.uniform(0.005, 0.04), 5) for _ in tenors]
     shuffled = list(zip(tenors, quotes))
     rng.shuffle(shuffled)
@@ -117,14 +126,15 @@ def test_swap_curve_reprices_its_quotes(tmp_path, block_scale):
     calendar = kez.MCalendar("CNY")
     errors = []
     for tenor, quote in zip(tenors, quotes):
-        months = int(tenor[:-1]) * 12
+        months = int(tenor[:-1]) * (12 if tenor[-1] == "Y" else 1)
         dates = _fixed_leg(calendar, "2025/01/02", tenor, months)
-        annuity = sum((_serial(b) - _serial(a)) / 365.0 * curve.DiscountFactor(b) for a, b in zip(dates, dates[1:]))
-        par = (curve.DiscountFactor(dates[0]) - curve.DiscountFactor(dates[-1])) / annuity
-        errors.append(abs(par - quote))
-    # The floating leg fixes its 3M index in advance on Act/365F and the schedule above is rebuilt
-    # here rather than read from the swap, so the identity holds to about 1e-6 (0.01 bp), not 1e-8.
-    assert max(errors) < 2e-6, errors
+        factors = [curve.DiscountFactor(d) for d in dates]
+        taus = [(_serial(b) - _serial(a)) / 365.0 for a, b in zip(dates, dates[1:])]
+        annuity = sum(tau * df for tau, df in zip(taus, factors[1:]))
+        floating = sum(4.0 * ((f0 / f1) ** (1.0 / (4.0 * tau)) - 1.0) * tau * f1
+                       for tau, f0, f1 in zip(taus, factors, factors[1:]))
+        errors.append(abs(floating / annuity - quote))
+    assert max(errors) < 1e-8, errors
 
 
 def _serial(text):

@@ -12,6 +12,7 @@ parity F/S = DF_base/DF_term at every pillar of the points curve. Flat-spread cr
 quarterly premium legs, Act/365F, survival at 1Y to 5Y within 2e-3 (the premium-leg conventions
 differ in detail, the hazard level does not).
 """
+import datetime
 import json
 import math
 import os
@@ -35,33 +36,59 @@ def _write(folder, document):
         json.dump(document, f)
 
 
+PREFIXES = ["", "", "P", "FX"]
+
+
 def _points_entries(rng, count):
     rows = []
     for i in range(count):
         pair, spot, scale = rng.choice(PAIRS)
+        # Out of maturity order, some with the vendor prefixes that the builder strips.
         tenors = rng.sample(TENORS, rng.randint(1, 12))
         sign = rng.choice([-1.0, 1.0])
         points = [round(sign * rng.uniform(0, 3) * MONTHS[t] * scale / 10000.0 * 10, 4) for t in tenors]
-        rows.append({"curve_id": f"P{i}", "ReferenceDate": DAY, "Tenors": tenors, "ForwardPoints": points,
-                     "FXSpotRate": spot * rng.uniform(0.95, 1.05), "ScaleFactor": scale, "Pair": pair})
+        rows.append({"curve_id": f"P{i}", "ReferenceDate": DAY, "Tenors": [rng.choice(PREFIXES) + t for t in tenors],
+                     "ForwardPoints": points, "FXSpotRate": spot * rng.uniform(0.95, 1.05), "ScaleFactor": scale,
+                     "Pair": pair, "_tenors": tenors})
     return rows
 
 
-def test_quoted_points_equal_the_constructor_bit_for_bit(tmp_path):
+def _strip(entry):
+    return {k: v for k, v in entry.items() if not k.startswith("_")}
+
+
+# Lets single-tenor curves through the gate (the built-in rules ask for two pillars).
+ONE_PILLAR_RULES = {"defaults": {"min_pillars_1d": 1}, "sections": {"FXForwardPointsCurve": {"min_pillars_1d": 1}}}
+
+
+@pytest.mark.parametrize("one_pillar_allowed", [False, True])
+def test_quoted_points_equal_the_constructor_bit_for_bit(tmp_path, one_pillar_allowed):
     rng = random.Random(SEED)
     entries = _points_entries(rng, cases(200))
-    _write(str(tmp_path), {"FXForwardPointsCurve": entries})
+    _write(str(tmp_path), {"FXForwardPointsCurve": [_strip(e) for e in entries]})
+    if one_pillar_allowed:
+        (tmp_path / "market_data_quality.json").write_text(json.dumps(ONE_PILLAR_RULES))
     manager = kez.MRawMarketManager(str(tmp_path))
     calendar = kez.MCalendar("CNY")
     probes = ["2025-02-14", "2025-06-30", "2025-12-31", "2026-09-15", "2027-06-30"]
     for entry in entries:
         built = manager.getFXForwardPointsCurve(entry["curve_id"], DAY)
+        if len(entry["_tenors"]) == 1 and not one_pillar_allowed:
+            assert built is None, entry["curve_id"]
+            continue
         assert built is not None, entry["curve_id"]
-        pairs = sorted(zip(entry["Tenors"], entry["ForwardPoints"]), key=lambda p: MONTHS[p[0]])
+        pairs = sorted(zip(entry["_tenors"], entry["ForwardPoints"]), key=lambda p: MONTHS[p[0]])
+        # The wrapper's calendar argument is a handle, as for every curve constructor of the module.
         direct = kez.MFXForwardPointsCurve(DAY, json.dumps([p[0] for p in pairs]), json.dumps([p[1] for p in pairs]),
-                                           entry["FXSpotRate"], 2, calendar, entry["Pair"], entry["ScaleFactor"])
+                                           entry["FXSpotRate"], 2, calendar.getHandler(), entry["Pair"],
+                                           entry["ScaleFactor"])
         for probe in probes:
             assert built.FXForwardOutright(probe) == direct.FXForwardOutright(probe), (entry["curve_id"], probe)
+        # At its own pillars the curve gives the quotes back: outright = spot + points / scale.
+        for tenor, quoted in pairs:
+            pillar = calendar.ValueDate(DAY, tenor, "", True)
+            hand = entry["FXSpotRate"] + quoted / entry["ScaleFactor"]
+            assert built.FXForwardOutright(pillar) == pytest.approx(hand, rel=1e-14), (entry["curve_id"], tenor)
 
 
 DIRECTIONS = [
@@ -98,33 +125,46 @@ def test_two_sided_cross_spots_follow_the_leg_directions(tmp_path, pair1, pair2,
         assert curve.FXForwardPoints("2026-01-06", "BID") != 0.0, curve_id
 
 
-def test_implied_curves_satisfy_parity_at_every_pillar(tmp_path):
-    rng = random.Random(SEED + 7)
-    yields, points = [], []
+def _days(start, end):
+    return (datetime.date.fromisoformat(end) - datetime.date.fromisoformat(start)).days
+
+
+# (pair, spot, scale, which currency the implied curve is): the implied curve of the term currency
+# divides the source factor by F/S, that of the base currency multiplies by it.
+IMPLIED_ROWS = [("USD/CNY", 7.2, 10000.0, True), ("USD/JPY", 150.0, 100.0, True), ("EUR/USD", 1.09, 10000.0, False)]
+
+
+@pytest.mark.parametrize("pair, spot, scale, is_ccy2", IMPLIED_ROWS)
+def test_implied_curves_satisfy_parity_at_every_pillar(tmp_path, pair, spot, scale, is_ccy2):
+    rng = random.Random(SEED + 7 + len(pair) + int(scale))
+    yields, points, rates = [], [], {}
     for i in range(cases(40)):
+        # Simple rates (the zero builder's reading) flat across the pillars: DF(t) = 1 / (1 + r t) at
+        # every date, Act/365F from the reference date; negative rates included.
         rate = rng.uniform(-0.01, 0.06)
-        yields.append({"curve_id": f"USD{i}", "referenceDate": DAY, "Tenors": ["1M", "1Y", "10Y"],
-                       "ZeroRates": [rate] * 3, "InterpolatedVariable": "CONTINUOUSRATES"})
-        tenors = sorted(rng.sample(TENORS, rng.randint(1, 8)), key=lambda t: MONTHS[t])
+        rates[str(i)] = rate
+        yields.append({"curve_id": f"SRC{i}", "referenceDate": DAY, "Tenors": ["1M", "1Y", "10Y"],
+                       "ZeroRates": [rate] * 3})
+        tenors = sorted(rng.sample(TENORS, rng.randint(2, 8)), key=lambda t: MONTHS[t])
         points.append({"curve_id": f"FX{i}", "ReferenceDate": DAY, "Tenors": tenors,
-                       "ForwardPoints": [round(rng.uniform(-600, 600), 2) for _ in tenors],
-                       "FXSpotRate": 7.2, "ScaleFactor": 10000.0, "Pair": "USD/CNY"})
-        yields.append({"curve_id": f"CNY{i}", "FXForwardPointsCurve": f"FX{i}", "YieldCurve": f"USD{i}",
-                       "IsCCY2": True})
+                       "ForwardPoints": [round(rng.uniform(-600, 600) * scale / 10000.0, 2) for _ in tenors],
+                       "FXSpotRate": spot, "ScaleFactor": scale, "Pair": pair})
+        yields.append({"curve_id": f"IMP{i}", "FXForwardPointsCurve": f"FX{i}", "YieldCurve": f"SRC{i}",
+                       "IsCCY2": is_ccy2})
     _write(str(tmp_path), {"YieldCurve": yields, "FXForwardPointsCurve": points})
     manager = kez.MRawMarketManager(str(tmp_path))
     calendar = kez.MCalendar("CNY")
     for entry in points:
         i = entry["curve_id"][2:]
-        usd = manager.getYieldCurve(f"USD{i}", DAY)
-        cny = manager.getYieldCurve(f"CNY{i}", DAY)
-        fx = manager.getFXForwardPointsCurve(entry["curve_id"], DAY)
-        assert usd is not None and cny is not None and fx is not None, i
-        spot_date = calendar.ValueDate(DAY, True, "")
-        for tenor in entry["Tenors"]:
-            pillar = calendar.ValueDate(spot_date, tenor, "", True)
-            ratio = fx.FXForwardOutright(pillar) / 7.2
-            assert ratio == pytest.approx(usd.DiscountFactor(pillar) / cny.DiscountFactor(pillar), abs=1e-12), (i, tenor)
+        implied = manager.getYieldCurve(f"IMP{i}", DAY)
+        assert implied is not None, i
+        # The points curve's pillars: the value dates of the tenors from the reference date.
+        for tenor, quoted in zip(entry["Tenors"], entry["ForwardPoints"]):
+            pillar = calendar.ValueDate(DAY, tenor, "", True)
+            source = 1.0 / (1.0 + rates[i] * _days(DAY, pillar) / 365.0)
+            forward_over_spot = (spot + quoted / scale) / spot
+            expected = source / forward_over_spot if is_ccy2 else source * forward_over_spot
+            assert implied.DiscountFactor(pillar) == pytest.approx(expected, abs=1e-12), (i, tenor)
 
 
 ql = pytest.importorskip("QuantLib")

@@ -5,7 +5,7 @@
 // file in libFuzzer's format (one quoted word a line, with \\, \" and \xAB escapes; "#" comments).
 // A failure prints the input and ends with status 1.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +134,16 @@ std::vector<std::string> readDictionary(const std::filesystem::path& path) {
     return words;
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 bool runOne(const std::string& text, double budget, std::size_t index) {
-    const auto start = std::chrono::steady_clock::now();
+    // The budget is CPU time of this thread: a quadratic path shows as CPU, while a machine busy with
+    // other work (parallel test runs) only stretches wall time.
+    const double start = threadCpuSeconds();
     try {
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     } catch (const std::exception& e) {
@@ -145,7 +153,7 @@ bool runOne(const std::string& text, double budget, std::size_t index) {
         std::fprintf(stderr, "input %zu: unexpected exception\n", index);
         return false;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadCpuSeconds() - start;
     if (seconds > budget) {
         std::fprintf(stderr, "input %zu: %.3f s, over the budget of %.3f s\n", index, seconds, budget);
         return false;
@@ -209,7 +217,9 @@ int main(int argc, char** argv) {
         }
 
     Mutator mutator(corpus, dictionary, seed);
-    const auto start = std::chrono::steady_clock::now();
+    // The budget is CPU time of this thread: a quadratic path shows as CPU, while a machine busy with
+    // other work (parallel test runs) only stretches wall time.
+    const double start = threadCpuSeconds();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string text = i < corpus.size() ? corpus[i] : mutator.next();
         if (!runOne(text, budget, i)) {
@@ -217,7 +227,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadCpuSeconds() - start;
     std::printf("%zu inputs (seed %u) in %.1f s, none failing\n", count, seed, seconds);
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "EngineSweepCrossCheckHooks.hpp"
 #include "ScriptCrossCheckHooks.hpp"
 #include "StructureCrossCheckHooks.hpp"
+#include "StructuredProductCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
 #include "PositionRiskCrossCheckHooks.hpp"
 %}
@@ -80,5 +81,6 @@
 %include "EngineSweepCrossCheckHooks.hpp"
 %include "ScriptCrossCheckHooks.hpp"
 %include "StructureCrossCheckHooks.hpp"
+%include "StructuredProductCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"
 %include "PositionRiskCrossCheckHooks.hpp"

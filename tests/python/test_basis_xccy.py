@@ -129,6 +129,27 @@ def test_past_fixings_of_a_seasoned_basis_swap(m):
         swap.SetPastFixingsBaseLeg("not json")
 
 
+def test_past_fixings_from_a_rates_table_or_its_handle_match_the_json_text(m):
+    c = m["shibor"].getHandler()
+    h = m["cny"].getHandler()
+    swap = kez.MBasisSwap(REF, "2024-11-04", "1Y", c, c, h, h, h, h, m["calendar"].getHandler())
+    first_period = [(datetime.date(2024, 10, 1) + datetime.timedelta(d)).isoformat() for d in range(40)]
+    swap.SetPastFixingsBaseLeg(json.dumps({d: 0.045 for d in first_period}))
+    from_text = swap.BaseLegPrice()
+    swap.SetPastFixingsBaseLeg(json.dumps({d: 0.02 for d in first_period}))
+    assert swap.BaseLegPrice() != from_text
+    table = kez.MHistoricalRates(",".join(first_period), ",".join(["0.045"] * len(first_period)))
+    swap.SetPastFixingsBaseLeg(table)
+    assert swap.BaseLegPrice() == from_text
+    swap.SetPastFixingsBaseLeg(json.dumps({d: 0.02 for d in first_period}))
+    swap.SetPastFixingsBaseLeg(table.getHandler())
+    assert swap.BaseLegPrice() == from_text
+    # The swap keeps the fixings, not the table: dropping the table changes nothing.
+    del table
+    gc.collect()
+    assert swap.BaseLegPrice() == from_text
+
+
 def test_constructor_past_fixings_pair_dates_and_rates(m):
     c = m["shibor"].getHandler()
     h = m["cny"].getHandler()

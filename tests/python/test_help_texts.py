@@ -14,7 +14,7 @@ import kez
 SIGNATURE = re.compile(r"^\s*(\w+)\((.*)\)(\s*->\s*.+)?\s*$")
 INT_PARAMETER = re.compile(r"^(?:int|long|unsigned int|size_t|int32_t|std::int32_t)\s+(\w+)")
 # Real names that help texts must show (environment variables, file names) are let through.
-PLACEHOLDER = re.compile(r"KEZ_(?!MD_PATH\b|MARKET_DATA_|RUNMODE\b|NUM_THREADS\b)\w+|@\w+@|\\\"|\bTODO\b|\bFIXME\b|\bXXX\b")
+PLACEHOLDER = re.compile(r"KEZ_(?!MD_PATH\b|MARKET_DATA_|RUNMODE\b|NUM_THREADS\b|PATH\b)\w+|@\w+@|\\\"|\bTODO\b|\bFIXME\b|\bXXX\b")
 
 
 def module_classes():

@@ -74,8 +74,46 @@ struct CallMatch {
     std::string first, second;
 };
 
+bool isFirstArgumentStop(char c) { return c == ',' || c == ')'; }
+bool isSecondArgumentStop(char c) { return c == ')'; }
+bool isNotSpace(char c) { return !isSpace(c); }
+
+// The first position at or after a given one whose character passes the test (the text's size
+// when none does). A query that lies between the last query and its answer has the same answer,
+// so a run of queries that moves forward reads each character once: unclosed calls inside one
+// another then cost a pass over the text, not a pass per call.
+class ForwardFinder {
+public:
+    ForwardFinder(const std::string& text, bool (*test)(char)) : m_text(text), m_test(test) {}
+    std::size_t next(std::size_t from) {
+        if (m_known && from >= m_from && from <= m_answer) return m_answer;
+        std::size_t i = from;
+        while (i < m_text.size() && !m_test(m_text[i])) ++i;
+        m_known = true;
+        m_from = from;
+        m_answer = i;
+        return i;
+    }
+
+private:
+    const std::string& m_text;
+    bool (*m_test)(char);
+    bool m_known = false;
+    std::size_t m_from = 0, m_answer = 0;
+};
+
+// The finders of one pass over a text: the first and the second argument each have their own,
+// since each kind of query moves forward through the pass.
+struct CallFinders {
+    explicit CallFinders(const std::string& text)
+        : firstBlanks(text, isNotSpace), firstStop(text, isFirstArgumentStop), secondBlanks(text, isNotSpace),
+          secondStop(text, isSecondArgumentStop) {}
+    ForwardFinder firstBlanks, firstStop, secondBlanks, secondStop;
+};
+
 // "name \s* ( \s* [^,)]+ \s* , \s* [^)]+ \s* )" with the name in any letter case, at position at.
-bool matchCallAt(const std::string& text, std::size_t at, const std::string& lowerName, CallMatch& match) {
+bool matchCallAt(const std::string& text, std::size_t at, const std::string& lowerName, CallFinders& finders,
+                 CallMatch& match) {
     const std::size_t n = text.size();
     if (n - at < lowerName.size()) return false;
     for (std::size_t i = 0; i < lowerName.size(); ++i)
@@ -86,22 +124,25 @@ bool matchCallAt(const std::string& text, std::size_t at, const std::string& low
     ++i;
     // One argument: blanks skipped in front, then everything up to the stop characters; when only
     // blanks stand there, the last of them is the argument (as the pattern's backtracking gives).
-    const auto argument = [&](std::size_t& pos, const char* stops, std::string& out) {
+    // The argument's bounds are kept; its text is copied only once the whole call matches.
+    const auto argument = [&](std::size_t& pos, ForwardFinder& blanks, ForwardFinder& stop, std::size_t& from) {
         const std::size_t blanksFrom = pos;
-        while (pos < n && isSpace(text[pos])) ++pos;
-        std::size_t from = pos;
-        while (pos < n && std::char_traits<char>::find(stops, std::char_traits<char>::length(stops), text[pos]) == nullptr)
-            ++pos;
+        pos = blanks.next(pos);
+        from = pos;
+        pos = stop.next(pos);
         if (pos == from) {
             if (from == blanksFrom) return false;
             from -= 1;
         }
-        out = text.substr(from, pos - from);
         return pos < n;
     };
-    if (!argument(i, ",)", match.first) || text[i] != ',') return false;
+    std::size_t firstFrom = 0, secondFrom = 0;
+    if (!argument(i, finders.firstBlanks, finders.firstStop, firstFrom) || text[i] != ',') return false;
+    const std::size_t firstEnd = i;
     ++i;
-    if (!argument(i, ")", match.second)) return false;
+    if (!argument(i, finders.secondBlanks, finders.secondStop, secondFrom)) return false;
+    match.first = text.substr(firstFrom, firstEnd - firstFrom);
+    match.second = text.substr(secondFrom, i - secondFrom);
     match.begin = at;
     match.end = i + 1;
     return true;
@@ -134,9 +175,10 @@ std::string replaceCounts(const std::string& text, const std::string& displayNam
     };
     std::string out;
     std::size_t copied = 0, replaced = 0;
+    CallFinders finders(text);
+    CallMatch match;
     for (std::size_t at = 0; at < text.size();) {
-        CallMatch match;
-        if (lowerChar(text[at]) != lowerName[0] || !matchCallAt(text, at, lowerName, match)) {
+        if (lowerChar(text[at]) != lowerName[0] || !matchCallAt(text, at, lowerName, finders, match)) {
             ++at;
             continue;
         }

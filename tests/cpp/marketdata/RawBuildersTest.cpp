@@ -95,6 +95,38 @@ TEST(RawFXPoints, OneSidedQuotedOutrightsAndSpotKey) {
     EXPECT_FALSE(loader.buildFXForwardPointsCurve(entry, nullptr));
 }
 
+// Prefixed tenors out of maturity order: the gate must read them as periods, or "P1M" and "FX3M"
+// stay behind "1Y" and the builder drops them with their points.
+TEST(RawFXPoints, PrefixedTenorsOutOfOrderKeepTheirPoints) {
+    Json entry = points1("USDCNY", "USD/CNY", 7.2, {}, 10000.0);
+    entry["Tenors"] = {"1Y", "P1M", "6M", "FX3M"};
+    entry["ForwardPoints"] = {-400.0, -30.0, -200.0, -100.0};
+    const Json twoSided{{"curve_id", "USDCNY2"},
+                        {"ReferenceDate", "2025-01-02"},
+                        {"Tenors", {"1Y", "P1M", "6M", "FX3M"}},
+                        {"BidForwardPoints", {-410.0, -31.0, -210.0, -101.0}},
+                        {"AskForwardPoints", {-390.0, -29.0, -190.0, -99.0}},
+                        {"BidFXSpotRate", 7.19},
+                        {"AskFXSpotRate", 7.21},
+                        {"Pair", "USD/CNY"}};
+    Day day(Json{{"FXForwardPointsCurve", {entry}}, {"FXForwardPointsCurve2", {twoSided}}});
+    const auto one = day.manager->getFXForwardPointsCurve("USDCNY", kDay);
+    const auto two = day.manager->getFXForwardPointsCurve2("USDCNY2", kDay);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(two);
+    const std::vector<Period> expected{Period("1M"), Period("3M"), Period("6M"), Period("1Y")};
+    ASSERT_EQ(one->m_tenors, expected);
+    // Spot + points / 10000 at each pillar, the points of the tenor they were quoted with.
+    const double mid[] = {7.197, 7.19, 7.18, 7.16};
+    const double bid[] = {7.19 - 0.0031, 7.19 - 0.0101, 7.19 - 0.021, 7.19 - 0.041};
+    const double ask[] = {7.21 - 0.0029, 7.21 - 0.0099, 7.21 - 0.019, 7.21 - 0.039};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(one->FXForwardOutright(one->m_dates[i], "MID"), mid[i], 1e-12) << i;
+        EXPECT_NEAR(two->FXForwardOutright(one->m_dates[i], "BID"), bid[i], 1e-12) << i;
+        EXPECT_NEAR(two->FXForwardOutright(one->m_dates[i], "ASK"), ask[i], 1e-12) << i;
+    }
+}
+
 TEST(RawFXPoints, JpyPairWithoutScaleFactorWarnsOnce) {
     Json entry = points1("USDJPY", "USD/JPY", 150.0, {-700.0, -1400.0}, 100.0);
     RawMarketDataLoader loader;

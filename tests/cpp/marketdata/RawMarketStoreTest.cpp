@@ -128,6 +128,15 @@ TEST(RawQualityGate, RepairsOrderTextAndPillars) {
     // 2025-04-07 and 6M 2025-07-07 (both rolled off a Sunday). 2025-05-20 lies 43 of 91 days along.
     const double r = 0.01 + 0.01 * 43.0 / 91.0;
     EXPECT_NEAR(curve->DiscountFactor(Date("2025-05-20")), 1.0 / (1.0 + r * 138.0 / 365.0), 1e-12);
+    EXPECT_NEAR(curve->DiscountFactor(Date("2025-05-20")), 0.994463459793, 1e-12);
+    // A value date given as the reference date is the curve's spot date only: the pillars still
+    // run from the calendar's value dates, so the figure stands (pillars dated 2025-04-02 and
+    // 2025-07-02 would give 0.994258058684 instead).
+    Json valued = entry;
+    valued["valueDate"] = "2025-01-02";
+    const auto spotGiven = loader.buildYieldCurve(valued);
+    ASSERT_TRUE(spotGiven);
+    EXPECT_NEAR(spotGiven->DiscountFactor(Date("2025-05-20")), 0.994463459793, 1e-12);
 
     Json one = entry;
     one["Tenors"] = {"1Y"};
@@ -210,6 +219,40 @@ TEST(RawSwapCurve, QuotesReadPerBlockAndCacheFollowsContent) {
     ASSERT_TRUE(patched);
     EXPECT_NE(patched, a);
     EXPECT_LT(patched->DiscountFactor(Date("2030-01-02")), a->DiscountFactor(Date("2030-01-02")) - 1e-3);
+}
+
+TEST(RawSwapCurve, RepeatedRequestFollowsRulesAndInPlacePatches) {
+    // A repeated request skips the gate: it must still see a change of rules, a patch made in place
+    // to the very object it saw before, and a quote whose kind alone changed.
+    kez::clearSwapCurveCaches();
+    RawMarketDataLoader loader;
+    Json entry = swapEntry("S_R", {"1Y", "2Y", "3Y"}, {2.0, 2.5, 0.0});
+    entry["CalibrationSet"]["VanillaSwapCurveData"]["Yields"][2] = "n/a"; // dropped by the default rules
+    const auto first = loader.buildSwapCurve(entry);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(loader.buildSwapCurve(entry), first);
+    kez::raw::QualityRules strict;
+    strict.string_number = 1; // a quote that is no number now rejects the entry
+    loader.setQualityRules(strict);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loader.buildSwapCurve(entry));
+    testing::internal::GetCapturedStderr();
+    RawMarketDataLoader other;
+    EXPECT_EQ(other.buildSwapCurve(entry), first);
+    loader.setQualityRules(kez::raw::QualityRules());
+    EXPECT_EQ(loader.buildSwapCurve(entry), first);
+
+    // 2 written as an integer is another raw entry with the same repaired content: the same curve.
+    Json integral = entry;
+    integral["CalibrationSet"]["VanillaSwapCurveData"]["Yields"][0] = 2;
+    EXPECT_EQ(loader.buildSwapCurve(integral), first);
+
+    entry["CalibrationSet"]["VanillaSwapCurveData"]["Yields"][0] = 2.4;
+    const auto patched = loader.buildSwapCurve(entry);
+    ASSERT_TRUE(patched);
+    EXPECT_NE(patched, first);
+    EXPECT_GT(patched->DiscountFactor(Date("2026-01-05")), 0.0);
+    EXPECT_LT(patched->DiscountFactor(Date("2026-01-05")), first->DiscountFactor(Date("2026-01-05")) - 1e-3);
 }
 
 TEST(RawSwapCurve, DecimalBlockWithLargeRateWarns) {

@@ -2,10 +2,15 @@
 #include "kez/structured/ProductTradeData.hpp"
 #include "kez/structured/ScriptTextPreparation.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+#include "kez/vol/LocalVol.hpp"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -50,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"x = t()", "x = 0.475000", 0, true, false},
                       DateCase{"y = sqrt() + xcurrentDate() + my_StartDate", "y = sqrt() + xcurrentDate() + my_StartDate", 0, true, true},
                       DateCase{"(StartDate) StartDate+1 STARTDATE", "(45672) 45672+1 STARTDATE", 0, true, true},
-                      DateCase{"k = @StartDate m = monthsBetween(k, 45838)", "k = 45672 m = 5", 0, true, true}));
+                      DateCase{"k = @StartDate m = monthsBetween(k, 45838)", "k = 45672 m = 5", 0, true, true},
+                      // Calls that do not match, inside and ahead of ones that do.
+                      DateCase{"daysBetween(daysBetween(x) daysBetween(45672, 45700)",
+                               "daysBetween(daysBetween(x) 28", 0, true, true},
+                      DateCase{"daysBetween(45672,45700) , daysBetween( 45672 ,45701 )", "28 , 29", 0, true, true},
+                      DateCase{"daysBetween(45672, 45700) daysBetween(45672, 45701", "28 daysBetween(45672, 45701",
+                               0, true, true}));
 
 TEST(DateExpressions, UnresolvedCountNamesItsArguments) {
     try {
@@ -182,6 +193,91 @@ TEST(StructuredProduct, FlatCallPricesAndListsItsEvents) {
     EXPECT_EQ(product.Price(true), price);
 }
 
+double standardError(const std::vector<double>& values) {
+    const double n = static_cast<double>(values.size());
+    double mean = 0.0, squares = 0.0;
+    for (double v : values) mean += v;
+    mean /= n;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    return std::sqrt(squares / (n - 1.0) / n);
+}
+
+// Black-Scholes call, S = K = 100, T = 1 (365 days, Act365Fixed), r = 0.05, q = 0.02, sigma = 0.2:
+// d1 = (0.05 - 0.02 + 0.02) / 0.2 = 0.25, d2 = 0.05,
+// C = 100 e^-0.02 N(0.25) - 100 e^-0.05 N(0.05) = 9.22700550815406.
+TEST(StructuredProduct, FlatCallConvergesToTheClosedForm) {
+    StructuredDerivativeProduct product = flatCall(200000);
+    const double price = product.Price(true);
+    const auto paths = product.VariablePaths().find("OPT");
+    ASSERT_NE(paths, product.VariablePaths().end());
+    ASSERT_EQ(paths->second.size(), 200000u);
+    const double error = standardError(paths->second);
+    EXPECT_GT(error, 0.0);
+    EXPECT_NEAR(price, 9.22700550815406, 3.0 * error);
+}
+
+// Heston takes five parameters (kappa, theta, xi, rho, sigma0) and Dupire six: a LocalVol of
+// either model hands the flat-volatility structure its whole list.
+TEST(StructuredProduct, ParameterModelsTakeTheirLocalVolParameters) {
+    const Date reference = kStart;
+    std::vector<Date> dates;
+    for (int days : {365, 730, 1825, 3650}) dates.push_back(reference + days);
+    const YieldCurve curve(reference, dates, std::vector<double>(dates.size(), 0.05), kez::Continuous, 1, 2);
+    const std::vector<double> heston{2.0, 0.04, 0.3, -0.7, 0.2};
+    const std::vector<double> dupire{0.01, 0.02, 0.003, 0.001, 0.002, 0.2};
+    const struct {
+        std::int32_t modelType, localVolType;
+        std::vector<double> parameters;
+    } cases[] = {{3, 3, heston}, {4, 4, dupire}, {4, 5, dupire}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localVolType);
+        StructuredDerivativeProduct product = flatCall(1000);
+        ProductTradeData trade = product.getTradeData();
+        trade.modelType = c.modelType;
+        trade.localVol = boost::make_shared<LocalVol>(reference, 100.0, ForwardCurve(), curve, c.localVolType,
+                                                      c.parameters, 0.02, Calendar(), 0, Date());
+        const auto structure = product.setupStructure(trade);
+        ASSERT_TRUE(structure);
+        EXPECT_EQ(structure->GetModelType(), c.modelType);
+        EXPECT_EQ(structure->GetModelParams(), c.parameters);
+    }
+}
+
+// A Heston product prices: one year at-the-money, the price lies between the Black-Scholes prices
+// at the smallest and largest volatility the variance runs between (0.2 start, 0.2 long run).
+TEST(StructuredProduct, HestonProductPrices) {
+    const Date reference = kStart;
+    std::vector<Date> dates;
+    for (int days : {365, 730, 1825, 3650}) dates.push_back(reference + days);
+    const YieldCurve curve(reference, dates, std::vector<double>(dates.size(), 0.05), kez::Continuous, 1, 2);
+    StructuredDerivativeProduct product = flatCall(20000);
+    ProductTradeData trade = product.getTradeData();
+    trade.modelType = 3;
+    trade.localVol = boost::make_shared<LocalVol>(reference, 100.0, ForwardCurve(), curve, 3,
+                                                  std::vector<double>{2.0, 0.04, 0.3, -0.7, 0.2}, 0.02, Calendar(), 0,
+                                                  Date());
+    product.setupStructure(trade);
+    const double price = product.Price(true);
+    // Black-Scholes at sigma 0.15 and 0.25 with r = 0.05, q = 0.02, T = 1: 7.3369 and 11.1238.
+    EXPECT_GT(price, 7.3369);
+    EXPECT_LT(price, 11.1238);
+}
+
+// EquityRho is per basis point with and without a curve. Reference: Black-Scholes rho of the call
+// above per basis point, K T e^-rT N(d2) 1e-4 = 100 e^-0.05 N(0.05) 1e-4 = 0.00494581.
+TEST(StructuredProduct, EquityRhoIsPerBasisPointWithAndWithoutACurve) {
+    std::vector<Date> dates;
+    for (int days : {365, 730, 1825, 3650}) dates.push_back(kStart + days);
+    const auto curve = boost::make_shared<YieldCurve>(kStart, dates, std::vector<double>(dates.size(), 0.05),
+                                                      kez::Continuous, 1, 2);
+    StructuredDerivativeProduct withCurve = flatCall(20000, curve);
+    StructuredDerivativeProduct withoutCurve = flatCall(20000);
+    const double rhoCurve = withCurve.EquityRho(false);
+    const double rhoFlat = withoutCurve.EquityRho(false);
+    EXPECT_NEAR(rhoCurve, rhoFlat, 0.01 * std::fabs(rhoFlat));
+    EXPECT_NEAR(std::fabs(rhoFlat), 0.00494581, 0.05 * 0.00494581);
+}
+
 TEST(StructuredProduct, ConstructorRefusals) {
     const StructuredDerivativeProductDef definition(
         "EuropeanCall", kez_test::sourcePath("data/structured_products/european.yaml"));
@@ -201,6 +297,67 @@ TEST(StructuredProduct, ConstructorRefusals) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Invalid notional value: value must be a valid number");
     }
+}
+
+// The refusals of a built product: an unknown package, a horizon without simulated values and a
+// non-positive initial price beside a LocalVol.
+TEST(StructuredProduct, RefusalsNameWhatIsMissing) {
+    StructuredDerivativeProduct product = flatCall(1000);
+    ProductTradeData trade = product.getTradeData();
+    trade.name = "Autocall";
+    try {
+        product.buildStructure(trade);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Product structure not found: Autocall. Available packages: EuropeanCall");
+    }
+    try {
+        product.VaR(Period("10D"), 0.99);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Variable paths not found for VaR horizon: 10D");
+    }
+    // The curve leaves out what has no paths rather than failing.
+    EXPECT_TRUE(product.VaRCurve(0.99).empty());
+
+    std::vector<Date> dates;
+    for (int days : {365, 730, 1825, 3650}) dates.push_back(kStart + days);
+    const YieldCurve curve(kStart, dates, std::vector<double>(dates.size(), 0.05), kez::Continuous, 1, 2);
+    const LocalVol heston(kStart, 100.0, ForwardCurve(), curve, 3, {2.0, 0.04, 0.3, -0.7, 0.2}, 0.02, Calendar(), 0,
+                          Date());
+    const StructuredDerivativeProductDef definition(
+        "EuropeanCall", kez_test::sourcePath("data/structured_products/european.yaml"));
+    const auto build = [&](double initialPrice) {
+        return StructuredDerivativeProduct(definition, kStart, kStart, Date("2026-01-15"), Date(), 1.0, heston,
+                                           initialPrice, Calendar(), {}, -1, 1000, {{"Strike", 100.0}}, {}, {}, 4,
+                                           DayCounter(DayCounter::Act365Fixed), 2);
+    };
+    try {
+        build(-1.0);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "StructuredDerivativeProduct: initialPrice must be positive. Got: -1.000000");
+    }
+    // No initial price: the LocalVol's spot.
+    EXPECT_EQ(build(std::nan("")).getUnderlyingPrice(), 100.0);
+}
+
+// Horizon dates roll on the holiday data whether or not the process built a calendar before: the
+// death test re-runs this test alone in a new process (threadsafe style), where the product's
+// calendar is the first one built. 2024-09-20 + 11 days is 2024-10-01; with the CNY holidays of
+// 1-4 and 7 October and the weekend between, Following gives 2024-10-08, 18 days on.
+std::int32_t daysToCnyHorizon() {
+    ::setenv("KEZ_HOLIDAYS_PATH", kez_test::sourcePath("data/Holidays.txt").c_str(), 1);
+    ProductTradeData trade;
+    trade.texts["calendar"] = "CNY";
+    const Date reference("2024-09-20");
+    return horizonDate(reference, Period("11D"), tradeCalendar(trade)) - reference;
+}
+
+TEST(StructuredProduct, HorizonDatesRollOnHolidaysInAFreshProcess) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(std::exit(daysToCnyHorizon()), ::testing::ExitedWithCode(18), "");
+    EXPECT_EQ(daysToCnyHorizon(), 18);
 }
 
 } // namespace

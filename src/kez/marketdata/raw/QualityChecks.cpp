@@ -151,6 +151,7 @@ public:
         if (!qualityCheckClean(m_entry["Tenors"], m_entry["ForwardPoints"], m_rules.string_number, m_result,
                                "ForwardPoints", pair))
             return;
+        vendorTenorsToPeriods(pair.tenors);
         orderAndMerge(pair);
         m_entry["Tenors"] = qualityCheckTexts(pair.tenors);
         m_entry["ForwardPoints"] = qualityCheckNumbers(pair.values);
@@ -207,6 +208,12 @@ public:
     }
 
 private:
+    // Forward-point tenors may carry a vendor prefix ("P6M", "FX1Y") that the maturity order cannot
+    // read: such a tenor would stay where it stands and the builder would drop it as out of order.
+    static void vendorTenorsToPeriods(std::vector<std::string>& tenors) {
+        for (std::string& tenor : tenors) tenor = normalizeTenorText(tenor);
+    }
+
     // Orders by maturity (when the section asks for it) and merges duplicates; true when either
     // changed the pair.
     std::pair<bool, bool> orderAndMerge(QualityCheckPair& pair) {
@@ -277,6 +284,7 @@ private:
             return;
         std::vector<double> askByPosition(m_entry["Tenors"].size(), 0.0);
         for (std::size_t i = 0; i < ask.source.size(); ++i) askByPosition[ask.source[i]] = ask.values[i];
+        vendorTenorsToPeriods(bid.tenors);
         orderAndMerge(bid);
         std::vector<double> askValues;
         askValues.reserve(bid.source.size());

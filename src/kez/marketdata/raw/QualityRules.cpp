@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -197,6 +198,32 @@ void qualityReadJson(const std::string& text, QualityRules& rules, const std::st
 const SectionRules& QualityRules::sectionRules(const std::string& name) const {
     const auto it = sections.find(name);
     return it != sections.end() ? it->second : defaultSection;
+}
+
+std::string QualityRules::fingerprint() const {
+    // Numbers in full precision and texts with their lengths, so no two rule sets write alike.
+    std::string text;
+    const auto number = [&text](double x) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g;", x);
+        text += buffer;
+    };
+    const auto word = [&text](const std::string& w) { text += std::to_string(w.size()) + ":" + w + ";"; };
+    const auto section = [&](const SectionRules& r) {
+        for (double x : {double(r.reorder_tenors), double(r.min_pillars_1d), double(r.require_positive_spot),
+                         double(r.require_bid_ask_symmetric), double(r.placeholder_spot)})
+            number(x);
+    };
+    word(version);
+    for (double x : {double(dedupe_tenor), double(min_pillars_1d), max_rate_abs, max_vol_abs, double(reorder_tenors),
+                     double(string_number), double(placeholder_spot), min_price})
+        number(x);
+    section(defaultSection);
+    for (const auto& [name, rules] : sections) {
+        word(name);
+        section(rules);
+    }
+    return text;
 }
 
 std::string findQualityConfig(const std::string& directory) {

@@ -63,6 +63,9 @@ public:
     std::map<std::string, SectionRules> sections;
 
     const SectionRules& sectionRules(const std::string& name) const;
+    // Every rule above written out: equal texts examine every entry alike. A rule added to this
+    // record must be added to the text too, or caches keyed on it would mix rule sets.
+    std::string fingerprint() const;
     // Examines one entry under its kind code (RawCurveKind); the repairs go to the result's copy.
     QualityCheckResult checkEntry(const Json& entry, std::int32_t kind, const std::string& curveId) const;
     QualityReport checkSnapshot(const Json& snapshot, const std::string& path) const;

@@ -38,11 +38,18 @@ std::vector<Period> rawLoaderPeriods(const std::vector<std::string>& texts) {
 
 } // namespace
 
-RawMarketDataLoader::RawMarketDataLoader(const std::string& dataRoot) : m_dataRoot(dataRoot) {}
+RawMarketDataLoader::RawMarketDataLoader(const std::string& dataRoot)
+    : m_dataRoot(dataRoot), m_rulesFingerprint(m_qualityRules.fingerprint()) {}
+
+void RawMarketDataLoader::setQualityRules(raw::QualityRules rules) {
+    std::string fingerprint = rules.fingerprint();
+    m_qualityRules = std::move(rules);
+    m_rulesFingerprint = std::move(fingerprint);
+}
 
 void RawMarketDataLoader::loadQualityConfig(const std::string& directory) {
     raw::QualityRules fresh;
-    if (raw::parseQualityConfig(raw::findQualityConfig(directory), fresh)) m_qualityRules = std::move(fresh);
+    if (raw::parseQualityConfig(raw::findQualityConfig(directory), fresh)) setQualityRules(std::move(fresh));
 }
 
 std::optional<Json> RawMarketDataLoader::applyQualityCheck(const Json& entry, raw::RawCurveKind kind) const {

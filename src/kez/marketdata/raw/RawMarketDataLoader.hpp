@@ -45,7 +45,7 @@ public:
     const std::string& dataRoot() const { return m_dataRoot; }
     void setDataRoot(const std::string& root) { m_dataRoot = root; }
     const raw::QualityRules& qualityRules() const { return m_qualityRules; }
-    void setQualityRules(raw::QualityRules rules) { m_qualityRules = std::move(rules); }
+    void setQualityRules(raw::QualityRules rules);
     // Installs the rules file of the directory (raw::findQualityConfig); without one the rules in
     // force stay. A file that cannot be read as rules raises std::invalid_argument naming it and the
     // key, with the rules unchanged.
@@ -127,6 +127,9 @@ public:
 private:
     std::string m_dataRoot;
     raw::QualityRules m_qualityRules;
+    // m_qualityRules written out (QualityRules::fingerprint), kept beside them so that a cached build
+    // can tell whether the gate would see the same rules without running it.
+    std::string m_rulesFingerprint;
 };
 
 // The swap-curve caches shared by every loader of the process: built curves (least recently used

@@ -8,6 +8,8 @@
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -31,17 +33,24 @@ const char* const kSwapBuilderTag = "RawMarketDataLoader::buildSwapCurve";
 
 // A bounded least-recently-used map from key to value; the content text beside each value guards
 // against two entries whose keys collide.
-template <class V>
+template <class V, class K = std::string>
 class SwapBuilderLru {
 public:
-    bool find(const std::string& key, V* value) {
+    // The value under the key, now the most recently used, or null.
+    V* findRef(const K& key) {
+        const auto it = m_map.find(key);
+        if (it == m_map.end()) return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second.second);
+        return &it->second.first;
+    }
+    bool find(const K& key, V* value) {
         const auto it = m_map.find(key);
         if (it == m_map.end()) return false;
         m_order.splice(m_order.begin(), m_order, it->second.second);
         if (value != nullptr) *value = it->second.first;
         return true;
     }
-    void put(const std::string& key, const V& value) {
+    void put(const K& key, const V& value) {
         const auto it = m_map.find(key);
         if (it != m_map.end()) {
             it->second.first = value;
@@ -55,7 +64,7 @@ public:
             m_order.pop_back();
         }
     }
-    void erase(const std::string& key) {
+    void erase(const K& key) {
         const auto it = m_map.find(key);
         if (it == m_map.end()) return;
         m_order.erase(it->second.second);
@@ -68,15 +77,93 @@ public:
     std::size_t size() const { return m_map.size(); }
 
 private:
-    std::list<std::string> m_order;
-    std::unordered_map<std::string, std::pair<V, std::list<std::string>::iterator>> m_map;
+    std::list<K> m_order;
+    std::unordered_map<K, std::pair<V, typename std::list<K>::iterator>> m_map;
+};
+
+// What a raw entry (as handed in, before the gate) came to under one set of rules: the key of its
+// repaired content in the two caches below. A repeated request finds its curve through this
+// without running the gate or writing the entry out.
+struct SwapBuilderEntryMemo {
+    Json raw;
+    std::string rules;
+    std::string key;
+    std::string id;
 };
 
 struct SwapBuilderCaches {
     std::mutex mutex;
     SwapBuilderLru<boost::shared_ptr<SwapCurve>> curves;
     SwapBuilderLru<bool> empty;
+    SwapBuilderLru<SwapBuilderEntryMemo, std::uint64_t> entries;
 };
+
+void swapBuilderMix(std::uint64_t& h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 12) + (h >> 4);
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 32;
+}
+
+std::uint64_t swapBuilderBits(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// A hash of the JSON tree walked in place (no text is written). Numbers go by kind and bits, so
+// 1 and 1.0, or 0.0 and -0.0, which the gate or the writer may treat apart, hash apart.
+void swapBuilderHash(const Json& j, std::uint64_t& h) {
+    swapBuilderMix(h, static_cast<std::uint64_t>(j.type()));
+    switch (j.type()) {
+    case Json::value_t::object:
+        swapBuilderMix(h, j.size());
+        for (const auto& [name, value] : j.get_ref<const Json::object_t&>()) {
+            swapBuilderMix(h, std::hash<std::string>()(name));
+            swapBuilderHash(value, h);
+        }
+        break;
+    case Json::value_t::array:
+        swapBuilderMix(h, j.size());
+        for (const Json& value : j.get_ref<const Json::array_t&>()) swapBuilderHash(value, h);
+        break;
+    case Json::value_t::string: swapBuilderMix(h, std::hash<std::string>()(j.get_ref<const std::string&>())); break;
+    case Json::value_t::number_float: swapBuilderMix(h, swapBuilderBits(j.get<double>())); break;
+    case Json::value_t::number_integer: swapBuilderMix(h, static_cast<std::uint64_t>(j.get<std::int64_t>())); break;
+    case Json::value_t::number_unsigned: swapBuilderMix(h, j.get<std::uint64_t>()); break;
+    case Json::value_t::boolean: swapBuilderMix(h, j.get<bool>() ? 1u : 2u); break;
+    case Json::value_t::binary: swapBuilderMix(h, std::hash<std::string>()(j.dump())); break;
+    default: break;
+    }
+}
+
+// Equality as the hash sees it: same kinds, same keys in order, numbers bit for bit (a NaN equals
+// itself here, so an entry holding one still finds its memo).
+bool swapBuilderSame(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case Json::value_t::object: {
+        const auto& x = a.get_ref<const Json::object_t&>();
+        const auto& y = b.get_ref<const Json::object_t&>();
+        if (x.size() != y.size()) return false;
+        for (auto i = x.begin(), k = y.begin(); i != x.end(); ++i, ++k)
+            if (i->first != k->first || !swapBuilderSame(i->second, k->second)) return false;
+        return true;
+    }
+    case Json::value_t::array: {
+        const auto& x = a.get_ref<const Json::array_t&>();
+        const auto& y = b.get_ref<const Json::array_t&>();
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!swapBuilderSame(x[i], y[i])) return false;
+        return true;
+    }
+    case Json::value_t::number_float: return swapBuilderBits(a.get<double>()) == swapBuilderBits(b.get<double>());
+    case Json::value_t::number_integer: return a.get<std::int64_t>() == b.get<std::int64_t>();
+    case Json::value_t::number_unsigned: return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+    case Json::value_t::string: return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    default: return a == b;
+    }
+}
 
 SwapBuilderCaches& swapBuilderCaches() {
     static SwapBuilderCaches caches;
@@ -224,6 +311,7 @@ void clearSwapCurveCaches() {
     std::lock_guard<std::mutex> lock(caches.mutex);
     caches.empty.clear();
     caches.curves.clear();
+    caches.entries.clear();
 }
 
 std::size_t swapCurveCacheSize() {
@@ -234,6 +322,25 @@ std::size_t swapCurveCacheSize() {
 
 boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& entry) const {
     try {
+        SwapBuilderCaches& caches = swapBuilderCaches();
+        std::uint64_t identity = std::hash<std::string>()(m_rulesFingerprint);
+        swapBuilderHash(entry, identity);
+        {
+            std::lock_guard<std::mutex> lock(caches.mutex);
+            const SwapBuilderEntryMemo* memo = caches.entries.findRef(identity);
+            if (memo != nullptr && memo->rules == m_rulesFingerprint && swapBuilderSame(memo->raw, entry)) {
+                if (caches.empty.find(memo->key, nullptr)) return {};
+                boost::shared_ptr<SwapCurve> cached;
+                if (caches.curves.find(memo->key, &cached)) {
+                    if (swapBuilderDebug()) raw::logMessage(raw::kRawLogDebug, kSwapBuilderTag, "CACHED " + memo->id);
+                    return cached;
+                }
+            }
+        }
+        // Called under the caches' lock once the repaired content's key is known.
+        const auto remember = [&](const std::string& key, const std::string& id) {
+            caches.entries.put(identity, SwapBuilderEntryMemo{entry, m_rulesFingerprint, key, id});
+        };
         const std::optional<Json> checked = applyQualityCheck(entry, raw::RawCurveKind::SwapCurve);
         if (!checked) return {};
         const Json& e = *checked;
@@ -245,12 +352,15 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         // another root or day with the same identifier and date, is another curve.
         const std::string content = e.dump();
         const std::string key = id + "|" + settlementText + "|" + content;
-        SwapBuilderCaches& caches = swapBuilderCaches();
         {
             std::lock_guard<std::mutex> lock(caches.mutex);
-            if (caches.empty.find(key, nullptr)) return {};
+            if (caches.empty.find(key, nullptr)) {
+                remember(key, id);
+                return {};
+            }
             boost::shared_ptr<SwapCurve> cached;
             if (caches.curves.find(key, &cached)) {
+                remember(key, id);
                 if (swapBuilderDebug()) raw::logMessage(raw::kRawLogDebug, kSwapBuilderTag, "CACHED " + id);
                 return cached;
             }
@@ -321,6 +431,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         if (records.empty()) {
             std::lock_guard<std::mutex> lock(caches.mutex);
             caches.empty.put(key, true);
+            remember(key, id);
             return {};
         }
         const CalibrationSetPtr instruments = boost::make_shared<CalibrationSet>(std::move(records));
@@ -411,6 +522,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         std::lock_guard<std::mutex> lock(caches.mutex);
         caches.curves.put(key, curve);
         caches.empty.erase(key);
+        remember(key, id);
         return curve;
     } catch (const std::exception& e) {
         raw::logBuildFailure("buildSwapCurve", &e);

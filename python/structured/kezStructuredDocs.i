@@ -1,0 +1,214 @@
+// Docstrings of the structured-product classes.
+
+%feature("docstring") kez::findProductConfigFile
+"findProductConfigFile(productName) -> path of the product's definition file: \"<name with A-Z
+lowered>.yaml\" in <KEZ_PATH>/config/structured_products/ (the KEZ_PATH environment variable set
+and not empty), else in config/structured_products/ of the module's directory or of one of its four
+nearest ancestors, nearest first; only regular files count. An empty name or one holding a slash or a backslash raises
+ValueError \"Invalid product name: <name>\"; nothing found raises RuntimeError \"Cannot find product
+config file: ...\"."
+
+// ---------------------------------------------------------------- definition
+
+%feature("docstring") kez::MStructuredDerivativeProductDef
+"Definition of a structured product: its trade field names by kind (dates, strikes, barriers,
+yields, amounts, percentages, arguments, calendars). Field lists come back as JSON-array texts.
+Its handle (getHandler) is recorded as StructuredDerivativeProductDef; the handle form of
+MStructuredDerivativeProduct takes it."
+%feature("docstring") kez::MStructuredDerivativeProductDef::MStructuredDerivativeProductDef
+"MStructuredDerivativeProductDef(productName, configPath) loads the package productName of the
+definition file at configPath (YAML or JSON, used as given);
+MStructuredDerivativeProductDef(productName, unused=-1, dateFields, strikeFields, barrierFields,
+yieldFields, amountFields, percentageFields, argumentFields, calendarFields, dayCounter=0, unused1,
+unused2) builds it from JSON-array texts of field names (an empty calendar list is [\"Calendar\"];
+dayCounter is the day-count code, 0 Act360). Failures raise RuntimeError \"Failed to create
+MStructuredDerivativeProductDef: ...\"."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getStringFields "The argument field names (as getArgumentFields)."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getFloatFields
+"Strike, barrier, yield, amount and percentage field names, in that order, as one JSON array."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getConfigPath
+"The definition file's path (at most 2047 characters); \"\" for the list form and after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getHandler
+"Handle of the definition, recorded as StructuredDerivativeProductDef; None after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::Dispose
+"Lets go of the definition (products built from it keep their copies); repeatable."
+
+// ---------------------------------------------------------------- product
+
+%feature("docstring") kez::MStructuredDerivativeProduct
+"A configuration-driven structured product, priced by Monte Carlo on its payoff scripts. Dates are
+texts (\"2025-01-15\"); variables, dateVariables and textVariables are JSON objects of numbers, date
+texts and texts (the trade's fields). Prices and values are amounts in currency units when
+positionScaled is True, per unit of notional when False; Greeks are multiplied by the direction
+(buySell, +1 buy, -1 sell) when positionScaled is True. The local volatility and the calendar are
+copied; the discount curve is shared, so disposing of or deleting its MYieldCurve changes nothing.
+After Dispose every method raises \"MStructuredDerivativeProduct not initialized!\" (AllGreeks and
+BasicGreeks \"not initialized!\")."
+%feature("docstring") kez::MStructuredDerivativeProduct::MStructuredDerivativeProduct
+"Local volatility: (productName or definition, referenceDate, startDate, expiryDate, endDate, notional,
+localVol, initialPrice=NaN, calendar=None, discountCurve=None, buySell=-1, numSimulations=10000,
+variables, dateVariables, textVariables, logLevel=4, dayCounter=1, assetType=2); localVol an
+MLocalVol or its handle, calendar an MCalendar or handle, discountCurve an MYieldCurve or handle, the
+definition an MStructuredDerivativeProductDef or its handle; initialPrice NaN or 0 takes the local
+volatility's spot. Flat volatility: (productName or definition, referenceDate, startDate, expiryDate,
+endDate, initialPrice, notional, volatility, modelType, underlyingRate=0.0, calendar=None,
+discountCurve=None, riskFreeRate=NaN, dayCounter=1, assetType=2, buySell=-1, numSimulations=10000,
+variables, dateVariables, textVariables, logLevel=4): modelType 1 Black-Scholes, 2 Bachelier; rates
+and volatility decimals (0.05 for 5%); riskFreeRate (continuous) discounts when no curve is given;
+dayCounter the day-count code (1 Act365Fixed). A product name is found with findProductConfigFile
+(a name holding a path separator raises ValueError \"Invalid product name: <name>\"). Failures raise
+RuntimeError \"Failed to create MStructuredDerivativeProduct from product name: ...\" or \"Failed to
+create MStructuredDerivativeProduct: ...\"."
+%feature("docstring") kez::MStructuredDerivativeProduct::VaR
+"VaR at the horizon (a period text, \"10D\") and confidence level, from the simulated horizon values
+(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR."
+%feature("docstring") kez::MStructuredDerivativeProduct::VaRCurve
+"{\"10D\":value,...} over the definition's horizons; \"{}\" when there is none or on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::ESCurve "The same text as CVaRCurve."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityGammaCash "The flag is accepted and not used."
+%feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1PctCash "The flag is accepted and not used."
+%feature("docstring") kez::MStructuredDerivativeProduct::DistanceToBarrierSigma
+"Distances to the barriers in volatility units, two decimals, joined by \"|\"; \"\" without barriers."
+%feature("docstring") kez::MStructuredDerivativeProduct::getExpiryDate "Expiry date as \"YYYY-MM-DD\"."
+%feature("docstring") kez::MStructuredDerivativeProduct::getStrike "The strike (price units); NaN when the product has none."
+%feature("docstring") kez::MStructuredDerivativeProduct::getConfigFilePath
+"The definition file of a name-built product (at most 2047 characters); \"\" otherwise and after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProduct::getHandler
+"Handle of the product, recorded as StructuredDerivativeProduct; None after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProduct::Dispose "Lets go of the product; repeatable."
+
+// ---------------------------------------------------------------- scripted structure
+
+%feature("docstring") kez::MVAdovazStructure
+"A scripted structure: payoff statements in one JSON object keyed by date texts or \"schedule1\" to
+\"schedule3\" (each schedule key applies on every date of that MSchedule, with \" t()\" and \"*t()\"
+replaced by the date's time in years from the start date, three decimals), priced by Monte Carlo.
+Prices are amounts at the notional (flag True) or per unit of notional (flag False); Greeks are
+multiplied by the direction (buySell) when the flag is True. An empty structure (no arguments) raises
+\"not initialized!\" naming the method."
+%feature("docstring") kez::MVAdovazStructure::MVAdovazStructure
+"MVAdovazStructure() is empty. Flat model: (referenceDate, spot, startDate, expiryDate, modelType,
+riskFreeRate, underlyingRate, notional, events, numSimulations, volatility, modelParams, logLevel,
+premiumDate=\"\", buySell=-1, discountRate=0.0, schedule1=None, schedule2=None, schedule3=None,
+dayCounter=\"Act365Fixed\", assetType=0, fixingDates=\"\", fixingRates=\"\"): modelType 1
+Black-Scholes, 2 Bachelier, 3 Heston, 4 Dupire; rates, volatility and discountRate decimals
+(riskFreeRate 999: none); modelParams a JSON number array (6 for Heston, 5 for Dupire); fixings JSON
+arrays of dates and rates of one length. Local volatility: (referenceDate, spot, startDate,
+expiryDate, localVol, logLevel, notional, events, premiumDate=\"\", numSimulations=10000, buySell=-1,
+schedule1=None, schedule2=None, schedule3=None, discountRate=0.0, dayCounter=\"Act365Fixed\",
+fixingDates=\"\", fixingRates=\"\"): localVol an MLocalVol or its handle (copied)."
+%feature("docstring") kez::MVAdovazStructure::PV "Minus Price(flag)."
+%feature("docstring") kez::MVAdovazStructure::MarketValue "-Price(flag) x exp(discountRate x time to expiry)."
+%feature("docstring") kez::MVAdovazStructure::EventDates "Every event date, [\"YYYY/MM/DD\",...]."
+%feature("docstring") kez::MVAdovazStructure::Events
+"{\"YYYY-MM-DD\":\"statements\",...}; beyond 20 events the first nine, \".....\" and the last ten."
+%feature("docstring") kez::MVAdovazStructure::buildEvents
+"buildEvents(startDate, events, schedule1=None, schedule2=None, schedule3=None,
+dayCounter=\"Act365Fixed\" or an MDayCounter) -> {\"YYYY-MM-DD\":\"statements\",...}: the event text
+expanded over the schedules; it also becomes this object's EventDates and Events. A text that is not
+JSON gives {}; a key that is neither a schedule key nor a date raises the date error."
+%feature("docstring") kez::MVAdovazStructure::scheduleTimes
+"scheduleTimes(schedule, startDate, dayCounter=\"Act365Fixed\") -> JSON array of the schedule dates'
+times in years from startDate, accumulated period by period."
+%feature("docstring") kez::MVAdovazStructure::makeEventMap
+"makeEventMap(dates, texts) -> {\"YYYY-MM-DD\":\"text\",...}: JSON arrays of date texts and statements
+of one length (else RuntimeError \"Sizes of dates and str_events vectors must be equal.\"); texts on
+one date joined by a blank."
+
+// ---------------------------------------------------------------- option data
+
+%feature("docstring") kez::MOptionData
+"An option quote set calibrated on construction. Its handle is recorded as OptionData."
+%feature("docstring") kez::MOptionData::MOptionData
+"MOptionData(referenceDate, setting, spot, expiryDates, strikes, optionTypes, midPremiums, bidPremiums,
+askPremiums, riskFreeCurve, underlyingCurve, riskFreeCurve2, underlyingCurve2, riskFreeRate,
+underlyingRate, calibrationSetting): lists as JSON arrays (types 0 call, 1 put; premiums in price
+units; empty bid/ask lists are the mids / 1.02 and x 1.02); curves MYieldCurve, bid/ask pairs
+MYieldCurve2, or their handles (copied); flat rates decimals, NaN meaning the curve is used. A NaN
+spot raises \"OptionData.spot not valid!\"."
+%feature("docstring") kez::MOptionData::Dispose "Lets go of the quote set; repeatable."
+
+// ---------------------------------------------------------------- methods
+
+%feature("docstring") kez::MStructuredDerivativeProductDef::getDateFields "The date field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getStrikeFields "The strike field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getBarrierFields "The barrier field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getYieldFields "The yield field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getAmountFields "The amount field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getPercentageFields "The percentage field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getArgumentFields "The argument field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getCalendarFields "The calendar field names as a JSON array of texts; RuntimeError after Dispose."
+%feature("docstring") kez::MStructuredDerivativeProduct::Price "The price by Monte Carlo: amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::Premium "The premium (the price): amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::PV "The present value: amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::NPV "The net present value: amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::MarketValue "The market value: amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::AnnualizedPrice "|price| / year fraction (start to expiry) / notional: a yearly rate per unit of notional."
+%feature("docstring") kez::MStructuredDerivativeProduct::PnL "Market value less cost (cost in the result's units): amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedSpot "The price with the spot moved by shift (a fraction of the spot): amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedRate "The price with the rate input moved by shift (decimal): amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::PriceAtParallelDiscountCurve "The price with the discount curve (or the rates without one) moved one basis point in the direction of shift: amount in currency units with positionScaled True, per unit of notional with False."
+%feature("docstring") kez::MStructuredDerivativeProduct::Delta "Delta by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Gamma "Gamma by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Vega "Vega by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Theta "Theta by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Rho "Rho by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Vanna "Vanna by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Volga "Volga by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::ForwardDelta "ForwardDelta by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Charm "Charm by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Speed "Speed by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Color "Color by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::Ultima "Ultima by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDelta "EquityDelta by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDeltaCash "EquityDeltaCash by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityGamma "EquityGamma by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityVega "EquityVega by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityTheta "EquityTheta by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRho "EquityRho by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoCurve "EquityRhoCurve by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoQ "EquityRhoQ by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1Pct "DeltaDiff1Pct by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1PctCash "DeltaDiff1PctCash by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1Pct "GammaDiff1Pct by bumped repricing, in price units; multiplied by the direction (buySell) when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::ResultByVariable "The value of the named script variable after pricing (float; NaN for an unknown name)."
+%feature("docstring") kez::MStructuredDerivativeProduct::getUnderlyingPrice "The initial price of the underlying (price units)."
+%feature("docstring") kez::MStructuredDerivativeProduct::GetTraceFileName "The trace file name of the product's scripted structure."
+%feature("docstring") kez::MStructuredDerivativeProduct::EventDates "The product's event dates as a JSON array of date texts."
+%feature("docstring") kez::MStructuredDerivativeProduct::Events "The product's dated payoff scripts as a JSON object {date: script}."
+%feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}; multiplied by the direction when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}; multiplied by the direction when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::AllMetrics "Prices and risk figures as a JSON object {name: value}."
+%feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units); NaN on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::PFE "PFE at the horizon (a period text) and confidence level (currency units); NaN on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::CVaRCurve "{\"10D\":value,...} of CVaR over the definition's horizons; \"{}\" on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::PFECurve "{\"10D\":value,...} of PFE over the definition's horizons; \"{}\" on any failure."
+%feature("docstring") kez::MVAdovazStructure::Price "The price by Monte Carlo under the structure's model: the amount at the notional with flag True, per unit of notional with False."
+%feature("docstring") kez::MVAdovazStructure::AnnualizedPrice "|price| / year fraction (start to expiry) / notional: a yearly rate per unit of notional."
+%feature("docstring") kez::MVAdovazStructure::Delta "Delta by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Gamma "Gamma by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Vega "Vega by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Theta "Theta by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Rho "Rho by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Vanna "Vanna by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Volga "Volga by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::ForwardDelta "ForwardDelta by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Charm "Charm by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Color "Color by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Speed "Speed by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::Ultima "Ultima by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."
+%feature("docstring") kez::MVAdovazStructure::AllGreeks "Every Greek as a JSON object {name: value}."
+%feature("docstring") kez::MVAdovazStructure::BasicGreeks "The basic Greeks as a JSON object {name: value}."
+%feature("docstring") kez::MVAdovazStructure::DistanceToBarrierSigma "Distance from the spot to the level (price units; 0 means the spot) in standard deviations of the simulated log returns."
+%feature("docstring") kez::MVAdovazStructure::ResultByVariable "The value of the named script variable (upper-cased) after pricing; NaN for an unknown name."
+%feature("docstring") kez::MVAdovazStructure::GetForward "The spot level given (price units)."
+%feature("docstring") kez::MVAdovazStructure::GetRate1 "The risk-free rate (decimal)."
+%feature("docstring") kez::MVAdovazStructure::GetRate2 "The underlying rate (decimal)."
+%feature("docstring") kez::MVAdovazStructure::GetVolatility "The flat volatility (decimal; 1 with a local volatility)."
+%feature("docstring") kez::MVAdovazStructure::SetTraceDirectory "Takes the directory for trace files when it is an accepted existing path; otherwise nothing changes."
+%feature("docstring") kez::MVAdovazStructure::GetTraceDirectory "The directory of the trace files."
+%feature("docstring") kez::MVAdovazStructure::GetTraceFileName "The trace file name: directory, \"/\", identifier and \"_vadovaz.md\"."
+%feature("docstring") kez::MVAdovazStructure::GetUniqueID "The structure's identifier, its construction time as YYYYMMDDhhmmss."
+%feature("docstring") kez::MOptionData::GetTraceFileName "The calibration report's file name; RuntimeError after Dispose."
+%feature("docstring") kez::MOptionData::getHandler "Handle of the quote set, recorded as OptionData; None after Dispose."
