@@ -81,6 +81,12 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::RateInstrument::getCurveForRateScenarios;
 %ignore kez::metrics::FutureInstrument::setDiscountCurve;
 %ignore kez::metrics::FutureInstrument::setForwardCurve;
+// The transaction-cost and level-label helpers of the position adapters are theirs, not Python's.
+%ignore kez::metrics::makeTransactionCostPair;
+%ignore kez::metrics::resolveTransactionCost;
+%ignore kez::metrics::resolveStartTransactionCost;
+%ignore kez::metrics::transactionCostPnl;
+%ignore kez::metrics::confidenceLevelLabel;
 %ignore kez::metrics::IUnifiedRepricing::reprice;
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;

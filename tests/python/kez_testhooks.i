@@ -38,6 +38,7 @@
 #include "StructuredProductCrossCheckHooks.hpp"
 #include "HistoryCrossCheckHooks.hpp"
 #include "VendorSwapCrossCheckHooks.hpp"
+#include "PositionRiskCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -84,3 +85,4 @@
 %include "StructuredProductCrossCheckHooks.hpp"
 %include "HistoryCrossCheckHooks.hpp"
 %include "VendorSwapCrossCheckHooks.hpp"
+%include "PositionRiskCrossCheckHooks.hpp"

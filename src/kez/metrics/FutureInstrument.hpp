@@ -4,8 +4,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace kez {
 
@@ -13,8 +15,8 @@ class YieldCurve;
 
 namespace metrics {
 
-// The adapter of a futures-like position (funds, equity and commodity futures, equity spot); the
-// operations are filled by the concrete adapters.
+// The adapter of a futures-like position (funds, equity and commodity futures, equity spot): one
+// quantity of one priced thing. The concrete adapters fill the pure operations.
 class FutureInstrument : public Instrument {
 public:
     ~FutureInstrument() override = default;
@@ -22,7 +24,8 @@ public:
     virtual std::string getUnderlying() const = 0;
     virtual std::string getContractSpec() const = 0;
     virtual double getNotional() const = 0;
-    virtual std::string getDirection() const = 0;
+    // 1 long; every other value short.
+    virtual int getDirection() const = 0;
     virtual std::string getDeliveryDate() const = 0;
     virtual std::string getSettlementDate() const = 0;
     virtual double getSpotPrice() const = 0;
@@ -35,10 +38,29 @@ public:
     virtual void setSpotPrice(double price) = 0;
     virtual void setMarketPrice(double price) = 0;
     virtual void setPreviousState(double price, double spot = 0.0, double basis = 0.0) = 0;
-    virtual void setTradeInfo(double tradePrice, double tradeSpot = std::numeric_limits<double>::quiet_NaN()) = 0;
+    // Records the trade: price always, PV only when it is not NaN (a NaN keeps the PV recorded
+    // before), and the notional as it stands now.
+    virtual void setTradeInfo(double tradePrice, double tradePv = std::numeric_limits<double>::quiet_NaN());
+    virtual double getTimeToDelivery() const { return 0.0; }
+    virtual double getTimeToSettlement() const { return 0.0; }
     virtual double getConvenienceYield() const { return 0.0; }
     virtual double getCarryCost() const { return 0.0; }
 };
+
+// The two explicit transaction costs of a position, each kept only when positive.
+std::pair<double, double> makeTransactionCostPair(double buyCost, double sellCost);
+// The cost of the position's trade: the buy cost for a long position, else the sell cost, else
+// the fee the callback computes (when there is one), else 0.
+double resolveTransactionCost(const std::pair<double, double>& costs, bool isLong,
+                              const std::function<double()>& feeCallback);
+// The cost paid when the holding started: nothing for a short position.
+double resolveStartTransactionCost(const std::pair<double, double>& costs, bool isLong, double resolved);
+// A cost as P&L: -c for a positive cost, else 0 (NaN stays NaN).
+double transactionCostPnl(double cost);
+
+// The "P" of the VaR/ES/PFE labels: c x 100 truncated toward zero, after rounding to 1e-9 so that
+// a level such as 0.57, whose binary product is 56.99999..., reads "57".
+std::string confidenceLevelLabel(double level);
 
 } // namespace metrics
 } // namespace kez
