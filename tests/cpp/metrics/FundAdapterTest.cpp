@@ -104,7 +104,8 @@ TEST(FundValuation, RecordsInOrderAndMoneyMarket) {
 
     // With a cost basis the unrealised P&L is a plain figure.
     const FundAdapter costed(makeFund(1, 1000, 1.25, 1.1));
-    const MetricResult* pnl = find(costed.calculateValuationMetrics(), Metric::UNREALIZED_PNL);
+    const auto costedRecords = costed.calculateValuationMetrics();
+    const MetricResult* pnl = find(costedRecords, Metric::UNREALIZED_PNL);
     ASSERT_NE(pnl, nullptr);
     EXPECT_NEAR(pnl->value, 150.0, 1e-9);
     EXPECT_EQ(pnl->provenance, MetricProvenance::NORMAL);
@@ -118,7 +119,8 @@ TEST(FundValuation, TradeDateDigitsAndProvider) {
     for (const Row& row : {Row{"2025/01/15", 20250115.0}, Row{"2025-13-01", 0.0}, Row{"25/1/15", 0.0}}) {
         FundAdapter adapter(makeFund(1, 10, 1.0));
         adapter.setTradeDates(row.text, "");
-        const MetricResult* r = find(adapter.calculateValuationMetrics(), Metric::TRADE_DATE);
+        const auto records = adapter.calculateValuationMetrics();
+        const MetricResult* r = find(records, Metric::TRADE_DATE);
         if (row.number > 0.0) {
             ASSERT_NE(r, nullptr) << row.text;
             EXPECT_EQ(r->value, row.number);
