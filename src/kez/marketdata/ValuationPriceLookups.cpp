@@ -108,6 +108,20 @@ struct ValuationSnapshotIndex {
         return &scratch;
     }
 
+    // The positive value dated exactly `target` under the first candidate code that has one; 0 when
+    // none has.
+    static double positiveOnDate(const SeriesMap& index, const std::map<std::string, DatedValues>& table,
+                                 const std::vector<std::string>& candidates, std::int32_t target) {
+        ValuationDatedSeries scratch;
+        for (const std::string& candidate : candidates) {
+            const auto* series = seriesFor(index, table, candidate, scratch);
+            if (series == nullptr) continue;
+            const double value = series->positiveOn(target);
+            if (value > 0) return value;
+        }
+        return 0.0;
+    }
+
     void ensurePrices(MarketDataSnapshot& snapshot) {
         // A failed load leaves the flag unset, so that the next lookup loads again.
         std::call_once(pricesOnce, [&] {
@@ -220,14 +234,7 @@ double MarketDataSnapshot::getClosePriceOnDate(const std::string& code, const st
     if (code.empty()) return 0.0;
     const auto target = valuationLookupSerial(date);
     if (!target) return 0.0;
-    ValuationDatedSeries scratch;
-    for (const std::string& candidate : codeCandidates(code)) {
-        const auto* series = ValuationSnapshotIndex::seriesFor(index.close, close_price_history_, candidate, scratch);
-        if (series == nullptr) continue;
-        const double value = series->positiveOn(*target);
-        if (value > 0) return value;
-    }
-    return 0.0;
+    return ValuationSnapshotIndex::positiveOnDate(index.close, close_price_history_, codeCandidates(code), *target);
 }
 
 double MarketDataSnapshot::getDividendYieldOnDate(const std::string& code, const std::string& date) const {
@@ -235,14 +242,7 @@ double MarketDataSnapshot::getDividendYieldOnDate(const std::string& code, const
     if (code.empty()) return 0.0;
     const auto target = valuationLookupSerial(date);
     if (!target) return 0.0;
-    ValuationDatedSeries scratch;
-    for (const std::string& candidate : codeCandidates(code)) {
-        const auto* series = ValuationSnapshotIndex::seriesFor(index.yields, dividend_yield_history_, candidate, scratch);
-        if (series == nullptr) continue;
-        const double value = series->positiveOn(*target);
-        if (value > 0) return value;
-    }
-    return 0.0;
+    return ValuationSnapshotIndex::positiveOnDate(index.yields, dividend_yield_history_, codeCandidates(code), *target);
 }
 
 double MarketDataSnapshot::getDividendYield(const std::string& code, const std::string& date) const {
