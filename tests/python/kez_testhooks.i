@@ -40,6 +40,7 @@
 #include "VendorSwapCrossCheckHooks.hpp"
 #include "PositionRiskCrossCheckHooks.hpp"
 #include "FutureAdapterCrossCheckHooks.hpp"
+#include "CdsAdapterCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -88,3 +89,4 @@
 %include "VendorSwapCrossCheckHooks.hpp"
 %include "PositionRiskCrossCheckHooks.hpp"
 %include "FutureAdapterCrossCheckHooks.hpp"
+%include "CdsAdapterCrossCheckHooks.hpp"
