@@ -220,9 +220,10 @@ std::optional<double> CarryFutureAdapter<Product>::scenarioPrice(const std::map<
 }
 
 template <class Product>
-std::string CarryFutureAdapter<Product>::logLine(const char* level, const char* className, const std::string& text) {
+std::string CarryFutureAdapter<Product>::logLine(const char* level, const char* className,
+                                                 const std::string& text) const {
     const std::string line = std::string("[") + level + "][" + className + "] " + text;
-    std::cerr << line << std::endl;
+    if (!in_unified_attribution_) std::cerr << line << std::endl;
     return line;
 }
 

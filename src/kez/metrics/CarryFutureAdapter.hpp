@@ -108,8 +108,9 @@ protected:
     // Throws std::invalid_argument naming the key for a NaN or infinite price.
     std::optional<double> scenarioPrice(const std::map<std::string, double>& prices, const std::string& key,
                                         const char* className) const;
-    // "[<level>][<class>] <text>" on the standard error stream, flushed; returns the line.
-    static std::string logLine(const char* level, const char* className, const std::string& text);
+    // "[<level>][<class>] <text>" on the standard error stream, flushed; returns the line. The
+    // nested attribution run behind the unified records repeats the outer run, so it writes nothing.
+    std::string logLine(const char* level, const char* className, const std::string& text) const;
     // A record whose figure could not be computed: the value stays 0, the provenance says so.
     static void markFallback(MetricResult& record, const std::string& reason);
 

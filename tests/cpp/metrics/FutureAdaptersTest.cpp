@@ -114,7 +114,8 @@ TEST(EquityFutureAdapterTest, MissingPreviousStateIsAFallbackWithItsLogLine) {
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string line = "[WARN][EquityFutureAdapter] CARRY_PNL cannot be computed for trade=T1 "
                              "instrument=IF2503: previous state not set (no historical close price). Returning 0.";
-    EXPECT_NE(err.find(line + "\n"), std::string::npos);
+    // One line per call: the nested run behind the unified records does not repeat it.
+    EXPECT_EQ(err, line + "\n");
     const MetricResult* carry = find(records, Metric::CARRY_PNL);
     ASSERT_NE(carry, nullptr);
     EXPECT_EQ(carry->value, 0.0);
