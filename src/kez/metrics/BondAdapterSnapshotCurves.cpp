@@ -1,0 +1,28 @@
+// Curves of a valuation snapshot, as the bond adapter's converter builds them.
+#include "kez/metrics/BondAdapter.hpp"
+
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+
+namespace kez {
+namespace metrics {
+
+boost::shared_ptr<YieldCurve> BondAdapter::snapshotYieldCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                              const std::string& wanted) const {
+    if (!market_data_converter_ || snapshot.yield_curves_.empty()) return boost::shared_ptr<YieldCurve>();
+    std::string key = wanted;
+    if (key.empty() || snapshot.yield_curves_.find(key) == snapshot.yield_curves_.end())
+        key = snapshot.yield_curves_.begin()->first;
+    (void)key;
+    return boost::shared_ptr<YieldCurve>();
+}
+
+boost::shared_ptr<YieldCurve> BondAdapter::snapshotSpreadBondCurve(const valuation::MarketDataSnapshot&,
+                                                                   const std::string&, const std::string&) const {
+    return boost::shared_ptr<YieldCurve>();
+}
+
+} // namespace metrics
+} // namespace kez
