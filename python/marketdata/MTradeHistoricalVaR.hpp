@@ -4,9 +4,10 @@
 // MRawMarketManager.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "MKez.hpp"
 
 namespace kez {
 
@@ -15,17 +16,6 @@ namespace metrics {
 class IUnifiedRepricing;
 } // namespace metrics
 
-struct MTradeHistoricalVaRResult {
-    double var_95_1d = 0.0;
-    double var_99_1d = 0.0;
-    double es_95_1d = 0.0;
-    double es_99_1d = 0.0;
-    std::int32_t num_scenarios = 0;
-    std::string error;
-    std::string diagnostic;
-    std::map<std::string, std::map<std::string, double>> var_map;
-    std::map<std::string, std::map<std::string, double>> es_map;
-};
 
 class MTradeHistoricalVaR {
 public:

@@ -4,6 +4,11 @@
 #include "MTradeHistoricalVaR.hpp"
 %}
 
+// The result record is wrapped with the module class (MKez.hpp), after this file.
+namespace kez {
+struct MTradeHistoricalVaRResult;
+}
+
 %newobject kez::MTradeHistoricalVaR::calculate;
 %newobject kez::MTradeHistoricalVaR::calculateWithDate;
 
@@ -11,19 +16,6 @@
 %pythonappend kez::MTradeHistoricalVaR::MTradeHistoricalVaR %{
     self._kept_manager = manager
 %}
-
-%feature("docstring") kez::MTradeHistoricalVaRResult
-"MTradeHistoricalVaRResult: the figures of one calculation.
-
-var_95_1d, es_95_1d, var_99_1d, es_99_1d: VaR and ES at the levels 0.95 and 0.99 of the horizon
-'1D', in the position's currency (a loss is the base value minus the scenario value); 0 when not
-computed. num_scenarios: the historical scenarios priced (the retained change records less the failed
-ones). error: '' after success, else the reason. diagnostic: 'base_snapshot: equity=<E> commodity=<C>
-fx=<F> scenarios=<N>; base_pv=<value>; fast=<price-only scenarios> slow=<rebuilt scenarios>
-failed=<scenarios left out because they could not be built or priced> substituted=<curves a scenario
-took unshocked from the base day because the shocked entry did not build>; loss[min,max,mean,std];
-loss_samples=[first three losses]', with a warning when every loss is 0. var_map, es_map: level key
-('0.95') -> horizon ('1D') -> figure. The record belongs to its Python object.";
 
 %feature("docstring") kez::MTradeHistoricalVaR
 "MTradeHistoricalVaR(manager): historical-simulation VaR and ES of one position from the daily raw

@@ -281,13 +281,39 @@ boost::shared_ptr<YieldCurve> MarketDataConverter::createYieldCurve(const Market
     const auto entry = snapshot.yield_curves_.find(id);
     const std::string cacheKey =
         entry == snapshot.yield_curves_.end() ? id : yieldCacheKey(entry->second, snapshot.valuation_date_);
+    const bool known = entry != snapshot.yield_curves_.end();
+    bool registered = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto cached = m_yieldCurveCache.find(cacheKey);
-        if (cached != m_yieldCurveCache.end()) return cached->second;
-        if (m_failedYieldKeys.count(cacheKey) != 0) return {};
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const auto cached = m_yieldCurveCache.find(cacheKey);
+            if (cached != m_yieldCurveCache.end()) return cached->second;
+            if (m_failedYieldKeys.count(cacheKey) != 0 || !known) return {};
+            const auto building = m_yieldBuilding.find(cacheKey);
+            if (building == m_yieldBuilding.end()) {
+                m_yieldBuilding.emplace(cacheKey, std::this_thread::get_id());
+                registered = true;
+                break;
+            }
+            if (curveBuildDepth > 0 || building->second == std::this_thread::get_id()) break;
+            m_yieldBuilt.wait(lock);
+        }
+        ++m_yieldBuildCount;
     }
-    if (entry == snapshot.yield_curves_.end()) return {};
+    // Whatever leaves below, the key stops being in flight and the waiters look again.
+    struct Release {
+        MarketDataConverter& self;
+        const std::string& key;
+        bool registered;
+        ~Release() {
+            if (!registered) return;
+            {
+                std::lock_guard<std::mutex> lock(self.m_mutex);
+                self.m_yieldBuilding.erase(key);
+            }
+            self.m_yieldBuilt.notify_all();
+        }
+    } release{*this, cacheKey, registered};
 
     DepthGuard depth;
     if (curveBuildDepth > kMaxCurveBuildDepth) {
@@ -303,6 +329,11 @@ boost::shared_ptr<YieldCurve> MarketDataConverter::createYieldCurve(const Market
     const auto stored = m_yieldCurveCache.emplace(cacheKey, curve).first;
     m_failedYieldKeys.erase(cacheKey);
     return stored->second;
+}
+
+std::size_t MarketDataConverter::yieldCurveBuildCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_yieldBuildCount;
 }
 
 boost::shared_ptr<YieldCurve> MarketDataConverter::createYieldCurveFromJson(const nlohmann::json& entry,

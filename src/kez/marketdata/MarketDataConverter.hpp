@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +78,8 @@ public:
                                                            const MarketDataSnapshot& snapshot);
     // Cache keys whose build gave no curve, sorted.
     std::vector<std::string> failedYieldKeys() const;
+    // The yield-curve builds run so far (cache misses that built).
+    std::size_t yieldCurveBuildCount() const;
 
     boost::shared_ptr<FXForwardPointsCurve> createFXForwardPointsCurve(const MarketDataSnapshot& snapshot,
                                                                        const std::string& key);
@@ -110,11 +115,15 @@ public:
     static nlohmann::json exportSnapshotDocument(const MarketDataSnapshot& snapshot);
 
 private:
-    friend struct MarketDataConverterAccess;
-
     // Key: "yield_json#" and a hash of the entry's text.
     std::map<std::string, boost::shared_ptr<YieldCurve>> m_yieldCurveCache;
     std::unordered_set<std::string> m_failedYieldKeys;
+    // Yield-curve keys being built, by the building thread. A caller that is not inside a build
+    // of its own waits for the key instead of building it again; a caller inside a build never
+    // waits (two threads building each other's anchors would wait for ever), it builds itself.
+    std::map<std::string, std::thread::id> m_yieldBuilding;
+    std::condition_variable m_yieldBuilt;
+    std::size_t m_yieldBuildCount = 0;
     // Key: joinCacheKey(valuation date, "credit:", id).
     std::map<std::string, boost::shared_ptr<CreditCurve>> m_creditCurveCache;
     // Key: joinCacheKey(valuation date, "spread:", spread id + ":" + underlying id).

@@ -215,6 +215,8 @@ TEST(SnapshotConverterThreads, EachKeyBuildsOnceAndIsShared) {
             EXPECT_EQ(seen[t][k], seen[0][(k + t) % 8]);
         }
     EXPECT_TRUE(converter.failedYieldKeys().empty());
+    // Waiting callers take the curve of the one thread that built it: one build per key.
+    EXPECT_EQ(converter.yieldCurveBuildCount(), 8u);
 }
 
 TEST(SnapshotConverterExport, NineSectionsAndCurveIds) {
