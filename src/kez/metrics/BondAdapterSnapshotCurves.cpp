@@ -15,13 +15,18 @@ boost::shared_ptr<YieldCurve> BondAdapter::snapshotYieldCurve(const valuation::M
     std::string key = wanted;
     if (key.empty() || snapshot.yield_curves_.find(key) == snapshot.yield_curves_.end())
         key = snapshot.yield_curves_.begin()->first;
-    (void)key;
-    return boost::shared_ptr<YieldCurve>();
+    return market_data_converter_->createYieldCurve(snapshot, key);
 }
 
-boost::shared_ptr<YieldCurve> BondAdapter::snapshotSpreadBondCurve(const valuation::MarketDataSnapshot&,
-                                                                   const std::string&, const std::string&) const {
-    return boost::shared_ptr<YieldCurve>();
+boost::shared_ptr<YieldCurve> BondAdapter::snapshotSpreadBondCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                                   const std::string& spreadKey,
+                                                                   const std::string& underlyingKey) const {
+    if (!market_data_converter_) return boost::shared_ptr<YieldCurve>();
+    const boost::shared_ptr<BondSpreadCurve> spread =
+        market_data_converter_->getBondSpreadCurveCached(snapshot, spreadKey, underlyingKey);
+    if (!spread) return boost::shared_ptr<YieldCurve>();
+    if (spread->m_bondCurve) return spread->m_bondCurve;
+    return spread->m_calibratedBondCurve;
 }
 
 } // namespace metrics

@@ -5,6 +5,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -420,6 +421,35 @@ TEST(BondAdapterCurves, HorizonSnapshotPicksTheClosestBucketOfItsOwnMap) {
 
     BondAdapter noTrade(fiveYearBond(), "B3");
     EXPECT_EQ(noTrade.resolveHorizonSnapshot(old), old);
+}
+
+TEST(BondAdapterCurves, SnapshotCurvesComeFromTheConverter) {
+    kez::valuation::MarketDataSnapshot snapshot;
+    snapshot.valuation_date_ = "2025-01-15";
+    snapshot.yield_curves_["A"] = {{"Tenors", {"1Y", "10Y"}}, {"ZeroRates", {0.02, 0.02}}};
+    snapshot.yield_curves_["B"] = {{"Tenors", {"1Y", "10Y"}}, {"ZeroRates", {0.04, 0.04}}};
+    auto bond = fiveYearBond();
+    BondAdapter adapter(bond, "B1");
+    EXPECT_TRUE(std::isnan(adapter.calculatePVWithSnapshot(snapshot))); // no converter, no curve
+    EXPECT_FALSE(adapter.createYieldCurveFromSnapshot(snapshot));
+
+    auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
+    adapter.setMarketDataConverter(converter, "B");
+    const auto b = adapter.createYieldCurveFromSnapshot(snapshot);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b, converter->createYieldCurve(snapshot, "B"));
+    EXPECT_NEAR(adapter.calculatePVWithSnapshot(snapshot), bond->DirtyPrice(b->ParRate(kMaturity)), 1e-12);
+
+    // A key the snapshot lacks falls back on its smallest identifier.
+    adapter.setMarketDataConverter(converter, "MISSING");
+    const auto a = converter->createYieldCurve(snapshot, "A");
+    EXPECT_EQ(adapter.createYieldCurveFromSnapshot(snapshot), a);
+    EXPECT_NEAR(adapter.calculatePVWithSnapshot(snapshot), bond->DirtyPrice(a->ParRate(kMaturity)), 1e-12);
+    EXPECT_GT(adapter.calculatePVWithSnapshot(snapshot), bond->DirtyPrice(b->ParRate(kMaturity)));
+
+    kez::valuation::MarketDataSnapshot empty;
+    EXPECT_TRUE(std::isnan(adapter.calculatePVWithSnapshot(empty)));
+    EXPECT_FALSE(adapter.createYieldCurveFromSnapshot(empty));
 }
 
 struct TaxCategoryCase {
