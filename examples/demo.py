@@ -303,6 +303,15 @@ def main():
     print(f"3Y amortising bond {amortising.PrincipalSchedule()}: principal {amortising.PrincipalPayments()}, "
           f"interest {json.loads(amortising.InterestPayments())}, dirty price at 4.2% "
           f"{amortising.DirtyPriceFromYieldCHN(0.042, True):.6f}")
+    # The semiannual bond as a position: valued from its market yield, with its spreads over the flat
+    # curve and a day's carry (the bond's face is 100, so amounts are per 100).
+    position = kez.BondAdapter(bond, "CIB-250001-IB", "T1")
+    position.setMarketYieldFromTrade(0.031)
+    position.SetBenchmarkCurve(govt)
+    figures = {r.metric_name: r.value for r in position.calculateValuationMetrics() if r.bucket_spec.isTotal()}
+    carry = {r.metric_name: r.value for r in position.calculateCarryMetrics()}
+    print(f"  as a position: dirty {figures['DIRTY_PRICE']:.6f}, yield {figures['YIELD']:.2f}%, PV "
+          f"{figures['PV']:.6f}, Z spread {figures['Z_SPREAD']:.1f}bp, coupon income {carry['COUPON_INCOME']:.6f} per day")
 
     # Funding: a 30-day repo on the two-year bond and a two-year total-return swap on a bond.
     section("Repo and bond total-return swap")

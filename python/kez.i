@@ -86,7 +86,19 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %template(StringDoubleMapMap) std::map<std::string, std::map<std::string, double>>;
 %feature("docstring") kez::MKEZ::KezVersion "KezVersion() -> str
 The library version: '<major>.<minor>.<patch>_<YYYY-MM-DD>_<hh:mm:ss>_<git short hash or local>' of the build.";
-%feature("docstring") kez::MTradeHistoricalVaRResult "Result of a trade historical VaR calculation: 1-day VaR and expected shortfall at 95% and 99% (currency amounts), the scenario count, error and diagnostic texts, and per-factor maps.";
+%feature("docstring") kez::MTradeHistoricalVaRResult
+"MTradeHistoricalVaRResult: the figures of one calculation.
+
+var_95_1d, es_95_1d, var_99_1d, es_99_1d: VaR and ES at the levels 0.95 and 0.99 of the horizon
+'1D', in the position's currency (a loss is the base value minus the scenario value); 0 when not
+computed. num_scenarios: the historical scenarios priced (the retained change records less the failed
+ones). error: '' after success, else the reason. diagnostic: 'base_snapshot: equity=<E> commodity=<C>
+fx=<F> scenarios=<N>; base_pv=<value>; fast=<price-only scenarios> slow=<rebuilt scenarios>
+failed=<scenarios left out because they could not be built or priced> substituted=<curves a scenario
+took unshocked from the base day because the shocked entry did not build>; loss[min,max,mean,std];
+loss_samples=[first three losses]', with a warning when every loss is 0. var_map, es_map: level key
+('0.95') -> horizon ('1D') -> figure. The record belongs to its Python object.";
+
 %feature("docstring") kez::MKEZ::MKEZ "MKEZ(): the module class; it holds nothing, KezVersion is static.";
 %feature("docstring") kez::MTradeHistoricalVaRResult::MTradeHistoricalVaRResult "MTradeHistoricalVaRResult(): zeros, empty texts and empty maps.";
 %include "MKez.hpp"

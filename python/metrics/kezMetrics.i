@@ -165,6 +165,7 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 %include "kez/metrics/MetricResult.hpp"
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
+%include "kez/marketdata/UnifiedMarketScenario.hpp"
 %include "kez/metrics/UnifiedMarketScenario.hpp"
 %include "kez/metrics/AttributionRecords.hpp"
 %include "kez/metrics/TradeState.hpp"
@@ -439,3 +440,4 @@ del _cls, _kez_fx_linear_handles
 
 // The bond risk calculators.
 %include "kezBondRisk.i"
+%include "kezBondAdapter.i"

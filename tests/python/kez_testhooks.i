@@ -41,6 +41,7 @@
 #include "PositionRiskCrossCheckHooks.hpp"
 #include "FutureAdapterCrossCheckHooks.hpp"
 #include "CdsAdapterCrossCheckHooks.hpp"
+#include "HistoricalVaRCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -90,3 +91,4 @@
 %include "PositionRiskCrossCheckHooks.hpp"
 %include "FutureAdapterCrossCheckHooks.hpp"
 %include "CdsAdapterCrossCheckHooks.hpp"
+%include "HistoricalVaRCrossCheckHooks.hpp"

@@ -1,0 +1,218 @@
+// The Python class of the bond position adapter: built from a bond object (or its handle), fed with
+// curves (objects or handles), prices and trade data, read as lists of metric records.
+
+%{
+#include "MBondAdapterAccess.hpp"
+%}
+
+%feature("docstring") kez::metrics::BondAdapter
+"BondAdapter(bond, instrument_id='', trade_id='', product_type=0): the metric adapter of one bond
+position over a copy of the bond (MFixedRateBond, MBond, MAmortizingBond or MCallableBond object, or
+its getHandler() handle). None raises ValueError 'BondAdapter: bond parameter is null'; a curve or any
+other object raises RuntimeError 'Type mismatch in BondAdapter constructor: Expected Bond or derived
+class, but got class kez::YieldCurve' (naming its class). product_type is a ProductType_* code (0 is
+ProductType_CASH_RATES). Records are in CNY, risk class RATES; prices per 100 of face, amounts for the
+bond's face (signed by the position), yields in percent, spreads in bp, carry in currency per day.
+The price is settled from, in order: setMarketYieldFromTrade (decimal, plus setYieldBumpBps in bp),
+setMarketPrice (clean, per 100), the benchmark curve (or the bond curve of the spread curve), the
+valuation curve, and the model price. Records from a curve or model price (a fallback of AUTO mode)
+carry provenance DEGRADED with the source in provenance_detail. Pricing modes: BondAdapter_PricingMode_AUTO
+(0), _MARKET (1: market inputs only; none raises RuntimeError), _MODEL (2). Curves are copied when set.";
+
+%constant int BondAdapter_PricingMode_AUTO = 0;
+%constant int BondAdapter_PricingMode_MARKET = 1;
+%constant int BondAdapter_PricingMode_MODEL = 2;
+
+%feature("docstring") kez::metrics::BondAdapter::calculateValuationMetrics
+"calculateValuationMetrics() -> MetricResultVector: prices (DIRTY_PRICE, CLEAN_PRICE per 100), YIELD
+(percent, when positive), ACCRUED_INTEREST, PV and MARKET_VALUE (currency, signed by the quantity),
+AGGREGATION_WEIGHT, QUANTITY (lots), TRADE_DATE (YYYYMMDD), FAIR_VALUE, MARKET_PRICE, TRADE_PRICE,
+COST_BASIS, the P&L since trade, COUPON_RATE (percent), REMAINING_TENOR (years), NEXT_COUPON_DATE and
+the spreads (bp) over the benchmark, swap and valuation curves. A non-finite market yield, price or
+bump raises ValueError; a matured bond gives an empty list.";
+%feature("docstring") kez::metrics::BondAdapter::calculateCarryMetrics
+"calculateCarryMetrics() -> MetricResultVector: COUPON_INCOME, TIME_DECAY (with a curve),
+THEORETICAL_CARRY, CONVERGENCE_YIELD and five tax records, each in currency per day (a one-day
+amount). The tax records are PLACEHOLDER with value 0 when no snapshot tax rule applies.";
+%feature("docstring") kez::metrics::BondAdapter::calculateCashflows
+"calculateCashflows(discount=False) -> CashFlowLegVector: one list of flows ('COUPON', 'PRINCIPAL',
+and 'EXERCISE' for the exercise dates inside the bond's life, CONDITIONAL), or none. With discount,
+factors and present values on the valuation curve from the settlement date; else factor 1.";
+
+// The interface's form takes a C++ curve pointer (ignored for Python); this one takes a curve handle.
+%rename(calculatePriceWithCurve) kez::metrics::BondAdapter::calculatePriceWithCurveHandle;
+
+namespace kez {
+namespace metrics {
+
+%nodefaultctor BondAdapter;
+class BondAdapter : public RateInstrument {
+public:
+    %extend {
+        BondAdapter(void* bond, const std::string& instrumentId = "", const std::string& tradeId = "",
+                    int productType = 0) {
+            if (productType < 0 || productType > 61)
+                throw std::invalid_argument("BondAdapter (product_type): expected a ProductType_* code 0..61, got " +
+                                            std::to_string(productType));
+            return kez::bondAdapterFromHandle(bond, instrumentId, tradeId, productType);
+        }
+        void setValuationCurve(void* curve) {
+            $self->setValuationCurve(kez::bondAdapterCurve(curve, "BondAdapter.setValuationCurve (curve)"));
+        }
+        void SetBenchmarkCurve(void* curve) {
+            $self->SetBenchmarkCurve(kez::bondAdapterCurve(curve, "BondAdapter.SetBenchmarkCurve (curve)"));
+        }
+        void SetSwapCurve(void* curve) {
+            $self->SetSwapCurve(kez::bondAdapterCurve(curve, "BondAdapter.SetSwapCurve (curve)"));
+        }
+        void SetPreviousCurve(void* curve) {
+            $self->SetPreviousCurve(kez::bondAdapterCurve(curve, "BondAdapter.SetPreviousCurve (curve)"));
+        }
+        void SetCreditCurve(void* curve) {
+            $self->SetCreditCurve(kez::bondAdapterCreditCurve(curve, "BondAdapter.SetCreditCurve (curve)"));
+        }
+        void SetSpreadCurve(void* curve) {
+            $self->SetSpreadCurve(kez::bondAdapterSpreadCurve(curve, "BondAdapter.SetSpreadCurve (curve)"));
+        }
+        // The bond's value on a YieldCurve (object or handle); NaN when no price can be made.
+        double calculatePriceWithCurveHandle(void* curve) const {
+            const boost::shared_ptr<kez::YieldCurve> held =
+                kez::bondAdapterCurve(curve, "BondAdapter.calculatePriceWithCurve (curve)", false);
+            return $self->calculatePriceWithCurve(held.get());
+        }
+        void setExerciseSchedule(const std::vector<std::string>& dates, const std::vector<double>& prices) {
+            $self->setExerciseSchedule(kez::bondAdapterDates(dates, "BondAdapter.setExerciseSchedule (dates)"),
+                                       prices);
+        }
+        void setPricingMode(int mode) {
+            if (mode < 0 || mode > 2)
+                throw std::invalid_argument("BondAdapter.setPricingMode (mode): expected 0 AUTO, 1 MARKET or 2 MODEL, got " +
+                                            std::to_string(mode));
+            $self->setPricingMode(static_cast<kez::metrics::BondAdapter::PricingMode>(mode));
+        }
+        int getPricingMode() const { return static_cast<int>($self->getPricingMode()); }
+        void setAttributionHorizons(const std::vector<std::string>& horizons) { $self->setAttributionHorizons(horizons); }
+        // Label, key, label, key, ... (getHorizonSnapshotKeys pairs them).
+        std::vector<std::string> horizonSnapshotKeysFlat() const {
+            std::vector<std::string> out;
+            for (const auto& p : $self->getHorizonSnapshotKeys()) {
+                out.push_back(p.first);
+                out.push_back(p.second);
+            }
+            return out;
+        }
+        static int parsePricingMode(const std::string& text) {
+            return static_cast<int>(kez::metrics::BondAdapter::parsePricingMode(text));
+        }
+    }
+    ~BondAdapter();
+
+    std::vector<MetricResult> calculateValuationMetrics() const;
+    std::vector<MetricResult> calculateRiskMetrics() const;
+    std::vector<MetricResult> calculateAttributionMetrics() const;
+    std::vector<MetricResult> calculateCarryMetrics() const;
+    std::vector<MetricResult> calculateCreditRiskMetrics() const;
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const;
+    ProductType getProductType() const;
+    std::string getInstrumentId() const;
+    std::string getTradeId() const;
+    std::string getPortfolioKey() const;
+    double getNotional() const;
+    std::string getCurrency() const;
+    std::string getMaturityDate() const;
+    std::vector<std::string> getDefaultKrdTenors() const;
+    double computeBatchAlignedPv() const;
+
+    std::vector<std::string> getRequiredMarketDataIDs() const;
+    std::string getAssetID() const;
+    std::string getClassification(const std::string& name) const;
+    std::map<std::string, std::string> getAllClassifications() const;
+    void setCounterpartyID(const std::string& id);
+    std::string getCounterpartyID() const;
+    void setNettingSetID(const std::string& id);
+    std::string getNettingSetID() const;
+
+    void SetFundingRate(double rate);
+    void SetRecoveryRate(double rate);
+    void SetReinvestmentRate(double rate);
+    void setMarketPrice(double price);
+    void setMarketYieldFromTrade(double yield);
+    void setOpeningTradePrice(double price);
+    void setOpeningYield(double yield);
+    void setYieldBumpBps(double bps);
+    void setBondQuantityForMetrics(double quantity, double faceValuePerUnit = 100.0);
+    void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
+    void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
+                             const std::vector<double>& pfe);
+    void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);
+    void setMonteCarloSimulationCount(int count);
+    std::string getValuationCurveKey() const;
+    void setBenchmarkCurveKey(const std::string& key);
+    void setPortfolioKey(const std::string& key);
+    void addClassification(const std::string& name, const std::string& value);
+    double getPreviousDirtyPrice() const;
+    double getBondQuantity() const;
+    double getFaceValuePerUnit() const;
+    double getRecoveryRate() const;
+
+    static std::string pricingModeToString(int mode);
+    static bool isKrdCalculationEnabled();
+    static void setKrdCalculationEnabled(bool on);
+    static bool isConvergenceFormulaYieldGap();
+    static void setConvergenceFormulaYieldGap(bool on);
+};
+
+} // namespace metrics
+} // namespace kez
+
+// Objects with getHandler() are accepted wherever a handle is.
+%pythoncode %{
+def _kez_bond_adapter_handles(cls, names):
+    def _handle(value):
+        return value.getHandler() if hasattr(value, "getHandler") else value
+    for _name in names:
+        _original = getattr(cls, _name)
+        def _wrapped(self, *args, _original=_original, **kwargs):
+            return _original(self, *[_handle(a) for a in args], **kwargs)
+        _wrapped.__doc__ = _original.__doc__
+        _wrapped.__name__ = _name
+        setattr(cls, _name, _wrapped)
+
+_kez_bond_adapter_handles(BondAdapter, ["__init__", "setValuationCurve", "SetBenchmarkCurve", "SetSwapCurve",
+                                        "SetPreviousCurve", "SetCreditCurve", "SetSpreadCurve",
+                                        "calculatePriceWithCurve"])
+del _kez_bond_adapter_handles
+
+def _kez_bond_adapter_horizon_keys(self):
+    """getHorizonSnapshotKeys() -> list of (horizon label, snapshot key) tuples: the attribution horizons
+    when set, else DAILY, WTD, MTD, QTD, YTD, SINCE_TRADE."""
+    flat = list(self.horizonSnapshotKeysFlat())
+    return list(zip(flat[0::2], flat[1::2]))
+
+BondAdapter.getHorizonSnapshotKeys = _kez_bond_adapter_horizon_keys
+del _kez_bond_adapter_horizon_keys
+
+
+# The process-wide switches of the bond adapters, read and written as attributes of `cvar` (as SWIG
+# shows global variables) through the adapter's static accessors.
+def _kez_bond_adapter_switch(name, getter, setter):
+    def _set(self, value):
+        if not isinstance(value, bool):
+            raise TypeError("cvar." + name + ": expected True or False, got " + type(value).__name__)
+        setter(value)
+    return property(lambda self: getter(), _set, doc=name + " (bool), shared by every bond adapter of the process")
+
+
+class _KezBondAdapterSwitches(object):
+    __slots__ = ()
+    BondAdapter_krd_calculation_enabled_ = _kez_bond_adapter_switch(
+        "BondAdapter_krd_calculation_enabled_", BondAdapter.isKrdCalculationEnabled,
+        BondAdapter.setKrdCalculationEnabled)
+    BondAdapter_convergence_formula_yield_gap_ = _kez_bond_adapter_switch(
+        "BondAdapter_convergence_formula_yield_gap_", BondAdapter.isConvergenceFormulaYieldGap,
+        BondAdapter.setConvergenceFormulaYieldGap)
+
+
+cvar = _KezBondAdapterSwitches()
+del _kez_bond_adapter_switch
+%}

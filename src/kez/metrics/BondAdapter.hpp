@@ -1,0 +1,307 @@
+#pragma once
+
+#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/Instrument.hpp"
+#include "kez/time/Date.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kez {
+
+class Bond;
+class BondSpreadCurve;
+class CreditCurve;
+class FixedRateBond;
+class YieldCurve;
+
+namespace valuation {
+class MarketDataConverter;
+class MarketDataSnapshot;
+} // namespace valuation
+
+namespace metrics {
+
+class BondPFECalculator;
+class BondVaRCalculator;
+class IPriceDataProvider;
+
+// The metric adapter of one bond position. It keeps its own copy of the bond and of every curve it
+// is given; calculators, snapshots and the converter are shared, the price provider is borrowed.
+// Setters only store; every metric method reads the members when it runs and changes none of them
+// (the bond included: its yield and spread solves run on a private copy), so several metric
+// methods may run at once on one adapter. Records are in CNY with risk class RATES.
+class BondAdapter : public RateInstrument, public IUnifiedRepricing {
+public:
+    enum PricingMode { AUTO = 0, MARKET = 1, MODEL = 2 };
+
+    struct MonteCarloConfig {
+        bool var_enabled = true;
+        bool es_enabled = true;
+        bool pfe_enabled = true;
+        int simulation_count = 5000;
+    };
+
+    using SnapshotMap = std::map<std::string, boost::shared_ptr<valuation::MarketDataSnapshot>>;
+
+    // Throws std::invalid_argument "BondAdapter: bond parameter is null" for a null bond and
+    // TypeMismatchException for a curve handed in as the bond.
+    explicit BondAdapter(const boost::shared_ptr<Bond>& bond, const std::string& instrumentId = std::string(),
+                         const std::string& tradeId = std::string(), ProductType productType = ProductType::CASH_RATES);
+    explicit BondAdapter(const boost::shared_ptr<FixedRateBond>& bond, const std::string& instrumentId = std::string(),
+                         const std::string& tradeId = std::string(), ProductType productType = ProductType::CASH_RATES);
+    ~BondAdapter() override;
+    BondAdapter(const BondAdapter&) = delete;
+    BondAdapter& operator=(const BondAdapter&) = delete;
+
+    // ---- Instrument
+    ProductType getProductType() const override { return product_type_; }
+    std::vector<MetricResult> calculateValuationMetrics() const override;
+    std::vector<MetricResult> calculateRiskMetrics() const override;
+    std::vector<MetricResult> calculateAttributionMetrics() const override;
+    std::vector<MetricResult> calculateCarryMetrics() const override;
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
+    // One element with every flow, or none. The flag discounts on the valuation curve.
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
+    std::string getInstrumentId() const override { return instrument_id_; }
+    std::string getTradeId() const override { return trade_id_; }
+    std::string getPortfolioKey() const override { return portfolio_key_; }
+
+    // ---- RateInstrument
+    double getNotional() const override;
+    std::string getCurrency() const override { return "CNY"; }
+    std::string getMaturityDate() const override;
+    boost::shared_ptr<YieldCurve> getValuationCurve() const override;
+    boost::shared_ptr<YieldCurve> getCurveForKeyRateRisk() const override;
+    boost::shared_ptr<YieldCurve> getCurveForRateScenarios() const override;
+    // The bond's value on a curve the caller keeps; NaN when no price can be made. Reads only: safe
+    // from many threads at once, and allocation-free for a fixed-rate bond.
+    double calculatePriceWithCurve(YieldCurve* curve) const override;
+    std::vector<std::string> getDefaultKrdTenors() const override;
+
+    // ---- IUnifiedRepricing
+    double reprice(const UnifiedMarketScenario& scenario) const override;
+    std::vector<std::string> getRequiredMarketDataIDs() const override;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
+    std::string getAssetID() const override;
+    std::string getClassification(const std::string& name) const override;
+    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
+    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
+    std::string getCounterpartyID() const override { return counterparty_id_; }
+    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
+    std::string getNettingSetID() const override { return netting_set_id_; }
+
+    // ---- pricing services
+    // The bond's dirty price at the par rate, to its maturity, of the snapshot's curve (or the
+    // valuation curve); NaN when no price can be made.
+    double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
+    // The first PV record of the valuation; NaN when there is none or the valuation fails.
+    double computeBatchAlignedPv() const;
+
+    // ---- snapshot curves, horizons, classifications
+    boost::shared_ptr<YieldCurve> createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
+    std::vector<std::pair<std::string, std::string>> getHorizonSnapshotKeys() const;
+    boost::shared_ptr<valuation::MarketDataSnapshot>
+    resolveHorizonSnapshot(const boost::shared_ptr<valuation::MarketDataSnapshot>& snapshot) const;
+    std::string getInvestorType() const;
+    std::string getBondTaxCategory() const;
+    const valuation::MarketDataSnapshot* selectTaxRuleSnapshot(const boost::shared_ptr<SnapshotMap>& snapshots) const;
+
+    // ---- settings
+    void setValuationCurve(const boost::shared_ptr<YieldCurve>& curve);
+    void SetBenchmarkCurve(const boost::shared_ptr<YieldCurve>& curve);
+    void SetSwapCurve(const boost::shared_ptr<YieldCurve>& curve);
+    void SetPreviousCurve(const boost::shared_ptr<YieldCurve>& curve);
+    void SetCreditCurve(const boost::shared_ptr<CreditCurve>& curve);
+    void SetSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& curve);
+    // The previous day's valuation and benchmark curves and dirty price.
+    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
+                               const boost::shared_ptr<YieldCurve>& benchmarkCurve, double dirtyPrice,
+                               double spread = -1.0);
+    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
+                               const boost::shared_ptr<YieldCurve>& benchmarkCurve,
+                               const boost::shared_ptr<BondSpreadCurve>& spreadCurve,
+                               const boost::shared_ptr<CreditCurve>& creditCurve, double dirtyPrice,
+                               double spread = -1.0);
+    void SetFundingRate(double rate) { funding_rate_ = rate; }
+    void SetRecoveryRate(double rate) { recovery_rate_ = rate; }
+    void SetReinvestmentRate(double rate) { reinvestment_rate_ = rate; }
+    void setMarketPrice(double price) { market_price_ = price; }
+    void setMarketYieldFromTrade(double yield) { market_yield_from_trade_ = yield; }
+    void setOpeningTradePrice(double price) { opening_trade_price_ = price; }
+    void setOpeningYield(double yield) { opening_yield_ = yield; }
+    void setYieldBumpBps(double bps) { yield_bump_bps_ = bps; }
+    void setPricingMode(PricingMode mode) { pricing_mode_ = mode; }
+    PricingMode getPricingMode() const { return pricing_mode_; }
+    // The quantity always; the face per unit only when positive.
+    void setBondQuantityForMetrics(double quantity, double faceValuePerUnit = 100.0);
+    void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
+    void setExerciseSchedule(const std::vector<Date>& dates, const std::vector<double>& prices);
+    void setAttributionHorizons(const std::vector<std::string>& horizons,
+                                const std::map<std::string, std::string>& unused = {});
+    void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
+                             const std::vector<double>& pfe);
+    void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);
+    void setMonteCarloSimulationCount(int count) { monte_carlo_config_.simulation_count = count; }
+    const MonteCarloConfig& getMonteCarloConfig() const { return monte_carlo_config_; }
+    void setVaRCalculator(const boost::shared_ptr<BondVaRCalculator>& calculator) { var_calculator_ = calculator; }
+    void setPFECalculator(const boost::shared_ptr<BondPFECalculator>& calculator) { pfe_calculator_ = calculator; }
+    void setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots) { bucket_snapshots_ = snapshots; }
+    void setMarketDataConverter(const boost::shared_ptr<valuation::MarketDataConverter>& converter,
+                                const std::string& valuationCurveKey = std::string());
+    std::string getValuationCurveKey() const { return valuation_curve_key_; }
+    void setBenchmarkCurveKey(const std::string& key) { benchmark_curve_key_ = key; }
+    void setPriceDataProvider(const IPriceDataProvider* provider) { price_data_provider_ = provider; }
+    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
+    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
+
+    // ---- accessors
+    boost::shared_ptr<Bond> getBond() const { return bond_; }
+    boost::shared_ptr<YieldCurve> getBenchmarkCurve() const { return benchmark_curve_; }
+    boost::shared_ptr<BondSpreadCurve> getBondSpreadCurve() const { return bond_spread_curve_; }
+    double getPreviousDirtyPrice() const { return previous_dirty_price_; }
+    const std::vector<double>& getVaRConfidenceLevels() const { return var_confidence_levels_; }
+    const std::vector<double>& getESConfidenceLevels() const { return es_confidence_levels_; }
+    const std::vector<double>& getPFEConfidenceLevels() const { return pfe_confidence_levels_; }
+    double getBondQuantity() const { return bond_quantity_; }
+    double getFaceValuePerUnit() const { return face_value_per_unit_; }
+    double getRecoveryRate() const { return recovery_rate_; }
+    double getPreviousSpread() const { return previous_spread_; }
+
+    // ---- pricing mode and the process-wide switches
+    // Upper-cased, not trimmed: MARKET, MARKET_ONLY, MARKETONLY; MODEL, MODEL_ONLY, MODELONLY;
+    // anything else AUTO.
+    static PricingMode parsePricingMode(const std::string& text);
+    static std::string pricingModeToString(int mode);
+    static bool isKrdCalculationEnabled() { return krd_calculation_enabled_; }
+    static void setKrdCalculationEnabled(bool on) { krd_calculation_enabled_ = on; }
+    static bool isConvergenceFormulaYieldGap() { return convergence_formula_yield_gap_; }
+    static void setConvergenceFormulaYieldGap(bool on) { convergence_formula_yield_gap_ = on; }
+
+    static bool krd_calculation_enabled_;
+    static bool convergence_formula_yield_gap_;
+
+    // ---- computations shared by the metric methods (public for their tests)
+    struct ZSpreadResult {
+        double value = 0.0;
+        bool used_fallback = false;
+        std::string label = "Z Spread";
+    };
+    struct ValueChangeSinceOpening {
+        double current_value = 0.0;
+        double opening_value = 0.0;
+        double change = 0.0;
+    };
+    // What the price search settled on, per 100 of face unless named an amount.
+    struct SettledPrice {
+        double clean100 = 0.0;
+        double dirty100 = 0.0;
+        double dirty_amount = 0.0;
+        double yield = 0.0;
+        std::string source; // "market yield", "market price", "provider quote", "curve", ...
+        bool fallback = false;
+    };
+
+    // Rate (not bp). Any bond works on the copy it is given.
+    static ZSpreadResult computeZSpreadWithFallback(Bond* bond, double yield, const boost::shared_ptr<YieldCurve>& curve);
+    double toPer100(double amount) const;
+    double toAmount(double price100) const;
+    static double yearsToMaturity(const FixedRateBond& bond);
+    // The reference date one month on (30 days when the month step fails); null without a curve.
+    static Date rollForwardOneMonth(const YieldCurve* curve);
+    // Whole days between the texts (else from the fallback start), at least 1.
+    static int holdingDays(const std::string& start, const std::string& end, const Date& fallbackStart);
+    static ValueChangeSinceOpening computeValueChangeSinceOpening(FixedRateBond* frb, Bond* bond,
+                                                                  const boost::shared_ptr<YieldCurve>& curve,
+                                                                  double notional, double openingYield,
+                                                                  double openingTradePrice,
+                                                                  const std::string& tradeDate);
+    // The settled price of the valuation (throws the MARKET error).
+    SettledPrice settlePrice(Bond& work) const;
+
+private:
+    void initialise(const std::string& instrumentId, const std::string& tradeId, ProductType productType);
+    bool priceFromYieldStep(Bond& work, double yield, SettledPrice& out) const;
+    bool priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<YieldCurve>& curve, SettledPrice& out) const;
+    void priceFromClean(Bond& work, double clean100, SettledPrice& out, bool deriveYield) const;
+    std::string underlyingCode() const;
+    std::string valuationDateText() const;
+    boost::shared_ptr<YieldCurve> spreadBondCurve() const;
+    MetricResult rateRecord(Metric metric, double value, const std::string& description, const std::string& unit) const;
+    MetricResult plainRecord(Metric metric, double value, const std::string& description, const std::string& unit) const;
+    bool hasMatured() const;
+    // The converter's curve of the snapshot entry `key` (the smallest identifier when the key is
+    // empty or absent); empty without a converter or a yield-curve entry. May throw.
+    boost::shared_ptr<YieldCurve> snapshotYieldCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                     const std::string& key) const;
+    // The bond curve of the converter's spread curve spreadKey over underlyingKey; may throw.
+    boost::shared_ptr<YieldCurve> snapshotSpreadBondCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                          const std::string& spreadKey,
+                                                          const std::string& underlyingKey) const;
+
+    boost::shared_ptr<Bond> bond_;
+    boost::shared_ptr<YieldCurve> valuation_curve_;
+    boost::shared_ptr<YieldCurve> benchmark_curve_;
+    boost::shared_ptr<YieldCurve> swap_curve_;
+    boost::shared_ptr<BondSpreadCurve> bond_spread_curve_;
+    boost::shared_ptr<CreditCurve> credit_curve_;
+    boost::shared_ptr<YieldCurve> previous_curve_;
+    std::vector<Date> exercise_dates_;
+    std::vector<double> exercise_prices_;
+    boost::shared_ptr<YieldCurve> previous_valuation_curve_;
+    boost::shared_ptr<YieldCurve> previous_benchmark_curve_;
+    boost::shared_ptr<BondSpreadCurve> previous_spread_curve_;
+    boost::shared_ptr<CreditCurve> previous_credit_curve_;
+    double previous_dirty_price_ = 0.0;
+    double previous_spread_ = -1.0;
+    double reinvestment_rate_ = 0.0;
+    double funding_rate_ = 0.0;
+    double recovery_rate_ = 0.4;
+    std::string instrument_id_;
+    std::string trade_id_;
+    ProductType product_type_ = ProductType::CASH_RATES;
+    std::string portfolio_key_;
+    std::map<std::string, std::string> classifications_;
+    std::string counterparty_id_;
+    std::string netting_set_id_;
+    bool is_netting_enabled_ = false;
+    boost::shared_ptr<BondVaRCalculator> var_calculator_;
+    boost::shared_ptr<BondPFECalculator> pfe_calculator_;
+    MonteCarloConfig monte_carlo_config_;
+    std::vector<double> var_confidence_levels_{0.9, 0.95, 0.99};
+    std::vector<double> es_confidence_levels_{0.9, 0.95, 0.99};
+    std::vector<double> pfe_confidence_levels_{0.9, 0.95, 0.99};
+    boost::shared_ptr<SnapshotMap> bucket_snapshots_;
+    boost::shared_ptr<valuation::MarketDataConverter> market_data_converter_;
+    std::string valuation_curve_key_;
+    std::string benchmark_curve_key_;
+    const IPriceDataProvider* price_data_provider_ = nullptr;
+    double opening_yield_ = 0.0;
+    double opening_trade_price_ = 0.0;
+    double market_price_ = 0.0;
+    double market_yield_from_trade_ = 0.0;
+    double yield_bump_bps_ = 0.0;
+    PricingMode pricing_mode_ = AUTO;
+    double bond_quantity_ = -1.0;
+    double face_value_per_unit_ = 100.0;
+    std::string trade_date_;
+    std::string valuation_date_;
+    std::vector<std::string> attribution_horizons_;
+    bool attribution_horizons_set_ = false;
+};
+
+// A new bond with the terms of the given one settled on `settlement` (an amortising bond keeps its
+// kind and takes `face`); empty for a null bond. The bond given is not changed.
+boost::shared_ptr<FixedRateBond> reanchorBondAtDate(const FixedRateBond* bond, const Date& settlement, double face);
+boost::shared_ptr<FixedRateBond> reanchorBondAtDate(const boost::shared_ptr<FixedRateBond>& bond,
+                                                    const Date& settlement, double face);
+// The fixed-rate bond's value on a curve, or its CHN dirty price at the curve's par rate to maturity
+// when the discounted value is zero; NaN when neither can be made. Reads the bond only.
+double fixedRateCurvePrice(FixedRateBond* bond, const YieldCurve& curve);
+
+} // namespace metrics
+} // namespace kez

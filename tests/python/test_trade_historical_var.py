@@ -1,0 +1,102 @@
+"""MTradeHistoricalVaR from Python: settings, bad input, result ownership and one run over a small
+root of day files with an FX rate history."""
+import datetime
+import json
+
+import pytest
+
+import kez
+
+
+def weekdays(first, count):
+    days, day = [], first
+    while len(days) < count:
+        if day.weekday() < 5:
+            days.append(day)
+        day += datetime.timedelta(days=1)
+    return days
+
+
+@pytest.fixture
+def fx_root(tmp_path):
+    days = weekdays(datetime.date(2024, 1, 8), 8)
+    for day in days:
+        (tmp_path / f"KEZ_MARKET_DATA_{day:%Y%m%d}.json").write_text(json.dumps({"YieldCurve": []}))
+    rates = [7.10, 7.12, 7.08, 7.15, 7.11, 7.05, 7.09, 7.13]
+    lines = ["date,instrument_code,price"] + [f"{d.isoformat()},USDCNY,{r}" for d, r in zip(days, rates)]
+    (tmp_path / "FX_RATES_TO_CNY_HIST.csv").write_text("\n".join(lines) + "\n")
+    return tmp_path, days, rates
+
+
+def fx_option_position(spot):
+    option = kez.MVanillaOption(0, 7.1, 0.05, 0.5, 0.5, 0.02, 0.04, spot, 1, 1e6)
+    adapter = kez.FXOptionsAdapter(option.getHandler(), "USDCNY", "T1", "BOOK")
+    adapter.setVarReferenceFxSpot(spot)
+    return adapter
+
+
+def test_settings_and_their_fallbacks():
+    var = kez.MTradeHistoricalVaR(None)
+    assert list(var.getConfidenceLevels()) == [0.95, 0.99]
+    var.setConfidenceLevels('[0.9, "x", 0.99]')
+    assert list(var.getConfidenceLevels()) == [0.9]
+    var.setConfidenceLevels("not json")
+    assert list(var.getConfidenceLevels()) == [0.95, 0.99]
+    var.setConfidenceLevels("[1, 0.95]")
+    assert list(var.getConfidenceLevels()) == [1.0, 0.95]
+    var.setConfidenceLevels(None)
+    assert list(var.getConfidenceLevels()) == [1.0, 0.95]
+    var.setHorizons('["10D"]')
+    assert list(var.getHorizons()) == ["10D"]
+    var.setHorizons("{}")
+    assert list(var.getHorizons()) == ["1D"]
+    var.setCalendarCode(None)
+    assert var.getCalendarCode() == "CNY"
+
+
+@pytest.mark.parametrize("report_id", ["../x", "a/b", "a\\b", "bad\nid", "x\x7f"])
+def test_report_id_that_leaves_the_directory_is_refused(report_id):
+    var = kez.MTradeHistoricalVaR(None)
+    with pytest.raises(ValueError, match="setAuditReportId"):
+        var.setAuditReportId(report_id)
+    assert var.getAuditReportId() == ""
+
+
+def test_errors_arrive_in_the_record(tmp_path):
+    var = kez.MTradeHistoricalVaR(None)
+    result = var.calculate(None)
+    assert result.error == "instrument_ptr is null"
+    assert result.num_scenarios == 0
+    result = var.calculate(fx_option_position(7.1))
+    assert result.error == "MRawMarketManager is null"
+    manager = kez.MRawMarketManager(str(tmp_path))
+    result = kez.MTradeHistoricalVaR(manager).calculateWithDate(fx_option_position(7.1), None)
+    assert result.error == "No market data date available"
+    with pytest.raises(TypeError):
+        var.calculate("not a position")
+
+
+def test_run_over_an_fx_history_and_ownership(fx_root):
+    root, days, rates = fx_root
+    manager = kez.MRawMarketManager(str(root))
+    var = kez.MTradeHistoricalVaR(manager)
+    del manager  # the VaR object keeps it
+    var.setCalendarCode("ZZZ")
+    var.setHorizons('["1D", "10D"]')
+    result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert result.error == "", result.diagnostic
+    assert result.num_scenarios == 7
+    assert result.diagnostic.startswith("base_snapshot: equity=0 commodity=0 fx=")
+    assert "failed=0" in result.diagnostic
+    assert result.var_map["0.95"]["1D"] == result.var_95_1d
+    assert result.var_map["0.95"]["10D"] == result.var_95_1d
+    assert result.es_99_1d >= result.var_99_1d >= 0.0
+    kez.MTradeHistoricalVaR.disposeResult(result)
+    kez.MTradeHistoricalVaR.disposeResult(None)
+    assert result.num_scenarios == 7  # still the caller's
+    var.setLookbackDays(0)
+    result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert result.error == "No historical deltas after lookback trim"
+    var.setLookbackDays(250)
+    result = var.calculateWithDate(fx_option_position(rates[-1]), "2030-01-02")
+    assert result.error.startswith("Cannot open: ") or result.error.startswith("Failed to load"), result.error
