@@ -168,3 +168,4 @@ the directory of the module's shared library, without a trailing
 separator ('' when it cannot be found)."
 
 %include "MRawMarketManager.hpp"
+%include "kezLiveMarket.i"
