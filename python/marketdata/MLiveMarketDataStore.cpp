@@ -34,7 +34,8 @@
 
 namespace kez {
 
-namespace {
+// Named (not anonymous) because the store's cache record holds these types.
+namespace live_store_detail {
 
 using raw::RawCurveKind;
 
@@ -95,6 +96,12 @@ struct LiveStoreItem {
 
 template <class W>
 using LiveStoreSlot = std::map<std::string, LiveStoreItem<W>>;
+
+} // namespace live_store_detail
+
+namespace {
+
+using namespace live_store_detail;
 
 std::string liveStoreEntryKey(const MarketDataSnapshotStore& store, RawCurveKind kind, const std::string& id) {
     const std::optional<raw::CurveRef> entry = store.entryOf(kind, id);
@@ -196,20 +203,20 @@ MHistVols* liveStoreHistVolFromPriceData(const MarketDataSnapshotStore& store, s
 } // namespace
 
 struct MLiveMarketDataStore::Caches {
-    LiveStoreSlot<MYieldCurve> yieldCurve;
-    LiveStoreSlot<MYieldCurve2> yieldCurve2;
-    LiveStoreSlot<MSwapCurve> swapCurve;
-    LiveStoreSlot<MBondCurve> bondCurve;
-    LiveStoreSlot<MCreditCurve> creditCurve;
-    LiveStoreSlot<MBondSpreadCurve> bondSpreadCurve;
-    LiveStoreSlot<MFXForwardPointsCurve> fxForwardPointsCurve;
-    LiveStoreSlot<MFXForwardPointsCurve2> fxForwardPointsCurve2;
-    LiveStoreSlot<MForwardCurve> forwardCurve;
-    LiveStoreSlot<MVolSurface> volSurface;
-    LiveStoreSlot<MFXVolSurface> fxVolSurface;
-    LiveStoreSlot<MFXVolSurface2> fxVolSurface2;
-    LiveStoreSlot<MLocalVol> localVol;
-    LiveStoreSlot<MHistVols> histVol;
+    live_store_detail::LiveStoreSlot<MYieldCurve> yieldCurve;
+    live_store_detail::LiveStoreSlot<MYieldCurve2> yieldCurve2;
+    live_store_detail::LiveStoreSlot<MSwapCurve> swapCurve;
+    live_store_detail::LiveStoreSlot<MBondCurve> bondCurve;
+    live_store_detail::LiveStoreSlot<MCreditCurve> creditCurve;
+    live_store_detail::LiveStoreSlot<MBondSpreadCurve> bondSpreadCurve;
+    live_store_detail::LiveStoreSlot<MFXForwardPointsCurve> fxForwardPointsCurve;
+    live_store_detail::LiveStoreSlot<MFXForwardPointsCurve2> fxForwardPointsCurve2;
+    live_store_detail::LiveStoreSlot<MForwardCurve> forwardCurve;
+    live_store_detail::LiveStoreSlot<MVolSurface> volSurface;
+    live_store_detail::LiveStoreSlot<MFXVolSurface> fxVolSurface;
+    live_store_detail::LiveStoreSlot<MFXVolSurface2> fxVolSurface2;
+    live_store_detail::LiveStoreSlot<MLocalVol> localVol;
+    live_store_detail::LiveStoreSlot<MHistVols> histVol;
 };
 
 MLiveMarketDataStore::MLiveMarketDataStore() : m_store(new MarketDataSnapshotStore()), m_caches(new Caches()) {}

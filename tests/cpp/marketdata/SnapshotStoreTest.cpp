@@ -254,7 +254,8 @@ class CurveRegistryInputKeys : public ::testing::TestWithParam<InputKey> {};
 
 TEST_P(CurveRegistryInputKeys, BuilderKeyMakesADependent) {
     const InputKey& k = GetParam();
-    const Json doc = {{"YieldCurve", {flatEntry("Y", 0.03)}}, {k.section, {{{"curve_id", "D"}, {k.member, "Y"}}}}};
+    Json doc = {{"YieldCurve", {flatEntry("Y", 0.03)}}};
+    doc[k.section].push_back({{"curve_id", "D"}, {k.member, "Y"}});
     kez::raw::RawMarketDataIndex index(doc, "");
     kez::raw::CurveDependencyRegistry registry;
     registry.rebuild(doc, index);
@@ -343,7 +344,8 @@ TEST(SnapshotHistVol, TwoRowsAndDuplicatesAndDayFirstReference) {
 
     // Rows of 2025 must not enter a volatility dated 31-12-2024; 02/01/2025 (day first) keeps 2024.
     f.write("prices/eq.csv", alternatingCsv("X", 31, "X,2025-01-01,500\nX,2025-01-02,50\n"));
-    const Json entry = {{"label", "X"},
+    const Json entry = {{"curve_id", "X"},
+                        {"label", "X"},
                         {"ReferenceDate", "31-12-2024"},
                         {"SampleNum", 21},
                         {"price_data_ref", {{"product_type", "EQ"}, {"instrument_code", "X"}}}};
@@ -355,7 +357,7 @@ TEST(SnapshotHistVol, TwoRowsAndDuplicatesAndDayFirstReference) {
     EXPECT_NEAR(dayFirst->GetVol(Date("2024-12-31")), 0.1628690142, 1e-10);
     Json later = entry;
     later["ReferenceDate"] = "02/01/2025";
-    later["label"] = "Y";
+    later["curve_id"] = "Y";
     doc["HistVol"] = {later};
     ASSERT_TRUE(store.loadFromFile(f.write("snap3.json", doc.dump())));
     const auto kept = store.getHistVol("Y", &message);

@@ -77,7 +77,7 @@ std::string histReaderFormat(long year, long month, long day) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const long last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
     if (day > last) return {};
-    char buffer[16];
+    char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04ld%02ld%02ld", year, month, day);
     return buffer;
 }
