@@ -221,7 +221,8 @@ Prices that are missing, 'n/a', 'nan' or 'inf' are skipped. A new object the cal
 cached; None with lastError() on failure (for example fewer than 3 prices)."
 
 %feature("docstring") kez::MLiveMarketDataStore::getHandler
-"getHandler() -> opaque address of the store (no other call takes it back)."
+"getHandler() -> int
+the opaque address of the store; no other call of the module takes it back."
 
 %feature("docstring") kez::MMarketDataJsonReader
 "Reads one snapshot file and builds objects from it on request; every getter call returns a new
@@ -237,5 +238,195 @@ as MLiveMarketDataStore.loadSnapshot; objects returned before keep the data they
 model='EWMA', return_method='LOG_RETURN', annual_factor=252.0, missing_history_mode='error')
 -> MHistVols or None
 as MLiveMarketDataStore.getHistVolFromPriceData."
+
+%feature("docstring") kez::MLiveMarketDataStore::getYieldCurve
+"getYieldCurve(id) -> MYieldCurve or None
+a zero curve (or the curve implied by FX forward points and another curve), from the \"YieldCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getYieldCurve
+"getYieldCurve(id) -> MYieldCurve or None
+a zero curve (or the curve implied by FX forward points and another curve), from the \"YieldCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getYieldCurve2
+"getYieldCurve2(id) -> MYieldCurve2 or None
+the bid/ask zero curve; the object holds its own copy, from the \"YieldCurve2\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getYieldCurve2
+"getYieldCurve2(id) -> MYieldCurve2 or None
+the bid/ask zero curve; the object holds its own copy, from the \"YieldCurve2\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getSwapCurve
+"getSwapCurve(id) -> MSwapCurve or None
+the curve bootstrapped from the entry's CalibrationSet blocks, from the \"SwapCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getSwapCurve
+"getSwapCurve(id) -> MSwapCurve or None
+the curve bootstrapped from the entry's CalibrationSet blocks, from the \"SwapCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getBondCurve
+"getBondCurve(id) -> MBondCurve or None
+the bond curve from times with zero rates, discount factors or par yields, from the \"BondCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getBondCurve
+"getBondCurve(id) -> MBondCurve or None
+the bond curve from times with zero rates, discount factors or par yields, from the \"BondCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getCreditCurve
+"getCreditCurve(id) -> MCreditCurve or None
+hazard rates bootstrapped from CDS spreads over the discount curve the entry names, from the \"CreditCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getCreditCurve
+"getCreditCurve(id) -> MCreditCurve or None
+hazard rates bootstrapped from CDS spreads over the discount curve the entry names, from the \"CreditCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getBondSpreadCurve
+"getBondSpreadCurve(id) -> MBondSpreadCurve or None
+the spread curve over its benchmark and spread-adjusted curves, from the \"BondSpreadCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getBondSpreadCurve
+"getBondSpreadCurve(id) -> MBondSpreadCurve or None
+the spread curve over its benchmark and spread-adjusted curves, from the \"BondSpreadCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getFXForwardPointsCurve
+"getFXForwardPointsCurve(id) -> MFXForwardPointsCurve or None
+quoted, derived or crossed FX forward points, from the \"FXForwardPointsCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getFXForwardPointsCurve
+"getFXForwardPointsCurve(id) -> MFXForwardPointsCurve or None
+quoted, derived or crossed FX forward points, from the \"FXForwardPointsCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getFXForwardPointsCurve2
+"getFXForwardPointsCurve2(id) -> MFXForwardPointsCurve2 or None
+bid/ask FX forward points; the object holds its own copy, from the \"FXForwardPointsCurve2\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getFXForwardPointsCurve2
+"getFXForwardPointsCurve2(id) -> MFXForwardPointsCurve2 or None
+bid/ask FX forward points; the object holds its own copy, from the \"FXForwardPointsCurve2\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getForwardCurve
+"getForwardCurve(id) -> MForwardCurve or None
+the equity or commodity forward curve, from the \"ForwardCurve\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getForwardCurve
+"getForwardCurve(id) -> MForwardCurve or None
+the equity or commodity forward curve, from the \"ForwardCurve\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getVolSurface
+"getVolSurface(id) -> MVolSurface or None
+the option-quote volatility surface, from the \"VolSurface\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getVolSurface
+"getVolSurface(id) -> MVolSurface or None
+the option-quote volatility surface, from the \"VolSurface\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getFXVolSurface
+"getFXVolSurface(id) -> MFXVolSurface or None
+the delta-quoted FX volatility surface with the curves it names, from the \"FXVolSurface\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getFXVolSurface
+"getFXVolSurface(id) -> MFXVolSurface or None
+the delta-quoted FX volatility surface with the curves it names, from the \"FXVolSurface\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getFXVolSurface2
+"getFXVolSurface2(id) -> MFXVolSurface2 or None
+the bid/ask FX volatility surface (built once per snapshot), from the \"FXVolSurface2\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getFXVolSurface2
+"getFXVolSurface2(id) -> MFXVolSurface2 or None
+the bid/ask FX volatility surface (built once per snapshot), from the \"FXVolSurface2\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getLocalVol
+"getLocalVol(id) -> MLocalVol or None
+the local-volatility model calibrated to the entry's option quotes, from the \"LocalVol\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getLocalVol
+"getLocalVol(id) -> MLocalVol or None
+the local-volatility model calibrated to the entry's option quotes, from the \"LocalVol\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+%feature("docstring") kez::MLiveMarketDataStore::getHistVol
+"getHistVol(id) -> MHistVols or None
+the historical volatility of the entry's instrument from its price file, from the \"HistVol\" entry whose curve_id or alias is id. The store owns the object: every
+call returns the same one, rebound to the entry as built now, and patches rebind it. None before a
+load, for None or an id the snapshot does not hold, and when the entry cannot be built."
+
+%feature("docstring") kez::MMarketDataJsonReader::getHistVol
+"getHistVol(id) -> MHistVols or None
+the historical volatility of the entry's instrument from its price file, from the \"HistVol\" entry whose curve_id or alias is id, as a new object the caller owns.
+None before a load, for None or an id the snapshot does not hold, and when the entry cannot be
+built."
+
+%feature("docstring") kez::MLiveMarketDataStore::MLiveMarketDataStore
+"MLiveMarketDataStore(): an empty store; load a snapshot with loadSnapshot."
+
+%feature("docstring") kez::MLiveMarketDataStore::isLoaded
+"isLoaded() -> bool
+True once a snapshot was loaded; a later failed load or patch leaves it loaded."
+
+%feature("docstring") kez::MLiveMarketDataStore::getLastUpdateImpactUpdatedIds
+"getLastUpdateImpactUpdatedIds() -> list of str
+the curve_id of each entry the last successful patch wrote, in the patch's order (each section and
+curve_id once)."
+
+%feature("docstring") kez::MLiveMarketDataStore::getLastUpdateImpactAffectedIds
+"getLastUpdateImpactAffectedIds() -> list of str
+the curve_id of each entry that depends on a written one and was not written itself."
+
+%feature("docstring") kez::MLiveMarketDataStore::getLastRefreshCount
+"getLastRefreshCount() -> int
+how many handed-out objects the last successful load or patch rebound."
+
+%feature("docstring") kez::MMarketDataJsonReader::MMarketDataJsonReader
+"MMarketDataJsonReader(): an empty reader; load a snapshot with loadFromFile."
+
+%feature("docstring") kez::MMarketDataJsonReader::lastError
+"lastError() -> str
+why the last load or getHistVolFromPriceData failed ('' after a successful load)."
+
+%feature("docstring") kez::MMarketDataJsonReader::isLoaded
+"isLoaded() -> bool
+True once a snapshot was loaded; a later failed load keeps the previous one."
+
+%feature("docstring") kez::MMarketDataJsonReader::getHandler
+"getHandler() -> int
+the opaque address of the reader; no other call of the module takes it back."
 
 %include "MLiveMarketDataStore.hpp"
