@@ -156,11 +156,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"infinity", "{\"a\": Infinity}", false, "parse error"},
                       BadInput{"deep", kDeep.c_str(), false, "deep"},
                       BadInput{"numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", false, "type must be string"},
+                      BadInput{"section_number", "{\"YieldCurve\": 5}", false, "must be an array"},
+                      BadInput{"entry_text", "{\"YieldCurve\": [\"Y\"]}", false, "must be an object"},
+                      BadInput{"date_number", "{\"valuation_date\": 20250102}", false, "must be a date text"},
                       BadInput{"patch_truncated", "{\"YieldCurve\": [", true, "applyUpdateFromFile"},
                       BadInput{"patch_duplicate", "{\"a\": 1, \"a\": 2}", true, "duplicate object key"},
                       BadInput{"patch_nan", "[NaN]", true, "parse error"},
-                      BadInput{"patch_deep", kDeep.c_str(), true, "deep"}),
+                      BadInput{"patch_deep", kDeep.c_str(), true, "deep"},
+                      BadInput{"patch_number", "5", true, "MarketDataSnapshotStore::applyUpdate: "},
+                      BadInput{"patch_section_object", "{\"YieldCurve\": {\"curve_id\": \"Z\"}}", true, "must be an array"},
+                      BadInput{"patch_index_array", "{\"price_data_index\": []}", true, "must be an object"},
+                      BadInput{"patch_numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", true, "type must be string"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST(SnapshotStore, FilesOverTheLimitAreRefused) {
+    Folder f("large");
+    MarketDataSnapshotStore store;
+    ASSERT_TRUE(store.loadFromFile(f.write("snap.json", Json{{"YieldCurve", {flatEntry("Y", 0.03)}}}.dump())));
+    const std::string large = f.write("large.json", "{}");
+    fs::resize_file(large, kez::raw::kMaxRawFileBytes + 1); // sparse: no disk is written
+    std::string error;
+    EXPECT_FALSE(store.loadFromFile(large, &error));
+    EXPECT_NE(error.find("file too large"), std::string::npos) << error;
+    EXPECT_FALSE(store.applyUpdateFromFile(large, &error));
+    EXPECT_NE(error.find("file too large"), std::string::npos) << error;
+    EXPECT_TRUE(store.getYieldCurve("Y"));
+}
 
 TEST(SnapshotStore, FailedPatchLeavesIndexAndRegistryAsTheyWere) {
     // A patch whose appended entry carries a numeric "curve_id" fails in the registry; the store

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "kez/bonds/BondCurve.hpp"
@@ -84,6 +85,32 @@ std::vector<std::string> snapshotStorePatchIds(const Json& patch) {
     return ids;
 }
 
+// Members whose JSON kind the store can check before it takes a document or a patch: a kind's
+// section holds entry objects (a document may also hold one entry object), the dates are texts and
+// the price-data index an object. A member of the wrong kind would otherwise replace a section or
+// an index whole and silently take every curve of it out of service.
+void snapshotStoreCheckKinds(const Json& document, bool patch) {
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& value = it.value();
+        const auto refuse = [&key, &value](const std::string& what) {
+            throw std::invalid_argument("member \"" + key + "\" " + what + ", not a JSON " + value.type_name());
+        };
+        if (raw::kindFromSectionName(key)) {
+            if (value.is_object() && !patch) continue;
+            if (!value.is_array()) refuse("must be an array of entry objects");
+            for (std::size_t i = 0; i < value.size(); ++i)
+                if (!value[i].is_object())
+                    throw std::invalid_argument("entry " + std::to_string(i) + " of \"" + key +
+                                                "\" must be an object, not a JSON " + value[i].type_name());
+        } else if ((key == "valuation_date" || key == "asof") && !value.is_string()) {
+            refuse("must be a date text");
+        } else if ((key == "price_data_index" || key == "_metadata") && !value.is_object()) {
+            refuse("must be an object");
+        }
+    }
+}
+
 void snapshotStoreMergeArray(Json& target, const Json& patchArray) {
     for (const Json& element : patchArray) {
         const auto id = element.is_object() ? element.find("curve_id") : element.end();
@@ -142,6 +169,7 @@ bool MarketDataSnapshotStore::loadFromFile(const std::string& path, std::string*
             return fail(std::string("MarketDataSnapshotStore::loadFromFile: the snapshot is a JSON ") +
                             document.type_name() + ", not an object | file=" + path,
                         error);
+        snapshotStoreCheckKinds(document, false);
         const std::string directory = snapshotStoreDirectory(path);
         RawMarketDataLoader loader = m_loader;
         loader.setDataRoot(directory);
@@ -183,7 +211,9 @@ bool MarketDataSnapshotStore::applyUpdateFromFile(const std::string& path, std::
         std::unique_lock<std::shared_mutex> lock(m_stateMutex);
         return fail(std::string("MarketDataSnapshotStore::applyUpdateFromFile: ") + e.what() + " | file=" + path, error);
     }
-    return applyUpdate(patch, error);
+    if (applyUpdate(patch, error)) return true;
+    std::unique_lock<std::shared_mutex> lock(m_stateMutex);
+    return fail(m_lastError + " | file=" + path, error);
 }
 
 bool MarketDataSnapshotStore::applyUpdateFromJsonString(const std::string& text, std::string* error) {
@@ -206,6 +236,7 @@ bool MarketDataSnapshotStore::applyUpdate(const Json& patch, std::string* error)
             return fail(std::string("MarketDataSnapshotStore::applyUpdate: the patch is a JSON ") + patch.type_name() +
                             ", not an object",
                         error);
+        snapshotStoreCheckKinds(patch, true);
         std::vector<raw::CurveRef> updated = snapshotStoreUpdatedEntries(patch);
         std::vector<std::string> ids = snapshotStorePatchIds(patch);
         Json document = m_index->document();
