@@ -56,6 +56,11 @@ MYieldCurve2::MYieldCurve2() : m_curve(keepYieldCurve2(new YieldCurve2())) {}
 
 MYieldCurve2::MYieldCurve2(const YieldCurve2& curve) : m_curve(keepYieldCurve2(new YieldCurve2(curve))) {}
 
+void MYieldCurve2::assignFromSharedPtr(const boost::shared_ptr<YieldCurve2>& curve) {
+    if (!curve) throw std::invalid_argument("MYieldCurve2::assignFromSharedPtr: the curve is null");
+    m_curve = keepYieldCurve2(new YieldCurve2(*curve));
+}
+
 MYieldCurve2::MYieldCurve2(void* bidCurve, void* askCurve) {
     requireRecorded(bidCurve, typeid(YieldCurve), kYc2Ctor, "MYieldCurve2: bidYieldCurve type error! Expected YieldCurve*");
     requireRecorded(askCurve, typeid(YieldCurve), kYc2Ctor, "MYieldCurve2: askYieldCurve type error! Expected YieldCurve*");
@@ -211,6 +216,11 @@ MFXForwardPointsCurve2::MFXForwardPointsCurve2() : m_curve(keepPoints2(new FXFor
 
 MFXForwardPointsCurve2::MFXForwardPointsCurve2(const FXForwardPointsCurve2& curve)
     : m_curve(keepPoints2(new FXForwardPointsCurve2(curve))) {}
+
+void MFXForwardPointsCurve2::assignFromSharedPtr(const boost::shared_ptr<FXForwardPointsCurve2>& curve) {
+    if (!curve) throw std::invalid_argument("MFXForwardPointsCurve2::assignFromSharedPtr: the curve is null");
+    m_curve = keepPoints2(new FXForwardPointsCurve2(*curve));
+}
 
 MFXForwardPointsCurve2::MFXForwardPointsCurve2(const char* referenceDate, double bidSpot, const char* bidPoints,
                                                double askSpot, const char* askPoints, const char* tenorList,

@@ -59,6 +59,8 @@ public:
 
 #ifndef SWIG
     const boost::shared_ptr<YieldCurve2>& keeper() const { return m_curve; }
+    // Holds a copy of the curve from now on (the live market-data store rebinds its objects so).
+    void assignFromSharedPtr(const boost::shared_ptr<YieldCurve2>& curve);
 
 private:
     const YieldCurve2& held() const;
@@ -110,6 +112,8 @@ public:
     // Holds its own copy of the curve.
     explicit MFXForwardPointsCurve2(const FXForwardPointsCurve2& curve);
     const boost::shared_ptr<FXForwardPointsCurve2>& keeper() const { return m_curve; }
+    // Holds a copy of the curve from now on.
+    void assignFromSharedPtr(const boost::shared_ptr<FXForwardPointsCurve2>& curve);
 
 private:
     const FXForwardPointsCurve2& held() const;

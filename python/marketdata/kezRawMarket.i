@@ -169,3 +169,4 @@ separator ('' when it cannot be found)."
 
 %include "MRawMarketManager.hpp"
 %include "kezTradeHistoricalVaR.i"
+%include "kezLiveMarket.i"

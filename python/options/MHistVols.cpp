@@ -140,6 +140,13 @@ MHistVols::MHistVols(void* handle)
     : m_instance(keepers::fromHandle<HistVols>(handle, "MHistVols::MHistVols", "handle", "HistVols*")) {}
 
 MHistVols::MHistVols() = default;
+
+MHistVols::MHistVols(const boost::shared_ptr<HistVols>& vols) { assignFromSharedPtr(vols); }
+
+void MHistVols::assignFromSharedPtr(const boost::shared_ptr<HistVols>& vols) {
+    if (!vols) throw std::invalid_argument("MHistVols::assignFromSharedPtr: the estimator is null");
+    m_instance = keepers::keep(new HistVols(*vols));
+}
 MHistVols::~MHistVols() = default;
 
 const HistVols& MHistVols::held(const char* method) const {

@@ -20,6 +20,11 @@ public:
               int model, int returnType, double annualFactor, double lambda, int interpolation, int dayCount);
     // Shares the estimator behind a handle of another MHistVols (getHandler).
     explicit MHistVols(void* handle);
+#ifndef SWIG
+    // Holds a copy of the estimator (the market-data stores hand theirs out so).
+    explicit MHistVols(const boost::shared_ptr<HistVols>& vols);
+    void assignFromSharedPtr(const boost::shared_ptr<HistVols>& vols);
+#endif
     ~MHistVols();
     MHistVols(const MHistVols&) = delete;
     MHistVols& operator=(const MHistVols&) = delete;

@@ -25,6 +25,7 @@ class FXVolSurface2;
 class ForwardCurve;
 class VolSurface;
 class LocalVol;
+class HistVols;
 
 namespace raw {
 class BuildContext;
@@ -123,6 +124,20 @@ public:
     boost::shared_ptr<LocalVol> buildLocalVol(const raw::Json& entry, const raw::RawMarketDataIndex* index,
                                               std::string* errorText = nullptr,
                                               raw::BuildContext* context = nullptr) const;
+
+    // A "HistVol" entry: the instrument's prices from the CSV file that the index's price-data
+    // entry names (under the data root), dated on or before the entry's reference date, one per
+    // date (the last row read), the last "SampleNum" of them. Null with the reason in the message
+    // ("HistVol: ..."); on success the message notes rows merged by date, else stays empty.
+    boost::shared_ptr<HistVols> buildHistVol(const raw::Json& entry, const raw::RawMarketDataIndex* index,
+                                             std::string* message = nullptr) const;
+    // The entry made from a product type and an instrument (an empty model means "EWMA"), built.
+    boost::shared_ptr<HistVols> buildHistVolFromPriceData(const raw::RawMarketDataIndex* index,
+                                                          const std::string& productType,
+                                                          const std::string& instrumentCode,
+                                                          const std::string& referenceDate, int sampleNum,
+                                                          const std::string& model, const std::string& returnMethod,
+                                                          double annualFactor, std::string* message = nullptr) const;
 
 private:
     std::string m_dataRoot;

@@ -61,6 +61,21 @@ public:
     boost::shared_ptr<VolSurface> getVolSurface(const std::string& id, const Date& date, std::string* error = nullptr);
     boost::shared_ptr<LocalVol> getLocalVol(const std::string& id, const Date& date, std::string* error = nullptr);
 
+    // The day's "HistVol" entry built (RawMarketDataLoader::buildHistVol); the message receives
+    // the reason of a null result.
+    boost::shared_ptr<HistVols> getHistVol(const std::string& id, const Date& date, std::string* message = nullptr);
+    // The instrument's price history as of the date (an empty model means "CLOSE_TO_CLOSE"). With
+    // the fallback mode "use_first_available_window", a date before all of the instrument's
+    // history takes the first window of sampleNum dates instead; its end date goes to
+    // effectiveReference and a note to the message.
+    boost::shared_ptr<HistVols> getHistVolFromPriceData(const std::string& productType,
+                                                        const std::string& instrumentCode, const Date& date,
+                                                        int sampleNum, const std::string& model,
+                                                        const std::string& returnMethod, double annualFactor,
+                                                        std::string* message = nullptr,
+                                                        const std::string& fallbackMode = std::string(),
+                                                        std::string* effectiveReference = nullptr);
+
     // The price of an instrument on the date from the day's price-data files (the product type's
     // entry, or every entry in name order for an empty type). None when there is none; a file name
     // that resolves outside the root is refused ("price file outside the market-data root: <path>"
