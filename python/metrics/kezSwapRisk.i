@@ -45,7 +45,10 @@ over PCA scenarios of both legs' estimation curves and a lognormal FX rate (fx_v
 seed i + 1. result_in_term_currency (default True) selects the currency of every figure, losses included.
 Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 
-%ignore kez::metrics::VanillaSwapAdapter::VanillaSwapAdapter;
+%ignore kez::metrics::VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap,
+                                                             const std::string& instrumentId = std::string(),
+                                                             const std::string& tradeId = std::string(),
+                                                             const std::string& portfolioKey = std::string());
 %ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurve;
 %ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurves;
 %ignore kez::metrics::VanillaSwapAdapter::calculatePVWithSnapshot;
@@ -64,7 +67,10 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 %ignore kez::metrics::VanillaSwapAdapter::getCVATimeGrid;
 %ignore kez::metrics::VanillaSwapAdapter::SnapshotMap;
 %ignore kez::metrics::VanillaSwapAdapter::operator=;
-%ignore kez::metrics::XCurrencySwapAdapter::XCurrencySwapAdapter;
+%ignore kez::metrics::XCurrencySwapAdapter::XCurrencySwapAdapter(const boost::shared_ptr<XCurrencySwap>& swap,
+                                                                 const std::string& instrumentId = std::string(),
+                                                                 const std::string& tradeId = std::string(),
+                                                                 const std::string& portfolioKey = std::string());
 %ignore kez::metrics::XCurrencySwapAdapter::getBaseLegEstimationCurve;
 %ignore kez::metrics::XCurrencySwapAdapter::getBaseLegDiscountCurve;
 %ignore kez::metrics::XCurrencySwapAdapter::getTermLegEstimationCurve;

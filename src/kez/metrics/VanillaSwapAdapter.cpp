@@ -9,12 +9,17 @@
 #include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
 #include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 #include <limits>
 #include <stdexcept>
 
@@ -84,6 +89,15 @@ VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swa
                                        const std::string& tradeId, const std::string& portfolioKey)
     : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
     if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
+    // The copy below is a VanillaSwap: a class derived from it would lose its own part.
+    const std::type_info& actual = typeid(*swap_);
+    if (actual != typeid(VanillaSwap)) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(actual.name(), nullptr, nullptr, &status);
+        const std::string text = std::string("class ") + (status == 0 && name ? name : actual.name());
+        std::free(name);
+        throw TypeMismatchException("VanillaSwap", text, "VanillaSwapAdapter constructor");
+    }
     try {
         VanillaSwap* copy = swap_->Clone();
         if (!copy) throw std::runtime_error("VanillaSwapAdapter: VanillaSwap::clone() returned null pointer");

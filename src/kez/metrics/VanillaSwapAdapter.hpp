@@ -113,7 +113,7 @@ public:
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
     void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
     void setAttributionHorizons(const std::vector<std::string>& labels,
-                                const std::map<std::string, std::string>& anchors = {});
+                                const std::map<std::string, std::string>& anchors = std::map<std::string, std::string>());
     // The valuation curve is always the swap's float estimation curve: accepted and ignored.
     void setValuationCurve(YieldCurve*) {}
 
