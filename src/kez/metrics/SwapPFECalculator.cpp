@@ -188,8 +188,12 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
         auto pricer = swap.scenarioPricer();
         return [this, pricer, curve, &valuationDate, &horizonDates, &values, hn](int i) {
             for (std::size_t j = 0; j < hn; ++j) {
-                const auto scenario = generator_.generateYieldCurveScenario(curve, valuationDate, horizonDates[j], i);
-                const double v = pricer(scenario);
+                double v;
+                try {
+                    v = pricer(generator_.generateYieldCurveScenario(curve, valuationDate, horizonDates[j], i));
+                } catch (const std::exception& e) {
+                    throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());
+                }
                 if (std::isnan(v))
                     throw std::runtime_error("Swap scenario " + std::to_string(i) +
                                              ": value is NaN (check the valuation curve's rates)");

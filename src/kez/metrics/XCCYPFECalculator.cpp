@@ -81,10 +81,15 @@ XCCYPFECalculator::Simulation XCCYPFECalculator::simulate(const XCurrencySwapAda
     }
     sim.values = swapexposure::runScenarios(config_.num_simulations, [&]() -> swapexposure::ScenarioPricer {
         return [&](int i) {
-            const auto b = generator_.generateYieldCurveScenario(baseEst, v, h, i);
-            const auto t = generator_.generateYieldCurveScenario(termEst, v, h, i);
-            const double fx = scenarioFx(spot, sigma, T, rBase, rTerm, scenarioNormal(i));
-            const double value = swap.calculateNPVWithCurves(b, b, t, t, fx, flag);
+            double value;
+            try {
+                const auto b = generator_.generateYieldCurveScenario(baseEst, v, h, i);
+                const auto t = generator_.generateYieldCurveScenario(termEst, v, h, i);
+                const double fx = scenarioFx(spot, sigma, T, rBase, rTerm, scenarioNormal(i));
+                value = swap.calculateNPVWithCurves(b, b, t, t, fx, flag);
+            } catch (const std::exception& e) {
+                throw std::runtime_error("XCCY scenario " + std::to_string(i) + ": " + e.what());
+            }
             if (std::isnan(value))
                 throw std::runtime_error("XCCY scenario " + std::to_string(i) +
                                          ": value is NaN (check the leg curves' rates)");

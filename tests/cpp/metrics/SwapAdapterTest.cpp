@@ -376,13 +376,16 @@ TEST(SwapCalculator, BadInputIsReportedNotZero) {
     config.num_simulations = -5;
     EXPECT_NE(errorOf([&] { SwapPFECalculator bad(config); }).find("num_simulations"), std::string::npos);
 
-    // NaN rates on the valuation curve name the failure instead of giving a number.
-    const auto nanCurve = simpleCurve(std::numeric_limits<double>::quiet_NaN());
-    SwapPFECalculator::PFEConfig small;
-    small.num_simulations = 10;
-    SwapPFECalculator calc2(small);
+    // NaN scenario rates (a NaN loading at 5 years) are an error naming the scenario, never a number.
+    SwapPFECalculator::PFEConfig nanLoading;
+    nanLoading.num_simulations = 10;
+    nanLoading.num_components = 1;
+    nanLoading.key_tenors = {1.0, 5.0, 10.0};
+    nanLoading.pc_volatilities = {0.01};
+    nanLoading.pc_vectors = {{0.1, std::numeric_limits<double>::quiet_NaN(), 0.1}};
+    SwapPFECalculator calc2(nanLoading);
     const std::string e = errorOf([&] { calc2.calculateSwapVaR(a, kStart, Period("1M")); });
-    EXPECT_EQ(e, ""); // the adapter's own curve is sound
+    EXPECT_NE(e.find("Swap scenario 0"), std::string::npos) << e;
 }
 
 TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
@@ -456,8 +459,9 @@ TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     const double npv = handValue(0.0);
     const double daily = find(after, Metric::DAILY_PNL)->value;
     EXPECT_NEAR(find(after, Metric::CURVE_PNL)->value, daily, 1e-6);
-    EXPECT_GT(daily, 0.0);
-    EXPECT_LT(daily, 0.05 * npv); // a 10bp move, not the whole NPV
+    // About 10bp of forward rate over the floating annuity (near 4.7): thousands, not the whole NPV.
+    EXPECT_GT(daily, 0.5 * kNotional * 0.001 * 4.7);
+    EXPECT_LT(daily, 0.1 * npv);
     EXPECT_NEAR(find(after, Metric::DISCOUNTED_PNL)->value, daily, 1e-9); // no second discounting
     EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
     EXPECT_NE(find(after, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
