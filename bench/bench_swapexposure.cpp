@@ -93,7 +93,15 @@ BENCHMARK(BM_CalculateSwapVaRTenThousand)->Arg(0)->Arg(8)->UseRealTime()->Unit(b
 // CVA of a 10-year quarterly swap over its 40 payment dates, 10,000 scenarios each, on 8 workers.
 void BM_SwapCVATenYearQuarterlyGrid(benchmark::State& state) {
     const auto adapter = payer(10, kez::Quarterly, kez::Quarterly, "3M");
-    const kez::metrics::SwapPFECalculator calc;
+    // Milder components than the built-in ones: ten years out, those drive some simple scenario
+    // rates below -1/t, where a curve has no discount factor and the simulation stops.
+    kez::metrics::SwapPFEConfig config;
+    config.pc_volatilities = {0.006, 0.003, 0.002};
+    config.pc_vectors = {{0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4},
+                         {-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6},
+                         {0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3}};
+    config.key_tenors = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
+    const kez::metrics::SwapPFECalculator calc(config);
     useWorkers(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const std::vector<kez::Date> grid = adapter->getCVATimeGrid(kVal);

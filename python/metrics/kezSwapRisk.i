@@ -67,6 +67,8 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 %ignore kez::metrics::VanillaSwapAdapter::getCVATimeGrid;
 %ignore kez::metrics::VanillaSwapAdapter::SnapshotMap;
 %ignore kez::metrics::VanillaSwapAdapter::operator=;
+// The class-wide switch is reached through cvar below (a Python property over its accessors).
+%ignore kez::metrics::VanillaSwapAdapter::krd_calculation_enabled_;
 %ignore kez::metrics::XCurrencySwapAdapter::XCurrencySwapAdapter(const boost::shared_ptr<XCurrencySwap>& swap,
                                                                  const std::string& instrumentId = std::string(),
                                                                  const std::string& tradeId = std::string(),
@@ -205,6 +207,20 @@ def _kez_credit_handle(cls, names):
             return _original(self, swap, date, curve.getHandler() if hasattr(curve, "getHandler") else curve, *args)
         _wrapped.__doc__ = _original.__doc__
         setattr(cls, _name, _wrapped)
+
+class _KezGlobalVariables(object):
+    """Module-wide switches, read and written as attributes:
+    VanillaSwapAdapter_krd_calculation_enabled_ (bool, default False) turns the vanilla swap adapter's
+    key-rate records (and their butterfly and curve DV01s) on for every adapter."""
+    __slots__ = ()
+    VanillaSwapAdapter_krd_calculation_enabled_ = property(
+        lambda self: VanillaSwapAdapter.isKrdCalculationEnabled(),
+        lambda self, value: VanillaSwapAdapter.setKrdCalculationEnabled(bool(value)))
+
+try:
+    cvar
+except NameError:
+    cvar = _KezGlobalVariables()
 
 _kez_credit_handle(SwapPFECalculator, ["calculateSwapCVA"])
 _kez_credit_handle(XCCYPFECalculator, ["calculateXCCYCVA"])

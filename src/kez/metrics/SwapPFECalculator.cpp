@@ -186,11 +186,13 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
     std::vector<std::vector<double>>& values = sim.values;
     swapexposure::runScenarios(n, [&]() -> swapexposure::ScenarioPricer {
         auto pricer = swap.scenarioPricer();
-        return [this, pricer, curve, &valuationDate, &horizonDates, &values, hn](int i) {
+        // Each worker reads its own copy of the base curve: the curve's look-up cache is not shared.
+        const boost::shared_ptr<YieldCurve> local = curve->Clone();
+        return [this, pricer, local, &valuationDate, &horizonDates, &values, hn](int i) {
             for (std::size_t j = 0; j < hn; ++j) {
                 double v;
                 try {
-                    v = pricer(generator_.generateYieldCurveScenario(curve, valuationDate, horizonDates[j], i));
+                    v = pricer(generator_.generateYieldCurveScenario(local, valuationDate, horizonDates[j], i));
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());
                 }

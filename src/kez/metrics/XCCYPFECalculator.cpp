@@ -80,11 +80,13 @@ XCCYPFECalculator::Simulation XCCYPFECalculator::simulate(const XCurrencySwapAda
         if (std::isnan(sim.base)) throw std::runtime_error("XCCY swap value on the unshocked scenario is NaN");
     }
     sim.values = swapexposure::runScenarios(config_.num_simulations, [&]() -> swapexposure::ScenarioPricer {
-        return [&](int i) {
+        // Each worker reads its own copies of the leg curves: their look-up caches are not shared.
+        const boost::shared_ptr<YieldCurve> baseLocal = baseEst->Clone(), termLocal = termEst->Clone();
+        return [&, baseLocal, termLocal](int i) {
             double value;
             try {
-                const auto b = generator_.generateYieldCurveScenario(baseEst, v, h, i);
-                const auto t = generator_.generateYieldCurveScenario(termEst, v, h, i);
+                const auto b = generator_.generateYieldCurveScenario(baseLocal, v, h, i);
+                const auto t = generator_.generateYieldCurveScenario(termLocal, v, h, i);
                 const double fx = scenarioFx(spot, sigma, T, rBase, rTerm, scenarioNormal(i));
                 value = swap.calculateNPVWithCurves(b, b, t, t, fx, flag);
             } catch (const std::exception& e) {

@@ -388,6 +388,47 @@ TEST(SwapCalculator, BadInputIsReportedNotZero) {
     EXPECT_NE(e.find("Swap scenario 0"), std::string::npos) << e;
 }
 
+boost::shared_ptr<kez::CreditCurve> creditCurve() {
+    return boost::make_shared<kez::CreditCurve>(kStart, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 150.0}},
+                                                simpleCurve(0.025), 0.4, 3, 2, nullptr, 0, 1);
+}
+
+// The curve-building form of the swap carries no curves: the simulation has nothing to shock.
+TEST(SwapCalculator, NoValuationCurve) {
+    const kez::DayCounter act360(kez::DayCounter::Act360);
+    auto swap = boost::make_shared<VanillaSwap>(kStart, kStart, Date(15, 1, 2030), 0.01, kez::Calendar(),
+                                                kez::ModifiedFollowing, kez::ModifiedFollowing, kez::Annual,
+                                                kez::DayCounter(kez::DayCounter::Thirty360), kez::Semiannual, act360,
+                                                Period("6M"), true, 0, 1, 0.0, act360, false, kez::NoFrequency, 1e6,
+                                                false, kez::NoFrequency);
+    VanillaSwapAdapter a(swap);
+    EXPECT_FALSE(a.getValuationCurve());
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 20;
+    auto calc = boost::make_shared<SwapPFECalculator>(config);
+    EXPECT_EQ(errorOf([&] { calc->calculateSwapVaR(a, kStart, Period("1M")); }),
+              "Valuation curve not set for vanilla swap");
+    EXPECT_TRUE(calc->calculateSwapESCurve(a, kStart).empty());
+    auto credit = creditCurve();
+    EXPECT_EQ(errorOf([&] { calc->calculateSwapCVA(a, kStart, credit, 0.4); }),
+              "Valuation curve not set for vanilla swap (required for CVA discounting)");
+    EXPECT_DOUBLE_EQ(calc->calculateSwapCVA(a, kStart, nullptr, 0.4), 0.0);
+    a.setPFECalculator(calc);
+    std::vector<MetricResult> risk;
+    const std::string e = errorOf([&] { risk = a.calculateRiskMetrics(); });
+    if (e.empty()) {
+        int fallback = 0;
+        for (const MetricResult& r : risk)
+            if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) {
+                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+                EXPECT_TRUE(std::isnan(r.value));
+                EXPECT_EQ(r.provenance_detail, "Valuation curve not set for vanilla swap");
+                ++fallback;
+            }
+        EXPECT_EQ(fallback, 8);
+    }
+}
+
 TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
     const auto curve = simpleCurve(0.025);
     VanillaSwapAdapter a(payerSwap(curve));
@@ -502,6 +543,26 @@ TEST_F(VanillaSwapAdapterFixture, CashFlowsAndScheduleRows) {
 TEST_F(VanillaSwapAdapterFixture, CreditFallbackWithoutCalculator) {
     VanillaSwapAdapter a(swap);
     EXPECT_TRUE(a.calculateCreditRiskMetrics().empty());
+    const auto credit = creditCurve();
+    a.SetCreditCurve(credit.get());
+    const auto records = a.calculateCreditRiskMetrics();
+    ASSERT_EQ(records.size(), 2u);
+    const double pd = credit->DefaultProbability(kStart, Date(15, 1, 2030));
+    EXPECT_GT(pd, 0.0);
+    EXPECT_NEAR(records[0].value, pd * 0.6 * handValue(0.0), 1e-6 * handValue(0.0));
+    EXPECT_EQ(records[0].metric_, Metric::CVA);
+    EXPECT_EQ(records[1].metric_, Metric::DFE);
+    EXPECT_EQ(records[0].risk_class, "CREDIT");
+    // With a calculator the simulated CVA stands; its grid is the swap's payment dates.
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 200;
+    a.setPFECalculator(boost::make_shared<SwapPFECalculator>(config));
+    const auto simulated = a.calculateCreditRiskMetrics();
+    const MetricResult* cva = find(simulated, Metric::CVA);
+    ASSERT_NE(cva, nullptr);
+    EXPECT_EQ(cva->provenance, MetricProvenance::NORMAL);
+    EXPECT_GT(cva->value, 0.0);
+    EXPECT_NEAR(cva->value, a.calculateCVA(credit.get(), 0.4), 1e-9 * cva->value);
 }
 
 // ------------------------------------------------------------------------------------------------
