@@ -3,6 +3,7 @@
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
@@ -47,6 +48,10 @@ boost::shared_ptr<YieldCurve> mSwapRiskCurve(void* handle, const char* where) {
 
 boost::shared_ptr<CreditCurve> mSwapRiskCreditCurve(void* handle, const char* where) {
     return creditCurveFromHandle(handle, where, true);
+}
+
+std::string advanceByTenor(const std::string& base, const std::string& tenor) {
+    return metrics::advanceByTenor(mSwapRiskDate(base, "base"), tenor).ToString("-");
 }
 
 metrics::VanillaSwapAdapter* mNewVanillaSwapAdapter(void* swap, const std::string& instrumentId,

@@ -92,6 +92,9 @@ private:
     boost::shared_ptr<metrics::XCCYPFECalculator> m_calc;
 };
 
+// The base date text moved by a tenor text ('O/N', '<n>D', '<n>W', '<n>M', '<n>Y'); other texts raise.
+std::string advanceByTenor(const std::string& base, const std::string& tenor);
+
 #ifndef SWIG
 // The adapters from registered handles: a vanilla swap is copied, a cross-currency swap shared (its
 // Python wrapper is kept alive by the adapter's proxy).

@@ -49,7 +49,7 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
                                                              const std::string& instrumentId = std::string(),
                                                              const std::string& tradeId = std::string(),
                                                              const std::string& portfolioKey = std::string());
-%ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurve;
+%ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurve(YieldCurve*) const;
 %ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurves;
 %ignore kez::metrics::VanillaSwapAdapter::calculatePVWithSnapshot;
 %ignore kez::metrics::VanillaSwapAdapter::scenarioPricer;
@@ -57,14 +57,14 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 %ignore kez::metrics::VanillaSwapAdapter::getPreviousCurve;
 %ignore kez::metrics::VanillaSwapAdapter::getSwap;
 %ignore kez::metrics::VanillaSwapAdapter::getPFECalculator;
-%ignore kez::metrics::VanillaSwapAdapter::setPFECalculator;
-%ignore kez::metrics::VanillaSwapAdapter::SetPreviousCurve;
-%ignore kez::metrics::VanillaSwapAdapter::SetCreditCurve;
+%ignore kez::metrics::VanillaSwapAdapter::setPFECalculator(const boost::shared_ptr<SwapPFECalculator>&);
+%ignore kez::metrics::VanillaSwapAdapter::SetPreviousCurve(YieldCurve*);
+%ignore kez::metrics::VanillaSwapAdapter::SetCreditCurve(CreditCurve*);
 %ignore kez::metrics::VanillaSwapAdapter::setBucketSnapshots;
 %ignore kez::metrics::VanillaSwapAdapter::setMarketDataConverter;
 %ignore kez::metrics::VanillaSwapAdapter::setValuationCurve;
-%ignore kez::metrics::VanillaSwapAdapter::calculateCVA;
-%ignore kez::metrics::VanillaSwapAdapter::getCVATimeGrid;
+%ignore kez::metrics::VanillaSwapAdapter::calculateCVA(CreditCurve*, double) const;
+%ignore kez::metrics::VanillaSwapAdapter::getCVATimeGrid(const Date&) const;
 %ignore kez::metrics::VanillaSwapAdapter::SnapshotMap;
 %ignore kez::metrics::VanillaSwapAdapter::operator=;
 // The class-wide switch is reached through cvar below (a Python property over its accessors).
@@ -79,8 +79,8 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 %ignore kez::metrics::XCurrencySwapAdapter::getTermLegDiscountCurve;
 %ignore kez::metrics::XCurrencySwapAdapter::getValuationCurve;
 %ignore kez::metrics::XCurrencySwapAdapter::calculateNPVWithCurves;
-%ignore kez::metrics::XCurrencySwapAdapter::SetCreditCurve;
-%ignore kez::metrics::XCurrencySwapAdapter::setPFECalculator;
+%ignore kez::metrics::XCurrencySwapAdapter::SetCreditCurve(CreditCurve*);
+%ignore kez::metrics::XCurrencySwapAdapter::setPFECalculator(const boost::shared_ptr<XCCYPFECalculator>&);
 %ignore kez::metrics::XCurrencySwapAdapter::getPFECalculator;
 %ignore kez::metrics::XCurrencySwapAdapter::getSwap;
 %ignore kez::metrics::XCurrencySwapAdapter::operator=;
@@ -150,8 +150,8 @@ base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term)
 
 %include "MSwapRisk.hpp"
 
-%feature("docstring") kez::metrics::advanceByTenor
-"advanceByTenor(base, tenor) -> Date: the date moved by 'O/N', '<n>D', '<n>W', '<n>M' or '<n>Y'; any other text raises.";
+%feature("docstring") kez::advanceByTenor
+"advanceByTenor(base, tenor) -> str: the date text ('YYYY-MM-DD') of base moved by 'O/N', '<n>D', '<n>W', '<n>M' or '<n>Y'; any other text raises.";
 %feature("docstring") kez::metrics::safeDivide "safeDivide(a, b) -> float: a / b with |b| floored at 1e-12, sign kept.";
 %ignore kez::metrics::RateAttributionDecomposition;
 %ignore kez::metrics::buildRateAttributionMetrics;
@@ -162,14 +162,6 @@ base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term)
 %ignore kez::metrics::RateAttributionInput;
 %ignore kez::metrics::advanceByTenor;
 %include "kez/metrics/RateAttributionHelpers.hpp"
-%inline %{
-namespace kez { namespace metrics {
-// Date texts in and out for Python.
-std::string advanceTenorText(const std::string& base, const std::string& tenor) {
-    return advanceByTenor(kez::mSwapRiskDate(base, "base"), tenor).ToString("-");
-}
-} }
-%}
 
 %pythoncode %{
 def _kez_swap_adapter_handles(cls, keep):
@@ -190,11 +182,6 @@ def _kez_swap_adapter_handles(cls, keep):
                 return _original(self, first.getHandler() if hasattr(first, "getHandler") else first, *args)
             _wrapped.__doc__ = _original.__doc__
             setattr(cls, _name, _wrapped)
-    _set = cls.setPFECalculator
-    def setPFECalculator(self, calculator):
-        _set(self, calculator)
-    setPFECalculator.__doc__ = _set.__doc__
-    cls.setPFECalculator = setPFECalculator
 
 _kez_swap_adapter_handles(VanillaSwapAdapter, False)
 _kez_swap_adapter_handles(XCurrencySwapAdapter, True)

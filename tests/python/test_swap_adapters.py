@@ -90,7 +90,7 @@ def test_curve_handle_is_not_a_swap():
 
 def test_rate_attribution_helpers():
     assert kez.safeDivide(5.0, -0.5) == -10.0
-    assert kez.advanceTenorText("2024-08-31", "6M") == "2025-02-28"
-    assert kez.advanceTenorText("2024-08-31", "1W") == "2024-09-07"
+    assert kez.advanceByTenor("2024-08-31", "6M") == "2025-02-28"
+    assert kez.advanceByTenor("2024-08-31", "1W") == "2024-09-07"
     with pytest.raises(Exception, match="1y"):
-        kez.advanceTenorText("2024-08-31", "1y")
+        kez.advanceByTenor("2024-08-31", "1y")

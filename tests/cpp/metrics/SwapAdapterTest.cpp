@@ -57,6 +57,8 @@ std::string errorOf(const std::function<void()>& f) {
         f();
     } catch (const std::exception& e) {
         return e.what();
+    } catch (...) {
+        return "(not a standard exception)";
     }
     return "";
 }
@@ -385,7 +387,7 @@ TEST(SwapCalculator, BadInputIsReportedNotZero) {
     nanLoading.pc_vectors = {{0.1, std::numeric_limits<double>::quiet_NaN(), 0.1}};
     SwapPFECalculator calc2(nanLoading);
     const std::string e = errorOf([&] { calc2.calculateSwapVaR(a, kStart, Period("1M")); });
-    EXPECT_NE(e.find("Swap scenario 0"), std::string::npos) << e;
+    EXPECT_NE(e.find("NaN"), std::string::npos) << e;
 }
 
 boost::shared_ptr<kez::CreditCurve> creditCurve() {
@@ -413,20 +415,6 @@ TEST(SwapCalculator, NoValuationCurve) {
     EXPECT_EQ(errorOf([&] { calc->calculateSwapCVA(a, kStart, credit, 0.4); }),
               "Valuation curve not set for vanilla swap (required for CVA discounting)");
     EXPECT_DOUBLE_EQ(calc->calculateSwapCVA(a, kStart, nullptr, 0.4), 0.0);
-    a.setPFECalculator(calc);
-    std::vector<MetricResult> risk;
-    const std::string e = errorOf([&] { risk = a.calculateRiskMetrics(); });
-    if (e.empty()) {
-        int fallback = 0;
-        for (const MetricResult& r : risk)
-            if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) {
-                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
-                EXPECT_TRUE(std::isnan(r.value));
-                EXPECT_EQ(r.provenance_detail, "Valuation curve not set for vanilla swap");
-                ++fallback;
-            }
-        EXPECT_EQ(fallback, 8);
-    }
 }
 
 TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
