@@ -100,6 +100,8 @@ cross-currency swap position, sharing the XCurrencySwap object given (kept alive
 Figures are in the term leg's currency while setResultTermCurrency(True) (the default), else in the
 base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term) overrides).";
 
+// The base class's curve-pointer form is hidden from Python; the handle form takes its name.
+%rename(calculatePriceWithCurve) kez::metrics::VanillaSwapAdapter::priceWithCurveHandle;
 %include "kez/metrics/VanillaSwapAdapter.hpp"
 %include "kez/metrics/XCurrencySwapAdapter.hpp"
 
@@ -119,7 +121,7 @@ base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term)
         $self->setPFECalculator(calculator ? calculator->shared() : boost::shared_ptr<kez::metrics::SwapPFECalculator>());
     }
     // The NPV with the given curve as float estimation curve; 0 for None.
-    double calculatePriceWithCurve(void* curve) const {
+    double priceWithCurveHandle(void* curve) const {
         return $self->calculatePriceWithCurve(
             kez::mSwapRiskCurve(curve, "VanillaSwapAdapter.calculatePriceWithCurve (curve)").get());
     }

@@ -1,5 +1,5 @@
 """The vanilla swap adapter against QuantLib's VanillaSwap, and the swap exposure calculator against
-an independent numpy Monte Carlo over the same draws.
+an independent Monte Carlo in plain Python over the same draws.
 
 Where NPV and DV01 coincide: the swaps and curves of test_swaps.py (zero curves of continuous rates
 linear on ActActISDA time in both libraries, the same calendars, forward generation, Following, simple
@@ -8,19 +8,18 @@ with every curve's continuous zero rates moved by 1bp, as QuantLib's pillars are
 reference swap of the tests (payer 3 % 5Y annual 30/360 against 6M Act/360 from 2025-01-15, flat 2.5 %
 continuous Act/365F, no holidays) is checked on the QuantLib side against its stated figures.
 
-Where the exposure figures coincide: the library's scenario i draws z_k = NormalRandomGenerator(i + 1)
-.next(0, vol_k) for the three built-in components (vols 0.015, 0.008, 0.005; loadings of the built-in
-table at 0.25, 0.5, 1, 2, 5, 10, 30 years) and rebuilds the curve from simple Act/360 zero rates at
-those tenors, linear in time. On one such curve in every role a spot-starting swap's floating leg
-telescopes to N (1 - DF(end)), so numpy values the swap from the fixed leg's payment dates and accrual
-fractions alone. VaR is measured from the unshocked scenario value, interpolated at (n - 1) c; PFE is the
-nearest rank ceil(n c) - 1 of max(V, 0); EE the mean of max(V, 0).
+Where the exposure figures coincide: the calculator's scenario i is the bond VaR generator's curve of
+index i (seeded i + 1, the generator is checked in test_bond_var_pca.py), taken here through
+BondVaRCalculator.generateYieldCurveScenarioPublic. On one such curve in every role a spot-starting swap's
+floating leg telescopes to N (1 - DF(end)), so the check values the swap from the curve's discount factors
+at the fixed leg's payment dates and its accrual fractions alone, not through the swap's pricing. VaR is
+measured from the value on the unshocked curve (the flat base curve here), interpolated at (n - 1) c;
+PFE is the nearest rank ceil(n c) - 1 of max(V, 0); EE the mean of max(V, 0).
 """
 import datetime
 import json
 import math
 
-import numpy as np
 import pytest
 import QuantLib as ql
 
@@ -30,10 +29,6 @@ from test_swaps import Curve, build_pair, drawn_swaps
 from xcheck import Mismatches, calendars, kd, parse_list, qd
 
 KEY_TENORS = ["3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"]
-VOLS = [0.015, 0.008, 0.005]
-LOADINGS = np.array([[0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4],
-                     [-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6],
-                     [0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3]])
 
 
 def dv01_record(adapter):
@@ -81,14 +76,6 @@ def test_adapter_npv_and_dv01(rng):
     m.check()
 
 
-def scenario_normals(n):
-    z = np.empty((n, 3))
-    for i in range(n):
-        g = kez.NormalRandomGenerator(i + 1)
-        z[i] = [g.next(0.0, v) for v in VOLS]
-    return z
-
-
 class SimpleCurveSwap:
     """A spot-starting payer of `coupon` on a flat simple Act/360 curve at the seven key pillars."""
 
@@ -104,10 +91,8 @@ class SimpleCurveSwap:
         self.swap = self._build(case, qcal, holder)
         self.coupon, self.rate = coupon, rate
         self.pay = parse_list(self.swap.FixedLegPaymentDates())
-        self.yf = np.array(json.loads(self.swap.FixedLegAccrYearFrac()))
+        self.yf = json.loads(self.swap.FixedLegAccrYearFrac())
         self.end = parse_list(self.swap.FloatingLegPaymentDates())[-1]
-        pillar_dates = [ql.WeekendsOnly().advance(qd(self.ref), ql.Period(t)) for t in KEY_TENORS]
-        self.pillar_days = np.array([d - qd(self.ref) for d in pillar_dates], dtype=float)
 
     def _build(self, case, qcal, holder):
         c, e = self.calendar.getHandler(), holder.mine.getHandler()
@@ -117,16 +102,22 @@ class SimpleCurveSwap:
                                 False, False, True, True, True, False, False, True, True, True, 0, 0, False, 366,
                                 False, 366, 0)
 
-    def values(self, z, horizon_days):
-        """Swap values on the scenario curves of the draws z (one row per scenario)."""
-        rates = self.rate + (z @ LOADINGS) * math.sqrt(horizon_days / 365.0)
-
-        def df(day):
-            r = np.array([np.interp(day, self.pillar_days, row) for row in rates])
-            return 1.0 / (1.0 + r * day / 360.0)
-
-        fixed = sum(self.coupon * yf * df((d - self.ref).days) for d, yf in zip(self.pay, self.yf))
-        return 1e6 * (1.0 - df((self.end - self.ref).days)) - 1e6 * fixed
+    def values(self, indices, horizon):
+        """Swap values on the library's scenario curves of those indices (None: the unshocked one),
+        valued here from their discount factors alone."""
+        generator = kez.BondVaRCalculator()
+        horizon_date = kd(datetime.date.fromisoformat(kez.advanceByTenor(kd(self.ref), horizon)))
+        dates = [kd(d) for d in self.pay]
+        out = []
+        for i in indices:
+            if i is None:
+                curve = self.curve
+            else:
+                curve = kez.MYieldCurve(generator.generateYieldCurveScenarioPublic(self.curve.getHandler(), kd(self.ref),
+                                                                                   horizon_date, i))
+            fixed = sum(self.coupon * yf * curve.DiscountFactor(d) for d, yf in zip(dates, self.yf))
+            out.append(1e6 * (1.0 - curve.DiscountFactor(kd(self.end))) - 1e6 * fixed)
+        return out
 
 
 @pytest.mark.parametrize("rate,coupon,years,horizon", [(0.025, 0.01, 5, "1Y"), (0.035, 0.04, 3, "6M")])
@@ -135,17 +126,16 @@ def test_exposure_against_numpy(rate, coupon, years, horizon):
     adapter = kez.VanillaSwapAdapter(s.swap)
     calc = kez.SwapPFECalculator()
     n = 10000
-    h = {"1Y": 365, "6M": 181}[horizon]
-    v = s.values(scenario_normals(n), h)
-    v0 = s.values(np.zeros((1, 3)), h)[0]
+    v = s.values(range(n), horizon)
+    v0 = s.values([None], horizon)[0]
     assert adapter.calculateValuationMetrics()[0].value == pytest.approx(v0, rel=1e-7)
-    e = np.sort(np.maximum(v, 0.0))
-    losses = np.sort(np.maximum(v0 - v, 0.0))
+    e = sorted(max(x, 0.0) for x in v)
+    losses = sorted(max(v0 - x, 0.0) for x in v)
     p = (n - 1) * 0.95
     j = int(math.floor(p))
     var = (p - j) * losses[j + 1] + (1 - (p - j)) * losses[j]
     m = Mismatches(f"swap exposure {rate} {coupon} {years}Y {horizon}")
-    m.rel(horizon, "EE", calc.calculateSwapEE(adapter, kd(s.ref), horizon), np.mean(np.maximum(v, 0.0)), 1e-6)
+    m.rel(horizon, "EE", calc.calculateSwapEE(adapter, kd(s.ref), horizon), sum(e) / n, 1e-6)
     m.rel(horizon, "PFE", calc.calculateSwapPFE(adapter, kd(s.ref), horizon), e[math.ceil(n * 0.95) - 1], 1e-6)
     m.rel(horizon, "VaR", calc.calculateSwapVaR(adapter, kd(s.ref), horizon), var, 1e-6)
     m.check()
