@@ -94,3 +94,27 @@ def test_rate_attribution_helpers():
     assert kez.advanceByTenor("2024-08-31", "1W") == "2024-09-07"
     with pytest.raises(Exception, match="1y"):
         kez.advanceByTenor("2024-08-31", "1y")
+
+
+from test_basis_xccy import m, xccy  # noqa: E402,F401  (the cross-currency swap fixtures)
+
+
+def test_xccy_adapter_shares_the_swap_and_keeps_it(m):
+    swap = xccy(m)
+    npv = swap.NPV(True)
+    adapter = kez.XCurrencySwapAdapter(swap, "X1")
+    del swap  # the adapter keeps the swap's wrapper alive
+    values = adapter.calculateValuationMetrics()
+    assert values[0].value == pytest.approx(npv, rel=1e-12)
+    assert adapter.getProductType() == kez.ProductType_XCCY_IRS
+    adapter.setProductTypeOverride(kez.ProductType_BASIS_SWAP)
+    assert [r.description for r in adapter.calculateRiskMetrics() if r.metric_ == kez.Metric_DV01] == [
+        "DV01 (Basis Swap PVBP)"]
+    md = [r for r in adapter.calculateRiskMetrics() if r.metric_ == kez.Metric_EFFECTIVE_DURATION][0]
+    assert md.provenance == kez.MetricProvenance_PLACEHOLDER
+    rows = adapter.calculateCashflowSchedule()
+    assert rows[0].leg == "BASE" and rows[len(rows) - 1].leg == "TERM"
+    calc = kez.XCCYPFECalculator()
+    assert calc.calculateXCCYEE(adapter, "2025-01-02", "3M") >= 0.0
+    with pytest.raises(TypeError, match="XCurrencySwap object"):
+        kez.XCurrencySwapAdapter(xccy(m).getHandler())
