@@ -441,3 +441,4 @@ del _cls, _kez_fx_linear_handles
 // The bond risk calculators.
 %include "kezBondRisk.i"
 %include "kezBondAdapter.i"
+%include "kezSwapRisk.i"

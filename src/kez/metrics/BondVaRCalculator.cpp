@@ -201,6 +201,14 @@ boost::shared_ptr<YieldCurve> BondVaRCalculator::generatePCAScenario(const boost
     return bondVaRCalculatorCurve(config_, plan, z, root, rates);
 }
 
+boost::shared_ptr<YieldCurve> BondVaRCalculator::generateUnshockedScenario(
+    const boost::shared_ptr<YieldCurve>& baseCurve) const {
+    checkRateModel();
+    const BondVaRCalculatorPlan plan = bondVaRCalculatorPlan(config_, baseCurve);
+    std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
+    return bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
+}
+
 BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateInstrument& position,
                                                                     const boost::shared_ptr<YieldCurve>& curve,
                                                                     const Date& valuationDate,

@@ -1,0 +1,126 @@
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/SwapPFECalculator.hpp"
+#include "kez/metrics/VanillaSwapAdapter.hpp"
+#include "kez/swaps/RateConvention.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+namespace bench_swapexposure {
+
+const kez::Date kVal(15, 1, 2025);
+
+boost::shared_ptr<kez::YieldCurve> keyPillarCurve(double rate) {
+    const std::vector<kez::Period> pillars = {kez::Period("3M"), kez::Period("6M"), kez::Period("1Y"),
+                                              kez::Period("2Y"), kez::Period("5Y"), kez::Period("10Y"),
+                                              kez::Period("30Y")};
+    return boost::make_shared<kez::YieldCurve>(kVal, pillars, std::vector<double>(pillars.size(), rate),
+                                               kez::NoFrequency, 0, 2, kez::Calendar(),
+                                               kez::DayCounter(kez::DayCounter::Act360), kez::Date());
+}
+
+kez::RateConvention convention(kez::Frequency fixedFrequency, kez::Frequency floatFrequency, const char* index) {
+    kez::RateConvention c;
+    c.swapStartLag = 0;
+    c.fixedFrequency = fixedFrequency;
+    c.floatFrequency = floatFrequency;
+    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Thirty360);
+    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingIndexTenor = kez::Period(index);
+    c.fixingMethod = 1;
+    c.fixInAdvance = true;
+    c.fixDaysBackward = 0;
+    c.floatCompounding = false;
+    c.floatCompoundingFrequency = kez::NoFrequency;
+    c.forwardRateCompoundingFrequency = kez::NoFrequency;
+    c.marginBps = 0.0;
+    return c;
+}
+
+// A payer of 1 % on 1e6 from the valuation date on one curve in every role.
+boost::shared_ptr<kez::metrics::VanillaSwapAdapter> payer(int years, kez::Frequency fixedFrequency, kez::Frequency floatFrequency,
+                                                          const char* index) {
+    const auto curve = keyPillarCurve(0.025);
+    const auto swap = boost::make_shared<kez::VanillaSwap>(
+        kVal, kVal, kVal.Advance(years, kez::Years), -1, convention(fixedFrequency, floatFrequency, index), 0.01,
+        1e6, *curve, *curve, *curve, kez::Calendar(), std::map<kez::Date, double>{});
+    return boost::make_shared<kez::metrics::VanillaSwapAdapter>(swap);
+}
+
+void useWorkers(int workers) {
+    if (workers == 0) setenv("KEZ_RUNMODE", "CPU", 1);
+    else setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
+}
+
+void dropWorkers() {
+    unsetenv("KEZ_RUNMODE");
+    unsetenv("KEZ_NUM_THREADS");
+}
+
+// One scenario of a 5-year swap: the shocked curve and the revaluation on it.
+void BM_SwapScenarioCurveAndReprice(benchmark::State& state) {
+    const auto adapter = payer(5, kez::Annual, kez::Semiannual, "6M");
+    const kez::metrics::BondVaRCalculator generator(kez::metrics::deriveBondVaRConfig(kez::metrics::SwapPFEConfig()));
+    const auto pricer = adapter->scenarioPricer();
+    const auto base = adapter->getValuationCurve();
+    const kez::Date horizon = kVal.Advance(1, kez::Years);
+    int i = 0;
+    for (auto _ : state) {
+        const auto curve = generator.generateYieldCurveScenario(base, kVal, horizon, i++ % 100000);
+        benchmark::DoNotOptimize(pricer(curve));
+    }
+}
+BENCHMARK(BM_SwapScenarioCurveAndReprice)->Unit(benchmark::kMicrosecond);
+
+// calculateSwapVaR over 10,000 scenarios: argument 0 single-thread (KEZ_RUNMODE=CPU), else that
+// many workers.
+void BM_CalculateSwapVaRTenThousand(benchmark::State& state) {
+    const auto adapter = payer(5, kez::Annual, kez::Semiannual, "6M");
+    const kez::metrics::SwapPFECalculator calc;
+    useWorkers(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(calc.calculateSwapVaR(*adapter, kVal, kez::Period("1Y")));
+    dropWorkers();
+}
+BENCHMARK(BM_CalculateSwapVaRTenThousand)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// CVA of a 10-year quarterly swap over its 40 payment dates, 10,000 scenarios each, on 8 workers.
+void BM_SwapCVATenYearQuarterlyGrid(benchmark::State& state) {
+    const auto adapter = payer(10, kez::Quarterly, kez::Quarterly, "3M");
+    // Milder components than the built-in ones: ten years out, those drive some simple scenario
+    // rates below -1/t, where a curve has no discount factor and the simulation stops.
+    kez::metrics::SwapPFEConfig config;
+    config.pc_volatilities = {0.006, 0.003, 0.002};
+    config.pc_vectors = {{0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4},
+                         {-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6},
+                         {0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3}};
+    config.key_tenors = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
+    const kez::metrics::SwapPFECalculator calc(config);
+    useWorkers(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::vector<kez::Date> grid = adapter->getCVATimeGrid(kVal);
+        std::vector<double> pds(grid.size(), 0.002);
+        benchmark::DoNotOptimize(calc.calculateSwapCVAWithPDLGD(*adapter, kVal, grid, pds, 0.6));
+    }
+    dropWorkers();
+}
+BENCHMARK(BM_SwapCVATenYearQuarterlyGrid)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Key-rate DV01s of the 5-year swap at the 11 default tenors.
+void BM_SwapKeyRateDV01Eleven(benchmark::State& state) {
+    const auto adapter = payer(5, kez::Annual, kez::Semiannual, "6M");
+    kez::metrics::VanillaSwapAdapter::setKrdCalculationEnabled(true);
+    adapter->setKrdTenors(adapter->getDefaultKrdTenors());
+    for (auto _ : state) benchmark::DoNotOptimize(adapter->calculateKRDMetrics());
+    kez::metrics::VanillaSwapAdapter::setKrdCalculationEnabled(false);
+}
+BENCHMARK(BM_SwapKeyRateDV01Eleven)->Unit(benchmark::kMicrosecond);
+
+} // namespace bench_swapexposure
+} // namespace

@@ -1,0 +1,345 @@
+#include "kez/metrics/XCurrencySwapAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/XCCYPFECalculator.hpp"
+#include "kez/swaps/XCurrencySwap.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+std::string xCurrencySwapAdapterCode(const boost::shared_ptr<YieldCurve>& curve) {
+    return curve && curve->m_label.size() >= 3 ? curve->m_label.substr(0, 3) : std::string();
+}
+
+void xCurrencySwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
+    r.provenance = p;
+    r.provenance_detail = detail;
+}
+
+} // namespace
+
+XCurrencySwapAdapter::XCurrencySwapAdapter(const boost::shared_ptr<XCurrencySwap>& swap,
+                                           const std::string& instrumentId, const std::string& tradeId,
+                                           const std::string& portfolioKey)
+    : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    if (!swap_) throw std::invalid_argument("XCurrencySwapAdapter: swap parameter is null");
+}
+
+XCurrencySwapAdapter::~XCurrencySwapAdapter() = default;
+
+void XCurrencySwapAdapter::SetCreditCurve(CreditCurve* curve) {
+    credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+
+void XCurrencySwapAdapter::setScheduleCurrencyHints(const std::string& reportCurrency,
+                                                    const std::string& baseCurrency,
+                                                    const std::string& termCurrency) {
+    report_currency_hint_ = reportCurrency;
+    base_currency_hint_ = baseCurrency;
+    term_currency_hint_ = termCurrency;
+}
+
+std::string XCurrencySwapAdapter::getCurrency() const {
+    if (!report_currency_hint_.empty()) return report_currency_hint_;
+    if (!swap_) return std::string();
+    const bool term = result_in_term_currency_;
+    std::string c = xCurrencySwapAdapterCode(term ? getTermLegDiscountCurve() : getBaseLegDiscountCurve());
+    if (c.empty()) c = xCurrencySwapAdapterCode(term ? getTermLegEstimationCurve() : getBaseLegEstimationCurve());
+    if (!c.empty()) return c;
+    // The caller's hint for the reported leg names its currency when the curves do not.
+    const std::string& hint = term ? term_currency_hint_ : base_currency_hint_;
+    if (!hint.empty()) return hint;
+    return term ? "CNY" : "USD";
+}
+
+double XCurrencySwapAdapter::getNotional() const { return swap_ ? swap_->m_notional : 0.0; }
+double XCurrencySwapAdapter::getFxRate() const { return swap_ ? swap_->m_fxRate : 0.0; }
+XCurrencySwapAdapter::CurvePtr XCurrencySwapAdapter::getBaseLegEstimationCurve() const {
+    return swap_ ? swap_->BaseLegEstimationCurve() : CurvePtr();
+}
+XCurrencySwapAdapter::CurvePtr XCurrencySwapAdapter::getBaseLegDiscountCurve() const {
+    return swap_ ? swap_->BaseLegDiscountCurve() : CurvePtr();
+}
+XCurrencySwapAdapter::CurvePtr XCurrencySwapAdapter::getTermLegEstimationCurve() const {
+    return swap_ ? swap_->TermLegEstimationCurve() : CurvePtr();
+}
+XCurrencySwapAdapter::CurvePtr XCurrencySwapAdapter::getTermLegDiscountCurve() const {
+    return swap_ ? swap_->TermLegDiscountCurve() : CurvePtr();
+}
+
+std::string XCurrencySwapAdapter::getMaturityDate() const {
+    return swap_ ? swap_->MaturityDate().ToString("-") : std::string();
+}
+
+std::string XCurrencySwapAdapter::getClassification(const std::string& name) const {
+    const auto it = classifications_.find(name);
+    return it == classifications_.end() ? std::string() : it->second;
+}
+
+Date XCurrencySwapAdapter::exposureDate() const { return swap_->m_referenceDate; }
+
+double XCurrencySwapAdapter::npv() const { return swap_->NPV(result_in_term_currency_); }
+
+double XCurrencySwapAdapter::calculateNPVWithCurves(const CurvePtr& be, const CurvePtr& bd, const CurvePtr& te,
+                                                    const CurvePtr& td, double fxRate, bool flag) const {
+    if (!swap_ || !be || !bd || !te || !td) return 0.0;
+    return swap_->NPVWithCurves(be, bd, te, td, fxRate, flag);
+}
+
+MetricResult XCurrencySwapAdapter::makeXccyMetricResult(Metric metric, double value, const std::string& description,
+                                                        const std::string& unit) const {
+    const std::string ccy = getCurrency();
+    return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy, value);
+}
+
+double XCurrencySwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    if (!swap_) throw std::runtime_error("XCurrencySwapAdapter: swap is null");
+    try {
+        auto it = scenario.yield_curves.find(getCurrency() + "_SWAP");
+        if (it == scenario.yield_curves.end() || !it->second) it = scenario.yield_curves.find("CNY_SWAP");
+        if (scenario.is_var_valuation_base || it == scenario.yield_curves.end() || !it->second) return npv();
+        // The scenario curve stands for the reported leg's curves; the other leg keeps its own.
+        const CurvePtr c = it->second;
+        if (result_in_term_currency_)
+            return calculateNPVWithCurves(getBaseLegEstimationCurve(), getBaseLegDiscountCurve(), c, c, getFxRate(),
+                                          true);
+        return calculateNPVWithCurves(c, c, getTermLegEstimationCurve(), getTermLegDiscountCurve(), getFxRate(),
+                                      false);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        throw std::runtime_error("XCurrencySwapAdapter::reprice unknown exception (trade_id=" + trade_id_ + ")");
+    }
+}
+
+std::vector<std::string> XCurrencySwapAdapter::getRequiredMarketDataIDs() const {
+    const std::string c = getCurrency();
+    return {(c.empty() ? std::string("CNY") : c) + "_SWAP"};
+}
+
+AssetMultiDimensionalInfo XCurrencySwapAdapter::getMultiDimensionalInfo() const {
+    AssetMultiDimensionalInfo info;
+    info.portfolio_key = portfolio_key_;
+    info.counterparty_id = counterparty_id_;
+    info.netting_set_id = netting_set_id_;
+    info.is_netting_enabled = !netting_set_id_.empty();
+    info.classifications = classifications_;
+    return info;
+}
+
+std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    const bool flag = result_in_term_currency_;
+    const double value = npv();
+    out.push_back(makeXccyMetricResult(Metric::NPV, value, "Net Present Value", "currency"));
+    out.push_back(makeXccyMetricResult(Metric::PV, value, "Present Value", "currency"));
+    out.push_back(makeXccyMetricResult(Metric::MARKET_VALUE, value, "Market Value", "currency"));
+    out.push_back(makeXccyMetricResult(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)",
+                                       "currency"));
+    const double premium = swap_->Premium(flag);
+    out.push_back(makeXccyMetricResult(Metric::SWAP_PRICE, premium, "Swap Price (Premium)", "percent"));
+    if (std::fabs(premium) > 1e-12) {
+        MetricResult r = makeXccyMetricResult(Metric::MARKET_PRICE, premium, "Market Price (Current Premium %)",
+                                              "percent");
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+        out.push_back(r);
+    }
+    out.push_back(makeXccyMetricResult(Metric::ACCRUED_INTEREST, swap_->Accrued(flag), "Accrued Interest",
+                                       "currency"));
+    const double notional = getNotional();
+    if (notional != 0.0)
+        out.push_back(makeXccyMetricResult(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional)", "currency"));
+    if (product_type_override_ == ProductType::BASIS_SWAP) {
+        try {
+            const double b = swap_->LegNPV(true, flag), t = swap_->LegNPV(false, flag);
+            MetricResult rb = makeXccyMetricResult(Metric::PV, b, "Base Leg PV", "currency");
+            rb.leg = "BASE";
+            MetricResult rt = makeXccyMetricResult(Metric::PV, t, "Term Leg PV", "currency");
+            rt.leg = "TERM";
+            out.push_back(rb);
+            out.push_back(rt);
+        } catch (const std::exception&) {
+        }
+    }
+    const TradeState& ts = getTradeState();
+    if (ts.has_trade_price && ts.trade_price > 0.0)
+        out.push_back(makeXccyMetricResult(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Rate %)",
+                                           "percent"));
+    return out;
+}
+
+std::vector<std::vector<CashFlow>> XCurrencySwapAdapter::calculateCashflows(bool discount) const {
+    std::vector<std::vector<CashFlow>> out;
+    if (!swap_) return out;
+    try {
+        const std::string ccy = getCurrency();
+        const bool basis = product_type_override_ == ProductType::BASIS_SWAP;
+        const bool flag = result_in_term_currency_;
+        for (int legIndex = 0; legIndex < 2; ++legIndex) {
+            const bool isBase = legIndex == 0;
+            const std::vector<double> amounts = swap_->LegPayments(isBase, flag);
+            const std::vector<Date> dates = swap_->LegPaymentDates(isBase);
+            std::vector<double> pvs, dfs;
+            if (discount) {
+                pvs = swap_->LegPVs(isBase, flag);
+                dfs = swap_->LegDiscountFactorsUnadjusted(isBase);
+            }
+            std::vector<CashFlow> flows;
+            const std::size_t n = std::min(dates.size(), amounts.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                CashFlow f(dates[i].ToString("-"), amounts[i], ccy,
+                           basis ? (isBase ? "BASE" : "TERM") : "COUPON", 1.0, amounts[i], false,
+                           isBase ? "CONFIRMED" : "ESTIMATED");
+                if (discount && i < pvs.size()) {
+                    f.present_value = pvs[i];
+                    f.discount_factor = i < dfs.size() ? dfs[i]
+                                        : std::fabs(amounts[i]) > 1e-12 ? pvs[i] / amounts[i]
+                                                                         : 0.0;
+                }
+                flows.push_back(f);
+            }
+            if (!flows.empty()) out.push_back(std::move(flows));
+        }
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::vector<CashflowScheduleRow> XCurrencySwapAdapter::calculateCashflowSchedule(bool) const {
+    std::vector<CashflowScheduleRow> rows;
+    if (!swap_) return rows;
+    try {
+        rows = buildCrossCurrencySwapScheduleRows(*swap_, true, result_in_term_currency_, "BASE", base_currency_hint_,
+                                                  report_currency_hint_);
+        const auto term = buildCrossCurrencySwapScheduleRows(*swap_, false, result_in_term_currency_, "TERM",
+                                                             term_currency_hint_, report_currency_hint_);
+        rows.insert(rows.end(), term.begin(), term.end());
+    } catch (const std::exception&) {
+        rows.clear();
+    }
+    return rows;
+}
+
+std::vector<MetricResult> XCurrencySwapAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    const bool flag = result_in_term_currency_;
+    const double w = swap_->AnnuityBp(true, flag);
+    const double x = swap_->DV01(flag);
+    const BumpSpec bp("RATE", "ABSOLUTE", "BP", 0.0001);
+    auto add = [&](Metric m, double v, const std::string& d, const std::string& unit, const std::string& sub) {
+        MetricResult r = makeXccyMetricResult(m, v, d, unit);
+        if (!sub.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", sub);
+        r.bump_spec = bp;
+        out.push_back(r);
+        return &out.back();
+    };
+    if (product_type_override_ == ProductType::BASIS_SWAP) {
+        add(Metric::DV01, w, "DV01 (Basis Swap PVBP)", "currency per 1bp", "DV01");
+    } else {
+        add(Metric::DV01, w, "PVBP", "currency per 1bp", "PVBP");
+        add(Metric::DV01, x, "DV01", "currency per 1bp", "DV01");
+    }
+    add(Metric::DURATION, swap_->Duration(), "Duration", "years", "");
+    MetricResult* md = add(Metric::EFFECTIVE_DURATION, swap_->MDuration(), "Modified Duration", "years", "");
+    xCurrencySwapAdapterMark(*md, MetricProvenance::PLACEHOLDER,
+                             "the cross-currency swap has no modified duration: 0 is reported");
+
+    if (pfe_calculator_) {
+        const double level = pfe_calculator_->getConfig().confidence_level;
+        for (int kind = 0; kind < 2; ++kind)
+            for (const Period& h : pfe_calculator_->getConfig().horizons) {
+                const std::string label = h.text();
+                MetricResult r = makeXccyMetricResult(kind == 0 ? Metric::VAR : Metric::ES, 0.0,
+                                                      (kind == 0 ? "VaR at " : "ES at ") + label, "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
+                r.confidence_level = level;
+                try {
+                    const Date d = exposureDate();
+                    r.value = r.value_measure_ccy =
+                        kind == 0 ? pfe_calculator_->calculateXCCYVaR(*this, d, h, -1.0, flag)
+                                  : pfe_calculator_->calculateXCCYES(*this, d, h, -1.0, flag);
+                } catch (const std::exception& e) {
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
+                }
+                out.push_back(r);
+            }
+    }
+    return out;
+}
+
+std::vector<MetricResult> XCurrencySwapAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    MetricResult daily = makeXccyMetricResult(Metric::DAILY_PNL, 0.0, "Daily PNL", "currency");
+    xCurrencySwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous-day state is kept for the swap");
+    out.push_back(daily);
+    out.push_back(makeXccyMetricResult(Metric::MTM_PNL, npv(), "Mark-to-market PnL", "currency"));
+    MetricResult realized = makeXccyMetricResult(Metric::RPNL, 0.0, "Realized PnL", "currency");
+    xCurrencySwapAdapterMark(realized, MetricProvenance::PLACEHOLDER, "no realized flows are tracked for the swap");
+    out.push_back(realized);
+    return out;
+}
+
+std::vector<MetricResult> XCurrencySwapAdapter::calculateCarryMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    MetricResult carry = makeXccyMetricResult(Metric::CARRY_PNL, 0.0, "Carry PNL", "currency per day");
+    xCurrencySwapAdapterMark(carry, MetricProvenance::PLACEHOLDER, "carry of the cross-currency swap is not modelled");
+    MetricResult basis = makeXccyMetricResult(Metric::BASIS_PNL, 0.0, "Basis PNL", "currency");
+    xCurrencySwapAdapterMark(basis, MetricProvenance::PLACEHOLDER, "basis carry of the swap is not modelled");
+    out.push_back(carry);
+    out.push_back(basis);
+    return out;
+}
+
+std::vector<MetricResult> XCurrencySwapAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    const bool flag = result_in_term_currency_;
+    auto credit = [&](Metric m, double v, const std::string& d) {
+        MetricResult r = makeXccyMetricResult(m, v, d, "currency");
+        r.risk_class = "CREDIT";
+        return r;
+    };
+    try {
+        if (pfe_calculator_) {
+            const Date d = exposureDate();
+            const auto ee = pfe_calculator_->calculateXCCYEECurve(*this, d, flag);
+            double sum = 0.0;
+            for (const auto& e : ee) sum += e.second;
+            out.push_back(credit(Metric::EE, ee.empty() ? 0.0 : sum / static_cast<double>(ee.size()),
+                                 "Expected Exposure"));
+            double p = 0.0;
+            for (const auto& e : pfe_calculator_->calculateXCCYPFECurve(*this, d, -1.0, flag)) p = std::max(p, e.second);
+            out.push_back(credit(Metric::PFE, p, "Potential Future Exposure"));
+            if (credit_curve_)
+                out.push_back(credit(Metric::CVA,
+                                     pfe_calculator_->calculateXCCYCVA(*this, d, credit_curve_, recovery_rate_, flag),
+                                     "Credit Valuation Adjustment"));
+            out.push_back(credit(Metric::DFE, std::max(npv(), 0.0), "Default Risk Exposure"));
+        } else {
+            if (!credit_curve_) return out;
+            const double e = std::max(npv(), 0.0);
+            out.push_back(credit(Metric::DFE, e, "Default Risk Exposure"));
+            const Date start = exposureDate(), end = swap_->MaturityDate();
+            const double pd = start < end ? credit_curve_->DefaultProbability(start, end) : 0.0;
+            out.push_back(credit(Metric::CVA, pd * (1.0 - recovery_rate_) * e, "Credit Valuation Adjustment"));
+        }
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,642 @@
+#include "kez/metrics/RateAttributionHelpers.hpp"
+#include "kez/metrics/SwapPFECalculator.hpp"
+#include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/VanillaSwapAdapter.hpp"
+#include "kez/metrics/XCCYPFECalculator.hpp"
+#include "kez/metrics/XCurrencySwapAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+#include "kez/swaps/XCurrencySwap.hpp"
+#include "swaps/XccyFixtures.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+namespace SwapAdapterTest {
+
+using namespace kez::metrics;
+using kez::Date;
+using kez::Period;
+using kez::VanillaSwap;
+using kez::YieldCurve;
+
+const Date kStart(15, 1, 2025);
+const double kNotional = 1e6;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+        else unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "(not a standard exception)";
+    }
+    return "";
+}
+
+// Simple Act/360 zero rates at the seven key pillars of the rate scenarios (3M ... 30Y).
+boost::shared_ptr<YieldCurve> simpleCurve(double rate, const Date& ref = kStart) {
+    const std::vector<Period> pillars = {Period("3M"), Period("6M"), Period("1Y"), Period("2Y"),
+                                         Period("5Y"), Period("10Y"), Period("30Y")};
+    return boost::make_shared<YieldCurve>(ref, pillars, std::vector<double>(pillars.size(), rate), kez::NoFrequency, 0,
+                                          2, kez::Calendar(), kez::DayCounter(kez::DayCounter::Act360), Date());
+}
+
+kez::RateConvention annualFixedConvention() {
+    kez::RateConvention c;
+    c.swapStartLag = 0;
+    c.fixedFrequency = kez::Annual;
+    c.floatFrequency = kez::Semiannual;
+    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Thirty360);
+    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingIndexTenor = Period("6M");
+    c.fixingMethod = 1;
+    c.fixInAdvance = true;
+    c.fixDaysBackward = 0;
+    c.floatCompounding = false;
+    c.floatCompoundingFrequency = kez::NoFrequency;
+    c.forwardRateCompoundingFrequency = kez::NoFrequency;
+    c.fixedPaymentDateAdjuster = kez::ModifiedFollowing;
+    c.fixedResetDateAdjuster = kez::ModifiedFollowing;
+    c.floatPaymentDateAdjuster = kez::ModifiedFollowing;
+    c.floatResetDateAdjuster = kez::ModifiedFollowing;
+    c.fixingDateAdjuster = kez::ModifiedFollowing;
+    c.marginBps = 0.0;
+    return c;
+}
+
+// The 5-year payer of 1 % from 2025-01-15 on one curve in every role.
+boost::shared_ptr<VanillaSwap> payerSwap(const boost::shared_ptr<YieldCurve>& curve, double coupon = 0.01,
+                                         int payReceive = -1) {
+    return boost::make_shared<VanillaSwap>(kStart, kStart, Date(15, 1, 2030), payReceive, annualFixedConvention(),
+                                           coupon, kNotional, *curve, *curve, *curve, kez::Calendar(),
+                                           std::map<Date, double>{});
+}
+
+// Hand value of that swap on the simple 2.5 % curve with every continuous zero rate moved by
+// `shift`: the floating leg telescopes to N (1 - DF(end)), the fixed leg pays 1 % x 30/360 = 1 a
+// year (2028-01-15 rolls to Monday the 17th, 2 days more under Act/360 discounting).
+double handValue(double shift, double coupon = 0.01) {
+    const int days[] = {365, 730, 1097, 1461, 1826};
+    auto df = [&](int d) { return std::exp(-shift * d / 360.0) / (1.0 + 0.025 * d / 360.0); };
+    double fixed = 0.0;
+    const double yf[] = {1.0, 1.0, 362.0 / 360.0 + 0.0, 358.0 / 360.0, 1.0};
+    for (int i = 0; i < 5; ++i) fixed += coupon * yf[i] * df(days[i]);
+    return kNotional * (1.0 - df(days[4])) - kNotional * fixed;
+}
+
+const MetricResult* find(const std::vector<MetricResult>& records, Metric metric, const std::string& sub = "") {
+    for (const MetricResult& r : records)
+        if (r.metric_ == metric && (sub.empty() || r.bucket_spec.bucket_value == sub ||
+                                    r.description == sub))
+            return &r;
+    return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Rate attribution helpers
+
+struct TenorCase {
+    const char* tenor;
+    Date expected;
+};
+
+class AdvanceByTenor : public ::testing::TestWithParam<TenorCase> {};
+
+TEST_P(AdvanceByTenor, MovesTheBaseDate) {
+    EXPECT_EQ(advanceByTenor(Date(31, 8, 2024), GetParam().tenor), GetParam().expected) << GetParam().tenor;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdvanceByTenor,
+                         ::testing::Values(TenorCase{"6M", Date(28, 2, 2025)}, TenorCase{"O/N", Date(1, 9, 2024)},
+                                           TenorCase{"1W", Date(7, 9, 2024)}, TenorCase{"3D", Date(3, 9, 2024)},
+                                           TenorCase{"2Y", Date(31, 8, 2026)}, TenorCase{"", Date(31, 8, 2024)}));
+
+TEST(RateAttributionHelpers, UnreadableTenorsRaiseNamingTheText) {
+    for (const char* t : {"1y", "Y", "XY", "1.5Y", "3Q"}) {
+        const std::string e = errorOf([&] { advanceByTenor(Date(31, 8, 2024), t); });
+        EXPECT_NE(e.find(std::string("'") + t + "'"), std::string::npos) << t << ": " << e;
+    }
+}
+
+TEST(RateAttributionHelpers, SafeDivideKeepsTheSign) {
+    EXPECT_DOUBLE_EQ(safeDivide(5.0, -0.5), -10.0);
+    EXPECT_DOUBLE_EQ(safeDivide(5.0, 0.5), 10.0);
+    EXPECT_DOUBLE_EQ(safeDivide(5.0, 0.0), 5e12);
+    EXPECT_DOUBLE_EQ(safeDivide(5.0, -1e-15), -5e12);
+    EXPECT_TRUE(std::isnan(safeDivide(5.0, std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_DOUBLE_EQ(negativeProduct(2.0, -3.0), 6.0);
+}
+
+TEST(RateAttributionHelpers, RecordsTotalsThenTenorsInTextOrder) {
+    RateMetricBuilder builder = [](Metric m, double v, const std::string& d, const std::string& u) {
+        MetricResult r;
+        r.setMetric(m);
+        r.value = v;
+        r.description = d;
+        r.unit_raw = u;
+        return r;
+    };
+    RateAttributionDecomposition d;
+    d.convexity = 1e-19;
+    EXPECT_EQ(buildRateAttributionMetrics(d, "Swap", "fraction", builder).size(), 4u);
+    d.convexity = 1e-17;
+    d.carry_by_tenor = {{"1Y", 0.5}, {"10Y", 0.25}, {"2Y", 0.125}};
+    const auto out = buildRateAttributionMetrics(d, "Repo", "fraction", builder);
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[4].metric_, Metric::CONVEXITY_EFFECT);
+    EXPECT_EQ(out[5].bucket_spec.bucket_value, "10Y");
+    EXPECT_EQ(out[6].description, "Carry Effect (Repo- 1Y)");
+    EXPECT_EQ(out[6].bucket_spec.bucket_schema, "BY_TENOR");
+    EXPECT_EQ(out[6].bucket_spec.bucket_type, "TENOR");
+    EXPECT_EQ(out[0].description, "Rate Level Effect (Repo)");
+    EXPECT_TRUE(buildRateAttributionMetrics(d, "Swap", "fraction", RateMetricBuilder()).empty());
+}
+
+TEST(RateAttributionHelpers, CurveShapeIsTheUnexplainedPartOfEachMove) {
+    const auto prev = simpleCurve(0.02), cur = simpleCurve(0.03);
+    const std::map<std::string, double> e = {{"2Y", 100.0}, {"5Y", -50.0}};
+    const std::vector<std::string> tenors = {"1Y", "2Y", "5Y"};
+    // With x equal to each tenor's own move the shape effect vanishes term by term.
+    for (const char* t : {"2Y", "5Y"}) {
+        const Date d = advanceByTenor(kStart, t);
+        const double x = cur->ParRate(d) - prev->ParRate(d);
+        std::map<std::string, double> out;
+        const double total = curveShapeEffect({{t, e.at(t)}}, *prev, *cur, x, kStart, tenors, &out);
+        EXPECT_NEAR(total, 0.0, 1e-12);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_NEAR(out.at(t), 0.0, 1e-12);
+    }
+    std::map<std::string, double> level;
+    rateLevelEffectByTenor(e, *prev, *cur, kStart, tenors, level);
+    ASSERT_EQ(level.size(), 2u);
+    const Date d2 = advanceByTenor(kStart, "2Y");
+    EXPECT_NEAR(level.at("2Y"), -100.0 * (cur->ParRate(d2) - prev->ParRate(d2)), 1e-12);
+    EXPECT_LT(level.at("2Y"), 0.0); // rates up on a positive exposure: a loss
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reductions of scenario values
+
+TEST(SwapExposureReductions, OrderStatisticsOfTenThousandValues) {
+    std::vector<double> values(10000);
+    for (int i = 0; i < 10000; ++i) values[static_cast<std::size_t>(i)] = 10000.0 - i; // losses 0 .. 9999 from 10000
+    const auto losses = swapexposure::sortedLosses(10000.0, values);
+    // p = 9999 x 0.95 = 9499.05: L[9499] and L[9500] with weight 0.05 on the upper one.
+    EXPECT_NEAR(swapexposure::valueAtRisk(losses, 0.95), 0.95 * 9499.0 + 0.05 * 9500.0, 1e-9);
+    // Exposures 1 .. 10000 sorted; ceil(9500) - 1 = 9499 holds 9500.
+    EXPECT_DOUBLE_EQ(swapexposure::potentialFutureExposure(values, 0.95), 9500.0);
+    // Tail from index 9499: mean of 9499 .. 9999.
+    EXPECT_NEAR(swapexposure::expectedShortfall(losses, 0.95), (9499.0 + 9999.0) / 2.0, 1e-9);
+    EXPECT_DOUBLE_EQ(swapexposure::expectedExposure({-1.0, 3.0}), 1.5);
+    EXPECT_DOUBLE_EQ(swapexposure::valueAtRisk({}, 0.95), 0.0);
+    EXPECT_DOUBLE_EQ(swapexposure::potentialFutureExposure({-5.0}, 0.95), 0.0);
+    EXPECT_DOUBLE_EQ(swapexposure::expectedShortfall(swapexposure::sortedLosses(1.0, {1.0, 1.0}), 0.95), 0.0);
+}
+
+TEST(SwapExposureReductions, ConfidenceOutsideTheOpenIntervalMeansTheConfigured) {
+    for (double c : {-1.0, 0.0, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(c, 0.9), 0.9) << c;
+    EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(0.99, 0.9), 0.99);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Vanilla swap adapter: valuation and risk
+
+class VanillaSwapAdapterFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VanillaSwapAdapter::setKrdCalculationEnabled(false);
+        curve = simpleCurve(0.025);
+        swap = payerSwap(curve);
+    }
+    void TearDown() override { VanillaSwapAdapter::setKrdCalculationEnabled(false); }
+    boost::shared_ptr<YieldCurve> curve;
+    boost::shared_ptr<VanillaSwap> swap;
+};
+
+TEST_F(VanillaSwapAdapterFixture, ValuationRecordsMatchTheHandValue) {
+    VanillaSwapAdapter a(swap, "IRS1", "T1");
+    const auto v = a.calculateValuationMetrics();
+    ASSERT_GE(v.size(), 15u);
+    EXPECT_EQ(v[0].metric_, Metric::NPV);
+    EXPECT_NEAR(v[0].value, handValue(0.0), 0.05);
+    EXPECT_NEAR(handValue(0.0), 66018.29, 0.05);
+    EXPECT_NEAR(v[1].value, v[0].value, 1e-6);
+    EXPECT_EQ(v[0].currency, "CNY");
+    EXPECT_DOUBLE_EQ(find(v, Metric::QUANTITY)->value, kNotional);
+    EXPECT_EQ(find(v, Metric::PV, "FIXED_LEG_PV")->leg, "FIXED");
+    EXPECT_NEAR(find(v, Metric::PV, "FIXED_LEG_PV")->value + find(v, Metric::PV, "FLOATING_LEG_PV")->value,
+                v[0].value, 1e-6);
+    // The floating leg telescopes on one curve: its par rate is the annuity-weighted float value.
+    EXPECT_GT(find(v, Metric::PAR_RATE)->value, 2.0);
+    EXPECT_EQ(a.getAssetID(), "T1");
+    a.setTradeCurrency("USD");
+    EXPECT_EQ(a.calculateValuationMetrics()[0].currency, "USD");
+    EXPECT_EQ(a.getRequiredMarketDataIDs(), std::vector<std::string>{"USD_SWAP"});
+    EXPECT_EQ(errorOf([] { VanillaSwapAdapter(nullptr); }), "VanillaSwapAdapter: swap parameter is null");
+}
+
+TEST_F(VanillaSwapAdapterFixture, DV01IsTheCentralDifferenceInCurrencyPerBasisPoint) {
+    VanillaSwapAdapter a(swap);
+    const auto risk = a.calculateRiskMetrics();
+    const MetricResult* dv01 = find(risk, Metric::DV01, "DV01");
+    ASSERT_NE(dv01, nullptr);
+    const double hand = (handValue(-1e-4) - handValue(1e-4)) / 2.0;
+    EXPECT_NEAR(dv01->value, hand, 0.005 * std::fabs(hand));
+    EXPECT_LT(dv01->value, 0.0); // a payer gains when rates rise
+    // The second DV01 record is in the adapter's currency, not a fixed one.
+    a.setTradeCurrency("EUR");
+    EXPECT_EQ(find(a.calculateRiskMetrics(), Metric::DV01, "DV01")->currency, "EUR");
+    const MetricResult* convexity = find(risk, Metric::CONVEXITY);
+    ASSERT_NE(convexity, nullptr);
+    const double handConvexity = handValue(1e-4) + handValue(-1e-4) - 2.0 * handValue(0.0);
+    EXPECT_NEAR(convexity->value, handConvexity, 0.05 * std::fabs(handConvexity) + 1e-3);
+    EXPECT_EQ(convexity->unit_raw, "currency per 1bp^2");
+}
+
+TEST_F(VanillaSwapAdapterFixture, KeyRateDV01sAddUpToTheParallelFigure) {
+    VanillaSwapAdapter a(swap);
+    EXPECT_TRUE(a.calculateKRDMetrics().empty()); // class-wide switch off
+    VanillaSwapAdapter::setKrdCalculationEnabled(true);
+    a.setKrdTenors({"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"});
+    const auto krd = a.calculateKRDMetrics();
+    ASSERT_EQ(krd.size(), 5u); // 3M and 6M are shorter than the annual fixed period
+    double sum = 0.0;
+    for (const MetricResult& r : krd) {
+        EXPECT_EQ(r.unit_raw, "currency per 1bp");
+        sum += r.value;
+    }
+    const double parallel = (handValue(-1e-4) - handValue(1e-4)) / 2.0;
+    EXPECT_NEAR(sum, parallel, 0.005 * std::fabs(parallel));
+    // Unscaled: the 5Y figure carries the floating leg's final discount factor, hundreds of currency.
+    EXPECT_LT(find(krd, Metric::KRD, "5Y")->value, -100.0);
+    const auto risk = a.calculateRiskMetrics();
+    ASSERT_NE(find(risk, Metric::CURVE_DV01), nullptr);
+    EXPECT_NEAR(find(risk, Metric::CURVE_DV01)->value,
+                find(krd, Metric::KRD, "2Y")->value - find(krd, Metric::KRD, "10Y")->value, 1e-9);
+    EXPECT_NE(find(risk, Metric::BUTTERFLY_DV01), nullptr);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Vanilla swap exposure calculator
+
+struct ThreadCase {
+    const char* runMode;
+    const char* threads;
+};
+
+class SwapCalculatorThreads : public ::testing::TestWithParam<ThreadCase> {};
+
+// Reference figures of the 5-year payer at 1Y over 2,000 scenarios of the built-in PCA model (seed
+// i + 1 for scenario i), from an independent numpy run of the same draws and curves.
+TEST_P(SwapCalculatorThreads, OneYearFiguresDoNotDependOnTheWorkers) {
+    ScopedEnv mode("KEZ_RUNMODE", GetParam().runMode);
+    ScopedEnv threads("KEZ_NUM_THREADS", GetParam().threads);
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 2000;
+    SwapPFECalculator calc(config);
+    const Date v = kStart;
+    EXPECT_NEAR(calc.calculateSwapEE(a, v, Period("1Y")), 65748.15, 0.005 * 65748.15);
+    EXPECT_NEAR(calc.calculateSwapPFE(a, v, Period("1Y"), 0.95), 107409.61, 0.005 * 107409.61);
+    EXPECT_NEAR(calc.calculateSwapVaR(a, v, Period("1Y"), 0.95), 44368.88, 0.005 * 44368.88);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SwapCalculatorThreads,
+                         ::testing::Values(ThreadCase{"CPU", nullptr}, ThreadCase{nullptr, "1"},
+                                           ThreadCase{nullptr, "4"}, ThreadCase{nullptr, "8"}));
+
+TEST(SwapCalculator, SameFiguresForEveryWorkerCount) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 203;
+    SwapPFECalculator calc(config);
+    double reference = 0.0;
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        reference = calc.calculateSwapES(a, kStart, Period("6M"));
+    }
+    for (const char* t : {"1", "3", "8"}) {
+        ScopedEnv threads("KEZ_NUM_THREADS", t);
+        EXPECT_EQ(calc.calculateSwapES(a, kStart, Period("6M")), reference) << t;
+    }
+}
+
+TEST(SwapCalculator, BadInputIsReportedNotZero) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 50;
+    config.horizons = {Period("0D"), Period("1M")};
+    SwapPFECalculator calc(config);
+    EXPECT_NE(errorOf([&] { calc.calculateSwapVaR(a, kStart, Period("0D")); }).find("Invalid horizon years"),
+              std::string::npos);
+    const auto profile = calc.calculateSwapVaRCurve(a, kStart);
+    ASSERT_EQ(profile.size(), 1u);
+    EXPECT_EQ(profile.begin()->first.text(), "1M");
+
+    config.rate_model = 0;
+    SwapPFECalculator parallel(config);
+    EXPECT_EQ(errorOf([&] { parallel.calculateSwapEE(a, kStart, Period("1M")); }),
+              "Rate model 0 is not implemented yet. Only PCA method is currently supported.");
+    EXPECT_TRUE(parallel.calculateSwapEECurve(a, kStart).empty());
+
+    config.rate_model = 1;
+    config.num_simulations = -5;
+    EXPECT_NE(errorOf([&] { SwapPFECalculator bad(config); }).find("num_simulations"), std::string::npos);
+
+    // NaN scenario rates (a NaN loading at 5 years) are an error naming the scenario, never a number.
+    SwapPFECalculator::PFEConfig nanLoading;
+    nanLoading.num_simulations = 10;
+    nanLoading.num_components = 1;
+    nanLoading.key_tenors = {1.0, 5.0, 10.0};
+    nanLoading.pc_volatilities = {0.01};
+    nanLoading.pc_vectors = {{0.1, std::numeric_limits<double>::quiet_NaN(), 0.1}};
+    SwapPFECalculator calc2(nanLoading);
+    const std::string e = errorOf([&] { calc2.calculateSwapVaR(a, kStart, Period("1M")); });
+    EXPECT_NE(e.find("NaN"), std::string::npos) << e;
+}
+
+boost::shared_ptr<kez::CreditCurve> creditCurve() {
+    return boost::make_shared<kez::CreditCurve>(kStart, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 150.0}},
+                                                simpleCurve(0.025), 0.4, 3, 2, nullptr, 0, 1);
+}
+
+// The curve-building form of the swap carries no curves: the simulation has nothing to shock.
+TEST(SwapCalculator, NoValuationCurve) {
+    const kez::DayCounter act360(kez::DayCounter::Act360);
+    auto swap = boost::make_shared<VanillaSwap>(kStart, kStart, Date(15, 1, 2030), 0.01, kez::Calendar(),
+                                                kez::ModifiedFollowing, kez::ModifiedFollowing, kez::Annual,
+                                                kez::DayCounter(kez::DayCounter::Thirty360), kez::Semiannual, act360,
+                                                Period("6M"), true, 0, 1, 0.0, act360, false, kez::NoFrequency, 1e6,
+                                                false, kez::NoFrequency);
+    VanillaSwapAdapter a(swap);
+    EXPECT_FALSE(a.getValuationCurve());
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 20;
+    auto calc = boost::make_shared<SwapPFECalculator>(config);
+    EXPECT_EQ(errorOf([&] { calc->calculateSwapVaR(a, kStart, Period("1M")); }),
+              "Valuation curve not set for vanilla swap");
+    EXPECT_TRUE(calc->calculateSwapESCurve(a, kStart).empty());
+    auto credit = creditCurve();
+    EXPECT_EQ(errorOf([&] { calc->calculateSwapCVA(a, kStart, credit, 0.4); }),
+              "Valuation curve not set for vanilla swap (required for CVA discounting)");
+    EXPECT_DOUBLE_EQ(calc->calculateSwapCVA(a, kStart, nullptr, 0.4), 0.0);
+}
+
+TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    const double npv = a.calculateValuationMetrics()[0].value;
+    EXPECT_NEAR(a.calculateCVAWithPDLGD(0.02, 0.6), npv * 0.012, 1e-9);
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 100;
+    auto calc = boost::make_shared<SwapPFECalculator>(config);
+    EXPECT_DOUBLE_EQ(calc->calculateSwapCVAWithPDLGD(a, kStart, {Date(15, 1, 2026)}, {0.1, 0.2}, 0.6), 0.0);
+    const double ee = calc->calculateSwapEE(a, kStart, Period("365D"));
+    const double df = curve->DiscountFactor(kStart, Date(15, 1, 2026));
+    EXPECT_NEAR(calc->calculateSwapCVAWithPDLGD(a, kStart, {kStart, Date(15, 1, 2026)}, {0.5, 0.02}, 0.6),
+                0.02 * 0.6 * ee * df, 1e-9 * ee);
+    a.setPFECalculator(calc);
+    EXPECT_DOUBLE_EQ(a.calculateCVA(nullptr, 0.4), 0.0);
+    const auto grid = a.getCVATimeGrid(kStart);
+    ASSERT_FALSE(grid.empty());
+    for (std::size_t i = 1; i < grid.size(); ++i) EXPECT_LT(grid[i - 1], grid[i]);
+    EXPECT_TRUE(a.getCVATimeGrid(Date(1, 1, 2031)).empty());
+}
+
+TEST(SwapCalculator, RiskRecordsOfTheAttachedCalculator) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 200;
+    config.horizons = {Period("1M"), Period("0D")};
+    a.setPFECalculator(boost::make_shared<SwapPFECalculator>(config));
+    const auto risk = a.calculateRiskMetrics();
+    int var = 0, failed = 0;
+    for (const MetricResult& r : risk)
+        if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) {
+            ++var;
+            EXPECT_DOUBLE_EQ(r.confidence_level, 0.95);
+            if (r.bucket_spec.bucket_value == "0D") {
+                ++failed;
+                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+                EXPECT_TRUE(std::isnan(r.value));
+                EXPECT_NE(r.provenance_detail.find("Invalid horizon years"), std::string::npos);
+            } else {
+                EXPECT_EQ(r.provenance, MetricProvenance::NORMAL);
+                EXPECT_GT(r.value, 0.0);
+            }
+        }
+    EXPECT_EQ(var, 4);
+    EXPECT_EQ(failed, 2);
+    const auto credit = a.calculateCreditRiskMetrics();
+    ASSERT_NE(find(credit, Metric::EE), nullptr);
+    EXPECT_EQ(find(credit, Metric::EE)->risk_class, "CREDIT");
+    EXPECT_EQ(find(credit, Metric::CVA), nullptr); // no credit curve
+}
+
+// ------------------------------------------------------------------------------------------------
+// Vanilla swap adapter: attribution and carry
+
+TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
+    VanillaSwapAdapter a(swap);
+    const auto before = a.calculateAttributionMetrics();
+    const MetricResult* reset = find(before, Metric::RESET_PNL);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_DOUBLE_EQ(reset->value, 0.0); // not the notional x 5e-5 of a made-up figure
+    EXPECT_EQ(reset->provenance, MetricProvenance::PLACEHOLDER);
+    EXPECT_EQ(find(before, Metric::DAILY_PNL)->provenance, MetricProvenance::PLACEHOLDER);
+
+    auto previous = simpleCurve(0.024);
+    a.SetPreviousCurve(previous.get());
+    const auto after = a.calculateAttributionMetrics();
+    // The previous curve projects the floating leg only; discounting stays on today's curve.
+    const double npv = handValue(0.0);
+    const double daily = find(after, Metric::DAILY_PNL)->value;
+    EXPECT_NEAR(find(after, Metric::CURVE_PNL)->value, daily, 1e-6);
+    // About 10bp of forward rate over the floating annuity (near 4.7): thousands, not the whole NPV.
+    EXPECT_GT(daily, 0.5 * kNotional * 0.001 * 4.7);
+    EXPECT_LT(daily, 0.1 * npv);
+    EXPECT_NEAR(find(after, Metric::DISCOUNTED_PNL)->value, daily, 1e-9); // no second discounting
+    EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
+    EXPECT_NE(find(after, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
+    EXPECT_NE(find(after, Metric::TRADE_COUNT), nullptr);
+}
+
+TEST_F(VanillaSwapAdapterFixture, CarryFollowsTheFixedLegSide) {
+    VanillaSwapAdapter payer(swap);
+    VanillaSwapAdapter receiver(payerSwap(curve, 0.01, 1));
+    const double p = payer.calculateCarryMetrics()[0].value, r = receiver.calculateCarryMetrics()[0].value;
+    // Float (about 2.5 %) over fixed (1 %) on 1e6 for one 30/360 day: about 1e6 x 0.015 / 360.
+    EXPECT_NEAR(p, kNotional * 0.015 / 360.0, 0.1 * kNotional * 0.015 / 360.0);
+    EXPECT_NEAR(r, -p, 1e-9);
+    EXPECT_EQ(payer.calculateCarryMetrics()[1].provenance, MetricProvenance::PLACEHOLDER);
+}
+
+TEST_F(VanillaSwapAdapterFixture, CashFlowsAndScheduleRows) {
+    VanillaSwapAdapter a(swap);
+    const auto flows = a.calculateCashflows(true);
+    ASSERT_EQ(flows.size(), 2u);
+    EXPECT_EQ(flows[0].size(), 5u);
+    EXPECT_EQ(flows[0][0].certainty_status, "CONFIRMED");
+    EXPECT_EQ(flows[1][0].certainty_status, "ESTIMATED");
+    EXPECT_LT(flows[0][4].discount_factor, 1.0);
+    const auto rows = a.calculateCashflowSchedule();
+    ASSERT_EQ(rows.size(), flows[0].size() + flows[1].size());
+    EXPECT_EQ(rows[0].leg, "FIXED");
+    EXPECT_EQ(rows[0].period, 1);
+    EXPECT_EQ(rows[0].accr_start_date, "2025-01-15");
+    EXPECT_DOUBLE_EQ(rows[0].fx_to_report, 1.0);
+    EXPECT_EQ(rows[0].report_ccy_basis, "TERM");
+    EXPECT_TRUE(rows[0].has_int_payment);
+    EXPECT_NEAR(rows[0].notional, kNotional, 1e-6);
+    EXPECT_EQ(rows.back().leg, "FLOATING");
+    EXPECT_TRUE(buildVanillaSwapScheduleRows(*swap, true, "", "CNY").empty());
+}
+
+TEST_F(VanillaSwapAdapterFixture, CreditFallbackWithoutCalculator) {
+    VanillaSwapAdapter a(swap);
+    EXPECT_TRUE(a.calculateCreditRiskMetrics().empty());
+    const auto credit = creditCurve();
+    a.SetCreditCurve(credit.get());
+    const auto records = a.calculateCreditRiskMetrics();
+    ASSERT_EQ(records.size(), 2u);
+    const double pd = credit->DefaultProbability(kStart, Date(15, 1, 2030));
+    EXPECT_GT(pd, 0.0);
+    EXPECT_NEAR(records[0].value, pd * 0.6 * handValue(0.0), 1e-6 * handValue(0.0));
+    EXPECT_EQ(records[0].metric_, Metric::CVA);
+    EXPECT_EQ(records[1].metric_, Metric::DFE);
+    EXPECT_EQ(records[0].risk_class, "CREDIT");
+    // With a calculator the simulated CVA stands; its grid is the swap's payment dates.
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 200;
+    a.setPFECalculator(boost::make_shared<SwapPFECalculator>(config));
+    const auto simulated = a.calculateCreditRiskMetrics();
+    const MetricResult* cva = find(simulated, Metric::CVA);
+    ASSERT_NE(cva, nullptr);
+    EXPECT_EQ(cva->provenance, MetricProvenance::NORMAL);
+    EXPECT_GT(cva->value, 0.0);
+    EXPECT_NEAR(cva->value, a.calculateCVA(credit.get(), 0.4), 1e-9 * cva->value);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Cross-currency swap
+
+TEST(XccyCalculator, ScenarioFxOfTheFirstScenario) {
+    const double z = XCCYPFECalculator::scenarioNormal(0);
+    EXPECT_NEAR(XCCYPFECalculator::scenarioFx(7.1, 0.1, 1.0, 0.045, 0.02, z), 6.295326376752794, 1e-12);
+    EXPECT_NEAR(XCCYPFECalculator::scenarioFx(7.1, 0.0, 1.0, 0.045, 0.02, z), 7.279737355723444, 1e-12);
+    EXPECT_DOUBLE_EQ(XCCYPFECalculator::scenarioFx(7.1, 0.1, 0.0, 0.045, 0.02, z), 7.1);
+}
+
+boost::shared_ptr<kez::XCurrencySwap> xccySwap(double fx = 7.1) {
+    using namespace kez_test;
+    return boost::make_shared<kez::XCurrencySwap>(kXccyRef, kXccyStart, kXccyEnd, 1e6,
+                                                  floatingTemplate(0.0, 0.03, 0.03),
+                                                  floatingTemplate(0.001, 0.02, 0.02), 1, fx, true, true, 0.0);
+}
+
+TEST(XccyAdapter, CurrencyRulesAndLegHint) {
+    XCurrencySwapAdapter a(xccySwap());
+    EXPECT_EQ(a.getCurrency(), "CNY"); // no curve labels, term report
+    a.setScheduleCurrencyHints("", "USD", "HKD");
+    EXPECT_EQ(a.getCurrency(), "HKD"); // the term leg's hint, whatever the FX rate
+    a.setResultTermCurrency(false);
+    EXPECT_EQ(a.getCurrency(), "USD");
+    a.setScheduleCurrencyHints("EUR", "", "");
+    EXPECT_EQ(a.calculateValuationMetrics()[0].currency, "EUR");
+    EXPECT_EQ(errorOf([] { XCurrencySwapAdapter(nullptr); }), "XCurrencySwapAdapter: swap parameter is null");
+}
+
+TEST(XccyAdapter, RecordsAndPlaceholders) {
+    XCurrencySwapAdapter a(xccySwap());
+    const auto risk = a.calculateRiskMetrics();
+    const MetricResult* md = find(risk, Metric::EFFECTIVE_DURATION);
+    ASSERT_NE(md, nullptr);
+    EXPECT_EQ(md->provenance, MetricProvenance::PLACEHOLDER);
+    int dv01 = 0;
+    for (const MetricResult& r : risk) dv01 += r.metric_ == Metric::DV01;
+    EXPECT_EQ(dv01, 2);
+    a.setProductTypeOverride(kez::metrics::ProductType::BASIS_SWAP);
+    dv01 = 0;
+    for (const MetricResult& r : a.calculateRiskMetrics()) dv01 += r.metric_ == Metric::DV01;
+    EXPECT_EQ(dv01, 1);
+    EXPECT_EQ(static_cast<const IUnifiedRepricing&>(a).getProductType(), kez::metrics::ProductType::BASIS_SWAP);
+    const auto attribution = a.calculateAttributionMetrics();
+    EXPECT_EQ(attribution[0].provenance, MetricProvenance::PLACEHOLDER);
+    EXPECT_EQ(attribution[1].provenance, MetricProvenance::NORMAL);
+    for (const MetricResult& r : a.calculateCarryMetrics()) EXPECT_EQ(r.provenance, MetricProvenance::PLACEHOLDER);
+    const auto flows = a.calculateCashflows(true);
+    ASSERT_EQ(flows.size(), 2u);
+    EXPECT_EQ(flows[0][0].flow_type, "BASE");
+    const auto rows = a.calculateCashflowSchedule();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().leg, "BASE");
+    EXPECT_EQ(rows.back().leg, "TERM");
+}
+
+TEST(XccyCalculator, LossesStayInTheFlaggedCurrency) {
+    XCurrencySwapAdapter a(xccySwap());
+    XCCYPFECalculator::PFEConfig config;
+    config.num_simulations = 40;
+    config.num_components = 1;
+    config.key_tenors = {1.0, 2.0, 5.0};
+    config.pc_volatilities = {0.0};
+    config.pc_vectors = {{0.0, 0.0, 0.0}};
+    config.fx_volatility = 0.0;
+    XCCYPFECalculator calc(config);
+    // Nothing moves: every scenario is the unshocked one, in either currency.
+    for (bool flag : {true, false}) {
+        EXPECT_NEAR(calc.calculateXCCYVaR(a, kez_test::kXccyRef, Period("3M"), 0.95, flag), 0.0, 1e-6) << flag;
+        EXPECT_NEAR(calc.calculateXCCYES(a, kez_test::kXccyRef, Period("3M"), 0.95, flag), 0.0, 1e-6) << flag;
+    }
+    XCCYPFECalculator::PFEConfig moving;
+    moving.num_simulations = 200;
+    XCCYPFECalculator calc2(moving);
+    const double term = calc2.calculateXCCYVaR(a, kez_test::kXccyRef, Period("3M"), 0.95, true);
+    const double base = calc2.calculateXCCYVaR(a, kez_test::kXccyRef, Period("3M"), 0.95, false);
+    EXPECT_GT(term, 0.0);
+    EXPECT_GT(base, 0.0);
+    EXPECT_LT(base, term); // a base-currency figure is the term figure over an FX rate near 7
+    a.setPFECalculator(boost::make_shared<XCCYPFECalculator>(moving));
+    const auto credit = a.calculateCreditRiskMetrics();
+    EXPECT_NE(find(credit, Metric::EE), nullptr);
+    EXPECT_NE(find(credit, Metric::DFE), nullptr);
+}
+
+} // namespace SwapAdapterTest
+} // namespace
