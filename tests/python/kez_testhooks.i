@@ -39,6 +39,7 @@
 #include "HistoryCrossCheckHooks.hpp"
 #include "VendorSwapCrossCheckHooks.hpp"
 #include "PositionRiskCrossCheckHooks.hpp"
+#include "FundAttributionCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -86,3 +87,4 @@
 %include "HistoryCrossCheckHooks.hpp"
 %include "VendorSwapCrossCheckHooks.hpp"
 %include "PositionRiskCrossCheckHooks.hpp"
+%include "FundAttributionCrossCheckHooks.hpp"
