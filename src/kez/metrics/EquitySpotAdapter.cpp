@@ -23,6 +23,7 @@ namespace {
 namespace equity_spot_adapter {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const std::string kCny = "CNY";
 
 double directionSign(int direction) { return direction == 1 ? 1.0 : -1.0; }
 
@@ -246,13 +247,38 @@ std::function<double()> EquitySpotAdapter::feeCallback(const std::string& code, 
     };
 }
 
+void EquitySpotAdapter::fillEquitySpotMetric(MetricResult& record, Metric metric, double value,
+                                             std::string description, const std::string& unit,
+                                             const std::string& label) const {
+    const bool currencyUnit = unit.compare(0, 8, "currency") == 0;
+    const std::string& currency = currencyUnit ? m_quoteCurrency : equity_spot_adapter::kCny;
+    record.setMetric(metric);
+    record.value = value;
+    record.description = std::move(description);
+    record.unit_code = unit == "currency" ? UnitCode::CCY : parseUnitCode(unit);
+    record.unit_raw = unit;
+    record.currency = currency;
+    if (!label.empty()) record.bucket_spec = makeBucketSpec("TOTAL", label, metric);
+    record.risk_class = "EQUITY";
+    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
+        record.risk_factor_id = m_spotFactorId;
+    record.measure_currency = currency;
+    record.value_measure_ccy = value;
+}
+
 MetricResult EquitySpotAdapter::makeEquitySpotMetric(Metric metric, double value, const std::string& description,
                                                      const std::string& unit, const std::string& label) const {
-    const bool currencyUnit = unit.compare(0, 8, "currency") == 0;
-    const std::string& currency = currencyUnit ? m_quoteCurrency : std::string("CNY");
-    const bool positionTotal = metric == Metric::PV || metric == Metric::MARKET_VALUE || metric == Metric::NPV;
-    return makeMetricResult(metric, value, description, unit, currency, "TOTAL", label, "EQUITY",
-                            positionTotal ? std::string() : m_spotFactorId, "", "", 0.0, currency, value);
+    MetricResult record;
+    fillEquitySpotMetric(record, metric, value, description, unit, label);
+    return record;
+}
+
+MetricResult& EquitySpotAdapter::addEquitySpotMetric(std::vector<MetricResult>& out, Metric metric, double value,
+                                                     std::string description, const std::string& unit,
+                                                     const std::string& label) const {
+    MetricResult& record = out.emplace_back();
+    fillEquitySpotMetric(record, metric, value, std::move(description), unit, label);
+    return record;
 }
 
 // ---- valuation ----
@@ -380,12 +406,10 @@ std::vector<MetricResult> EquitySpotAdapter::calculateRiskMetrics() const {
         m_varCalculator = std::make_shared<EquityVaRCalculator>(config);
     }
     if (m_monteCarloConfig.varEnabled && m_varCalculator) {
-        const auto records = monteCarloRecords(Metric::VAR, "VaR", false);
-        out.insert(out.end(), records.begin(), records.end());
+        appendRecords(out, monteCarloRecords(Metric::VAR, "VaR", false));
     }
     if (m_monteCarloConfig.esEnabled && m_varCalculator) {
-        const auto records = monteCarloRecords(Metric::ES, "ES", false);
-        out.insert(out.end(), records.begin(), records.end());
+        appendRecords(out, monteCarloRecords(Metric::ES, "ES", false));
     }
     return out;
 }

@@ -180,8 +180,20 @@ public:
     std::vector<MetricResult> calculateFactorAttribution() const;
 
 private:
-    std::vector<MetricResult> brinsonRecords(const std::string& label, double rb, double rp) const;
-    std::vector<MetricResult> sectorSection() const;
+    // The records are built in place at the end of the list: a metric record is heavy to move.
+    MetricResult& addEquitySpotMetric(std::vector<MetricResult>& out, Metric metric, double value,
+                                      std::string description, const std::string& unit,
+                                      const std::string& label = std::string()) const;
+    void fillEquitySpotMetric(MetricResult& record, Metric metric, double value, std::string description,
+                              const std::string& unit, const std::string& label) const;
+    // A non-empty horizon replaces the builder's bucket with that horizon's.
+    void appendBrinson(std::vector<MetricResult>& out, const std::string& label, double rb, double rp,
+                       const std::string& horizon) const;
+    void appendSectorAttribution(std::vector<MetricResult>& out, const std::string& horizon) const;
+    void appendSnapshotSectorAttribution(std::vector<MetricResult>& out, const std::string& label,
+                                         const EquityMarketSnapshot* start, const EquityMarketSnapshot* end) const;
+    void appendFactorAttribution(std::vector<MetricResult>& out) const;
+    void appendSectorSection(std::vector<MetricResult>& out) const;
     std::vector<MetricResult> monteCarloRecords(Metric metric, const char* word, bool pfe) const;
     double tradePriceForMetrics() const;
 

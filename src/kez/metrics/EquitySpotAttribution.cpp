@@ -47,85 +47,94 @@ const FactorName kFactors[] = {{"Market", Metric::EQUITY_MARKET_FACTOR_PNL},
 
 // ---- sector and factor steps ----
 
-std::vector<MetricResult> EquitySpotAdapter::brinsonRecords(const std::string& label, double rb, double rp) const {
+void EquitySpotAdapter::appendBrinson(std::vector<MetricResult>& out, const std::string& label, double rb, double rp,
+                                      const std::string& horizon) const {
     const std::string& k = m_sector;
     const double wp = m_portfolioWeight;
     const double wb = equity_spot_attribution::valueOr(m_benchmarkSectorWeights, k, 0.0);
     const std::string suffix = label.empty() ? std::string() : " (" + label + ")";
-    std::vector<MetricResult> out;
-    out.reserve(3);
     auto add = [&](Metric metric, double value, const char* word, const char* factorKind) {
-        out.push_back(makeEquitySpotMetric(metric, value, std::string(word) + ": " + k + suffix, "currency", k));
-        out.back().risk_factor_id = std::string("EQ:") + factorKind + ":" + k;
-        out.back().risk_class = "EQUITY";
+        MetricResult& r = addEquitySpotMetric(out, metric, value, std::string(word) + ": " + k + suffix, "currency", k);
+        r.risk_factor_id = std::string("EQ:") + factorKind + ":" + k;
+        r.risk_class = "EQUITY";
+        if (!horizon.empty()) equity_spot_attribution::setHorizonBucket(r, horizon);
     };
     // Brinson with the benchmark weight in the selection term: the three add up to wp rp - wb rb.
     add(Metric::EQUITY_ALLOCATION_EFFECT, (wp - wb) * rb, "Allocation Effect", "ALLOCATION");
     add(Metric::EQUITY_SELECTION_EFFECT, (rp - rb) * wb, "Selection Effect", "SELECTION");
     add(Metric::EQUITY_INTERACTION_EFFECT, (wp - wb) * (rp - rb), "Interaction Effect", "INTERACTION");
-    return out;
 }
 
-std::vector<MetricResult> EquitySpotAdapter::calculateSectorAttribution() const {
-    if (m_benchmarkSectorWeights.empty() || m_benchmarkSectorReturns.empty() || m_sector.empty() || !m_product)
-        return {};
+void EquitySpotAdapter::appendSectorAttribution(std::vector<MetricResult>& out, const std::string& horizon) const {
+    if (m_benchmarkSectorWeights.empty() || m_benchmarkSectorReturns.empty() || m_sector.empty() || !m_product) return;
     const double rb = equity_spot_attribution::valueOr(m_benchmarkSectorReturns, m_sector, 0.0);
     const double rp =
         m_hasPrevState && m_prevState3 != 0.0 ? (m_product->FairValue() - m_prevState3) / m_prevState3 : 0.0;
-    return brinsonRecords(std::string(), rb, rp);
+    appendBrinson(out, std::string(), rb, rp, horizon);
+}
+
+void EquitySpotAdapter::appendSnapshotSectorAttribution(std::vector<MetricResult>& out, const std::string& label,
+                                                        const EquityMarketSnapshot* start,
+                                                        const EquityMarketSnapshot* end) const {
+    if (!start || !end || m_benchmarkSectorWeights.empty() || m_benchmarkSectorReturns.empty() || m_sector.empty() ||
+        !m_product)
+        return;
+    double rb = equity_spot_attribution::valueOr(end->benchmark_sector_returns, m_sector, 0.0);
+    if (rb == 0.0) rb = equity_spot_attribution::valueOr(m_benchmarkSectorReturns, m_sector, 0.0);
+    const double rp =
+        m_hasPrevState && m_prevState3 > 0.0 ? (m_product->FairValue() - m_prevState3) / m_prevState3 : 0.0;
+    appendBrinson(out, label, rb, rp, label);
+}
+
+std::vector<MetricResult> EquitySpotAdapter::calculateSectorAttribution() const {
+    std::vector<MetricResult> out;
+    appendSectorAttribution(out, std::string());
+    return out;
 }
 
 std::vector<MetricResult>
 EquitySpotAdapter::calculateSnapshotSectorAttribution(const std::string& label,
                                                       const std::shared_ptr<EquityMarketSnapshot>& start,
                                                       const std::shared_ptr<EquityMarketSnapshot>& end) const {
-    if (!start || !end || m_benchmarkSectorWeights.empty() || m_benchmarkSectorReturns.empty() || m_sector.empty() ||
-        !m_product)
-        return {};
-    double rb = equity_spot_attribution::valueOr(end->benchmark_sector_returns, m_sector, 0.0);
-    if (rb == 0.0) rb = equity_spot_attribution::valueOr(m_benchmarkSectorReturns, m_sector, 0.0);
-    const double rp =
-        m_hasPrevState && m_prevState3 > 0.0 ? (m_product->FairValue() - m_prevState3) / m_prevState3 : 0.0;
-    std::vector<MetricResult> out = brinsonRecords(label, rb, rp);
-    for (MetricResult& r : out) equity_spot_attribution::setHorizonBucket(r, label);
+    std::vector<MetricResult> out;
+    appendSnapshotSectorAttribution(out, label, start.get(), end.get());
     return out;
 }
 
 std::vector<MetricResult> EquitySpotAdapter::calculateHoldingPeriodSectorAttribution() const {
-    if (m_tradeDate.empty() || m_valuationDate.empty() || !m_previousSnapshot || !m_currentSnapshot) return {};
-    try {
-        return calculateSnapshotSectorAttribution("HOLDING_PERIOD", m_previousSnapshot, m_currentSnapshot);
-    } catch (const std::exception&) {
-        return {};
-    }
+    std::vector<MetricResult> out;
+    if (m_tradeDate.empty() || m_valuationDate.empty() || !m_previousSnapshot || !m_currentSnapshot) return out;
+    appendSnapshotSectorAttribution(out, "HOLDING_PERIOD", m_previousSnapshot.get(), m_currentSnapshot.get());
+    return out;
 }
 
-std::vector<MetricResult> EquitySpotAdapter::calculateFactorAttribution() const {
-    std::vector<MetricResult> out;
-    if (m_factorExposures.empty() || m_factorReturns.empty() || !m_hasPrevState || m_prevState3 == 0.0) return out;
+void EquitySpotAdapter::appendFactorAttribution(std::vector<MetricResult>& out) const {
+    if (m_factorExposures.empty() || m_factorReturns.empty() || !m_hasPrevState || m_prevState3 == 0.0) return;
     for (const auto& [name, exposure] : m_factorExposures) {
         const auto r = m_factorReturns.find(name);
         if (r == m_factorReturns.end()) continue;
         for (const auto& factor : equity_spot_attribution::kFactors) {
             if (name != factor.name) continue;
-            out.push_back(makeEquitySpotMetric(factor.metric, exposure * m_prevState3 * r->second,
-                                               name + " Factor PnL", "currency", name));
-            out.back().risk_factor_id = "EQ:FACTOR:" + name;
-            out.back().risk_class = "EQUITY";
+            MetricResult& record = addEquitySpotMetric(out, factor.metric, exposure * m_prevState3 * r->second,
+                                                       name + " Factor PnL", "currency", name);
+            record.risk_factor_id = "EQ:FACTOR:" + name;
+            record.risk_class = "EQUITY";
             break;
         }
     }
+}
+
+std::vector<MetricResult> EquitySpotAdapter::calculateFactorAttribution() const {
+    std::vector<MetricResult> out;
+    appendFactorAttribution(out);
     return out;
 }
 
-std::vector<MetricResult> EquitySpotAdapter::sectorSection() const {
-    std::vector<MetricResult> out;
-    if (m_previousSnapshot && m_currentSnapshot) {
-        out = calculateSnapshotSectorAttribution("DAILY", m_previousSnapshot, m_currentSnapshot);
-    } else {
-        out = calculateSectorAttribution();
-        for (MetricResult& r : out) equity_spot_attribution::setHorizonBucket(r, "DAILY");
-    }
+void EquitySpotAdapter::appendSectorSection(std::vector<MetricResult>& out) const {
+    if (m_previousSnapshot && m_currentSnapshot)
+        appendSnapshotSectorAttribution(out, "DAILY", m_previousSnapshot.get(), m_currentSnapshot.get());
+    else
+        appendSectorAttribution(out, "DAILY");
 
     if (m_marketSnapshots && !m_marketSnapshots->empty() && m_currentSnapshot) {
         const SnapshotMap& map = *m_marketSnapshots;
@@ -134,7 +143,7 @@ std::vector<MetricResult> EquitySpotAdapter::sectorSection() const {
         for (const auto& [label, key] : getHorizonSnapshotKeys()) {
             const auto it = map.find(key);
             if (it == map.end() || !it->second) continue;
-            std::shared_ptr<EquityMarketSnapshot> start = it->second;
+            const EquityMarketSnapshot* start = it->second.get();
             if (!start->snapshot_date.empty()) {
                 const std::optional<Date> startDate = readDateText(start->snapshot_date);
                 if (!startDate) continue; // a start that cannot be dated starts no period
@@ -143,19 +152,15 @@ std::vector<MetricResult> EquitySpotAdapter::sectorSection() const {
                         map, m_marketSnapshotsVersion, m_tradeDate, *trade,
                         [](const EquityMarketSnapshot& s) -> const std::string& { return s.snapshot_date; });
                     if (!nearest) continue;
-                    start = map.find(*nearest)->second;
+                    start = map.find(*nearest)->second.get();
                 }
             }
-            const std::vector<MetricResult> records = calculateSnapshotSectorAttribution(label, start, m_currentSnapshot);
-            out.insert(out.end(), records.begin(), records.end());
+            appendSnapshotSectorAttribution(out, label, start, m_currentSnapshot.get());
         }
     }
 
-    if (!m_tradeDate.empty() && !m_valuationDate.empty()) {
-        const std::vector<MetricResult> holding = calculateHoldingPeriodSectorAttribution();
-        out.insert(out.end(), holding.begin(), holding.end());
-    }
-    return out;
+    if (!m_tradeDate.empty() && !m_valuationDate.empty() && m_previousSnapshot && m_currentSnapshot)
+        appendSnapshotSectorAttribution(out, "HOLDING_PERIOD", m_previousSnapshot.get(), m_currentSnapshot.get());
 }
 
 // ---- the attribution ----
@@ -174,6 +179,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
         }
         return out;
     }
+    out.reserve(48);
     const std::string code = getUnderlying();
     const double q = getNotional();
     const double p = getSpotPrice();
@@ -181,8 +187,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     const double mv = m_product->FairValue();
     const bool isLong = m_product->getDirection() == 1;
     auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
-        out.push_back(makeEquitySpotMetric(metric, value, description, unit));
-        return out.back();
+        return addEquitySpotMetric(out, metric, value, description, unit);
     };
 
     // Previous close: the stored one, else the snapshot's or the provider's close of the day before.
@@ -260,8 +265,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     // Sector effects. Placeholders stand in only when no benchmark data at all are set; they carry
     // no invented figure.
     if (!m_benchmarkSectorWeights.empty() && !m_benchmarkSectorReturns.empty()) {
-        const std::vector<MetricResult> sectors = sectorSection();
-        out.insert(out.end(), sectors.begin(), sectors.end());
+        appendSectorSection(out);
     } else if (m_benchmarkSectorWeights.empty() && m_benchmarkSectorReturns.empty()) {
         for (const auto& [metric, description] :
              {std::pair<Metric, const char*>{Metric::EQUITY_ALLOCATION_EFFECT,
@@ -276,8 +280,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     }
 
     if (!m_factorExposures.empty() && !m_factorReturns.empty()) {
-        const std::vector<MetricResult> factors = calculateFactorAttribution();
-        out.insert(out.end(), factors.begin(), factors.end());
+        appendFactorAttribution(out);
     } else if (m_factorExposures.empty() && m_factorReturns.empty()) {
         for (const auto& [metric, description] :
              {std::pair<Metric, const char*>{Metric::EQUITY_MARKET_FACTOR_PNL,
@@ -292,8 +295,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
         }
     }
 
-    const std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-    out.insert(out.end(), unified.begin(), unified.end());
+    appendRecords(out, calculateUnifiedAttributionMetrics());
     if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
     return out;
 }

@@ -249,8 +249,9 @@ private:
     std::string m_fcPriceKey;
 
     // The attribution's sections (FundAttribution.cpp).
-    std::vector<MetricResult> horizonRecords(const std::string& label, double startValue, double endValue) const;
-    std::vector<MetricResult> horizonSection(double currentPrice) const;
+    void appendHorizonRecords(std::vector<MetricResult>& out, const std::string& label, double startValue,
+                              double endValue) const;
+    void appendHorizonSection(std::vector<MetricResult>& out, double currentPrice) const;
     bool tradeDateValue(const std::string& tradeDate, double& value) const;
     std::uint64_t m_bucketSnapshotsVersion = 0;
 };

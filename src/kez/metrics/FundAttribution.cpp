@@ -28,6 +28,25 @@ namespace fund_attribution {
 const char* const kTimeCarryDetail =
     "no carry model: one tenth of the price change stands for the carry";
 
+// The record of FundAdapter::makeFundMetric (CNY, risk class FUND, the fund code as risk factor, a
+// total bucket) built in place at the end of the list: a metric record is heavy to move.
+MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& code, Metric metric, double value,
+                            std::string description, const std::string& unit) {
+    MetricResult& r = out.emplace_back();
+    r.setMetric(metric);
+    r.value = value;
+    r.description = std::move(description);
+    // "fraction" is no unit the parser knows: a currency amount, as it reads every unknown text.
+    r.unit_code = unit == "currency" || unit == "fraction" ? UnitCode::CCY : parseUnitCode(unit);
+    r.unit_raw = unit;
+    r.currency = "CNY";
+    r.risk_class = "FUND";
+    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV) r.risk_factor_id = code;
+    r.measure_currency = "CNY";
+    r.value_measure_ccy = value;
+    return r;
+}
+
 void setBucket(MetricResult& r, const char* schema, const char* type, const std::string& value) {
     r.bucket_spec = BucketSpec(schema, type, value);
 }
@@ -134,15 +153,15 @@ bool FundAdapter::tradeDateValue(const std::string& tradeDate, double& value) co
     return false;
 }
 
-std::vector<MetricResult> FundAdapter::horizonRecords(const std::string& label, double startValue,
-                                                      double endValue) const {
-    std::vector<MetricResult> out;
-    out.reserve(4);
+void FundAdapter::appendHorizonRecords(std::vector<MetricResult>& out, const std::string& label, double startValue,
+                                       double endValue) const {
     const double change = endValue - startValue;
-    auto add = [&](Metric metric, double value, const std::string& word) -> MetricResult& {
-        out.push_back(makeFundMetric(metric, value, word + " (" + label + ")", "currency"));
-        fund_attribution::setBucket(out.back(), "BY_HORIZON", "HORIZON", label);
-        return out.back();
+    const std::string code = getUnderlying();
+    auto add = [&](Metric metric, double value, const char* word) -> MetricResult& {
+        MetricResult& r =
+            fund_attribution::addFundRecord(out, code, metric, value, word + (" (" + label + ")"), "currency");
+        fund_attribution::setBucket(r, "BY_HORIZON", "HORIZON", label);
+        return r;
     };
     if (label != "DAILY") add(Metric::HORIZON_PNL, change, "Horizon PnL");
     add(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL");
@@ -150,19 +169,18 @@ std::vector<MetricResult> FundAdapter::horizonRecords(const std::string& label, 
         setProvenance(add(Metric::TIME_CARRY_PNL, startValue * (change / startValue) * 0.1, "Time Carry PnL"),
                       MetricProvenance::PLACEHOLDER, fund_attribution::kTimeCarryDetail);
     add(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL");
-    return out;
 }
 
 std::vector<MetricResult> FundAdapter::calculateHorizonPnL(const std::string& label,
                                                            const valuation::MarketDataSnapshot& startSnapshot,
                                                            const valuation::MarketDataSnapshot& currentSnapshot) const {
-    if (!m_product) return {};
-    return horizonRecords(label, pvUnderSnapshot(startSnapshot), pvUnderSnapshot(currentSnapshot));
+    std::vector<MetricResult> out;
+    if (m_product) appendHorizonRecords(out, label, pvUnderSnapshot(startSnapshot), pvUnderSnapshot(currentSnapshot));
+    return out;
 }
 
-std::vector<MetricResult> FundAdapter::horizonSection(double currentPrice) const {
-    std::vector<MetricResult> out;
-    if (!m_bucketSnapshots || m_bucketSnapshots->empty()) return out;
+void FundAdapter::appendHorizonSection(std::vector<MetricResult>& out, double currentPrice) const {
+    if (!m_bucketSnapshots || m_bucketSnapshots->empty()) return;
     const SnapshotMap& map = *m_bucketSnapshots;
     const std::string code = getUnderlying();
     // The current state as a snapshot quoting the fund at the current price.
@@ -192,10 +210,8 @@ std::vector<MetricResult> FundAdapter::horizonSection(double currentPrice) const
             }
         }
         fund_attribution::requireReadableQuote(*start, code, horizon.second);
-        const std::vector<MetricResult> records = horizonRecords(horizon.first, pvUnderSnapshot(*start), endValue);
-        out.insert(out.end(), records.begin(), records.end());
+        appendHorizonRecords(out, horizon.first, pvUnderSnapshot(*start), endValue);
     }
-    return out;
 }
 
 std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,
@@ -209,11 +225,11 @@ std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const s
     double v = signedFundPv(*m_product);
     if (v == 0.0 && tradePrice > 0.0 && q > 0.0) v = tradePrice * q * directionSign(getDirection());
     const double h = v - start;
+    const std::string code = getUnderlying();
     for (const auto& [metric, word] : {std::pair<Metric, const char*>{Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"},
-                                       {Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)"}}) {
-        out.push_back(makeFundMetric(metric, h, word, "currency"));
-        fund_attribution::setBucket(out.back(), "BY_HORIZON", "HORIZON", "SINCE_TRADE");
-    }
+                                       {Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)"}})
+        fund_attribution::setBucket(fund_attribution::addFundRecord(out, code, metric, h, word, "currency"),
+                                    "BY_HORIZON", "HORIZON", "SINCE_TRADE");
     return out;
 }
 
@@ -247,8 +263,9 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     }
     const YieldCurve& c = *m_discountCurve;
     const YieldCurve& p2 = *m_prevMarketCurve2;
+    const std::string code = getUnderlying();
     auto add = [&](Metric metric, double value, const char* description) {
-        out.push_back(makeFundMetric(metric, value, description, "fraction"));
+        fund_attribution::addFundRecord(out, code, metric, value, description, "fraction");
     };
 
     double r0 = 0.0, r1 = 0.0;
@@ -290,6 +307,7 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
 std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
+    out.reserve(64);
     const Fund& fund = *m_product;
     const double q = getNotional();
     const double s = directionSign(getDirection());
@@ -301,8 +319,7 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     if (mv == 0.0 && tradePrice > 0.0 && q > 0.0) mv = tradePrice * q * s;
     const std::string code = getUnderlying();
     auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
-        out.push_back(makeFundMetric(metric, value, description, unit));
-        return out.back();
+        return fund_attribution::addFundRecord(out, code, metric, value, description, unit);
     };
 
     // Holding window, priced from the valuation snapshot.
@@ -392,13 +409,9 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
                                 "BY_HORIZON", "HORIZON", "DAILY");
 
     // Horizons from the stored snapshots, then the window since the trade.
-    {
-        const std::vector<MetricResult> horizons = horizonSection(p);
-        out.insert(out.end(), horizons.begin(), horizons.end());
-    }
+    appendHorizonSection(out, p);
     if (!m_tradeDate.empty() && !m_valuationDate.empty()) {
-        const std::vector<MetricResult> holding = calculateHoldingPeriodAttribution(m_tradeDate, m_valuationDate);
-        out.insert(out.end(), holding.begin(), holding.end());
+        appendRecords(out, calculateHoldingPeriodAttribution(m_tradeDate, m_valuationDate));
     }
 
     // Exchange-traded fund against its benchmark.
@@ -429,15 +442,13 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     // Bond-fund effects: a failure leaves the section out, the rest of the explain stands.
     if (fund.getFundType() == 1 && m_duration > 0.0 && m_discountCurve) {
         try {
-            const std::vector<MetricResult> bond = calculateBondETFAttribution();
-            out.insert(out.end(), bond.begin(), bond.end());
+            appendRecords(out, calculateBondETFAttribution());
         } catch (const std::exception&) {
             // Its failure (an unreadable tenor or valuation date) leaves the section out, as a whole.
         }
     }
 
-    const std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-    out.insert(out.end(), unified.begin(), unified.end());
+    appendRecords(out, calculateUnifiedAttributionMetrics());
     if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <utility>
 
 namespace kez {
@@ -48,6 +49,14 @@ void removeTotalPriceChangePnL(std::vector<MetricResult>& records) {
                                             r.bucket_spec.bucket_value.empty() && r.description == "Price Change PnL";
                                  }),
                   records.end());
+}
+
+void appendRecords(std::vector<MetricResult>& out, std::vector<MetricResult>&& more) {
+    if (out.empty() && out.capacity() < more.size()) {
+        out = std::move(more);
+        return;
+    }
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 std::optional<Date> readDateText(const std::string& text) {

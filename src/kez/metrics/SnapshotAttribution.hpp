@@ -19,6 +19,9 @@ namespace metrics {
 // the unified record derived from it; everything else keeps its order.
 void removeTotalPriceChangePnL(std::vector<MetricResult>& records);
 
+// Moves the records of `more` to the end of `out` (a metric record is too heavy to copy in bulk).
+void appendRecords(std::vector<MetricResult>& out, std::vector<MetricResult>&& more);
+
 // The date a text names (any layout Date reads), or none when it names none: the date parser's
 // own failures (bare texts) do not leave.
 std::optional<Date> readDateText(const std::string& text);
