@@ -30,6 +30,23 @@ benchmark (factor) data the sector (factor) records are value-0 placeholders of 
 PLACEHOLDER. reprice(scenario): quantity x the scenario's equity price x sign, looked up under
 getRepricingKeys() in order; without one the own spot price, and without a positive one RuntimeError.";
 
+%feature("docstring") kez::metrics::EquitySpotAdapter::monteCarloFlag
+"One switch of the Monte Carlo records, True when on; which: 0 VaR, 1 ES, 2 PFE
+(getMonteCarloConfig() gives all three).";
+%feature("docstring") kez::metrics::EquitySpotAdapter::horizonSnapshotKeysFlat
+"horizonSnapshotKeysFlat() -> tuple of str: label, key, label, key, ... (getHorizonSnapshotKeys() pairs them).";
+%feature("docstring") kez::metrics::EquitySpotAdapter::repriceScenario
+"repriceScenario(scenario) -> float: the same as reprice(scenario).";
+%feature("docstring") kez::metrics::EquitySpotAdapter::setDiscountCurveFromHandle
+"setDiscountCurveFromHandle(curve): the same as setDiscountCurve(curve).";
+%feature("docstring") kez::metrics::EquitySpotAdapter::setMarketSnapshots
+"setMarketSnapshots(snapshots): the start-of-horizon snapshots, a dict of snapshot key to
+EquityMarketSnapshot (copied). A horizon whose snapshot is dated before the trade date starts from the
+stored snapshot nearest the trade date, within three days, or gives no record.";
+%feature("docstring") kez::metrics::EquitySpotAdapter::previousDayText
+"previousDayText(date) -> str: the day before a YYYY-MM-DD or YYYYMMDD text, as YYYY-MM-DD; '' for any
+other layout. A day that does not exist raises RuntimeError with the date's message.";
+
 // The adapter answers every operation of its bases; only a few are declared again below.
 %feature("notabstract") kez::metrics::EquitySpotAdapter;
 
