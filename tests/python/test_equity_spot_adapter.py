@@ -34,6 +34,8 @@ def test_construction_bad_input():
     by_handle = kez.EquitySpotAdapter(position.getHandler())
     assert (by_object.getAssetID(), by_object.getPortfolioKey(), by_handle.getAssetID()) == ("T1", "P1", "")
     assert by_object.getProductType() == kez.ProductType_EQUITY_SPOT
+    made = kez.CreateEquitySpotAdapter(position, "I2")
+    assert (made.getInstrumentId(), made.getNotional()) == ("I2", 1000.0)
     del position  # the adapters keep their own copies
     assert by_handle.calculateFairValue() == 10.0
 

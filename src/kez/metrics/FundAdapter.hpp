@@ -54,7 +54,7 @@ public:
     // and the unified records.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // The P&L since the trade: today's signed value against the position's value on the trade date
-    // (its recorded trade PV, else trade price x quantity, else the snapshot's close of that date);
+    // (trade price x quantity, else its recorded trade PV, else the snapshot's close of that date);
     // no records without both texts or without a trade-date value.
     std::vector<MetricResult> calculateHoldingPeriodAttribution(const std::string& startDate,
                                                                 const std::string& endDate) const override;

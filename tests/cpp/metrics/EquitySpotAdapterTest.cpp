@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -406,6 +407,28 @@ TEST(EquitySpotAttribution, NearestSnapshotPerMapAndTradeDate) {
     EquitySpotAdapter f = sectorAdapter("2025-03-10");
     f.setMarketSnapshots(mapF);
     EXPECT_EQ(horizonLabels(f), (std::vector<std::string>{"DAILY"}));
+}
+
+TEST(EquitySpotAttribution, ThreadsKeepTheirOwnSearches) {
+    // Eight threads attribute adapters over two maps of equal size at once; each finds what a lone
+    // run finds.
+    auto mapA = std::make_shared<EquitySpotAdapter::SnapshotMap>();
+    (*mapA)["YTD"] = snapshot("2025-01-01");
+    (*mapA)["Z1"] = snapshot("2025-03-12");
+    auto mapB = std::make_shared<EquitySpotAdapter::SnapshotMap>();
+    (*mapB)["YTD"] = snapshot("2025-01-01");
+    (*mapB)["Z1"] = snapshot("2025-03-14");
+    std::vector<std::vector<std::string>> seen(8);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([&, t] {
+            EquitySpotAdapter adapter = sectorAdapter("2025-03-10");
+            adapter.setMarketSnapshots(t % 2 ? mapB : mapA);
+            for (int i = 0; i < 50; ++i) seen[static_cast<std::size_t>(t)] = horizonLabels(adapter);
+        });
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(seen[static_cast<std::size_t>(t)].size(), t % 2 ? 1u : 2u) << t;
 }
 
 TEST(EquitySpotSnapshots, FromMarketData) {
