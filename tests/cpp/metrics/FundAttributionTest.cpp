@@ -182,6 +182,11 @@ TEST(FundAttribution, NearestSnapshotOwnMapAndNaNQuote) {
     EXPECT_NEAR(run(near), 100.0, 1e-9);
     EXPECT_TRUE(std::isnan(run(far)));
 
+    // A start snapshot whose date does not read starts no horizon.
+    auto undated = boost::make_shared<FundAdapter::SnapshotMap>();
+    (*undated)["MTD"] = quoteSnapshot("2025-02-30", 1.0);
+    EXPECT_TRUE(std::isnan(run(undated)));
+
     auto bad = boost::make_shared<FundAdapter::SnapshotMap>();
     (*bad)["MTD"] = quoteSnapshot("2025-01-20", std::numeric_limits<double>::quiet_NaN());
     FundAdapter adapter(makeFund(2, 1000, 1.1));
@@ -208,7 +213,7 @@ TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     adapter.setPreviousState(0.0, 0.0, 1000.0);
     adapter.setDuration(2.0);
     adapter.setTradeDates("", "2024-06-28");
-    adapter.setKRD({{"2W", 0.3}, {"1y", 0.7}, {"10D", 0.2}});
+    adapter.setKRD({{"2W", 0.3}, {"1y", 0.7}, {"10D", 0.2}, {"O/N", 0.1}});
     const auto records = adapter.calculateBondETFAttribution();
 
     const Date h = t.Advance(730, kez::Days);
@@ -217,6 +222,7 @@ TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     k -= 0.3 * ((current->ParRate(t.Advance(2, kez::Weeks)) - previous2->ParRate(t.Advance(2, kez::Weeks))) - dR);
     k -= 0.7 * ((current->ParRate(t.Advance(1, kez::Years)) - previous2->ParRate(t.Advance(1, kez::Years))) - dR);
     k -= 0.2 * ((current->ParRate(t.Advance(10, kez::Days)) - previous2->ParRate(t.Advance(10, kez::Days))) - dR);
+    k -= 0.1 * ((current->ParRate(t.Advance(1, kez::Days)) - previous2->ParRate(t.Advance(1, kez::Days))) - dR);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_NEAR(records[0].value, -2.0 * dR, 1e-14);
     EXPECT_NEAR(records[1].value, 2.0 * (previous1->ParRate(h) - previous2->ParRate(h)), 1e-14);
