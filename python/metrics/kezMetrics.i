@@ -442,3 +442,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondRisk.i"
 %include "kezBondAdapter.i"
 %include "kezSwapRisk.i"
+%include "kezEquitySpot.i"

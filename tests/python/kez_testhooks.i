@@ -42,6 +42,7 @@
 #include "FutureAdapterCrossCheckHooks.hpp"
 #include "CdsAdapterCrossCheckHooks.hpp"
 #include "HistoricalVaRCrossCheckHooks.hpp"
+#include "FundAttributionCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -92,3 +93,4 @@
 %include "FutureAdapterCrossCheckHooks.hpp"
 %include "CdsAdapterCrossCheckHooks.hpp"
 %include "HistoricalVaRCrossCheckHooks.hpp"
+%include "FundAttributionCrossCheckHooks.hpp"

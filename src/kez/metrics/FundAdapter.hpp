@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,8 +50,14 @@ public:
     ProductType getProductType() const override { return ProductType::FUND; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    // The fund P&L attribution is not part of this adapter yet: no records.
-    std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
+    // The P&L explain: holding window, day, horizons, since trade, ETF tracking, bond-fund effects
+    // and the unified records.
+    std::vector<MetricResult> calculateAttributionMetrics() const override;
+    // The P&L since the trade: today's signed value against the position's value on the trade date
+    // (trade price x quantity, else its recorded trade PV, else the snapshot's close of that date);
+    // no records without both texts or without a trade-date value.
+    std::vector<MetricResult> calculateHoldingPeriodAttribution(const std::string& startDate,
+                                                                const std::string& endDate) const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
@@ -144,7 +151,8 @@ public:
     void setPFECalculator(const std::shared_ptr<FundPFECalculator>& calculator) { m_pfeCalculator = calculator; }
     std::shared_ptr<FundVaRCalculator> getVaRCalculator() const { return m_varCalculator; }
     std::shared_ptr<FundPFECalculator> getPFECalculator() const { return m_pfeCalculator; }
-    void setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots) { m_bucketSnapshots = snapshots; }
+    // Every call counts as a new map for the nearest-snapshot search, even with the same pointer.
+    void setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots);
     // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.
     void setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot);
     void setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider);
@@ -165,6 +173,16 @@ public:
     static double effectiveFundPrice(const Fund& fund);
     static double signedFundPv(const Fund& fund);
     static double directionSign(int direction) { return direction == 1 ? 1.0 : -1.0; }
+
+    // The records of one horizon between the position valued under the start snapshot and under
+    // the current one.
+    std::vector<MetricResult> calculateHorizonPnL(const std::string& label,
+                                                  const valuation::MarketDataSnapshot& startSnapshot,
+                                                  const valuation::MarketDataSnapshot& currentSnapshot) const;
+    // Rate level, credit spread, curve shape and carry of a bond fund (returns, not amounts), read on
+    // the par rates of the discount curve and the two previous-day curves at the valuation date.
+    // Throws std::invalid_argument for a key-rate tenor that is not "O/N" or a count of D, W, M or Y.
+    std::vector<MetricResult> calculateBondETFAttribution() const;
 
     // A record in the fund conventions (CNY, risk class FUND, total bucket with the label).
     MetricResult makeFundMetric(Metric metric, double value, const std::string& description, const std::string& unit,
@@ -229,6 +247,13 @@ private:
     // The scenario keys, built once: the fund code (or the instrument id) and its "FC_" form.
     std::string m_priceKey;
     std::string m_fcPriceKey;
+
+    // The attribution's sections (FundAttribution.cpp).
+    void appendHorizonRecords(std::vector<MetricResult>& out, const std::string& label, double startValue,
+                              double endValue) const;
+    void appendHorizonSection(std::vector<MetricResult>& out, double currentPrice) const;
+    bool tradeDateValue(const std::string& tradeDate, double& value) const;
+    std::uint64_t m_bucketSnapshotsVersion = 0;
 };
 
 // A wealth-management product reported as its own product type, everything computed by a shared
