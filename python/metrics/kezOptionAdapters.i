@@ -23,6 +23,26 @@ a t at or above the last bucket's lower bound takes the last label; NaN, a negat
 give ''.";
 %include "kez/metrics/OptionMaturityBuckets.hpp"
 %template(MaturityBucketVector) std::vector<kez::metrics::MaturityBucket>;
+%pythoncode %{
+def _kez_document_maturity_buckets():
+    import re
+    MaturityBucket.__init__.__doc__ = ("MaturityBucket(): an empty bucket (label '', lower 0, upper 0, description '');\n"
+                                       "optionMaturityBuckets() gives the five of option risk.")
+    for _name, _value in list(vars(MaturityBucketVector).items()):
+        if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
+            _doc = _value.__doc__ or ""
+            if not any(line.strip() and not re.match(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$", line)
+                       for line in _doc.splitlines()):
+                try:
+                    _value.__doc__ = (_doc + "\n" if _doc else "") + \
+                        "List operation of MaturityBucketVector, a sequence of MaturityBucket records (as a Python list)."
+                except (AttributeError, TypeError):
+                    pass
+
+
+_kez_document_maturity_buckets()
+del _kez_document_maturity_buckets
+%}
 
 // ---- equity and commodity option adapters ----
 // The handle forms below replace the C++ shared pointers and raw market-object pointers.
