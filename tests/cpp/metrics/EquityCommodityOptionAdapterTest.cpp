@@ -17,6 +17,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,6 +270,80 @@ TEST(EquityOptionAdapter, BadInput) {
     }
 }
 
+struct PriceKeyRow {
+    const char* name;
+    const char* underlying;
+    std::vector<std::pair<std::string, double>> prices;
+    double used;
+};
+class EquityPriceKeys : public ::testing::TestWithParam<PriceKeyRow> {};
+
+// "FC_<u>" before "<u>", then the index aliases; the price used is the one the value reflects.
+TEST_P(EquityPriceKeys, FirstKeyFoundIsUsed) {
+    const PriceKeyRow& row = GetParam();
+    const VolSurface s = flatSurface(100.0, 0.2, 0.03, 0.01);
+    EquityOptionAdapter a(boost::make_shared<VanillaOption>(105.0, s, kRef, kExpiry, kExpiry, 0, Date(), 1, 100.0,
+                                                            kNaN, 0, 1),
+                          row.underlying);
+    a.setVolSurface(&s);
+    UnifiedMarketScenario sc;
+    for (const auto& p : row.prices) sc.equity_prices[p.first] = p.second;
+    EXPECT_NEAR(a.reprice(sc), 100.0 * bs(0, row.used, 105.0, 0.2, 0.03, 0.01), 1e-9);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, EquityPriceKeys,
+    ::testing::Values(PriceKeyRow{"fc_first", "IDX", {{"FC_IDX", 90.0}, {"IDX", 95.0}}, 90.0},
+                      PriceKeyRow{"plain", "IDX", {{"IDX", 95.0}}, 95.0},
+                      PriceKeyRow{"csi300_alias", "CSI300", {{"000300.SH", 97.0}, {"FC_000300.SH", 98.0}}, 97.0},
+                      PriceKeyRow{"csi300_fc_alias", "CSI300", {{"FC_000300.SH", 98.0}}, 98.0},
+                      PriceKeyRow{"sh50_alias", "SH50", {{"000016.SH", 99.0}}, 99.0},
+                      PriceKeyRow{"none", "IDX", {{"OTHER", 50.0}}, 100.0}),
+    [](const ::testing::TestParamInfo<PriceKeyRow>& i) { return i.param.name; });
+
+// Smiles implied from premiums move with the spot: the value at a new spot is the one on a copy of
+// the surface with that spot (the copy the adapter skips for implied-volatility quotes).
+TEST(EquityOptionAdapter, PremiumSurfaceIsShiftedOnACopy) {
+    std::vector<Date> expiries;
+    std::vector<int> types;
+    std::vector<double> strikes, premiums;
+    for (int days : {182, 365, 730})
+        for (double k : {80.0, 90.0, 100.0, 110.0, 120.0}) {
+            const double T = days / 365.0, x = std::log(k / 100.0);
+            const double vol = 0.22 - 0.1 * x + 0.3 * x * x;
+            expiries.push_back(kRef + days);
+            types.push_back(0);
+            strikes.push_back(k);
+            const double d1 = (std::log(100.0 / k) + (0.02 + 0.5 * vol * vol) * T) / (vol * std::sqrt(T));
+            premiums.push_back(100.0 * std::exp(-0.01 * T) * N(d1) - k * std::exp(-0.03 * T) * N(d1 - vol * std::sqrt(T)));
+        }
+    const VolSurface s(kRef, 100.0, expiries, types, strikes, premiums, flatCurve(0.03), 0.01, 2, kez::Calendar(), 0,
+                       kRef, {}, 3, false);
+    ASSERT_TRUE(s.SmileMovesWithSpot());
+    EquityOptionAdapter a(boost::make_shared<VanillaOption>(105.0, s, kRef, kExpiry, kExpiry, 0, Date(), 1, 100.0,
+                                                            kNaN, 0, 1),
+                          "IDX");
+    a.setVolSurface(&s);
+    VolSurface moved(s);
+    moved.SetSpot(104.0);
+    const double vol = moved.GetVolatility(105.0, kExpiry, 0.0);
+    EXPECT_NE(vol, s.GetVolatility(105.0, kExpiry, 0.0));
+    UnifiedMarketScenario sc;
+    sc.equity_prices["IDX"] = 104.0;
+    EXPECT_NEAR(a.reprice(sc), 100.0 * bs(0, 104.0, 105.0, vol, 0.03, 0.01), 1e-9);
+}
+
+TEST(EquityOptionAdapter, RequiredMarketData) {
+    EquityOptionAdapter a = equityAdapter();
+    EXPECT_EQ(a.getRequiredMarketDataIDs(), (std::vector<std::string>{"000300.SH", "000300.SH_VOL"}));
+    const YieldCurve q = flatCurve(0.01);
+    a.setDividendCurve(&q);
+    EXPECT_EQ(a.getRequiredMarketDataIDs(),
+              (std::vector<std::string>{"000300.SH", "000300.SH_VOL", "000300.SH_DIVIDEND"}));
+    // The dividend curve equal to the surface's yield leaves the value where it was.
+    EXPECT_NEAR(a.getOption()->DiscMarketValue(true), 100.0 * bs(0, 100, 105, 0.2, 0.03, 0.01), 1e-9);
+    EXPECT_EQ(a.calculateDividendDV01().size(), 1u);
+}
+
 // ---- commodity ---------------------------------------------------------------------------------
 
 // A dated vanilla (method 0 takes the rates as continuous), re-created on a flat surface.
@@ -351,6 +426,26 @@ TEST(CommodityOptionAdapter, NaNStaysNaN) {
     ASSERT_NE(pv, nullptr);
     EXPECT_TRUE(std::isnan(pv->value));
     EXPECT_EQ(pv->provenance, MetricProvenance::ERROR_FALLBACK);
+}
+
+// A digital held by the commodity adapter is re-created at the scenario price (it was valued at its
+// own price whatever the scenario): its value moves with the price as a cash-or-nothing call does.
+TEST(CommodityOptionAdapter, DigitalMovesWithThePrice) {
+    auto digital = boost::make_shared<kez::DigitalOption>(
+        kRef, 1, 1, 500.0, 520.0, 0.25, kExpiry, kExpiry, 0.02, 0.02, kRef, 1000.0, kez::Calendar(),
+        kez::DayCounter(kez::DayCounter::Act365Fixed), 1, 0.0, 0.0, 0.0, 0);
+    CommodityOptionAdapter a(digital, "CU");
+    const VolSurface s = flatSurface(500.0, 0.25, 0.02, 0.0);
+    a.setVolSurface(&s);
+    auto value = [&](double price) {
+        UnifiedMarketScenario sc;
+        sc.commodity_prices["CU"] = price;
+        return a.reprice(sc);
+    };
+    EXPECT_GT(value(540.0), value(500.0));
+    // Cash-or-nothing call, forward = price (yield = rate): e^-rT N(d2) x 1000.
+    const double d2 = std::log(540.0 / 520.0) / 0.25 - 0.125;
+    EXPECT_NEAR(std::fabs(value(540.0)), 1000.0 * std::exp(-0.02) * N(d2), 1e-6);
 }
 
 // ---- maturity buckets --------------------------------------------------------------------------
