@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -61,6 +62,38 @@ void BM_EquityOptionReprice(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a.reprice(sc));
 }
 BENCHMARK(BM_EquityOptionReprice);
+
+// Smiles implied from premiums move with the spot, so a new spot needs a shifted copy of the surface.
+void BM_EquityOptionRepricePremiumSurface(benchmark::State& state) {
+    const YieldCurve curve(kRef, {kRef + 30, kRef + 365, kRef + 3650}, {0.03, 0.03, 0.03}, Continuous, 1, 2);
+    std::vector<Date> expiries;
+    std::vector<int> types;
+    std::vector<double> strikes, premiums;
+    for (int days : {182, 365, 730})
+        for (double k : {80.0, 90.0, 100.0, 110.0, 120.0}) {
+            const double T = days / 365.0, sd = 0.2 * std::sqrt(T);
+            const double d1 = (std::log(100.0 / k) + 0.02 * T) / sd + 0.5 * sd;
+            const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+            expiries.push_back(kRef + days);
+            types.push_back(0);
+            strikes.push_back(k);
+            premiums.push_back(100.0 * std::exp(-0.01 * T) * N(d1) - k * std::exp(-0.03 * T) * N(d1 - sd));
+        }
+    try {
+        const VolSurface s(kRef, 100.0, expiries, types, strikes, premiums, curve, 0.01, 2, Calendar(), 0, kRef, {},
+                           3, false);
+        auto option = boost::make_shared<VanillaOption>(105.0, s, kRef, kExpiry, kExpiry, 0, Date(), 1, 100.0,
+                                                        std::numeric_limits<double>::quiet_NaN(), 0, 1);
+        EquityOptionAdapter a(option, "000300.SH");
+        a.setVolSurface(&s);
+        UnifiedMarketScenario sc;
+        sc.equity_prices["FC_000300.SH"] = 100.5; // the quotes still imply volatilities there
+        for (auto _ : state) benchmark::DoNotOptimize(a.reprice(sc));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_EquityOptionRepricePremiumSurface);
 
 void BM_EquityOptionRiskMetrics(benchmark::State& state) {
     EquityOptionAdapter a = equityAdapter();
