@@ -439,6 +439,4 @@ del _cls, _kez_fx_linear_handles
 
 // The bond risk calculators.
 %include "kezBondRisk.i"
-
-// The equity, commodity, Asian and structured-product option adapters and the maturity buckets.
 %include "kezOptionAdapters.i"

@@ -99,3 +99,27 @@ def test_asian_adapter_keeps_its_option_and_names_its_pair():
         kez.AsianOptionAdapter(asian_option().getHandler(), "A", "T", "P")
     with pytest.raises(TypeError, match="AsianOption"):
         kez.AsianOptionAdapter(CALENDAR, "A", "T", "P")
+
+
+def test_structured_adapter_copies_its_product_and_reports_a_missing_notional(capfd, monkeypatch):
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
+    import os
+    definition = kez.MStructuredDerivativeProductDef(
+        "EuropeanCall", os.path.join(os.path.dirname(__file__), "..", "..", "data", "structured_products",
+                                     "european.yaml"))
+    product = kez.MStructuredDerivativeProduct(definition, "2025-01-15", "2025-01-15", "2026-01-15", "2026-01-15",
+                                               100.0, 1.0, 0.2, 1, 0.02, None, None, 0.05, 1, 2, -1, 1000,
+                                               '{"Strike": 100}')
+    a = kez.StructuredDerivativeProductAdapter(product, 1, "usd/cnh", "SDP", "T7")
+    product.Dispose()
+    records = {r.metric_name: r for r in a.calculateValuationMetrics()}
+    assert "QUANTITY/Notional not set for trade=T7 instrument=SDP" in capfd.readouterr().err
+    assert records["QUANTITY"].description == "Quantity (Notional / ERROR: not set by factory)"
+    assert records["QUANTITY"].provenance == kez.MetricProvenance_ERROR_FALLBACK
+    assert a.getProductType() == kez.ProductType_FX_STRUCTURED
+    a.setNotional(1e6)
+    assert {r.metric_name: r for r in a.calculateValuationMetrics()}["QUANTITY"].description == \
+        "Quantity (Notional / 名义本金)"
+    assert [r.risk_factor_id for r in a.calculateRiskMetrics()][2] == "FX:SPOT:USDCNH"
+    with pytest.raises(ValueError, match="product parameter is null"):
+        kez.StructuredDerivativeProductAdapter(None, 2, "X")
