@@ -11,8 +11,8 @@ vanilla Black-Scholes on those inputs.
   in and out of the money (K = S e^u, |u| <= 1.5), volatility 0.01 to 1.5, expiries 1 day to 10 years.
 - Commodity calls and puts with the convenience yield equal to the rate (the price is the forward):
   against ql.blackFormula (Black-76) at the shocked price, to 1e-9 of notional x price.
-- DELTA, GAMMA and VEGA records against central differences of `reprice` in their own units (cash
-  delta S dV/dS, cash gamma S d2V/dS2, vega per vol point).
+- DELTA, GAMMA and VEGA records against central differences of `reprice` in their own units: equity
+  cash delta S dV/dS, cash gamma S d2V/dS2; commodity dV/dP and d2V/dP2; vega per vol point.
 """
 import datetime
 import json
@@ -175,4 +175,39 @@ def test_greek_records_are_differences_of_reprice(rng):
         mm.abs(c, "delta", records["DELTA"], delta, 1e-6 * scale)
         mm.abs(c, "gamma", records["GAMMA"], gamma, 1e-4 * max(abs(gamma), 1e-2 * scale))
         mm.abs(c, "vega", records["VEGA"], vega, 1e-6 * scale)
+    mm.check()
+
+
+def test_commodity_greek_records_are_differences_of_reprice(rng):
+    mm = Mismatches("commodity option adapter Greek records")
+    for _ in range(cases(20)):
+        c = draw(rng)
+        c.update(vol=max(c["vol"], 0.05), days=max(c["days"], 30))
+        c["K"] = c["S"] * math.exp(rng.uniform(-0.3, 0.3))
+        option = dated_option(c["call"], c["K"], c["days"], c["buy"], 10.0, c["S"])
+        a = kez.CommodityOptionAdapter(option.getHandler(), "CU2406")
+        rc = curve(c["r"])
+        a.setDiscountCurve(rc.getHandler())
+        a.setSpotPrice(c["S"])
+        base = surface(c["S"], c["vol"], c["r"], 0.0)
+        a.setVolSurface(base.getHandler())
+        records = {r.metric_name: r.value for r in a.calculateRiskMetrics()}
+        S = c["S"]
+
+        def at(price, vol=None):
+            s = kez.UnifiedMarketScenario()
+            s.commodity_prices = {"CU2406": price}
+            if vol is not None:
+                shocked = surface(S, vol, c["r"], 0.0)
+                s.setEquityVolSurface("CU2406_VOL", shocked.getHandler())
+                return a.reprice(s)
+            return a.reprice(s)
+
+        hd, h = 1e-5 * S, 1e-4 * S
+        delta = (at(S + hd) - at(S - hd)) / (2 * hd)
+        gamma = (at(S + h) - 2 * at(S) + at(S - h)) / (h * h)
+        vega = (at(S, c["vol"] + 1e-4) - at(S, c["vol"] - 1e-4)) / 2e-4 * 0.01
+        mm.abs(c, "delta", records["DELTA"], delta, 1e-6 * 10.0)
+        mm.abs(c, "gamma", records["GAMMA"], gamma, 1e-4 * max(abs(gamma), 1e-2 * 10.0 / S))
+        mm.abs(c, "vega", records["VEGA"], vega, 1e-6 * 10.0 * S)
     mm.check()

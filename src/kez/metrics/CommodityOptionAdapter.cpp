@@ -241,11 +241,14 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
         p.rate += dRate;
         return valueAt(p);
     };
+    // Delta on the smaller step (its truncation grows with the step squared), gamma on the larger
+    // one (its rounding grows with the inverse step squared).
+    const double hd = base.spot * 1e-5;
     const double h = base.spot * 1e-4;
     const double up = at(h, 0, 0), mid = at(0, 0, 0), dn = at(-h, 0, 0);
     const double v = CommodityOptionAdapterDetail::kVolStep;
     const double r = CommodityOptionAdapterDetail::kRateStep;
-    out.push_back(makeOptionMetric(Metric::DELTA, (up - dn) / (2.0 * h), "Delta", "currency", ""));
+    out.push_back(makeOptionMetric(Metric::DELTA, (at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd), "Delta", "currency", ""));
     out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
     cleanCommodityValue(out.back(), "the delta");
     out.push_back(makeOptionMetric(Metric::GAMMA, (up - 2.0 * mid + dn) / (h * h), "Gamma", "currency", ""));

@@ -302,9 +302,9 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         gamma = vanilla->CashGamma(true);
     } else {
         const double S0 = base.spot;
-        const double h = S0 * 1e-4;
+        const double h = S0 * 1e-4, hd = S0 * 1e-5;
         const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
-        delta = (up - dn) / (2.0 * h) * S0;
+        delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
         gamma = (up - 2.0 * mid + dn) / (h * h) * S0;
     }
     out.push_back(makeOptionMetric(Metric::DELTA, delta, "Delta (Cash)", "currency", ""));
