@@ -443,3 +443,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondAdapter.i"
 %include "kezSwapRisk.i"
 %include "kezEquitySpot.i"
+%include "kezOptionAdapters.i"

@@ -270,6 +270,20 @@ std::map<Period, double> PositionPFECalculator<Family>::calculatePFECurve(const 
     return curve;
 }
 
+template <class Family>
+double PositionVaRCalculator<Family>::calculateEquityOptionVaR(const EquityOptionAdapter&, const Date&, const Period&,
+                                                               double) const {
+    throw std::runtime_error("EquityOptionVaR calculation should use UnifiedPortfolioVaRCalculator with "
+                             "IUnifiedRepricing interface. This method is reserved for future implementation.");
+}
+
+template <class Family>
+double PositionVaRCalculator<Family>::calculateEquityOptionES(const EquityOptionAdapter&, const Date&, const Period&,
+                                                              double) const {
+    throw std::runtime_error("EquityOptionES calculation should use UnifiedPortfolioVaRCalculator with "
+                             "IUnifiedRepricing interface. This method is reserved for future implementation.");
+}
+
 template class PositionVaRCalculator<FundVaRFamily>;
 template class PositionVaRCalculator<EquityVaRFamily>;
 template class PositionVaRCalculator<CommodityVaRFamily>;

@@ -17,6 +17,8 @@ class YieldCurve;
 
 namespace metrics {
 
+class EquityOptionAdapter;
+
 // What the Monte Carlo calculators read of a position. The getters are called from worker threads
 // at once, so they must not write.
 class IMonteCarloPosition {
@@ -113,6 +115,22 @@ public:
     // The simulated position values of the horizon in path order, and the value now.
     std::vector<double> simulateValues(const IMonteCarloPosition& position, const Date& valuationDate,
                                        const Period& horizon, double* valueNow = nullptr) const;
+
+    // Reserved: an option position's VaR and ES come from full repricing of IUnifiedRepricing
+    // adapters in the portfolio VaR, not from this one-factor simulation. Both always throw.
+    double calculateEquityOptionVaR(const EquityOptionAdapter& adapter, const Date& valuationDate,
+                                    const Period& horizon, double confidenceLevel) const;
+    double calculateEquityOptionES(const EquityOptionAdapter& adapter, const Date& valuationDate,
+                                   const Period& horizon, double confidenceLevel) const;
+    // The same entry points under their shorter names.
+    double calculateOptionVaR(const EquityOptionAdapter& adapter, const Date& valuationDate, const Period& horizon,
+                              double confidenceLevel) const {
+        return calculateEquityOptionVaR(adapter, valuationDate, horizon, confidenceLevel);
+    }
+    double calculateOptionES(const EquityOptionAdapter& adapter, const Date& valuationDate, const Period& horizon,
+                             double confidenceLevel) const {
+        return calculateEquityOptionES(adapter, valuationDate, horizon, confidenceLevel);
+    }
 
     const VaRConfig config;
 };

@@ -212,6 +212,13 @@ double VolSurface::SetSpot(double spot) {
     return spot;
 }
 
+bool VolSurface::SmileMovesWithSpot() const {
+    const bool readsForward = !m_usingImpVols || m_smileInterp == 1 || m_smileInterp == 4;
+    // A forward curve that gives no level falls back to the spot, so only a surface with one is
+    // spot-free.
+    return readsForward && (m_forwardType == 2 || m_forwardCurve.size() == 0);
+}
+
 boost::shared_ptr<YieldCurve> VolSurface::GetRiskFreeRateCurve() const {
     if (!m_hasRiskFreeRateCurve || !m_riskFreeRateCurve) return boost::shared_ptr<YieldCurve>();
     return m_riskFreeRateCurve->Clone();

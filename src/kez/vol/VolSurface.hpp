@@ -117,6 +117,9 @@ public:
     double SetSpot(double spot);
     bool HasRiskFreeRateCurve() const { return m_hasRiskFreeRateCurve; }
     bool HasForwardCurve() const { return m_forwardCurve.size() > 0; }
+    // True when a new spot can change a volatility: the smiles are implied from premiums or fitted
+    // in moneyness on a forward that follows the spot. Otherwise a spot shift needs no copy.
+    bool SmileMovesWithSpot() const;
     boost::shared_ptr<YieldCurve> GetRiskFreeRateCurve() const;
     boost::shared_ptr<ForwardCurve> GetForwardCurve() const;
     void SetRiskFreeRateCurve(const YieldCurve& curve);

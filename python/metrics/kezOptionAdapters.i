@@ -1,0 +1,267 @@
+// The equity and commodity option adapters, the Asian and structured-product adapters and the option
+// maturity buckets.
+
+%{
+#include "kez/metrics/AsianOptionAdapter.hpp"
+#include "kez/metrics/CommodityOptionAdapter.hpp"
+#include "kez/metrics/EquityOptionAdapter.hpp"
+#include "kez/metrics/OptionMaturityBuckets.hpp"
+#include "kez/metrics/StructuredDerivativeProductAdapter.hpp"
+#include "OptionAdaptersAccess.hpp"
+%}
+
+// ---- maturity buckets ----
+%feature("docstring") kez::metrics::MaturityBucket
+"MaturityBucket(): one option maturity bucket: label, lower (years, inclusive), upper (years, exclusive),
+description.";
+%feature("docstring") kez::metrics::optionMaturityBuckets
+"optionMaturityBuckets() -> list of MaturityBucket: the five buckets '<=1M' [0, 1/12), '1-3M', '3-6M',
+'6-12M' and '>1Y' [1, 1e10) (1e10 standing for no upper bound).";
+%feature("docstring") kez::metrics::bucketLabelFor
+"bucketLabelFor(t, buckets) -> str: the label of the first bucket with lower <= t < upper (t in years);
+a t at or above the last bucket's lower bound takes the last label; NaN, a negative t or an empty list
+give ''.";
+%include "kez/metrics/OptionMaturityBuckets.hpp"
+%template(MaturityBucketVector) std::vector<kez::metrics::MaturityBucket>;
+%pythoncode %{
+def _kez_document_maturity_buckets():
+    import re
+    MaturityBucket.__init__.__doc__ = ("MaturityBucket(): an empty bucket (label '', lower 0, upper 0, description '');\n"
+                                       "optionMaturityBuckets() gives the five of option risk.")
+    for _name, _value in list(vars(MaturityBucketVector).items()):
+        if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
+            _doc = _value.__doc__ or ""
+            if not any(line.strip() and not re.match(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$", line)
+                       for line in _doc.splitlines()):
+                try:
+                    _value.__doc__ = (_doc + "\n" if _doc else "") + \
+                        "List operation of MaturityBucketVector, a sequence of MaturityBucket records (as a Python list)."
+                except (AttributeError, TypeError):
+                    pass
+
+
+_kez_document_maturity_buckets()
+del _kez_document_maturity_buckets
+%}
+
+// ---- equity and commodity option adapters ----
+// The handle forms below replace the C++ shared pointers and raw market-object pointers.
+%define KEZ_OPTION_ADAPTER_IGNORES(CLS)
+%ignore kez::metrics::CLS::CLS(const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,
+                               const std::string& instrumentId = "", const std::string& tradeId = "",
+                               const std::string& portfolioKey = "");
+%ignore kez::metrics::CLS::CLS(const boost::shared_ptr<VanillaOption>& option, const std::string& underlyingId,
+                               const std::string& instrumentId = "", const std::string& tradeId = "",
+                               const std::string& portfolioKey = "");
+%ignore kez::metrics::CLS::getOption;
+%ignore kez::metrics::CLS::setDiscountCurve(const YieldCurve* curve);
+%ignore kez::metrics::CLS::setVolSurface(const VolSurface* surface);
+%ignore kez::metrics::CLS::makeOptionMetric;
+%enddef
+KEZ_OPTION_ADAPTER_IGNORES(EquityOptionAdapter)
+KEZ_OPTION_ADAPTER_IGNORES(CommodityOptionAdapter)
+%ignore kez::metrics::EquityOptionAdapter::setDividendCurve(const YieldCurve* curve);
+%ignore kez::metrics::EquityOptionAdapter::setFundingCurve(const YieldCurve* curve);
+%ignore kez::metrics::EquityOptionAdapter::MonteCarloConfig;
+%ignore kez::metrics::EquityOptionAdapter::getMonteCarloConfig;
+%ignore kez::metrics::EquityOptionAdapter::setVaRCalculator;
+%ignore kez::metrics::EquityOptionAdapter::setPFECalculator;
+%ignore kez::metrics::EquityOptionAdapter::getVaRCalculator;
+%ignore kez::metrics::EquityOptionAdapter::getOptionDates;
+%ignore kez::metrics::CommodityOptionAdapter::setConvenienceYieldCurve(const YieldCurve* curve);
+%ignore kez::metrics::HeldOptionDates;
+
+%feature("docstring") kez::metrics::EquityOptionAdapter
+"EquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the metric
+adapter of one option on an equity or index, over a copy of the option behind the handle
+(MVanillaOption, MDigitalOption, MVanillaBarriers or MDoubleDigitalOption, or its getHandler()); None
+raises ValueError, another class TypeError. Values are in CNY, signed as the discounted market value (a
+bought option is positive). setVolSurface(surface) and setDividendCurve(curve) keep copies and
+re-create a held vanilla Black-Scholes on the surface's spot, volatility at strike and expiry, risk-free
+zero rate and dividend yield (continuous). reprice(scenario) reads the scenario's surface (surface key,
+else the underlying id), spot ('FC_<u>' or the forward-curve key, '<u>', index aliases) and
+'<u>_DIVIDEND' curve and re-creates the option the same way; an unchanged market gives the base value.
+calculateRiskMetrics: DELTA cash (S dV/dS, currency), GAMMA cash (S d2V/dS2), VEGA per vol point, THETA
+per day, VOLGA per 1bp, DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with
+provenance ERROR_FALLBACK (option VaR comes from full repricing).";
+%feature("docstring") kez::metrics::CommodityOptionAdapter
+"CommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the
+metric adapter of one commodity option (same products as EquityOptionAdapter), keyed by the underlying id
+or, when empty, the instrument id. Base and scenario values come from one route: Black-Scholes on the
+price with the convenience yield as the underlying's yield (Black-76 when it equals the rate).
+reprice(scenario): price '<key>' else 'FC_<key>' (a NaN raises naming the key), volatility from
+'<key>_VOL' else '<key>' else the adapter's surface (none raises naming '<key>_VOL'), rate from the
+scenario's 'CNY_...SWAP/BOND' curve, else the discount curve, else the held option's.";
+
+%include "kez/metrics/EquityOptionAdapter.hpp"
+%include "kez/metrics/CommodityOptionAdapter.hpp"
+
+%define KEZ_OPTION_ADAPTER_EXTEND(CLS)
+%extend kez::metrics::CLS {
+    CLS(void* option, const std::string& underlyingId, const std::string& instrumentId = "",
+        const std::string& tradeId = "", const std::string& portfolioKey = "") {
+        return kez::metricsNew##CLS(option, underlyingId, instrumentId, tradeId, portfolioKey, false);
+    }
+    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
+        return $self->reprice(scenario);
+    }
+    // None empties the curve; a handle of another class raises.
+    void setDiscountCurve(void* curve) {
+        $self->setDiscountCurve(kez::metricsOptionCurveArg(curve, #CLS ".setDiscountCurve (expects a YieldCurve handle)"));
+    }
+    void setVolSurface(void* surface) {
+        $self->setVolSurface(kez::metricsOptionSurfaceArg(surface, #CLS ".setVolSurface (expects a VolSurface handle)"));
+    }
+%pythoncode %{
+    def reprice(self, scenario):
+        """reprice(scenario) -> float: the position's value under the UnifiedMarketScenario (CNY)."""
+        return self.repriceScenario(scenario)
+%}
+}
+%enddef
+KEZ_OPTION_ADAPTER_EXTEND(EquityOptionAdapter)
+KEZ_OPTION_ADAPTER_EXTEND(CommodityOptionAdapter)
+
+%extend kez::metrics::EquityOptionAdapter {
+    void setDividendCurve(void* curve) {
+        $self->setDividendCurve(kez::metricsOptionCurveArg(curve, "EquityOptionAdapter.setDividendCurve (expects a YieldCurve handle)"));
+    }
+    void setFundingCurve(void* curve) {
+        $self->setFundingCurve(kez::metricsOptionCurveArg(curve, "EquityOptionAdapter.setFundingCurve (expects a YieldCurve handle)"));
+    }
+    bool isVaREnabled() const { return const_cast<kez::metrics::EquityOptionAdapter*>($self)->getMonteCarloConfig().varEnabled; }
+    bool isESEnabled() const { return const_cast<kez::metrics::EquityOptionAdapter*>($self)->getMonteCarloConfig().esEnabled; }
+    bool isPFEEnabled() const { return const_cast<kez::metrics::EquityOptionAdapter*>($self)->getMonteCarloConfig().pfeEnabled; }
+%pythoncode %{
+    def getMonteCarloConfig(self):
+        """getMonteCarloConfig() -> dict: the flags varEnabled, esEnabled and pfeEnabled."""
+        return {"varEnabled": self.isVaREnabled(), "esEnabled": self.isESEnabled(), "pfeEnabled": self.isPFEEnabled()}
+%}
+}
+
+%extend kez::metrics::CommodityOptionAdapter {
+    void setConvenienceYieldCurve(void* curve) {
+        $self->setConvenienceYieldCurve(kez::metricsOptionCurveArg(curve, "CommodityOptionAdapter.setConvenienceYieldCurve (expects a YieldCurve handle)"));
+    }
+}
+
+%newobject CreateEquityOptionAdapter;
+%newobject CreateCommodityOptionAdapter;
+%feature("docstring") CreateEquityOptionAdapter
+"CreateEquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='') ->
+EquityOptionAdapter over a copy of a vanilla option (MVanillaOption or its handle; another class raises
+TypeError).";
+%feature("docstring") CreateCommodityOptionAdapter
+"CreateCommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='') ->
+CommodityOptionAdapter over a copy of a vanilla option (MVanillaOption or its handle).";
+%inline %{
+inline kez::metrics::EquityOptionAdapter* CreateEquityOptionAdapter(void* option, const std::string& underlyingId,
+                                                             const std::string& instrumentId = "",
+                                                             const std::string& tradeId = "",
+                                                             const std::string& portfolioKey = "") {
+    return kez::metricsNewEquityOptionAdapter(option, underlyingId, instrumentId, tradeId, portfolioKey, true);
+}
+inline kez::metrics::CommodityOptionAdapter* CreateCommodityOptionAdapter(void* option, const std::string& underlyingId,
+                                                                   const std::string& instrumentId = "",
+                                                                   const std::string& tradeId = "",
+                                                                   const std::string& portfolioKey = "") {
+    return kez::metricsNewCommodityOptionAdapter(option, underlyingId, instrumentId, tradeId, portfolioKey, true);
+}
+%}
+
+// ---- Asian and structured-product adapters ----
+%ignore kez::metrics::AsianOptionAdapter::AsianOptionAdapter(const boost::shared_ptr<AsianOption>& option,
+                                                             const std::string& instrumentId,
+                                                             const std::string& tradeId,
+                                                             const std::string& portfolioKey,
+                                                             const std::string& currencyPair = "");
+%ignore kez::metrics::StructuredDerivativeProductAdapter::StructuredDerivativeProductAdapter(
+    const boost::shared_ptr<StructuredDerivativeProduct>& product, AssetClass assetClass,
+    const std::string& underlyingId, const std::string& instrumentId = "", const std::string& tradeId = "",
+    const std::string& portfolioKey = "");
+%ignore kez::metrics::StructuredDerivativeProductAdapter::getProduct;
+%feature("docstring") kez::metrics::AsianOptionAdapter
+"AsianOptionAdapter(option, instrument_id, trade_id, portfolio_key, currency_pair=''): the metric adapter
+of one Asian option (the MAsianOption object itself; None gives empty lists), shared with that wrapper: the
+adapter keeps it alive and raises once it has been disposed. currency_pair ('USD/CNH' or 'USDCNH') names the risk factor
+'FX:SPOT:<pair>' and the legs; PV is the position's discounted market value in currency 2.";
+%feature("docstring") kez::metrics::StructuredDerivativeProductAdapter
+"StructuredDerivativeProductAdapter(product, asset_class, underlying_id, instrument_id='', trade_id='',
+portfolio_key=''): the metric adapter of one position in a structured product (MStructuredDerivativeProduct
+or its handle), over its own copy. assetClass (asset_class): 1 Forex (FX_STRUCTURED), 3 Future (COMMODITY_STRUCTURED),
+any other value EQUITY_STRUCTURED. Call setNotional(notional) after construction; without it the
+QUANTITY record is 0 with provenance ERROR_FALLBACK and one line goes to standard error.
+setBondStyleCostBasisFromTrade(True) reads the trade price as clean per 100 of face value.";
+%include "kez/metrics/AsianOptionAdapter.hpp"
+%include "kez/metrics/StructuredDerivativeProductAdapter.hpp"
+%extend kez::metrics::AsianOptionAdapter {
+    AsianOptionAdapter(void* option, const std::string& instrumentId, const std::string& tradeId,
+                       const std::string& portfolioKey, const std::string& currencyPair = "") {
+        return kez::metricsNewAsianOptionAdapter(option, instrumentId, tradeId, portfolioKey, currencyPair);
+    }
+}
+%extend kez::metrics::StructuredDerivativeProductAdapter {
+    StructuredDerivativeProductAdapter(void* product, int assetClass, const std::string& underlyingId,
+                                       const std::string& instrumentId = "", const std::string& tradeId = "",
+                                       const std::string& portfolioKey = "") {
+        return kez::metricsNewStructuredDerivativeProductAdapter(product, assetClass, underlyingId, instrumentId,
+                                                                 tradeId, portfolioKey);
+    }
+}
+%pythoncode %{
+def _kez_option_adapter_handle(value):
+    return value.getHandler() if hasattr(value, "getHandler") else value
+
+
+def _kez_option_adapter_takes_objects(cls, names):
+    # Products, curves and surfaces may come as wrapper objects or their getHandler() handles; the
+    # adapters copy what they are given at once.
+    for name in names:
+        original = getattr(cls, name)
+        def wrapped(self, *args, _original=original):
+            return _original(self, *[_kez_option_adapter_handle(a) for a in args])
+        wrapped.__doc__ = original.__doc__
+        setattr(cls, name, wrapped)
+
+
+_kez_option_adapter_takes_objects(EquityOptionAdapter, ["__init__", "setVolSurface", "setDiscountCurve",
+                                                        "setDividendCurve", "setFundingCurve"])
+_kez_option_adapter_takes_objects(CommodityOptionAdapter, ["__init__", "setVolSurface", "setDiscountCurve",
+                                                           "setConvenienceYieldCurve"])
+_kez_option_adapter_takes_objects(StructuredDerivativeProductAdapter, ["__init__"])
+for _name in ("CreateEquityOptionAdapter", "CreateCommodityOptionAdapter"):
+    def _factory(option, *args, _original=globals()[_name]):
+        return _original(_kez_option_adapter_handle(option), *args)
+    _factory.__doc__ = globals()[_name].__doc__
+    _factory.__name__ = _name
+    globals()[_name] = _factory
+del _name, _factory
+
+
+def _kez_asian_adapter_shares_option(cls):
+    # The adapter shares the option with its MAsianOption wrapper: it takes the wrapper itself (not a
+    # bare handle), keeps it alive, and refuses to read an option that the wrapper has disposed.
+    init = cls.__init__
+    def __init__(self, option, *args):
+        if option is not None and not hasattr(option, "HasOption"):
+            raise TypeError("AsianOptionAdapter: option: expected an MAsianOption object (the adapter shares the "
+                            "option with it), not a handle")
+        init(self, None if option is None else option.getHandler(), *args)
+        self._kez_option_ref = option
+    __init__.__doc__ = init.__doc__
+    cls.__init__ = __init__
+    for name, method in list(vars(cls).items()):
+        if name.startswith("_") or not callable(method):
+            continue
+        def guarded(self, *args, _method=method, _name=name):
+            option = getattr(self, "_kez_option_ref", None)
+            if option is not None and not option.HasOption():
+                raise RuntimeError("AsianOptionAdapter." + _name + ": its MAsianOption was disposed")
+            return _method(self, *args)
+        guarded.__doc__ = method.__doc__
+        setattr(cls, name, guarded)
+
+
+_kez_asian_adapter_shares_option(AsianOptionAdapter)
+del _kez_asian_adapter_shares_option
+%}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <memory>
+#include <string>
+
+namespace kez {
+
+class Date;
+class FXOptionBase;
+class YieldCurve;
+
+namespace metrics {
+
+// The market inputs at which the equity and commodity option adapters re-create a held option:
+// underlying price, volatility, continuously compounded discount rate and underlying yield
+// (dividend or convenience yield).
+struct OptionRepricingPoint {
+    double spot = 0.0;
+    double volatility = 0.0;
+    double rate = 0.0;
+    double yield = 0.0;
+};
+
+// The adapter's own copy of a vanilla, digital, barrier or double-digital option; any other kind
+// throws std::runtime_error "<adapter>: Unsupported FXOptionBase derived type".
+boost::shared_ptr<FXOptionBase> copyHeldOption(const FXOptionBase& option, const std::string& adapter);
+
+// The notional the product holds (a digital's in absolute value); 0 for another kind.
+double heldOptionNotional(const FXOptionBase& option);
+
+// A new product with the held option's terms, times, exercise style, pricing method, path count and
+// barrier and payout settings, at the given point. Base and scenario values of an adapter both
+// come from here, so an unchanged market gives the base value exactly.
+std::unique_ptr<FXOptionBase> recreateOptionAt(const FXOptionBase& held, const OptionRepricingPoint& point,
+                                               const std::string& adapter);
+
+// The held option's own inputs (what recreateOptionAt at an unchanged market takes).
+OptionRepricingPoint heldOptionPoint(const FXOptionBase& option);
+
+// The curve's continuously compounded zero rate to the date on its own day counter.
+double continuousZeroRate(const YieldCurve& curve, const Date& date);
+
+// "YYYY-MM-DD"; "" for a date outside the valid serial range 367 to 109574 (the null date too).
+std::string optionDateText(const Date& date);
+
+} // namespace metrics
+} // namespace kez
