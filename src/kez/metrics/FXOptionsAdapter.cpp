@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -71,6 +72,7 @@ FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("FXOptionsAdapter constructor validation failed: ") + e.what());
     }
+    normalized_pair_ = computeNormalizedCurrencyPair();
 }
 
 FXOptionsAdapter::~FXOptionsAdapter() = default;
@@ -89,7 +91,7 @@ std::pair<std::string, std::string> FXOptionsAdapter::currencies() const {
     return c;
 }
 
-std::string FXOptionsAdapter::normalizedCurrencyPair() const {
+std::string FXOptionsAdapter::computeNormalizedCurrencyPair() const {
     if (!currency_pair_.empty()) {
         std::string s = currency_pair_;
         s.erase(std::remove(s.begin(), s.end(), '/'), s.end());
@@ -159,7 +161,7 @@ std::string FXOptionsAdapter::getRepricingCurrency() const {
 }
 
 std::vector<std::string> FXOptionsAdapter::getRequiredMarketDataIDs() const {
-    const std::string pair = normalizedCurrencyPair();
+    const std::string& pair = normalizedCurrencyPair();
     return {pair, pair + "_VOL"};
 }
 
@@ -198,7 +200,7 @@ double FXOptionsAdapter::yearsSinceSnapshot(const std::string& snapshotDate) con
 // ---- market inputs and repricing ---------------------------------------------------------------
 
 bool FXOptionsAdapter::resolveMarketInputs(const UnifiedMarketScenario& scenario, FxOptionMarketInputs& inputs) const {
-    const std::string pair = normalizedCurrencyPair();
+    const std::string& pair = normalizedCurrencyPair();
     const FxOptionMarketInputs own = ownInputs();
     const double g = own.spot;
     inputs = own;
@@ -295,7 +297,23 @@ std::unique_ptr<FXOptionBase> FXOptionsAdapter::rebuild(const FxOptionMarketInpu
 }
 
 double FXOptionsAdapter::priceAt(const FxOptionMarketInputs& inputs) const {
-    const double v = rebuild(inputs)->DiscMarketValue(true);
+    const std::unique_ptr<FXOptionBase> product = rebuild(inputs);
+    double v;
+    const auto* barrier = dynamic_cast<const VanillaBarriers*>(product.get());
+    if (barrier != nullptr && barrier->PricingMethod() == 1 && barrier->MonitoringMode() == 0) {
+        // A continuously monitored barrier on its closed form has priced itself on construction,
+        // and DiscMarketValue would build and price the same closed form again: the value is that
+        // price scaled to the position as the product scales it (a NaN notional is no position).
+        const double unit = barrier->LastClosedFormPrice();
+        const double notional = barrier->Notional();
+        const int buySell = barrier->GetBuySell();
+        double scaled = unit;
+        if (std::isnan(notional)) scaled = std::numeric_limits<double>::quiet_NaN();
+        else if (notional >= 0.0 && buySell >= -2) scaled = buySell * (-unit * notional);
+        v = -scaled;
+    } else {
+        v = product->DiscMarketValue(true);
+    }
     if (!std::isfinite(v)) throw std::runtime_error("FXOptionsAdapter: repriced value is not finite");
     return v;
 }
@@ -505,21 +523,24 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     out.reserve(16);
     for (const Row& row : rows) {
-        MetricResult r;
+        // Filled where it stands: a record is some thirty strings, and moving one costs about as
+        // much as filling it. A fresh record's bucket is already the plain total.
+        MetricResult& r = out.emplace_back();
         r.setMetric(row.metric);
         r.value = row.value;
         r.description = row.description;
         r.unit_raw = row.unit;
-        r.unit_code = parseUnitCode(row.unit);
-        r.bucket_spec = BucketSpec("TOTAL", "", "");
+        r.unit_code = parseUnitCode(r.unit_raw);
         r.setRiskFactor(factor);
         r.risk_class = "FX";
         r.leg = row.leg;
-        r.bump_spec = BumpSpec(row.target, row.method, row.bumpUnit, row.size);
+        r.bump_spec.bump_target = row.target;
+        r.bump_spec.bump_method = row.method;
+        r.bump_spec.bump_unit = row.bumpUnit;
+        r.bump_spec.bump_size = row.size;
         r.measure_currency = row.measure;
         r.value_measure_ccy = row.value;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
-        out.push_back(std::move(r));
     }
     return out;
 }
