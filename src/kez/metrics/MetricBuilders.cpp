@@ -83,8 +83,15 @@ const std::string_view kMetricBuildersPriceTypes[] = {"MARKET_VALUE",  "FAIR_VAL
                                                       "DISCOUNTED_PV", "PVBP",       "DV01"};
 } // namespace
 
-BucketSpec makeBucketSpec(const std::string& schema, const std::string& label, Metric) {
-    BucketSpec bucket(schema.empty() ? std::string("TOTAL") : schema, std::string(), label);
+namespace {
+
+// The builders below fill a record's own bucket and bump where they stand (a record is built on
+// every risk figure): makeBucketSpec and makeBumpSpec are these on a fresh spec.
+void metricBuildersFillBucket(BucketSpec& bucket, const std::string& schema, const std::string& label) {
+    if (schema.empty()) bucket.bucket_schema.assign("TOTAL");
+    else bucket.bucket_schema = schema;
+    bucket.bucket_type.clear();
+    bucket.bucket_value = label;
     const std::string& s = bucket.bucket_schema;
     if (s == "BY_TENOR" || s == "BY_EXPIRY") bucket.bucket_type = "TENOR";
     else if (s == "BY_HORIZON") bucket.bucket_type = "HORIZON";
@@ -94,11 +101,11 @@ BucketSpec makeBucketSpec(const std::string& schema, const std::string& label, M
                                          [&](std::string_view w) { return metricBuildersEqualsUpper(label, w); })
                                  ? "PRICE_TYPE"
                                  : "SUB_METRIC";
-    return bucket;
 }
 
-BumpSpec makeBumpSpec(const std::string& target, double size, UnitCode unit, Metric) {
-    if (target.empty() || size == 0.0) return BumpSpec();
+// Leaves `bump` as it is (empty when fresh) for no target or a zero size.
+void metricBuildersFillBump(BumpSpec& bump, const std::string& target, double size, UnitCode unit) {
+    if (target.empty() || size == 0.0) return;
     const char* known = nullptr;
     if (metricBuildersEqualsLower(target, "spot") || metricBuildersEqualsLower(target, "price")) known = "SPOT";
     else if (metricBuildersEqualsLower(target, "rate") || metricBuildersEqualsLower(target, "curve")) known = "RATE";
@@ -125,7 +132,25 @@ BumpSpec makeBumpSpec(const std::string& target, double size, UnitCode unit, Met
     default: break;
     }
     if (size == 0.01 && (unit == UnitCode::CCY || unit == UnitCode::CCY_PER_PCT)) method = "RELATIVE", bumpUnit = "PCT";
-    return BumpSpec(known != nullptr ? std::string(known) : metricBuildersUpper(target), method, bumpUnit, size);
+    if (known != nullptr) bump.bump_target.assign(known);
+    else bump.bump_target = metricBuildersUpper(target);
+    bump.bump_method.assign(method);
+    bump.bump_unit.assign(bumpUnit);
+    bump.bump_size = size;
+}
+
+} // namespace
+
+BucketSpec makeBucketSpec(const std::string& schema, const std::string& label, Metric) {
+    BucketSpec bucket;
+    metricBuildersFillBucket(bucket, schema, label);
+    return bucket;
+}
+
+BumpSpec makeBumpSpec(const std::string& target, double size, UnitCode unit, Metric) {
+    BumpSpec bump;
+    metricBuildersFillBump(bump, target, size, unit);
+    return bump;
 }
 
 std::string normalizeCurrencyPair(const std::string& pair) {
@@ -193,11 +218,11 @@ MetricResult makeMetricResult(Metric metric, double value, const std::string& de
     record.unit_code = parseUnitCode(unit);
     record.unit_raw = unit;
     record.currency = currency;
-    record.bucket_spec = makeBucketSpec(bucketSchema, bucketLabel, metric);
+    metricBuildersFillBucket(record.bucket_spec, bucketSchema, bucketLabel);
     record.risk_class = riskClass;
     record.risk_factor_id = riskFactorId;
     record.leg = leg;
-    if (!bumpTarget.empty() && bumpSize != 0.0) record.bump_spec = makeBumpSpec(bumpTarget, bumpSize, record.unit_code, metric);
+    metricBuildersFillBump(record.bump_spec, bumpTarget, bumpSize, record.unit_code);
     record.measure_currency = measureCurrency;
     record.value_measure_ccy = valueMeasureCcy;
     record.provenance = provenance;
@@ -220,7 +245,7 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
     record.unit_code = parseUnitCode(unit);
     record.unit_raw = unit;
     record.currency = currency;
-    record.bucket_spec = makeBucketSpec(dimension, bucketLabel, metric);
+    metricBuildersFillBucket(record.bucket_spec, dimension, bucketLabel);
     record.risk_class = riskClass;
     record.risk_factor_id = riskFactorId;
     record.leg = leg;
