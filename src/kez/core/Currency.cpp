@@ -56,13 +56,22 @@ constexpr const char* kListedTexts[] = {
     "VEF", "VND", "VUV", "WST", "XOF", "XPF", "ZAR", "XXB", "XXT", "XAU", "XAG"};
 static_assert(sizeof(kListedTexts) / sizeof(kListedTexts[0]) == Currency::OTHER, "one text per listed code");
 
+constexpr bool currencyListedTextsAreThreeLetters() {
+    for (const char* text : kListedTexts)
+        if (std::char_traits<char>::length(text) != 3) return false;
+    return true;
+}
+static_assert(currencyListedTextsAreThreeLetters(), "listed texts are three-letter codes");
+
 // Currency codes are ASCII; the "C" locale changes a-z only.
 std::string upperCased(const std::string& text) { return toUpper(text); }
 
 // Listed code of an upper-case text, or -1.
 std::int32_t listedCode(const std::string& upper) {
-    for (std::int32_t code = 0; code < Currency::OTHER; ++code)
-        if (upper == kListedTexts[code]) return code;
+    // Every listed text has three letters (checked below): other lengths need no comparison.
+    if (upper.size() == 3)
+        for (std::int32_t code = 0; code < Currency::OTHER; ++code)
+            if (std::memcmp(upper.data(), kListedTexts[code], 3) == 0) return code;
     // Older feeds write gold as "AUX" or "AUY".
     if (upper == "AUX" || upper == "AUY") return Currency::XAU;
     return -1;

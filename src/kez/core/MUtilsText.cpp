@@ -42,9 +42,21 @@ bool pairText(const std::string& text, std::string& trimmed) {
 
 } // namespace
 
-std::string toLower(const std::string& text) { return boost::algorithm::to_lower_copy(text, std::locale::classic()); }
+// The classic locale maps A-Z and a-z and nothing else; written out, since asking the locale for
+// every character cost more than the rest of a tenor's or a currency's parse.
+std::string toLower(const std::string& text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
-std::string toUpper(const std::string& text) { return boost::algorithm::to_upper_copy(text, std::locale::classic()); }
+std::string toUpper(const std::string& text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
 
 std::string trimBlanks(const std::string& text) { return strip(text, " "); }
 

@@ -101,9 +101,17 @@ constexpr const char* kNotANumber = "Interpolation: the point to interpolate at 
 
 namespace detail {
 
+// Stamps only need to be unique: each thread takes them from a block of its own, so that threads
+// building curves side by side do not all count on one word.
 std::uint64_t freshTrackedStamp() {
+    constexpr std::uint64_t kBlock = 1024;
     static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    thread_local std::uint64_t current = 0, end = 0;
+    if (current == end) {
+        current = next.fetch_add(kBlock, std::memory_order_relaxed);
+        end = current + kBlock;
+    }
+    return current++;
 }
 
 SplineCache::Store::~Store() {

@@ -246,11 +246,16 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
     out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
     std::atomic<bool> stop{false};
     auto run = [&](int first, int count) {
+        // The plan's calendar is the default one; each worker takes the default calendar of its own
+        // thread (the same holidays), since every scenario curve copies and later releases it, and
+        // workers sharing one calendar would all count its holders on the same word.
+        BondVaRCalculatorPlan own = plan;
+        own.calendar = Calendar();
         std::vector<double> z, rates;
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
             bondVaRCalculatorDraws(config_, i, z);
             for (std::size_t j = 0; j < h; ++j) {
-                const auto scenario = bondVaRCalculatorCurve(config_, plan, z, roots[j], rates);
+                const auto scenario = bondVaRCalculatorCurve(config_, own, z, roots[j], rates);
                 const double v = position.calculatePriceWithCurve(scenario.get());
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;

@@ -12,8 +12,12 @@
 #include "kez/time/Date.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <typeinfo>
 
 namespace kez {
 namespace metrics {
@@ -71,6 +75,7 @@ FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("FXOptionsAdapter constructor validation failed: ") + e.what());
     }
+    normalized_pair_ = computeNormalizedCurrencyPair();
 }
 
 FXOptionsAdapter::~FXOptionsAdapter() = default;
@@ -89,7 +94,7 @@ std::pair<std::string, std::string> FXOptionsAdapter::currencies() const {
     return c;
 }
 
-std::string FXOptionsAdapter::normalizedCurrencyPair() const {
+std::string FXOptionsAdapter::computeNormalizedCurrencyPair() const {
     if (!currency_pair_.empty()) {
         std::string s = currency_pair_;
         s.erase(std::remove(s.begin(), s.end(), '/'), s.end());
@@ -159,7 +164,7 @@ std::string FXOptionsAdapter::getRepricingCurrency() const {
 }
 
 std::vector<std::string> FXOptionsAdapter::getRequiredMarketDataIDs() const {
-    const std::string pair = normalizedCurrencyPair();
+    const std::string& pair = normalizedCurrencyPair();
     return {pair, pair + "_VOL"};
 }
 
@@ -198,7 +203,7 @@ double FXOptionsAdapter::yearsSinceSnapshot(const std::string& snapshotDate) con
 // ---- market inputs and repricing ---------------------------------------------------------------
 
 bool FXOptionsAdapter::resolveMarketInputs(const UnifiedMarketScenario& scenario, FxOptionMarketInputs& inputs) const {
-    const std::string pair = normalizedCurrencyPair();
+    const std::string& pair = normalizedCurrencyPair();
     const FxOptionMarketInputs own = ownInputs();
     const double g = own.spot;
     inputs = own;
@@ -295,7 +300,26 @@ std::unique_ptr<FXOptionBase> FXOptionsAdapter::rebuild(const FxOptionMarketInpu
 }
 
 double FXOptionsAdapter::priceAt(const FxOptionMarketInputs& inputs) const {
-    const double v = rebuild(inputs)->DiscMarketValue(true);
+    const std::unique_ptr<FXOptionBase> product = rebuild(inputs);
+    double v;
+    // A rebuilt product is of the held product's own class: a type test does, without a cast's search.
+    const FXOptionBase& built = *product;
+    const auto* barrier = typeid(built) == typeid(VanillaBarriers) ? static_cast<const VanillaBarriers*>(product.get())
+                                                                   : nullptr;
+    if (barrier != nullptr && barrier->PricingMethod() == 1 && barrier->MonitoringMode() == 0) {
+        // A continuously monitored barrier on its closed form has priced itself on construction,
+        // and DiscMarketValue would build and price the same closed form again: the value is that
+        // price scaled to the position as the product scales it (a NaN notional is no position).
+        const double unit = barrier->LastClosedFormPrice();
+        const double notional = barrier->Notional();
+        const int buySell = barrier->GetBuySell();
+        double scaled = unit;
+        if (std::isnan(notional)) scaled = std::numeric_limits<double>::quiet_NaN();
+        else if (notional >= 0.0 && buySell >= -2) scaled = buySell * (-unit * notional);
+        v = -scaled;
+    } else {
+        v = product->DiscMarketValue(true);
+    }
     if (!std::isfinite(v)) throw std::runtime_error("FXOptionsAdapter: repriced value is not finite");
     return v;
 }
@@ -465,61 +489,78 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
     const double fwdDelta1 = option_->ForwardDelta(false, true);
     const double fwdDelta2 = option_->ForwardDelta(true, true);
 
+    // Texts as views (their lengths known where they are written) and the currencies by address:
+    // sixteen records are filled from this table on every call.
+    using Text = std::string_view;
+    const std::string none;
+    const std::string* const c1 = &ccy.first;
+    const std::string* const c2 = &ccy.second;
     struct Row {
         Metric metric;
-        const char* description;
-        const char* unit;
+        Text description;
+        Text unit;
         double value;
-        std::string leg;
-        const char* target;
-        const char* method;
-        const char* bumpUnit;
+        const std::string* leg;
+        Text target;
+        Text method;
+        Text bumpUnit;
         double size;
-        std::string measure;
+        const std::string* measure;
     };
     const Row rows[] = {
-        {Metric::DELTA, "Delta CCY1", "currency per unit spot", delta, ccy.first, "SPOT", "RELATIVE", "BP", 1e-4, ""},
-        {Metric::DELTA, "Delta CCY2", "currency", delta * S, ccy.second, "SPOT", "RELATIVE", "BP", 1e-4, ""},
-        {Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", gamma, ccy.first, "SPOT", "RELATIVE", "BP", 1e-4,
-         ccy.first},
-        {Metric::GAMMA, "Gamma CCY2", "currency per unit spot", gamma * S, ccy.second, "SPOT", "RELATIVE", "BP", 1e-4,
-         ccy.second},
-        {Metric::VEGA, "Vega", "currency per 1%", vega, "", "VOL", "ABSOLUTE", "BP", 1e-4, ccy.second},
-        {Metric::THETA, "Theta", "currency per day", theta, "", "TIME", "ABSOLUTE", "DAY",
-         FXOptionsAdapterDetail::kOneDay, ccy.first},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", fwdDelta1, ccy.first, "SPOT", "RELATIVE", "BP", 1e-4,
-         ccy.first},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY2", "currency", fwdDelta2, ccy.second, "SPOT", "RELATIVE", "BP", 1e-4,
-         ccy.second},
-        {Metric::RHO, "Rho CCY1", "currency per 1bp", rho / S, ccy.first, "RATE", "ABSOLUTE", "BP", 1e-4, ccy.first},
-        {Metric::RHO, "Rho CCY2", "currency per 1bp", rho, ccy.second, "RATE", "ABSOLUTE", "BP", 1e-4, ccy.second},
-        {Metric::PHI, "Phi CCY1", "currency per 1bp", phi / S, ccy.first, "RATE", "ABSOLUTE", "BP", 1e-4, ccy.first},
-        {Metric::PHI, "Phi CCY2", "currency per 1bp", phi, ccy.second, "RATE", "ABSOLUTE", "BP", 1e-4, ccy.second},
-        {Metric::VANNA, "Vanna CCY1", "currency per 1bp", vanna, ccy.first, "VOL", "ABSOLUTE", "BP", 1e-4, ccy.first},
-        {Metric::VANNA, "Vanna CCY2", "currency per 1bp", vanna * S, ccy.second, "VOL", "ABSOLUTE", "BP", 1e-4,
-         ccy.second},
-        {Metric::VOLGA, "Volga CCY1", "currency per 1bp", volga / S, ccy.first, "VOL", "ABSOLUTE", "BP", 1e-4,
-         ccy.first},
-        {Metric::VOLGA, "Volga CCY2", "currency per 1bp", volga, ccy.second, "VOL", "ABSOLUTE", "BP", 1e-4, ccy.second},
+        {Metric::DELTA, "Delta CCY1", "currency per unit spot", delta, c1, "SPOT", "RELATIVE", "BP", 1e-4, &none},
+        {Metric::DELTA, "Delta CCY2", "currency", delta * S, c2, "SPOT", "RELATIVE", "BP", 1e-4, &none},
+        {Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", gamma, c1, "SPOT", "RELATIVE", "BP", 1e-4,
+         c1},
+        {Metric::GAMMA, "Gamma CCY2", "currency per unit spot", gamma * S, c2, "SPOT", "RELATIVE", "BP", 1e-4,
+         c2},
+        {Metric::VEGA, "Vega", "currency per 1%", vega, &none, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::THETA, "Theta", "currency per day", theta, &none, "TIME", "ABSOLUTE", "DAY",
+         FXOptionsAdapterDetail::kOneDay, c1},
+        {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", fwdDelta1, c1, "SPOT", "RELATIVE", "BP", 1e-4,
+         c1},
+        {Metric::FORWARD_DELTA, "Forward Delta CCY2", "currency", fwdDelta2, c2, "SPOT", "RELATIVE", "BP", 1e-4,
+         c2},
+        {Metric::RHO, "Rho CCY1", "currency per 1bp", rho / S, c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::RHO, "Rho CCY2", "currency per 1bp", rho, c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::PHI, "Phi CCY1", "currency per 1bp", phi / S, c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::PHI, "Phi CCY2", "currency per 1bp", phi, c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::VANNA, "Vanna CCY1", "currency per 1bp", vanna, c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::VANNA, "Vanna CCY2", "currency per 1bp", vanna * S, c2, "VOL", "ABSOLUTE", "BP", 1e-4,
+         c2},
+        {Metric::VOLGA, "Volga CCY1", "currency per 1bp", volga / S, c1, "VOL", "ABSOLUTE", "BP", 1e-4,
+         c1},
+        {Metric::VOLGA, "Volga CCY2", "currency per 1bp", volga, c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
     };
+    // The unit texts are the same on every call: their codes are read once.
+    constexpr std::size_t kRows = sizeof rows / sizeof rows[0];
+    static const std::array<UnitCode, kRows> unitCodes = [&rows] {
+        std::array<UnitCode, kRows> codes{};
+        for (std::size_t i = 0; i < kRows; ++i) codes[i] = parseUnitCode(std::string(rows[i].unit));
+        return codes;
+    }();
     std::vector<MetricResult> out;
-    out.reserve(16);
-    for (const Row& row : rows) {
-        MetricResult r;
+    out.reserve(kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const Row& row = rows[i];
+        // Filled where it stands: a record is some thirty strings, and moving one costs about as
+        // much as filling it. A fresh record's bucket is already the plain total.
+        MetricResult& r = out.emplace_back();
         r.setMetric(row.metric);
         r.value = row.value;
-        r.description = row.description;
-        r.unit_raw = row.unit;
-        r.unit_code = parseUnitCode(row.unit);
-        r.bucket_spec = BucketSpec("TOTAL", "", "");
+        r.description.assign(row.description);
+        r.unit_raw.assign(row.unit);
+        r.unit_code = unitCodes[i];
         r.setRiskFactor(factor);
         r.risk_class = "FX";
-        r.leg = row.leg;
-        r.bump_spec = BumpSpec(row.target, row.method, row.bumpUnit, row.size);
-        r.measure_currency = row.measure;
+        r.leg = *row.leg;
+        r.bump_spec.bump_target.assign(row.target);
+        r.bump_spec.bump_method.assign(row.method);
+        r.bump_spec.bump_unit.assign(row.bumpUnit);
+        r.bump_spec.bump_size = row.size;
+        r.measure_currency = *row.measure;
         r.value_measure_ccy = row.value;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
-        out.push_back(std::move(r));
     }
     return out;
 }

@@ -89,7 +89,10 @@ public:
     // ---- settings ----------------------------------------------------------------------------
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
     void setTradePremium(double premium) { trade_premium_ = premium; }
-    void setCurrencyPair(const std::string& pair) { currency_pair_ = pair; }
+    void setCurrencyPair(const std::string& pair) {
+        currency_pair_ = pair;
+        normalized_pair_ = computeNormalizedCurrencyPair();
+    }
     std::string getCurrencyPair() const { return currency_pair_; }
     void setVarReferenceFxSpot(double spot) { var_reference_fx_spot_ = spot; }
     void setUseVannaVolga(bool flag) { use_vanna_volga_ = flag; }
@@ -123,7 +126,8 @@ public:
     static std::pair<std::string, std::string> splitCurrencyPair(const std::string& text);
 
 private:
-    std::string normalizedCurrencyPair() const;
+    const std::string& normalizedCurrencyPair() const { return normalized_pair_; }
+    std::string computeNormalizedCurrencyPair() const;
     double yearsSinceSnapshot(const std::string& snapshotDate) const;
     // CCY1 and CCY2 of the instrument id, with the "USD"/"CNY" defaults.
     std::pair<std::string, std::string> currencies() const;
@@ -153,6 +157,9 @@ private:
     std::vector<std::string> attribution_horizons_;
     bool attribution_horizons_set_ = false;
     std::string trade_date_;
+    // The pair code of currency_pair_ or of the instrument id, kept as they change: every reprice
+    // reads it, and reading it from the texts costs more than the price.
+    std::string normalized_pair_;
 };
 
 } // namespace metrics

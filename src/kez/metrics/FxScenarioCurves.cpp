@@ -62,7 +62,9 @@ std::pair<std::string, std::string> splitCurrencyPair(const std::string& pair) {
     return {"", ""};
 }
 
-double forwardPointsDivisor(const std::string& pair) {
+namespace {
+
+double fxScenarioCurvesDivisor(const std::string& pair) {
     try {
         const std::string base = MUtilsText::baseCurrency(pair);
         const std::string quote = MUtilsText::quoteCurrency(pair);
@@ -74,6 +76,30 @@ double forwardPointsDivisor(const std::string& pair) {
         // An unknown currency falls back to the market's usual factor below.
     }
     return (pair.size() < 3 || pair.find("JPY") == std::string::npos) ? 10000.0 : 100.0;
+}
+
+} // namespace
+
+// A scenario run asks for the divisor of the same few pairs on every reprice, and reading a pair's
+// currencies costs more than the rest of a forward's rebuild: each thread keeps its last answers.
+double forwardPointsDivisor(const std::string& pair) {
+    struct Entry {
+        std::string pair;
+        double divisor;
+    };
+    constexpr std::size_t kSize = 8;
+    thread_local std::vector<Entry> entries;
+    thread_local std::size_t next = 0;
+    for (const Entry& e : entries)
+        if (e.pair == pair) return e.divisor;
+    const double divisor = fxScenarioCurvesDivisor(pair);
+    if (entries.size() < kSize) {
+        entries.push_back(Entry{pair, divisor});
+    } else {
+        entries[next] = Entry{pair, divisor};
+        next = (next + 1) % kSize;
+    }
+    return divisor;
 }
 
 double lookupScenarioSpot(const UnifiedMarketScenario& scenario, const std::string& a, const std::string& b) {

@@ -1,22 +1,26 @@
 #include "kez/metrics/MetricBuilders.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace kez {
 namespace metrics {
 
 namespace {
 
-std::string metricBuildersLower(const std::string& text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+// ASCII case mapping: the words matched below are ASCII, and the locale of a host process (Python
+// sets one) must not change which texts match them.
+char metricBuildersLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// White space of the "C" locale.
+bool metricBuildersSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string metricBuildersUpper(const std::string& text) {
     std::string out(text);
@@ -24,21 +28,40 @@ std::string metricBuildersUpper(const std::string& text) {
     return out;
 }
 
-bool metricBuildersOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* word : words)
+bool metricBuildersOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words)
         if (text == word) return true;
     return false;
+}
+
+// Equal ignoring ASCII case; `lower` is written in lower case.
+bool metricBuildersEqualsLower(const std::string& text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < lower.size(); ++i)
+        if (metricBuildersLowerChar(text[i]) != lower[i]) return false;
+    return true;
+}
+
+bool metricBuildersEqualsUpper(const std::string& text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        if (static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) != upper[i]) return false;
+    return true;
 }
 
 } // namespace
 
 UnitCode parseUnitCode(const std::string& unit) {
     if (unit.empty()) return UnitCode::CCY;
-    std::string key;
-    key.reserve(unit.size());
-    for (char c : unit)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The longest unit word has 16 characters: a longer key matches none and is a currency amount.
+    char buffer[17];
+    std::size_t n = 0;
+    for (char c : unit) {
+        if (metricBuildersSpace(c)) continue;
+        if (n == sizeof buffer) return UnitCode::CCY;
+        buffer[n++] = metricBuildersLowerChar(c);
+    }
+    const std::string_view key(buffer, n);
     if (metricBuildersOneOf(key, {"currency", "ccy"})) return UnitCode::CCY;
     if (metricBuildersOneOf(key, {"currencyper1bp", "currencyperbp", "currencyper1bp^2", "currencyperbp^2"}))
         return unit.find('2') != std::string::npos ? UnitCode::CCY_PER_BP2 : UnitCode::CCY_PER_BP;
@@ -55,49 +78,79 @@ UnitCode parseUnitCode(const std::string& unit) {
     return UnitCode::CCY;
 }
 
-BucketSpec makeBucketSpec(const std::string& schema, const std::string& label, Metric) {
-    BucketSpec bucket(schema.empty() ? std::string("TOTAL") : schema, std::string(), label);
+namespace {
+const std::string_view kMetricBuildersPriceTypes[] = {"MARKET_VALUE",  "FAIR_VALUE", "OPTION_PRICE", "CONTRACT_PRICE",
+                                                      "DISCOUNTED_PV", "PVBP",       "DV01"};
+} // namespace
+
+namespace {
+
+// The builders below fill a record's own bucket and bump where they stand (a record is built on
+// every risk figure): makeBucketSpec and makeBumpSpec are these on a fresh spec.
+void metricBuildersFillBucket(BucketSpec& bucket, const std::string& schema, const std::string& label) {
+    if (schema.empty()) bucket.bucket_schema.assign("TOTAL");
+    else bucket.bucket_schema = schema;
+    bucket.bucket_type.clear();
+    bucket.bucket_value = label;
     const std::string& s = bucket.bucket_schema;
     if (s == "BY_TENOR" || s == "BY_EXPIRY") bucket.bucket_type = "TENOR";
     else if (s == "BY_HORIZON") bucket.bucket_type = "HORIZON";
     else if (s == "BY_COMPONENT") bucket.bucket_type = "COMPONENT";
     else if (s == "TOTAL" && !label.empty())
-        bucket.bucket_type = metricBuildersOneOf(metricBuildersUpper(label), {"MARKET_VALUE", "FAIR_VALUE", "OPTION_PRICE",
-                                                                              "CONTRACT_PRICE", "DISCOUNTED_PV", "PVBP", "DV01"})
+        bucket.bucket_type = std::any_of(std::begin(kMetricBuildersPriceTypes), std::end(kMetricBuildersPriceTypes),
+                                         [&](std::string_view w) { return metricBuildersEqualsUpper(label, w); })
                                  ? "PRICE_TYPE"
                                  : "SUB_METRIC";
-    return bucket;
 }
 
-BumpSpec makeBumpSpec(const std::string& target, double size, UnitCode unit, Metric) {
-    if (target.empty() || size == 0.0) return BumpSpec();
-    const std::string lower = metricBuildersLower(target);
-    std::string word;
-    if (lower == "spot" || lower == "price") word = "SPOT";
-    else if (lower == "rate" || lower == "curve") word = "RATE";
-    else if (lower == "vol" || lower == "volatility") word = "VOL";
-    else if (lower == "time") word = "TIME";
-    else if (lower == "dividend") word = "DIVIDEND";
-    else if (lower == "funding") word = "FUNDING";
-    else word = metricBuildersUpper(target);
+// Leaves `bump` as it is (empty when fresh) for no target or a zero size.
+void metricBuildersFillBump(BumpSpec& bump, const std::string& target, double size, UnitCode unit) {
+    if (target.empty() || size == 0.0) return;
+    const char* known = nullptr;
+    if (metricBuildersEqualsLower(target, "spot") || metricBuildersEqualsLower(target, "price")) known = "SPOT";
+    else if (metricBuildersEqualsLower(target, "rate") || metricBuildersEqualsLower(target, "curve")) known = "RATE";
+    else if (metricBuildersEqualsLower(target, "vol") || metricBuildersEqualsLower(target, "volatility")) known = "VOL";
+    else if (metricBuildersEqualsLower(target, "time")) known = "TIME";
+    else if (metricBuildersEqualsLower(target, "dividend")) known = "DIVIDEND";
+    else if (metricBuildersEqualsLower(target, "funding")) known = "FUNDING";
+    const bool spot = known != nullptr && known[1] == 'P'; // "SPOT"
 
-    std::string method = "ABSOLUTE", bumpUnit = "BP";
+    const char* method = "ABSOLUTE";
+    const char* bumpUnit = "BP";
     switch (unit) {
     case UnitCode::CCY:
-        if (size == 1.0 && word == "SPOT") method = "RELATIVE", bumpUnit = "PCT";
+        if (size == 1.0 && spot) method = "RELATIVE", bumpUnit = "PCT";
         else bumpUnit = "PRICE_UNIT";
         break;
     case UnitCode::CCY_PER_BP:
     case UnitCode::YEAR_PER_BP: break;
     case UnitCode::CCY_PER_PCT:
         bumpUnit = "PCT";
-        if (word == "SPOT") method = "RELATIVE";
+        if (spot) method = "RELATIVE";
         break;
     case UnitCode::CCY_PER_DAY: bumpUnit = "DAY"; break;
     default: break;
     }
     if (size == 0.01 && (unit == UnitCode::CCY || unit == UnitCode::CCY_PER_PCT)) method = "RELATIVE", bumpUnit = "PCT";
-    return BumpSpec(word, method, bumpUnit, size);
+    if (known != nullptr) bump.bump_target.assign(known);
+    else bump.bump_target = metricBuildersUpper(target);
+    bump.bump_method.assign(method);
+    bump.bump_unit.assign(bumpUnit);
+    bump.bump_size = size;
+}
+
+} // namespace
+
+BucketSpec makeBucketSpec(const std::string& schema, const std::string& label, Metric) {
+    BucketSpec bucket;
+    metricBuildersFillBucket(bucket, schema, label);
+    return bucket;
+}
+
+BumpSpec makeBumpSpec(const std::string& target, double size, UnitCode unit, Metric) {
+    BumpSpec bump;
+    metricBuildersFillBump(bump, target, size, unit);
+    return bump;
 }
 
 std::string normalizeCurrencyPair(const std::string& pair) {
@@ -165,11 +218,11 @@ MetricResult makeMetricResult(Metric metric, double value, const std::string& de
     record.unit_code = parseUnitCode(unit);
     record.unit_raw = unit;
     record.currency = currency;
-    record.bucket_spec = makeBucketSpec(bucketSchema, bucketLabel, metric);
+    metricBuildersFillBucket(record.bucket_spec, bucketSchema, bucketLabel);
     record.risk_class = riskClass;
     record.risk_factor_id = riskFactorId;
     record.leg = leg;
-    if (!bumpTarget.empty() && bumpSize != 0.0) record.bump_spec = makeBumpSpec(bumpTarget, bumpSize, record.unit_code, metric);
+    metricBuildersFillBump(record.bump_spec, bumpTarget, bumpSize, record.unit_code);
     record.measure_currency = measureCurrency;
     record.value_measure_ccy = valueMeasureCcy;
     record.provenance = provenance;
@@ -192,7 +245,7 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
     record.unit_code = parseUnitCode(unit);
     record.unit_raw = unit;
     record.currency = currency;
-    record.bucket_spec = makeBucketSpec(dimension, bucketLabel, metric);
+    metricBuildersFillBucket(record.bucket_spec, dimension, bucketLabel);
     record.risk_class = riskClass;
     record.risk_factor_id = riskFactorId;
     record.leg = leg;

@@ -36,13 +36,13 @@ std::string BumpSpec::toId() const {
 }
 
 MetricResult::MetricResult(Metric metric, double value_, std::string currency_, UnitCode unitCode)
-    : metric_(metric), metric_id(static_cast<std::int32_t>(metric)), metric_name(getMetricName(metric)), value(value_),
+    : metric_(metric), metric_id(static_cast<std::int32_t>(metric)), metric_name(getMetricNameView(metric)), value(value_),
       unit_code(unitCode), currency(std::move(currency_)) {}
 
 void MetricResult::setMetric(Metric metric) {
     metric_ = metric;
     metric_id = static_cast<std::int32_t>(metric);
-    metric_name = getMetricName(metric);
+    metric_name.assign(getMetricNameView(metric));
 }
 
 void MetricResult::setRiskFactor(const std::string& id) {

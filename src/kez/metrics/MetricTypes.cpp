@@ -367,11 +367,12 @@ constexpr MetricTypesAggregationTable kMetricTypesAggregation{};
 
 } // namespace
 
-std::string getMetricName(Metric metric) {
+std::string_view getMetricNameView(Metric metric) {
     const int value = static_cast<int>(metric);
-    const std::string_view name = value >= 0 && value < kMetricCount ? kMetricTypesMetricNames[value] : kMetricTypesUnknown;
-    return std::string(name);
+    return value >= 0 && value < kMetricCount ? kMetricTypesMetricNames[value] : kMetricTypesUnknown;
 }
+
+std::string getMetricName(Metric metric) { return std::string(getMetricNameView(metric)); }
 
 std::string getProductTypeName(ProductType productType) {
     const int value = static_cast<int>(productType);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kez {
 namespace metrics {
@@ -376,6 +377,10 @@ enum class MetricAggregationType : std::int32_t {
 
 // The canonical name of a metric (the enumerator's name); "UNKNOWN" for any other integer.
 std::string getMetricName(Metric metric);
+#ifndef SWIG
+// The same name without a copy: it lives as long as the program.
+std::string_view getMetricNameView(Metric metric);
+#endif
 // The name of a product type; "UNKNOWN" for the unnamed values and any other integer.
 std::string getProductTypeName(ProductType productType);
 // The integer value of a metric.

@@ -1,5 +1,6 @@
 #include "kez/metrics/NormalRandomGenerator.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -8,20 +9,56 @@ namespace metrics {
 
 namespace {
 
-std::mt19937::result_type normalRandomGeneratorSeed(int seed) {
-    if (seed != 0) return static_cast<std::mt19937::result_type>(seed);
-    return static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count());
+std::uint32_t normalRandomGeneratorSeed(int seed) {
+    if (seed != 0) return static_cast<std::uint32_t>(seed);
+    return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 } // namespace
 
-NormalRandomGenerator::NormalRandomGenerator(int seed) : seed_(seed), engine_(normalRandomGeneratorSeed(seed)) {}
+NormalRandomGenerator::NormalRandomGenerator(int seed) : seed_(seed) {
+    state_[0] = normalRandomGeneratorSeed(seed);
+    seeded_ = 1;
+}
+
+// The seeding recurrence of the 32-bit Mersenne Twister (as std::mt19937's seed), run up to `index`.
+void NormalRandomGenerator::seedThrough(int index) {
+    for (int i = seeded_; i <= index; ++i) {
+        const std::uint32_t x = state_[i - 1];
+        state_[i] = 1812433253u * (x ^ (x >> 30)) + static_cast<std::uint32_t>(i);
+    }
+    if (index >= seeded_) seeded_ = index + 1;
+}
+
+// One output of the twister. The twist of word i reads words i, i + 1 and i + 397 (mod 624), the
+// last two before their own twist while they lie ahead; twisting word by word in order, as the
+// standard algorithm does in place, gives the same sequence.
+std::uint32_t NormalRandomGenerator::word() {
+    constexpr int n = kStateSize, m = 397;
+    if (index_ == n) {
+        index_ = 0;
+        twisted_ = 0;
+    }
+    if (twisted_ == index_) {
+        const int i = index_;
+        seedThrough(std::min(n - 1, i + m));
+        const std::uint32_t y = (state_[i] & 0x80000000u) | (state_[(i + 1) % n] & 0x7fffffffu);
+        state_[i] = state_[(i + m) % n] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+        twisted_ = i + 1;
+    }
+    std::uint32_t z = state_[index_++];
+    z ^= z >> 11;
+    z ^= (z << 7) & 0x9d2c5680u;
+    z ^= (z << 15) & 0xefc60000u;
+    z ^= z >> 18;
+    return z;
+}
 
 double NormalRandomGenerator::uniform() {
     // Two 32-bit outputs make one 53-bit uniform in [0, 1): the second supplies the high 32 bits,
     // the first the low 21.
-    const double a = static_cast<double>(engine_() >> 11);
-    const double b = static_cast<double>(engine_());
+    const double a = static_cast<double>(word() >> 11);
+    const double b = static_cast<double>(word());
     return (b * 2097152.0 + a) * (1.0 / 9007199254740992.0);
 }
 

@@ -412,20 +412,23 @@ std::uint64_t nextStoreVersion() {
 }
 
 // The stores every calendar starts from: no centre at all, and the empty "Added" entry alone.
-// Shared, so that making an empty calendar allocates nothing.
+// Shared, so that making an empty calendar allocates nothing; one set per thread, because every
+// copy and every release of a calendar counts its holders, and threads that make and drop curves
+// by the thousand would otherwise all count on the same few words.
 const std::shared_ptr<const detail::HolidayStore>& emptyStore() {
-    static const auto store = std::make_shared<const detail::HolidayStore>(detail::HolidayStore::Holder());
+    static thread_local const auto store =
+        std::make_shared<const detail::HolidayStore>(detail::HolidayStore::Holder());
     return store;
 }
 
 const std::shared_ptr<const detail::HolidayStore>& addedOnlyStore() {
-    static const auto store =
+    static thread_local const auto store =
         std::make_shared<const detail::HolidayStore>(detail::HolidayStore::Holder{{AddedCentre, {}}});
     return store;
 }
 
 const std::shared_ptr<const std::vector<Date>>& noDates() {
-    static const auto dates = std::make_shared<const std::vector<Date>>();
+    static thread_local const auto dates = std::make_shared<const std::vector<Date>>();
     return dates;
 }
 

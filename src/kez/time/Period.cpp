@@ -1,6 +1,7 @@
 #include "kez/time/Period.hpp"
 
 #include <limits>
+#include <string_view>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
@@ -41,9 +42,10 @@ Period::Period(std::int32_t length, TimeUnit unit)
 
 Period::Period(const std::string& text) {
     if (text.empty()) KEZ_FAIL("Period string can't be an empty string");
+    // Views: each comparison is a length check first.
     struct Fixed {
-        const char* upper;
-        const char* lower;
+        std::string_view upper;
+        std::string_view lower;
         std::int32_t length;
         TimeUnit unit;
     };
@@ -53,7 +55,7 @@ Period::Period(const std::string& text) {
                                   {"SW", "sw", 1, Weeks}};
     m_text = toUpper(text);
     for (const auto& f : fixed) {
-        if (text == f.upper || text == f.lower) {
+        if (std::string_view(text) == f.upper || std::string_view(text) == f.lower) {
             m_length = f.length;
             m_unit = f.unit;
             return;

@@ -6,6 +6,7 @@
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/math/XMatrix.hpp"
 #include "kez/options/DigitalOption.hpp"
+#include "kez/options/VanillaBarriers.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -148,6 +149,34 @@ TEST(FXOptionsAdapter, RepriceRejectsBadScenarios) {
 }
 
 // Regression: rebuilt digitals priced a fixed amount of 1,000,000 instead of the held one.
+// A down-and-out call (K 7.2, barrier 6.8) repriced under a spot shift is the product itself built
+// at the shifted spot, scaled as the product scales its own value: bought and sold, a zero and a
+// negative notional (a unit price), continuous and discretely monitored (shifted barrier).
+TEST(FXOptionsAdapter, BarrierRepriceIsTheRebuiltProductsOwnValue) {
+    struct Row {
+        int buySell;
+        double notional;
+        int monitoring;
+    };
+    const Row rows[] = {{1, 1e6, 0}, {-1, 1e6, 0}, {1, 0.0, 0}, {-1, -5.0, 0}, {1, 1e6, 1}, {-1, 2e6, 1}};
+    auto barrier = [](const Row& r, double spot) {
+        return boost::make_shared<kez::VanillaBarriers>(0, 3, 7.2, 6.8, 0.05, 1.0, 1.0, 0.02, 0.05, spot, r.buySell,
+                                                        r.notional, 0.0, 1, r.monitoring, 0.0, 0.0, 0.5826, true, 0.0,
+                                                        0, false, 0);
+    };
+    for (const Row& r : rows) {
+        FXOptionsAdapter a(barrier(r, 7.1), "USDCNY");
+        a.setVarReferenceFxSpot(7.0);
+        // The scenario moves the reference spot 7.0 to 7.05: the product's spot 7.1 moves by 0.05.
+        const double expected = barrier(r, 7.1 + (7.05 - 7.0))->DiscMarketValue(true);
+        EXPECT_EQ(a.reprice(spotScenario(7.05)), expected)
+            << "buy/sell " << r.buySell << ", notional " << r.notional << ", monitoring " << r.monitoring;
+    }
+    // A NaN notional is no position: the reprice reports a value that is not a number.
+    FXOptionsAdapter nan(barrier(Row{1, std::numeric_limits<double>::quiet_NaN(), 0}, 7.1), "USDCNY");
+    EXPECT_THROW(nan.reprice(spotScenario(7.05)), std::runtime_error);
+}
+
 TEST(FXOptionsAdapter, DigitalIsRepricedAtItsOwnAmount) {
     auto digital = boost::make_shared<DigitalOption>(1, 1.0, 1.0, 1, 7.1, 7.2, 0.05, 0.02, 0.05, 250000.0, 1, 0.0,
                                                      0.0, 0.0, 0);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,38 @@ TEST(RunMode, ThreadCountFromEnvironmentAndLoad) {
         ScopedEnv env("KEZ_NUM_THREADS", row.value);
         const int load = row.n < 50 ? 1 : std::min((row.n + 49) / 50, H);
         EXPECT_EQ(resolveThreadCount(row.n), row.expected ? row.expected : load) << row.value;
+    }
+}
+
+// The generator against std::mt19937 with the same 53-bit uniforms and polar method written out
+// here: long runs cross the twister's first partial round (word 227) and its full rounds (624).
+TEST(NormalGenerator, LongRunsFollowTheStandardTwister) {
+    for (int seed : {1, 7, 42, 123457, -5, 2147483647}) {
+        std::mt19937 engine(static_cast<std::mt19937::result_type>(seed));
+        auto uniform = [&engine]() {
+            const double a = static_cast<double>(engine() >> 11);
+            const double b = static_cast<double>(engine());
+            return (b * 2097152.0 + a) / 9007199254740992.0;
+        };
+        NormalRandomGenerator g(seed);
+        for (int pair = 0; pair < 700; ++pair) {
+            double u, v, s;
+            do {
+                u = 2.0 * uniform() - 1.0;
+                v = 2.0 * uniform() - 1.0;
+                s = u * u + v * v;
+            } while (s >= 1.0 || u == 0.0 || v == 0.0);
+            const double f = std::sqrt(-2.0 * std::log(s) / s);
+            const double z1 = g.next(0.0, 1.0), z2 = g.next(0.0, 1.0);
+            if (s > 1e-4) {
+                ASSERT_EQ(z1, u * f) << "seed " << seed << ", pair " << pair;
+                ASSERT_EQ(z2, v * f) << "seed " << seed << ", pair " << pair;
+            } else {
+                // The generator rescales a tiny s before its logarithm; the plain form is close.
+                ASSERT_NEAR(z1, u * f, 1e-12 * std::fabs(u * f)) << "seed " << seed << ", pair " << pair;
+                ASSERT_NEAR(z2, v * f, 1e-12 * std::fabs(v * f)) << "seed " << seed << ", pair " << pair;
+            }
+        }
     }
 }
 

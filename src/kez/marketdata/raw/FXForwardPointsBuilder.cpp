@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "kez/core/Currency.hpp"
 #include "kez/core/MUtilsText.hpp"
@@ -24,7 +25,9 @@ namespace {
 std::vector<Period> fxPointsBuilderTenors(const std::vector<std::string>& texts,
                                           std::initializer_list<std::vector<double>*> points) {
     std::vector<Period> kept;
+    kept.reserve(texts.size());
     std::vector<std::vector<double>> keptPoints(points.size());
+    for (auto& side : keptPoints) side.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Period period(raw::normalizeTenorText(texts[i]));
         if (!kept.empty() && !(kept.back() < period)) continue;
@@ -53,8 +56,8 @@ std::string normalizeTenorText(const std::string& text) {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return text;
     std::string upper = text;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* overnight : {"ON", "O/N", "TN", "T/N", "SN", "S/N", "SW", "S/W", "TOM", "TODAY"})
-        if (upper == overnight) return text;
+    for (std::string_view overnight : {"ON", "O/N", "TN", "T/N", "SN", "S/N", "SW", "S/W", "TOM", "TODAY"})
+        if (std::string_view(upper) == overnight) return text;
     std::size_t i = 0;
     while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])) &&
            std::strchr("OoTtSs", text[i]) == nullptr)

@@ -72,6 +72,9 @@ bool qualityCheckClean(const Json& tenors, const Json& values, std::int32_t stri
         return false;
     }
     if (tenors.empty()) return false;
+    out.tenors.reserve(tenors.size());
+    out.values.reserve(tenors.size());
+    out.source.reserve(tenors.size());
     for (std::size_t i = 0; i < tenors.size(); ++i) {
         const std::optional<std::string> tenor = qualityCheckTenorText(tenors[i]);
         if (!tenor) {
@@ -107,20 +110,27 @@ bool qualityCheckApply(QualityCheckPair& pair, const std::vector<std::size_t>& o
 
 Json qualityCheckTexts(const std::vector<std::string>& texts) {
     Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(texts.size());
     for (const std::string& t : texts) out.push_back(t);
     return out;
 }
 
 Json qualityCheckNumbers(const std::vector<double>& values) {
     Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(values.size());
     for (double v : values) out.push_back(v);
     return out;
 }
 
+// The quote arrays of forward points that the check rewrites whole.
+bool qualityCheckFxArray(const std::string& key) {
+    return key == "Tenors" || key == "ForwardPoints" || key == "BidForwardPoints" || key == "AskForwardPoints";
+}
+
 class QualityChecker {
 public:
-    QualityChecker(const QualityRules& rules, QualityCheckResult& result)
-        : m_rules(rules), m_result(result), m_entry(result.entry),
+    QualityChecker(const QualityRules& rules, QualityCheckResult& result, const Json& source)
+        : m_rules(rules), m_result(result), m_entry(result.entry), m_source(source),
           m_section(rules.sectionRules(curveKindName(static_cast<RawCurveKind>(result.kind)))),
           m_context(readTenorDateContext(result.entry)) {}
 
@@ -142,13 +152,16 @@ public:
 
     void fxForwardPoints() {
         for (const char* spot : {"FXSpotRate", "SpotRate", "BidFXSpotRate", "AskFXSpotRate"}) spotValue(spot);
-        if (m_entry.contains("Tenors") && m_entry.contains("BidForwardPoints") && m_entry.contains("AskForwardPoints")) {
+        // The quote arrays are read from the entry itself: the checked copy gets them only as
+        // rewritten here, or as they stand when they are not (see checkEntry).
+        const Json& source = m_source;
+        if (source.contains("Tenors") && source.contains("BidForwardPoints") && source.contains("AskForwardPoints")) {
             bidAskForwardPoints();
             return;
         }
-        if (!(m_entry.contains("Tenors") && m_entry.contains("ForwardPoints"))) return;
+        if (!(source.contains("Tenors") && source.contains("ForwardPoints"))) return;
         QualityCheckPair pair;
-        if (!qualityCheckClean(m_entry["Tenors"], m_entry["ForwardPoints"], m_rules.string_number, m_result,
+        if (!qualityCheckClean(source.at("Tenors"), source.at("ForwardPoints"), m_rules.string_number, m_result,
                                "ForwardPoints", pair))
             return;
         vendorTenorsToPeriods(pair.tenors);
@@ -276,13 +289,14 @@ private:
     // that keep different tenors are left for the builder to refuse.
     void bidAskForwardPoints() {
         QualityCheckPair bid, ask;
-        if (!qualityCheckClean(m_entry["Tenors"], m_entry["BidForwardPoints"], m_rules.string_number, m_result,
+        const Json& source = m_source;
+        if (!qualityCheckClean(source.at("Tenors"), source.at("BidForwardPoints"), m_rules.string_number, m_result,
                                "BidForwardPoints", bid) ||
-            !qualityCheckClean(m_entry["Tenors"], m_entry["AskForwardPoints"], m_rules.string_number, m_result,
+            !qualityCheckClean(source.at("Tenors"), source.at("AskForwardPoints"), m_rules.string_number, m_result,
                                "AskForwardPoints", ask) ||
             bid.source != ask.source)
             return;
-        std::vector<double> askByPosition(m_entry["Tenors"].size(), 0.0);
+        std::vector<double> askByPosition(source.at("Tenors").size(), 0.0);
         for (std::size_t i = 0; i < ask.source.size(); ++i) askByPosition[ask.source[i]] = ask.values[i];
         vendorTenorsToPeriods(bid.tenors);
         orderAndMerge(bid);
@@ -332,6 +346,7 @@ private:
     const QualityRules& m_rules;
     QualityCheckResult& m_result;
     Json& m_entry;
+    const Json& m_source; // the entry as given
     const SectionRules& m_section;
     TenorDateContext m_context;
 };
@@ -356,9 +371,21 @@ QualityCheckResult QualityRules::checkEntry(const Json& entry, std::int32_t kind
     QualityCheckResult result;
     result.curveId = curveId;
     result.kind = kind;
-    result.entry = entry;
-    if (isDerivedBidAskEntry(entry)) return result;
-    QualityChecker checker(*this, result);
+    const bool fxPoints = (static_cast<RawCurveKind>(kind) == RawCurveKind::FXForwardPointsCurve ||
+                           static_cast<RawCurveKind>(kind) == RawCurveKind::FXForwardPointsCurve2) &&
+                          entry.is_object() && !isDerivedBidAskEntry(entry);
+    if (!fxPoints) {
+        result.entry = entry;
+        if (isDerivedBidAskEntry(entry)) return result;
+    } else {
+        // The quote arrays are usually rewritten whole: copying them first would be wasted. Every
+        // other member is copied; an array the check leaves alone is copied after it.
+        result.entry = Json::object();
+        Json::object_t& members = result.entry.get_ref<Json::object_t&>();
+        for (const auto& member : entry.get_ref<const Json::object_t&>())
+            if (!qualityCheckFxArray(member.first)) members.emplace_hint(members.end(), member);
+    }
+    QualityChecker checker(*this, result, entry);
     switch (static_cast<RawCurveKind>(kind)) {
     case RawCurveKind::SwapCurve:
     case RawCurveKind::YieldCurve:
@@ -368,7 +395,14 @@ QualityCheckResult QualityRules::checkEntry(const Json& entry, std::int32_t kind
     case RawCurveKind::ForwardCurve:
     case RawCurveKind::HistVol: checker.rateArrays(); break;
     case RawCurveKind::FXForwardPointsCurve:
-    case RawCurveKind::FXForwardPointsCurve2: checker.fxForwardPoints(); break;
+    case RawCurveKind::FXForwardPointsCurve2:
+        checker.fxForwardPoints();
+        if (fxPoints) {
+            Json::object_t& members = result.entry.get_ref<Json::object_t&>();
+            for (const auto& member : entry.get_ref<const Json::object_t&>())
+                if (qualityCheckFxArray(member.first)) members.insert(member); // kept when rewritten
+        }
+        break;
     case RawCurveKind::VolSurface:
     case RawCurveKind::FXVolSurface:
     case RawCurveKind::FXVolSurface2: checker.volSurface(); break;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "kez/time/Period.hpp"
@@ -57,10 +58,11 @@ TenorDateContext readTenorDateContext(const Json& entry) {
 
 std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
     const std::string text = tenorOrderingUpperTrim(tenor);
-    if (text == "ON") return 1;
-    if (text == "TN") return 2;
-    if (text == "SN") return 3;
-    if (text == "SW") return 7;
+    const std::string_view view(text);
+    if (view == "ON") return 1;
+    if (view == "TN") return 2;
+    if (view == "SN") return 3;
+    if (view == "SW") return 7;
     if (text.size() < 2) return std::nullopt;
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -101,6 +103,7 @@ std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, c
     const std::size_t n = tenors.size();
     std::vector<std::optional<std::int32_t>> days(n);
     std::vector<std::size_t> dated;
+    dated.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         days[i] = approxTenorDays(tenors[i]);
         if (days[i]) dated.push_back(i);
@@ -111,16 +114,22 @@ std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, c
     bool needDates = false;
     if (dated.size() > 1 && !context.referenceDate.empty()) {
         std::vector<std::int32_t> sorted;
-        std::set<std::string> texts;
+        std::vector<std::string> texts; // a handful of tenors: a search beats a tree of strings
+        sorted.reserve(dated.size());
+        texts.reserve(dated.size());
         for (std::size_t i : dated) {
             sorted.push_back(*days[i]);
-            texts.insert(tenorOrderingUpperTrim(tenors[i]));
+            texts.push_back(tenorOrderingUpperTrim(tenors[i]));
         }
         std::sort(sorted.begin(), sorted.end());
         for (std::size_t i = 1; i < sorted.size() && !needDates; ++i)
             needDates = static_cast<std::int64_t>(sorted[i]) - sorted[i - 1] <= context.toleranceDays;
+        const auto held = [&texts](std::string_view text) {
+            return std::find_if(texts.begin(), texts.end(), [text](const std::string& t) { return t == text; }) !=
+                   texts.end();
+        };
         for (const auto& pair : kTenorOrderingPairs)
-            if (texts.count(pair.first) != 0 && texts.count(pair.second) != 0) needDates = true;
+            if (held(pair.first) && held(pair.second)) needDates = true;
     }
     std::vector<std::int64_t> primary(n, 0);
     const std::optional<Date> reference = needDates ? tenorOrderingReference(context) : std::nullopt;
@@ -144,15 +153,18 @@ std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, c
 
 std::vector<std::size_t> dedupePlan(const std::vector<std::string>& tenors, std::int32_t dedupeCode) {
     if (dedupeCode == 2) return {};
-    std::unordered_map<std::string, std::size_t> slot; // text -> kept position
+    // A quote has a few dozen tenors at most: each is looked for among the kept ones, which needs
+    // no table of copied texts. plan[k] is the position whose text the k-th kept slot now holds.
     std::vector<std::size_t> plan;
+    plan.reserve(tenors.size());
     bool merged = false;
     for (std::size_t i = 0; i < tenors.size(); ++i) {
-        const auto found = slot.emplace(tenors[i], plan.size());
-        if (found.second) {
+        std::size_t k = 0;
+        while (k < plan.size() && tenors[plan[k]] != tenors[i]) ++k;
+        if (k == plan.size()) {
             plan.push_back(i);
         } else {
-            plan[found.first->second] = i;
+            plan[k] = i;
             merged = true;
         }
     }
