@@ -2,7 +2,97 @@
 
 %{
 #include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/IPriceDataProvider.hpp"
 #include "FundAdapterAccess.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace kez_fund_adapter_interface {
+
+// A Python callable (code, product_type, date) -> price or None as the adapter's price source. The
+// adapter may ask from any thread that uses it, so every call and the release take the GIL.
+class PythonPriceSource : public kez::metrics::IPriceDataProvider {
+public:
+    explicit PythonPriceSource(PyObject* callable) : m_callable(callable) { Py_XINCREF(m_callable); }
+    ~PythonPriceSource() override {
+        const PyGILState_STATE state = PyGILState_Ensure();
+        Py_XDECREF(m_callable);
+        PyGILState_Release(state);
+    }
+    PythonPriceSource(const PythonPriceSource&) = delete;
+    PythonPriceSource& operator=(const PythonPriceSource&) = delete;
+
+    std::optional<double> getPrice(const std::string& code, const std::string& productType,
+                                   const std::string& date) const override {
+        return ask(code, productType, date);
+    }
+    std::optional<kez::metrics::PriceQuote> getQuote(const std::string& code, const std::string& productType,
+                                                     const std::string& date) const override {
+        return quote(ask(code, productType, date));
+    }
+    std::optional<kez::metrics::PriceQuote> getRecentQuote(const std::string& code, const std::string& date,
+                                                           int) const override {
+        return quote(ask(code, "", date));
+    }
+
+private:
+    static std::optional<kez::metrics::PriceQuote> quote(const std::optional<double>& price) {
+        if (!price) return std::nullopt;
+        kez::metrics::PriceQuote q;
+        q.value = *price;
+        return q;
+    }
+
+    std::optional<double> ask(const std::string& code, const std::string& productType, const std::string& date) const {
+        const PyGILState_STATE state = PyGILState_Ensure();
+        std::string failure;
+        std::optional<double> price;
+        PyObject* result = PyObject_CallFunction(m_callable, "sss", code.c_str(), productType.c_str(), date.c_str());
+        if (result == nullptr) {
+            failure = "FundAdapter price provider raised for '" + code + "': " + pendingErrorText();
+        } else if (result != Py_None) {
+            const double value = PyFloat_AsDouble(result);
+            if (value == -1.0 && PyErr_Occurred()) {
+                PyErr_Clear();
+                failure = std::string("FundAdapter price provider: expected a number or None for '") + code +
+                          "', got " + Py_TYPE(result)->tp_name;
+            } else {
+                price = value;
+            }
+        }
+        Py_XDECREF(result);
+        PyGILState_Release(state);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        return price;
+    }
+
+    // The text of the pending Python error, which is cleared.
+    static std::string pendingErrorText() {
+        PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+        PyErr_Fetch(&type, &value, &traceback);
+        std::string text = "unknown error";
+        if (value != nullptr) {
+            if (PyObject* shown = PyObject_Str(value)) {
+                if (const char* utf8 = PyUnicode_AsUTF8(shown)) text = utf8;
+                Py_DECREF(shown);
+            }
+        }
+        if (type != nullptr) text = std::string(reinterpret_cast<PyTypeObject*>(type)->tp_name) + ": " + text;
+        PyErr_Clear();
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+        return text;
+    }
+
+    PyObject* m_callable;
+};
+
+} // namespace kez_fund_adapter_interface
 %}
 
 %feature("docstring") kez::metrics::FundAdapter
@@ -145,6 +235,14 @@ public:
                 kez::metricsFundCurveFromHandle(curve2, "FundAdapter.setPreviousMarketData (curve2)"));
         }
         bool hasDiscountCurve() const { return static_cast<bool>($self->getDiscountCurve()); }
+        void setPriceDataProviderCallable(PyObject* provider) {
+            if (provider == nullptr || provider == Py_None) {
+                $self->setPriceDataProvider(boost::shared_ptr<const kez::metrics::IPriceDataProvider>());
+                return;
+            }
+            $self->setPriceDataProvider(
+                boost::make_shared<kez_fund_adapter_interface::PythonPriceSource>(provider));
+        }
         void setLiquidityAdjustment(const std::string& startDate, const std::string& endDate, double haircut = 0.95,
                                     const std::string& label = "", double negativeValueFactor = 1.0) {
             $self->setLiquidityAdjustment(
@@ -267,6 +365,18 @@ def _kez_fund_adapter_setup():
                             type(scenario).__name__)
         return self.repriceScenario(scenario)
     FundAdapter.reprice = reprice
+
+    def setPriceDataProvider(self, provider):
+        """setPriceDataProvider(provider): the price source asked when the fund has no positive price:
+        a callable provider(code, product_type, date) -> price (CNY per unit) or None, called with the
+        fund code, 'FUND' and the valuation date text (then with the code cut before its last '.');
+        None removes it. The adapter keeps the callable alive. An exception it raises, or an answer that
+        is no number, raises RuntimeError from the metric call."""
+        if provider is not None and not callable(provider):
+            raise TypeError("FundAdapter.setPriceDataProvider (provider): expected a callable "
+                            "(code, product_type, date) -> price or None, got " + type(provider).__name__)
+        self.setPriceDataProviderCallable(provider)
+    FundAdapter.setPriceDataProvider = setPriceDataProvider
 
     def getLiquidityAdjustment(self):
         """getLiquidityAdjustment() -> namespace(start_date, end_date, haircut, label, negative_value_factor):

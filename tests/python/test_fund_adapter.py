@@ -178,6 +178,40 @@ def test_wm_product_shares_the_fund_adapter():
     assert list(wm.calculateHoldingPeriodAttribution("2025-01-01", "2025-02-01")) == []
 
 
+def test_price_provider_answers_when_the_fund_has_no_price():
+    a = kez.FundAdapter(fund(nav=0.0, code="510300.SH"))
+    a.setTradeDates("", "2025-03-03")
+    asked = []
+
+    def provider(code, kind, date):
+        asked.append((code, kind, date))
+        return 1.5 if code == "510300" else None
+
+    a.setPriceDataProvider(provider)
+    del provider
+    gc.collect()
+    values = {r.metric_name: r.value for r in a.calculateValuationMetrics()}
+    assert values["MARKET_VALUE"] == 1500.0 and values["MARKET_PRICE"] == 1.5
+    assert asked[:2] == [("510300.SH", "FUND", "2025-03-03"), ("510300", "FUND", "2025-03-03")]
+    # None removes the source: no price at all, and no trade price either.
+    a.setPriceDataProvider(None)
+    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+
+
+@pytest.mark.parametrize("provider, text", [
+    (lambda code, kind, date: 1 / 0, "ZeroDivisionError"),
+    (lambda code, kind, date: "1.5", "expected a number or None"),
+    (lambda code: 1.0, "TypeError"),
+])
+def test_a_failing_price_provider_raises_from_the_metric_call(provider, text):
+    a = kez.FundAdapter(fund(nav=0.0))
+    a.setPriceDataProvider(provider)
+    with pytest.raises(RuntimeError, match=text):
+        a.calculateValuationMetrics()
+    a.setPriceDataProvider(lambda code, kind, date: float("nan"))
+    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+
+
 def _gone_fund_handle():
     f = fund()
     handle = f.getHandler()
@@ -220,6 +254,7 @@ def _adapter():
     (lambda: _adapter().setLiquidityAdjustment("someday", ""), ValueError, "start_date"),
     (lambda: _adapter().setLiquidityAdjustment("", "2025-02-30"), ValueError, "end_date"),
     (lambda: _adapter().reprice(None), TypeError, "reprice (scenario)"),
+    (lambda: _adapter().setPriceDataProvider(1.5), TypeError, "setPriceDataProvider (provider)"),
     (lambda: _adapter().reprice(scenario(fund_prices={"510300": float("nan")})), ValueError, "510300"),
     (lambda: _adapter().reprice(scenario(equity_prices={"FC_510300": float("inf")})), ValueError, "FC_510300"),
 ])
