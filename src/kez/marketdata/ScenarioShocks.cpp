@@ -340,18 +340,20 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
     };
     // The spreads whose rebuilt curve has the pillar hazards h, from spreads that give `before`.
     // The credit triangle s = (1 - R) h misses by the premium accrual and the discounting of the two
-    // legs (several per cent of the hazard on a swap of a few months), so it only gives the step:
-    // each pass moves every spread by the triangle's step on its remaining hazard error until the
-    // rebuilt hazards meet h.
+    // legs (several per cent of the hazard on a swap of a few months), so it only gives the first
+    // step; later passes take the secant of each pillar's last two rebuilds, until the rebuilt
+    // hazards meet h.
     auto spreadsForHazards = [&](const std::vector<double>& before) {
         for (std::size_t k = 0; k < m; ++k) s[k] = std::max(s[k] + lossGiven(k) * (h[k] - before[k]), 0.0);
+        std::vector<double> lastS(m), lastH(m);
         double worst = 0.0;
         std::size_t worstAt = 0;
         for (int pass = 0; pass < 60; ++pass) {
             built = build(s);
             worst = 0.0;
             for (std::size_t k = 0; k < m; ++k) {
-                const double miss = h[k] - built->HazardRate(dates[k]);
+                const double rebuilt = built->HazardRate(dates[k]);
+                const double miss = h[k] - rebuilt;
                 if (!std::isfinite(miss))
                     throw std::runtime_error("Credit curve: the rebuilt hazard rate of the pillar " +
                                              dates[k].ToISOString() + " is not a number");
@@ -359,9 +361,17 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
                     worst = miss;
                     worstAt = k;
                 }
-                s[k] = std::max(s[k] + lossGiven(k) * miss, 0.0);
+                // A spread moves its pillar's hazard by about 1 / (1 - R): the secant is kept only near that.
+                double slope = lossGiven(k);
+                if (pass > 0 && rebuilt != lastH[k]) {
+                    const double secant = (s[k] - lastS[k]) / (rebuilt - lastH[k]);
+                    if (secant > 0.2 * slope && secant < 5.0 * slope) slope = secant;
+                }
+                lastS[k] = s[k];
+                lastH[k] = rebuilt;
+                s[k] = std::max(s[k] + slope * miss, 0.0);
             }
-            if (std::fabs(worst) <= 1e-15) return;
+            if (std::fabs(worst) <= 1e-14) return;
         }
         // Bootstrap noise can keep the last digits moving; a miss far below any quote's precision stands.
         if (std::fabs(worst) <= 1e-12) return;
