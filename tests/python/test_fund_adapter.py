@@ -52,6 +52,16 @@ def test_long_etf_valuation_records(source):
     assert list(adapter.getRequiredMarketDataIDs()) == ["510300"]
 
 
+def test_module_factory_builds_the_same_adapter():
+    f = fund()
+    a = kez.CreateFundAdapter(f.getHandler(), "I", "T", "P")
+    assert isinstance(a, kez.FundAdapter)
+    assert (a.getInstrumentId(), a.getTradeId(), a.getPortfolioKey(), a.computeBatchAlignedSignedPv()) == \
+        ("I", "T", "P", 1250.0)
+    with pytest.raises(ValueError, match="FundAdapter: fund parameter is null"):
+        kez.CreateFundAdapter(None)
+
+
 def test_money_market_and_copy_of_the_fund():
     f = fund(nav=1.02)
     adapter = kez.FundAdapter(f)
