@@ -444,3 +444,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezSwapRisk.i"
 %include "kezEquitySpot.i"
 %include "kezOptionAdapters.i"
+%include "kezFundAdapter.i"

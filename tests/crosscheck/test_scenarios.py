@@ -12,6 +12,8 @@ Where they coincide:
   flat hazard near h0 + 0.01 (the credit triangle, exact up to the premium accrual and discounting);
   its survival probabilities are compared with QuantLib's FlatHazardRate(h0 + 0.01, Actual365Fixed)
   as the implied hazrate -ln S / t (Act365F), within 2e-4. h0 is read from the base curve itself.
+  The same on one quote of 3 to 12 months ("3M", "6M", "9M", "1Y"), where the credit triangle alone
+  misses by up to 4e-4 (premium from the next quarter date): the rebuilt curve solves for the hazard.
 """
 import datetime
 import json
@@ -92,6 +94,33 @@ def test_hazard_level_matches_a_flat_hazard(rng):
         peer = ql.FlatHazardRate(qd(ref), ql.QuoteHandle(ql.SimpleQuote(h0 + 0.01)), DC365)
         for _ in range(4):
             d = ref + datetime.timedelta(days=rng.randrange(30, 5 * 365))
+            t = DC365.yearFraction(qd(ref), qd(d))
+            mine = -math.log(shocked.NoDefaultProbability(kd(d))) / t
+            m.abs(case + (d,), "hazard", mine, -math.log(peer.survivalProbability(qd(d))) / t, 2e-4)
+    m.check()
+
+
+def test_hazard_level_on_short_swaps_matches_a_flat_hazard(rng):
+    m = Mismatches("HAZARD_RATE_LEVEL +0.01, 3-12 month swaps")
+    for _ in range(max(1, cases(200) // 10)):
+        ref = random_date(rng, datetime.date(2005, 1, 1), datetime.date(2050, 1, 1))
+        rate, recovery = rng.uniform(0.0, 0.06), rng.choice([0.25, 0.4, rng.uniform(0.25, 0.5)])
+        tenor, spread = rng.choice(["3M", "6M", "9M", "1Y"]), rng.uniform(20.0, 150.0)
+        yc = kez.MYieldCurve(kd(ref), json.dumps([kd(ref + datetime.timedelta(days=30000))]), json.dumps([rate]), 366,
+                             1, 2)
+        base = kez.MCreditCurve(kd(ref), json.dumps({tenor: spread}), yc, recovery, 3, 2)
+        h0 = base.HazardRate(kd(ref + datetime.timedelta(days=200)))
+        registry = kez.MarketDataRegistry()
+        registry.registerCreditCurve("X", base)
+        result = registry.applyScenario(credit_scenario("HAZARD_RATE_LEVEL", 0.01, ""))
+        case = (ref, rate, recovery, tenor, spread)
+        if not result.is_valid:
+            m.error(case, "application", result.error_message)
+            continue
+        shocked = kez.MCreditCurve(registry.getCreditCurve("X", "HAZARD_RATE_LEVEL"))
+        peer = ql.FlatHazardRate(qd(ref), ql.QuoteHandle(ql.SimpleQuote(h0 + 0.01)), DC365)
+        for _ in range(4):
+            d = ref + datetime.timedelta(days=rng.randrange(10, 2 * 365))
             t = DC365.yearFraction(qd(ref), qd(d))
             mine = -math.log(shocked.NoDefaultProbability(kd(d))) / t
             m.abs(case + (d,), "hazard", mine, -math.log(peer.survivalProbability(qd(d))) / t, 2e-4)

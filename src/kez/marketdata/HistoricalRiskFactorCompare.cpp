@@ -121,6 +121,12 @@ std::vector<std::pair<std::size_t, std::size_t>> HistoricalRiskFactorStore::matc
     return pairs;
 }
 
+HistoryText HistoricalRiskFactorStore::sharedText(const std::string& text) {
+    const auto found = m_sharedTexts.find(text);
+    if (found != m_sharedTexts.end()) return found->second;
+    return m_sharedTexts.emplace(text, HistoryText(text)).first->second;
+}
+
 std::string HistoricalRiskFactorStore::normalizePairCode(const std::string& pair) {
     std::string code;
     code.reserve(pair.size());
@@ -133,8 +139,8 @@ std::string HistoricalRiskFactorStore::normalizePairCode(const std::string& pair
 
 CurveDelta HistoricalRiskFactorStore::compareRateCurve(const json& current, const json& previous) {
     CurveDelta result;
-    result.curve_id = historyCompareId(current);
-    result.type = "YieldCurve";
+    result.curve_id = sharedText(historyCompareId(current));
+    result.type = sharedText("YieldCurve");
     const std::vector<std::string> labels = historyCompareRateLabels(current);
     const std::vector<std::string> previousLabels = historyCompareRateLabels(previous);
     const std::vector<double> values = historyCompareRateValues(current);
@@ -152,7 +158,7 @@ CurveDelta HistoricalRiskFactorStore::compareRateCurve(const json& current, cons
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
-        result.points.push_back({labels[i], change});
+        result.points.push_back({sharedText(labels[i]), change});
         if (std::fabs(change) > thresholds.max_yield_delta)
             writeAnomaly(historyCompareReferenceDate(current, "referenceDate"), result.curve_id,
                          "yield_delta_anomaly[" + labels[i] + "]", change);
@@ -162,8 +168,8 @@ CurveDelta HistoricalRiskFactorStore::compareRateCurve(const json& current, cons
 
 CurveDelta HistoricalRiskFactorStore::compareCreditCurve(const json& current, const json& previous) {
     CurveDelta result;
-    result.curve_id = historyCompareId(current);
-    result.type = "CreditCurve";
+    result.curve_id = sharedText(historyCompareId(current));
+    result.type = sharedText("CreditCurve");
     const auto labelsOf = [](const json& entry) {
         const json* tenors = historyCompareArray(entry, "Tenors");
         return tenors == nullptr ? std::vector<std::string>() : historyCompareTexts(*tenors);
@@ -189,7 +195,7 @@ CurveDelta HistoricalRiskFactorStore::compareCreditCurve(const json& current, co
     for (const auto& [i, j] : pairs) {
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double change = historyCompareFinite(values[i] - previousValues[j], result.curve_id, labels[i]);
-        result.points.push_back({labels[i], change});
+        result.points.push_back({sharedText(labels[i]), change});
         if (std::fabs(change) > limit)
             writeAnomaly(historyCompareReferenceDate(current, "referenceDate"), result.curve_id,
                          "spread_delta_anomaly[" + labels[i] + "]", change);
@@ -199,8 +205,8 @@ CurveDelta HistoricalRiskFactorStore::compareCreditCurve(const json& current, co
 
 CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, const json& previous) {
     CurveDelta result;
-    result.curve_id = historyCompareId(current);
-    result.type = "FXVolSurface";
+    result.curve_id = sharedText(historyCompareId(current));
+    result.type = sharedText("FXVolSurface");
     for (const json* entry : {&current, &previous})
         for (const char* member : {"Tenors", "DeltaStrings", "Volatilities"})
             if (historyCompareMember(*entry, member) == nullptr) {
@@ -232,7 +238,7 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
             if (k >= row.size() || l >= previousRow.size()) continue;
             const double change =
                 historyCompareFinite(row[k] - previousRow[l], result.curve_id, tenors[i] + "," + deltas[k]);
-            result.vol_points.push_back({tenors[i], deltas[k], change});
+            result.vol_points.push_back({sharedText(tenors[i]), sharedText(deltas[k]), change});
             if (std::fabs(change) > thresholds.max_fxvol_delta)
                 writeAnomaly(historyCompareReferenceDate(current, "ReferenceDate"), result.curve_id,
                              "fxvol_anomaly[" + tenors[i] + "," + deltas[k] + "]", change);
@@ -243,8 +249,8 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
 
 CurveDelta HistoricalRiskFactorStore::compareForwardCurve(const json& current, const json& previous) {
     CurveDelta result;
-    result.curve_id = historyCompareId(current);
-    result.type = "ForwardCurve";
+    result.curve_id = sharedText(historyCompareId(current));
+    result.type = sharedText("ForwardCurve");
     const auto labelsOf = [](const json& entry) {
         const json* expiries = historyCompareArray(entry, "ExpiryDates");
         return expiries == nullptr ? std::vector<std::string>() : historyCompareTexts(*expiries);
@@ -270,7 +276,7 @@ CurveDelta HistoricalRiskFactorStore::compareForwardCurve(const json& current, c
         if (i >= values.size() || j >= previousValues.size()) continue;
         const double ratio = historyCompareFinite(previousValues[j] > 1e-12 ? values[i] / previousValues[j] : 1.0,
                                                   result.curve_id, labels[i]);
-        result.points.push_back({labels[i], ratio});
+        result.points.push_back({sharedText(labels[i]), ratio});
     }
     return result;
 }
@@ -339,6 +345,10 @@ RiskFactorDelta HistoricalRiskFactorStore::compareSnapshots(const json& current,
     compareSection(current, previous, "CreditCurve", false, delta.credit_curves, delta);
     compareSection(current, previous, "FXVolSurface", false, delta.fx_vol_surfaces, delta);
     compareSection(current, previous, "ForwardCurve", false, delta.forward_curves, delta);
+    // The records stay for the whole history: no spare capacity in each of them.
+    for (std::vector<CurveDelta>* curves :
+         {&delta.rate_curves, &delta.credit_curves, &delta.fx_vol_surfaces, &delta.forward_curves})
+        curves->shrink_to_fit();
 
     if (!curve_types.empty() && curve_types.count("FXForwardPointsCurve") == 0) return delta;
     const json* section = historyCompareMember(current, "FXForwardPointsCurve");

@@ -291,6 +291,7 @@ bool HistoricalRiskFactorStore::load(const std::string& start_date, const std::s
     }
 
     deltas.clear();
+    m_sharedTexts.clear();
     expected_returns = pairs_processed = curves_compared = curves_rejected = spot_anomalies = 0;
     curves_filled = dates_filled = 0;
     messages.clear();
@@ -345,6 +346,8 @@ bool HistoricalRiskFactorStore::load(const std::string& start_date, const std::s
     };
     if (dates.size() < 2) return finish(false);
     expected_returns = std::max<std::int32_t>(0, static_cast<std::int32_t>(dates.size()) - horizon);
+    // Growing by doubling would hold the old and the new array at once at the end of a long load.
+    deltas.reserve(static_cast<std::size_t>(expected_returns));
 
     struct SinkGuard {
         AnomalySink& sink;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -22,22 +24,65 @@ struct AnomalyThresholds {
     double min_spot_ratio = 0.01;
 };
 
+// A text that many delta records repeat (a tenor, a curve id, a section name), held once and
+// shared: years of daily deltas name the same few hundred labels, and a copy of each per record
+// would be most of their memory. Reads as a const std::string&.
+class HistoryText {
+public:
+    HistoryText() = default;
+    HistoryText(const std::string& text) : m_text(std::make_shared<const std::string>(text)) {}
+    HistoryText(std::string&& text) : m_text(std::make_shared<const std::string>(std::move(text))) {}
+    HistoryText(const char* text) : m_text(std::make_shared<const std::string>(text)) {}
+
+    const std::string& str() const { return m_text ? *m_text : none(); }
+    operator const std::string&() const { return str(); }
+    bool empty() const noexcept { return !m_text || m_text->empty(); }
+    std::size_t size() const noexcept { return m_text ? m_text->size() : 0; }
+    const char* c_str() const noexcept { return str().c_str(); }
+
+    friend bool operator==(const HistoryText& a, const HistoryText& b) { return a.str() == b.str(); }
+    friend bool operator!=(const HistoryText& a, const HistoryText& b) { return a.str() != b.str(); }
+    friend bool operator<(const HistoryText& a, const HistoryText& b) { return a.str() < b.str(); }
+    friend bool operator==(const HistoryText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const std::string& a, const HistoryText& b) { return a == b.str(); }
+    friend bool operator!=(const HistoryText& a, const std::string& b) { return a.str() != b; }
+    friend bool operator!=(const std::string& a, const HistoryText& b) { return a != b.str(); }
+    friend bool operator==(const HistoryText& a, const char* b) { return a.str() == b; }
+    friend bool operator==(const char* a, const HistoryText& b) { return b.str() == a; }
+    friend bool operator!=(const HistoryText& a, const char* b) { return a.str() != b; }
+    friend bool operator!=(const char* a, const HistoryText& b) { return b.str() != a; }
+    friend std::string operator+(const std::string& a, const HistoryText& b) { return a + b.str(); }
+    friend std::string operator+(const HistoryText& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const char* a, const HistoryText& b) { return a + b.str(); }
+    friend std::string operator+(const HistoryText& a, const char* b) { return a.str() + b; }
+    friend std::ostream& operator<<(std::ostream& out, const HistoryText& text) { return out << text.str(); }
+
+private:
+    static const std::string& none() {
+        static const std::string text;
+        return text;
+    }
+    std::shared_ptr<const std::string> m_text;
+};
+
+inline void to_json(nlohmann::json& out, const HistoryText& text) { out = text.str(); }
+
 struct DeltaPoint {
-    std::string label;
+    HistoryText label;
     double change = 0.0;
 };
 
 struct VolDeltaPoint {
-    std::string tenor;
-    std::string delta_label;
+    HistoryText tenor;
+    HistoryText delta_label;
     double change = 0.0;
 };
 
 // The label-by-label changes of one curve between two dates: differences for rate and credit
 // curves and FX volatilities, ratios (current over previous) for forward curves.
 struct CurveDelta {
-    std::string curve_id;
-    std::string type;
+    HistoryText curve_id;
+    HistoryText type;
     std::vector<DeltaPoint> points;
     std::vector<VolDeltaPoint> vol_points;
     bool valid = true;
@@ -171,6 +216,10 @@ private:
         }
     };
     AnomalySink m_anomalySink;
+
+    // One shared copy of each label and id the deltas of this store carry.
+    HistoryText sharedText(const std::string& text);
+    std::unordered_map<std::string, HistoryText> m_sharedTexts;
 };
 
 } // namespace kez

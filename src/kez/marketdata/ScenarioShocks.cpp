@@ -289,61 +289,137 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
         h[k] = base.HazardRate(d);
         const std::size_t at = kept[k] >= recoveryOffset ? kept[k] - recoveryOffset : baseRecovery.size();
         rec[k] = at < baseRecovery.size() ? baseRecovery[at] : R0;
-        s[k] = std::max(1e-6, 1.0 - rec[k]) * h[k];
     }
     auto lossGiven = [&](std::size_t k) { return std::max(1e-6, 1.0 - rec[k]); };
-    // Spreads and hazard rates are kept in step after every shock, so that each shock reaches the
-    // rebuilt curve: a spread shock moves the hazard rates, a hazard or recovery shock the other.
-    auto hazardsFromSpreads = [&] {
-        for (std::size_t k = 0; k < m; ++k) h[k] = s[k] / lossGiven(k);
+
+    // The curve is solved again on the base pillars' own dates and swap terms. Passing the pillars
+    // through tenor texts would roll each maturity a second time, or be refused where a maturity
+    // reads as no quoted tenor.
+    const boost::shared_ptr<Calendar> calendar = base.m_calendar ? base.m_calendar : boost::make_shared<Calendar>();
+    auto makeSwap = [&](std::size_t k, double spread) {
+        const CreditDefaultSwapPtr& q = quotes[k];
+        if (q)
+            return CreditDefaultSwapPtr(new CreditDefaultSwap(q->m_notional, q->m_tradeDate, dates[k],
+                                                              q->m_valuationDate, spread, rec[k], q->m_calendar,
+                                                              q->m_dayCounter, q->m_cdsConvention, q->m_name));
+        return CreditDefaultSwapPtr(new CreditDefaultSwap(1000000.0, ref, dates[k], ref, spread, rec[k], calendar,
+                                                          DayCounter(static_cast<std::int32_t>(DayCounter::ActActISDA)),
+                                                          1, CreditCurve::kCfetsName));
+    };
+    auto build = [&](const std::vector<double>& spreads) {
+        CalibrationSetPtr set(new CalibrationSet());
+        for (std::size_t k = 0; k < m; ++k) set->add(CalibrationInstrumentPtr(makeSwap(k, spreads[k])));
+        return boost::make_shared<CreditCurve>(ref, set, base.m_yieldCurve, base.m_interpolatedVariable,
+                                               base.m_interpolationMethod);
+    };
+    // The spread at which pillar k's swap is worth nothing on `curve` (accrued premium included, as
+    // the bootstrap solves it). The swap's value is affine in its spread: two prices give the root.
+    auto parSpread = [&](std::size_t k, const boost::shared_ptr<CreditCurve>& curve) {
+        auto value = [&](double spread) {
+            const CreditDefaultSwapPtr swap = makeSwap(k, spread);
+            return swap->Price(curve, base.m_yieldCurve) + swap->m_accruedPremium;
+        };
+        const double probe = 0.01;
+        const double protection = value(0.0), slope = (protection - value(probe)) / probe;
+        if (!(slope > 0.0) || !std::isfinite(protection))
+            throw std::runtime_error("Credit curve: no par spread for the pillar " + dates[k].ToISOString() +
+                                     " (its premium leg is worth nothing)");
+        return protection / slope;
+    };
+
+    // The spreads are the curve's own par spreads, so that an unshocked rebuild gives the curve back
+    // and a spread shock moves the quote the curve was built from.
+    {
+        const boost::shared_ptr<CreditCurve> self(const_cast<CreditCurve*>(&base), [](CreditCurve*) {});
+        for (std::size_t k = 0; k < m; ++k) s[k] = parSpread(k, self);
+    }
+    boost::shared_ptr<CreditCurve> built;
+    bool hazardsCurrent = true;
+    auto pillarHazards = [&](const CreditCurve& curve) {
+        for (std::size_t k = 0; k < m; ++k) h[k] = curve.HazardRate(dates[k]);
+    };
+    // The spreads whose rebuilt curve has the pillar hazards h, from spreads that give `before`.
+    // The credit triangle s = (1 - R) h misses by the premium accrual and the discounting of the two
+    // legs (several per cent of the hazard on a swap of a few months), so it only gives the first
+    // step; later passes take the secant of each pillar's last two rebuilds, until the rebuilt
+    // hazards meet h.
+    auto spreadsForHazards = [&](const std::vector<double>& before) {
+        for (std::size_t k = 0; k < m; ++k) s[k] = std::max(s[k] + lossGiven(k) * (h[k] - before[k]), 0.0);
+        std::vector<double> lastS(m), lastH(m);
+        double worst = 0.0;
+        std::size_t worstAt = 0;
+        for (int pass = 0; pass < 60; ++pass) {
+            built = build(s);
+            worst = 0.0;
+            for (std::size_t k = 0; k < m; ++k) {
+                const double rebuilt = built->HazardRate(dates[k]);
+                const double miss = h[k] - rebuilt;
+                if (!std::isfinite(miss))
+                    throw std::runtime_error("Credit curve: the rebuilt hazard rate of the pillar " +
+                                             dates[k].ToISOString() + " is not a number");
+                if (std::fabs(miss) > std::fabs(worst)) {
+                    worst = miss;
+                    worstAt = k;
+                }
+                // A spread moves its pillar's hazard by about 1 / (1 - R): the secant is kept only near that.
+                double slope = lossGiven(k);
+                if (pass > 0 && rebuilt != lastH[k]) {
+                    const double secant = (s[k] - lastS[k]) / (rebuilt - lastH[k]);
+                    if (secant > 0.2 * slope && secant < 5.0 * slope) slope = secant;
+                }
+                lastS[k] = s[k];
+                lastH[k] = rebuilt;
+                s[k] = std::max(s[k] + slope * miss, 0.0);
+            }
+            if (std::fabs(worst) <= 1e-14) return;
+        }
+        // Bootstrap noise can keep the last digits moving; a miss far below any quote's precision stands.
+        if (std::fabs(worst) <= 1e-12) return;
+        throw std::runtime_error("Credit curve: the shocked hazard rate " + std::to_string(h[worstAt]) +
+                                 " of the pillar " + dates[worstAt].ToISOString() +
+                                 " is not reached by any spread (off by " + std::to_string(worst) + ")");
+    };
+    auto currentHazards = [&] {
+        if (hazardsCurrent) return;
+        built = build(s);
+        pillarHazards(*built);
+        hazardsCurrent = true;
     };
     for (const FactorShock& shock : shocks) {
         const std::string type = scenarioShocksUpper(shock.factor_type);
         if (type == "CDS_SPREAD_LEVEL") {
             const double x = convertShockValue(shock);
             for (double& v : s) v = std::max(v + x, 0.0);
-            hazardsFromSpreads();
+            hazardsCurrent = false;
+            built.reset();
         } else if (type == "CDS_SPREAD_SLOPE") {
             applySlopeShock(tenors, s, shock, "1Y");
             for (double& v : s) v = std::max(v, 0.0);
-            hazardsFromSpreads();
+            hazardsCurrent = false;
+            built.reset();
         } else if (type == "HAZARD_RATE_LEVEL") {
             const double x = convertShockValue(shock);
-            for (std::size_t k = 0; k < m; ++k) {
-                h[k] = std::max(h[k] + x, 0.0);
-                s[k] = lossGiven(k) * h[k];
-            }
+            currentHazards();
+            const std::vector<double> before = h;
+            for (double& v : h) v = std::max(v + x, 0.0);
+            spreadsForHazards(before);
         } else if (type == "KEY_CDS_SPREAD" || type == "DEFAULT_PROB_SHOCK") {
             const int k = scenarioShocksCreditPillar(dates, quotes, tenors, ref, scenarioShocksTarget(shock));
             if (k >= 0) s[static_cast<std::size_t>(k)] += convertShockValue(shock);
             for (double& v : s) v = std::max(v, 0.0);
-            hazardsFromSpreads();
+            hazardsCurrent = false;
+            built.reset();
         } else if (type == "RECOVERY_RATE_SHOCK") {
+            // The quotes stay; the rebuilt curve reads them with the new recovery.
             const double x = convertShockValue(shock);
             for (double& r : rec) r = std::min(std::max(r + x, 0.0), 1.0);
-            hazardsFromSpreads();
+            hazardsCurrent = false;
+            built.reset();
         } else {
             scenarioShocksUnsupported("Credit curve", shock);
         }
     }
-    // The curve is solved again on the base pillars' own dates and swap terms. Passing the pillars
-    // through tenor texts would roll each maturity a second time, or be refused where a maturity
-    // reads as no quoted tenor.
-    const boost::shared_ptr<Calendar> calendar = base.m_calendar ? base.m_calendar : boost::make_shared<Calendar>();
-    CalibrationSetPtr set(new CalibrationSet());
-    for (std::size_t k = 0; k < m; ++k) {
-        const CreditDefaultSwapPtr& q = quotes[k];
-        if (q)
-            set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(q->m_notional, q->m_tradeDate, dates[k],
-                                                                    q->m_valuationDate, s[k], rec[k], q->m_calendar,
-                                                                    q->m_dayCounter, q->m_cdsConvention, q->m_name)));
-        else
-            set->add(CalibrationInstrumentPtr(new CreditDefaultSwap(
-                1000000.0, ref, dates[k], ref, s[k], rec[k], calendar, DayCounter(static_cast<std::int32_t>(DayCounter::ActActISDA)), 1,
-                CreditCurve::kCfetsName)));
-    }
-    return hold(boost::make_shared<CreditCurve>(ref, set, base.m_yieldCurve, base.m_interpolatedVariable,
-                                                base.m_interpolationMethod));
+    return hold(built ? built : build(s));
 }
 
 // ---- FX forward points and forward curves

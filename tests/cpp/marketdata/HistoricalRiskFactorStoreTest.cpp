@@ -339,5 +339,57 @@ TEST(HistoricalRiskFactorStore, PriceHistoryFxPairsYieldToTheDayFiles) {
     EXPECT_EQ(delta.spot_anomaly_count, 1);  // the dropped EUR/USD ratio of 10 still counts
 }
 
+// Years of daily deltas repeat the same few labels and ids: each text is held once per load and
+// shared by every record that names it, so the deltas' memory is their numbers, not copies of "5Y".
+TEST(HistoricalRiskFactorStore, DeltaRecordsShareTheirTexts) {
+    DayDir dir("shared_texts");
+    const std::vector<std::string> tenors = {"1Y", "2Y", "5Y"};
+    const std::vector<std::string> days = {"2024-01-02", "2024-01-03", "2024-01-04", "2024-01-05"};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const double r = 0.01 + 0.001 * static_cast<double>(i);
+        dir.day(days[i], {{"YieldCurve", {rateCurve("CNY_SWAP", tenors, {r, r, r}, days[i]),
+                                          rateCurve("USD_SOFR", tenors, {r, r, r}, days[i])}},
+                          {"FXVolSurface", {{{"curve_id", "USDCNY_VOL"}, {"Tenors", {"1M", "3M"}},
+                                             {"DeltaStrings", {"25P", "ATM"}},
+                                             {"Volatilities", {{0.1 + r, 0.1}, {0.11, 0.12 - r}}},
+                                             {"ReferenceDate", days[i]}}}}});
+    }
+    HistoricalRiskFactorStore store = storeAt(dir);
+    ASSERT_TRUE(store.load("2024-01-02", "2024-01-05", 1));
+    ASSERT_EQ(store.deltas.size(), 3u);
+    auto address = [](const std::string& text) { return static_cast<const void*>(&text); };
+    const kez::RiskFactorDelta& a = store.deltas.front();
+    const kez::RiskFactorDelta& b = store.deltas.back();
+    ASSERT_EQ(a.rate_curves.size(), 2u);
+    ASSERT_EQ(b.rate_curves.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        const kez::CurveDelta &x = a.rate_curves[c], &y = b.rate_curves[c];
+        EXPECT_EQ(x.curve_id, y.curve_id);
+        EXPECT_EQ(address(x.curve_id), address(y.curve_id));
+        EXPECT_EQ(address(x.type), address(y.type));
+        ASSERT_EQ(x.points.size(), 3u);
+        ASSERT_EQ(y.points.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(x.points[k].label, tenors[k]);
+            EXPECT_EQ(address(x.points[k].label), address(y.points[k].label));
+            // Within one date, the two curves' "5Y" is the same text too.
+            EXPECT_EQ(address(x.points[k].label), address(a.rate_curves[1 - c].points[k].label));
+        }
+    }
+    ASSERT_EQ(a.fx_vol_surfaces.size(), 1u);
+    const auto& va = a.fx_vol_surfaces[0].vol_points;
+    const auto& vb = b.fx_vol_surfaces[0].vol_points;
+    ASSERT_EQ(va.size(), 4u);
+    ASSERT_EQ(vb.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(address(va[k].tenor), address(vb[k].tenor));
+        EXPECT_EQ(address(va[k].delta_label), address(vb[k].delta_label));
+    }
+    EXPECT_EQ(va[1].tenor, "1M");
+    EXPECT_EQ(va[1].delta_label, "ATM");
+    EXPECT_NEAR(va[1].change, 0.0, 1e-15);
+    EXPECT_NEAR(vb[3].change, -0.001, 1e-15);
+}
+
 }  // namespace historical_store_test
 }  // namespace

@@ -246,16 +246,14 @@ TEST(ScenarioCredit, SpreadAndHazardShocksReachTheCurve) {
     }
 }
 
-// A key-tenor spread shock reaches only the named pillar: the shocked curve is the one the quotes
-// (1 - R) h of the base pillars give with +60 bp on the 5Y quote alone. The CFETS 5Y quote matures on
+// A key-tenor spread shock reaches only the named pillar: the shocked curve is the one the base
+// curve's own quotes give with +60 bp on the 5Y quote alone. The CFETS 5Y quote matures on
 // the December quarter date five years on (2030-12-20), which no span from 2025-01-02 reads as "5Y".
 TEST(ScenarioCredit, KeyCdsSpreadMovesItsPillarOnly) {
     const auto base = flatCredit(120.0);
-    const Date one(20, 12, 2025), three(20, 12, 2028), five(20, 12, 2030);
+    const Date three(20, 12, 2028), five(20, 12, 2030);
     auto quotes = [&](double extra5Y) {
-        return std::map<std::string, double>{{"1Y", 6000.0 * base->HazardRate(one)},
-                                             {"3Y", 6000.0 * base->HazardRate(three)},
-                                             {"5Y", 6000.0 * base->HazardRate(five) + extra5Y}};
+        return std::map<std::string, double>{{"1Y", 120.0}, {"3Y", 120.0}, {"5Y", 120.0 + extra5Y}};
     };
     const auto rebuilt = MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0, "")});
     const auto keyed = MarketDataRegistry::shockCreditCurve(*base, {shock("KEY_CDS_SPREAD", 60, "bp", "5Y")});
@@ -294,6 +292,27 @@ TEST(ScenarioCredit, HazardShockKeepsRolledPillars) {
             EXPECT_NEAR(shocked->HazardRate(d), base->HazardRate(d) + 0.01, ref.Advance(1, kez::Years) < d ? 2e-4 : 5e-4)
                 << ref.ToISOString() << " " << d.ToISOString();
     }
+}
+
+// A hazard shock on swaps of a few months: the rebuilt curve carries exactly the base hazard plus
+// the shock, where the credit triangle (1 - R) h misses by 3e-4 to 4e-4 (premium from the next
+// quarter date, discounting of the legs). An unshocked rebuild gives the base curve back.
+TEST(ScenarioCredit, HazardShockOnShortSwapsIsExact) {
+    for (const char* tenor : {"3M", "6M", "9M", "1Y"})
+        for (double spreadBp : {20.0, 150.0, 400.0})
+            for (const Date& ref : {kRef, Date(5, 8, 2025), Date(31, 3, 2026)}) {
+                const auto base = creditFromQuotes({{tenor, spreadBp}}, ref);
+                const auto shocked =
+                    MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0.01, "")});
+                const auto same = MarketDataRegistry::shockCreditCurve(*base, {shock("HAZARD_RATE_LEVEL", 0.0, "")});
+                for (int days : {20, 45, 90, 180, 270, 400, 800}) {
+                    const Date d = ref + days;
+                    EXPECT_NEAR(shocked->HazardRate(d), base->HazardRate(d) + 0.01, 1e-10)
+                        << tenor << " " << spreadBp << " " << ref.ToISOString() << " +" << days;
+                    EXPECT_NEAR(same->NoDefaultProbability(d), base->NoDefaultProbability(d), 1e-12)
+                        << tenor << " " << spreadBp << " " << ref.ToISOString() << " +" << days;
+                }
+            }
 }
 
 // ---- FX points and forward curves
