@@ -131,7 +131,7 @@ void HistoricalScenarioBuilder::shockRateCurves(nlohmann::json& document, const 
         if (entries.size() > 1) {
             spdlog::warn("[HistoricalScenarioBuilder::buildScenario] curve_id={} is carried by {} entries; all are "
                          "shocked",
-                         delta.curve_id, entries.size());
+                         delta.curve_id.str(), entries.size());
             if (duplicates != nullptr) duplicates->push_back(delta.curve_id);
         }
         for (nlohmann::json* entry : entries) {
