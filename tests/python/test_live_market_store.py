@@ -192,3 +192,47 @@ def test_hist_vol_messages_before_load():
     reader = kez.MMarketDataJsonReader()
     assert reader.getHistVolFromPriceData("EQ", "X") is None
     assert reader.lastError() == "MarketDataSnapshotStore: no snapshot loaded"
+
+
+def yield2(curve_id, bid, ask):
+    return {"curve_id": curve_id, "ReferenceDate": "2025-01-02", "Tenors": ["6M", "1Y"],
+            "BidZeroRates": [bid, bid], "AskZeroRates": [ask, ask]}
+
+
+def points2(curve_id, bid, ask):
+    return {"curve_id": curve_id, "ReferenceDate": "2025-01-02", "Tenors": ["6M", "1Y"],
+            "BidForwardPoints": [-120.0, -260.0], "AskForwardPoints": [-100.0, -240.0],
+            "BidFXSpotRate": bid, "AskFXSpotRate": ask, "Pair": "USD/CNY"}
+
+
+def hist_entry(curve_id, sample):
+    return {"curve_id": curve_id, "ReferenceDate": "20241231", "SampleNum": sample, "Model": "CLOSE_TO_CLOSE",
+            "price_data_ref": {"product_type": "EQ", "instrument_code": "X"}}
+
+
+# The kinds whose objects hold a copy of their core object (or, for HistVol, a new estimator): each
+# follows a patch of its entry. Expected figures: the bid discount factor 1/(1 + r 181/365); the
+# spot as quoted; close-to-close over 20 or 30 returns of +-0.01 (mean 0), 0.01 sqrt(n/(n-1)) sqrt(252).
+@pytest.mark.parametrize("section, getter, before, after, read, first, second", [
+    ("YieldCurve2", "getYieldCurve2", yield2("P", 0.02, 0.021), yield2("P", 0.03, 0.031),
+     lambda o: o.DiscountFactor("2025-07-02", "BID"), flat_df(0.02), flat_df(0.03)),
+    ("FXForwardPointsCurve2", "getFXForwardPointsCurve2", points2("P", 7.19, 7.21), points2("P", 7.29, 7.31),
+     lambda o: o.FXSpotRate("BID"), 7.19, 7.29),
+    ("HistVol", "getHistVol", hist_entry("P", 21), hist_entry("P", 31),
+     lambda o: o.GetVol("2024-12-31"), 0.01 * math.sqrt(20 / 19) * math.sqrt(252),
+     0.01 * math.sqrt(30 / 29) * math.sqrt(252)),
+])
+def test_copying_kinds_follow_patches(tmp_path, section, getter, before, after, read, first, second):
+    (tmp_path / "prices").mkdir()
+    (tmp_path / "prices" / "eq.csv").write_text(alternating_csv(31))
+    live = kez.MLiveMarketDataStore()
+    assert live.loadSnapshot(write(tmp_path / "s.json", {
+        section: [before], "valuation_date": "20241231",
+        "price_data_index": {"EQ": {"hist_file": "prices/eq.csv"}}})), live.lastError()
+    held = getattr(live, getter)("P")
+    assert held is not None
+    assert read(held) == pytest.approx(first, abs=1e-10)
+    assert live.applyUpdateFromString(json.dumps({section: [after]})), live.lastError()
+    assert live.getLastRefreshCount() == 1
+    assert read(held) == pytest.approx(second, abs=1e-10)
+    assert getattr(live, getter)("P").getHandler() == held.getHandler()

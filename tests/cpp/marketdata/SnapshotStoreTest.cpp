@@ -386,6 +386,29 @@ TEST(SnapshotHistVol, TwoRowsAndDuplicatesAndDayFirstReference) {
     EXPECT_EQ(kept->Dates().back(), Date("2025-01-02"));
 }
 
+// "SampleNum" 0, -5, a float beyond the int range and 100 all keep every one of 31 rows.
+TEST(SnapshotHistVol, SampleCountsOutOfRangeKeepEveryRow) {
+    Folder f("histsample");
+    f.write("prices/eq.csv", alternatingCsv("X", 31));
+    Json doc = histSnapshot("20241231");
+    for (const Json& count : {Json(0), Json(-5), Json(1e300), Json(100)})
+        doc["HistVol"].push_back({{"curve_id", "S" + count.dump()},
+                                  {"ReferenceDate", "20241231"},
+                                  {"SampleNum", count},
+                                  {"price_data_ref", {{"product_type", "EQ"}, {"instrument_code", "X"}}}});
+    MarketDataSnapshotStore store;
+    ASSERT_TRUE(store.loadFromFile(f.write("snap.json", doc.dump())));
+    // 30 returns, 15 of +0.01 and 15 of -0.01 (mean 0): deviation 0.01 sqrt(30/29).
+    const double expected = 0.01 * std::sqrt(30.0 / 29.0) * std::sqrt(252.0);
+    for (const Json& entry : doc["HistVol"]) {
+        std::string message;
+        const auto vols = store.getHistVol(entry["curve_id"].get<std::string>(), &message);
+        ASSERT_TRUE(vols) << entry["curve_id"] << " " << message;
+        EXPECT_EQ(vols->Dates().size(), 31u);
+        EXPECT_NEAR(vols->GetVol(Date("2024-12-31")), expected, 1e-10) << entry["curve_id"];
+    }
+}
+
 // The CSV forms a price file may take: byte-order mark, CR or CRLF line ends, quoted header,
 // prices that are no finite number (skipped and counted), and every date layout.
 TEST(SnapshotHistVol, CsvFormsReadAlike) {

@@ -344,6 +344,64 @@ TEST(EquityOptionAdapter, RequiredMarketData) {
     EXPECT_EQ(a.calculateDividendDV01().size(), 1u);
 }
 
+TEST(EquityOptionAdapter, PremiumMultiplierAndQuantity) {
+    EquityOptionAdapter a = equityAdapter();
+    a.setTradePremium(2.5);
+    a.setContractMultiplier(100.0);
+    a.setReportedContractQuantity(10.0);
+    const std::vector<MetricResult> v = a.calculateValuationMetrics();
+    const double pv = findValue(v, Metric::PV), mv = findValue(v, Metric::MARKET_VALUE);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::TRADE_PRICE), 0.025);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::COST_BASIS), -25.0); // bought: -premium x quantity
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::UNREALIZED_PNL), mv + 25.0);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::MTM_PNL), pv + 25.0);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::QUANTITY), 10.0);
+    a.setContractMultiplier(-3.0);
+    EXPECT_NEAR(findValue(a.calculateValuationMetrics(), Metric::MARKET_PRICE,
+                          "Option Market Price (Points, |PV|/Multiplier/Qty)"),
+                std::fabs(pv) / 10.0, 1e-12);
+    // No premium: the cost basis is the PV and the trade price falls back to the strike.
+    const std::vector<MetricResult> plain = equityAdapter().calculateValuationMetrics();
+    EXPECT_EQ(findValue(plain, Metric::MTM_PNL), 0.0);
+    EXPECT_EQ(findValue(plain, Metric::TRADE_PRICE), 105.0);
+}
+
+TEST(OptionAdapters, IdentifiersAndSettings) {
+    EquityOptionAdapter e = equityAdapter();
+    e.setNettingSetID("NS1");
+    EXPECT_FALSE(e.getMultiDimensionalInfo().is_netting_enabled);
+    EXPECT_EQ(e.getAssetID(), "T1");
+    EXPECT_EQ(e.getCurrentRate(), 0.0);
+    EXPECT_NEAR(e.getCurrentVolatility(), 0.2, 1e-12);
+    EXPECT_EQ(e.getExpiryDate(), "2026-01-02");
+    e.setSpotPrice(0.0);
+    EXPECT_EQ(e.getUnderlyingPrice(), e.getOption()->GetSpot());
+    const auto held = e.getOption();
+    e.setVolSurface(nullptr);
+    EXPECT_EQ(e.getOption(), held);
+    const std::vector<std::vector<CashFlow>> flows = e.calculateCashflows(true);
+    ASSERT_EQ(flows.size(), 1u);
+    ASSERT_EQ(flows[0].size(), 1u);
+    EXPECT_EQ(flows[0][0].payment_date, ""); // the option has no premium date
+    EXPECT_EQ(flows[0][0].amount, -e.getOption()->Price(true));
+
+    auto digital = boost::make_shared<kez::DigitalOption>(
+        kRef, 1, 1, 500.0, 520.0, 0.25, kExpiry, kExpiry, 0.02, 0.02, Date(), 1000.0, kez::Calendar(),
+        kez::DayCounter(kez::DayCounter::Act365Fixed), 1, 0.0, 0.0, 0.0, 0);
+    CommodityOptionAdapter c(digital, "", "CU2406", "");
+    EXPECT_EQ(c.getAssetID(), "CU2406");
+    EXPECT_EQ(c.getRequiredMarketDataIDs(), std::vector<std::string>{"CU2406"});
+    const VolSurface s = flatSurface(500.0, 0.25, 0.02, 0.0);
+    const auto heldDigital = c.getOption();
+    c.setVolSurface(&s);
+    EXPECT_EQ(c.getOption(), heldDigital); // only a vanilla is re-created
+    EXPECT_EQ(c.getRequiredMarketDataIDs(), (std::vector<std::string>{"CU2406", "CU2406_VOL"}));
+    c.setNettingSetID("NS1");
+    EXPECT_TRUE(c.getMultiDimensionalInfo().is_netting_enabled);
+    const CommodityOptionAdapter none(digital, "", "");
+    EXPECT_TRUE(none.getRequiredMarketDataIDs().empty());
+}
+
 // ---- commodity ---------------------------------------------------------------------------------
 
 // A dated vanilla (method 0 takes the rates as continuous), re-created on a flat surface.

@@ -58,6 +58,19 @@ Json histVolEntryFromPriceData(const std::string& productType, const std::string
     return entry;
 }
 
+// "SampleNum" as a count: 0 or less (or no finite number) means 100; a count beyond the int range is
+// cut to it rather than converted with undefined behaviour.
+int histVolSampleNum(const Json& entry) {
+    const auto it = entry.find("SampleNum");
+    if (it == entry.end()) return 100;
+    if (!it->is_number()) return it->get<int>(); // raises the JSON type error the build reports
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value <= 0.0) return 100;
+    if (value >= 2147483647.0) return 2147483647;
+    const int count = static_cast<int>(value);
+    return count <= 0 ? 100 : count;
+}
+
 Date histVolDateOf(const std::string& compact) {
     return Date(std::atoi(compact.substr(6, 2).c_str()), std::atoi(compact.substr(4, 2).c_str()),
                 std::atoi(compact.substr(0, 4).c_str()));
@@ -96,8 +109,7 @@ boost::shared_ptr<HistVols> RawMarketDataLoader::buildHistVol(const Json& entry,
         std::string error;
         if (!raw::readHistPriceRows(m_dataRoot, *priceEntry, *ref, productType, instrument, refYmd, rows, error))
             return fail(error);
-        int sampleNum = entry.value("SampleNum", 100);
-        if (sampleNum <= 0) sampleNum = 100;
+        const int sampleNum = histVolSampleNum(entry);
         const std::size_t keep = std::min(rows.rows.size(), static_cast<std::size_t>(sampleNum));
         if (keep == 0)
             return fail("HistVol: no price rows after date filter (refYmd=" + refYmd +
