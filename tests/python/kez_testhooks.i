@@ -39,6 +39,8 @@
 #include "HistoryCrossCheckHooks.hpp"
 #include "VendorSwapCrossCheckHooks.hpp"
 #include "PositionRiskCrossCheckHooks.hpp"
+#include "FutureAdapterCrossCheckHooks.hpp"
+#include "CdsAdapterCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
 %}
 
@@ -87,4 +89,6 @@
 %include "HistoryCrossCheckHooks.hpp"
 %include "VendorSwapCrossCheckHooks.hpp"
 %include "PositionRiskCrossCheckHooks.hpp"
+%include "FutureAdapterCrossCheckHooks.hpp"
+%include "CdsAdapterCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"

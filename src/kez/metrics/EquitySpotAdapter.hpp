@@ -18,6 +18,7 @@
 namespace kez {
 
 class EquitySpot;
+class ForwardCurve;
 class YieldCurve;
 
 namespace valuation {
@@ -78,7 +79,7 @@ public:
     double calculateBasis() const override { return 0.0; }
     // The position's curve becomes a clone of the one given; a null curve changes nothing.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) override;
-    void setForwardCurve(const boost::shared_ptr<YieldCurve>&) override {}
+    void setForwardCurve(const boost::shared_ptr<ForwardCurve>&) override {}
     void setSpotPrice(double price) override;
     void setMarketPrice(double price) override { setSpotPrice(price); }
     // Previous close price per share, unused, previous market value of the position.

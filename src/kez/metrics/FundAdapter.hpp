@@ -80,7 +80,7 @@ public:
     double calculateBasis() const override { return 0.0; }
     // Clones the curve into the fund copy; a null curve only empties the adapter's own.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) override;
-    void setForwardCurve(const boost::shared_ptr<YieldCurve>&) override {}
+    void setForwardCurve(const boost::shared_ptr<ForwardCurve>&) override {}
     void setSpotPrice(double price) override { setNAV(price); }
     void setMarketPrice(double price) override;
     void setPreviousState(double a, double b = 0.0, double c = 0.0) override;

@@ -11,6 +11,7 @@
 
 namespace kez {
 
+class ForwardCurve;
 class YieldCurve;
 
 namespace metrics {
@@ -34,7 +35,7 @@ public:
     virtual double calculateFairValue() const = 0;
     virtual double calculateBasis() const = 0;
     virtual void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) = 0;
-    virtual void setForwardCurve(const boost::shared_ptr<YieldCurve>& curve) = 0;
+    virtual void setForwardCurve(const boost::shared_ptr<ForwardCurve>& curve) = 0;
     virtual void setSpotPrice(double price) = 0;
     virtual void setMarketPrice(double price) = 0;
     virtual void setPreviousState(double price, double spot = 0.0, double basis = 0.0) = 0;

@@ -1,0 +1,38 @@
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/metrics/CdsAdapter.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+namespace {
+namespace bench_cds_adapter {
+
+// A five-year CDS on a curve bootstrapped from 1Y, 3Y and 5Y quotes.
+void BM_CdsAdapterValuationAndRisk(benchmark::State& state) {
+    const kez::Date today(18, 3, 2024);
+    auto discount = boost::make_shared<kez::YieldCurve>(today, std::vector<kez::Date>{today + 20000},
+                                                        std::vector<double>{0.03}, kez::Continuous, 1, 2);
+    auto calendar = boost::make_shared<kez::Calendar>();
+    auto credit = boost::make_shared<kez::CreditCurve>(
+        today, std::map<std::string, double>{{"1Y", 80.0}, {"3Y", 100.0}, {"5Y", 120.0}}, discount, 0.4, 3, 2,
+        calendar, 1, 1);
+    auto cds = boost::make_shared<kez::CreditDefaultSwap>(1e7, today, kez::Date(20, 3, 2029), today, 0.01, 0.4,
+                                                          calendar, kez::DayCounter(kez::DayCounter::Act360), 1, "b");
+    kez::metrics::CdsAdapter adapter(cds, "CDS", "T");
+    adapter.setCreditCurve(credit.get());
+    adapter.setYieldCurve(discount.get());
+    adapter.setNotional(1e7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(adapter.calculateValuationMetrics());
+        benchmark::DoNotOptimize(adapter.calculateRiskMetrics());
+    }
+}
+BENCHMARK(BM_CdsAdapterValuationAndRisk);
+
+} // namespace bench_cds_adapter
+} // namespace

@@ -1,0 +1,171 @@
+#include "kez/metrics/BondForwardAdapter.hpp"
+
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate,
+                                       double notional, const std::string& instrumentId, const std::string& tradeId,
+                                       const std::string& portfolioKey, const std::string& currency)
+    : bond_(bond), delivery_date_(deliveryDate), instrument_id_(instrumentId), trade_id_(tradeId),
+      portfolio_key_(portfolioKey), currency_(currency.empty() ? std::string("CNY") : currency) {
+    if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
+    notional_ = notional > 0.0 ? notional : bond_->FaceValue();
+}
+
+BondForwardAdapter::~BondForwardAdapter() = default;
+
+void BondForwardAdapter::setDiscountCurve(const YieldCurve* curve) {
+    discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+std::string BondForwardAdapter::getMaturityDate() const {
+    try {
+        return bond_->MaturityDate().ToString("-");
+    } catch (...) {
+        return std::string();
+    }
+}
+
+double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
+    const boost::shared_ptr<YieldCurve> copy = curve.Clone();
+    const double price0 = bond_->Price(copy);
+    const double y = bond_->Yield(price0);
+    return bond_->ForwardPrice(y, delivery_date_, *copy);
+}
+
+double BondForwardAdapter::presentValue(const YieldCurve& curve) const {
+    return forwardPrice(curve) / 100.0 * notional_ * curve.DiscountFactor(delivery_date_);
+}
+
+MetricResult BondForwardAdapter::makeRecord(Metric metric, double value, const std::string& description,
+                                            const std::string& unit) const {
+    MetricResult r(metric, value, currency_, parseUnitCode(unit));
+    r.description = description;
+    return r;
+}
+
+std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!discount_curve_) return out;
+    try {
+        const double fwd = forwardPrice(*discount_curve_);
+        out.push_back(makeRecord(Metric::PV, fwd / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_),
+                                 "Bond Forward NPV", "currency"));
+        if (notional_ != 0.0) {
+            out.push_back(makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)",
+                                     "currency"));
+            out.push_back(makeRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency"));
+        }
+        if (fwd > 0.0) {
+            MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",
+                                        "currency per 100 face value");
+            r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+            r.risk_class = "RATES";
+            out.push_back(r);
+        }
+        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+            out.push_back(makeRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Forward Price)",
+                                     "currency per 100 face value"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::vector<MetricResult> BondForwardAdapter::calculateRiskMetrics() const {
+    if (!discount_curve_) return {};
+    try {
+        const YieldCurve up = discount_curve_->BumpCurve(0.0001);
+        const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
+        return {makeRecord(Metric::DV01, (presentValue(up) - presentValue(down)) * 0.5, "DV01", "currency per 1bp")};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<std::vector<CashFlow>> BondForwardAdapter::calculateCashflows(bool) const {
+    if (!discount_curve_) return {};
+    try {
+        CashFlow flow;
+        flow.payment_date = delivery_date_.ToString("-");
+        flow.amount = forwardPrice(*discount_curve_) / 100.0 * notional_;
+        flow.currency = currency_;
+        flow.flow_type = "BondForwardDelivery";
+        flow.discount_factor = discount_curve_->DiscountFactor(delivery_date_);
+        flow.present_value = flow.amount * flow.discount_factor;
+        flow.certainty_status = "CONFIRMED";
+        return {{flow}};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+double BondForwardAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!curve) return std::numeric_limits<double>::quiet_NaN();
+    try {
+        return presentValue(*curve);
+    } catch (...) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumentId, const std::string& reportDate) {
+    std::map<std::string, double> out;
+    if (instrumentId.empty() || reportDate.empty()) return out;
+    try {
+        const std::filesystem::path path = std::filesystem::path("kez-valuation-engine") / "market_data" / "snapshots" /
+                                           "cache" / "bond_future_krd.csv";
+        std::error_code ec;
+        const bool present = std::filesystem::exists(path, ec);
+        // Absent, a path through a non-directory, a name too long: no key-rate data.
+        if (ec || !present) return out;
+        std::ifstream in(path);
+        if (!in) return out;
+        const std::string::size_type zj = instrumentId.size() >= 2 ? instrumentId.find("ZJ") : std::string::npos;
+        const std::string lookup = zj == std::string::npos ? instrumentId : instrumentId.substr(0, zj);
+        std::string line;
+        bool header = true;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            if (header) {
+                header = false;
+                continue;
+            }
+            std::vector<std::string> fields;
+            std::string::size_type start = 0;
+            for (;;) {
+                const std::string::size_type comma = line.find(',', start);
+                fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            if (fields.size() < 4 || fields[0] != lookup || fields[1] != reportDate) continue;
+            const char* text = fields[3].c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(text, &end);
+            // A value that is not a number ends the reading with what was read before it.
+            if (end == text || errno == ERANGE || !std::isfinite(value)) break;
+            out[fields[2]] = value;
+        }
+    } catch (...) {
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

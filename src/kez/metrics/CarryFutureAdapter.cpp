@@ -1,0 +1,240 @@
+#include "kez/metrics/CarryFutureAdapter.hpp"
+
+#include "kez/math/NormalDistribution.hpp"
+#include "kez/options/CommodityFuture.hpp"
+#include "kez/options/EquityFuture.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kez {
+namespace metrics {
+
+std::optional<std::int64_t> parseDateAsYyyymmdd(const std::string& text) {
+    std::int64_t n = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') continue;
+        if (++digits > 8) return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (digits != 8 || n < 19000000 || n > 21009999) return std::nullopt;
+    const std::int64_t month = n / 100 % 100;
+    const std::int64_t day = n % 100;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    return n;
+}
+
+int horizonToTradingDays(const std::string& horizon) {
+    const Period period(horizon);
+    const std::int64_t n = period.length();
+    if (n <= 0) throw std::invalid_argument("horizon must be a positive tenor: '" + horizon + "'");
+    std::int64_t days = 0;
+    switch (period.units()) {
+    case Days: days = n; break;
+    case Weeks: days = 5 * n; break;
+    case Months: days = 21 * n; break;
+    case Years: days = 252 * n; break;
+    default: throw std::invalid_argument("horizon must be a tenor in days, weeks, months or years: '" + horizon + "'");
+    }
+    if (days > 100000) throw std::invalid_argument("horizon is too long: '" + horizon + "'");
+    return static_cast<int>(days);
+}
+
+double parametricZScore(double c) {
+    if (!(c > 0.0 && c < 1.0))
+        throw std::invalid_argument("confidence level must lie strictly between 0 and 1");
+    // The desk quotes these four levels with its rounded quantiles; the records must agree with it.
+    static const double kLevels[4][2] = {{0.99, 2.326}, {0.975, 1.96}, {0.95, 1.645}, {0.90, 1.282}};
+    for (const auto& level : kLevels)
+        if (std::fabs(c - level[0]) <= 1e-12) return level[1];
+    // The rational approximation is good to about 1e-9; one Halley step on the distribution
+    // function brings it to machine precision.
+    const double x = inverseNormalCdf(c);
+    const double e = normalCdf(x) - c;
+    const double u = e * std::sqrt(2.0 * M_PI) * std::exp(0.5 * x * x);
+    return x - u / (1.0 + 0.5 * x * u);
+}
+
+template <class Product>
+CarryFutureAdapter<Product>::CarryFutureAdapter(const boost::shared_ptr<Product>& future,
+                                                const std::string& instrumentId, const std::string& tradeId,
+                                                const std::string& portfolioKey, const char* className)
+    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    if (!future) throw std::invalid_argument(std::string(className) + ": future parameter is null");
+    // Member-by-member copy: the curves stay shared with the given future, everything else is ours.
+    m_product = boost::make_shared<Product>(*future);
+    if (!m_product)
+        throw std::runtime_error(std::string(className) + ": " +
+                                 (std::is_same<Product, EquityFuture>::value ? "EquityFuture" : "CommodityFuture") +
+                                 "::clone() returned null pointer");
+}
+
+template <class Product>
+CarryFutureAdapter<Product>::~CarryFutureAdapter() = default;
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getUnderlying() const {
+    return m_product ? m_product->getUnderlying() : std::string();
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getContractSpec() const {
+    return m_product ? m_product->getContractSpec() : std::string();
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getNotional() const {
+    return m_product ? m_product->getContractQuantity() * m_product->getContractMultiplier() : 0.0;
+}
+
+template <class Product>
+int CarryFutureAdapter<Product>::getDirection() const {
+    return m_product ? m_product->getDirection() : -1;
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getDeliveryDate() const {
+    return m_product ? m_product->getDeliveryDate().ToString("-") : std::string();
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getSettlementDate() const {
+    return m_product ? m_product->getSettlementDate().ToString("-") : std::string();
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getSpotPrice() const {
+    return m_product ? m_product->getSpotPrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTradePrice() const {
+    return m_product ? m_product->getTradePrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getMarketPrice() const {
+    return m_product ? m_product->getMarketPrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::calculateFairValue() const {
+    return m_product ? m_product->FairValue() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::calculateBasis() const {
+    return m_product ? m_product->Basis() : 0.0;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setSpotPrice(double price) {
+    if (m_product) m_product->setSpotPrice(price);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setMarketPrice(double price) {
+    if (m_product) m_product->setMarketPrice(price);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setPreviousState(double a, double b, double c) {
+    m_prevState1 = a;
+    m_prevState2 = b;
+    m_prevState3 = c;
+    m_hasPrevState = true;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTimeToDelivery() const {
+    if (!m_product) return 0.0;
+    return DayCounter(DayCounter::Act365Fixed).YearFraction(m_product->getReferenceDate(),
+                                                            m_product->getDeliveryDate());
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTimeToSettlement() const {
+    if (!m_product) return 0.0;
+    return DayCounter(DayCounter::Act365Fixed).YearFraction(m_product->getReferenceDate(),
+                                                            m_product->getSettlementDate());
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getContractQuantity() const {
+    return m_product ? m_product->getContractQuantity() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getContractMultiplier() const {
+    return m_product ? m_product->getContractMultiplier() : 0.0;
+}
+
+template <class Product>
+std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs() const {
+    const std::string code = getUnderlying();
+    return {code.empty() ? m_instrumentId : code};
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getClassification(const std::string& dimension) const {
+    const auto it = m_classifications.find(dimension);
+    return it == m_classifications.end() ? std::string() : it->second;
+}
+
+template <class Product>
+AssetMultiDimensionalInfo CarryFutureAdapter<Product>::getMultiDimensionalInfo() const {
+    AssetMultiDimensionalInfo info;
+    info.portfolio_key = m_portfolioKey;
+    info.counterparty_id = m_counterpartyId;
+    info.netting_set_id = m_nettingSetId;
+    info.is_netting_enabled = !m_nettingSetId.empty();
+    info.classifications = m_classifications;
+    return info;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setCsvTransactionCosts(double buyCost, double sellCost) {
+    m_csvTransactionCost1 = buyCost > 0.0 ? buyCost : 0.0;
+    m_csvTransactionCost2 = sellCost > 0.0 ? sellCost : 0.0;
+}
+
+template <class Product>
+std::optional<double> CarryFutureAdapter<Product>::scenarioPrice(const std::map<std::string, double>& prices,
+                                                                 const std::string& key,
+                                                                 const char* className) const {
+    for (const std::string& k : {key, "FC_" + key}) {
+        const auto it = prices.find(k);
+        if (it == prices.end()) continue;
+        if (!std::isfinite(it->second))
+            throw std::invalid_argument(std::string(className) + ": scenario price of '" + k + "' is not finite");
+        return it->second;
+    }
+    return std::nullopt;
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::logLine(const char* level, const char* className,
+                                                 const std::string& text) const {
+    const std::string line = std::string("[") + level + "][" + className + "] " + text;
+    if (!in_unified_attribution_) std::cerr << line << std::endl;
+    return line;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::markFallback(MetricResult& record, const std::string& reason) {
+    record.provenance = MetricProvenance::ERROR_FALLBACK;
+    record.provenance_detail = reason;
+}
+
+template class CarryFutureAdapter<EquityFuture>;
+template class CarryFutureAdapter<CommodityFuture>;
+
+} // namespace metrics
+} // namespace kez

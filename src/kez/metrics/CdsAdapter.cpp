@@ -1,0 +1,362 @@
+#include "kez/metrics/CdsAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace cds_adapter {
+
+// The first 20 March, June, September or December strictly after the date.
+Date firstImmDateAfter(const Date& d) {
+    const int m = d.Month();
+    const int y = d.Year();
+    const int quarterEnd = ((m - 1) / 3 + 1) * 3; // 3, 6, 9, 12
+    if (m == quarterEnd && d.DayOfMonth() >= 20) {
+        return quarterEnd == 12 ? Date(20, 3, y + 1) : Date(20, quarterEnd + 3, y);
+    }
+    return Date(20, quarterEnd, y);
+}
+
+struct SchedulePeriod {
+    Date pay;
+    Date start;
+    Date end; // inclusive
+};
+
+std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar) {
+    const Date T = cds.m_tradeDate;
+    const Date M = cds.m_maturityDate;
+    const Date V = cds.m_valuationDate;
+    if (T.IsNull() || M.IsNull() || V.IsNull()) throw std::invalid_argument("CdsAdapter: the swap's dates are not set");
+    const Date stepIn = T + 1;
+    const Date F = firstImmDateAfter(stepIn);
+    const Calendar C = calendar ? *calendar : Calendar();
+
+    std::vector<Date> dates;
+    if (F < M) {
+        for (int k = 0;; ++k) {
+            const Date d = F.Advance(3 * k, Months);
+            if (d > M) break;
+            dates.push_back(d);
+        }
+        dates.push_back(M);
+        for (Date& d : dates) d = C.Adjust(d, Following);
+        std::sort(dates.begin(), dates.end());
+        dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    } else {
+        dates.push_back(M);
+    }
+
+    std::vector<SchedulePeriod> periods;
+    if (V > M) return periods;
+    std::size_t i = 0;
+    while (i < dates.size() && dates[i] < V) ++i;
+    const std::size_t n = dates.size() - i;
+    for (std::size_t k = 0; k < n; ++k) {
+        SchedulePeriod p;
+        p.pay = dates[i + k];
+        if (i + k > 0) {
+            p.start = dates[i + k - 1];
+        } else {
+            p.start = calendar ? calendar->Adjust(F.Advance(-3, Months), Following) : stepIn;
+        }
+        p.end = (k + 1 == n) ? M : p.pay + (-1);
+        periods.push_back(p);
+    }
+    return periods;
+}
+
+} // namespace cds_adapter
+
+CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const std::string& instrumentId,
+                       const std::string& tradeId, const std::string& portfolioKey)
+    : cds_(cds), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    if (!cds_) throw std::invalid_argument("CdsAdapter: cds parameter is null");
+}
+
+CdsAdapter::~CdsAdapter() = default;
+
+void CdsAdapter::setCreditCurve(const CreditCurve* curve) {
+    credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+void CdsAdapter::setYieldCurve(const YieldCurve* curve) {
+    yield_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+void CdsAdapter::setPrevCreditCurve(const CreditCurve* curve) {
+    prev_credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+void CdsAdapter::setPrevYieldCurve(const YieldCurve* curve) {
+    prev_yield_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string("CNY") : currency_; }
+
+std::string CdsAdapter::getMaturityDate() const {
+    try {
+        return cds_->m_maturityDate.ToString("-");
+    } catch (...) {
+        return std::string();
+    }
+}
+
+MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    MetricResult r(metric, value, getCurrency(), parseUnitCode(unit));
+    r.description = description;
+    return r;
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const {
+    std::vector<CdsScheduleRow> rows;
+    if (!credit || !discount) return rows;
+    const DayCounter act365(DayCounter::Act365Fixed);
+    const Date V = cds_->m_valuationDate;
+    const double s = cds_->m_spread;
+    for (const cds_adapter::SchedulePeriod& p : cds_adapter::schedulePeriods(*cds_, calendar_)) {
+        CdsScheduleRow row;
+        row.pay_date = p.pay.ToString("-");
+        row.acc_start = p.start.ToString("-");
+        row.acc_end = p.end.ToString("-");
+        row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
+        row.alpha_full = act365.YearFraction(p.start, p.end + 1);
+        if (p.start <= V && V < p.pay)
+            row.alpha_rem = act365.YearFraction(V, p.pay);
+        else if (V < p.start)
+            row.alpha_rem = row.alpha_full;
+        row.days_to_pay = static_cast<double>(p.pay - V);
+        row.t_years = act365.YearFraction(V, p.pay);
+        row.df = discount->DiscountFactor(p.pay);
+        // Survival to the end of the period's last day: the next period starts on the pay date,
+        // so each day of default risk falls into exactly one period.
+        row.Q = credit->NoDefaultProbability(p.end + 1);
+        row.Q_prev = credit->NoDefaultProbability(p.start);
+        row.dQ = row.Q_prev - row.Q;
+        row.prem_factor = row.alpha_full * row.df * row.Q;
+        row.prot_factor = row.dQ * row.df;
+        row.fee_amount = notional_ * s * row.alpha_full * row.Q * row.df;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+CdsAdapter::LegValues CdsAdapter::legValues(const std::vector<CdsScheduleRow>& rows) const {
+    LegValues v;
+    double prot = 0.0, prem = 0.0;
+    for (const CdsScheduleRow& r : rows) {
+        prot += r.prot_factor;
+        prem += r.prem_factor;
+    }
+    v.protection = (1.0 - cds_->m_recoveryRate) * notional_ * prot;
+    v.premium = notional_ * cds_->m_spread * prem;
+    v.pv = v.protection - v.premium;
+    return v;
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
+    if (!credit_curve_ || !yield_curve_) return {};
+    return buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+}
+
+// ---------------------------------------------------------------- valuation
+
+std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_) return out;
+    const std::vector<CdsScheduleRow> rows = calculateCdsSchedule();
+    const LegValues legs = legValues(rows);
+    const double A = cds_->m_accruedPremium;
+    double rpv01 = 0.0;
+    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    const double N = notional_;
+    out.push_back(makeMetric(Metric::PV, legs.pv, "Present Value", "currency"));
+    out.push_back(makeMetric(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", "currency"));
+    out.push_back(makeMetric(Metric::ACCRUED_INTEREST, A, "Accrued Premium", "currency"));
+    out.push_back(makeMetric(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", "currency"));
+    if (!rows.empty()) {
+        out.push_back(makeMetric(Metric::RPV01, rpv01, "Risky PV01", "currency"));
+        out.push_back(makeMetric(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", "currency"));
+        out.push_back(makeMetric(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", "currency"));
+    }
+    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
+    out.push_back(makeMetric(Metric::MARKET_VALUE, legs.pv, "Market Value", "currency"));
+    out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
+    out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", "currency"));
+    out.push_back(makeMetric(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
+    out.push_back(makeMetric(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    return out;
+}
+
+// ---------------------------------------------------------------- cash flows and credit risk
+
+std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
+    if (!credit_curve_ || !yield_curve_) return {};
+    std::vector<CashFlow> premium, settlement;
+    try {
+        CashFlow a;
+        a.payment_date = cds_->m_valuationDate.ToString("-");
+        a.amount = cds_->m_accruedPremium;
+        a.currency = currency_;
+        a.flow_type = "PREMIUM";
+        a.discount_factor = 1.0;
+        a.present_value = a.amount;
+        a.is_probabilistic = false;
+        a.certainty_status = "CONFIRMED";
+        premium.push_back(a);
+        CashFlow d;
+        d.payment_date = cds_->m_maturityDate.ToString("-");
+        d.amount = credit_curve_->DefaultProbability(cds_->m_maturityDate) * (1.0 - cds_->m_recoveryRate) * notional_;
+        d.currency = currency_;
+        d.flow_type = "SETTLEMENT";
+        d.discount_factor = 1.0;
+        d.present_value = d.amount;
+        d.is_probabilistic = true;
+        d.certainty_status = "PROBABILISTIC";
+        settlement.push_back(d);
+    } catch (const std::exception&) {
+    }
+    return {premium, settlement};
+}
+
+std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_) return out;
+    try {
+        const Date M = cds_->m_maturityDate;
+        const double P = credit_curve_->DefaultProbability(M);
+        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "currency"));
+        out.push_back(makeMetric(Metric::JUMP_TO_DEFAULT, credit_curve_->HazardRate(M), "Hazard rate at maturity",
+                                 "currency"));
+        out.push_back(makeMetric(Metric::EXPECTED_LOSS, P * (1.0 - cds_->m_recoveryRate) * notional_, "Expected loss",
+                                 "currency"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- sensitivities and attribution
+
+std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_) return out;
+    const std::vector<CdsScheduleRow> rows = buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+    if (rows.empty()) return out;
+    const double N = notional_;
+    const double R = cds_->m_recoveryRate;
+    const double s = cds_->m_spread;
+    const double pv0 = legValues(rows).pv;
+    // The PV with each row's discount factor scaled by its weight.
+    const auto reweighted = [&](double tenor) {
+        double prot = 0.0, prem = 0.0;
+        for (const CdsScheduleRow& r : rows) {
+            const double e = r.t_years >= tenor - 1e-9 ? std::exp(-0.0001 * r.t_years) : 1.0;
+            prot += r.prot_factor * e;
+            prem += r.prem_factor * e;
+        }
+        return N * (1.0 - R) * prot - N * s * prem;
+    };
+    double rpv01 = 0.0;
+    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    out.push_back(makeMetric(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
+    out.push_back(makeMetric(Metric::DV01, reweighted(-1.0) - pv0, "Interest rate sensitivity 1bp", "currency"));
+    static const std::pair<double, const char*> kBuckets[] = {
+        {0.5, "0.5Y"}, {1.0, "1Y"}, {3.0, "3Y"}, {5.0, "5Y"}, {10.0, "10Y"}};
+    for (const auto& bucket : kBuckets) {
+        const double value = reweighted(bucket.first) - pv0;
+        out.push_back(makeMetricResult(Metric::DV01, value, std::string("DV01 ") + bucket.second, "currency",
+                                       getCurrency(), "BY_TENOR", bucket.second, "RATES", "", "", bucket.second,
+                                       0.0001, "", 0.0));
+    }
+    return out;
+}
+
+std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_ || !prev_credit_curve_ || !prev_yield_curve_) return out;
+    const auto previous = buildScheduleRows(prev_credit_curve_.get(), prev_yield_curve_.get());
+    const auto ratesMoved = buildScheduleRows(prev_credit_curve_.get(), yield_curve_.get());
+    const auto current = buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+    if (previous.empty() || ratesMoved.empty() || current.empty()) return out;
+    const double pvPrev = legValues(previous).pv;
+    const double pvMid = legValues(ratesMoved).pv;
+    const double pvCur = legValues(current).pv;
+    const double carry = pvPrev - pvPrev;
+    const double rates = pvMid - pvPrev;
+    const double credit = pvCur - pvMid;
+    const double total = pvCur - pvPrev;
+    out.push_back(makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
+    out.push_back(makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
+    out.push_back(makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
+    out.push_back(makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
+    out.push_back(makeMetric(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
+    return out;
+}
+
+// ---------------------------------------------------------------- repricing and identification
+
+std::string CdsAdapter::creditId() const {
+    return credit_curve_key_.empty() ? std::string("CNY_CREDIT_BBB_GOVERNMENT") : credit_curve_key_;
+}
+
+std::string CdsAdapter::discountId() const {
+    if (!discount_curve_key_.empty()) return discount_curve_key_;
+    return (currency_.empty() ? std::string("CNY") : currency_) + "_SWAP";
+}
+
+std::vector<std::string> CdsAdapter::getRequiredMarketDataIDs() const { return {creditId(), discountId()}; }
+
+double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    const CreditCurve* credit = nullptr;
+    const YieldCurve* discount = nullptr;
+    const auto c = scenario.credit_curves.find(creditId());
+    const auto y = scenario.yield_curves.find(discountId());
+    if (c != scenario.credit_curves.end() && c->second && y != scenario.yield_curves.end() && y->second) {
+        credit = c->second.get();
+        discount = y->second.get();
+    } else if (credit_curve_ && yield_curve_) {
+        credit = credit_curve_.get();
+        discount = yield_curve_.get();
+    } else {
+        throw std::runtime_error("CdsAdapter: no credit curve or yield curve in scenario for reprice");
+    }
+    // The same schedule and legs as the PV record; a pricing failure is the caller's to see.
+    return legValues(buildScheduleRows(credit, discount)).pv;
+}
+
+double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!credit_curve_ || !curve) return nan;
+    try {
+        return legValues(buildScheduleRows(credit_curve_.get(), curve)).pv;
+    } catch (...) {
+        return nan;
+    }
+}
+
+AssetMultiDimensionalInfo CdsAdapter::getMultiDimensionalInfo() const {
+    AssetMultiDimensionalInfo info;
+    info.portfolio_key = portfolio_key_;
+    info.counterparty_id = counterparty_id_;
+    info.netting_set_id = netting_set_id_;
+    info.is_netting_enabled = !netting_set_id_.empty();
+    info.classifications = classifications_;
+    return info;
+}
+
+std::string CdsAdapter::getClassification(const std::string& key) const {
+    const auto it = classifications_.find(key);
+    return it == classifications_.end() ? std::string() : it->second;
+}
+
+} // namespace metrics
+} // namespace kez

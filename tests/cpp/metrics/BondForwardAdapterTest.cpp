@@ -1,0 +1,93 @@
+#include "kez/metrics/BondForwardAdapter.hpp"
+
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace {
+namespace BondForwardAdapterTest {
+
+using namespace kez::metrics;
+using kez::Date;
+
+const Date kToday(15, 1, 2025);
+
+boost::shared_ptr<kez::YieldCurve> flat(double r) {
+    auto c = boost::make_shared<kez::YieldCurve>(kToday, std::vector<Date>{kToday + 10000}, std::vector<double>{r},
+                                                 kez::Continuous, 1, 2);
+    c->m_dayCounter = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    return c;
+}
+
+boost::shared_ptr<kez::FixedRateBond> bond() {
+    return boost::make_shared<kez::FixedRateBond>(boost::make_shared<kez::Calendar>(), kToday, Date(15, 1, 2030),
+                                                  kez::Annual, 0.03, kez::DayCounter(kez::DayCounter::Act365Fixed));
+}
+
+double valueOf(const std::vector<MetricResult>& records, Metric metric) {
+    for (const MetricResult& r : records)
+        if (r.metric_ == metric) return r.value;
+    throw std::runtime_error("no record");
+}
+
+TEST(BondForwardAdapterTest, ValueDv01AndDeliveryFlow) {
+    const auto curve = flat(0.025);
+    BondForwardAdapter adapter(bond(), Date(15, 7, 2025), 1e6, "BF1", "T1");
+    EXPECT_TRUE(adapter.calculateValuationMetrics().empty());
+    adapter.setDiscountCurve(curve.get());
+    const auto valuation = adapter.calculateValuationMetrics();
+    const double fwd = valueOf(valuation, Metric::MARKET_PRICE);
+    const double df = std::exp(-0.025 * 181 / 365.0);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV), fwd / 100.0 * 1e6 * df, 1e-6);
+    const auto flows = adapter.calculateCashflows();
+    ASSERT_EQ(flows.size(), 1u);
+    EXPECT_EQ(flows[0][0].payment_date, "2025-07-15");
+    EXPECT_NEAR(flows[0][0].present_value, valueOf(valuation, Metric::PV), 1e-6);
+    // The value falls when rates rise: a negative DV01, the central difference of +-1bp values.
+    const double dv01 = valueOf(adapter.calculateRiskMetrics(), Metric::DV01);
+    const auto up = boost::make_shared<kez::YieldCurve>(curve->BumpCurve(0.0001));
+    const auto down = boost::make_shared<kez::YieldCurve>(curve->BumpCurve(-0.0001));
+    EXPECT_LT(dv01, 0.0);
+    EXPECT_NEAR(dv01, 0.5 * (adapter.calculatePriceWithCurve(up.get()) - adapter.calculatePriceWithCurve(down.get())),
+                1e-9);
+    EXPECT_TRUE(std::isnan(adapter.calculatePriceWithCurve(nullptr)));
+    // No notional: the bond's face value.
+    EXPECT_DOUBLE_EQ(BondForwardAdapter(bond(), Date(15, 7, 2025), 0.0).getNotional(), 100.0);
+    EXPECT_THROW(BondForwardAdapter(nullptr, Date(15, 7, 2025), 1.0), std::invalid_argument);
+}
+
+// The key-rate file lives under the working directory; the test runs in a directory of its own.
+TEST(BondForwardAdapterTest, KeyRateFileRowsOfTheInstrumentAndDate) {
+    const auto previous = std::filesystem::current_path();
+    const auto root = std::filesystem::temp_directory_path() / ("kez_krd_" + std::to_string(::getpid()));
+    const auto dir = root / "kez-valuation-engine" / "market_data" / "snapshots" / "cache";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(root);
+    EXPECT_TRUE(readBondFutureKrdFile("T2412", "2024-06-28").empty());
+    {
+        std::ofstream out(dir / "bond_future_krd.csv");
+        out << "instrument,date,tenor,krd\r\n\nT2412,2024-06-28,1Y,0.12\r\nT2412,2024-06-28,5Y,3.4\n"
+               "T2412,2024-06-27,1Y,9\nT2412,2024-06-28,5Y,3.5\nshort,row\nT2412,2024-06-28,7Y,abc\n"
+               "T2412,2024-06-28,10Y,1\n";
+    }
+    const auto krd = readBondFutureKrdFile("T2412ZJ", "2024-06-28");
+    EXPECT_EQ(krd, (std::map<std::string, double>{{"1Y", 0.12}, {"5Y", 3.5}}));
+    EXPECT_TRUE(readBondFutureKrdFile("T2412", "2024/06/28").empty());
+    EXPECT_TRUE(readBondFutureKrdFile("T2412", "").empty());
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
+}
+
+} // namespace BondForwardAdapterTest
+} // namespace

@@ -1,0 +1,141 @@
+#include "kez/metrics/CdsAdapter.hpp"
+
+#include "bonds/CreditFixtures.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+namespace CdsAdapterTest {
+
+using namespace kez::metrics;
+using kez::Date;
+
+const Date kTrade(18, 3, 2024);
+const Date kMaturity(20, 6, 2025);
+
+// Trade = valuation 2024-03-18, maturity 2025-06-20, spread 1 %, recovery 0.4, survival
+// exp(-0.02 d / 365) and discount exp(-0.03 d / 365), d in days from 2024-03-18.
+struct Market {
+    boost::shared_ptr<kez::YieldCurve> discount = kez_test::flatDiscount(kTrade, 0.03);
+    kez::CreditCurvePtr credit = kez_test::flatCredit(kTrade, 0.02, discount);
+    boost::shared_ptr<kez::CreditDefaultSwap> cds = kez_test::cds(kTrade, kMaturity, kTrade, 0.01, 1, 0.4, 1e7);
+
+    CdsAdapter adapter(double notional) const {
+        CdsAdapter a(cds, "CDS1", "T1");
+        a.setCreditCurve(credit.get());
+        a.setYieldCurve(discount.get());
+        a.setNotional(notional);
+        return a;
+    }
+};
+
+double valueOf(const std::vector<MetricResult>& records, Metric metric, const std::string& description = "") {
+    for (const MetricResult& r : records)
+        if (r.metric_ == metric && (description.empty() || r.description == description)) return r.value;
+    throw std::runtime_error("no record " + description);
+}
+
+TEST(CdsAdapterTest, ScheduleRunsOnTheImmDatesFromTheStepInDate) {
+    const Market m;
+    const auto rows = m.adapter(1e7).calculateCdsSchedule();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].acc_start, "2024-03-19");
+    EXPECT_EQ(rows[0].acc_end, "2024-03-19");
+    EXPECT_EQ(rows[0].pay_date, "2024-03-20");
+    EXPECT_EQ(rows[1].acc_days, 92);
+    EXPECT_EQ(rows[5].acc_start, "2025-03-20");
+    EXPECT_EQ(rows[5].acc_end, "2025-06-20");
+    EXPECT_EQ(rows[5].acc_days, 93);
+    // Hand check of one row: the June period pays 2024-06-20, 94 days ahead.
+    EXPECT_NEAR(rows[1].df, std::exp(-0.03 * 94 / 365.0), 1e-15);
+    EXPECT_NEAR(rows[1].Q, std::exp(-0.02 * 94 / 365.0), 1e-14);
+}
+
+// Hand calculation on the six rows (pay dates 2024-03-20 ... 2025-06-20, accrual starts 2024-03-19
+// then each previous pay date, ends the day before the pay date and the maturity itself):
+// alpha = (end + 1 - start) / 365, df = exp(-0.03 (pay - V) / 365), Q = exp(-0.02 (end + 1 - V) / 365)
+// (survival through the period's last day), Q_prev = exp(-0.02 (start - V) / 365):
+// RPV01 = sum alpha df Q = 1.211054146898736, protection = 0.6 N sum (Q_prev - Q) df = 145691.04600148308,
+// premium = 0.01 N RPV01 = 121105.41468987359, PV = 24585.631311609483; DV01 and buckets reweight each
+// row by exp(-1e-4 t_pay) (from the bucket's tenor on).
+TEST(CdsAdapterTest, ValuationSensitivitiesAndBuckets) {
+    const Market m;
+    const CdsAdapter adapter = m.adapter(1e7);
+    const auto valuation = adapter.calculateValuationMetrics();
+    EXPECT_NEAR(valueOf(valuation, Metric::RPV01), 1.211054146898736, 1e-12);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV_PROTECTION), 145691.04600148308, 1e-7);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV_PREMIUM), 121105.41468987359, 1e-7);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV), 24585.631311609483, 1e-7);
+    const auto risk = adapter.calculateRiskMetrics();
+    EXPECT_NEAR(valueOf(risk, Metric::CS01), -1211.054146898736, 1e-8);
+    EXPECT_NEAR(valueOf(risk, Metric::DV01, "Interest rate sensitivity 1bp"), -1.8435359911381966, 1e-6);
+    EXPECT_NEAR(valueOf(risk, Metric::DV01, "DV01 0.5Y"), -1.713401641100063, 1e-6);
+    EXPECT_NEAR(valueOf(risk, Metric::DV01, "DV01 1Y"), -1.0894210217375075, 1e-6);
+    for (const char* label : {"DV01 3Y", "DV01 5Y", "DV01 10Y"}) EXPECT_NEAR(valueOf(risk, Metric::DV01, label), 0.0, 1e-6);
+    // The schedule pricing is the one route: reprice and the curve price agree with the record.
+    EXPECT_DOUBLE_EQ(adapter.reprice(UnifiedMarketScenario()), valueOf(valuation, Metric::PV));
+    EXPECT_DOUBLE_EQ(adapter.calculatePriceWithCurve(m.discount.get()), valueOf(valuation, Metric::PV));
+}
+
+// A short position (negative notional) has the opposite value; a zero notional is worth nothing.
+TEST(CdsAdapterTest, NotionalSignAndZeroAreKept) {
+    const Market m;
+    const double longPv = valueOf(m.adapter(1e7).calculateValuationMetrics(), Metric::PV);
+    EXPECT_DOUBLE_EQ(valueOf(m.adapter(-1e7).calculateValuationMetrics(), Metric::PV), -longPv);
+    EXPECT_EQ(valueOf(m.adapter(0.0).calculateValuationMetrics(), Metric::PV), 0.0);
+    EXPECT_EQ(valueOf(m.adapter(0.0).calculateCreditRiskMetrics(), Metric::EXPECTED_LOSS), 0.0);
+}
+
+TEST(CdsAdapterTest, RepricingUsesTheScenarioCurvesOrRefuses) {
+    const Market m;
+    CdsAdapter bare(m.cds, "CDS1", "T1");
+    bare.setNotional(1e7);
+    EXPECT_EQ(bare.getRequiredMarketDataIDs(), (std::vector<std::string>{"CNY_CREDIT_BBB_GOVERNMENT", "CNY_SWAP"}));
+    UnifiedMarketScenario scenario;
+    EXPECT_THROW(bare.reprice(scenario), std::runtime_error);
+    scenario.credit_curves["CNY_CREDIT_BBB_GOVERNMENT"] = m.credit;
+    scenario.yield_curves["CNY_SWAP"] = m.discount;
+    EXPECT_NEAR(bare.reprice(scenario), 24585.631311609483, 1e-7);
+    EXPECT_TRUE(std::isnan(bare.calculatePriceWithCurve(m.discount.get())));
+    EXPECT_THROW(CdsAdapter(boost::shared_ptr<kez::CreditDefaultSwap>()), std::invalid_argument);
+}
+
+TEST(CdsAdapterTest, AttributionSplitsRatesBeforeCredit) {
+    const Market m;
+    CdsAdapter adapter = m.adapter(1e7);
+    adapter.setPrevCreditCurve(m.credit.get());
+    adapter.setPrevYieldCurve(kez_test::flatDiscount(kTrade, 0.025).get());
+    const auto records = adapter.calculateAttributionMetrics();
+    EXPECT_EQ(valueOf(records, Metric::ATTRIBUTION_CREDIT), 0.0);
+    EXPECT_DOUBLE_EQ(valueOf(records, Metric::ATTRIBUTION_RATES), valueOf(records, Metric::ATTRIBUTION_TOTAL));
+}
+
+TEST(CdsAdapterTest, FirstImmDateFollowsTheStepInDate) {
+    const Market m;
+    struct Case {
+        Date trade;
+        const char* firstPay;
+    };
+    for (const Case& c : {Case{Date(18, 3, 2024), "2024-03-20"}, Case{Date(19, 3, 2024), "2024-06-20"},
+                          Case{Date(19, 12, 2024), "2025-03-20"}}) {
+        auto cds = kez_test::cds(c.trade, Date(20, 6, 2026), c.trade, 0.01, 1);
+        CdsAdapter a(cds);
+        a.setCreditCurve(m.credit.get());
+        a.setYieldCurve(m.discount.get());
+        const auto rows = a.calculateCdsSchedule();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].pay_date, c.firstPay);
+    }
+}
+
+} // namespace CdsAdapterTest
+} // namespace
