@@ -18,6 +18,7 @@
 namespace kez {
 
 class EquitySpot;
+class ForwardCurve;
 class YieldCurve;
 
 namespace valuation {
