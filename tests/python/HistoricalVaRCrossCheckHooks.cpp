@@ -85,10 +85,11 @@ std::string histVarConverterDefaultProbabilities(const std::string& snapshotJson
     const nlohmann::json input = nlohmann::json::parse(snapshotJson);
     kez::valuation::MarketDataSnapshot snapshot;
     snapshot.valuation_date_ = input.at("valuation_date").get<std::string>();
-    for (const auto& [id, entry] : input.value("yield_curves", nlohmann::json::object()).items())
-        snapshot.yield_curves_[id] = entry;
-    for (const auto& [id, entry] : input.value("credit_curves", nlohmann::json::object()).items())
-        snapshot.credit_curves_[id] = entry;
+    // The sections are held by name: a range over items() of a temporary would outlive it.
+    const nlohmann::json yieldCurves = input.value("yield_curves", nlohmann::json::object());
+    const nlohmann::json creditCurves = input.value("credit_curves", nlohmann::json::object());
+    for (const auto& [id, entry] : yieldCurves.items()) snapshot.yield_curves_[id] = entry;
+    for (const auto& [id, entry] : creditCurves.items()) snapshot.credit_curves_[id] = entry;
     kez::valuation::MarketDataConverter converter;
     const auto curve = converter.createCreditCurve(snapshot, creditId);
     nlohmann::json pd = nlohmann::json::array();
