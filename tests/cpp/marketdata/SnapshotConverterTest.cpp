@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
@@ -18,6 +19,7 @@
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/vol/ForwardCurve.hpp"
 
 namespace {
 namespace snapshot_converter_test {
@@ -195,6 +197,31 @@ TEST(SnapshotConverterScenario, PricesKeyFormsAndUnusableValues) {
     EXPECT_EQ(scenario.yield_curves.at("B"), scenario.yield_curves.at("A"));
     EXPECT_EQ(scenario.scenario_id, 0);
     EXPECT_EQ(scenario.probability_weight, 1.0);
+}
+
+// Spread and equity objects read their dates from the valuation date too: each date has its own.
+TEST(SnapshotConverterDates, SpreadAndEquityObjectsPerValuationDate) {
+    MarketDataSnapshot snapshot = snapshotOn("2024-03-15");
+    snapshot.yield_curves_["CNY_SWAP"] = tenorEntry({"1Y", "5Y"}, {0.02, 0.025});
+    snapshot.bond_spread_curves_["SPREAD"] = {{"region_adjustments", {{"NORTH", 0.001}}}};
+    snapshot.forward_curves_["IDX"] = {{"ReferenceDate", "2024-03-15"},
+                                       {"ExpiryDates", {"2024-06-21", "2024-09-20"}},
+                                       {"UnderlyingRates", {3500.0, 3520.0}}};
+    MarketDataConverter converter;
+    const auto spread = converter.getBondSpreadCurveCached(snapshot, "SPREAD", "CNY_SWAP");
+    ASSERT_TRUE(spread) << converter.lastError();
+    EXPECT_EQ(converter.getBondSpreadCurveCached(snapshot, "SPREAD", "CNY_SWAP"), spread);
+    const auto forward = converter.createEquityForwardCurve(snapshot, "IDX");
+    ASSERT_TRUE(forward) << converter.lastError();
+    EXPECT_EQ(converter.createEquityForwardCurve(snapshot, "IDX"), forward);
+    MarketDataSnapshot later = snapshot;
+    later.valuation_date_ = "2024-03-18";
+    const auto laterSpread = converter.getBondSpreadCurveCached(later, "SPREAD", "CNY_SWAP");
+    ASSERT_TRUE(laterSpread);
+    EXPECT_NE(laterSpread, spread);
+    EXPECT_EQ(laterSpread->m_benchmarkCurve->m_referenceDate, kez::Date("2024-03-18"));
+    EXPECT_NE(converter.createEquityForwardCurve(later, "IDX"), forward);
+    EXPECT_FALSE(converter.getBondSpreadCurveCached(snapshot, "NONE", "CNY_SWAP"));
 }
 
 TEST(SnapshotConverterThreads, EachKeyBuildsOnceAndIsShared) {
