@@ -7,12 +7,16 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "swaps/XccyFixtures.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -495,6 +499,29 @@ TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
     EXPECT_NE(find(after, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
     EXPECT_NE(find(after, Metric::TRADE_COUNT), nullptr);
+}
+
+TEST_F(VanillaSwapAdapterFixture, HorizonCurvePnlIsThePlainValueDifference) {
+    VanillaSwapAdapter a(swap);
+    auto snapshot = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    nlohmann::json j;
+    kez::to_json(j, *simpleCurve(0.024));
+    snapshot->yield_curves_["CNY_SWAP"] = j;
+    auto snapshots = boost::make_shared<VanillaSwapAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snapshot;
+    a.setBucketSnapshots(snapshots);
+    a.setMarketDataConverter(boost::make_shared<kez::valuation::MarketDataConverter>(), "CNY_SWAP");
+    const auto records = a.calculateAttributionMetrics();
+    const MetricResult* horizon = find(records, Metric::HORIZON_PNL, "MTD");
+    const MetricResult* curvePnl = find(records, Metric::CURVE_PNL, "MTD");
+    ASSERT_NE(horizon, nullptr);
+    ASSERT_NE(curvePnl, nullptr);
+    // About 10bp of forward rate over the floating annuity: thousands, not thousands x notional / 100.
+    EXPECT_GT(curvePnl->value, 0.5 * kNotional * 0.001 * 4.7);
+    EXPECT_LT(curvePnl->value, 0.1 * handValue(0.0));
+    EXPECT_NEAR(horizon->value, curvePnl->value, 1e-6);
+    EXPECT_EQ(horizon->bucket_spec.bucket_schema, "BY_HORIZON");
+    EXPECT_EQ(find(records, Metric::HORIZON_PNL, "DAILY"), nullptr); // no snapshot under that key
 }
 
 TEST_F(VanillaSwapAdapterFixture, CarryFollowsTheFixedLegSide) {
