@@ -419,6 +419,17 @@ TEST(SwapCalculator, NoValuationCurve) {
     EXPECT_EQ(errorOf([&] { calc->calculateSwapCVA(a, kStart, credit, 0.4); }),
               "Valuation curve not set for vanilla swap (required for CVA discounting)");
     EXPECT_DOUBLE_EQ(calc->calculateSwapCVA(a, kStart, nullptr, 0.4), 0.0);
+    // Without curves nothing is carried or explained: zeros marked as placeholders, not made-up
+    // fractions of the notional.
+    const auto carry = a.calculateCarryMetrics();
+    ASSERT_EQ(carry.size(), 3u);
+    for (const MetricResult& r : carry) {
+        EXPECT_DOUBLE_EQ(r.value, 0.0);
+        EXPECT_EQ(r.provenance, MetricProvenance::PLACEHOLDER);
+    }
+    const auto attribution = a.calculateAttributionMetrics();
+    ASSERT_EQ(attribution.size(), 4u);
+    for (const MetricResult& r : attribution) EXPECT_EQ(r.provenance, MetricProvenance::PLACEHOLDER);
 }
 
 TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
