@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -674,6 +675,41 @@ TEST(XccyCalculator, LossesStayInTheFlaggedCurrency) {
     const auto credit = a.calculateCreditRiskMetrics();
     EXPECT_NE(find(credit, Metric::EE), nullptr);
     EXPECT_NE(find(credit, Metric::DFE), nullptr);
+}
+
+// With the rate components switched off the swap's value is linear in the FX rate (the term leg's
+// notional is the base notional at that rate): V_i = K FX_i, so EE and PFE follow from the FX draws.
+TEST(XccyCalculator, FxOnlyScenariosScaleTheUnshockedValue) {
+    XCurrencySwapAdapter a(xccySwap());
+    XCCYPFECalculator::PFEConfig config;
+    config.num_simulations = 400;
+    config.num_components = 1;
+    config.key_tenors = {1.0, 2.0, 5.0};
+    config.pc_volatilities = {0.0};
+    config.pc_vectors = {{0.0, 0.0, 0.0}};
+    config.fx_volatility = 0.2;
+    XCCYPFECalculator calc(config);
+    const Date v = kez_test::kXccyRef;
+    const double T = (v.Advance(6, kez::Months) - v) / 365.0;
+    const double rb = a.getBaseLegDiscountCurve()->InterpolatedValue(T);
+    const double rt = a.getTermLegDiscountCurve()->InterpolatedValue(T);
+    BondVaRCalculator generator(deriveBondVaRConfig(config));
+    const auto b0 = generator.generateUnshockedScenario(a.getBaseLegEstimationCurve());
+    const auto t0 = generator.generateUnshockedScenario(a.getTermLegEstimationCurve());
+    const double k = a.calculateNPVWithCurves(b0, b0, t0, t0, 1.0, true);
+    std::vector<double> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back(
+            k * XCCYPFECalculator::scenarioFx(7.1, 0.2, T, rb, rt, XCCYPFECalculator::scenarioNormal(i)));
+    const double ee = calc.calculateXCCYEE(a, v, Period("6M"));
+    double mean = 0.0;
+    for (double x : values) mean += std::max(x, 0.0);
+    mean /= 400.0;
+    EXPECT_NEAR(ee, mean, 1e-8 * std::fabs(k) * 7.1);
+    std::vector<double> e;
+    for (double x : values) e.push_back(std::max(x, 0.0));
+    std::sort(e.begin(), e.end());
+    EXPECT_NEAR(calc.calculateXCCYPFE(a, v, Period("6M"), 0.9), e[359], 1e-8 * std::fabs(k) * 7.1);
 }
 
 } // namespace SwapAdapterTest
