@@ -7,13 +7,18 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "swaps/XccyFixtures.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -415,6 +420,17 @@ TEST(SwapCalculator, NoValuationCurve) {
     EXPECT_EQ(errorOf([&] { calc->calculateSwapCVA(a, kStart, credit, 0.4); }),
               "Valuation curve not set for vanilla swap (required for CVA discounting)");
     EXPECT_DOUBLE_EQ(calc->calculateSwapCVA(a, kStart, nullptr, 0.4), 0.0);
+    // Without curves nothing is carried or explained: zeros marked as placeholders, not made-up
+    // fractions of the notional.
+    const auto carry = a.calculateCarryMetrics();
+    ASSERT_EQ(carry.size(), 3u);
+    for (const MetricResult& r : carry) {
+        EXPECT_DOUBLE_EQ(r.value, 0.0);
+        EXPECT_EQ(r.provenance, MetricProvenance::PLACEHOLDER);
+    }
+    const auto attribution = a.calculateAttributionMetrics();
+    ASSERT_EQ(attribution.size(), 4u);
+    for (const MetricResult& r : attribution) EXPECT_EQ(r.provenance, MetricProvenance::PLACEHOLDER);
 }
 
 TEST(SwapCalculator, CvaFromPDLGDAndCreditCurve) {
@@ -495,6 +511,29 @@ TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
     EXPECT_NE(find(after, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
     EXPECT_NE(find(after, Metric::TRADE_COUNT), nullptr);
+}
+
+TEST_F(VanillaSwapAdapterFixture, HorizonCurvePnlIsThePlainValueDifference) {
+    VanillaSwapAdapter a(swap);
+    auto snapshot = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    nlohmann::json j;
+    kez::to_json(j, *simpleCurve(0.024));
+    snapshot->yield_curves_["CNY_SWAP"] = j;
+    auto snapshots = boost::make_shared<VanillaSwapAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snapshot;
+    a.setBucketSnapshots(snapshots);
+    a.setMarketDataConverter(boost::make_shared<kez::valuation::MarketDataConverter>(), "CNY_SWAP");
+    const auto records = a.calculateAttributionMetrics();
+    const MetricResult* horizon = find(records, Metric::HORIZON_PNL, "MTD");
+    const MetricResult* curvePnl = find(records, Metric::CURVE_PNL, "MTD");
+    ASSERT_NE(horizon, nullptr);
+    ASSERT_NE(curvePnl, nullptr);
+    // About 10bp of forward rate over the floating annuity: thousands, not thousands x notional / 100.
+    EXPECT_GT(curvePnl->value, 0.5 * kNotional * 0.001 * 4.7);
+    EXPECT_LT(curvePnl->value, 0.1 * handValue(0.0));
+    EXPECT_NEAR(horizon->value, curvePnl->value, 1e-6);
+    EXPECT_EQ(horizon->bucket_spec.bucket_schema, "BY_HORIZON");
+    EXPECT_EQ(find(records, Metric::HORIZON_PNL, "DAILY"), nullptr); // no snapshot under that key
 }
 
 TEST_F(VanillaSwapAdapterFixture, CarryFollowsTheFixedLegSide) {
@@ -636,6 +675,41 @@ TEST(XccyCalculator, LossesStayInTheFlaggedCurrency) {
     const auto credit = a.calculateCreditRiskMetrics();
     EXPECT_NE(find(credit, Metric::EE), nullptr);
     EXPECT_NE(find(credit, Metric::DFE), nullptr);
+}
+
+// With the rate components switched off the swap's value is linear in the FX rate (the term leg's
+// notional is the base notional at that rate): V_i = K FX_i, so EE and PFE follow from the FX draws.
+TEST(XccyCalculator, FxOnlyScenariosScaleTheUnshockedValue) {
+    XCurrencySwapAdapter a(xccySwap());
+    XCCYPFECalculator::PFEConfig config;
+    config.num_simulations = 400;
+    config.num_components = 1;
+    config.key_tenors = {1.0, 2.0, 5.0};
+    config.pc_volatilities = {0.0};
+    config.pc_vectors = {{0.0, 0.0, 0.0}};
+    config.fx_volatility = 0.2;
+    XCCYPFECalculator calc(config);
+    const Date v = kez_test::kXccyRef;
+    const double T = (v.Advance(6, kez::Months) - v) / 365.0;
+    const double rb = a.getBaseLegDiscountCurve()->InterpolatedValue(T);
+    const double rt = a.getTermLegDiscountCurve()->InterpolatedValue(T);
+    BondVaRCalculator generator(deriveBondVaRConfig(config));
+    const auto b0 = generator.generateUnshockedScenario(a.getBaseLegEstimationCurve());
+    const auto t0 = generator.generateUnshockedScenario(a.getTermLegEstimationCurve());
+    const double k = a.calculateNPVWithCurves(b0, b0, t0, t0, 1.0, true);
+    std::vector<double> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back(
+            k * XCCYPFECalculator::scenarioFx(7.1, 0.2, T, rb, rt, XCCYPFECalculator::scenarioNormal(i)));
+    const double ee = calc.calculateXCCYEE(a, v, Period("6M"));
+    double mean = 0.0;
+    for (double x : values) mean += std::max(x, 0.0);
+    mean /= 400.0;
+    EXPECT_NEAR(ee, mean, 1e-8 * std::fabs(k) * 7.1);
+    std::vector<double> e;
+    for (double x : values) e.push_back(std::max(x, 0.0));
+    std::sort(e.begin(), e.end());
+    EXPECT_NEAR(calc.calculateXCCYPFE(a, v, Period("6M"), 0.9), e[359], 1e-8 * std::fabs(k) * 7.1);
 }
 
 } // namespace SwapAdapterTest
