@@ -313,6 +313,9 @@ void HistoricalRiskFactorStore::compareSection(const json& current, const json& 
         for (const json& entry : *previousSection)
             if (entry.is_object() && entry.contains("curve_id")) partners[valuation::history_json::historyJsonText(entry["curve_id"])] = &entry;
     if (!section->is_array() && !section->is_object()) return;
+    // The records stay for the whole history: room for this section's curves at once, rather than
+    // the spare capacity of growing by doubling.
+    out.reserve(out.size() + section->size());
     const std::string kind = type;
     for (const json& entry : *section) {
         if (!entry.is_object() || !entry.contains("curve_id")) continue;
@@ -345,10 +348,6 @@ RiskFactorDelta HistoricalRiskFactorStore::compareSnapshots(const json& current,
     compareSection(current, previous, "CreditCurve", false, delta.credit_curves, delta);
     compareSection(current, previous, "FXVolSurface", false, delta.fx_vol_surfaces, delta);
     compareSection(current, previous, "ForwardCurve", false, delta.forward_curves, delta);
-    // The records stay for the whole history: no spare capacity in each of them.
-    for (std::vector<CurveDelta>* curves :
-         {&delta.rate_curves, &delta.credit_curves, &delta.fx_vol_surfaces, &delta.forward_curves})
-        curves->shrink_to_fit();
 
     if (!curve_types.empty() && curve_types.count("FXForwardPointsCurve") == 0) return delta;
     const json* section = historyCompareMember(current, "FXForwardPointsCurve");
