@@ -230,15 +230,19 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
     double deltaCoverage = 0.0;
     const auto deltaPairs = matchLabels(deltas, previousDeltas, deltaCoverage);
     result.vol_points.reserve(tenorPairs.size() * deltaPairs.size());
+    // One shared text per delta label for the whole surface, not one look-up per point.
+    std::vector<HistoryText> deltaTexts(deltas.size());
+    for (const auto& [k, l] : deltaPairs) deltaTexts[k] = sharedText(deltas[k]);
     for (const auto& [i, j] : tenorPairs) {
         if (i >= rows.size() || j >= previousRows.size()) continue;
         const std::vector<double> row = historyCompareNumbers(rows[i]);
         const std::vector<double> previousRow = historyCompareNumbers(previousRows[j]);
+        const HistoryText tenorText = sharedText(tenors[i]);
         for (const auto& [k, l] : deltaPairs) {
             if (k >= row.size() || l >= previousRow.size()) continue;
             const double change =
                 historyCompareFinite(row[k] - previousRow[l], result.curve_id, tenors[i] + "," + deltas[k]);
-            result.vol_points.push_back({sharedText(tenors[i]), sharedText(deltas[k]), change});
+            result.vol_points.push_back({tenorText, deltaTexts[k], change});
             if (std::fabs(change) > thresholds.max_fxvol_delta)
                 writeAnomaly(historyCompareReferenceDate(current, "ReferenceDate"), result.curve_id,
                              "fxvol_anomaly[" + tenors[i] + "," + deltas[k] + "]", change);
