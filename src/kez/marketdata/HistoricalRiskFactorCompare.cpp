@@ -230,15 +230,19 @@ CurveDelta HistoricalRiskFactorStore::compareFxVolSurface(const json& current, c
     double deltaCoverage = 0.0;
     const auto deltaPairs = matchLabels(deltas, previousDeltas, deltaCoverage);
     result.vol_points.reserve(tenorPairs.size() * deltaPairs.size());
+    // One shared text per delta label for the whole surface, not one look-up per point.
+    std::vector<HistoryText> deltaTexts(deltas.size());
+    for (const auto& [k, l] : deltaPairs) deltaTexts[k] = sharedText(deltas[k]);
     for (const auto& [i, j] : tenorPairs) {
         if (i >= rows.size() || j >= previousRows.size()) continue;
         const std::vector<double> row = historyCompareNumbers(rows[i]);
         const std::vector<double> previousRow = historyCompareNumbers(previousRows[j]);
+        const HistoryText tenorText = sharedText(tenors[i]);
         for (const auto& [k, l] : deltaPairs) {
             if (k >= row.size() || l >= previousRow.size()) continue;
             const double change =
                 historyCompareFinite(row[k] - previousRow[l], result.curve_id, tenors[i] + "," + deltas[k]);
-            result.vol_points.push_back({sharedText(tenors[i]), sharedText(deltas[k]), change});
+            result.vol_points.push_back({tenorText, deltaTexts[k], change});
             if (std::fabs(change) > thresholds.max_fxvol_delta)
                 writeAnomaly(historyCompareReferenceDate(current, "ReferenceDate"), result.curve_id,
                              "fxvol_anomaly[" + tenors[i] + "," + deltas[k] + "]", change);
@@ -313,6 +317,9 @@ void HistoricalRiskFactorStore::compareSection(const json& current, const json& 
         for (const json& entry : *previousSection)
             if (entry.is_object() && entry.contains("curve_id")) partners[valuation::history_json::historyJsonText(entry["curve_id"])] = &entry;
     if (!section->is_array() && !section->is_object()) return;
+    // The records stay for the whole history: room for this section's curves at once, rather than
+    // the spare capacity of growing by doubling.
+    out.reserve(out.size() + section->size());
     const std::string kind = type;
     for (const json& entry : *section) {
         if (!entry.is_object() || !entry.contains("curve_id")) continue;
@@ -345,10 +352,6 @@ RiskFactorDelta HistoricalRiskFactorStore::compareSnapshots(const json& current,
     compareSection(current, previous, "CreditCurve", false, delta.credit_curves, delta);
     compareSection(current, previous, "FXVolSurface", false, delta.fx_vol_surfaces, delta);
     compareSection(current, previous, "ForwardCurve", false, delta.forward_curves, delta);
-    // The records stay for the whole history: no spare capacity in each of them.
-    for (std::vector<CurveDelta>* curves :
-         {&delta.rate_curves, &delta.credit_curves, &delta.fx_vol_surfaces, &delta.forward_curves})
-        curves->shrink_to_fit();
 
     if (!curve_types.empty() && curve_types.count("FXForwardPointsCurve") == 0) return delta;
     const json* section = historyCompareMember(current, "FXForwardPointsCurve");
