@@ -24,10 +24,47 @@ Defaults: lookback 250 change records, delta horizon 1 day, calendar 'CNY', leve
 horizons ['1D'] (texts; every horizon receives the same figures, the distance of the changes is the
 delta horizon), no audit output.";
 
+%feature("docstring") kez::MTradeHistoricalVaR::MTradeHistoricalVaR
+"MTradeHistoricalVaR(manager)
+
+manager: the MRawMarketManager whose root holds the day files and price histories, or None. The
+object keeps the manager alive; settings start at their defaults.";
 %feature("docstring") kez::MTradeHistoricalVaR::setLookbackDays
-"setLookbackDays(n): the number of most recent historical change records used; 0 or less uses none.";
+"setLookbackDays(days)
+
+days: the number of most recent historical change records used; 0 or less uses none.";
 %feature("docstring") kez::MTradeHistoricalVaR::setDeltaHorizonDays
-"setDeltaHorizonDays(n): the distance in business days between the two dates of each change (at least 1).";
+"setDeltaHorizonDays(days)
+
+days: the distance in business days between the two dates of each change (at least 1).";
+%feature("docstring") kez::MTradeHistoricalVaR::getLookbackDays
+"getLookbackDays() -> int
+
+The number of change records used (default 250).";
+%feature("docstring") kez::MTradeHistoricalVaR::getDeltaHorizonDays
+"getDeltaHorizonDays() -> int
+
+The business days between the two dates of each change (default 1).";
+%feature("docstring") kez::MTradeHistoricalVaR::getCalendarCode
+"getCalendarCode() -> str
+
+The calendar whose business days the histories keep (default 'CNY').";
+%feature("docstring") kez::MTradeHistoricalVaR::getAuditOutputDir
+"getAuditOutputDir() -> str
+
+The directory of the audit report files; '' writes none.";
+%feature("docstring") kez::MTradeHistoricalVaR::getAuditReportId
+"getAuditReportId() -> str
+
+The first part of the report file names; '' means one made from the date and the time.";
+%feature("docstring") kez::MTradeHistoricalVaR::getConfidenceLevels
+"getConfidenceLevels() -> list of float
+
+The VaR levels as decimals (default [0.95, 0.99]).";
+%feature("docstring") kez::MTradeHistoricalVaR::getHorizons
+"getHorizons() -> list of str
+
+The horizon texts under which the figures are filed (default ['1D']).";
 %feature("docstring") kez::MTradeHistoricalVaR::setCalendarCode
 "setCalendarCode(code): the calendar whose business days the histories keep; None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setAuditOutputDir
@@ -42,7 +79,9 @@ the first element that is not a number; nothing read (bad JSON, no array) gives 
 %feature("docstring") kez::MTradeHistoricalVaR::setHorizons
 "setHorizons(json): a JSON array of horizon texts, e.g. '[\"1D\", \"10D\"]'; nothing read gives ['1D'].";
 %feature("docstring") kez::MTradeHistoricalVaR::calculate
-"calculate(instrument) -> MTradeHistoricalVaRResult: calculateWithDate(instrument, '').";
+"calculate(instrument) -> MTradeHistoricalVaRResult
+
+calculateWithDate(instrument, ''): the calculation on the manager's latest date.";
 %feature("docstring") kez::MTradeHistoricalVaR::calculateWithDate
 "calculateWithDate(instrument, date) -> MTradeHistoricalVaRResult
 

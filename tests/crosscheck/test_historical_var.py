@@ -5,15 +5,17 @@ times 0.5 to 5 years with simple zero rates ("type" swap, so each time becomes a
 months after the valuation date, unadjusted). A zero-coupon position pays 100 on the 2-year pillar
 date. The calendar code names no holiday table, so only weekends are dropped and the 300 change
 records pair consecutive files. Every scenario moves the base day's rates by the day's change;
-the position's value on it is, by hand, 100 / (1 + r tau) with tau the pillar's days / 365
-(Act/365 Fixed, simple compounding); the scenario's loss must equal the base value minus that to
+the position's value on it is, by hand, 100 (1 + r)^-tau with tau the pillar's days / 365
+(Act/365 Fixed; a zero-rate entry without "InterpolatedVariable" holds annually compounded rates); the scenario's loss must equal the base value minus that to
 1e-10. VaR and ES follow the rule over the sorted losses s[1..n]: i = ceil(n c), VaR = max(s[i], 0),
 ES = max(0, mean of the losses >= s[i]).
 
-Credit: the converter's credit curve from CDS spreads in basis points (recovery 0.4, a flat 3 %
-continuously compounded discount curve) against a QuantLib SpreadCdsHelper bootstrap with the same
-spreads and recovery (quarterly premiums, Act/360, piecewise flat hazard). The two differ in the
-CDS conventions (the converter rolls CFETS maturities), so the default probabilities agree to 1e-3.
+Credit: the converter's credit curve from CDS spreads in basis points (recovery 0.4 when the entry
+names none, a flat continuously compounded discount curve) against a QuantLib SpreadCdsHelper
+bootstrap with the same spreads and recovery (quarterly premiums accrued Act/365 Fixed, piecewise
+flat hazard). The converter rolls CFETS maturities and QuantLib IMM ones; with the same spread at
+every tenor the hazard is flat and the maturities do not matter, so the default probabilities
+agree to 1e-3 (spreads sloping by tenor would show the maturity difference instead).
 """
 import datetime
 import json
@@ -79,7 +81,7 @@ def test_scenario_pnl_equals_hand_repricing(var_root):
     assert out["error"] == "", out
     assert out["num_scenarios"] == 250
     base_rate = history[-1][2]
-    base = 100.0 / (1.0 + base_rate * tau)
+    base = 100.0 * (1.0 + base_rate) ** -tau
     assert out["base_value"] == pytest.approx(base, abs=1e-10)
     index = {day.isoformat(): k for k, day in enumerate(days)}
     assert len(out["losses"]) == 250
@@ -87,7 +89,7 @@ def test_scenario_pnl_equals_hand_repricing(var_root):
         t, p = index[current], index[previous]
         assert t == p + 1
         shocked = base_rate + (history[t][2] - history[p][2])
-        assert loss == pytest.approx(base - 100.0 / (1.0 + shocked * tau), abs=1e-10), current
+        assert loss == pytest.approx(base - 100.0 * (1.0 + shocked) ** -tau, abs=1e-10), current
     # The retained records are the last 250.
     assert out["dates"][0][0] == days[51].isoformat()
     for level, var_key, es_key in [(0.95, "var_95_1d", "es_95_1d"), (0.99, "var_99_1d", "es_99_1d")]:
@@ -114,25 +116,32 @@ def test_audit_report_files_carry_the_figures(var_root, tmp_path):
         assert got == pytest.approx(want, abs=1e-6)
 
 
-@pytest.mark.parametrize("spreads", [[100.0, 100.0, 100.0], [60.0, 90.0, 140.0], [250.0, 220.0, 200.0]])
-def test_converter_credit_curve_against_quantlib(spreads):
+def test_converter_credit_curve_against_quantlib(rng):
     valuation = ql.Date(15, 3, 2024)
     ql.Settings.instance().evaluationDate = valuation
-    snapshot = {
-        "valuation_date": "2024-03-15",
-        "yield_curves": {"FLAT": {"Tenors": ["1Y", "5Y", "10Y"], "ZeroRates": [0.03, 0.03, 0.03],
-                                  "InterpolatedVariable": "CONTINUOUSZERORATES"}},
-        "credit_curves": {"ISSUER": {"yield_curve": "FLAT", "Tenors": ["1Y", "3Y", "5Y"], "Spreads": spreads}},
-    }
     dates = ["2025-03-15", "2027-03-15", "2029-03-15"]
-    out = json.loads(hooks.histVarConverterDefaultProbabilities(json.dumps(snapshot), "ISSUER", dates))
-    assert out["built"], out["error"]
-
-    discount = ql.YieldTermStructureHandle(ql.FlatForward(valuation, 0.03, ql.Actual365Fixed(), ql.Continuous))
-    helpers = [ql.SpreadCdsHelper(s / 10000.0, ql.Period(n, ql.Years), 0, ql.WeekendsOnly(), ql.Quarterly,
-                                  ql.Following, ql.DateGeneration.CDS2015, ql.Actual360(), 0.4, discount)
-               for s, n in zip(spreads, [1, 3, 5])]
-    curve = ql.PiecewiseFlatHazardRate(valuation, helpers, ql.Actual365Fixed())
-    for date, pd in zip(dates, out["pd"]):
-        y, m, d = (int(x) for x in date.split("-"))
-        assert pd == pytest.approx(curve.defaultProbability(ql.Date(d, m, y)), abs=1e-3), date
+    for _ in range(4):
+        spread = round(rng.uniform(30.0, 400.0), 1)
+        rate = round(rng.uniform(0.0, 0.06), 4)
+        recovery = rng.choice([None, 0.25, 0.55])
+        entry = {"yield_curve": "FLAT", "Tenors": ["1Y", "3Y", "5Y"], "Spreads": [spread] * 3}
+        if recovery is not None:
+            entry["RecoveryRate"] = recovery
+        snapshot = {
+            "valuation_date": "2024-03-15",
+            "yield_curves": {"FLAT": {"Tenors": ["1Y", "5Y", "10Y"], "ZeroRates": [rate] * 3,
+                                      "InterpolatedVariable": "CONTINUOUSZERORATES"}},
+            "credit_curves": {"ISSUER": entry},
+        }
+        out = json.loads(hooks.histVarConverterDefaultProbabilities(json.dumps(snapshot), "ISSUER", dates))
+        assert out["built"], out["error"]
+        discount = ql.YieldTermStructureHandle(ql.FlatForward(valuation, rate, ql.Actual365Fixed(), ql.Continuous))
+        helpers = [ql.SpreadCdsHelper(spread / 10000.0, ql.Period(n, ql.Years), 0, ql.WeekendsOnly(), ql.Quarterly,
+                                      ql.Following, ql.DateGeneration.CDS, ql.Actual365Fixed(),
+                                      0.4 if recovery is None else recovery, discount)
+                   for n in (1, 3, 5)]
+        curve = ql.PiecewiseFlatHazardRate(valuation, helpers, ql.Actual365Fixed())
+        curve.enableExtrapolation()
+        for date, pd in zip(dates, out["pd"]):
+            y, m, d = (int(x) for x in date.split("-"))
+            assert pd == pytest.approx(curve.defaultProbability(ql.Date(d, m, y)), abs=1e-3), (spread, rate, date)

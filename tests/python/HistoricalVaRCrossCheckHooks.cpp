@@ -85,10 +85,10 @@ std::string histVarConverterDefaultProbabilities(const std::string& snapshotJson
     const nlohmann::json input = nlohmann::json::parse(snapshotJson);
     kez::valuation::MarketDataSnapshot snapshot;
     snapshot.valuation_date_ = input.at("valuation_date").get<std::string>();
-    for (const auto& [id, entry] : input.value("yield_curves", nlohmann::json::object()).items())
-        snapshot.yield_curves_[id] = entry;
-    for (const auto& [id, entry] : input.value("credit_curves", nlohmann::json::object()).items())
-        snapshot.credit_curves_[id] = entry;
+    const nlohmann::json curves = input.value("yield_curves", nlohmann::json::object());
+    const nlohmann::json credits = input.value("credit_curves", nlohmann::json::object());
+    for (auto it = curves.begin(); it != curves.end(); ++it) snapshot.yield_curves_[it.key()] = it.value();
+    for (auto it = credits.begin(); it != credits.end(); ++it) snapshot.credit_curves_[it.key()] = it.value();
     kez::valuation::MarketDataConverter converter;
     const auto curve = converter.createCreditCurve(snapshot, creditId);
     nlohmann::json pd = nlohmann::json::array();

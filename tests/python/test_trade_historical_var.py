@@ -91,6 +91,7 @@ def test_run_over_an_fx_history_and_ownership(fx_root):
     assert result.var_map["0.95"]["1D"] == result.var_95_1d
     assert result.var_map["0.95"]["10D"] == result.var_95_1d
     assert result.es_99_1d >= result.var_99_1d >= 0.0
+    assert result.thisown  # Python releases the record with its object
     kez.MTradeHistoricalVaR.disposeResult(result)
     kez.MTradeHistoricalVaR.disposeResult(None)
     assert result.num_scenarios == 7  # still the caller's

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct PriceCase {
     std::vector<SpotReturn> returns;
     std::map<std::string, double> expected;
 };
+
+void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.name; }
 
 class ScenarioPriceSteps : public ::testing::TestWithParam<PriceCase> {};
 
