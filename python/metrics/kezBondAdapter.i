@@ -42,6 +42,16 @@ factors and present values on the valuation curve from the settlement date; else
 // The interface's form takes a C++ curve pointer (ignored for Python); this one takes a curve handle.
 %rename(calculatePriceWithCurve) kez::metrics::BondAdapter::calculatePriceWithCurveHandle;
 
+%feature("docstring") kez::metrics::BondAdapter::setMonteCarloSimulationCount
+"setMonteCarloSimulationCount(count): the number of simulated paths (count, default 5000) of the VaR, ES and
+PFE records when no calculator is attached.";
+%feature("docstring") kez::metrics::BondAdapter::setPricingMode
+"setPricingMode(mode): mode 0 AUTO (market inputs, then curves, then the model price), 1 MARKET (market
+inputs only), 2 MODEL; any other integer raises ValueError.";
+%feature("docstring") kez::metrics::BondAdapter::setBondQuantityForMetrics
+"setBondQuantityForMetrics(quantity, faceValuePerUnit=100.0): the number of bond units held (negative for a
+short position; -1 means not set) and the face of one unit (kept when not positive).";
+
 namespace kez {
 namespace metrics {
 
@@ -49,12 +59,12 @@ namespace metrics {
 class BondAdapter : public RateInstrument {
 public:
     %extend {
-        BondAdapter(void* bond, const std::string& instrumentId = "", const std::string& tradeId = "",
-                    int productType = 0) {
-            if (productType < 0 || productType > 61)
+        BondAdapter(void* bond, const std::string& instrument_id = "", const std::string& trade_id = "",
+                    int product_type = 0) {
+            if (product_type < 0 || product_type > 61)
                 throw std::invalid_argument("BondAdapter (product_type): expected a ProductType_* code 0..61, got " +
-                                            std::to_string(productType));
-            return kez::bondAdapterFromHandle(bond, instrumentId, tradeId, productType);
+                                            std::to_string(product_type));
+            return kez::bondAdapterFromHandle(bond, instrument_id, trade_id, product_type);
         }
         void setValuationCurve(void* curve) {
             $self->setValuationCurve(kez::bondAdapterCurve(curve, "BondAdapter.setValuationCurve (curve)"));

@@ -366,6 +366,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     };
 
     // The records, in order.
+    out.reserve(40);
     auto coded = [&](MetricResult r, UnitCode code) {
         r.unit_code = code;
         return r;
