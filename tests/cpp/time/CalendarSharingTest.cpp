@@ -132,6 +132,33 @@ TEST(CalendarSharing, ReadersOfCopiesAreUnmovedByAChangeOfAnother) {
     for (int t = 0; t < readers; ++t) EXPECT_EQ(right[t], rounds) << "reader " << t;
 }
 
+// Empty calendars made on other threads (each thread starts its own from a store of its own) hold
+// the same holidays, answer alike, and stay whole once their thread has ended.
+TEST(CalendarSharing, EmptyCalendarsOfEndedThreadsAnswerAsTheirOwnThreadsDo) {
+    const Calendar here;
+    std::vector<Calendar> made(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < made.size(); ++t)
+        threads.emplace_back([&made, t] {
+            Calendar mine;
+            mine.Reset();
+            made[t] = Calendar(mine);
+        });
+    for (auto& thread : threads) thread.join();
+    for (const Calendar& c : made) {
+        EXPECT_EQ(c.HolidayMap(), here.HolidayMap());
+        EXPECT_EQ(c.NonUsdHolidays(), here.NonUsdHolidays());
+        // Friday 4 July 2025 is a business day without centres; the spot of Thursday 3 July is Monday.
+        EXPECT_TRUE(c.IsBusinessDay(Date(4, 7, 2025)));
+        EXPECT_EQ(c.ValueDate(Date(3, 7, 2025), true, ""), Date(7, 7, 2025));
+        EXPECT_EQ(c.ValueDate(Date(3, 7, 2025), true, ""), here.ValueDate(Date(3, 7, 2025), true, ""));
+        Calendar changed(c);
+        changed.AddHolidays({Date(7, 7, 2025)});
+        EXPECT_EQ(changed.ValueDate(Date(3, 7, 2025), true, ""), Date(8, 7, 2025));
+        EXPECT_EQ(c.ValueDate(Date(3, 7, 2025), true, ""), Date(7, 7, 2025));
+    }
+}
+
 } // namespace
 
 }  // namespace calendar_sharing_test
