@@ -197,19 +197,21 @@ def _kez_credit_handle(cls, names):
         _wrapped.__doc__ = _original.__doc__
         setattr(cls, _name, _wrapped)
 
-class _KezGlobalVariables(object):
-    """Module-wide switches, read and written as attributes:
-    VanillaSwapAdapter_krd_calculation_enabled_ (bool, default False) turns the vanilla swap adapter's
-    key-rate records (and their butterfly and curve DV01s) on for every adapter."""
-    __slots__ = ()
-    VanillaSwapAdapter_krd_calculation_enabled_ = property(
-        lambda self: VanillaSwapAdapter.isKrdCalculationEnabled(),
-        lambda self, value: VanillaSwapAdapter.setKrdCalculationEnabled(bool(value)))
-
+# The module-wide switches live on one `cvar` object (as SWIG shows global variables); an interface
+# read earlier may have made it, so the switch is added to its class.
 try:
-    cvar
+    _kez_cvar_class = type(cvar)
 except NameError:
-    cvar = _KezGlobalVariables()
+    class _KezModuleSwitches(object):
+        __slots__ = ()
+    cvar = _KezModuleSwitches()
+    _kez_cvar_class = _KezModuleSwitches
+_kez_cvar_class.VanillaSwapAdapter_krd_calculation_enabled_ = property(
+    lambda self: VanillaSwapAdapter.isKrdCalculationEnabled(),
+    lambda self, value: VanillaSwapAdapter.setKrdCalculationEnabled(bool(value)),
+    doc="VanillaSwapAdapter_krd_calculation_enabled_ (bool, default False) turns the vanilla swap adapter's "
+        "key-rate records (and their butterfly and curve DV01s) on for every adapter.")
+del _kez_cvar_class
 
 _kez_credit_handle(SwapPFECalculator, ["calculateSwapCVA"])
 _kez_credit_handle(XCCYPFECalculator, ["calculateXCCYCVA"])
