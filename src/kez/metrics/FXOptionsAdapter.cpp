@@ -300,6 +300,19 @@ std::unique_ptr<FXOptionBase> FXOptionsAdapter::rebuild(const FxOptionMarketInpu
 }
 
 double FXOptionsAdapter::priceAt(const FxOptionMarketInputs& inputs) const {
+    // The held product is a copy of exactly one of the four classes (see cloneOption): a type test does.
+    const FXOptionBase& held = *option_;
+    if (typeid(held) == typeid(VanillaOption)) {
+        const auto* p = static_cast<const VanillaOption*>(option_.get());
+        // The product rebuild makes, on the stack: a risk run prices a dozen of them.
+        VanillaOption product(p->GetCallPutType(), p->GetStrike(), inputs.volatility, p->GetTimeToExpiry(),
+                              p->GetTimeToDelivery(), inputs.domestic_rate, inputs.foreign_rate, inputs.spot,
+                              p->GetExerciseStyle(), p->GetMethod(), option_->GetBuySell(), p->GetFaceValue(),
+                              p->GetNumPaths());
+        const double v = product.DiscMarketValue(true);
+        if (!std::isfinite(v)) throw std::runtime_error("FXOptionsAdapter: repriced value is not finite");
+        return v;
+    }
     const std::unique_ptr<FXOptionBase> product = rebuild(inputs);
     double v;
     // A rebuilt product is of the held product's own class: a type test does, without a cast's search.
