@@ -439,3 +439,4 @@ del _cls, _kez_fx_linear_handles
 
 // The bond risk calculators.
 %include "kezBondRisk.i"
+%include "kezCreditAdapters.i"
