@@ -445,3 +445,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezEquitySpot.i"
 %include "kezOptionAdapters.i"
 %include "kezFundAdapter.i"
+%include "kezCreditAdapters.i"

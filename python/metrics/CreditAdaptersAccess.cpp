@@ -1,0 +1,101 @@
+#include "CreditAdaptersAccess.hpp"
+
+#include "BindingHelpers.hpp"
+#include "CalendarOwners.hpp"
+#include "CurveHandles.hpp"
+#include "MBondBase.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/TypeRegistry.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/CdsAdapter.hpp"
+#include "kez/metrics/ClnAdapter.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace kez {
+
+namespace {
+namespace CreditAdaptersAccess {
+
+// The object behind a live handle recorded as exactly T. The registry's own errors are runtime
+// errors; Python is told TypeError and which argument was wrong, so the check is made here.
+template <class T>
+const T* resolvedAs(void* handle, const char* argument, const char* expected) {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
+                                              std::string(argument) + ": not a live handle; expected a " + expected +
+                                                  " handle (getHandler() of a living object)");
+    if (*entry.type != typeid(T))
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
+                                              std::string(argument) + ": expected a " + expected + " handle, got " +
+                                                  (entry.name ? entry.name : entry.type->name()));
+    return static_cast<const T*>(address);
+}
+
+boost::shared_ptr<CreditDefaultSwap> copiedSwap(void* handle, const char* argument, const char* nullText) {
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    return boost::make_shared<CreditDefaultSwap>(*resolvedAs<CreditDefaultSwap>(handle, argument, "CreditDefaultSwap"));
+}
+
+} // namespace CreditAdaptersAccess
+} // namespace
+
+metrics::CdsAdapter* metricsNewCdsAdapter(void* cds, const std::string& instrumentId, const std::string& tradeId,
+                                          const std::string& portfolioKey) {
+    using namespace CreditAdaptersAccess;
+    return new metrics::CdsAdapter(copiedSwap(cds, "CdsAdapter (cds)", "CdsAdapter: cds parameter is null"),
+                                   instrumentId, tradeId, portfolioKey);
+}
+
+metrics::ClnAdapter* metricsNewClnAdapter(void* bond, void* cds, const std::string& instrumentId,
+                                          const std::string& tradeId, const std::string& portfolioKey) {
+    using namespace CreditAdaptersAccess;
+    if (bond == nullptr) throw std::invalid_argument("ClnAdapter: bond parameter is null");
+    resolvedAs<FixedRateBond>(bond, "ClnAdapter (bond)", "FixedRateBond");
+    // The wrapper records its bond as shared while its handle is out; an empty answer means the
+    // wrapper let go between the two looks.
+    const boost::shared_ptr<FixedRateBond> shared = MBondBase::sharedFromHandle(bond);
+    if (!shared)
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, "ClnAdapter (bond)",
+                                              "ClnAdapter (bond): the bond behind the handle is gone");
+    return new metrics::ClnAdapter(shared, copiedSwap(cds, "ClnAdapter (cds)", "ClnAdapter: cds parameter is null"),
+                                   instrumentId, tradeId, portfolioKey);
+}
+
+const CreditCurve* metricsCreditCurveArgument(void* handle, const char* argument) {
+    if (handle == nullptr) return nullptr;
+    return CreditAdaptersAccess::resolvedAs<CreditCurve>(handle, argument, "CreditCurve");
+}
+
+const YieldCurve* metricsYieldCurveArgument(void* handle, const char* argument) {
+    if (handle == nullptr) return nullptr;
+    return CreditAdaptersAccess::resolvedAs<YieldCurve>(handle, argument, "YieldCurve");
+}
+
+boost::shared_ptr<Calendar> metricsCalendarArgument(void* handle, const char* argument) {
+    if (handle == nullptr) return boost::shared_ptr<Calendar>();
+    CreditAdaptersAccess::resolvedAs<Calendar>(handle, argument, "Calendar");
+    return cloneCalendarFromHandle(handle, argument);
+}
+
+void* metricsCreditAdapterCurveHandle(const metrics::CdsAdapter& adapter) {
+    const boost::shared_ptr<YieldCurve> curve = adapter.getValuationCurve();
+    return curve ? handOutCurve(keepCurve(curve)) : nullptr;
+}
+
+void* metricsCreditAdapterCurveHandle(const metrics::ClnAdapter& adapter) {
+    const boost::shared_ptr<YieldCurve> curve = adapter.getValuationCurve();
+    return curve ? handOutCurve(keepCurve(curve)) : nullptr;
+}
+
+} // namespace kez
