@@ -208,7 +208,8 @@ TEST_P(BondAdapterTradeDate, ReadsTheDateWhateverItsSeparator) {
     BondAdapter adapter(fiveYearBond(), "B1");
     adapter.setMarketYieldFromTrade(0.025);
     adapter.setTradeDates(GetParam().text, "2025-01-15");
-    const MetricResult* r = find(adapter.calculateValuationMetrics(), Metric::TRADE_DATE);
+    const auto records = adapter.calculateValuationMetrics();
+    const MetricResult* r = find(records, Metric::TRADE_DATE);
     if (std::isnan(GetParam().number)) {
         EXPECT_EQ(r, nullptr);
     } else {

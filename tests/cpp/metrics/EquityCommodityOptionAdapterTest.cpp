@@ -225,7 +225,8 @@ TEST(EquityOptionAdapter, StandInsAreMarkedPlaceholders) {
     EquityOptionAdapter a(option, "X");
     const MetricResult carry = a.calculateCarryMetrics().at(0);
     EXPECT_EQ(carry.provenance, MetricProvenance::PLACEHOLDER);
-    const MetricResult* volga = findRecord(a.calculateRiskMetrics(), Metric::VOLGA);
+    const auto risk = a.calculateRiskMetrics();
+    const MetricResult* volga = findRecord(risk, Metric::VOLGA);
     ASSERT_NE(volga, nullptr);
     EXPECT_EQ(volga->provenance, MetricProvenance::PLACEHOLDER);
     // A live option's carry is its one-day theta.

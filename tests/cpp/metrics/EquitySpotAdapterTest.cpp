@@ -102,7 +102,8 @@ TEST(EquitySpotValuation, TradeDateNumber) {
                            Row{"", "T-2024010X", 0.0}, Row{"", "T-20240102-", 0.0}}) {
         EquitySpotAdapter adapter(makeSpot("600000", 10, 1, 1.0), "I", row.tradeId);
         adapter.setBuyDate(row.buyDate);
-        const MetricResult* r = find(adapter.calculateValuationMetrics(), Metric::TRADE_DATE);
+        const auto records = adapter.calculateValuationMetrics();
+        const MetricResult* r = find(records, Metric::TRADE_DATE);
         if (row.number == 0.0) {
             EXPECT_EQ(r, nullptr) << row.buyDate << row.tradeId;
         } else {

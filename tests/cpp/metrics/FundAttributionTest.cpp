@@ -175,7 +175,8 @@ TEST(FundAttribution, NearestSnapshotOwnMapAndNaNQuote) {
         adapter.setTradeDates("2025-01-10", "");
         adapter.setAttributionHorizons({"MTD"});
         adapter.setBucketSnapshots(map);
-        const MetricResult* r = described(adapter.calculateAttributionMetrics(), "Horizon PnL (MTD)");
+        const auto records = adapter.calculateAttributionMetrics();
+        const MetricResult* r = described(records, "Horizon PnL (MTD)");
         return r ? r->value : std::numeric_limits<double>::quiet_NaN();
     };
     EXPECT_TRUE(std::isnan(run(far)));
