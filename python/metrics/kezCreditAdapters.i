@@ -5,6 +5,7 @@
 #include "kez/metrics/CdsAdapter.hpp"
 #include "kez/metrics/ClnAdapter.hpp"
 #include "CreditAdaptersAccess.hpp"
+#include "CurveHandles.hpp"
 %}
 
 %feature("docstring") kez::metrics::CdsAdapter
@@ -101,7 +102,8 @@ the given curve, NaN without a credit curve or curve.";
         return $self->calculatePriceWithCurve(const_cast<kez::YieldCurve*>(
             kez::metricsYieldCurveArgument(curve, "CdsAdapter.calculatePriceWithCurve (curve)")));
     }
-    void* valuationCurveHandle() const { return kez::metricsCreditAdapterCurveHandle(*$self); }
+    // A shared pointer object keeps the adapter's copy alive for as long as Python holds it.
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
     double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
         return $self->reprice(scenario);
     }
@@ -137,7 +139,8 @@ the given curve, NaN without a credit curve or curve.";
         return $self->calculatePriceWithCurve(const_cast<kez::YieldCurve*>(
             kez::metricsYieldCurveArgument(curve, "ClnAdapter.calculatePriceWithCurve (curve)")));
     }
-    void* valuationCurveHandle() const { return kez::metricsCreditAdapterCurveHandle(*$self); }
+    // A shared pointer object keeps the adapter's copy alive for as long as Python holds it.
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
 }
 
 // Objects with getHandler() go wherever a handle does; anything else that is no handle raises
@@ -178,8 +181,9 @@ def _kez_credit_adapter_setup(cls, curves):
     cls.calculatePriceWithCurve = calculatePriceWithCurve
 
     def getValuationCurve(self):
-        return self.valuationCurveHandle()
-    getValuationCurve.__doc__ = "getValuationCurve() -> YieldCurve handle of the adapter's copy, or None."
+        return self.valuationCurveShared()
+    getValuationCurve.__doc__ = ("getValuationCurve() -> YieldCurveSharedPtr of the adapter's copy of its yield curve "
+                                 "(empty() when it has none); MYieldCurve(ptr) reads it.")
     cls.getValuationCurve = getValuationCurve
 
 
