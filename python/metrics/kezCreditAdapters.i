@@ -44,6 +44,34 @@ Curves: setCreditCurve, setPrevCreditCurve, setYieldCurve, setSwapCurve, setIssu
 (objects or handles, copied; None clears). calculatePriceWithCurve(curve) -> float: both components on
 the given curve, NaN without a credit curve or curve.";
 
+%feature("docstring") kez::metrics::CdsAdapter::calculateValuationMetrics
+"calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the swap's own
+accrued premium), CLEAN_MTM, RPV01 (per unit notional, in years), PV_PROTECTION, PV_PREMIUM, QUANTITY,
+MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amounts in the adapter's
+currency, signed by the position (negative notional: protection sold). Empty without both curves.";
+%feature("docstring") kez::metrics::CdsAdapter::calculateRiskMetrics
+"calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp of running spread), DV01
+(per 1bp parallel move of the discount curve) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y (per
+1bp); amounts in the adapter's currency, signed by the position.";
+%feature("docstring") kez::metrics::CdsAdapter::calculateCreditRiskMetrics
+"calculateCreditRiskMetrics() -> list of MetricResult: DEFAULT_PROBABILITY to maturity (a fraction), the
+hazard rate at maturity (JUMP_TO_DEFAULT, per year) and EXPECTED_LOSS (adapter currency,
+(1 - recovery) x notional x probability).";
+%feature("docstring") kez::metrics::CdsAdapter::setNotional
+"setNotional(notional): the signed position notional in the adapter's currency; negative sells
+protection (a short position), 0 gives 0 figures, NaN gives NaN figures.";
+%feature("docstring") kez::metrics::ClnAdapter::calculateValuationMetrics
+"calculateValuationMetrics() -> list of MetricResult: PV (bond position plus swap price), MARKET_VALUE,
+NPV, QUANTITY, AGGREGATION_WEIGHT, COST_BASIS (the notional), UNREALIZED_PNL, MTM_PNL and the swap's
+ACCRUED_INTEREST; amounts in the adapter's currency. Empty without a credit curve and curves.";
+%feature("docstring") kez::metrics::ClnAdapter::calculateRiskMetrics
+"calculateRiskMetrics() -> list of MetricResult: CS01 (the swap's value change per 1bp of its spread)
+and DV01 (the note's value change per 1bp of the curves); amounts in the adapter's currency.";
+%feature("docstring") kez::metrics::ClnAdapter::setNotional
+"setNotional(notional): the signed position notional in the adapter's currency (the bond value is
+notional / face x bond price); 0 takes the bond's face value, negative is a short position, NaN gives
+NaN figures.";
+
 // Products, curves and the calendar come in by handle (the %extend members below); the C++ forms
 // taking pointers are not Python's.
 %ignore kez::metrics::CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds,
