@@ -2,7 +2,6 @@
 
 #include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
 #include "MBondBase.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
@@ -86,16 +85,6 @@ boost::shared_ptr<Calendar> metricsCalendarArgument(void* handle, const char* ar
     if (handle == nullptr) return boost::shared_ptr<Calendar>();
     CreditAdaptersAccess::resolvedAs<Calendar>(handle, argument, "Calendar");
     return cloneCalendarFromHandle(handle, argument);
-}
-
-void* metricsCreditAdapterCurveHandle(const metrics::CdsAdapter& adapter) {
-    const boost::shared_ptr<YieldCurve> curve = adapter.getValuationCurve();
-    return curve ? handOutCurve(keepCurve(curve)) : nullptr;
-}
-
-void* metricsCreditAdapterCurveHandle(const metrics::ClnAdapter& adapter) {
-    const boost::shared_ptr<YieldCurve> curve = adapter.getValuationCurve();
-    return curve ? handOutCurve(keepCurve(curve)) : nullptr;
 }
 
 } // namespace kez

@@ -36,8 +36,4 @@ const YieldCurve* metricsYieldCurveArgument(void* handle, const char* argument);
 // A copy of the calendar behind a live handle; null for a null handle (the default calendar).
 boost::shared_ptr<Calendar> metricsCalendarArgument(void* handle, const char* argument);
 
-// The adapter's valuation curve handed out as a handle (null when it has none).
-void* metricsCreditAdapterCurveHandle(const metrics::CdsAdapter& adapter);
-void* metricsCreditAdapterCurveHandle(const metrics::ClnAdapter& adapter);
-
 } // namespace kez

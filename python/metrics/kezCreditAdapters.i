@@ -5,6 +5,7 @@
 #include "kez/metrics/CdsAdapter.hpp"
 #include "kez/metrics/ClnAdapter.hpp"
 #include "CreditAdaptersAccess.hpp"
+#include "CurveHandles.hpp"
 %}
 
 %feature("docstring") kez::metrics::CdsAdapter
@@ -42,6 +43,34 @@ default). calculateRiskMetrics(): CS01 (per 1bp of the swap's spread) and DV01 (
 Curves: setCreditCurve, setPrevCreditCurve, setYieldCurve, setSwapCurve, setIssuerCurve, setPrevYieldCurve
 (objects or handles, copied; None clears). calculatePriceWithCurve(curve) -> float: both components on
 the given curve, NaN without a credit curve or curve.";
+
+%feature("docstring") kez::metrics::CdsAdapter::calculateValuationMetrics
+"calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the swap's own
+accrued premium), CLEAN_MTM, RPV01 (per unit notional, in years), PV_PROTECTION, PV_PREMIUM, QUANTITY,
+MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amounts in the adapter's
+currency, signed by the position (negative notional: protection sold). Empty without both curves.";
+%feature("docstring") kez::metrics::CdsAdapter::calculateRiskMetrics
+"calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp of running spread), DV01
+(per 1bp parallel move of the discount curve) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y (per
+1bp); amounts in the adapter's currency, signed by the position.";
+%feature("docstring") kez::metrics::CdsAdapter::calculateCreditRiskMetrics
+"calculateCreditRiskMetrics() -> list of MetricResult: DEFAULT_PROBABILITY to maturity (a fraction), the
+hazard rate at maturity (JUMP_TO_DEFAULT, per year) and EXPECTED_LOSS (adapter currency,
+(1 - recovery) x notional x probability).";
+%feature("docstring") kez::metrics::CdsAdapter::setNotional
+"setNotional(notional): the signed position notional in the adapter's currency; negative sells
+protection (a short position), 0 gives 0 figures, NaN gives NaN figures.";
+%feature("docstring") kez::metrics::ClnAdapter::calculateValuationMetrics
+"calculateValuationMetrics() -> list of MetricResult: PV (bond position plus swap price), MARKET_VALUE,
+NPV, QUANTITY, AGGREGATION_WEIGHT, COST_BASIS (the notional), UNREALIZED_PNL, MTM_PNL and the swap's
+ACCRUED_INTEREST; amounts in the adapter's currency. Empty without a credit curve and curves.";
+%feature("docstring") kez::metrics::ClnAdapter::calculateRiskMetrics
+"calculateRiskMetrics() -> list of MetricResult: CS01 (the swap's value change per 1bp of its spread)
+and DV01 (the note's value change per 1bp of the curves); amounts in the adapter's currency.";
+%feature("docstring") kez::metrics::ClnAdapter::setNotional
+"setNotional(notional): the signed position notional in the adapter's currency (the bond value is
+notional / face x bond price); 0 takes the bond's face value, negative is a short position, NaN gives
+NaN figures.";
 
 // Products, curves and the calendar come in by handle (the %extend members below); the C++ forms
 // taking pointers are not Python's.
@@ -101,7 +130,8 @@ the given curve, NaN without a credit curve or curve.";
         return $self->calculatePriceWithCurve(const_cast<kez::YieldCurve*>(
             kez::metricsYieldCurveArgument(curve, "CdsAdapter.calculatePriceWithCurve (curve)")));
     }
-    void* valuationCurveHandle() const { return kez::metricsCreditAdapterCurveHandle(*$self); }
+    // A shared pointer object keeps the adapter's copy alive for as long as Python holds it.
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
     double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
         return $self->reprice(scenario);
     }
@@ -137,7 +167,8 @@ the given curve, NaN without a credit curve or curve.";
         return $self->calculatePriceWithCurve(const_cast<kez::YieldCurve*>(
             kez::metricsYieldCurveArgument(curve, "ClnAdapter.calculatePriceWithCurve (curve)")));
     }
-    void* valuationCurveHandle() const { return kez::metricsCreditAdapterCurveHandle(*$self); }
+    // A shared pointer object keeps the adapter's copy alive for as long as Python holds it.
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
 }
 
 // Objects with getHandler() go wherever a handle does; anything else that is no handle raises
@@ -178,8 +209,9 @@ def _kez_credit_adapter_setup(cls, curves):
     cls.calculatePriceWithCurve = calculatePriceWithCurve
 
     def getValuationCurve(self):
-        return self.valuationCurveHandle()
-    getValuationCurve.__doc__ = "getValuationCurve() -> YieldCurve handle of the adapter's copy, or None."
+        return self.valuationCurveShared()
+    getValuationCurve.__doc__ = ("getValuationCurve() -> YieldCurveSharedPtr of the adapter's copy of its yield curve "
+                                 "(empty() when it has none); MYieldCurve(ptr) reads it.")
     cls.getValuationCurve = getValuationCurve
 
 

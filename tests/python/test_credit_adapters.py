@@ -99,12 +99,13 @@ def test_cds_pricing_on_a_curve_and_repricing(market):
     scenario.setYieldCurve(ids[1], yc.getHandler())
     assert adapter.reprice(scenario) == pytest.approx(on_curve, rel=1e-12)
     # A steeper discount curve changes the repriced value.
-    scenario.setYieldCurve(ids[1], zero_curve(0.06).getHandler())
+    steeper = zero_curve(0.06)
+    scenario.setYieldCurve(ids[1], steeper.getHandler())
     assert adapter.reprice(scenario) != pytest.approx(on_curve, rel=1e-9)
     assert kez.MYieldCurve(adapter.getValuationCurve()).DiscountFactor("2027-01-04") == \
         pytest.approx(yc.DiscountFactor("2027-01-04"), rel=1e-14)
     bare = kez.CdsAdapter(swap())
-    assert bare.getValuationCurve() is None and list(bare.calculateCdsSchedule()) == []
+    assert bare.getValuationCurve().empty() and list(bare.calculateCdsSchedule()) == []
     with pytest.raises(Exception):
         bare.reprice(kez.UnifiedMarketScenario())
 
@@ -121,10 +122,13 @@ def cln_adapter(market, notional):
 def test_cln_is_the_scaled_bond_plus_the_swap(market):
     yc, _ = market
     pv = {n: value(cln_adapter(market, n).calculateValuationMetrics(), kez.Metric_PV) for n in (1e6, -1e6, 2e6)}
-    # The swap's price on its own notional, as the CDS adapter prices it on the same curves.
-    cds_price = cds_adapter(market).calculatePriceWithCurve(yc)
-    assert pv[1e6] + pv[-1e6] == pytest.approx(2 * cds_price, rel=1e-10)
+    # The swap's price does not scale with the position; the bond's value does, by N / face (100)
+    # times the bond's own price on the curve.
+    cds_price = 0.5 * (pv[1e6] + pv[-1e6])
+    assert pv[1e6] - cds_price == pytest.approx(1e6 / 100.0 * bond().Price(yc), rel=1e-12)
     assert pv[2e6] - pv[1e6] == pytest.approx(pv[1e6] - cds_price, rel=1e-10)
+    assert value(cln_adapter(market, 0.0).calculateValuationMetrics(), kez.Metric_PV) == \
+        pytest.approx(bond().Price(yc) + cds_price, rel=1e-12)
     adapter = cln_adapter(market, 1e6)
     assert adapter.getProductType() == kez.ProductType_CLN
     assert adapter.calculatePriceWithCurve(yc) == pytest.approx(pv[1e6], rel=1e-12)
@@ -133,11 +137,16 @@ def test_cln_is_the_scaled_bond_plus_the_swap(market):
 
 
 def test_nan_notional_gives_nan_figures(market):
-    for adapter in (cds_adapter(market, math.nan), cln_adapter(market, math.nan)):
-        pv = value(adapter.calculateValuationMetrics(), kez.Metric_PV)
-        assert math.isnan(pv)
-        for r in adapter.calculateRiskMetrics():
-            assert r.value != 0.0 or r.metric_ not in (kez.Metric_CS01, kez.Metric_DV01)
+    cds, cln = cds_adapter(market, math.nan), cln_adapter(market, math.nan)
+    # Every figure scaled by the position is NaN, never 0; the swap's own spread risk inside the note
+    # (CS01 on the product's notional) does not depend on the position.
+    for metric in (kez.Metric_PV, kez.Metric_PV_PROTECTION, kez.Metric_PV_PREMIUM, kez.Metric_QUANTITY):
+        assert math.isnan(value(cds.calculateValuationMetrics(), metric))
+    assert all(math.isnan(r.value) for r in cds.calculateRiskMetrics())
+    assert math.isnan(value(cds.calculateCreditRiskMetrics(), kez.Metric_EXPECTED_LOSS))
+    assert math.isnan(value(cln.calculateValuationMetrics(), kez.Metric_PV))
+    assert math.isnan(value(cln.calculateRiskMetrics(), kez.Metric_DV01))
+    assert math.isnan(cln.calculateCashflows()[0][0].amount)
 
 
 def stale_handle(make):
