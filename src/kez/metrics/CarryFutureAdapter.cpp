@@ -1,6 +1,8 @@
 #include "kez/metrics/CarryFutureAdapter.hpp"
 
 #include "kez/math/NormalDistribution.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/vol/ForwardCurve.hpp"
 #include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -66,7 +68,7 @@ template <class Product>
 CarryFutureAdapter<Product>::CarryFutureAdapter(const boost::shared_ptr<Product>& future,
                                                 const std::string& instrumentId, const std::string& tradeId,
                                                 const std::string& portfolioKey, const char* className)
-    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : m_className(className), m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
     if (!future) throw std::invalid_argument(std::string(className) + ": future parameter is null");
     // Member-by-member copy: the curves stay shared with the given future, everything else is ours.
     m_product = boost::make_shared<Product>(*future);
@@ -231,6 +233,84 @@ template <class Product>
 void CarryFutureAdapter<Product>::markFallback(MetricResult& record, const std::string& reason) {
     record.provenance = MetricProvenance::ERROR_FALLBACK;
     record.provenance_detail = reason;
+}
+
+namespace carry_future_adapter {
+
+// What tells the two kinds of future apart in their records.
+template <class Product>
+struct FutureKind;
+template <>
+struct FutureKind<EquityFuture> {
+    static constexpr const char* riskClass = "EQUITY";
+    static constexpr const char* spotFactor = "EQ:SPOT:";
+};
+template <>
+struct FutureKind<CommodityFuture> {
+    static constexpr const char* riskClass = "COMMODITY";
+    static constexpr const char* spotFactor = "CM:SPOT:";
+};
+
+} // namespace carry_future_adapter
+
+boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, double factor) {
+    std::vector<Date> dates;
+    std::vector<double> levels;
+    const Date reference = curve.GetReferenceDate();
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        dates.push_back(reference + static_cast<std::int64_t>(std::lround(curve.GetTimes()[i] * 365.0)));
+        levels.push_back(curve.GetVariables()[i] * factor);
+    }
+    return boost::make_shared<ForwardCurve>(reference, dates, levels, curve.GetInterpolationMethod());
+}
+
+template <class Product>
+MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double value, const std::string& description,
+                                                           const std::string& unit, const std::string& label) const {
+    using Kind = carry_future_adapter::FutureKind<Product>;
+    MetricResult r;
+    r.setMetric(metric);
+    r.value = value;
+    r.description = description;
+    r.unit_code = parseUnitCode(unit);
+    r.unit_raw = unit;
+    r.currency = "CNY";
+    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
+    r.risk_class = Kind::riskClass;
+    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
+        r.risk_factor_id = Kind::spotFactor + getUnderlying();
+    r.measure_currency = "CNY";
+    r.value_measure_ccy = value;
+    return r;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::priceAtUnderlying(double price) const {
+    Product copy(*m_product);
+    const double before = copy.getSpotPrice() > 0.0 ? copy.getSpotPrice() : copy.getMarketPrice();
+    copy.setMarketPrice(price);
+    copy.setSpotPrice(price);
+    if (copy.getFairValueSource() == 3 && copy.getForwardCurve()) {
+        if (!(before > 0.0))
+            throw std::runtime_error(std::string(m_className) +
+                                     ": no spot or market price to move the forward curve from");
+        copy.setForwardCurve(scaledForwardCurve(*copy.getForwardCurve(), price / before));
+    }
+    return copy.Price();
+}
+
+template <class Product>
+std::vector<std::vector<CashFlow>> CarryFutureAdapter<Product>::calculateCashflows(bool) const {
+    if (!m_product) return {};
+    CashFlow flow;
+    flow.payment_date = getSettlementDate();
+    flow.amount = m_product->Price();
+    flow.currency = "CNY";
+    flow.discount_factor = 1.0;
+    flow.present_value = 0.0;
+    flow.is_probabilistic = false;
+    flow.certainty_status = "CONFIRMED";
+    return {{flow}};
 }
 
 template class CarryFutureAdapter<EquityFuture>;

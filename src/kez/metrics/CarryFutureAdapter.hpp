@@ -94,6 +94,9 @@ public:
     // Each cost is kept when positive, else 0 (NaN included).
     void setCsvTransactionCosts(double buyCost, double sellCost);
 
+    // The settlement of the position value on the settlement date; the flag is not read.
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
+
     // The adapter's own copy of the future (never null).
     const boost::shared_ptr<Product>& product() const { return m_product; }
 
@@ -103,6 +106,13 @@ protected:
                        const std::string& tradeId, const std::string& portfolioKey, const char* className);
 
     double sign() const { return getDirection() == 1 ? 1.0 : -1.0; }
+    // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
+    // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
+    MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
+                                  const std::string& unit, const std::string& label = std::string()) const;
+    // The position value of a copy of the future whose underlying trades at `price`: the copy's
+    // market quote and carry-model spot, and its forward curve moved in proportion.
+    double priceAtUnderlying(double price) const;
     // The scenario's price of the position, looked up under the exact key, then "FC_" + key; the
     // key is the underlying code, or the instrument id without one. Nothing when neither is there.
     // Throws std::invalid_argument naming the key for a NaN or infinite price.
@@ -114,6 +124,7 @@ protected:
     // A record whose figure could not be computed: the value stays 0, the provenance says so.
     static void markFallback(MetricResult& record, const std::string& reason);
 
+    const char* m_className;
     boost::shared_ptr<Product> m_product;
     std::string m_instrumentId;
     std::string m_tradeId;

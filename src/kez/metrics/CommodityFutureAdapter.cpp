@@ -35,26 +35,6 @@ CommodityFutureAdapter::CommodityFutureAdapter(const boost::shared_ptr<Commodity
 
 CommodityFutureAdapter::~CommodityFutureAdapter() = default;
 
-MetricResult CommodityFutureAdapter::makeCommodityFutureMetric(Metric metric, double value,
-                                                               const std::string& description,
-                                                               const std::string& unit,
-                                                               const std::string& label) const {
-    MetricResult r;
-    r.setMetric(metric);
-    r.value = value;
-    r.description = description;
-    r.unit_code = parseUnitCode(unit);
-    r.unit_raw = unit;
-    r.currency = "CNY";
-    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
-    r.risk_class = "COMMODITY";
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
-        r.risk_factor_id = "CM:SPOT:" + getUnderlying();
-    r.measure_currency = "CNY";
-    r.value_measure_ccy = value;
-    return r;
-}
-
 // ---------------------------------------------------------------- inputs
 
 void CommodityFutureAdapter::setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) {
@@ -116,44 +96,44 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     const double pv = q * m * market * s;
     const double E = getEffectiveTradePrice();
 
-    out.push_back(makeCommodityFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
-    out.push_back(makeCommodityFutureMetric(Metric::NPV, m_product->Price(), "Net Present Value (MTM)", "currency"));
-    out.push_back(makeCommodityFutureMetric(Metric::MARKET_VALUE, pv, "Market Value", "currency"));
-    out.push_back(makeCommodityFutureMetric(Metric::AGGREGATION_WEIGHT, pv, "Aggregation Weight (Market Value)",
-                                            "currency"));
-    out.push_back(makeCommodityFutureMetric(Metric::FAIR_VALUE, m_product->FairValue(), "Fair Value", "currency"));
+    out.push_back(makeFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
+    out.push_back(makeFutureMetric(Metric::NPV, m_product->Price(), "Net Present Value (MTM)", "currency"));
+    out.push_back(makeFutureMetric(Metric::MARKET_VALUE, pv, "Market Value", "currency"));
+    out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, pv, "Aggregation Weight (Market Value)",
+                                   "currency"));
+    out.push_back(makeFutureMetric(Metric::FAIR_VALUE, m_product->FairValue(), "Fair Value", "currency"));
     if (E > 0.0) {
-        out.push_back(makeCommodityFutureMetric(Metric::TRADE_PRICE, E, "Trade Price (per unit)", "currency"));
+        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, E, "Trade Price (per unit)", "currency"));
     } else {
         const std::string line = logLine(
             "ERROR", kClass,
             "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
                 ": trade_price not set in product fields and market_price unavailable. Set trade_price in trade CSV. "
                 "Returning 0.");
-        MetricResult r = makeCommodityFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
-                                                   "currency");
+        MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
+                                          "currency");
         markFallback(r, line);
         out.push_back(r);
     }
     if (market > 0.0)
-        out.push_back(makeCommodityFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
-                                                "MARKET_PRICE"));
-    out.push_back(makeCommodityFutureMetric(Metric::BASIS_LEVEL, m_product->Basis(), "Basis (Market - Fair)",
-                                            "currency", "BASIS"));
+        out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
+                                       "MARKET_PRICE"));
+    out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, m_product->Basis(), "Basis (Market - Fair)",
+                                   "currency", "BASIS"));
     if (!m_tradeDate.empty()) {
         if (const auto n = parseDateAsYyyymmdd(m_tradeDate))
-            out.push_back(makeCommodityFutureMetric(Metric::TRADE_DATE, static_cast<double>(*n),
-                                                    "Trade Date (Latest Buy Date)", "date"));
+            out.push_back(makeFutureMetric(Metric::TRADE_DATE, static_cast<double>(*n),
+                                           "Trade Date (Latest Buy Date)", "date"));
     }
-    out.push_back(makeCommodityFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
-                                            "Quantity (Contract Quantity, signed lots)", "contracts"));
+    out.push_back(makeFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
+                                   "Quantity (Contract Quantity, signed lots)", "contracts"));
     if (m_marketDataSnapshot) {
         std::string code = getInstrumentId();
         if (code.empty()) code = getContractSpec();
         if (code.empty()) code = getUnderlying();
         const std::string unit = m_marketDataSnapshot->getContractUnit(code);
         if (!unit.empty()) {
-            MetricResult r = makeCommodityFutureMetric(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
+            MetricResult r = makeFutureMetric(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
             r.unit_raw = unit;
             out.push_back(r);
         }
@@ -161,16 +141,16 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     double C = 0.0;
     if (q > 0.0 && E > 0.0) {
         C = E * m * q * s;
-        out.push_back(makeCommodityFutureMetric(Metric::COST_BASIS, C, "Cost Basis", "currency"));
-        if (C != 0.0) out.push_back(makeCommodityFutureMetric(Metric::CLEAN_COST_BASIS, C, "Clean Cost Basis", "currency"));
+        out.push_back(makeFutureMetric(Metric::COST_BASIS, C, "Cost Basis", "currency"));
+        if (C != 0.0) out.push_back(makeFutureMetric(Metric::CLEAN_COST_BASIS, C, "Clean Cost Basis", "currency"));
     }
-    out.push_back(makeCommodityFutureMetric(Metric::START_TRANSACTION_COST, 0.0, "Start Transaction Cost", "currency"));
+    out.push_back(makeFutureMetric(Metric::START_TRANSACTION_COST, 0.0, "Start Transaction Cost", "currency"));
     const double cleanMarketValue = std::fabs(q * m * market);
     if (cleanMarketValue != 0.0)
-        out.push_back(makeCommodityFutureMetric(Metric::CLEAN_MARKET_VALUE, cleanMarketValue, "Clean Market Value",
-                                                "currency"));
-    out.push_back(makeCommodityFutureMetric(Metric::UNREALIZED_PNL, pv - C, "Unrealized PnL (Valuation Gain/Loss)",
-                                            "currency"));
+        out.push_back(makeFutureMetric(Metric::CLEAN_MARKET_VALUE, cleanMarketValue, "Clean Market Value",
+                                       "currency"));
+    out.push_back(makeFutureMetric(Metric::UNREALIZED_PNL, pv - C, "Unrealized PnL (Valuation Gain/Loss)",
+                                   "currency"));
     return out;
 }
 
@@ -224,28 +204,28 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
 
-    MetricResult delta = makeCommodityFutureMetric(Metric::DELTA, m_product->Delta(), "Delta", "currency");
+    MetricResult delta = makeFutureMetric(Metric::DELTA, m_product->Delta(), "Delta", "currency");
     delta.bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
     out.push_back(delta);
-    MetricResult gamma = makeCommodityFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
+    MetricResult gamma = makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
     gamma.bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
     out.push_back(gamma);
-    MetricResult vega = makeCommodityFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
+    MetricResult vega = makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
     vega.bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
     out.push_back(vega);
-    MetricResult discounting = makeCommodityFutureMetric(Metric::DV01, m_product->DV01_Discounting(),
-                                                         "DV01 Discounting", "currency per 1bp", "DISCOUNTING");
+    MetricResult discounting = makeFutureMetric(Metric::DV01, m_product->DV01_Discounting(),
+                                                "DV01 Discounting", "currency per 1bp", "DISCOUNTING");
     discounting.setRiskFactor("IR:SWAP_CURVE:CNY");
     discounting.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     out.push_back(discounting);
-    MetricResult convenience = makeCommodityFutureMetric(Metric::DV01, m_product->DV01_ConvenienceYield(),
-                                                         "DV01 Convenience Yield", "currency per 1bp",
-                                                         "CONVENIENCE_YIELD");
+    MetricResult convenience = makeFutureMetric(Metric::DV01, m_product->DV01_ConvenienceYield(),
+                                                "DV01 Convenience Yield", "currency per 1bp",
+                                                "CONVENIENCE_YIELD");
     convenience.risk_factor_id = "CO:CONVENIENCE_YIELD:" + getUnderlying();
     convenience.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     out.push_back(convenience);
-    MetricResult theta = makeCommodityFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
-                                                   "currency per day");
+    MetricResult theta = makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
+                                          "currency per day");
     theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
     theta.time_unit = "DAY";
     out.push_back(theta);
@@ -294,16 +274,7 @@ double CommodityFutureAdapter::reprice(const UnifiedMarketScenario& scenario) co
         throw std::runtime_error("CommodityFutureAdapter: commodity price not found in scenario (" + key +
                                  ") and adapter has no valid spot price");
     }
-    CommodityFuture copy(*m_product);
-    const double before = copy.getSpotPrice() > 0.0 ? copy.getSpotPrice() : copy.getMarketPrice();
-    copy.setMarketPrice(P);
-    copy.setSpotPrice(P);
-    if (copy.getFairValueSource() == 3 && copy.getForwardCurve()) {
-        if (!(before > 0.0))
-            throw std::runtime_error("CommodityFutureAdapter: no spot or market price to move the forward curve from");
-        copy.setForwardCurve(scaledForwardCurve(*copy.getForwardCurve(), P / before));
-    }
-    return copy.Price();
+    return priceAtUnderlying(P);
 }
 
 } // namespace metrics

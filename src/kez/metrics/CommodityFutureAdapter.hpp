@@ -59,7 +59,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override;
     // PFE per level and horizon (Monte Carlo), when enabled and the volatility is positive.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
 
     // The position value with the scenario's commodity price (exact key, then "FC_" + key; else
     // the adapter's spot) as the market quote, the carry model's spot and the forward curve's level.
@@ -104,8 +103,6 @@ public:
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
 
 private:
-    MetricResult makeCommodityFutureMetric(Metric metric, double value, const std::string& description,
-                                           const std::string& unit, const std::string& label = std::string()) const;
     // The records of one Monte Carlo measure at each level, in horizon order; a horizon the
     // simulation could not value is reported as NaN with provenance ERROR_FALLBACK.
     std::vector<MetricResult> monteCarloRecords(Metric metric, const CommodityVaRConfig& base,

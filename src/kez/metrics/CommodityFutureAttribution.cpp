@@ -92,30 +92,30 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
             const double Z = priceChangeSinceBuy(W0);
             const double fee = m_marketDataSnapshot->getFee(getUnderlying(), "COMMODITYFUTURE", q, W0, "BOTH");
             auto component = [&](double value, const char* description, const char* part) {
-                MetricResult r = makeCommodityFutureMetric(Metric::PRICE_CHANGE_PNL, value, description, "currency");
+                MetricResult r = makeFutureMetric(Metric::PRICE_CHANGE_PNL, value, description, "currency");
                 r.bucket_spec = BucketSpec("BY_COMPONENT", "COMPONENT", part);
                 return r;
             };
             out.push_back(component(Z, "Price Change PnL", "TOTAL"));
             out.push_back(component(Z, "Direction PnL", "DIRECTION"));
             out.push_back(component(0.0, "Roll PnL", "ROLL"));
-            out.push_back(makeCommodityFutureMetric(Metric::TRANSACTION_COST_PNL, -fee, "Transaction Cost PnL", "currency"));
-            out.push_back(makeCommodityFutureMetric(Metric::TOTAL_PNL, Z - fee, "Total PnL", "currency"));
-            out.push_back(makeCommodityFutureMetric(Metric::START_MARKET_VALUE, m * q * W0, "Start Market Value",
-                                                    "currency"));
+            out.push_back(makeFutureMetric(Metric::TRANSACTION_COST_PNL, -fee, "Transaction Cost PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, Z - fee, "Total PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::START_MARKET_VALUE, m * q * W0, "Start Market Value",
+                                           "currency"));
         }
     }
 
     // 2. Daily P&L against the previous position value.
     if (m_hasPrevState) {
-        out.push_back(makeCommodityFutureMetric(Metric::DAILY_PNL, N - m_prevState3, "Daily PnL", "currency"));
+        out.push_back(makeFutureMetric(Metric::DAILY_PNL, N - m_prevState3, "Daily PnL", "currency"));
     } else {
         const std::string line =
             logLine("ERROR", kClass,
                     "DAILY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
                         ": previous closing price not found in historical price data. Check COMMODITYFUTURE price "
                         "CSV contains entry for this contract or underlying. Returning 0.");
-        MetricResult r = makeCommodityFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
+        MetricResult r = makeFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
         markFallback(r, line);
         out.push_back(r);
     }
@@ -130,18 +130,18 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
             mtm = trade_state_.has_trade_pv ? N - trade_state_.trade_pv : 0.0;
         else
             mtm = marketValue - tradeValue;
-        out.push_back(makeCommodityFutureMetric(Metric::MTM_PNL, mtm, "MTM PnL", "currency"));
+        out.push_back(makeFutureMetric(Metric::MTM_PNL, mtm, "MTM PnL", "currency"));
     }
 
     // 4. One day of carry (Theta is already a one-day figure).
     if (m_hasPrevState) {
-        out.push_back(makeCommodityFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
+        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
     } else {
         const std::string line =
             logLine("WARN", kClass,
                     "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
                         ": previous state not set (no historical close price). Returning 0.");
-        MetricResult r = makeCommodityFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
+        MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
         markFallback(r, line);
         out.push_back(r);
     }
@@ -157,7 +157,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
                 const double H = s * (A - calculatePVWithSnapshot(snapshot));
                 const std::string& label = horizon.first;
                 auto record = [&](Metric metric, double value, const std::string& description) {
-                    MetricResult r = makeCommodityFutureMetric(metric, value, description, "currency");
+                    MetricResult r = makeFutureMetric(metric, value, description, "currency");
                     r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
                     return r;
                 };
@@ -208,7 +208,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribut
         const double H = sign() * (A - B);
         for (const auto& entry : {std::make_pair(Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"),
                                   std::make_pair(Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)")}) {
-            MetricResult r = makeCommodityFutureMetric(entry.first, H, entry.second, "currency");
+            MetricResult r = makeFutureMetric(entry.first, H, entry.second, "currency");
             r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
             out.push_back(r);
         }
@@ -249,23 +249,10 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
     } catch (...) {
         carry = 0.0;
     }
-    out.push_back(makeCommodityFutureMetric(Metric::THEORETICAL_CARRY, carry,
-                                            "Theoretical Carry (Convenience Yield - Financing Cost, Daily)",
-                                            "currency"));
+    out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, carry,
+                                   "Theoretical Carry (Convenience Yield - Financing Cost, Daily)",
+                                   "currency"));
     return out;
-}
-
-std::vector<std::vector<CashFlow>> CommodityFutureAdapter::calculateCashflows(bool) const {
-    if (!m_product) return {};
-    CashFlow flow;
-    flow.payment_date = getSettlementDate();
-    flow.amount = m_product->Price();
-    flow.currency = "CNY";
-    flow.discount_factor = 1.0;
-    flow.present_value = 0.0;
-    flow.is_probabilistic = false;
-    flow.certainty_status = "CONFIRMED";
-    return {{flow}};
 }
 
 } // namespace metrics

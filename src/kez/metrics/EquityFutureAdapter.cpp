@@ -24,41 +24,12 @@ std::string exceptionText(const char* text) { return text ? std::string(text) : 
 
 } // namespace equity_future_adapter
 
-boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, double factor) {
-    std::vector<Date> dates;
-    std::vector<double> levels;
-    const Date reference = curve.GetReferenceDate();
-    for (std::size_t i = 0; i < curve.size(); ++i) {
-        dates.push_back(reference + static_cast<std::int64_t>(std::lround(curve.GetTimes()[i] * 365.0)));
-        levels.push_back(curve.GetVariables()[i] * factor);
-    }
-    return boost::make_shared<ForwardCurve>(reference, dates, levels, curve.GetInterpolationMethod());
-}
-
 EquityFutureAdapter::EquityFutureAdapter(const boost::shared_ptr<EquityFuture>& future,
                                          const std::string& instrumentId, const std::string& tradeId,
                                          const std::string& portfolioKey)
     : CarryFutureAdapter<EquityFuture>(future, instrumentId, tradeId, portfolioKey, equity_future_adapter::kClass) {}
 
 EquityFutureAdapter::~EquityFutureAdapter() = default;
-
-MetricResult EquityFutureAdapter::makeEquityFutureMetric(Metric metric, double value, const std::string& description,
-                                                         const std::string& unit, const std::string& label) const {
-    MetricResult r;
-    r.setMetric(metric);
-    r.value = value;
-    r.description = description;
-    r.unit_code = parseUnitCode(unit);
-    r.unit_raw = unit;
-    r.currency = "CNY";
-    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
-    r.risk_class = "EQUITY";
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
-        r.risk_factor_id = "EQ:SPOT:" + getUnderlying();
-    r.measure_currency = "CNY";
-    r.value_measure_ccy = value;
-    return r;
-}
 
 void EquityFutureAdapter::setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) {
     if (curve && m_product) m_product->setDiscountCurve(curve->Clone());
@@ -120,11 +91,11 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
                                      " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Price()]");
         }
 
-        out.push_back(makeEquityFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
-        out.push_back(makeEquityFutureMetric(Metric::NPV, npv, "Net Present Value (MTM)", "currency"));
-        out.push_back(makeEquityFutureMetric(Metric::MARKET_VALUE, f * s, "Market Value", "currency"));
-        out.push_back(makeEquityFutureMetric(Metric::AGGREGATION_WEIGHT, f * s, "Aggregation Weight (Market Value)",
-                                             "currency"));
+        out.push_back(makeFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
+        out.push_back(makeFutureMetric(Metric::NPV, npv, "Net Present Value (MTM)", "currency"));
+        out.push_back(makeFutureMetric(Metric::MARKET_VALUE, f * s, "Market Value", "currency"));
+        out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, f * s, "Aggregation Weight (Market Value)",
+                                       "currency"));
         {
             std::string failure;
             double fair = 0.0;
@@ -135,7 +106,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
             } catch (const char* e) {
                 failure = e ? e : "unknown error";
             }
-            MetricResult r = makeEquityFutureMetric(Metric::FAIR_VALUE, fair, "Fair Value", "currency");
+            MetricResult r = makeFutureMetric(Metric::FAIR_VALUE, fair, "Fair Value", "currency");
             if (!failure.empty()) {
                 const std::string line =
                     logLine("ERROR", kClass,
@@ -146,38 +117,38 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
             out.push_back(r);
         }
         if (T > 0.0) {
-            out.push_back(makeEquityFutureMetric(Metric::TRADE_PRICE, T, "Trade Price (per unit)", "currency"));
+            out.push_back(makeFutureMetric(Metric::TRADE_PRICE, T, "Trade Price (per unit)", "currency"));
         } else {
             const std::string line = logLine(
                 "ERROR", kClass,
                 "TRADE_PRICE missing for trade=" + getTradeId() + " instrument=" + getInstrumentId() +
                     ": trade_price not set and market_price/FairValue also unavailable. Set trade_price in trade CSV. "
                     "Returning 0.");
-            MetricResult r = makeEquityFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
-                                                    "currency");
+            MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
+                                              "currency");
             markFallback(r, line);
             out.push_back(r);
         }
         if (market > 0.0)
-            out.push_back(makeEquityFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
-                                                 "MARKET_PRICE"));
-        out.push_back(makeEquityFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
-                                             "Quantity (Contract Quantity, signed lots)", "contracts"));
+            out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
+                                           "MARKET_PRICE"));
+        out.push_back(makeFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
+                                       "Quantity (Contract Quantity, signed lots)", "contracts"));
 
         const double C = T > 0.0 ? T : (market > 0.0 ? market : 0.0);
         if (C > 0.0 && q != 0.0) {
             const double cb = std::fabs(q) * s * m * C;
             const double u = pv - cb;
-            out.push_back(makeEquityFutureMetric(Metric::COST_BASIS, cb, "Cost Basis (signed: long>0, short<0)",
-                                                 "currency"));
-            out.push_back(makeEquityFutureMetric(Metric::UNREALIZED_PNL, u, "Unrealized PnL (PV - Cost Basis)",
-                                                 "currency"));
-            out.push_back(makeEquityFutureMetric(Metric::PRICE_CHANGE_PNL, u, "Price Change PnL", "currency"));
-            out.push_back(makeEquityFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
-            out.push_back(makeEquityFutureMetric(Metric::TOTAL_PNL, R + u, "Total PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::COST_BASIS, cb, "Cost Basis (signed: long>0, short<0)",
+                                           "currency"));
+            out.push_back(makeFutureMetric(Metric::UNREALIZED_PNL, u, "Unrealized PnL (PV - Cost Basis)",
+                                           "currency"));
+            out.push_back(makeFutureMetric(Metric::PRICE_CHANGE_PNL, u, "Price Change PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, R + u, "Total PnL", "currency"));
         } else if (std::fabs(R) > 1e-12) {
-            out.push_back(makeEquityFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
-            out.push_back(makeEquityFutureMetric(Metric::TOTAL_PNL, R, "Total PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
+            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, R, "Total PnL", "currency"));
         }
 
         double basis;
@@ -191,7 +162,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
                                      exceptionText(e) +
                                      " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Basis()]");
         }
-        out.push_back(makeEquityFutureMetric(Metric::BASIS_LEVEL, basis, "Basis (Market - Fair)", "currency", "BASIS"));
+        out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, basis, "Basis (Market - Fair)", "currency", "BASIS"));
     } catch (const std::exception&) {
         throw;
     } catch (const char* e) {
@@ -212,34 +183,34 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     if (!m_product) return out;
     const double spot = getSpotPrice();
 
-    MetricResult delta = makeEquityFutureMetric(Metric::DELTA, spot * m_product->Delta(),
-                                                "Delta (Cash = Qty × Multiplier × Spot)", "currency");
+    MetricResult delta = makeFutureMetric(Metric::DELTA, spot * m_product->Delta(),
+                                          "Delta (Cash = Qty × Multiplier × Spot)", "currency");
     delta.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
     out.push_back(delta);
-    MetricResult gamma = makeEquityFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
+    MetricResult gamma = makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
     gamma.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
     out.push_back(gamma);
-    MetricResult vega = makeEquityFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
+    MetricResult vega = makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
     vega.bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
     out.push_back(vega);
 
-    MetricResult discounting = makeEquityFutureMetric(Metric::DV01, m_product->DV01_Discounting(), "DV01 Discounting",
-                                                      "currency per 1bp", "DISCOUNTING");
+    MetricResult discounting = makeFutureMetric(Metric::DV01, m_product->DV01_Discounting(), "DV01 Discounting",
+                                                "currency per 1bp", "DISCOUNTING");
     discounting.setRiskFactor("IR:SWAP_CURVE:CNY");
     discounting.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     out.push_back(discounting);
-    MetricResult dividend = makeEquityFutureMetric(Metric::DV01, m_product->DV01_Dividend(), "DV01 Dividend",
-                                                   "currency per 1bp", "DIVIDEND");
+    MetricResult dividend = makeFutureMetric(Metric::DV01, m_product->DV01_Dividend(), "DV01 Dividend",
+                                             "currency per 1bp", "DIVIDEND");
     dividend.risk_factor_id = "EQ:DIVIDEND:" + getUnderlying();
     dividend.bump_spec = BumpSpec("DIVIDEND", "ABSOLUTE", "BP", 0.0001);
     out.push_back(dividend);
-    MetricResult funding = makeEquityFutureMetric(Metric::DV01, m_product->DV01_Funding(), "DV01 Funding",
-                                                  "currency per 1bp", "FUNDING");
+    MetricResult funding = makeFutureMetric(Metric::DV01, m_product->DV01_Funding(), "DV01 Funding",
+                                            "currency per 1bp", "FUNDING");
     funding.setRiskFactor("IR:SWAP_CURVE:CNY");
     funding.bump_spec = BumpSpec("FUNDING", "ABSOLUTE", "BP", 0.0001);
     out.push_back(funding);
-    MetricResult theta = makeEquityFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
-                                                "currency per day");
+    MetricResult theta = makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
+                                          "currency per day");
     theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
     theta.time_unit = "DAY";
     out.push_back(theta);
@@ -261,21 +232,21 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
         const std::string label = h + ":" + p;
         const double V = z * (D * kParametricVolatility * std::sqrt(days / 252.0));
 
-        MetricResult var = makeEquityFutureMetric(Metric::VAR, V, "VaR " + h + " (" + p + "%, Parametric)",
-                                                  "currency", label);
+        MetricResult var = makeFutureMetric(Metric::VAR, V, "VaR " + h + " (" + p + "%, Parametric)",
+                                            "currency", label);
         var.confidence_level = c;
         var.time_unit = label;
         out.push_back(var);
         if (!(h == "10D" && std::fabs(c - 0.99) <= 1e-6)) {
-            MetricResult reg = makeEquityFutureMetric(Metric::VAR,
-                                                      D * kParametricVolatility * std::sqrt(10.0 / 252.0) * 2.326,
-                                                      "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
+            MetricResult reg = makeFutureMetric(Metric::VAR,
+                                                D * kParametricVolatility * std::sqrt(10.0 / 252.0) * 2.326,
+                                                "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
             reg.confidence_level = 0.99;
             reg.time_unit = "10D:99";
             out.push_back(reg);
         }
-        MetricResult es = makeEquityFutureMetric(Metric::ES, V * 1.25, "ES " + h + " (" + p + "%, Parametric)",
-                                                 "currency", label);
+        MetricResult es = makeFutureMetric(Metric::ES, V * 1.25, "ES " + h + " (" + p + "%, Parametric)",
+                                           "currency", label);
         es.confidence_level = c;
         es.time_unit = label;
         out.push_back(es);
@@ -311,27 +282,27 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
     const bool isLong = getDirection() == 1;
 
     if (m_hasPrevState && m_prevState2 > 0.0) {
-        out.push_back(makeEquityFutureMetric(Metric::DAILY_PNL, m * q * (M - m_prevState2) * s, "Daily PnL", "currency"));
+        out.push_back(makeFutureMetric(Metric::DAILY_PNL, m * q * (M - m_prevState2) * s, "Daily PnL", "currency"));
     } else {
-        MetricResult r = makeEquityFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
+        MetricResult r = makeFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
         markFallback(r, m_hasPrevState ? "previous close price not above 0" : "previous state not set");
         out.push_back(r);
     }
-    out.push_back(makeEquityFutureMetric(Metric::MTM_PNL, m * q * (M - P0) * s, "MTM PnL (=PV-COST_BASIS)", "currency"));
+    out.push_back(makeFutureMetric(Metric::MTM_PNL, m * q * (M - P0) * s, "MTM PnL (=PV-COST_BASIS)", "currency"));
     const double K = transactionCost();
-    out.push_back(makeEquityFutureMetric(Metric::TRANSACTION_COST_PNL, K > 0.0 ? -std::fabs(K) : 0.0,
-                                         "Transaction Cost PnL", "currency"));
+    out.push_back(makeFutureMetric(Metric::TRANSACTION_COST_PNL, K > 0.0 ? -std::fabs(K) : 0.0,
+                                   "Transaction Cost PnL", "currency"));
     if (isLong && K > 0.0)
-        out.push_back(makeEquityFutureMetric(Metric::START_TRANSACTION_COST, K, "Start Transaction Cost", "currency"));
+        out.push_back(makeFutureMetric(Metric::START_TRANSACTION_COST, K, "Start Transaction Cost", "currency"));
     if (m_hasPrevState) {
         // Theta is already one day of carry.
-        out.push_back(makeEquityFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
+        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
     } else {
         const std::string line =
             logLine("WARN", kClass,
                     "CARRY_PNL cannot be computed for trade=" + getTradeId() + " instrument=" + getInstrumentId() +
                         ": previous state not set (no historical close price). Returning 0.");
-        MetricResult r = makeEquityFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
+        MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
         markFallback(r, line);
         out.push_back(r);
     }
@@ -349,7 +320,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
         {Metric::EQUITY_VOLATILITY_FACTOR_PNL, "Volatility Factor PnL (mock for future)"},
     };
     for (const auto& effect : kEffects) {
-        MetricResult r = makeEquityFutureMetric(effect.first, 0.0, effect.second, "currency");
+        MetricResult r = makeFutureMetric(effect.first, 0.0, effect.second, "currency");
         setProvenance(r, MetricProvenance::PLACEHOLDER, "no benchmark or factor data for a future position");
         out.push_back(r);
     }
@@ -360,21 +331,8 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
 std::vector<MetricResult> EquityFutureAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    out.push_back(makeEquityFutureMetric(Metric::THEORETICAL_CARRY, m_product->Theta(), "Theoretical Carry", "currency"));
+    out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, m_product->Theta(), "Theoretical Carry", "currency"));
     return out;
-}
-
-std::vector<std::vector<CashFlow>> EquityFutureAdapter::calculateCashflows(bool) const {
-    if (!m_product) return {};
-    CashFlow flow;
-    flow.payment_date = getSettlementDate();
-    flow.amount = m_product->Price();
-    flow.currency = "CNY";
-    flow.discount_factor = 1.0;
-    flow.present_value = 0.0;
-    flow.is_probabilistic = false;
-    flow.certainty_status = "CONFIRMED";
-    return {{flow}};
 }
 
 // ---------------------------------------------------------------- repricing
@@ -411,16 +369,7 @@ double EquityFutureAdapter::reprice(const UnifiedMarketScenario& scenario) const
 
     // The scenario's price is the underlying's: it is the market quote of the copy, the spot of its
     // carry model, and moves its forward curve in proportion.
-    EquityFuture copy(*m_product);
-    const double before = copy.getSpotPrice() > 0.0 ? copy.getSpotPrice() : copy.getMarketPrice();
-    copy.setMarketPrice(P);
-    copy.setSpotPrice(P);
-    if (copy.getFairValueSource() == 3 && copy.getForwardCurve()) {
-        if (!(before > 0.0))
-            throw std::runtime_error("EquityFutureAdapter: no spot or market price to move the forward curve from");
-        copy.setForwardCurve(scaledForwardCurve(*copy.getForwardCurve(), P / before));
-    }
-    return copy.Price();
+    return priceAtUnderlying(P);
 }
 
 } // namespace metrics

@@ -50,8 +50,6 @@ public:
                                                                 const std::string&) const override {
         return {};
     }
-    // The settlement of the position value on the settlement date; the flag is not read.
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
 
     // The position value with the scenario's equity price (instrument id, then underlying code,
     // then "FC_" + code; a price not above 0 falls back to the market, then the spot price) as the
@@ -68,8 +66,6 @@ public:
     void setMarketDataSnapshot(const valuation::MarketDataSnapshot* snapshot) { m_marketDataSnapshot = snapshot; }
 
 private:
-    MetricResult makeEquityFutureMetric(Metric metric, double value, const std::string& description,
-                                        const std::string& unit, const std::string& label = std::string()) const;
     // The transaction cost of the trade: the CSV costs, else the snapshot's fee.
     double transactionCost() const;
 
