@@ -31,6 +31,11 @@ public:
               double S = -1)
         : BSVanilla(ForwardTag{}, static_cast<double>(F), type, K, sigma, T, Td, rd, rf, S) {}
 
+    // An empty calculator for holders that assign a real one before any use: it computes nothing,
+    // and its figures mean nothing.
+    struct Unset {};
+    explicit BSVanilla(Unset) noexcept {}
+
     // Stores the inputs and both discount factors; sigma < 1e-10 raises Error.
     void SetBasicParameters(int type, double K, double sigma, double T, double Td, double rd, double rf);
 

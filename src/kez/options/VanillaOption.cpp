@@ -40,7 +40,7 @@ bool missing(double x) { return std::isnan(x) || x <= 0.0; }
 // ---- construction ---------------------------------------------------------------------------------
 
 VanillaOption::VanillaOption(Raw)
-    : m_volInput(kNaN), m_bsVanilla(0, 1.0, 0.1, 1.0, 1.0, 0.0, 0.0, 1.0) {}
+    : m_volInput(kNaN), m_bsVanilla(BSVanilla::Unset{}) {}
 
 VanillaOption::~VanillaOption() = default;
 
@@ -48,14 +48,19 @@ void VanillaOption::storeCommon(int callPut, const Date& referenceDate, const Da
                                 const Date& deliveryDate, const Date& premiumDate, double strike,
                                 const Calendar& calendar, const DayCounter& dayCounter, int exerciseStyle, int method,
                                 int buySell, double faceValue, int numPaths) {
-    m_callPut = callPut;
     m_referenceDate = referenceDate;
     m_expiryDate = expiryDate;
     m_deliveryDate = deliveryDate;
     m_premiumDate = premiumDate;
-    m_strike = strike;
     m_calendar = calendar;
     m_dayCounter = dayCounter;
+    storeTerms(callPut, strike, exerciseStyle, method, buySell, faceValue, numPaths);
+}
+
+void VanillaOption::storeTerms(int callPut, double strike, int exerciseStyle, int method, int buySell,
+                               double faceValue, int numPaths) {
+    m_callPut = callPut;
+    m_strike = strike;
     m_exerciseStyle = exerciseStyle;
     m_method = method;
     m_buySell = buySell;
@@ -201,8 +206,9 @@ void VanillaOption::initCalendarForm(int callPut, const Date& referenceDate, dou
 void VanillaOption::initTimesGiven(int callPut, double strike, double vol, double T, double Tdel, double accRate,
                                    double undRate, double spot, double forward, int exerciseStyle, int method,
                                    int buySell, double faceValue, int numPaths) {
-    storeCommon(callPut, Date(), Date(), Date(), Date(), strike, Calendar(), DayCounter(), exerciseStyle, method,
-                buySell, faceValue, numPaths);
+    // Only ever run on a fresh object, whose dates, calendar and day counter are still the defaults
+    // this form keeps (a risk run builds a dozen of these per position).
+    storeTerms(callPut, strike, exerciseStyle, method, buySell, faceValue, numPaths);
     m_spot = spot;
     m_forwardInput = forward;
     m_forward = forward > 0.0 ? forward : -1.0;

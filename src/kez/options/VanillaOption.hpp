@@ -288,6 +288,8 @@ private:
     void storeCommon(int callPut, const Date& referenceDate, const Date& expiryDate, const Date& deliveryDate,
                      const Date& premiumDate, double strike, const Calendar& calendar, const DayCounter& dayCounter,
                      int exerciseStyle, int method, int buySell, double faceValue, int numPaths);
+    void storeTerms(int callPut, double strike, int exerciseStyle, int method, int buySell, double faceValue,
+                    int numPaths);
 
     double unitPrice(int method);
     double scaled(double unit, bool scale) const;
