@@ -63,6 +63,51 @@ MetricResult valuationRecord(Metric metric, double value, const std::string& des
     return r;
 }
 
+// Garman-Kohlhagen sensitivities of a position in a European vanilla priced in closed form, in
+// the units of the risk records: value per unit spot (delta), per unit spot squared (gamma), per
+// unit volatility (vega, vanna's and volga's volatility) and per unit rate (rho, phi). They are the
+// limits the bumped differences approach; a rebuilt product prices the same formula.
+struct ClosedFormGreeks {
+    double delta, gamma, vega, rho, phi, vanna, volga;
+};
+
+// Only where the formula is well defined and the rebuilt product prices it: a European vanilla on
+// its closed form, with time, volatility, spot and strike positive and a plain position scale.
+bool closedFormVanillaGreeks(const VanillaOption& held, int buySell, const FXOptionsAdapter::FxOptionMarketInputs& in,
+                             ClosedFormGreeks& g) {
+    const int method = held.GetMethod();
+    if (held.GetExerciseStyle() != 0 || (method != 0 && method != 1)) return false;
+    const int callPut = held.GetCallPutType();
+    if (callPut != 0 && callPut != 1) return false;
+    const double K = held.GetStrike(), T = held.GetTimeToExpiry(), Td = held.GetTimeToDelivery();
+    const double face = held.GetFaceValue();
+    const double S = in.spot, sigma = in.volatility, rd = in.domestic_rate, rf = in.foreign_rate;
+    if (!(buySell == 1 || buySell == -1) || !(face >= 0.0) || !std::isfinite(face)) return false;
+    if (!(K > 0.0) || !(S > 0.0) || !(T >= 1.0 / 365.0) || !(Td >= 0.0) || !(sigma >= 1e-4)) return false;
+    if (!std::isfinite(K * S * T * Td * sigma * rd * rf)) return false;
+    const double w = callPut == 0 ? 1.0 : -1.0;
+    const double DFd = std::exp(-rd * Td), DFf = std::exp(-rf * Td);
+    const double F = S * DFf / DFd;
+    const double sqrtT = std::sqrt(T);
+    const double d1 = (std::log(F / K) + sigma * sigma * T / 2.0) / (sigma * sqrtT);
+    const double d2 = d1 - sigma * sqrtT;
+    constexpr double kInvSqrt2 = 0.70710678118654752440;
+    constexpr double kInvSqrt2Pi = 0.39894228040143267794;
+    const double Nwd1 = 0.5 * std::erfc(-w * d1 * kInvSqrt2);
+    const double Nwd2 = 0.5 * std::erfc(-w * d2 * kInvSqrt2);
+    const double nd1 = kInvSqrt2Pi * std::exp(-0.5 * d1 * d1);
+    const double q = buySell * face;
+    const double vega = S * DFf * nd1 * sqrtT;
+    g.delta = q * w * DFf * Nwd1;
+    g.gamma = q * DFf * nd1 / (S * sigma * sqrtT);
+    g.vega = q * vega;
+    g.rho = q * Td * DFd * w * K * Nwd2;
+    g.phi = -q * Td * S * DFf * w * Nwd1;
+    g.vanna = -q * DFf * nd1 * d2 / sigma;
+    g.volga = q * vega * d1 * d2 / sigma;
+    return std::isfinite(g.delta + g.gamma + g.vega + g.rho + g.phi + g.vanna + g.volga);
+}
+
 } // namespace FXOptionsAdapterDetail
 } // namespace
 
@@ -468,114 +513,127 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
 
 std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
     const auto ccy = currencies();
-    const std::string factor = "FX:SPOT:" + ccy.first + ccy.second;
     const FxOptionMarketInputs in = ownInputs();
     const double S = in.spot;
     if (!(S > 0.0)) throw std::runtime_error("FXOptionsAdapter: the option has no positive spot for its Greeks");
 
-    auto at = [&](double dS, double dVol, double dRd, double dRf) {
-        FxOptionMarketInputs x = in;
-        x.spot += dS;
-        x.volatility += dVol;
-        x.domestic_rate += dRd;
-        x.foreign_rate += dRf;
-        return priceAt(x);
-    };
-    const double h = S * FXOptionsAdapterDetail::kSpotStep;
-    const double v = FXOptionsAdapterDetail::kVolStep;
-    const double p0 = at(0, 0, 0, 0);
-    const double sUp = at(h, 0, 0, 0), sDn = at(-h, 0, 0, 0);
-    const double vUp = at(0, v, 0, 0), vDn = at(0, -v, 0, 0);
-    // The gamma step leaves delta within 1e-6 of the analytic value, ample for a risk record.
-    const double delta = (sUp - sDn) / (2 * h); // CCY1 amount
-    const double gamma = (sUp - 2 * p0 + sDn) / (h * h); // per unit spot squared
-    const double vega = (vUp - vDn) / (2 * v) * 0.01;    // CCY2 per vol point
-    const double rho =
-        (at(0, 0, FXOptionsAdapterDetail::kRateStep, 0) - at(0, 0, -FXOptionsAdapterDetail::kRateStep, 0)) /
-        2.0; // CCY2 per 1bp
-    const double phi =
-        (at(0, 0, 0, FXOptionsAdapterDetail::kRateStep) - at(0, 0, 0, -FXOptionsAdapterDetail::kRateStep)) / 2.0;
-    // d(delta)/d(vol) and d(vega)/d(vol), both per 1bp of volatility.
-    const double vanna = (at(h, v, 0, 0) - at(h, -v, 0, 0) - at(-h, v, 0, 0) + at(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
-    const double volga = (vUp - 2 * p0 + vDn) / (v * v) * 0.01 * 1e-4;
+    double delta, gamma, vega, rho, phi, vanna, volga;
+    FXOptionsAdapterDetail::ClosedFormGreeks cf;
+    const FXOptionBase& held = *option_;
+    if (typeid(held) == typeid(VanillaOption) &&
+        FXOptionsAdapterDetail::closedFormVanillaGreeks(static_cast<const VanillaOption&>(held),
+                                                         option_->GetBuySell(), in, cf)) {
+        // The limits of the differences below, without a dozen rebuilt products.
+        delta = cf.delta;
+        gamma = cf.gamma;
+        vega = cf.vega * 0.01;
+        rho = cf.rho * FXOptionsAdapterDetail::kRateStep;
+        phi = cf.phi * FXOptionsAdapterDetail::kRateStep;
+        vanna = cf.vanna * 1e-4;
+        volga = cf.volga * 0.01 * 1e-4;
+    } else {
+        auto at = [&](double dS, double dVol, double dRd, double dRf) {
+            FxOptionMarketInputs x = in;
+            x.spot += dS;
+            x.volatility += dVol;
+            x.domestic_rate += dRd;
+            x.foreign_rate += dRf;
+            return priceAt(x);
+        };
+        const double h = S * FXOptionsAdapterDetail::kSpotStep;
+        const double v = FXOptionsAdapterDetail::kVolStep;
+        const double p0 = at(0, 0, 0, 0);
+        const double sUp = at(h, 0, 0, 0), sDn = at(-h, 0, 0, 0);
+        const double vUp = at(0, v, 0, 0), vDn = at(0, -v, 0, 0);
+        // The gamma step leaves delta within 1e-6 of the analytic value, ample for a risk record.
+        delta = (sUp - sDn) / (2 * h);        // CCY1 amount
+        gamma = (sUp - 2 * p0 + sDn) / (h * h); // per unit spot squared
+        vega = (vUp - vDn) / (2 * v) * 0.01;    // CCY2 per vol point
+        rho = (at(0, 0, FXOptionsAdapterDetail::kRateStep, 0) - at(0, 0, -FXOptionsAdapterDetail::kRateStep, 0)) /
+              2.0; // CCY2 per 1bp
+        phi = (at(0, 0, 0, FXOptionsAdapterDetail::kRateStep) - at(0, 0, 0, -FXOptionsAdapterDetail::kRateStep)) /
+              2.0;
+        // d(delta)/d(vol) and d(vega)/d(vol), both per 1bp of volatility.
+        vanna = (at(h, v, 0, 0) - at(h, -v, 0, 0) - at(-h, v, 0, 0) + at(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
+        volga = (vUp - 2 * p0 + vDn) / (v * v) * 0.01 * 1e-4;
+    }
     const double theta = option_->Theta(true, true);
     const double fwdDelta1 = option_->ForwardDelta(false, true);
     const double fwdDelta2 = option_->ForwardDelta(true, true);
 
-    // Texts as views (their lengths known where they are written) and the currencies by address:
-    // sixteen records are filled from this table on every call.
-    using Text = std::string_view;
+    const double values[] = {delta,   delta * S, gamma,   gamma * S, vega,  theta,     fwdDelta1, fwdDelta2,
+                             rho / S, rho,       phi / S, phi,       vanna, vanna * S, volga / S, volga};
+    // Everything but the values depends only on the currency pair: the records are laid out once per
+    // pair and thread, and copied.
+    thread_local RiskRecordLayout layout;
+    if (layout.records.empty() || layout.ccy1 != ccy.first || layout.ccy2 != ccy.second)
+        layout = RiskRecordLayout::make(ccy.first, ccy.second);
+    std::vector<MetricResult> out(layout.records);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].value = values[i];
+        out[i].value_measure_ccy = values[i];
+    }
+    return out;
+}
+
+FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(const std::string& ccy1,
+                                                                           const std::string& ccy2) {
+    RiskRecordLayout layout;
+    layout.ccy1 = ccy1;
+    layout.ccy2 = ccy2;
+    const std::string factor = "FX:SPOT:" + ccy1 + ccy2;
     const std::string none;
-    const std::string* const c1 = &ccy.first;
-    const std::string* const c2 = &ccy.second;
+    const std::string* const c1 = &ccy1;
+    const std::string* const c2 = &ccy2;
     struct Row {
         Metric metric;
-        Text description;
-        Text unit;
-        double value;
+        const char* description;
+        const char* unit;
         const std::string* leg;
-        Text target;
-        Text method;
-        Text bumpUnit;
+        const char* target;
+        const char* method;
+        const char* bumpUnit;
         double size;
         const std::string* measure;
     };
+    // In the order of the values in calculateRiskMetrics.
     const Row rows[] = {
-        {Metric::DELTA, "Delta CCY1", "currency per unit spot", delta, c1, "SPOT", "RELATIVE", "BP", 1e-4, &none},
-        {Metric::DELTA, "Delta CCY2", "currency", delta * S, c2, "SPOT", "RELATIVE", "BP", 1e-4, &none},
-        {Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", gamma, c1, "SPOT", "RELATIVE", "BP", 1e-4,
+        {Metric::DELTA, "Delta CCY1", "currency per unit spot", c1, "SPOT", "RELATIVE", "BP", 1e-4, &none},
+        {Metric::DELTA, "Delta CCY2", "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, &none},
+        {Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", c1, "SPOT", "RELATIVE", "BP", 1e-4, c1},
+        {Metric::GAMMA, "Gamma CCY2", "currency per unit spot", c2, "SPOT", "RELATIVE", "BP", 1e-4, c2},
+        {Metric::VEGA, "Vega", "currency per 1%", &none, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::THETA, "Theta", "currency per day", &none, "TIME", "ABSOLUTE", "DAY", FXOptionsAdapterDetail::kOneDay,
          c1},
-        {Metric::GAMMA, "Gamma CCY2", "currency per unit spot", gamma * S, c2, "SPOT", "RELATIVE", "BP", 1e-4,
-         c2},
-        {Metric::VEGA, "Vega", "currency per 1%", vega, &none, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::THETA, "Theta", "currency per day", theta, &none, "TIME", "ABSOLUTE", "DAY",
-         FXOptionsAdapterDetail::kOneDay, c1},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", fwdDelta1, c1, "SPOT", "RELATIVE", "BP", 1e-4,
-         c1},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY2", "currency", fwdDelta2, c2, "SPOT", "RELATIVE", "BP", 1e-4,
-         c2},
-        {Metric::RHO, "Rho CCY1", "currency per 1bp", rho / S, c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::RHO, "Rho CCY2", "currency per 1bp", rho, c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::PHI, "Phi CCY1", "currency per 1bp", phi / S, c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::PHI, "Phi CCY2", "currency per 1bp", phi, c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::VANNA, "Vanna CCY1", "currency per 1bp", vanna, c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::VANNA, "Vanna CCY2", "currency per 1bp", vanna * S, c2, "VOL", "ABSOLUTE", "BP", 1e-4,
-         c2},
-        {Metric::VOLGA, "Volga CCY1", "currency per 1bp", volga / S, c1, "VOL", "ABSOLUTE", "BP", 1e-4,
-         c1},
-        {Metric::VOLGA, "Volga CCY2", "currency per 1bp", volga, c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", c1, "SPOT", "RELATIVE", "BP", 1e-4, c1},
+        {Metric::FORWARD_DELTA, "Forward Delta CCY2", "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, c2},
+        {Metric::RHO, "Rho CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::RHO, "Rho CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::PHI, "Phi CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::PHI, "Phi CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::VANNA, "Vanna CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::VANNA, "Vanna CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::VOLGA, "Volga CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::VOLGA, "Volga CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
     };
-    // The unit texts are the same on every call: their codes are read once.
-    constexpr std::size_t kRows = sizeof rows / sizeof rows[0];
-    static const std::array<UnitCode, kRows> unitCodes = [&rows] {
-        std::array<UnitCode, kRows> codes{};
-        for (std::size_t i = 0; i < kRows; ++i) codes[i] = parseUnitCode(std::string(rows[i].unit));
-        return codes;
-    }();
-    std::vector<MetricResult> out;
-    out.reserve(kRows);
-    for (std::size_t i = 0; i < kRows; ++i) {
-        const Row& row = rows[i];
-        // Filled where it stands: a record is some thirty strings, and moving one costs about as
-        // much as filling it. A fresh record's bucket is already the plain total.
-        MetricResult& r = out.emplace_back();
+    layout.records.reserve(sizeof rows / sizeof rows[0]);
+    for (const Row& row : rows) {
+        MetricResult& r = layout.records.emplace_back();
         r.setMetric(row.metric);
-        r.value = row.value;
-        r.description.assign(row.description);
-        r.unit_raw.assign(row.unit);
-        r.unit_code = unitCodes[i];
+        r.description = row.description;
+        r.unit_raw = row.unit;
+        r.unit_code = parseUnitCode(r.unit_raw);
         r.setRiskFactor(factor);
         r.risk_class = "FX";
         r.leg = *row.leg;
-        r.bump_spec.bump_target.assign(row.target);
-        r.bump_spec.bump_method.assign(row.method);
-        r.bump_spec.bump_unit.assign(row.bumpUnit);
+        r.bump_spec.bump_target = row.target;
+        r.bump_spec.bump_method = row.method;
+        r.bump_spec.bump_unit = row.bumpUnit;
         r.bump_spec.bump_size = row.size;
         r.measure_currency = *row.measure;
-        r.value_measure_ccy = row.value;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
     }
-    return out;
+    return layout;
 }
 
 // ---- attribution -------------------------------------------------------------------------------

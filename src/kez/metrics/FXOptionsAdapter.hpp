@@ -126,6 +126,13 @@ public:
     static std::pair<std::string, std::string> splitCurrencyPair(const std::string& text);
 
 private:
+    // The Greek records of one currency pair with every field but the values filled.
+    struct RiskRecordLayout {
+        std::string ccy1, ccy2;
+        std::vector<MetricResult> records;
+        static RiskRecordLayout make(const std::string& ccy1, const std::string& ccy2);
+    };
+
     const std::string& normalizedCurrencyPair() const { return normalized_pair_; }
     std::string computeNormalizedCurrencyPair() const;
     double yearsSinceSnapshot(const std::string& snapshotDate) const;

@@ -214,6 +214,69 @@ TEST(FXOptionsAdapter, GreekRecordsAreCentralDifferencesOfReprice) {
     }
 }
 
+// Every Greek record of a closed-form European vanilla against central differences of the same
+// product rebuilt by hand with one input moved: calls and puts, both directions, short and long
+// expiries, low and high volatility, negative rates, delivery after expiry.
+struct GreekCase {
+    int callPut, buySell;
+    double K, vol, T, Td, rd, rf;
+};
+
+class FXOptionsAdapterGreeks : public ::testing::TestWithParam<GreekCase> {};
+
+TEST_P(FXOptionsAdapterGreeks, RecordsAreCentralDifferencesOfTheRebuiltProduct) {
+    const GreekCase c = GetParam();
+    const double S = 7.1, face = 1e6;
+    auto price = [&](double dS, double dVol, double dRd, double dRf) {
+        VanillaOption o(c.callPut, c.K, c.vol + dVol, c.T, c.Td, c.rd + dRd, c.rf + dRf, S + dS, 0, 1, c.buySell,
+                        face, 10000);
+        return o.DiscMarketValue(true);
+    };
+    const double h = S * 1e-4, v = 1e-4, r = 1e-4;
+    const double p0 = price(0, 0, 0, 0);
+    const double delta = (price(h, 0, 0, 0) - price(-h, 0, 0, 0)) / (2 * h);
+    const double gamma = (price(h, 0, 0, 0) - 2 * p0 + price(-h, 0, 0, 0)) / (h * h);
+    const double vega = (price(0, v, 0, 0) - price(0, -v, 0, 0)) / (2 * v) * 0.01;
+    const double rho = (price(0, 0, r, 0) - price(0, 0, -r, 0)) / 2.0;
+    const double phi = (price(0, 0, 0, r) - price(0, 0, 0, -r)) / 2.0;
+    const double vanna =
+        (price(h, v, 0, 0) - price(h, -v, 0, 0) - price(-h, v, 0, 0) + price(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
+    const double volga = (price(0, v, 0, 0) - 2 * p0 + price(0, -v, 0, 0)) / (v * v) * 0.01 * 1e-4;
+
+    const auto held = boost::make_shared<VanillaOption>(c.callPut, c.K, c.vol, c.T, c.Td, c.rd, c.rf, S, 0, 1,
+                                                        c.buySell, face, 10000);
+    FXOptionsAdapter a = pairAdapter(held);
+    const auto rs = a.calculateRiskMetrics();
+    ASSERT_EQ(rs.size(), 16u);
+    struct Check {
+        Metric metric;
+        const char* description;
+        double expected;
+    };
+    const Check checks[] = {{Metric::DELTA, "Delta CCY1", delta},      {Metric::DELTA, "Delta CCY2", delta * S},
+                            {Metric::GAMMA, "Gamma CCY1", gamma},      {Metric::GAMMA, "Gamma CCY2", gamma * S},
+                            {Metric::VEGA, "Vega", vega},              {Metric::RHO, "Rho CCY2", rho},
+                            {Metric::RHO, "Rho CCY1", rho / S},        {Metric::PHI, "Phi CCY2", phi},
+                            {Metric::PHI, "Phi CCY1", phi / S},        {Metric::VANNA, "Vanna CCY1", vanna},
+                            {Metric::VANNA, "Vanna CCY2", vanna * S},  {Metric::VOLGA, "Volga CCY2", volga},
+                            {Metric::VOLGA, "Volga CCY1", volga / S}};
+    for (const Check& k : checks) {
+        const MetricResult* rec = find(rs, k.metric, k.description);
+        ASSERT_NE(rec, nullptr) << k.description;
+        // Differences of a position worth up to millions: relative 1e-4, or a cent per unit.
+        EXPECT_NEAR(rec->value, k.expected, 1e-4 * std::fabs(k.expected) + 1e-2) << k.description;
+        EXPECT_EQ(rec->value_measure_ccy, rec->value) << k.description;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClosedFormVanillas, FXOptionsAdapterGreeks,
+    ::testing::Values(GreekCase{0, 1, 7.2, 0.05, 1.0, 1.0, 0.02, 0.05}, GreekCase{1, 1, 7.2, 0.05, 1.0, 1.0, 0.02, 0.05},
+                      GreekCase{0, -1, 6.8, 0.30, 0.25, 0.26, 0.03, 0.01},
+                      GreekCase{1, -1, 7.6, 0.12, 5.0, 5.01, -0.01, 0.004},
+                      GreekCase{0, 1, 7.0, 0.08, 0.05, 0.06, 0.015, -0.005},
+                      GreekCase{1, 1, 6.5, 0.6, 2.0, 2.0, 0.05, 0.06}));
+
 TEST(FXOptionsAdapter, QuantitiesAndExerciseFlowsAreSignedByDirection) {
     struct Case {
         int buySell;
