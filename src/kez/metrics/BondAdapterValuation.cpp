@@ -24,10 +24,7 @@ namespace {
 
 bool bondValuationFinite(double x) { return std::isfinite(x); }
 
-std::mutex& bondValuationTreeMutex() {
-    static std::mutex m;
-    return m;
-}
+std::mutex& bondValuationTreeMutex() { return bondAdapterTreeMutex(); }
 
 // "2024-03-15" and "2024/03/15" both give 20240315; NaN when the text is not a date.
 double bondValuationDateNumber(const Date& d) {
