@@ -151,6 +151,38 @@ TEST(BondAdapterRisk, KeyRatesOnlyWithTheSwitch) {
     EXPECT_TRUE(all(adapter.calculateRiskMetrics(), Metric::KRD).empty());
 }
 
+TEST(BondAdapterRisk, Cs01IsPerBasisPointOverTheSpreadCurve) {
+    // A bond curve flat at 3% continuous: every scenario pillar holds 3% +/- 1bp as an annually
+    // compounded Act360 rate (the scenario curves' variable), so the two prices are hand prices.
+    std::vector<Date> dates;
+    std::vector<double> factors;
+    for (int y = 1; y <= 10; ++y) {
+        dates.push_back(Date(15, 1, 2025 + y));
+        factors.push_back(std::exp(-0.03 * (dates.back() - kIssue) / 365.0));
+    }
+    const kez::BondCurve bondCurve(kIssue, dates, factors, 0, kez::CV_CONTINUOUS_ZERO_RATES, kez::INTERP_LINEAR);
+    auto spread = boost::make_shared<kez::BondSpreadCurve>(*keyPillarCurve(0.02), kIssue, bondCurve);
+    const double z = spread->ZeroRate(Date(15, 1, 2027), kez::DayCounter(), true, kez::Continuous);
+    EXPECT_NEAR(z, 0.03, 1e-6);
+    auto hand = [&](double r) {
+        double p = 0.0;
+        for (int k = 1; k <= 5; ++k)
+            p += (k == 5 ? 103.0 : 3.0) * std::pow(1.0 + r, -(Date(15, 1, 2025 + k) - kIssue) / 360.0);
+        return p;
+    };
+    BondAdapter adapter(fiveYearBond());
+    adapter.SetSpreadCurve(spread);
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    const auto records = adapter.calculateRiskMetrics();
+    const MetricResult* cs01 = first(records, Metric::CS01);
+    ASSERT_NE(cs01, nullptr);
+    EXPECT_EQ(cs01->description, "CS01 (from BondSpreadCurve)");
+    EXPECT_EQ(cs01->provenance, MetricProvenance::NORMAL);
+    // Per basis point: (P(z - 1bp) - P(z + 1bp)) / 2, about 0.046 here (not 1e4 times that). The
+    // pillars' zero rates differ from the 2Y one in the sixth digit (the bond curve's own day count).
+    EXPECT_NEAR(cs01->value / ((hand(z - 1e-4) - hand(z + 1e-4)) / 2.0), 1.0, 1e-3);
+}
+
 // ---------------------------------------------------------------- VaR and ES records
 
 TEST(BondAdapterRisk, VaRRecordsPerLevelAndHorizon) {
@@ -287,13 +319,15 @@ TEST(BondAdapterRisk, SimulatedCvaAndItsFormulaFallback) {
     p.num_simulations = 1000;
     p.horizons = {Period("3M"), Period("6M"), Period("1Y")};
     adapter.setPFECalculator(boost::make_shared<BondPFECalculator>(p));
-    const MetricResult* simulated = first(adapter.calculateCreditRiskMetrics(), Metric::CVA);
+    const auto withCalculator = adapter.calculateCreditRiskMetrics();
+    const MetricResult* simulated = first(withCalculator, Metric::CVA);
     ASSERT_NE(simulated, nullptr);
     EXPECT_NEAR(simulated->value / 1.1986244755575381, 1.0, 1e-4);
     EXPECT_EQ(simulated->provenance, MetricProvenance::NORMAL);
 
     adapter.setMonteCarloMetricsEnabled(true, true, false);
-    const MetricResult* off = first(adapter.calculateCreditRiskMetrics(), Metric::CVA);
+    const auto switchedOff = adapter.calculateCreditRiskMetrics();
+    const MetricResult* off = first(switchedOff, Metric::CVA);
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(off->provenance, MetricProvenance::DEGRADED);
 }
