@@ -1,6 +1,6 @@
 #pragma once
-// The Python face of the bond adapter's calculator hooks: horizons as tenor texts, profiles keyed
-// by their tenor texts, and the Python calculator objects attached as copies of their settings.
+// The Python calculator objects attached to a bond adapter as copies of their settings (horizon
+// texts and profiles go through mBondRiskPeriod and mBondRiskTexts).
 #include "MBondRisk.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 
@@ -9,8 +9,6 @@
 
 namespace kez {
 
-Period bondAdapterHorizon(const std::string& text, const char* argument);
-std::map<std::string, double> bondAdapterProfile(const std::map<Period, double>& profile);
 void bondAdapterAttachVaRCalculator(metrics::BondAdapter& adapter, const MBondVaRCalculator* calculator);
 void bondAdapterAttachPFECalculator(metrics::BondAdapter& adapter, const MBondPFECalculator* calculator);
 

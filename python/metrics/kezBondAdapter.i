@@ -110,25 +110,25 @@ without one); a level outside (0, 1) means the calculator's own. No calculator r
         return $self->calculateAccountingMetrics();
     }
     double calculateVaR(const std::string& horizon, double confidence = 0.95) const {
-        return $self->calculateVaR(kez::bondAdapterHorizon(horizon, "BondAdapter.calculateVaR (horizon)"), confidence);
+        return $self->calculateVaR(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateVaR (horizon)"), confidence);
     }
     double calculateES(const std::string& horizon, double confidence = 0.95) const {
-        return $self->calculateES(kez::bondAdapterHorizon(horizon, "BondAdapter.calculateES (horizon)"), confidence);
+        return $self->calculateES(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateES (horizon)"), confidence);
     }
     double calculatePFE(const std::string& horizon, double confidence = 0.95) const {
-        return $self->calculatePFE(kez::bondAdapterHorizon(horizon, "BondAdapter.calculatePFE (horizon)"), confidence);
+        return $self->calculatePFE(kez::mBondRiskPeriod(horizon, "BondAdapter.calculatePFE (horizon)"), confidence);
     }
     double calculateEE(const std::string& horizon) const {
-        return $self->calculateEE(kez::bondAdapterHorizon(horizon, "BondAdapter.calculateEE (horizon)"));
+        return $self->calculateEE(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateEE (horizon)"));
     }
     std::map<std::string, double> calculateEECurve() const {
-        return kez::bondAdapterProfile($self->calculateEECurve());
+        return kez::mBondRiskTexts($self->calculateEECurve());
     }
     std::map<std::string, double> calculatePFECurve(double confidence = 0.95) const {
-        return kez::bondAdapterProfile($self->calculatePFECurve(confidence));
+        return kez::mBondRiskTexts($self->calculatePFECurve(confidence));
     }
     std::map<std::string, double> calculateVaRCurve(double confidence = 0.95) const {
-        return kez::bondAdapterProfile($self->calculateVaRCurve(confidence));
+        return kez::mBondRiskTexts($self->calculateVaRCurve(confidence));
     }
     void setVaRCalculator(const kez::MBondVaRCalculator* calculator) {
         kez::bondAdapterAttachVaRCalculator(*$self, calculator);

@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -258,6 +259,10 @@ private:
     Date hookValuationDate() const;
     void appendMonteCarloRiskRecords(std::vector<MetricResult>& out, const Date& valuationDate) const;
     void appendCreditExposureRecords(std::vector<MetricResult>& out) const;
+    void installDefaultPFECalculator() const;
+    // A private copy of the bond for routines that keep solver state in it (a callable bond's
+    // underlying bond copied too); throws when the copy fails.
+    std::unique_ptr<Bond> workingCopy() const;
     // A simulated figure at one horizon: "<word> at <h> (<k>%)" in bucket "<h>:<k>", factor
     // <factorStem><ccy>:<c to 2 decimals>, run <runStem><h>_<c to 2 decimals>; a negative level
     // leaves the level out of every text (the EE form).

@@ -12,8 +12,6 @@
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionClock.hpp"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -47,8 +45,7 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
     if (category == UNKNOWN) return out;
     if (dynamic_cast<FixedRateBond*>(bond_.get()) == nullptr) return out;
 
-    const std::unique_ptr<Bond> work(bond_->clone());
-    if (!work) throw std::runtime_error("BondAdapter: clone() returned null pointer");
+    const std::unique_ptr<Bond> work = workingCopy();
     auto* frb = dynamic_cast<FixedRateBond*>(work.get());
     if (frb == nullptr) return out;
 
@@ -147,8 +144,7 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
     };
 
     if (credit_curve_) {
-        const std::unique_ptr<Bond> work(bond_->clone());
-        if (!work) throw std::runtime_error("BondAdapter: clone() returned null pointer");
+        const std::unique_ptr<Bond> work = workingCopy();
         add(Metric::DEFAULT_PROBABILITY, "probability", "Default Probability",
             [&] { return work->DefaultProbability(credit_curve_); });
         add(Metric::EXPECTED_LOSS, "currency", "Expected Loss",
@@ -194,14 +190,7 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
             [&] { return std::max(work->Price(valuation_curve_), 0.0); });
     }
 
-    if (!pfe_calculator_ && monte_carlo_config_.pfe_enabled) {
-        BondPFECalculator::PFEConfig config;
-        config.confidence_level = 0.95;
-        config.num_simulations = monte_carlo_config_.simulation_count;
-        config.horizons = {Period("1M"), Period("3M"), Period("6M"), Period("1Y")};
-        config.rate_model = 1;
-        pfe_calculator_ = boost::make_shared<BondPFECalculator>(config);
-    }
+    installDefaultPFECalculator();
     if (!pfe_calculator_ || !monte_carlo_config_.pfe_enabled) return out;
     try {
         appendCreditExposureRecords(out);

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -59,6 +60,18 @@ double bondRiskCurveDv01(Bond& bond, const YieldCurve& curve) {
     return (down - up) * 0.5;
 }
 
+// A calculator from the defaults at 95% with the adapter's path count and the given horizons.
+template <class Calc, class Config>
+boost::shared_ptr<Calc> bondRiskDefaultCalculator(int paths, std::initializer_list<const char*> horizons) {
+    Config config;
+    config.confidence_level = 0.95;
+    config.num_simulations = paths;
+    config.horizons.clear();
+    for (const char* h : horizons) config.horizons.emplace_back(h);
+    config.rate_model = 1;
+    return boost::make_shared<Calc>(config);
+}
+
 std::string bondRiskTwoDecimals(double level) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", level);
@@ -81,12 +94,9 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     if (!bond_) return out;
 
     // Bond routines keep solver state in the bond: they run on a private copy.
-    const std::unique_ptr<Bond> work(bond_->clone());
-    if (!work) throw std::runtime_error("BondAdapter: clone() returned null pointer");
+    const std::unique_ptr<Bond> work = workingCopy();
     auto* frb = dynamic_cast<FixedRateBond*>(work.get());
     auto* callable = dynamic_cast<CallableBond*>(work.get());
-    if (callable != nullptr && callable->m_underlyingBond)
-        callable->m_underlyingBond.reset(callable->m_underlyingBond->clone());
 
     const boost::shared_ptr<YieldCurve> C = getValuationCurve();
     const double N = getNotional();
@@ -409,14 +419,9 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
 }
 
 void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, const Date& D) const {
-    if (!var_calculator_ && monte_carlo_config_.var_enabled) {
-        BondVaRCalculator::VaRConfig config;
-        config.confidence_level = 0.95;
-        config.num_simulations = monte_carlo_config_.simulation_count;
-        config.horizons = {Period("1D"), Period("10D"), Period("1M"), Period("3M")};
-        config.rate_model = 1;
-        var_calculator_ = boost::make_shared<BondVaRCalculator>(config);
-    }
+    if (!var_calculator_ && monte_carlo_config_.var_enabled)
+        var_calculator_ = bondRiskDefaultCalculator<BondVaRCalculator, BondVaRCalculator::VaRConfig>(
+            monte_carlo_config_.simulation_count, {"1D", "10D", "1M", "3M"});
     if (!var_calculator_) return;
     const std::string ccy = getCurrency();
     for (int kind = 0; kind < 2; ++kind) {
@@ -475,6 +480,21 @@ MetricResult BondAdapter::horizonLevelRecord(Metric metric, const std::string& w
         r.bucket_spec.bucket_value = h + ":" + k;
     }
     return r;
+}
+
+void BondAdapter::installDefaultPFECalculator() const {
+    if (!pfe_calculator_ && monte_carlo_config_.pfe_enabled)
+        pfe_calculator_ = bondRiskDefaultCalculator<BondPFECalculator, BondPFECalculator::PFEConfig>(
+            monte_carlo_config_.simulation_count, {"1M", "3M", "6M", "1Y"});
+}
+
+std::unique_ptr<Bond> BondAdapter::workingCopy() const {
+    std::unique_ptr<Bond> work(bond_->clone());
+    if (!work) throw std::runtime_error("BondAdapter: clone() returned null pointer");
+    // A callable bond's copy shares the bond it is built on: that one is copied as well.
+    if (auto* callable = dynamic_cast<CallableBond*>(work.get()))
+        if (callable->m_underlyingBond) callable->m_underlyingBond.reset(callable->m_underlyingBond->clone());
+    return work;
 }
 
 std::vector<MetricResult> BondAdapter::calculateKRDMetrics() const {
