@@ -37,7 +37,9 @@ class IPriceDataProvider;
 // is given; calculators, snapshots and the converter are shared, the price provider is borrowed.
 // Setters only store; every metric method reads the members when it runs and changes none of them
 // (the bond included: its yield and spread solves run on a private copy), so several metric
-// methods may run at once on one adapter. Records are in CNY with risk class RATES.
+// methods may run at once on one adapter; the exception is the risk and credit metrics, which
+// install a default VaR or PFE calculator when none is attached: serialise those, or attach the
+// calculators first. Records are in CNY with risk class RATES.
 class BondAdapter : public RateInstrument, public IUnifiedRepricing {
 public:
     enum PricingMode { AUTO = 0, MARKET = 1, MODEL = 2 };
