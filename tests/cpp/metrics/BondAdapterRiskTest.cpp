@@ -1,6 +1,7 @@
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/IPriceDataProvider.hpp"
 #include "kez/metrics/PositionClock.hpp"
 
 #include "kez/bonds/BondCurve.hpp"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,57 @@ TEST(BondAdapterRisk, AccountingRecords) {
     EXPECT_EQ(records[6].value, 0.0); // AC: no unrealised P&L
     EXPECT_EQ(records[9].value, 0.0);
     EXPECT_EQ(records[11].value, 0.0);
+}
+
+struct RecentQuote : IPriceDataProvider {
+    std::optional<PriceQuote> quote;
+    std::optional<double> getPrice(const std::string&, const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::optional<PriceQuote> getQuote(const std::string&, const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::optional<PriceQuote> getRecentQuote(const std::string&, const std::string&, int) const override {
+        return quote;
+    }
+};
+
+TEST(BondAdapterRisk, AccountingPreviousPriceNotionalAndRealisedPnl) {
+    // FVTPL: the fair-value change is (clean - previous clean) x notional / 100, with the clean
+    // price from the market price (101.25) and the notional 10 units x 100.
+    struct Row {
+        const char* previousText;
+        std::optional<PriceQuote> quote;
+        double openingPrice;
+        double previous;
+    };
+    const std::vector<Row> rows{
+        {"99.5", PriceQuote{100.0, false}, 98.0, 99.5},
+        {"abc", PriceQuote{100.0, false}, 98.0, 100.0},
+        {"-3", PriceQuote{0.03, true}, 98.0, 98.0},
+        {"", std::nullopt, 0.0, 101.25},
+    };
+    for (const Row& row : rows) {
+        RecentQuote provider;
+        provider.quote = row.quote;
+        BondAdapter adapter(fiveYearBond(), "B1");
+        adapter.setMarketPrice(101.25);
+        adapter.setTradeDates("2025-01-10", "2025-01-15");
+        adapter.setPriceDataProvider(&provider);
+        adapter.setOpeningTradePrice(row.openingPrice);
+        adapter.setBondQuantityForMetrics(10.0, 100.0);
+        adapter.addClassification("AccountingClassification", "FVTPL");
+        if (*row.previousText) adapter.addClassification("PreviousCleanPrice", row.previousText);
+        TradeState state;
+        state.realized_pnl = 7.0;
+        adapter.setTradeState(state);
+        const auto records = adapter.calculateAccountingMetrics();
+        ASSERT_EQ(records.size(), 12u);
+        EXPECT_NEAR(first(records, Metric::FAIR_VALUE_CHANGE)->value, (101.25 - row.previous) * 10.0, 1e-9)
+            << row.previousText;
+        EXPECT_EQ(first(records, Metric::RPNL)->value, 7.0);
+        EXPECT_EQ(first(records, Metric::FAIR_VALUE_CHANGE)->description, "Fair value change (clean) [FVTPL, FICC-1.1]");
+    }
 }
 
 } // namespace BondAdapterRiskTest
