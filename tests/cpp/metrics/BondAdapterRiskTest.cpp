@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
@@ -242,6 +243,36 @@ TEST(BondAdapterRisk, LevelLabelsRoundBeforeTheyTruncate) {
     ASSERT_EQ(es.size(), 4u);
     EXPECT_EQ(es[3]->run_id, "bond_es_3M_0.97");
     EXPECT_EQ(es[3]->risk_factor_id, "IR:ES:CNY:0.97");
+}
+
+TEST(BondAdapterRisk, SimulatedRecordsDoNotDependOnTheWorkers) {
+    auto run = [](const char* mode, const char* threads) {
+        if (mode) setenv("KEZ_RUNMODE", mode, 1);
+        else unsetenv("KEZ_RUNMODE");
+        if (threads) setenv("KEZ_NUM_THREADS", threads, 1);
+        else unsetenv("KEZ_NUM_THREADS");
+        BondAdapter adapter(fiveYearBond());
+        adapter.setValuationCurve(keyPillarCurve(0.025));
+        adapter.setMonteCarloSimulationCount(301);
+        adapter.setConfidenceLevels({0.95}, {0.99}, {0.9});
+        std::vector<double> out;
+        for (const MetricResult& r : adapter.calculateRiskMetrics())
+            if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) out.push_back(r.value);
+        for (const MetricResult& r : adapter.calculateCreditRiskMetrics()) out.push_back(r.value);
+        return out;
+    };
+    const char* oldMode = std::getenv("KEZ_RUNMODE");
+    const char* oldThreads = std::getenv("KEZ_NUM_THREADS");
+    const std::string keepMode = oldMode ? oldMode : "", keepThreads = oldThreads ? oldThreads : "";
+    const std::vector<double> single = run("SINGLETHREAD", nullptr);
+    EXPECT_EQ(single.size(), 16u); // 4 VaR, 4 ES, 4 EE, 4 PFE
+    EXPECT_EQ(run(nullptr, "1"), single);
+    EXPECT_EQ(run(nullptr, "3"), single);
+    EXPECT_EQ(run(nullptr, "8"), single);
+    if (oldMode) setenv("KEZ_RUNMODE", keepMode.c_str(), 1);
+    else unsetenv("KEZ_RUNMODE");
+    if (oldThreads) setenv("KEZ_NUM_THREADS", keepThreads.c_str(), 1);
+    else unsetenv("KEZ_NUM_THREADS");
 }
 
 // ---------------------------------------------------------------- the hooks and the exposure figures
