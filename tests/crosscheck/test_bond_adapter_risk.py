@@ -157,3 +157,30 @@ def test_hooks_match_own_monte_carlo(rate, coupon, years, n):
     assert adapter.calculatePFE("1Y", 0.95) == pytest.approx(_quantile(exposures, 0.95), rel=1e-10)
     assert adapter.calculateVaR("1Y", 0.95) == pytest.approx(max(0.0, _quantile([base - v for v in values], 0.95)),
                                                              rel=1e-10)
+
+
+@pytest.mark.parametrize("level", [0.9, 0.99])
+def test_var_and_es_records_match_own_monte_carlo(level):
+    # One simulation per level serves every horizon: 1D, 10D, 1M (31 days) and 3M (90 days).
+    rate, coupon, years, n = 0.03, 0.04, 7, 400
+    curve = _key_curve(rate)
+    times = _pillar_times(curve)
+    adapter = kez.BondAdapter(_bond(coupon, years))
+    adapter.setValuationCurve(curve)
+    adapter.setMonteCarloSimulationCount(n)
+    adapter.setConfidenceLevels([level], [level], [])
+    records = adapter.calculateRiskMetrics()
+    base = _hand_price(times, [rate] * 7, coupon, years)
+    draws = [[v * s for v, s in zip(_normals(i + 1, 3), VOLS)] for i in range(n)]
+    for horizon, days in (("1D", 1), ("10D", 10), ("1M", 31), ("3M", 90)):
+        root = math.sqrt(days / 365.0)
+        losses = sorted(base - _hand_price(times, [rate + sum(VECTORS[k][j] * z[k] for k in range(3)) * root
+                                                   for j in range(7)], coupon, years) for z in draws)
+        var = max(0.0, _quantile(losses, level))
+        k = int(math.floor((n - 1) * level))
+        tail = [x for x in losses[k:] if x > 0]
+        es = 0.0 if var <= 0 else (max(0.0, sum(tail) / len(tail)) if tail else var)
+        label = f"{horizon}:{round(level * 100)}"
+        got = {r.metric_: r.value for r in records if r.bucket_spec.bucket_value == label}
+        assert got[kez.Metric_VAR] == pytest.approx(var, rel=1e-8), label
+        assert got[kez.Metric_ES] == pytest.approx(es, rel=1e-8), label
