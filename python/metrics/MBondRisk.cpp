@@ -22,6 +22,8 @@ Date mBondRiskDate(const std::string& text, const char* argument) {
     }
 }
 
+} // namespace
+
 Period mBondRiskPeriod(const std::string& text, const char* argument) {
     try {
         return Period(text);
@@ -37,8 +39,6 @@ std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map
     for (const auto& e : map) out[e.first.text()] = e.second;
     return out;
 }
-
-} // namespace
 
 MBondVaRCalculator::MBondVaRCalculator() = default;
 MBondVaRCalculator::MBondVaRCalculator(const metrics::BondVaRConfig& config) : m_calc(config) {}

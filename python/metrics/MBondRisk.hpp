@@ -10,6 +10,13 @@
 
 namespace kez {
 
+#ifndef SWIG
+// A tenor text as a Period; a text that is not one raises std::invalid_argument naming the argument.
+Period mBondRiskPeriod(const std::string& text, const char* argument);
+// A horizon profile keyed by the horizons' texts.
+std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map);
+#endif
+
 class MBondVaRCalculator {
 public:
     MBondVaRCalculator();

@@ -52,6 +52,94 @@ inputs only), 2 MODEL; any other integer raises ValueError.";
 "setBondQuantityForMetrics(quantity, faceValuePerUnit=100.0): the number of bond units held (negative for a
 short position; -1 means not set) and the face of one unit (kept when not positive).";
 
+// ---- risk, key-rate, VaR/ES, accounting and credit metrics and the calculator hooks
+%{
+#include "BondAdapterRiskAccess.hpp"
+%}
+%feature("docstring") kez::metrics::BondAdapter::calculateRiskMetrics
+"calculateRiskMetrics() -> MetricResultVector, in this order: DELTA (currency per 1bp, -modified
+duration x price x 1e-4), EFFECTIVE_DURATION and DURATION (years), CONVEXITY, DV01 ((P(curve - 1bp) -
+P(curve + 1bp)) / 2, currency per 1bp), CS01 (currency per 1bp over the bond spread curve; without one a
+PLACEHOLDER record of 0), OASD (years), ROLL_DOWN (currency), the KRD records (when
+cvar.BondAdapter_krd_calculation_enabled_), VAR then ES per confidence level and horizon (bucket
+'<h>:<k>', e.g. '1D:95'; a level that cannot be simulated gives NaN records with provenance
+ERROR_FALLBACK and the reason), and the benchmark comparisons REFERENCE_YIELD, YIELD_SPREAD_TO_BENCHMARK
+(fractions), DURATION_DIFF (years), DV01_DIFF. Installs a default VaR calculator (setMonteCarloSimulationCount
+paths; horizons 1D, 10D, 1M, 3M) when none is attached and VaR is enabled.";
+%feature("docstring") kez::metrics::BondAdapter::calculateCreditRiskMetrics
+"calculateCreditRiskMetrics() -> MetricResultVector: with a credit curve DEFAULT_PROBABILITY (fraction),
+EXPECTED_LOSS and JUMP_TO_DEFAULT (currency); with a valuation curve too, CVA (simulated; else PD x (1 - R)
+x max(price, 0), provenance DEGRADED with the reason) and DFE; then the EE profile and the PFE profile per
+level (currency, bucket '<h>' and '<h>:<k>'). Installs a default PFE calculator (horizons 1M, 3M, 6M, 1Y)
+when none is attached and PFE is enabled.";
+%feature("docstring") kez::metrics::BondAdapter::calculateKRDMetrics
+"calculateKRDMetrics() -> MetricResultVector: KRD per key-rate tenor (years per 1bp, 1bp pillar bumps) when
+cvar.BondAdapter_krd_calculation_enabled_ is True; else empty.";
+%feature("docstring") kez::metrics::BondAdapter::calculateAccountingMetrics
+"calculateAccountingMetrics() -> MetricResultVector: twelve IFRS 9 records (amortised cost per 100, EIR as
+a rate, currency amounts) for a fixed-rate bond whose 'AccountingClassification' classification reads as
+FVTPL, FVOCI or AC; else empty. 'PreviousCleanPrice', 'AverageCost' and 'AmortizedCostBalance'
+classifications (per 100) are used when they read as numbers.";
+%feature("docstring") kez::metrics::BondAdapter::calculateVaR
+"calculateVaR(horizon, confidence=0.95) -> float: the VaR (currency) at the horizon (tenor text, '10D')
+from the attached or installed VaR calculator, valued at the valuation curve's reference date (today
+without one); a level outside (0, 1) means the calculator's own. No calculator raises RuntimeError.";
+%feature("docstring") kez::metrics::BondAdapter::calculateES
+"calculateES(horizon, confidence=0.95) -> float: the expected shortfall (currency), as calculateVaR.";
+%feature("docstring") kez::metrics::BondAdapter::calculatePFE
+"calculatePFE(horizon, confidence=0.95) -> float: the PFE (currency) from the PFE calculator.";
+%feature("docstring") kez::metrics::BondAdapter::calculateEE
+"calculateEE(horizon) -> float: the expected positive exposure (currency) from the PFE calculator.";
+%feature("docstring") kez::metrics::BondAdapter::calculateEECurve
+"calculateEECurve() -> dict: EE (currency) per configured horizon text.";
+%feature("docstring") kez::metrics::BondAdapter::calculatePFECurve
+"calculatePFECurve(confidence=0.95) -> dict: PFE (currency) per configured horizon text.";
+%feature("docstring") kez::metrics::BondAdapter::calculateVaRCurve
+"calculateVaRCurve(confidence=0.95) -> dict: VaR (currency) per configured horizon text at that level.";
+%feature("docstring") kez::metrics::BondAdapter::setVaRCalculator
+"setVaRCalculator(calculator): the adapter keeps a calculator with the settings of this BondVaRCalculator
+(None detaches).";
+%feature("docstring") kez::metrics::BondAdapter::setPFECalculator
+"setPFECalculator(calculator): the adapter keeps a calculator with the settings of this BondPFECalculator
+(None detaches).";
+%feature("docstring") kez::metrics::BondAdapter::hasVaRCalculator "hasVaRCalculator() -> bool";
+%feature("docstring") kez::metrics::BondAdapter::hasPFECalculator "hasPFECalculator() -> bool";
+%extend kez::metrics::BondAdapter {
+    std::vector<kez::metrics::MetricResult> calculateKRDMetrics() const { return $self->calculateKRDMetrics(); }
+    std::vector<kez::metrics::MetricResult> calculateAccountingMetrics() const {
+        return $self->calculateAccountingMetrics();
+    }
+    double calculateVaR(const std::string& horizon, double confidence = 0.95) const {
+        return $self->calculateVaR(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateVaR (horizon)"), confidence);
+    }
+    double calculateES(const std::string& horizon, double confidence = 0.95) const {
+        return $self->calculateES(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateES (horizon)"), confidence);
+    }
+    double calculatePFE(const std::string& horizon, double confidence = 0.95) const {
+        return $self->calculatePFE(kez::mBondRiskPeriod(horizon, "BondAdapter.calculatePFE (horizon)"), confidence);
+    }
+    double calculateEE(const std::string& horizon) const {
+        return $self->calculateEE(kez::mBondRiskPeriod(horizon, "BondAdapter.calculateEE (horizon)"));
+    }
+    std::map<std::string, double> calculateEECurve() const {
+        return kez::mBondRiskTexts($self->calculateEECurve());
+    }
+    std::map<std::string, double> calculatePFECurve(double confidence = 0.95) const {
+        return kez::mBondRiskTexts($self->calculatePFECurve(confidence));
+    }
+    std::map<std::string, double> calculateVaRCurve(double confidence = 0.95) const {
+        return kez::mBondRiskTexts($self->calculateVaRCurve(confidence));
+    }
+    void setVaRCalculator(const kez::MBondVaRCalculator* calculator) {
+        kez::bondAdapterAttachVaRCalculator(*$self, calculator);
+    }
+    void setPFECalculator(const kez::MBondPFECalculator* calculator) {
+        kez::bondAdapterAttachPFECalculator(*$self, calculator);
+    }
+    bool hasVaRCalculator() const { return static_cast<bool>($self->getVaRCalculator()); }
+    bool hasPFECalculator() const { return static_cast<bool>($self->getPFECalculator()); }
+}
+
 namespace kez {
 namespace metrics {
 

@@ -3,10 +3,13 @@
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +37,9 @@ class IPriceDataProvider;
 // is given; calculators, snapshots and the converter are shared, the price provider is borrowed.
 // Setters only store; every metric method reads the members when it runs and changes none of them
 // (the bond included: its yield and spread solves run on a private copy), so several metric
-// methods may run at once on one adapter. Records are in CNY with risk class RATES.
+// methods may run at once on one adapter; the exception is the risk and credit metrics, which
+// install a default VaR or PFE calculator when none is attached: serialise those, or attach the
+// calculators first. Records are in CNY with risk class RATES.
 class BondAdapter : public RateInstrument, public IUnifiedRepricing {
 public:
     enum PricingMode { AUTO = 0, MARKET = 1, MODEL = 2 };
@@ -101,6 +106,25 @@ public:
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     // The first PV record of the valuation; NaN when there is none or the valuation fails.
     double computeBatchAlignedPv() const;
+
+    // ---- risk, key-rate, accounting and credit metrics
+    // Key-rate durations (years per 1bp) on getCurveForKeyRateRisk, only while the process-wide
+    // switch is on.
+    std::vector<MetricResult> calculateKRDMetrics() const override;
+    // Twelve IFRS 9 records for a fixed-rate bond with an AccountingClassification; else none.
+    std::vector<MetricResult> calculateAccountingMetrics() const override;
+    // The calculator hooks. All value at one date: the valuation curve's reference date, else
+    // today. A level outside (0, 1) means the calculator's configured one. Without the calculator
+    // they throw std::runtime_error.
+    double calculateVaR(const Period& horizon, double confidence = 0.95) const;
+    double calculateES(const Period& horizon, double confidence = 0.95) const;
+    double calculatePFE(const Period& horizon, double confidence = 0.95) const;
+    double calculateEE(const Period& horizon) const;
+    std::map<Period, double> calculateEECurve() const;
+    std::map<Period, double> calculatePFECurve(double confidence = 0.95) const;
+    std::map<Period, double> calculateVaRCurve(double confidence = 0.95) const;
+    boost::shared_ptr<BondVaRCalculator> getVaRCalculator() const { return var_calculator_; }
+    boost::shared_ptr<BondPFECalculator> getPFECalculator() const { return pfe_calculator_; }
 
     // ---- snapshot curves, horizons, classifications
     boost::shared_ptr<YieldCurve> createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
@@ -234,6 +258,20 @@ private:
     MetricResult rateRecord(Metric metric, double value, const std::string& description, const std::string& unit) const;
     MetricResult plainRecord(Metric metric, double value, const std::string& description, const std::string& unit) const;
     bool hasMatured() const;
+    Date hookValuationDate() const;
+    void appendMonteCarloRiskRecords(std::vector<MetricResult>& out, const Date& valuationDate) const;
+    void appendCreditExposureRecords(std::vector<MetricResult>& out) const;
+    void installDefaultPFECalculator() const;
+    // A private copy of the bond for routines that keep solver state in it (a callable bond's
+    // underlying bond copied too); throws when the copy fails.
+    std::unique_ptr<Bond> workingCopy() const;
+    // A simulated figure at one horizon: "<word> at <h> (<k>%)" in bucket "<h>:<k>", factor
+    // <factorStem><ccy>:<c to 2 decimals>, run <runStem><h>_<c to 2 decimals>; a negative level
+    // leaves the level out of every text (the EE form).
+    MetricResult horizonLevelRecord(Metric metric, const std::string& word, const std::string& riskClass,
+                                    const std::string& factorStem, const std::string& runStem,
+                                    const Period& horizon, double level, double value) const;
+
     // The converter's curve of the snapshot entry `key` (the smallest identifier when the key is
     // empty or absent); empty without a converter or a yield-curve entry. May throw.
     boost::shared_ptr<YieldCurve> snapshotYieldCurve(const valuation::MarketDataSnapshot& snapshot,
@@ -269,8 +307,9 @@ private:
     std::string counterparty_id_;
     std::string netting_set_id_;
     bool is_netting_enabled_ = false;
-    boost::shared_ptr<BondVaRCalculator> var_calculator_;
-    boost::shared_ptr<BondPFECalculator> pfe_calculator_;
+    // The risk and credit metrics install a calculator from the defaults when none is attached.
+    mutable boost::shared_ptr<BondVaRCalculator> var_calculator_;
+    mutable boost::shared_ptr<BondPFECalculator> pfe_calculator_;
     MonteCarloConfig monte_carlo_config_;
     std::vector<double> var_confidence_levels_{0.9, 0.95, 0.99};
     std::vector<double> es_confidence_levels_{0.9, 0.95, 0.99};
@@ -302,6 +341,9 @@ boost::shared_ptr<FixedRateBond> reanchorBondAtDate(const boost::shared_ptr<Fixe
 // The fixed-rate bond's value on a curve, or its CHN dirty price at the curve's par rate to maturity
 // when the discounted value is zero; NaN when neither can be made. Reads the bond only.
 double fixedRateCurvePrice(FixedRateBond* bond, const YieldCurve& curve);
+// A callable bond's tree is shared by every copy of the bond and rewritten by its measures: every
+// adapter routine that reads a tree holds this lock.
+std::mutex& bondAdapterTreeMutex();
 
 } // namespace metrics
 } // namespace kez

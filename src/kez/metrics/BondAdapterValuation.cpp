@@ -24,10 +24,7 @@ namespace {
 
 bool bondValuationFinite(double x) { return std::isfinite(x); }
 
-std::mutex& bondValuationTreeMutex() {
-    static std::mutex m;
-    return m;
-}
+std::mutex& bondValuationTreeMutex() { return bondAdapterTreeMutex(); }
 
 // "2024-03-15" and "2024/03/15" both give 20240315; NaN when the text is not a date.
 double bondValuationDateNumber(const Date& d) {
@@ -250,13 +247,9 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
 
     // The yield and spread solves keep their targets in the bond: they run on a private copy, so
     // that the adapter's bond is only read and concurrent metric calls do not meet.
-    const std::unique_ptr<Bond> work(bond_->clone());
-    if (!work) throw std::runtime_error("BondAdapter: clone() returned null pointer");
+    const std::unique_ptr<Bond> work = workingCopy();
     auto* frb = dynamic_cast<FixedRateBond*>(work.get());
     auto* callable = dynamic_cast<CallableBond*>(work.get());
-    // A callable bond's copy shares the bond it is built on: that one is copied as well.
-    if (callable != nullptr && callable->m_underlyingBond)
-        callable->m_underlyingBond.reset(callable->m_underlyingBond->clone());
 
     const double N = getNotional();
     const SettledPrice price = settlePrice(*work);

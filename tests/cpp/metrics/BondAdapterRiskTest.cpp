@@ -1,0 +1,538 @@
+#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/BondPFECalculator.hpp"
+#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/IPriceDataProvider.hpp"
+#include "kez/metrics/PositionClock.hpp"
+
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/CurveEnumerations.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+namespace BondAdapterRiskTest {
+
+using namespace kez::metrics;
+using kez::Date;
+using kez::FixedRateBond;
+using kez::Period;
+using kez::YieldCurve;
+
+const Date kIssue(15, 1, 2025);
+const Date kMaturity(15, 1, 2030);
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+boost::shared_ptr<FixedRateBond> fiveYearBond() {
+    return boost::make_shared<FixedRateBond>(kIssue, kMaturity, kez::Annual, 0.03, kez::INTEREST, Date(), 100.0,
+                                             kez::DayCounter(kez::DayCounter::Thirty360));
+}
+
+const char* const kKeyPillars[] = {"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"};
+
+// Simple Act360 zero rates at the seven key pillars: the rate scenarios' own conventions.
+boost::shared_ptr<YieldCurve> keyPillarCurve(double rate) {
+    std::vector<Period> pillars;
+    for (const char* t : kKeyPillars) pillars.emplace_back(t);
+    return boost::make_shared<YieldCurve>(kIssue, pillars, std::vector<double>(pillars.size(), rate), kez::NoFrequency,
+                                          0, 2, kez::Calendar(), kez::DayCounter(kez::DayCounter::Act360), Date());
+}
+
+boost::shared_ptr<YieldCurve> continuousCurve(const std::vector<double>& rates) {
+    std::vector<Date> dates;
+    for (int y : {1, 2, 3, 5, 7, 10}) dates.push_back(Date(15, 1, 2025 + y));
+    return boost::make_shared<YieldCurve>(kIssue, dates, rates, kez::Continuous, kez::CV_CONTINUOUS_ZERO_RATES,
+                                          kez::INTERP_LINEAR);
+}
+
+std::vector<const MetricResult*> all(const std::vector<MetricResult>& records, Metric metric) {
+    std::vector<const MetricResult*> out;
+    for (const MetricResult& r : records)
+        if (r.metric_ == metric) out.push_back(&r);
+    return out;
+}
+
+const MetricResult* first(const std::vector<MetricResult>& records, Metric metric) {
+    const auto v = all(records, metric);
+    return v.empty() ? nullptr : v.front();
+}
+
+struct KrdSwitch {
+    explicit KrdSwitch(bool on) : old(BondAdapter::isKrdCalculationEnabled()) { BondAdapter::setKrdCalculationEnabled(on); }
+    ~KrdSwitch() { BondAdapter::setKrdCalculationEnabled(old); }
+    bool old;
+};
+
+struct FixedClock {
+    explicit FixedClock(const Date& d) { setPositionClock([d] { return d; }); }
+    ~FixedClock() { setPositionClock(nullptr); }
+};
+
+// A flat 2% hazard, continuous, time in days / 365 from the issue date: survival exp(-0.02 t).
+class FlatHazardCurve : public kez::CreditCurve {
+public:
+    explicit FlatHazardCurve(const kez::CreditCurve& calibrated) : kez::CreditCurve(calibrated) {}
+    double DefaultProbability(const Date& a, const Date& b) const override {
+        return std::exp(-0.02 * ((a - kIssue) / 365.0)) - std::exp(-0.02 * ((b - kIssue) / 365.0));
+    }
+    boost::shared_ptr<kez::CreditCurve> Clone() const override { return boost::make_shared<FlatHazardCurve>(*this); }
+};
+
+boost::shared_ptr<kez::CreditCurve> flatHazard(const boost::shared_ptr<YieldCurve>& discount) {
+    const kez::CreditCurve calibrated(kIssue, std::map<std::string, double>{{"1Y", 100.0}, {"5Y", 120.0}}, discount,
+                                      0.4, 3, 2, nullptr, 1, 1);
+    return boost::make_shared<FlatHazardCurve>(calibrated);
+}
+
+// ---------------------------------------------------------------- sensitivities
+
+TEST(BondAdapterRisk, Dv01AndDeltaIdentities) {
+    const auto curve = continuousCurve(std::vector<double>(6, 0.015));
+    BondAdapter adapter(fiveYearBond(), "B1");
+    adapter.setValuationCurve(curve);
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    const auto records = adapter.calculateRiskMetrics();
+
+    auto bond = fiveYearBond();
+    const double up = bond->Price(boost::make_shared<YieldCurve>(curve->BumpCurve(1e-4)));
+    const double down = bond->Price(boost::make_shared<YieldCurve>(curve->BumpCurve(-1e-4)));
+    const MetricResult* dv01 = first(records, Metric::DV01);
+    ASSERT_NE(dv01, nullptr);
+    EXPECT_NEAR(dv01->value, (down - up) / 2.0, 1e-12);
+    EXPECT_EQ(dv01->unit_raw, "currency per 1bp");
+
+    // Delta is per basis point: -MDuration x P x 1e-4 lies within 2% of -DV01 (unscaled it is 1e4
+    // off). The rest is the annual-yield modified duration against a continuous-rate shift: 1 / (1 + y).
+    const MetricResult* delta = first(records, Metric::DELTA);
+    ASSERT_NE(delta, nullptr);
+    EXPECT_NEAR(delta->value / -dv01->value, 1.0, 0.02);
+    EXPECT_EQ(delta->unit_code, UnitCode::CCY_PER_BP);
+    EXPECT_EQ(delta->bump_spec.bump_size, 1e-4);
+
+    EXPECT_EQ(all(records, Metric::VAR).size(), 0u);
+    EXPECT_EQ(first(records, Metric::CS01)->provenance, MetricProvenance::PLACEHOLDER);
+}
+
+TEST(BondAdapterRisk, KeyRatesAddUpToTheDv01) {
+    const KrdSwitch on(true);
+    const auto curve = keyPillarCurve(0.025);
+    BondAdapter adapter(fiveYearBond(), "B1");
+    adapter.setValuationCurve(curve);
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    const std::vector<std::string> pillars(std::begin(kKeyPillars), std::end(kKeyPillars));
+    adapter.setKrdTenors(pillars);
+    const auto records = adapter.calculateRiskMetrics();
+    const auto krd = all(records, Metric::KRD);
+    ASSERT_EQ(krd.size(), pillars.size());
+    double sum = 0.0;
+    for (const MetricResult* r : krd) sum += r->value;
+    const double P = adapter.calculatePriceWithCurve(curve.get());
+    EXPECT_NEAR(sum * P * 1e-4 / first(records, Metric::DV01)->value, 1.0, 1e-3);
+}
+
+TEST(BondAdapterRisk, KeyRatesOnlyWithTheSwitch) {
+    const KrdSwitch off(false);
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(keyPillarCurve(0.025));
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    EXPECT_TRUE(adapter.calculateKRDMetrics().empty());
+    EXPECT_TRUE(all(adapter.calculateRiskMetrics(), Metric::KRD).empty());
+}
+
+TEST(BondAdapterRisk, Cs01IsPerBasisPointOverTheSpreadCurve) {
+    // A bond curve flat at 3% continuous: every scenario pillar holds 3% +/- 1bp as an annually
+    // compounded Act360 rate (the scenario curves' variable), so the two prices are hand prices.
+    std::vector<Date> dates;
+    std::vector<double> factors;
+    for (int y = 1; y <= 10; ++y) {
+        dates.push_back(Date(15, 1, 2025 + y));
+        factors.push_back(std::exp(-0.03 * (dates.back() - kIssue) / 365.0));
+    }
+    const kez::BondCurve bondCurve(kIssue, dates, factors, 0, kez::CV_CONTINUOUS_ZERO_RATES, kez::INTERP_LINEAR);
+    auto spread = boost::make_shared<kez::BondSpreadCurve>(*keyPillarCurve(0.02), kIssue, bondCurve);
+    const double z = spread->ZeroRate(Date(15, 1, 2027), kez::DayCounter(), true, kez::Continuous);
+    EXPECT_NEAR(z, 0.03, 1e-6);
+    auto hand = [&](double r) {
+        double p = 0.0;
+        for (int k = 1; k <= 5; ++k)
+            p += (k == 5 ? 103.0 : 3.0) * std::pow(1.0 + r, -(Date(15, 1, 2025 + k) - kIssue) / 360.0);
+        return p;
+    };
+    BondAdapter adapter(fiveYearBond());
+    adapter.SetSpreadCurve(spread);
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    const auto records = adapter.calculateRiskMetrics();
+    const MetricResult* cs01 = first(records, Metric::CS01);
+    ASSERT_NE(cs01, nullptr);
+    EXPECT_EQ(cs01->description, "CS01 (from BondSpreadCurve)");
+    EXPECT_EQ(cs01->provenance, MetricProvenance::NORMAL);
+    // Per basis point: (P(z - 1bp) - P(z + 1bp)) / 2, about 0.046 here (not 1e4 times that). The
+    // pillars' zero rates differ from the 2Y one in the sixth digit (the bond curve's own day count).
+    EXPECT_NEAR(cs01->value / ((hand(z - 1e-4) - hand(z + 1e-4)) / 2.0), 1.0, 1e-3);
+}
+
+// ---------------------------------------------------------------- VaR and ES records
+
+TEST(BondAdapterRisk, VaRRecordsPerLevelAndHorizon) {
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(keyPillarCurve(0.025));
+    adapter.setMonteCarloSimulationCount(300);
+    adapter.setMonteCarloMetricsEnabled(true, false, false);
+    const auto records = adapter.calculateRiskMetrics();
+    const auto var = all(records, Metric::VAR);
+    ASSERT_EQ(var.size(), 12u);
+    ASSERT_TRUE(adapter.getVaRCalculator());
+    const std::vector<std::string> horizons{"1D", "10D", "1M", "3M"};
+    const std::vector<std::pair<double, std::string>> levels{{0.9, "90"}, {0.95, "95"}, {0.99, "99"}};
+    std::size_t i = 0;
+    for (const auto& level : levels) {
+        BondVaRCalculator::VaRConfig config = adapter.getVaRCalculator()->getConfig();
+        config.confidence_level = level.first;
+        const auto profile = BondVaRCalculator(config).calculateBondVaRCurveOptimized(adapter, kIssue);
+        char c2[16];
+        std::snprintf(c2, sizeof c2, "%.2f", level.first);
+        for (const std::string& h : horizons) {
+            const MetricResult& r = *var[i++];
+            EXPECT_EQ(r.description, "VaR at " + h + " (" + level.second + "%)");
+            EXPECT_EQ(r.bucket_spec.bucket_schema, "BY_HORIZON");
+            EXPECT_EQ(r.bucket_spec.bucket_value, h + ":" + level.second);
+            EXPECT_EQ(r.risk_factor_id, std::string("IR:VAR:CNY:") + c2);
+            EXPECT_EQ(r.run_id, "bond_var_" + h + "_" + c2);
+            EXPECT_EQ(r.var_method, "MONTE_CARLO");
+            EXPECT_EQ(r.confidence_level, level.first);
+            EXPECT_EQ(r.value, profile.at(Period(h)));
+            EXPECT_GT(r.value, 0.0);
+        }
+    }
+    EXPECT_EQ(var.front()->risk_factor_id, "IR:VAR:CNY:0.90");
+    EXPECT_EQ(var.front()->run_id, "bond_var_1D_0.90");
+    EXPECT_EQ(var.back()->bucket_spec.bucket_value, "3M:99");
+}
+
+TEST(BondAdapterRisk, LevelLabelsRoundBeforeTheyTruncate) {
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(keyPillarCurve(0.025));
+    adapter.setMonteCarloSimulationCount(100);
+    // 0.29 x 100 is 28.999999999999996 in binary: the label is still 29.
+    adapter.setConfidenceLevels({0.975, 0.29}, {0.975}, {});
+    const auto records = adapter.calculateRiskMetrics();
+    const auto var = all(records, Metric::VAR);
+    ASSERT_EQ(var.size(), 8u);
+    EXPECT_EQ(var[0]->description, "VaR at 1D (97%)");
+    EXPECT_EQ(var[0]->bucket_spec.bucket_value, "1D:97");
+    EXPECT_EQ(var[0]->risk_factor_id, "IR:VAR:CNY:0.97");
+    EXPECT_EQ(var[0]->run_id, "bond_var_1D_0.97");
+    EXPECT_EQ(var[4]->description, "VaR at 1D (29%)");
+    EXPECT_EQ(var[4]->bucket_spec.bucket_value, "1D:29");
+    const auto es = all(records, Metric::ES);
+    ASSERT_EQ(es.size(), 4u);
+    EXPECT_EQ(es[3]->run_id, "bond_es_3M_0.97");
+    EXPECT_EQ(es[3]->risk_factor_id, "IR:ES:CNY:0.97");
+}
+
+TEST(BondAdapterRisk, SimulatedRecordsDoNotDependOnTheWorkers) {
+    auto run = [](const char* mode, const char* threads) {
+        if (mode) setenv("KEZ_RUNMODE", mode, 1);
+        else unsetenv("KEZ_RUNMODE");
+        if (threads) setenv("KEZ_NUM_THREADS", threads, 1);
+        else unsetenv("KEZ_NUM_THREADS");
+        BondAdapter adapter(fiveYearBond());
+        adapter.setValuationCurve(keyPillarCurve(0.025));
+        adapter.setMonteCarloSimulationCount(301);
+        adapter.setConfidenceLevels({0.95}, {0.99}, {0.9});
+        std::vector<double> out;
+        for (const MetricResult& r : adapter.calculateRiskMetrics())
+            if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) out.push_back(r.value);
+        for (const MetricResult& r : adapter.calculateCreditRiskMetrics()) out.push_back(r.value);
+        return out;
+    };
+    const char* oldMode = std::getenv("KEZ_RUNMODE");
+    const char* oldThreads = std::getenv("KEZ_NUM_THREADS");
+    const std::string keepMode = oldMode ? oldMode : "", keepThreads = oldThreads ? oldThreads : "";
+    const std::vector<double> single = run("SINGLETHREAD", nullptr);
+    EXPECT_EQ(single.size(), 16u); // 4 VaR, 4 ES, 4 EE, 4 PFE
+    EXPECT_EQ(run(nullptr, "1"), single);
+    EXPECT_EQ(run(nullptr, "3"), single);
+    EXPECT_EQ(run(nullptr, "8"), single);
+    if (oldMode) setenv("KEZ_RUNMODE", keepMode.c_str(), 1);
+    else unsetenv("KEZ_RUNMODE");
+    if (oldThreads) setenv("KEZ_NUM_THREADS", keepThreads.c_str(), 1);
+    else unsetenv("KEZ_NUM_THREADS");
+}
+
+// ---------------------------------------------------------------- the hooks and the exposure figures
+
+TEST(BondAdapterRisk, HookFiguresOfTheFiveYearBond) {
+    // Price per 100 by hand: sum of 3 (and 100 at the end) / (1 + 0.025 days / 360) = 102.7016005256615.
+    const auto curve = keyPillarCurve(0.025);
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(curve);
+    EXPECT_NEAR(adapter.calculatePriceWithCurve(curve.get()), 102.7016005256615, 1e-10);
+    BondVaRCalculator::VaRConfig v;
+    v.num_simulations = 2000;
+    adapter.setVaRCalculator(boost::make_shared<BondVaRCalculator>(v));
+    BondPFECalculator::PFEConfig p;
+    p.num_simulations = 2000;
+    adapter.setPFECalculator(boost::make_shared<BondPFECalculator>(p));
+
+    // Every hook values at the curve's date, whatever today is (a leap day lies in today's year).
+    const FixedClock clock(Date(1, 3, 2027));
+    EXPECT_NEAR(adapter.calculateEE(Period("1Y")) / 102.74140166882341, 1.0, 1e-4);
+    EXPECT_NEAR(adapter.calculatePFE(Period("1Y"), 0.95) / 107.42063823145722, 1.0, 1e-4);
+    // The reference figures put the scenario pillars at reference date + tenor; the tenor curve rolls
+    // them from the spot date (1Y on 2026-01-19), which moves the tail loss by 1.6e-4 (the crosscheck
+    // replays the simulation on the curve's own pillars to 1e-10).
+    EXPECT_NEAR(adapter.calculateVaR(Period("1Y"), 0.95) / 4.387408658431202, 1.0, 2e-4);
+    EXPECT_EQ(adapter.calculateVaR(Period("1Y"), 0.95),
+              BondVaRCalculator(v).calculateBondVaR(adapter, kIssue, Period("1Y"), 0.95));
+
+    // The profile is at the level asked for; outside (0, 1) the calculator's own.
+    const auto at99 = adapter.calculateVaRCurve(0.99), at50 = adapter.calculateVaRCurve(0.5);
+    ASSERT_EQ(at99.size(), 4u);
+    EXPECT_GT(at99.at(Period("3M")), at50.at(Period("3M")));
+    BondVaRCalculator::VaRConfig v99 = v;
+    v99.confidence_level = 0.99;
+    EXPECT_EQ(at99.at(Period("3M")), BondVaRCalculator(v99).calculateBondVaR(adapter, kIssue, Period("3M"), -1.0));
+    EXPECT_EQ(adapter.calculateVaRCurve(-1.0), adapter.calculateVaRCurve(0.95));
+}
+
+TEST(BondAdapterRisk, HooksWithoutCalculatorsSayWhich) {
+    BondAdapter adapter(fiveYearBond());
+    auto message = [](auto f) {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no exception)");
+    };
+    EXPECT_EQ(message([&] { adapter.calculateVaR(Period("1D")); }), "VaR calculator not set");
+    EXPECT_EQ(message([&] { adapter.calculateVaRCurve(); }), "VaR calculator not set");
+    EXPECT_EQ(message([&] { adapter.calculateES(Period("1D")); }), "VaR calculator not set (ES uses VaR calculator)");
+    EXPECT_EQ(message([&] { adapter.calculatePFE(Period("1M")); }), "PFE calculator not set");
+    EXPECT_EQ(message([&] { adapter.calculateEECurve(); }), "PFE calculator not set");
+}
+
+TEST(BondAdapterRisk, SimulatedCvaAndItsFormulaFallback) {
+    const auto curve = keyPillarCurve(0.025);
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(curve);
+    adapter.SetCreditCurve(flatHazard(curve));
+    adapter.SetRecoveryRate(0.4);
+    adapter.setConfidenceLevels({}, {}, {});
+
+    // No calculator yet: PD(settlement, maturity) (1 - R) max(P, 0), DEGRADED with the reason.
+    const auto fallback = adapter.calculateCreditRiskMetrics();
+    const MetricResult* cva = first(fallback, Metric::CVA);
+    ASSERT_NE(cva, nullptr);
+    const double pd5 = 1.0 - std::exp(-0.02 * (kMaturity - kIssue) / 365.0);
+    EXPECT_NEAR(cva->value, pd5 * 0.6 * 102.7016005256615, 1e-9);
+    EXPECT_EQ(cva->provenance, MetricProvenance::DEGRADED);
+    EXPECT_NE(cva->provenance_detail.find("no PFE calculator"), std::string::npos);
+    EXPECT_NEAR(first(fallback, Metric::DFE)->value, 102.7016005256615, 1e-9);
+    EXPECT_EQ(all(fallback, Metric::EE).size(), 4u);
+    EXPECT_TRUE(adapter.getPFECalculator());
+
+    BondPFECalculator::PFEConfig p;
+    p.num_simulations = 1000;
+    p.horizons = {Period("3M"), Period("6M"), Period("1Y")};
+    adapter.setPFECalculator(boost::make_shared<BondPFECalculator>(p));
+    const auto withCalculator = adapter.calculateCreditRiskMetrics();
+    const MetricResult* simulated = first(withCalculator, Metric::CVA);
+    ASSERT_NE(simulated, nullptr);
+    EXPECT_NEAR(simulated->value / 1.1986244755575381, 1.0, 1e-4);
+    EXPECT_EQ(simulated->provenance, MetricProvenance::NORMAL);
+
+    adapter.setMonteCarloMetricsEnabled(true, true, false);
+    const auto switchedOff = adapter.calculateCreditRiskMetrics();
+    const MetricResult* off = first(switchedOff, Metric::CVA);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->provenance, MetricProvenance::DEGRADED);
+}
+
+TEST(BondAdapterRisk, CreditProfilesAndTheirLabels) {
+    const auto curve = keyPillarCurve(0.025);
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(curve);
+    adapter.setMonteCarloSimulationCount(200);
+    adapter.setConfidenceLevels({}, {}, {0.95});
+    const auto records = adapter.calculateCreditRiskMetrics();
+    EXPECT_EQ(first(records, Metric::CVA), nullptr); // no credit curve
+    const auto ee = all(records, Metric::EE), pfe = all(records, Metric::PFE);
+    ASSERT_EQ(ee.size(), 4u);
+    ASSERT_EQ(pfe.size(), 4u);
+    EXPECT_EQ(ee[0]->description, "EE at 1M");
+    EXPECT_EQ(ee[0]->run_id, "bond_ee_1M");
+    EXPECT_EQ(ee[0]->risk_factor_id, "CREDIT:EE:CNY");
+    EXPECT_EQ(pfe[3]->description, "PFE at 1Y (95%)");
+    EXPECT_EQ(pfe[3]->bucket_spec.bucket_value, "1Y:95");
+    EXPECT_EQ(pfe[3]->risk_factor_id, "CREDIT:PFE:CNY:0.95");
+    EXPECT_EQ(pfe[3]->run_id, "bond_pfe_1Y_0.95");
+    EXPECT_EQ(pfe[3]->value, adapter.calculatePFE(Period("1Y"), 0.95));
+
+    // A credit curve without a valuation curve: the bond's own three credit figures at most.
+    BondAdapter bare(fiveYearBond());
+    bare.SetCreditCurve(flatHazard(curve));
+    for (const MetricResult& r : bare.calculateCreditRiskMetrics())
+        EXPECT_TRUE(r.metric_ == Metric::DEFAULT_PROBABILITY || r.metric_ == Metric::EXPECTED_LOSS ||
+                    r.metric_ == Metric::JUMP_TO_DEFAULT || r.metric_ == Metric::EE || r.metric_ == Metric::PFE)
+            << getMetricName(r.metric_);
+}
+
+// ---------------------------------------------------------------- bad input
+
+TEST(BondAdapterRisk, NoCurveAtAll) {
+    BondAdapter adapter(fiveYearBond());
+    adapter.setMonteCarloSimulationCount(50);
+    const auto records = adapter.calculateRiskMetrics();
+    const MetricResult* cs01 = first(records, Metric::CS01);
+    ASSERT_NE(cs01, nullptr);
+    EXPECT_EQ(cs01->value, 0.0);
+    EXPECT_EQ(cs01->provenance, MetricProvenance::PLACEHOLDER);
+    const auto var = all(records, Metric::VAR), es = all(records, Metric::ES);
+    EXPECT_EQ(var.size(), 12u);
+    EXPECT_EQ(es.size(), 12u);
+    for (const auto* r : var) {
+        EXPECT_TRUE(std::isnan(r->value));
+        EXPECT_EQ(r->provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_NE(r->provenance_detail.find("curve"), std::string::npos) << r->provenance_detail;
+    }
+    EXPECT_EQ(first(records, Metric::DV01), nullptr);
+    EXPECT_TRUE(adapter.getVaRCalculator());
+}
+
+TEST(BondAdapterRisk, SpreadCurveWithoutPricingCurveGivesNoCs01) {
+    const auto bench = keyPillarCurve(0.025);
+    auto spread = boost::make_shared<kez::BondSpreadCurve>(*bench, kIssue, kez::BondCurve());
+    spread->m_bondCurve.reset();
+    spread->m_calibratedBondCurve.reset();
+    BondAdapter adapter(fiveYearBond());
+    adapter.SetSpreadCurve(spread);
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    std::vector<MetricResult> records;
+    ASSERT_NO_THROW(records = adapter.calculateRiskMetrics());
+    EXPECT_EQ(first(records, Metric::CS01), nullptr);
+}
+
+TEST(BondAdapterRisk, EmptyConfidenceListsGiveNoSimulatedRecords) {
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(keyPillarCurve(0.025));
+    adapter.setConfidenceLevels({}, {}, {});
+    EXPECT_TRUE(all(adapter.calculateRiskMetrics(), Metric::VAR).empty());
+    EXPECT_TRUE(all(adapter.calculateRiskMetrics(), Metric::ES).empty());
+    EXPECT_TRUE(all(adapter.calculateCreditRiskMetrics(), Metric::PFE).empty());
+}
+
+TEST(BondAdapterRisk, NaNCurveRatesGiveNoNumber) {
+    boost::shared_ptr<YieldCurve> curve;
+    try {
+        curve = continuousCurve({0.02, kNaN, 0.02, 0.02, 0.02, 0.02});
+    } catch (...) {
+        GTEST_SKIP() << "the curve refuses NaN rates itself";
+    }
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(curve);
+    adapter.setMonteCarloSimulationCount(50);
+    for (const MetricResult& r : adapter.calculateRiskMetrics()) {
+        if (r.provenance == MetricProvenance::PLACEHOLDER) continue;
+        EXPECT_TRUE(std::isnan(r.value) && r.provenance == MetricProvenance::ERROR_FALLBACK)
+            << getMetricName(r.metric_) << " " << r.value;
+    }
+}
+
+// ---------------------------------------------------------------- accounting
+
+TEST(BondAdapterRisk, AccountingRecords) {
+    BondAdapter adapter(fiveYearBond());
+    adapter.setValuationCurve(keyPillarCurve(0.025));
+    EXPECT_TRUE(adapter.calculateAccountingMetrics().empty());
+    adapter.addClassification("AccountingClassification", "AC");
+    adapter.addClassification("PreviousCleanPrice", "not a number");
+    adapter.setBondQuantityForMetrics(10.0, 100.0);
+    const auto records = adapter.calculateAccountingMetrics();
+    ASSERT_EQ(records.size(), 12u);
+    const std::vector<Metric> order{Metric::AMORTIZED_COST,   Metric::EFFECTIVE_INTEREST_RATE,
+                                    Metric::DAILY_ACCRUAL,    Metric::INTEREST_INCOME,
+                                    Metric::PREMIUM_DISCOUNT_AMORTIZATION, Metric::FAIR_VALUE_CHANGE,
+                                    Metric::UNREALIZED_PNL,   Metric::RPNL,
+                                    Metric::PANDL_IMPACT,     Metric::OCI_IMPACT,
+                                    Metric::ACCOUNTING_PNL,   Metric::IMPAIRMENT_ALLOWANCE};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(records[i].metric_, order[i]);
+        EXPECT_TRUE(std::isfinite(records[i].value));
+    }
+    EXPECT_EQ(records[3].description, "Interest income (EIR) [AC, FICC-1.1]");
+    EXPECT_EQ(records[9].description, "OCI impact (FICC-1.1) [AC, FICC-1.1]");
+    EXPECT_EQ(records[6].value, 0.0); // AC: no unrealised P&L
+    EXPECT_EQ(records[9].value, 0.0);
+    EXPECT_EQ(records[11].value, 0.0);
+}
+
+struct RecentQuote : IPriceDataProvider {
+    std::optional<PriceQuote> quote;
+    std::optional<double> getPrice(const std::string&, const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::optional<PriceQuote> getQuote(const std::string&, const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::optional<PriceQuote> getRecentQuote(const std::string&, const std::string&, int) const override {
+        return quote;
+    }
+};
+
+TEST(BondAdapterRisk, AccountingPreviousPriceNotionalAndRealisedPnl) {
+    // FVTPL: the fair-value change is (clean - previous clean) x notional / 100, with the clean
+    // price from the market price (101.25) and the notional 10 units x 100.
+    struct Row {
+        const char* previousText;
+        std::optional<PriceQuote> quote;
+        double openingPrice;
+        double previous;
+    };
+    const std::vector<Row> rows{
+        {"99.5", PriceQuote{100.0, false}, 98.0, 99.5},
+        {"abc", PriceQuote{100.0, false}, 98.0, 100.0},
+        {"-3", PriceQuote{0.03, true}, 98.0, 98.0},
+        {"", std::nullopt, 0.0, 101.25},
+    };
+    for (const Row& row : rows) {
+        RecentQuote provider;
+        provider.quote = row.quote;
+        BondAdapter adapter(fiveYearBond(), "B1");
+        adapter.setMarketPrice(101.25);
+        adapter.setTradeDates("2025-01-10", "2025-01-15");
+        adapter.setPriceDataProvider(&provider);
+        adapter.setOpeningTradePrice(row.openingPrice);
+        adapter.setBondQuantityForMetrics(10.0, 100.0);
+        adapter.addClassification("AccountingClassification", "FVTPL");
+        if (*row.previousText) adapter.addClassification("PreviousCleanPrice", row.previousText);
+        TradeState state;
+        state.realized_pnl = 7.0;
+        adapter.setTradeState(state);
+        const auto records = adapter.calculateAccountingMetrics();
+        ASSERT_EQ(records.size(), 12u);
+        EXPECT_NEAR(first(records, Metric::FAIR_VALUE_CHANGE)->value, (101.25 - row.previous) * 10.0, 1e-9)
+            << row.previousText;
+        EXPECT_EQ(first(records, Metric::RPNL)->value, 7.0);
+        EXPECT_EQ(first(records, Metric::FAIR_VALUE_CHANGE)->description, "Fair value change (clean) [FVTPL, FICC-1.1]");
+    }
+}
+
+} // namespace BondAdapterRiskTest
+} // namespace
