@@ -94,7 +94,10 @@ void makeAggregationKey(const MetricResult& record, std::string& key) {
     if (bucket.bucket_value.empty()) {
         key += "TOTAL";
     } else {
-        key += bucket.bucket_schema.empty() ? std::string("TOTAL") : bucket.bucket_schema;
+        if (bucket.bucket_schema.empty())
+            key += "TOTAL";
+        else
+            key += bucket.bucket_schema;
         key += ':';
         key += bucket.bucket_type;
         key += ':';
