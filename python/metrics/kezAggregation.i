@@ -8,8 +8,8 @@
 #include "kez/metrics/PortfolioMemberAggregation.hpp"
 %}
 
-%template(MetricResultListVector) std::vector<std::vector<kez::metrics::MetricResult>>;
-%template(MetricAggregationTypeMap) std::map<kez::metrics::Metric, kez::metrics::MetricAggregationType>;
+%template(ChildMetricLists) std::vector<std::vector<kez::metrics::MetricResult>>;
+%template(AggregationOverrideMap) std::map<kez::metrics::Metric, kez::metrics::MetricAggregationType>;
 
 %feature("docstring") kez::metrics::makeAggregationKey
 "makeAggregationKey(record) -> str: the text that decides which records merge:
@@ -35,6 +35,39 @@ setAggregationTypeOverride(metric, type): type a MetricAggregationType_* code (0
 aggregate(children, parent_key, label) -> MetricResultVector: raw values combined by rule; a
 non-finite result is NaN with provenance ERROR_FALLBACK; summed VaR-like figures are DEGRADED.
 weightFor(child, market_weight) -> float: the child's weight in weighted averages.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::MetricAggregationEngine
+"MetricAggregationEngine(): no rule overrides, weight sources AGGREGATION_WEIGHT, NOTIONAL and
+MARKET_VALUE, default weight 1.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::setAggregationTypeOverride
+"setAggregationTypeOverride(metric, type): the rule of one metric (Metric_* code) from now on; type a
+MetricAggregationType_* code (0 SUM .. 10 LAST).";
+%feature("docstring") kez::metrics::MetricAggregationEngine::clearAggregationTypeOverrides
+"clearAggregationTypeOverrides(): every metric takes its own rule again.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::getAggregationTypeOverrides
+"The rule overrides, metric code -> rule code (an AggregationOverrideMap).";
+%feature("docstring") kez::metrics::MetricAggregationEngine::setWeightSources
+"setWeightSources(sources): the list of texts tried in order for a child's weight in weighted averages:
+'AGGREGATION_WEIGHT' (|first weight record|), 'NOTIONAL' (positive START_NOMINAL + END_NOMINAL),
+'MARKET_VALUE' (first non-zero |PV|, |MARKET_VALUE| or |NPV|); other texts are skipped.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::getWeightSources
+"The weight sources (list of str) in the order they are tried.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::setDefaultWeight
+"setDefaultWeight(weight): the weight of a child no source and no positive market weight settles.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::getDefaultWeight
+"The weight (float) used when nothing else applies.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::ruleFor
+"The MetricAggregationType_* code (int) the engine applies to a Metric_* code: the override, else
+the metric's own rule.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::weightFor
+"weightFor(child, market_weight) -> float: the weight of one child list in weighted averages, from the
+first weight source that applies, else market_weight when positive, else the default weight.";
+%feature("docstring") kez::metrics::MetricAggregationEngine::aggregate
+"aggregate(children, parent_key, label) -> MetricResultVector: the engine's roll-up of child lists (a
+list of MetricResult lists): records merge by aggregation key under their rule; bucket schema and the
+description '<label>: Aggregated <metric name>' mark the merged records. Raises RuntimeError on a
+unit, currency or bump mismatch.";
+%ignore kez::metrics::MemberAggregationReport;
+
 %feature("docstring") kez::metrics::appendTradeCountMetric
 "appendTradeCountMetric(records, count, label): appends the TRADE_COUNT record (unit 'count',
 description 'Trade Count', bucket schema the label) to the MetricResultVector in place.";

@@ -31,33 +31,30 @@ std::string countText(std::size_t count, const char* singular, const char* plura
     return std::to_string(count) + ' ' + (count == 1 ? singular : plural);
 }
 
-// Built-in market weight: the first PV or MARKET_VALUE figure, else the sum of the valuation
-// figures; the sign is kept.
-double builtInMarketWeight(const std::vector<MetricResult>& child) {
+// A child's market weight: its first PV or MARKET_VALUE figure, else the sum of its valuation
+// figures, each figure read through `figure` (sanitised and signed for the built-in rules,
+// absolute for the engine).
+template <class Figure>
+double childMarketWeight(const std::vector<MetricResult>& child, Figure figure) {
     for (const MetricResult& r : child) {
         if (r.metric_ == Metric::PV || r.metric_ == Metric::MARKET_VALUE) {
-            const double first = detail::sanitisedValue(r.value);
+            const double first = figure(r.value);
             if (first != 0.0) return first;
             break;
         }
     }
     double sum = 0.0;
     for (const MetricResult& r : child)
-        if (isValuationMetric(r.metric_)) sum += detail::sanitisedValue(r.value);
+        if (isValuationMetric(r.metric_)) sum += figure(r.value);
     return sum;
 }
 
+double builtInMarketWeight(const std::vector<MetricResult>& child) {
+    return childMarketWeight(child, [](double x) { return detail::sanitisedValue(x); });
+}
+
 double engineMarketWeight(const std::vector<MetricResult>& child) {
-    for (const MetricResult& r : child) {
-        if (r.metric_ == Metric::PV || r.metric_ == Metric::MARKET_VALUE) {
-            if (r.value != 0.0) return std::fabs(r.value);
-            break;
-        }
-    }
-    double sum = 0.0;
-    for (const MetricResult& r : child)
-        if (isValuationMetric(r.metric_)) sum += std::fabs(r.value);
-    return sum;
+    return childMarketWeight(child, [](double x) { return std::fabs(x); });
 }
 
 // Sum of the nominal records; only meaningful when the caller checks it is positive.
