@@ -220,6 +220,9 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
             if (sameMeasure) xm = x;
         }
     }
+    if (isWeighted(slot->rule) &&
+        std::isnan(slot->rule == MetricAggregationType::WEIGHTED_AVERAGE ? averageWeight : marketWeight))
+        ++slot->weight_not_a_number;
     combine(*slot, slot->value, x, averageWeight, marketWeight);
     combine(*slot, slot->measure, xm, averageWeight, marketWeight);
     ++slot->contributions;
@@ -299,6 +302,10 @@ void MetricMerger::finishSlot(Slot& slot) const {
     }
     if (noWeight && slot.contributions > 0)
         raiseProvenance(r, MetricProvenance::PLACEHOLDER, "no child carried a positive weight");
+    if (slot.weight_not_a_number > 0)
+        raiseProvenance(r, MetricProvenance::DEGRADED,
+                        countText(slot.weight_not_a_number, "figure", "figures") +
+                            " left out of the average: weight not a number");
     if (slot.left_out > 0)
         raiseProvenance(r, MetricProvenance::DEGRADED,
                         countText(slot.left_out, "record left out: ", "records left out: ") + slot.left_out_reason);

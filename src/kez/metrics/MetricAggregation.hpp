@@ -95,6 +95,7 @@ private:
         std::size_t contributions = 0;
         std::size_t non_finite = 0;
         std::size_t left_out = 0;
+        std::size_t weight_not_a_number = 0;
         std::string left_out_reason;
         bool mixed_measure_currency = false;
         MetricProvenance child_provenance = MetricProvenance::NORMAL;

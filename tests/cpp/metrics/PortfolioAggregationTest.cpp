@@ -123,14 +123,15 @@ TEST(ParentAggregation, WeightedAverageWeights) {
         {rec(Metric::DURATION, 2.0, "CNY", UnitCode::YEAR), rec(Metric::START_NOMINAL, 100.0),
          rec(Metric::END_NOMINAL, 50.0)},
         {rec(Metric::DURATION, 7.0, "CNY", UnitCode::YEAR), rec(Metric::PV, -10.0, "CNY", UnitCode::CCY)}};
-    const MetricResult* duration = find(aggregateParentMetrics(children, "BOOK", "PARENT"), Metric::DURATION);
+    const auto all = aggregateParentMetrics(children, "BOOK", "PARENT");
+    const MetricResult* duration = find(all, Metric::DURATION);
     ASSERT_NE(duration, nullptr);
     EXPECT_NEAR(duration->value, 315.0 / 153.0, 1e-12);
     EXPECT_NEAR(duration->value, 2.0588235294, 1e-10);
 
     // Nobody weighted: 0, but flagged rather than passed off as an average.
-    const MetricResult* none =
-        find(aggregateParentMetrics({children[2]}, "BOOK", "PARENT"), Metric::DURATION);
+    const auto unweighted = aggregateParentMetrics({children[2]}, "BOOK", "PARENT");
+    const MetricResult* none = find(unweighted, Metric::DURATION);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->value, 0.0);
     EXPECT_EQ(none->provenance, MetricProvenance::PLACEHOLDER);
@@ -272,6 +273,16 @@ TEST(MemberAggregation, BucketKeptAndNotionalFallbackWeight) {
     EXPECT_EQ(k->bucket_spec.bucket_schema, "PORTFOLIO");
     EXPECT_EQ(k->value, 2.0); // weighted by the notional fallback 4
     EXPECT_EQ(k->provenance, MetricProvenance::NORMAL);
+
+    // A NaN notional leaves the member out of the average, and the record says so.
+    auto c = boost::make_shared<Member>(Member{{rec(Metric::KRD, 9.0, "CNY", UnitCode::YEAR, "BY_TENOR", "5Y")}});
+    const auto nanWeighted = memberRollUp({a, c}, nullptr, kNaN);
+    const MetricResult* nan = find(nanWeighted, Metric::KRD);
+    ASSERT_NE(nan, nullptr);
+    EXPECT_EQ(nan->value, 0.0);
+    EXPECT_EQ(nan->provenance, MetricProvenance::DEGRADED);
+    EXPECT_EQ(nan->provenance_detail,
+              "no child carried a positive weight; 2 figures left out of the average: weight not a number");
 }
 
 TEST(TradeCount, RecordFields) {
