@@ -9,7 +9,6 @@
 %}
 
 %template(ChildMetricLists) std::vector<std::vector<kez::metrics::MetricResult>>;
-%template(AggregationOverrideMap) std::map<kez::metrics::Metric, kez::metrics::MetricAggregationType>;
 
 %feature("docstring") kez::metrics::makeAggregationKey
 "makeAggregationKey(record) -> str: the text that decides which records merge:
@@ -43,8 +42,8 @@ MARKET_VALUE, default weight 1.";
 MetricAggregationType_* code (0 SUM .. 10 LAST).";
 %feature("docstring") kez::metrics::MetricAggregationEngine::clearAggregationTypeOverrides
 "clearAggregationTypeOverrides(): every metric takes its own rule again.";
-%feature("docstring") kez::metrics::MetricAggregationEngine::getAggregationTypeOverrides
-"The rule overrides, metric code -> rule code (an AggregationOverrideMap).";
+// Python reads the overrides one metric at a time through ruleFor.
+%ignore kez::metrics::MetricAggregationEngine::getAggregationTypeOverrides;
 %feature("docstring") kez::metrics::MetricAggregationEngine::setWeightSources
 "setWeightSources(sources): the list of texts tried in order for a child's weight in weighted averages:
 'AGGREGATION_WEIGHT' (|first weight record|), 'NOTIONAL' (positive START_NOMINAL + END_NOMINAL),

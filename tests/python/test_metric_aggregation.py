@@ -21,6 +21,8 @@ def test_engine_overrides_pick_instead_of_adding(rule, expected):
     engine = kez.MetricAggregationEngine()
     engine.setAggregationTypeOverride(kez.Metric_DV01, rule)
     assert engine.ruleFor(kez.Metric_DV01) == rule
+    assert engine.ruleFor(kez.Metric_YIELD) == kez.MetricAggregationType_WEIGHTED_AVERAGE
+    assert list(engine.getWeightSources()) == ["AGGREGATION_WEIGHT", "NOTIONAL", "MARKET_VALUE"]
     (merged,) = engine.aggregate([[_record(kez.Metric_DV01, v)] for v in (3.0, 7.0, -2.0)], "BOOK", "PARENT")
     assert merged.value == expected
     assert merged.description == "PARENT: Aggregated DV01"
