@@ -298,6 +298,8 @@ std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount
                 E = N;
             }
         }
+        // Types 4 and 5 store their end cash negated; the flow's sign comes from h alone.
+        E = std::abs(E);
         const int type = repo.RepoType();
         const double h = type == 1 || type == 2 || type == 4 ? -1.0 : 1.0;
         std::vector<CashFlow> leg{money_market::flow(start, h * N, "REPO_START", getCurrency()),
