@@ -80,7 +80,7 @@ calculateRiskMetrics(): DELTA and DV01 = -s N T per 1bp of repo rate, DURATION =
 (1 + r YF) in years. calculateCarryMetrics(): THEORETICAL_CARRY and FUNDING_COST.
 calculateAttributionMetrics(): repo-rate, daily (today less the previous curve's value), discounted,
 mark-to-market, realised and horizon P&L, rate attribution. calculateCashflows(discount=False):
-REPO_START and REPO_MATURITY. reprice(scenario) is not supported yet and raises.";
+REPO_START and REPO_MATURITY.";
 
 %ignore kez::metrics::MoneyMarketAdapter::SetPreviousCurve;
 %ignore kez::metrics::MoneyMarketAdapter::getPreviousCurve;
