@@ -82,6 +82,15 @@ calculateAttributionMetrics(): repo-rate, daily (today less the previous curve's
 mark-to-market, realised and horizon P&L, rate attribution. calculateCashflows(discount=False):
 REPO_START and REPO_MATURITY.";
 
+%feature("docstring") kez::metrics::MoneyMarketAdapter::getInstrumentId
+"The instrument id given at construction (a text).";
+%feature("docstring") kez::metrics::MoneyMarketAdapter::getTradeId "The trade id given at construction (a text).";
+%feature("docstring") kez::metrics::MoneyMarketAdapter::getPortfolioKey
+"The portfolio key given at construction or by setPortfolioKey (a text).";
+%feature("docstring") kez::metrics::MoneyMarketAdapter::getCurrency
+"The currency stamped on every record and cash flow, a text ('CNY' when given empty).";
+%feature("docstring") kez::metrics::MoneyMarketAdapter::setPortfolioKey
+"Replaces the portfolio key with the given text.";
 %ignore kez::metrics::MoneyMarketAdapter::SetPreviousCurve;
 %ignore kez::metrics::MoneyMarketAdapter::getPreviousCurve;
 %ignore kez::metrics::MoneyMarketAdapter::guarded;
@@ -254,6 +263,8 @@ def _kez_mm_adapter_setup(cls, takes_product, curve_setters):
     cls.getValuationCurve = getValuationCurve
 
 
+MoneyMarketAdapter.__init__.__doc__ = ("MoneyMarketAdapter is the common base of LoanAndDeposAdapter, FRAAdapter, "
+                                       "DiroDiscountAdapter and DiroRepoAdapter; build one of those.")
 _kez_mm_adapter_setup(LoanAndDeposAdapter, True, ["setValuationCurve", "SetPreviousCurve"])
 _kez_mm_adapter_setup(FRAAdapter, True, ["setEstimationCurve", "setDiscountCurve", "SetPreviousCurve"])
 _kez_mm_adapter_setup(DiroDiscountAdapter, False, ["setValuationCurve", "SetPreviousCurve"])
