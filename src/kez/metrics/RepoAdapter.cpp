@@ -106,6 +106,23 @@ std::string RepoAdapter::getMaturityDate() const {
     }
 }
 
+template <class Body>
+std::vector<MetricResult> RepoAdapter::withStartNominal(Body body) const {
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    double N = 0.0;
+    try {
+        N = repo_->StartNominal();
+    } catch (...) {
+        return out;
+    }
+    try {
+        body(out, N);
+    } catch (...) {
+    }
+    return out;
+}
+
 double RepoAdapter::sign() const {
     const int type = repo_->RepoType();
     return type == 1 || type == 2 || type == 5 ? -1.0 : 1.0;
@@ -172,23 +189,15 @@ double RepoAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot&
 }
 
 std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    if (!repo_) return out;
-    double N = 0.0;
-    try {
-        N = repo_->StartNominal();
-    } catch (...) {
-        return out;
-    }
-    const RepurchaseProduct& repo = *repo_;
-    auto guardedValue = [](auto f) {
-        try {
-            return f();
-        } catch (...) {
-            return 0.0;
-        }
-    };
-    try {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const RepurchaseProduct& repo = *repo_;
+        auto guardedValue = [](auto f) {
+            try {
+                return f();
+            } catch (...) {
+                return 0.0;
+            }
+        };
         const double pv = currentValue();
         if (pv != 0.0 || valuation_curve_) {
             out.push_back(makeRepoMetricResult(Metric::PV, pv, "Present Value", "currency"));
@@ -278,9 +287,7 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
             out.push_back(makeRepoMetricResult(Metric::TRADE_PRICE, trade_state_.trade_price,
                                                "Trade Price (from TradeState)", "percent"));
         }
-    } catch (...) {
-    }
-    return out;
+    });
 }
 
 std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount) const {
@@ -317,23 +324,15 @@ std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount
 }
 
 std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
-    std::vector<MetricResult> out;
-    if (!repo_) return out;
-    double N = 0.0;
-    try {
-        N = repo_->StartNominal();
-    } catch (...) {
-        return out;
-    }
-    const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-    auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
-        if (!factor.empty()) r.setRiskFactor(factor);
-        r.bump_spec = bump;
-        return r;
-    };
-    const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
-    const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
-    try {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+        auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
+            if (!factor.empty()) r.setRiskFactor(factor);
+            r.bump_spec = bump;
+            return r;
+        };
+        const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
+        const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
         const RepurchaseProduct& repo = *repo_;
         double delta = 0.0;
         if (valuation_curve_) {
@@ -346,11 +345,11 @@ std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
         out.push_back(withBump(makeRepoMetricResult(Metric::DELTA, delta, "Delta (Price Sensitivity)",
                                                     "currency per 1bp"),
                                rateBump, repoFactor));
-        if (!valuation_curve_) return out;
+        if (!valuation_curve_) return;
         out.push_back(withBump(makeRepoMetricResult(Metric::DV01, delta, "Repo Rate DV01", "currency per 1bp"),
                                rateBump, repoFactor));
         const Date start = repo.StartDate(), end = repo.EndDate();
-        if (start.IsNull() || end.IsNull()) return out;
+        if (start.IsNull() || end.IsNull()) return;
         // Modified duration of the repayment: the remaining term from the value date, discounted one
         // period at the repo rate.
         Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
@@ -358,21 +357,11 @@ std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
         const double t = end < from ? 0.0 : yearFraction(from, end);
         const double D = t / (1.0 + repo.RepoRate() * t) * sign();
         out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
-    } catch (...) {
-    }
-    return out;
+    });
 }
 
 std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
-    std::vector<MetricResult> out;
-    if (!repo_) return out;
-    double N = 0.0;
-    try {
-        N = repo_->StartNominal();
-    } catch (...) {
-        return out;
-    }
-    try {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
         const RepurchaseProduct& repo = *repo_;
         double income = 0.0;
         try {
@@ -394,9 +383,7 @@ std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
         out.push_back(makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
                                            "Repo Carry (Repo Income - Funding Cost)", "currency"));
         out.push_back(makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency"));
-    } catch (...) {
-    }
-    return out;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizonList() const {
@@ -410,16 +397,8 @@ std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizon
 }
 
 std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out;
-    if (!repo_) return out;
-    double N = 0.0;
-    try {
-        N = repo_->StartNominal();
-    } catch (...) {
-        return out;
-    }
-    const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-    try {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
         const RepurchaseProduct& repo = *repo_;
         const double tau = yearFraction(repo.StartDate(), repo.EndDate());
         if (previous_repo_rate_ > 0.0) {
@@ -504,9 +483,7 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
         }
         std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
         out.insert(out.end(), unified.begin(), unified.end());
-    } catch (...) {
-    }
-    return out;
+    });
 }
 
 std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {

@@ -100,6 +100,10 @@ private:
     CurvePtr curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
     std::vector<MetricResult> rateAttributionMetrics() const;
+    // Runs body(out, start nominal) under a catch-all, keeping the records made before a failure; an
+    // empty list without a product or when its start nominal cannot be read.
+    template <class Body>
+    std::vector<MetricResult> withStartNominal(Body body) const;
     // The price on the valuation curve when set, else NPV.
     double currentValue() const;
     double sign() const;
