@@ -4,6 +4,7 @@
 
 #include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/UnifiedMarketScenario.hpp"
 
 #include <boost/make_shared.hpp>
@@ -244,6 +245,45 @@ TEST(RepoAdapterTest, CarryAndDailyPnL) {
     ASSERT_GE(none.size(), 2u);
     EXPECT_EQ(none[0].metric_, Metric::DAILY_PNL);
     EXPECT_EQ(none[0].provenance, MetricProvenance::PLACEHOLDER);
+}
+
+// Horizon P&L against the snapshots present (a missing or empty one is skipped, not the end of the
+// loop), then the rate attribution of a parallel move: -tau x the par-rate change at the end date,
+// and the carry effect as the theoretical carry per unit of value.
+TEST(RepoAdapterTest, HorizonAndRateAttribution) {
+    RepoAdapter a(repo(0));
+    const CurvePtr today = flatDiscount(kStart, 0.025);
+    const CurvePtr yesterday = flatDiscount(kStart, 0.024);
+    a.setValuationCurve(today.get());
+    a.SetPreviousCurve(yesterday.get());
+    auto snapshots = boost::make_shared<RepoAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    (*snapshots)["WTD"] = nullptr;
+    a.setBucketSnapshots(snapshots);
+    a.setAttributionHorizons({"DAILY", "WTD", "MTD"});
+    const double V = 1e6 + 1e6 * 0.02 * 32 / 365.0;
+    const double dr = today->ParRate(kEnd) - yesterday->ParRate(kEnd);
+    ASSERT_GT(std::abs(dr), 1e-6);
+    const auto got = a.calculateAttributionMetrics();
+    const std::vector<Row> want{
+        {Metric::DAILY_PNL, 0.0, "Daily PnL", UnitCode::CCY},
+        {Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL", UnitCode::CCY},
+        {Metric::MTM_PNL, V, "Mark-to-market PnL", UnitCode::CCY},
+        {Metric::MTM_PNL_DC, V * std::exp(-0.025), "Discounted Mark-to-market PnL", UnitCode::CCY},
+        {Metric::RPNL, 0.0, "Realized PnL", UnitCode::CCY},
+        {Metric::HORIZON_PNL, 0.0, "Horizon PNL: MTD", UnitCode::CCY, "", "", MetricProvenance::NORMAL, "MTD"},
+        {Metric::PRICE_CHANGE_PNL, 0.0, "Price Change PnL (MTD)", UnitCode::CCY, "", "", MetricProvenance::NORMAL,
+         "MTD"},
+        {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, -1.0 * dr, "Rate Level Effect (Repo)", UnitCode::CCY},
+        {Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0, "Credit Spread Effect (Repo)", UnitCode::CCY},
+        {Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, 0.0, "Curve Shape Effect (Repo)", UnitCode::CCY},
+        {Metric::CARRY_EFFECT_PORTFOLIO, -5000.0 / V, "Carry Effect (Repo)", UnitCode::CCY}};
+    ASSERT_GE(got.size(), want.size());
+    const std::vector<MetricResult> head(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size()));
+    for (std::size_t i = 5; i < 7; ++i) EXPECT_EQ(head[i].bucket_spec.bucket_schema, "BY_HORIZON") << i;
+    std::vector<MetricResult> totals = head;
+    for (MetricResult& r : totals) r.bucket_spec.bucket_schema = "TOTAL";
+    expectRecords(totals, want);
 }
 
 TEST(RepoAdapterTest, ConstructionCopiesAndRefuses) {
