@@ -94,11 +94,7 @@ std::vector<std::vector<CashFlow>> LoanAndDeposAdapter::calculateCashflows(bool 
 double LoanAndDeposAdapter::getNotional() const { return loan_and_depos_->Notional(); }
 
 std::string LoanAndDeposAdapter::getMaturityDate() const {
-    try {
-        return money_market::dateText(loan_and_depos_->EndDate());
-    } catch (...) {
-        return std::string();
-    }
+    return money_market::dateText(loan_and_depos_->EndDate());
 }
 
 double LoanAndDeposAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
