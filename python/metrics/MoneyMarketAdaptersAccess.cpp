@@ -16,6 +16,8 @@
 #include <string>
 #include <typeinfo>
 
+KEZ_TYPE_NAME(kez::ForwardRateAgreement, "class kez::ForwardRateAgreement")
+
 namespace kez {
 
 namespace {
@@ -60,6 +62,10 @@ metrics::FRAAdapter* metricsNewFRAAdapter(void* fra, double notional, const std:
         MoneyMarketAdaptersAccess::copiedProduct<ForwardRateAgreement>(fra, "FRAAdapter (fra)", "ForwardRateAgreement",
                                                                        "FRAAdapter: fra parameter is null"),
         notional, instrumentId, tradeId, portfolioKey, currency);
+}
+
+void* metricsFRAAdapterHandler(const metrics::FRAAdapter& adapter) {
+    return reinterpret_cast<void*>(handOut<ForwardRateAgreement>(adapter.getHandler().get()));
 }
 
 metrics::RepoAdapter* metricsNewRepoAdapter(void* repo, const std::string& instrumentId, const std::string& tradeId,

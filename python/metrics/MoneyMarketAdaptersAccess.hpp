@@ -22,6 +22,8 @@ metrics::LoanAndDeposAdapter* metricsNewLoanAndDeposAdapter(void* loan, const st
 metrics::FRAAdapter* metricsNewFRAAdapter(void* fra, double notional, const std::string& instrumentId,
                                           const std::string& tradeId, const std::string& portfolioKey,
                                           const std::string& currency);
+// The handle of the adapter's FRA, recorded as ForwardRateAgreement until the adapter goes.
+void* metricsFRAAdapterHandler(const metrics::FRAAdapter& adapter);
 metrics::RepoAdapter* metricsNewRepoAdapter(void* repo, const std::string& instrumentId, const std::string& tradeId,
                                             const std::string& portfolioKey);
 

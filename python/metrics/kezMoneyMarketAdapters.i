@@ -113,6 +113,10 @@ REPO_START and REPO_MATURITY.";
 %ignore kez::metrics::FRAAdapter::setEstimationCurve;
 %ignore kez::metrics::FRAAdapter::setDiscountCurve;
 %ignore kez::metrics::FRAAdapter::getHandler;
+%rename(getHandler) kez::metrics::FRAAdapter::handlerHandle;
+%feature("docstring") kez::metrics::FRAAdapter::handlerHandle
+"The handle of the adapter's own copy of the FRA (recorded as ForwardRateAgreement while the adapter
+lives); another FRAAdapter built from it copies that FRA.";
 %ignore kez::metrics::DiroDiscountAdapter::DiroDiscountAdapter(const Date&, const Date&, const Date&, double,
                                                                const std::string&, const std::string&,
                                                                const std::string&, const std::string&);
@@ -174,6 +178,7 @@ REPO_START and REPO_MATURITY.";
                const std::string& portfolio_key = "", const std::string& currency = "CNY") {
         return kez::metricsNewFRAAdapter(fra, notional, instrument_id, trade_id, portfolio_key, currency);
     }
+    void* handlerHandle() const { return kez::metricsFRAAdapterHandler(*$self); }
     KEZ_MM_CURVE_SETTER(FRAAdapter, setEstimationCurve)
     KEZ_MM_CURVE_SETTER(FRAAdapter, setDiscountCurve)
     KEZ_MM_CURVE_SETTER(FRAAdapter, SetPreviousCurve)

@@ -152,3 +152,17 @@ def test_repo_from_python():
     assert valuation["PAR_RATE"].value == 2.0
     assert valuation["PAR_RATE"].provenance == kez.MetricProvenance_DEGRADED
     assert all(r.currency == "CNY" for r in valuation.values())
+
+
+def test_fra_handle_lives_with_its_adapter():
+    adapter = kez.FRAAdapter(_FRA.getHandler(), 1e6)
+    handle = adapter.getHandler()
+    twin = kez.FRAAdapter(handle, 2e6)
+    curve = flat(0.025)
+    twin.setDiscountCurve(curve)
+    assert twin.calculateValuationMetrics()[0].value == pytest.approx(1250.441598314795, rel=1e-12)
+    del adapter
+    gc.collect()
+    with pytest.raises(TypeError, match="not a live handle"):
+        kez.FRAAdapter(handle, 1e6)
+    assert twin.calculateValuationMetrics()[0].value == pytest.approx(1250.441598314795, rel=1e-12)

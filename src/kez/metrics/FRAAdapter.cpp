@@ -1,5 +1,6 @@
 #include "kez/metrics/FRAAdapter.hpp"
 
+#include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 
@@ -16,7 +17,10 @@ FRAAdapter::FRAAdapter(const boost::shared_ptr<ForwardRateAgreement>& fra, doubl
     if (!fra_) throw std::invalid_argument("FRAAdapter: fra parameter is null");
 }
 
-FRAAdapter::~FRAAdapter() = default;
+FRAAdapter::~FRAAdapter() {
+    // The last owner takes the FRA's handle with it, should one have been handed out.
+    if (fra_.use_count() == 1) TypeRegistry::instance().unregisterObject(fra_.get());
+}
 
 std::pair<FRAAdapter::CurvePtr, FRAAdapter::CurvePtr> FRAAdapter::curvePair() const {
     return {estimation_curve_ ? estimation_curve_ : discount_curve_,
