@@ -447,3 +447,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezFundAdapter.i"
 %include "kezCreditAdapters.i"
 %include "kezAggregation.i"
+%include "kezMoneyMarketAdapters.i"

@@ -43,6 +43,7 @@
 #include "CdsAdapterCrossCheckHooks.hpp"
 #include "HistoricalVaRCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
+#include "MoneyMarketCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -94,3 +95,4 @@
 %include "CdsAdapterCrossCheckHooks.hpp"
 %include "HistoricalVaRCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"
+%include "MoneyMarketCrossCheckHooks.hpp"

@@ -1,0 +1,80 @@
+#include "kez/metrics/DiroDiscountAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/DayCounter.hpp"
+
+namespace kez {
+namespace metrics {
+
+DiroDiscountAdapter::DiroDiscountAdapter(const Date& valuationDate, const Date& startDate, const Date& maturityDate,
+                                         double faceValue, const std::string& instrumentId,
+                                         const std::string& tradeId, const std::string& portfolioKey,
+                                         const std::string& currency)
+    : MoneyMarketAdapter(instrumentId, tradeId, portfolioKey, currency), valuation_date_(valuationDate),
+      start_date_(startDate), maturity_date_(maturityDate), face_value_(faceValue) {
+    money_market::requireOrdered("DiroDiscountAdapter", "start date", start_date_, "maturity date", maturity_date_);
+    money_market::requireFinite("DiroDiscountAdapter", "face value", face_value_);
+}
+
+DiroDiscountAdapter::~DiroDiscountAdapter() = default;
+
+double DiroDiscountAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    return priceOnCallerCurve(curve, [&](const CurvePtr& c) {
+        return face_value_ * c->DiscountFactor(valuation_date_, maturity_date_);
+    });
+}
+
+std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const {
+    return guarded([&](std::vector<MetricResult>& out) {
+        if (!valuation_curve_) return;
+        const double M = price(valuation_curve_);
+        out.push_back(record(Metric::PV, M, "Present Value", "currency"));
+        out.push_back(record(Metric::MARKET_VALUE, M, "Market Value", "currency"));
+        out.push_back(record(Metric::AGGREGATION_WEIGHT, face_value_, "Aggregation Weight (Notional)", "currency"));
+        try {
+            const double T = DayCounter(DayCounter::Act365Fixed).YearFraction(valuation_date_, maturity_date_);
+            const double D = valuation_curve_->DiscountFactor(valuation_date_, maturity_date_);
+            const double r = T > 1e-12 && D > 1e-12 ? (1.0 / D - 1.0) / T * 100.0 : 0.0;
+            if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Implied Discount Rate %)"));
+        } catch (...) {
+        }
+        out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "currency"));
+        double C = face_value_;
+        try {
+            C = face_value_ * valuation_curve_->DiscountFactor(start_date_, maturity_date_);
+        } catch (...) {
+        }
+        out.push_back(record(Metric::COST_BASIS, C, "Cost Basis (PV at start date)", "currency"));
+        out.push_back(record(Metric::UNREALIZED_PNL, M - C, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
+        out.push_back(record(Metric::MTM_PNL, M - C, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    });
+}
+
+std::vector<MetricResult> DiroDiscountAdapter::calculateRiskMetrics() const {
+    return guarded([&](std::vector<MetricResult>& out) {
+        if (!valuation_curve_) return;
+        out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c); });
+    });
+}
+
+std::vector<MetricResult> DiroDiscountAdapter::calculateAttributionMetrics() const {
+    return guarded([&](std::vector<MetricResult>& out) {
+        if (!previous_curve_ || !valuation_curve_) return;
+        out = dailyPnlRecords(price(valuation_curve_), price(previous_curve_));
+    });
+}
+
+std::vector<MetricResult> DiroDiscountAdapter::calculateCreditRiskMetrics() const {
+    return guarded([&](std::vector<MetricResult>& out) {
+        out = defaultExposureRecords(valuation_curve_ ? price(valuation_curve_) : 0.0);
+    });
+}
+
+std::vector<std::vector<CashFlow>> DiroDiscountAdapter::calculateCashflows(bool discount) const {
+    CashFlow f = money_market::flow(maturity_date_, face_value_, "PRINCIPAL", currency_);
+    if (discount && valuation_curve_) money_market::discountFlow(f, *valuation_curve_, valuation_date_, maturity_date_);
+    return {{f}};
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,551 @@
+#include "kez/metrics/RepoAdapter.hpp"
+
+#include "kez/bonds/Bond.hpp"
+#include "kez/bonds/RepurchaseProduct.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MoneyMarketAdapterSupport.hpp"
+#include "kez/metrics/RateAttributionHelpers.hpp"
+#include "kez/metrics/TypeMismatchException.hpp"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace repo_adapter {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string typeName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const std::string text = std::string("class ") + (status == 0 && name ? name : type.name());
+    std::free(name);
+    return text;
+}
+
+} // namespace repo_adapter
+} // namespace
+
+RepoAdapter::RepoAdapter(const boost::shared_ptr<RepurchaseProduct>& repo, const std::string& instrumentId,
+                         const std::string& tradeId, const std::string& portfolioKey)
+    : repo_(repo), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    if (!repo_) throw std::invalid_argument("RepoAdapter: repo parameter is null");
+    // The copy below is a RepurchaseProduct: a class derived from it would lose its own part.
+    const std::type_info& actual = typeid(*repo_);
+    if (actual != typeid(RepurchaseProduct))
+        throw TypeMismatchException("RepurchaseProduct", repo_adapter::typeName(actual), "RepoAdapter constructor");
+    try {
+        repo_ = repo_->clone();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("RepoAdapter constructor validation failed: ") + e.what());
+    }
+}
+
+RepoAdapter::~RepoAdapter() {
+    valuation_curve_.reset();
+    repo_curve_.reset();
+    collateral_curve_.reset();
+}
+
+void RepoAdapter::setValuationCurve(const YieldCurve* curve) { valuation_curve_ = money_market::cloneCurve(curve); }
+void RepoAdapter::SetRepoCurve(const YieldCurve* curve) { repo_curve_ = money_market::cloneCurve(curve); }
+void RepoAdapter::SetCollateralCurve(const YieldCurve* curve) { collateral_curve_ = money_market::cloneCurve(curve); }
+void RepoAdapter::SetPreviousCurve(const YieldCurve* curve) { previous_curve_ = money_market::cloneCurve(curve); }
+
+void RepoAdapter::setMarketDataConverter(const boost::shared_ptr<valuation::MarketDataConverter>& converter,
+                                         const std::string& valuationCurveKey) {
+    market_data_converter_ = converter;
+    valuation_curve_key_ = valuationCurveKey;
+}
+
+void RepoAdapter::setAttributionHorizons(const std::vector<std::string>& labels,
+                                         const std::map<std::string, std::string>&) {
+    attribution_horizons_ = labels;
+    attribution_horizons_set_ = true;
+}
+
+std::string RepoAdapter::getClassification(const std::string& name) const {
+    const auto it = classifications_.find(name);
+    return it == classifications_.end() ? std::string() : it->second;
+}
+
+AssetMultiDimensionalInfo RepoAdapter::getMultiDimensionalInfo() const {
+    AssetMultiDimensionalInfo info;
+    info.portfolio_key = portfolio_key_;
+    info.counterparty_id = counterparty_id_;
+    info.netting_set_id = netting_set_id_;
+    info.is_netting_enabled = !netting_set_id_.empty();
+    info.classifications = classifications_;
+    return info;
+}
+
+double RepoAdapter::reprice(const UnifiedMarketScenario&) const {
+    throw std::runtime_error("RepoAdapter: scenario repricing is not supported yet");
+}
+
+double RepoAdapter::getNotional() const { return repo_ ? repo_->StartNominal() : 0.0; }
+
+std::string RepoAdapter::getMaturityDate() const {
+    try {
+        return repo_ ? money_market::dateText(repo_->EndDate()) : std::string();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+template <class Body>
+std::vector<MetricResult> RepoAdapter::withStartNominal(Body body) const {
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    double N = 0.0;
+    try {
+        N = repo_->StartNominal();
+    } catch (...) {
+        return out;
+    }
+    try {
+        body(out, N);
+    } catch (...) {
+    }
+    return out;
+}
+
+double RepoAdapter::sign() const {
+    const int type = repo_->RepoType();
+    return type == 1 || type == 2 || type == 5 ? -1.0 : 1.0;
+}
+
+double RepoAdapter::yearFraction(const Date& a, const Date& b) const {
+    return repo_->m_dayCounter.YearFraction(a, b, Date(), NoFrequency);
+}
+
+MetricResult RepoAdapter::makeRepoMetricResult(Metric metric, double value, const std::string& description,
+                                               const std::string& unit) const {
+    MetricResult r;
+    r.setMetric(metric);
+    r.value = value;
+    r.description = description;
+    r.unit_code = parseUnitCode(unit);
+    r.unit_raw = unit;
+    r.currency = getCurrency();
+    r.risk_class = "RATES";
+    r.measure_currency = getCurrency();
+    r.value_measure_ccy = value;
+    if (!std::isfinite(value))
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, description + ": the computation gave no finite number");
+    return r;
+}
+
+double RepoAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!repo_ || !curve) return 0.0;
+    try {
+        return static_cast<const RepurchaseProduct&>(*repo_).Price(money_market::borrowCurve(curve));
+    } catch (...) {
+        return repo_adapter::kNaN;
+    }
+}
+
+double RepoAdapter::currentValue() const {
+    if (valuation_curve_) {
+        try {
+            return static_cast<const RepurchaseProduct&>(*repo_).Price(valuation_curve_);
+        } catch (...) {
+        }
+    }
+    return repo_->NPV();
+}
+
+RepoAdapter::CurvePtr RepoAdapter::curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
+    if (!market_data_converter_ || valuation_curve_key_.empty()) return CurvePtr();
+    try {
+        return market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
+    } catch (...) {
+        return CurvePtr();
+    }
+}
+
+double RepoAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
+    if (!repo_) return 0.0;
+    try {
+        const CurvePtr c = curveFromSnapshot(snapshot);
+        if (c) return static_cast<const RepurchaseProduct&>(*repo_).Price(c);
+        return currentValue();
+    } catch (...) {
+        return repo_adapter::kNaN; // a failed price never reads as a zero value
+    }
+}
+
+std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const RepurchaseProduct& repo = *repo_;
+        auto guardedValue = [](auto f) {
+            try {
+                return f();
+            } catch (...) {
+                return 0.0;
+            }
+        };
+        const double pv = currentValue();
+        if (pv != 0.0 || valuation_curve_) {
+            out.push_back(makeRepoMetricResult(Metric::PV, pv, "Present Value", "currency"));
+            out.push_back(makeRepoMetricResult(Metric::MARKET_VALUE, pv, "Market Value", "currency"));
+        }
+        out.push_back(makeRepoMetricResult(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Start Nominal)",
+                                           "currency"));
+        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, guardedValue([&] { return repo.Accrual(); }),
+                                           "Accrued Interest", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, guardedValue([&] { return repo.Interest(); }),
+                                           "Repo Interest Income", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::START_NOMINAL, N, "Start Nominal", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, guardedValue([&] { return repo.EndNominal(); }),
+                                           "End Nominal", "currency"));
+
+        const double collateralBase = repo.UnderlyingDirty() * repo.CurrentCapital() * 0.01;
+        if (repo.UnderlyingBond()) {
+            double v = collateralBase;
+            if (v == 0.0 && collateral_curve_) {
+                try {
+                    const double w = repo.UnderlyingBond()->Price(collateral_curve_);
+                    if (w != 0.0) v = w;
+                } catch (...) {
+                }
+            }
+            out.push_back(makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency"));
+        }
+
+        const double h = repo.m_haircut;
+        double haircut = 0.0;
+        switch (repo.m_haircutMethod) {
+        case 1: haircut = h; break;
+        case 2: haircut = collateralBase * h * 0.01; break;
+        case 3: haircut = N / (h / 100.0 + 1.0) * h / 100.0; break;
+        // The start nominal is the base grossed up by h%: the haircut is h% of it.
+        case 4: haircut = N * h / 100.0; break;
+        default: haircut = 0.0;
+        }
+        out.push_back(makeRepoMetricResult(Metric::HAIRCUT_VALUE, haircut, "Haircut Value", "currency"));
+
+        const Date start = repo.StartDate(), end = repo.EndDate();
+        if (!repo_curve_) {
+            MetricResult r = makeRepoMetricResult(Metric::PAR_RATE, 100.0 * repo.RepoRate(),
+                                                  "Fair Repo Rate (contractual fallback: no repo_curve_)", "percent");
+            if (r.provenance == MetricProvenance::NORMAL)
+                setProvenance(r, MetricProvenance::DEGRADED, "no repo curve: the contract repo rate stands in");
+            out.push_back(r);
+        } else {
+            // A fair rate the repo curve cannot give is reported as missing, never as an invented rate.
+            MetricResult r = makeRepoMetricResult(Metric::PAR_RATE, repo_adapter::kNaN, "Fair Repo Rate", "percent");
+            try {
+                if (start.IsNull() || end.IsNull()) {
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the repo's start or end date is not set");
+                } else {
+                    r = makeRepoMetricResult(Metric::PAR_RATE,
+                                             100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end)),
+                                             "Fair Repo Rate", "percent");
+                }
+            } catch (const std::exception& e) {
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              std::string("the repo curve gave no rate for the term: ") + e.what());
+            } catch (...) {
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the repo curve gave no rate for the term");
+            }
+            out.push_back(r);
+        }
+
+        if (N != 0.0) out.push_back(makeRepoMetricResult(Metric::QUANTITY, N, "Quantity (Start Nominal)", "currency"));
+
+        try {
+            const double current = repo_curve_ && !start.IsNull() && !end.IsNull()
+                                       ? 100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end))
+                                       : 0.0;
+            if (current > 0.0) {
+                MetricResult r =
+                    makeRepoMetricResult(Metric::MARKET_PRICE, current, "Market Price (Current Repo Rate %)", "percent");
+                r.bucket_spec = BucketSpec("TOTAL", "", "MARKET_PRICE");
+                out.push_back(r);
+            }
+        } catch (...) {
+        }
+
+        const double c = 100.0 * repo.RepoRate();
+        if (c > 0.0) {
+            out.push_back(makeRepoMetricResult(Metric::TRADE_PRICE, c, "Trade Price (Contract Repo Rate %)", "percent"));
+        } else if (c == 0.0 && trade_state_.has_trade_price && trade_state_.trade_price > 0.0) {
+            out.push_back(makeRepoMetricResult(Metric::TRADE_PRICE, trade_state_.trade_price,
+                                               "Trade Price (from TradeState)", "percent"));
+        }
+    });
+}
+
+std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount) const {
+    if (!repo_) return {};
+    try {
+        const RepurchaseProduct& repo = *repo_;
+        const Date start = repo.StartDate(), end = repo.EndDate();
+        if (start.IsNull() || end.IsNull()) return {};
+        const double N = repo.StartNominal();
+        double E = repo.EndNominal();
+        if (!(std::abs(E) > 0.0)) {
+            try {
+                E = (repo.RepoRate() * yearFraction(start, end) + 1.0) * N;
+            } catch (...) {
+                E = N;
+            }
+        }
+        // Types 4 and 5 store their end cash negated; the flow's sign comes from h alone.
+        E = std::abs(E);
+        const int type = repo.RepoType();
+        const double h = type == 1 || type == 2 || type == 4 ? -1.0 : 1.0;
+        std::vector<CashFlow> leg{money_market::flow(start, h * N, "REPO_START", getCurrency()),
+                                  money_market::flow(end, -h * E, "REPO_MATURITY", getCurrency())};
+        if (discount && valuation_curve_) {
+            const Date r = valuation_curve_->m_referenceDate;
+            const Date dates[2] = {start, end};
+            for (int i = 0; i < 2; ++i)
+                if (r < dates[i]) money_market::discountFlow(leg[i], *valuation_curve_, r, dates[i]);
+        }
+        return {leg};
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+        auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
+            if (!factor.empty()) r.setRiskFactor(factor);
+            r.bump_spec = bump;
+            return r;
+        };
+        const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
+        const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
+        const RepurchaseProduct& repo = *repo_;
+        double delta = 0.0;
+        if (valuation_curve_) {
+            try {
+                delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
+            } catch (...) {
+                delta = 0.0;
+            }
+        }
+        out.push_back(withBump(makeRepoMetricResult(Metric::DELTA, delta, "Delta (Price Sensitivity)",
+                                                    "currency per 1bp"),
+                               rateBump, repoFactor));
+        if (!valuation_curve_) return;
+        out.push_back(withBump(makeRepoMetricResult(Metric::DV01, delta, "Repo Rate DV01", "currency per 1bp"),
+                               rateBump, repoFactor));
+        const Date start = repo.StartDate(), end = repo.EndDate();
+        if (start.IsNull() || end.IsNull()) return;
+        // Modified duration of the repayment: the remaining term from the value date, discounted one
+        // period at the repo rate.
+        Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
+        if (from < start) from = start;
+        const double t = end < from ? 0.0 : yearFraction(from, end);
+        const double D = t / (1.0 + repo.RepoRate() * t) * sign();
+        out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
+    });
+}
+
+std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const RepurchaseProduct& repo = *repo_;
+        double income = 0.0;
+        try {
+            income = repo.Interest();
+        } catch (...) {
+            income = 0.0;
+        }
+        double funding = 0.0;
+        const Date start = repo.StartDate(), end = repo.EndDate();
+        if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
+            try {
+                const YieldCurve& c = *valuation_curve_;
+                const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
+                funding = r * N * yearFraction(start, end);
+            } catch (...) {
+                funding = 0.0;
+            }
+        }
+        out.push_back(makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
+                                           "Repo Carry (Repo Income - Funding Cost)", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency"));
+    });
+}
+
+std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizonList() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (attribution_horizons_set_ && !attribution_horizons_.empty()) {
+        for (const std::string& l : attribution_horizons_) out.emplace_back(l, l);
+        return out;
+    }
+    for (const char* l : {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"}) out.emplace_back(l, l);
+    return out;
+}
+
+std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
+    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+        const RepurchaseProduct& repo = *repo_;
+        const double tau = yearFraction(repo.StartDate(), repo.EndDate());
+        if (previous_repo_rate_ > 0.0) {
+            try {
+                const double dv = N * tau * 1e-4 * sign();
+                MetricResult r = makeRepoMetricResult(
+                    Metric::CURVE_PNL, (repo.RepoRate() - previous_repo_rate_) * 10000.0 * dv, "Repo Rate PNL",
+                    "currency");
+                r.setRiskFactor(repoFactor);
+                out.push_back(r);
+            } catch (...) {
+            }
+        }
+
+        const double V = currentValue();
+        // Today's value less yesterday's on the previous day's curve; with no previous curve there
+        // is no measured change, and the zero says so.
+        MetricResult daily = makeRepoMetricResult(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
+        if (previous_curve_) {
+            double before = repo_adapter::kNaN;
+            try {
+                before = repo.Price(previous_curve_);
+            } catch (...) {
+            }
+            daily = makeRepoMetricResult(Metric::DAILY_PNL, V - before, "Daily PnL", "currency");
+        } else {
+            setProvenance(daily, MetricProvenance::PLACEHOLDER, "no previous-day curve: no daily change measured");
+        }
+        out.push_back(daily);
+
+        double startToEnd = 1.0;
+        if (valuation_curve_) {
+            try {
+                startToEnd = valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate());
+            } catch (...) {
+                startToEnd = repo_adapter::kNaN;
+            }
+        }
+        MetricResult discounted = makeRepoMetricResult(
+            Metric::DISCOUNTED_PNL, daily.value != 0.0 && valuation_curve_ ? startToEnd * daily.value : daily.value,
+            "Discounted Daily PnL", "currency");
+        if (daily.provenance != MetricProvenance::NORMAL && discounted.provenance == MetricProvenance::NORMAL)
+            setProvenance(discounted, daily.provenance, daily.provenance_detail);
+        out.push_back(discounted);
+
+        out.push_back(makeRepoMetricResult(Metric::MTM_PNL, V, "Mark-to-market PnL", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::MTM_PNL_DC, V != 0.0 && valuation_curve_ ? V * startToEnd : V,
+                                           "Discounted Mark-to-market PnL", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::RPNL, 0.0, "Realized PnL", "currency"));
+
+        if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+            try {
+                for (const auto& h : attributionHorizonList()) {
+                    const auto it = bucket_snapshots_->find(h.second);
+                    if (it == bucket_snapshots_->end() || !it->second) continue;
+                    const double diff = V - calculatePVWithSnapshot(*it->second);
+                    const BucketSpec bucket("BY_HORIZON", "HORIZON", h.first);
+                    MetricResult r = makeRepoMetricResult(Metric::HORIZON_PNL, diff, "Horizon PNL: " + h.first,
+                                                          "currency");
+                    r.bucket_spec = bucket;
+                    out.push_back(r);
+                    r = makeRepoMetricResult(Metric::PRICE_CHANGE_PNL, diff, "Price Change PnL (" + h.first + ")",
+                                             "currency");
+                    r.bucket_spec = bucket;
+                    out.push_back(r);
+                    if (!valuation_curve_) continue;
+                    const CurvePtr c = curveFromSnapshot(*it->second);
+                    if (!c) continue;
+                    r = makeRepoMetricResult(Metric::CURVE_PNL, V - repo.Price(c), "Curve PNL (" + h.first + ")",
+                                             "currency");
+                    r.bucket_spec = bucket;
+                    r.setRiskFactor(repoFactor);
+                    out.push_back(r);
+                }
+            } catch (...) {
+            }
+        }
+
+        if (valuation_curve_ && previous_curve_) {
+            std::vector<MetricResult> more = rateAttributionMetrics();
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
+        out.insert(out.end(), unified.begin(), unified.end());
+    });
+}
+
+std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!repo_ || !valuation_curve_ || !previous_curve_) return out;
+    try {
+        const RepurchaseProduct& repo = *repo_;
+        const YieldCurve& current = *valuation_curve_;
+        const YieldCurve& previous = *previous_curve_;
+        const Date ref = current.m_referenceDate;
+        const double tau = yearFraction(repo.StartDate(), repo.EndDate());
+        const Date key = repo.UnderlyingBond() ? repo.UnderlyingBond()->MaturityDate() : repo.EndDate();
+        double dr = parRateDifference(previous, current, key);
+        if (std::abs(dr) < 1e-12) {
+            double sum = 0.0;
+            int count = 0;
+            for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
+                try {
+                    sum += parRateDifference(previous, current, advanceByTenor(ref, t));
+                    ++count;
+                } catch (...) {
+                }
+            }
+            dr = count > 0 ? sum / count : 0.0;
+        }
+        if (previous_repo_rate_ > 0.0) {
+            try {
+                const double d = current.ParRate(advanceByTenor(ref, "1M")) - previous_repo_rate_;
+                if (std::abs(d) > std::abs(dr)) dr = d;
+            } catch (...) {
+            }
+        }
+        RateAttributionInput input;
+        input.rate_level = negativeProduct(tau, dr);
+        double M = 1e-12;
+        try {
+            M = std::max(1e-12, std::abs(repo.Price(valuation_curve_)));
+        } catch (...) {
+            M = std::max(1e-12, std::abs(repo.StartNominal()));
+        }
+        double e = 0.0;
+        for (const MetricResult& r : calculateCarryMetrics())
+            if (r.metric_ == Metric::THEORETICAL_CARRY && r.bucket_spec.bucket_schema == "TOTAL" &&
+                r.bucket_spec.bucket_value.empty())
+                e = r.value;
+        if (std::abs(e) < 1e-18) {
+            try {
+                input.carry = (repo.RepoRate() - current.ParRate(advanceByTenor(ref, "1D"))) * tau / 365.0;
+            } catch (...) {
+                input.carry = 0.0;
+            }
+        } else {
+            input.carry = safeDivide(e, M);
+        }
+        out = buildRateAttributionMetrics(input, "Repo", "fraction",
+                                          [this](Metric m, double v, const std::string& d, const std::string& u) {
+                                              return makeRepoMetricResult(m, v, d, u);
+                                          });
+    } catch (...) {
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez
