@@ -1,0 +1,275 @@
+// Python classes of the financing position adapters: total-return swaps on a price and on a bond,
+// bond lending and basis swaps. Swaps come in as their wrappers (or shared-pointer objects), bonds,
+// basis swaps and curves as wrappers or their getHandler() handles.
+
+%{
+#include "kez/metrics/BasisSwapAdapter.hpp"
+#include "kez/metrics/BondLendingAdapter.hpp"
+#include "kez/metrics/BondTRSAdapter.hpp"
+#include "kez/metrics/TRSAdapter.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Date.hpp"
+#include "CurveHandles.hpp"
+#include "FinancingAdaptersAccess.hpp"
+#include "MSwapProducts.hpp"
+%}
+
+%feature("docstring") kez::metrics::TRSAdapter
+"TRSAdapter(trs, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of a total-return
+swap on an equity, fund or commodity price (an MTotalReturnSwap or its TotalReturnSwapSharedPtr, shared:
+the adapter sees later changes of the swap). None raises ValueError 'TRSAdapter: trs parameter is null'.
+setDiscountCurve / setFundingCurve (MYieldCurve or handle, shared; None clears) must both be set before
+anything is valued. Amounts are in the swap's currency. calculateValuationMetrics(): NPV, PV,
+MARKET_VALUE, FAIR_VALUE, IMPLIED_PRICE (PV per unit notional), QUANTITY, AGGREGATION_WEIGHT,
+TRADE_PRICE, MARKET_PRICE (underlying price), COST_BASIS (0), UNREALIZED_PNL, MTM_PNL,
+FUNDING_RATE_TRADE and FUNDING_RATE_MARKET (percent). calculateRiskMetrics(): DV01 (per 1bp of the
+discount curve, positive when the position gains as rates fall) and DELTA (per unit of underlying
+price); the swap's own current price is never moved. calculateAttributionMetrics(): START_MARKET_VALUE,
+DAILY_PNL (against setPrevPV), MTM_PNL, PRICE_CHANGE_PNL (0, flagged PLACEHOLDER), TOTAL_PNL.
+calculateCarryMetrics(): CARRY_PNL and THEORETICAL_CARRY, the funding still to be paid per remaining
+day. calculateCashflows(): [total-return flows, funding flows] after the discount curve's date.
+setUnderlyingPrice(p) sets the swap's current price (NaN raises ValueError); setTradePrice(p) and
+setContractFixedRate(r, decimal) clear on 0 or below. reprice(scenario) is not supported yet and raises
+RuntimeError.";
+
+%feature("docstring") kez::metrics::BondTRSAdapter
+"BondTRSAdapter(bond_trs, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of a bond
+total-return swap (an MBondTRS or its BondTotalReturnSwapSharedPtr, shared). None raises ValueError
+'BondTRSAdapter: bondTrs parameter is null'. One curve, setDiscountCurve (MYieldCurve or handle, shared;
+None clears), discounts every leg. Prices are per 100 of face in the records. calculateValuationMetrics():
+NPV, PV, MARKET_VALUE, IMPLIED_PRICE, AGGREGATION_WEIGHT, QUANTITY, MARKET_PRICE (full price),
+TRADE_PRICE, COST_BASIS (0), MTM_PNL, FUNDING_RATE_TRADE and FUNDING_RATE_MARKET (percent).
+calculateRiskMetrics(): DV01 (per 1bp) and DELTA (per point of clean price); the swap's clean price is
+never moved. calculateAttributionMetrics(): DAILY_PNL once setPrevPV was called.
+calculateCarryMetrics(): CARRY_PNL, one day of coupon less funding (365-day year), signed by direction.
+calculateCashflows(): [capital and coupon flows, funding flows], empty legs left out.
+reprice(scenario) -> float: captureBasePV()'s snapshot for a VaR base scenario; otherwise the swap at
+the scenario's clean price for its bond (per 100, when positive) on its 'CNH_SWAP', else 'CNY_SWAP',
+else first curve, else on the adapter's curve. The shared swap keeps its own clean price; raises
+RuntimeError when no curve is available.";
+
+%feature("docstring") kez::metrics::BondLendingAdapter
+"BondLendingAdapter(bond, start_date, end_date, notional, lending_fee_rate, lending_price,
+instrument_id='', trade_id='', portfolio_key='', currency='CNY'): the metric adapter of a fixed-rate
+bond (MFixedRateBond or its handle, shared) lent from start_date to end_date (date texts) for notional
+face against an annual fee lending_fee_rate (decimal) paid at the end. lending_price (per 100) of 0 or
+below means 100. None raises ValueError 'BondLendingAdapter: bond parameter is null'; NaN terms and a
+start after the end raise ValueError naming them. Curves (MYieldCurve or handle) are copied:
+setValuationCurve values the bond, setDiscountCurve discounts the fee, SetPreviousCurve serves the daily
+PnL; None clears. calculateValuationMetrics(): PV, MARKET_VALUE, AGGREGATION_WEIGHT, COLLATERAL_VALUE
+(bond value), REPO_INCOME (fee PV), QUANTITY, MARKET_PRICE (dirty price, percent), TRADE_PRICE.
+calculateRiskMetrics(): DV01 per 1bp of the valuation curve. calculateCashflows(discount=False): one leg,
+LENDING_FEE then BOND_RETURN on the end date.";
+
+%feature("docstring") kez::metrics::BasisSwapAdapter
+"BasisSwapAdapter(basis_swap, instrument_id='', trade_id='', portfolio_key='', currency='CNY'): the
+metric adapter of a basis swap (an MBasisSwap or its handle; the adapter values its own copy). None
+raises ValueError 'BasisSwapAdapter: basis_swap parameter is null'. Curves (MYieldCurve or handle,
+copied; None clears): setBaseLegEstimationCurve, setBaseLegDiscountCurve, setTermLegEstimationCurve,
+setTermLegDiscountCurve, SetPreviousCurve. calculateValuationMetrics(): PV, NPV, the BASE and TERM leg
+PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (base margin, percent).
+calculateRiskMetrics(): DV01, the sum of the four curves' own (P(+1bp) - P(-1bp)) / 2.
+calculateAttributionMetrics(): DAILY_PNL against the previous curve in all four roles.
+calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) is
+not supported yet and raises RuntimeError.";
+
+%ignore kez::metrics::TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
+                                             const std::string& instrumentId = "", const std::string& tradeId = "",
+                                             const std::string& portfolioKey = "");
+%ignore kez::metrics::TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
+                                             const boost::shared_ptr<ITRSUnderlying>& underlying,
+                                             const std::string& instrumentId = "", const std::string& tradeId = "",
+                                             const std::string& portfolioKey = "");
+%ignore kez::metrics::TRSAdapter::setDiscountCurve;
+%ignore kez::metrics::TRSAdapter::setFundingCurve;
+%ignore kez::metrics::TRSAdapter::getTrs;
+%ignore kez::metrics::TRSAdapter::calculatePriceWithCurve;
+%ignore kez::metrics::TRSAdapter::getValuationCurve;
+%ignore kez::metrics::TRSAdapter::reprice;
+%ignore kez::metrics::BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs,
+                                                     const std::string& instrumentId = "",
+                                                     const std::string& tradeId = "",
+                                                     const std::string& portfolioKey = "");
+%ignore kez::metrics::BondTRSAdapter::setDiscountCurve;
+%ignore kez::metrics::BondTRSAdapter::setValuationDate(const Date& date);
+%ignore kez::metrics::BondTRSAdapter::getBondTrs;
+%ignore kez::metrics::BondTRSAdapter::calculatePriceWithCurve;
+%ignore kez::metrics::BondTRSAdapter::getValuationCurve;
+%ignore kez::metrics::BondTRSAdapter::reprice;
+%ignore kez::metrics::BondLendingAdapter::BondLendingAdapter(
+    const boost::shared_ptr<FixedRateBond>& bond, const Date& startDate, const Date& endDate, double notional,
+    double lendingFeeRate, double lendingPrice, const std::string& instrumentId = "", const std::string& tradeId = "",
+    const std::string& portfolioKey = "", const std::string& currency = "CNY");
+%ignore kez::metrics::BondLendingAdapter::setValuationCurve;
+%ignore kez::metrics::BondLendingAdapter::setDiscountCurve;
+%ignore kez::metrics::BondLendingAdapter::SetPreviousCurve;
+%ignore kez::metrics::BondLendingAdapter::calculatePriceWithCurve;
+%ignore kez::metrics::BondLendingAdapter::getValuationCurve;
+%ignore kez::metrics::BondLendingAdapter::makeLendingRecord;
+%ignore kez::metrics::BondLendingAdapter::makeLendingFlow;
+%ignore kez::metrics::BondLendingAdapter::lendingYears;
+%ignore kez::metrics::BondLendingAdapter::lendingDiscountFactor;
+%ignore kez::metrics::BondLendingAdapter::lendingFeePV;
+%ignore kez::metrics::BondLendingAdapter::checkLendingTerms;
+%ignore kez::metrics::BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap,
+                                                         const std::string& instrumentId = "",
+                                                         const std::string& tradeId = "",
+                                                         const std::string& portfolioKey = "",
+                                                         const std::string& currency = "CNY");
+%ignore kez::metrics::BasisSwapAdapter::setBaseLegEstimationCurve;
+%ignore kez::metrics::BasisSwapAdapter::setBaseLegDiscountCurve;
+%ignore kez::metrics::BasisSwapAdapter::setTermLegEstimationCurve;
+%ignore kez::metrics::BasisSwapAdapter::setTermLegDiscountCurve;
+%ignore kez::metrics::BasisSwapAdapter::SetPreviousCurve;
+%ignore kez::metrics::BasisSwapAdapter::getBasisSwap;
+%ignore kez::metrics::BasisSwapAdapter::calculatePriceWithCurve;
+%ignore kez::metrics::BasisSwapAdapter::getValuationCurve;
+%ignore kez::metrics::BasisSwapAdapter::reprice;
+
+%include "kez/metrics/TRSAdapter.hpp"
+%include "kez/metrics/BondTRSAdapter.hpp"
+%include "kez/metrics/BondLendingAdapter.hpp"
+%include "kez/metrics/BasisSwapAdapter.hpp"
+
+// A curve setter taking a handle; SHARE keeps the caller's curve, otherwise the adapter copies it.
+%define KEZ_FINANCING_CURVE(CLASS, SETTER)
+    void SETTER##Handle(void* curve) {
+        $self->SETTER(kez::metricsFinancingCurve(curve, #CLASS "." #SETTER " (curve)").get());
+    }
+%enddef
+%define KEZ_FINANCING_SHARED_CURVE(CLASS, SETTER)
+    void SETTER##Handle(void* curve) {
+        $self->SETTER(kez::metricsFinancingCurve(curve, #CLASS "." #SETTER " (curve)"));
+    }
+%enddef
+%define KEZ_FINANCING_COMMON(CLASS)
+    double priceWithCurveHandle(void* curve) const {
+        return $self->calculatePriceWithCurve(
+            kez::metricsFinancingCurve(curve, #CLASS ".calculatePriceWithCurve (curve)").get());
+    }
+    // A shared pointer object keeps the adapter's curve alive for as long as Python holds it.
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
+    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
+        return $self->reprice(scenario);
+    }
+%enddef
+
+%extend kez::metrics::TRSAdapter {
+    TRSAdapter(const kez::TotalReturnSwapSharedPtr& trs, const std::string& instrumentId = "",
+               const std::string& tradeId = "", const std::string& portfolioKey = "") {
+        return kez::metricsNewTRSAdapter(trs, instrumentId, tradeId, portfolioKey);
+    }
+    KEZ_FINANCING_SHARED_CURVE(TRSAdapter, setDiscountCurve)
+    KEZ_FINANCING_SHARED_CURVE(TRSAdapter, setFundingCurve)
+    KEZ_FINANCING_COMMON(TRSAdapter)
+}
+
+%extend kez::metrics::BondTRSAdapter {
+    BondTRSAdapter(const kez::BondTotalReturnSwapSharedPtr& bondTrs, const std::string& instrumentId = "",
+                   const std::string& tradeId = "", const std::string& portfolioKey = "") {
+        return kez::metricsNewBondTRSAdapter(bondTrs, instrumentId, tradeId, portfolioKey);
+    }
+    KEZ_FINANCING_SHARED_CURVE(BondTRSAdapter, setDiscountCurve)
+    KEZ_FINANCING_COMMON(BondTRSAdapter)
+    void setValuationDate(const std::string& date) {
+        $self->setValuationDate(kez::metricsFinancingDate(date, "BondTRSAdapter.setValuationDate (date)"));
+    }
+}
+
+%extend kez::metrics::BondLendingAdapter {
+    BondLendingAdapter(void* bond, const std::string& startDate, const std::string& endDate, double notional,
+                       double lendingFeeRate, double lendingPrice, const std::string& instrumentId = "",
+                       const std::string& tradeId = "", const std::string& portfolioKey = "",
+                       const std::string& currency = "CNY") {
+        return kez::metricsNewBondLendingAdapter(bond, startDate, endDate, notional, lendingFeeRate, lendingPrice,
+                                                 instrumentId, tradeId, portfolioKey, currency);
+    }
+    KEZ_FINANCING_CURVE(BondLendingAdapter, setValuationCurve)
+    KEZ_FINANCING_CURVE(BondLendingAdapter, setDiscountCurve)
+    KEZ_FINANCING_CURVE(BondLendingAdapter, SetPreviousCurve)
+    double priceWithCurveHandle(void* curve) const {
+        return $self->calculatePriceWithCurve(
+            kez::metricsFinancingCurve(curve, "BondLendingAdapter.calculatePriceWithCurve (curve)").get());
+    }
+    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
+}
+
+%extend kez::metrics::BasisSwapAdapter {
+    BasisSwapAdapter(void* basisSwap, const std::string& instrumentId = "", const std::string& tradeId = "",
+                     const std::string& portfolioKey = "", const std::string& currency = "CNY") {
+        return kez::metricsNewBasisSwapAdapter(basisSwap, instrumentId, tradeId, portfolioKey, currency);
+    }
+    KEZ_FINANCING_CURVE(BasisSwapAdapter, setBaseLegEstimationCurve)
+    KEZ_FINANCING_CURVE(BasisSwapAdapter, setBaseLegDiscountCurve)
+    KEZ_FINANCING_CURVE(BasisSwapAdapter, setTermLegEstimationCurve)
+    KEZ_FINANCING_CURVE(BasisSwapAdapter, setTermLegDiscountCurve)
+    KEZ_FINANCING_CURVE(BasisSwapAdapter, SetPreviousCurve)
+    KEZ_FINANCING_COMMON(BasisSwapAdapter)
+}
+
+// Wrappers go wherever a handle or a shared-pointer object does; anything else raises TypeError
+// naming the argument before it reaches C++.
+%pythoncode %{
+def _kez_financing_setup(cls, product, curves, shared_getter=None, shared_cls=None):
+    _init = cls.__init__
+
+    def _product(value):
+        if shared_getter is not None:
+            if value is None:
+                return shared_cls()
+            if hasattr(value, shared_getter):
+                return getattr(value, shared_getter)()
+            if isinstance(value, shared_cls):
+                return value
+            raise TypeError(cls.__name__ + ": " + product + ": expected an object with " + shared_getter +
+                            "() or a " + shared_cls.__name__ + ", got " + type(value).__name__)
+        return _kez_credit_handle(value, cls.__name__, product)
+
+    def __init__(self, *args, **kwargs):
+        if args:
+            args = (_product(args[0]),) + tuple(args[1:])
+        elif product in kwargs:
+            args = (_product(kwargs.pop(product)),)
+        _init(self, *args, **kwargs)
+    __init__.__doc__ = cls.__doc__
+    cls.__init__ = __init__
+
+    for _setter in curves:
+        def _set(self, curve, _setter=_setter):
+            getattr(self, _setter + "Handle")(_kez_credit_handle(curve, cls.__name__ + "." + _setter, "curve"))
+        _set.__name__ = _setter
+        _set.__doc__ = (_setter + "(curve): an MYieldCurve or its handle; None clears it.")
+        setattr(cls, _setter, _set)
+
+    def calculatePriceWithCurve(self, curve):
+        return self.priceWithCurveHandle(_kez_credit_handle(curve, cls.__name__ + ".calculatePriceWithCurve", "curve"))
+    calculatePriceWithCurve.__doc__ = ("calculatePriceWithCurve(curve) -> float: the position's value on the given "
+                                       "curve (MYieldCurve or handle); 0.0 when it cannot be valued.")
+    cls.calculatePriceWithCurve = calculatePriceWithCurve
+
+    def getValuationCurve(self):
+        return self.valuationCurveShared()
+    getValuationCurve.__doc__ = ("getValuationCurve() -> YieldCurveSharedPtr of the adapter's valuation curve "
+                                 "(empty() when it has none); MYieldCurve(ptr) reads it.")
+    cls.getValuationCurve = getValuationCurve
+
+    if hasattr(cls, "repriceScenario"):
+        def reprice(self, scenario):
+            if not isinstance(scenario, UnifiedMarketScenario):
+                raise TypeError(cls.__name__ + ".reprice (scenario): expected a UnifiedMarketScenario, got " +
+                                type(scenario).__name__)
+            return self.repriceScenario(scenario)
+        reprice.__doc__ = "reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."
+        cls.reprice = reprice
+
+
+_kez_financing_setup(TRSAdapter, "trs", ["setDiscountCurve", "setFundingCurve"], "getTrsSharedPtr",
+                     TotalReturnSwapSharedPtr)
+_kez_financing_setup(BondTRSAdapter, "bond_trs", ["setDiscountCurve"], "getBondTrsSharedPtr",
+                     BondTotalReturnSwapSharedPtr)
+_kez_financing_setup(BondLendingAdapter, "bond", ["setValuationCurve", "setDiscountCurve", "SetPreviousCurve"])
+_kez_financing_setup(BasisSwapAdapter, "basis_swap",
+                     ["setBaseLegEstimationCurve", "setBaseLegDiscountCurve", "setTermLegEstimationCurve",
+                      "setTermLegDiscountCurve", "SetPreviousCurve"])
+del _kez_financing_setup
+%}
