@@ -2,6 +2,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/RepricingIdentity.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 
 #include <boost/make_shared.hpp>
@@ -252,18 +253,11 @@ std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo BasisSwapAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string BasisSwapAdapter::getClassification(const std::string& key) const {
-    const auto found = classifications_.find(key);
-    return found == classifications_.end() ? std::string() : found->second;
+    return findClassification(classifications_, key);
 }
 
 } // namespace metrics

@@ -3,8 +3,9 @@
 #include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/RepricingIdentity.hpp"
+#include "kez/metrics/TRSAdapter.hpp"
 
-#include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <stdexcept>
@@ -23,10 +24,8 @@ BondTRSAdapter::~BondTRSAdapter() = default;
 
 MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
-    MetricResult record = makeRateMetricResult(metric, value, description, unit);
+    MetricResult record = TRSAdapter::makeSwapRecord(*this, metric, value, description, unit);
     record.unit_code = UnitCode::CCY;
-    if (std::isnan(value))
-        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curve is NaN");
     return record;
 }
 
@@ -101,20 +100,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (Bond TRS zero-cost, inception NPV=0)",
                                  "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, E, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        const double f = has_contract_fixed_rate_ ? contract_fixed_rate_ : bond_trs_->m_fundingRate;
-        if (f > 0.0) {
-            MetricResult r = makeMetric(Metric::FUNDING_RATE_TRADE, 100.0 * f, "Contract Fixed Funding Rate (Trade)",
-                                        "percent");
-            r.unit_code = UnitCode::PCT;
-            out.push_back(r);
-        }
-        const double par = bond_trs_->MarketParRate(discount_curve_);
-        if (std::isfinite(par)) {
-            MetricResult r = makeMetric(Metric::FUNDING_RATE_MARKET, 100.0 * par,
-                                        "Market Par Funding Rate (zero-PV quote)", "percent");
-            r.unit_code = UnitCode::PCT;
-            out.push_back(r);
-        }
+        TRSAdapter::appendFundingRates(*this,
+                                       has_contract_fixed_rate_ ? contract_fixed_rate_ : bond_trs_->m_fundingRate,
+                                       bond_trs_->MarketParRate(discount_curve_), out);
     } catch (...) {
         // The records built so far stand.
     }
@@ -125,13 +113,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_trs_ || !discount_curve_) return out;
     try {
-        const auto up = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(0.0001));
-        const auto down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
-        MetricResult r = makeMetric(Metric::DV01, (price(down) - price(up)) * 0.5, "Rate Sensitivity (DV01)",
-                                    "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        out.push_back(r);
+        out.push_back(TRSAdapter::rateBumpDv01(
+            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return price(c); },
+            "Rate Sensitivity (DV01)"));
     } catch (...) {
         // The price sensitivity below does not depend on this one.
     }
@@ -230,18 +214,11 @@ std::vector<std::string> BondTRSAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo BondTRSAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = getPortfolioKey();
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string BondTRSAdapter::getClassification(const std::string& dimension) const {
-    const auto found = classifications_.find(dimension);
-    return found == classifications_.end() ? std::string() : found->second;
+    return findClassification(classifications_, dimension);
 }
 
 } // namespace metrics

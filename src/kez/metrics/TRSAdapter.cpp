@@ -4,6 +4,7 @@
 #include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/RepricingIdentity.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -29,12 +30,45 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
 
 TRSAdapter::~TRSAdapter() = default;
 
-MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
-                                    const std::string& unit) const {
-    MetricResult record = makeRateMetricResult(metric, value, description, unit);
+MetricResult TRSAdapter::makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
+                                        const std::string& description, const std::string& unit) {
+    MetricResult record = owner.makeRateMetricResult(metric, value, description, unit);
     if (std::isnan(value))
         setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curves is NaN");
     return record;
+}
+
+void TRSAdapter::appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
+                                    std::vector<MetricResult>& out) {
+    if (tradeRate > 0.0) {
+        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_TRADE, 100.0 * tradeRate,
+                                        "Contract Fixed Funding Rate (Trade)", "percent");
+        r.unit_code = UnitCode::PCT;
+        out.push_back(r);
+    }
+    if (std::isfinite(parRate)) {
+        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_MARKET, 100.0 * parRate,
+                                        "Market Par Funding Rate (zero-PV quote)", "percent");
+        r.unit_code = UnitCode::PCT;
+        out.push_back(r);
+    }
+}
+
+MetricResult TRSAdapter::rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
+                                      const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                                      const std::string& description) {
+    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
+    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
+    MetricResult r = makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description,
+                                    "currency per 1bp");
+    r.unit_code = UnitCode::CCY_PER_BP;
+    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    return r;
+}
+
+MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    return makeSwapRecord(*this, metric, value, description, unit);
 }
 
 double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
@@ -121,19 +155,8 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
                                  "currency"));
         out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        if (has_contract_fixed_rate_ && contract_fixed_rate_ > 0.0) {
-            MetricResult r = makeMetric(Metric::FUNDING_RATE_TRADE, 100.0 * contract_fixed_rate_,
-                                        "Contract Fixed Funding Rate (Trade)", "percent");
-            r.unit_code = UnitCode::PCT;
-            out.push_back(r);
-        }
-        const double par = trs_->MarketParRate(discount_curve_, funding_curve_);
-        if (std::isfinite(par)) {
-            MetricResult r = makeMetric(Metric::FUNDING_RATE_MARKET, 100.0 * par,
-                                        "Market Par Funding Rate (zero-PV quote)", "percent");
-            r.unit_code = UnitCode::PCT;
-            out.push_back(r);
-        }
+        appendFundingRates(*this, has_contract_fixed_rate_ ? contract_fixed_rate_ : 0.0,
+                           trs_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
         // The records built so far stand.
     }
@@ -144,13 +167,9 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!trs_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        const auto up = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(0.0001));
-        const auto down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
-        const double dv01 = (trs_->Price(down, funding_curve_) - trs_->Price(up, funding_curve_)) * 0.5;
-        MetricResult r = makeMetric(Metric::DV01, dv01, "Price Value of Basis Point (PVBP)", "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        out.push_back(r);
+        out.push_back(rateBumpDv01(
+            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+            "Price Value of Basis Point (PVBP)"));
     } catch (...) {
         // The underlying delta below does not depend on this one.
     }
@@ -254,18 +273,11 @@ std::vector<std::string> TRSAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo TRSAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string TRSAdapter::getClassification(const std::string& dimension) const {
-    const auto found = classifications_.find(dimension);
-    return found == classifications_.end() ? std::string() : found->second;
+    return findClassification(classifications_, dimension);
 }
 
 } // namespace metrics

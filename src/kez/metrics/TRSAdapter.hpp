@@ -5,6 +5,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ public:
         underlying_type_ = type;
     }
     const boost::shared_ptr<TotalReturnSwap>& getTrs() const { return trs_; }
+
+    // What the two total-return swap adapters share. Records: the owner's rate record with a NaN
+    // value flagged as failed.
+    static MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
+                                       const std::string& description, const std::string& unit);
+    // FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate is
+    // finite; both decimals reported in percent.
+    static void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
+                                   std::vector<MetricResult>& out);
+    // DV01 as (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted copies of the curve.
+    static MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
+                                     const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                                     const std::string& description);
 
 private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
