@@ -158,3 +158,39 @@ def test_basis_swap_adapter_on_a_copy_of_the_swap():
     assert adapter.calculatePriceWithCurve(curve) == pytest.approx(npv, abs=1e-8)
     with pytest.raises(RuntimeError, match="not supported"):
         adapter.reprice(kez.UnifiedMarketScenario())
+
+
+COMMON = ["calculateAttributionMetrics", "calculateCarryMetrics", "calculateCashflows", "calculateCreditRiskMetrics",
+          "calculatePriceWithCurve", "calculateRiskMetrics", "calculateValuationMetrics", "getCurrency",
+          "getInstrumentId", "getMaturityDate", "getNotional", "getPortfolioKey", "getProductType", "getTradeId",
+          "getValuationCurve", "setPortfolioKey"]
+REPRICING = ["addClassification", "captureBasePV", "getAllClassifications", "getAssetID", "getClassification",
+             "getContractFixedRate", "getCounterpartyID", "getMultiDimensionalInfo", "getNettingSetID",
+             "getRequiredMarketDataIDs", "reprice", "setContractFixedRate", "setCounterpartyID",
+             "setDiscountCurve", "setNettingSetID", "setPrevPV"]
+
+
+@pytest.mark.parametrize("cls, methods", [
+    (kez.TRSAdapter, COMMON + REPRICING + ["getTradePrice", "setFundingCurve", "setTradePrice", "setUnderlyingInfo",
+                                           "setUnderlyingPrice"]),
+    (kez.BondTRSAdapter, COMMON + REPRICING + ["setValuationDate"]),
+    (kez.BondLendingAdapter, COMMON + ["SetPreviousCurve", "calculateKRDMetrics", "getDefaultKrdTenors",
+                                       "setDiscountCurve", "setValuationCurve"]),
+    (kez.BasisSwapAdapter, COMMON[:-1] + ["SetPreviousCurve", "setBaseLegEstimationCurve", "setBaseLegDiscountCurve",
+                                     "setTermLegEstimationCurve", "setTermLegDiscountCurve", "getClassification",
+                                     "getAllClassifications", "reprice"]),
+])
+def test_method_lists(cls, methods):
+    assert [m for m in methods if not callable(getattr(cls, m, None))] == []
+    assert cls.__doc__
+
+
+def test_repricing_identity_of_a_bond_trs():
+    adapter = kez.BondTRSAdapter(bond_trs(), "I1", "", "P1")
+    adapter.addClassification("desk", "rates")
+    adapter.setNettingSetID("NS1")
+    info = adapter.getMultiDimensionalInfo()
+    assert (info.portfolio_key, info.netting_set_id, info.is_netting_enabled) == ("P1", "NS1", True)
+    assert (adapter.getAssetID(), adapter.getClassification("desk"), adapter.getClassification("x")) == \
+        ("I1", "rates", "")
+    assert adapter.getProductType() == kez.ProductType_BOND_TRS

@@ -359,5 +359,27 @@ TEST(BondTRSAdapter, CashFlowsAfterTheValuationDate) {
     EXPECT_LT(legs[1][0].amount, 0.0);
 }
 
+// A NaN inside the swap never leaves as a plain number: the record says the computation failed, and
+// a rate that is not a number gives no funding-rate record.
+TEST(BondTRSAdapter, NaNInsideTheSwapIsFlagged) {
+    BondTrs t;
+    t.swap->m_fundingRate = kNaN;
+    const auto records = t.adapter().calculateValuationMetrics();
+    ASSERT_FALSE(records.empty());
+    for (const MetricResult& r : records) {
+        EXPECT_NE(r.metric_, Metric::FUNDING_RATE_TRADE);
+        if (std::isnan(r.value)) {
+            EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << r.metric_name;
+        }
+    }
+    EXPECT_TRUE(std::isnan(records.at(0).value));
+    Trs p;
+    p.swap->m_notional = kNaN;
+    for (const MetricResult& r : p.adapter().calculateRiskMetrics()) {
+        EXPECT_TRUE(std::isnan(r.value)) << r.metric_name;
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+    }
+}
+
 } // namespace TrsAdaptersTest
 } // namespace
