@@ -210,8 +210,12 @@ not supported yet and raises RuntimeError.";
 // Wrappers go wherever a handle or a shared-pointer object does; anything else raises TypeError
 // naming the argument before it reaches C++.
 %pythoncode %{
-def _kez_financing_setup(cls, product, curves, shared_getter=None, shared_cls=None):
+_KEZ_IDS = [("instrument_id", ""), ("trade_id", ""), ("portfolio_key", "")]
+
+
+def _kez_financing_setup(cls, parameters, curves, shared_getter=None, shared_cls=None):
     _init = cls.__init__
+    product = parameters[0][0]
 
     def _product(value):
         if shared_getter is not None:
@@ -226,11 +230,19 @@ def _kez_financing_setup(cls, product, curves, shared_getter=None, shared_cls=No
         return _kez_credit_handle(value, cls.__name__, product)
 
     def __init__(self, *args, **kwargs):
-        if args:
-            args = (_product(args[0]),) + tuple(args[1:])
-        elif product in kwargs:
-            args = (_product(kwargs.pop(product)),)
-        _init(self, *args, **kwargs)
+        # Keywords by the documented names; one that repeats a positional argument or is unknown raises.
+        values = list(args)
+        for name, default in parameters[len(values):]:
+            if name in kwargs:
+                values.append(kwargs.pop(name))
+            elif kwargs:
+                values.append(default)
+        if kwargs:
+            raise TypeError(cls.__name__ + "() got an unexpected keyword argument '" + next(iter(kwargs)) + "'")
+        if not values:
+            raise TypeError(cls.__name__ + "() missing required argument '" + product + "'")
+        values[0] = _product(values[0])
+        _init(self, *values)
     __init__.__doc__ = cls.__doc__
     cls.__init__ = __init__
 
@@ -263,13 +275,16 @@ def _kez_financing_setup(cls, product, curves, shared_getter=None, shared_cls=No
         cls.reprice = reprice
 
 
-_kez_financing_setup(TRSAdapter, "trs", ["setDiscountCurve", "setFundingCurve"], "getTrsSharedPtr",
-                     TotalReturnSwapSharedPtr)
-_kez_financing_setup(BondTRSAdapter, "bond_trs", ["setDiscountCurve"], "getBondTrsSharedPtr",
+_kez_financing_setup(TRSAdapter, [("trs", None)] + _KEZ_IDS, ["setDiscountCurve", "setFundingCurve"],
+                     "getTrsSharedPtr", TotalReturnSwapSharedPtr)
+_kez_financing_setup(BondTRSAdapter, [("bond_trs", None)] + _KEZ_IDS, ["setDiscountCurve"], "getBondTrsSharedPtr",
                      BondTotalReturnSwapSharedPtr)
-_kez_financing_setup(BondLendingAdapter, "bond", ["setValuationCurve", "setDiscountCurve", "SetPreviousCurve"])
-_kez_financing_setup(BasisSwapAdapter, "basis_swap",
+_kez_financing_setup(BondLendingAdapter,
+                     [("bond", None), ("start_date", None), ("end_date", None), ("notional", None),
+                      ("lending_fee_rate", None), ("lending_price", None)] + _KEZ_IDS + [("currency", "CNY")],
+                     ["setValuationCurve", "setDiscountCurve", "SetPreviousCurve"])
+_kez_financing_setup(BasisSwapAdapter, [("basis_swap", None)] + _KEZ_IDS + [("currency", "CNY")],
                      ["setBaseLegEstimationCurve", "setBaseLegDiscountCurve", "setTermLegEstimationCurve",
                       "setTermLegDiscountCurve", "SetPreviousCurve"])
-del _kez_financing_setup
+del _kez_financing_setup, _KEZ_IDS
 %}

@@ -194,3 +194,11 @@ def test_repricing_identity_of_a_bond_trs():
     assert (adapter.getAssetID(), adapter.getClassification("desk"), adapter.getClassification("x")) == \
         ("I1", "rates", "")
     assert adapter.getProductType() == kez.ProductType_BOND_TRS
+
+
+def test_keywords_by_their_documented_names():
+    adapter = kez.BondLendingAdapter(bond(), START, END, 1e6, 0.01, 0.0, trade_id="T9", currency="USD")
+    assert (adapter.getInstrumentId(), adapter.getTradeId(), adapter.getCurrency()) == ("", "T9", "USD")
+    assert kez.TRSAdapter(trs=trs(), portfolio_key="P").getPortfolioKey() == "P"
+    with pytest.raises(TypeError, match="tradeId"):
+        kez.TRSAdapter(trs(), tradeId="T")
