@@ -216,8 +216,9 @@ std::vector<std::vector<CashFlow>> BondLendingAdapter::calculateCashflows(bool d
 double BondLendingAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!bond_ || !curve) return 0.0;
     try {
-        const boost::shared_ptr<YieldCurve> held = bondLendingAdapterBorrow(curve);
-        return discount_curve_ ? positionValue(held, curve) : bondValue(held);
+        // The fee counts whether or not a discount curve is set: the value on the valuation curve
+        // is then the PV, as the DV01 takes it.
+        return positionValue(bondLendingAdapterBorrow(curve), curve);
     } catch (...) {
         return 0.0;
     }

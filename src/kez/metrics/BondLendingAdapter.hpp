@@ -52,8 +52,7 @@ public:
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override { return valuation_curve_; }
-    // Bond value minus the fee on the given curve; the fee only counts once a discount curve is set.
-    // 0 without a curve or when pricing fails.
+    // Bond value minus the fee, both on the given curve (the value the DV01 shifts); 0 without a curve.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
     // Copies of the given curves; null clears.

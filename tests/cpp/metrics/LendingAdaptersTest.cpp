@@ -47,6 +47,9 @@ TEST(BondLendingAdapter, ValuationTableOnTheCurves) {
     const auto discount = kez_test::flatDiscount(kStart, 0.02);
     BondLendingAdapter a = lending();
     a.setValuationCurve(valuation.get());
+    // The value on the valuation curve is the PV, with or without a discount curve (the fee used to be
+    // left out until one was set).
+    EXPECT_EQ(a.calculatePriceWithCurve(valuation.get()), a.calculateValuationMetrics().at(0).value);
     kez::metrics::TradeState state;
     state.has_trade_price = true;
     state.trade_price = 101.5;
@@ -65,7 +68,6 @@ TEST(BondLendingAdapter, ValuationTableOnTheCurves) {
     a.setDiscountCurve(discount.get());
     const double fee = 2000.0 * df(0.02, 73);
     expectRecords(a.calculateCreditRiskMetrics(), {lendingRow(Metric::DFE, B - fee, "Default Exposure", UnitCode::CCY)});
-    // The fee on a given curve counts once a discount curve is set.
     EXPECT_NEAR(a.calculatePriceWithCurve(valuation.get()), B - feeOnValuation, 1e-9);
     EXPECT_EQ(a.getMaturityDate(), "2025-03-16");
 }
