@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -102,7 +103,8 @@ double BasisSwapAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
         const CurvePtr held(curve, [](YieldCurve*) {});
         return npv(held, held, held, held);
     } catch (...) {
-        return 0.0;
+        // A swap that cannot be priced on the curve is worth NaN there, never 0.
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 

@@ -53,7 +53,7 @@ public:
     std::string getMaturityDate() const override;
     // The first set of: term discount, base discount, term estimation, base estimation.
     boost::shared_ptr<YieldCurve> getValuationCurve() const override;
-    // The NPV with the given curve in all four roles; 0 without a curve or when pricing fails.
+    // The NPV with the given curve in all four roles; 0 without a curve, NaN when pricing fails.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
     // IUnifiedRepricing. Scenario repricing is not offered yet: reprice throws std::logic_error.

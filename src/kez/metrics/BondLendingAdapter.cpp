@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -81,9 +82,8 @@ double BondLendingAdapter::lendingFeePV(const YieldCurve* curve, double rate, do
     try {
         return rate * amount * lendingYears(start, end) * lendingDiscountFactor(*curve, end);
     } catch (...) {
-        // A fee that cannot be discounted is left out; the records built from it say nothing wrong
-        // about the bond, which is priced on its own.
-        return 0.0;
+        // A fee that cannot be discounted is no fee of 0: the records built on it go out flagged.
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
@@ -97,7 +97,8 @@ double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve)
             return v * notional_ / face;
         return v;
     } catch (...) {
-        return 0.0;
+        // A bond that cannot be priced is worth NaN, never 0: the records say the computation failed.
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
@@ -220,7 +221,7 @@ double BondLendingAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
         // is then the PV, as the DV01 takes it.
         return positionValue(bondLendingAdapterBorrow(curve), curve);
     } catch (...) {
-        return 0.0;
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 

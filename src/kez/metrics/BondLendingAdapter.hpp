@@ -52,7 +52,8 @@ public:
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override { return valuation_curve_; }
-    // Bond value minus the fee, both on the given curve (the value the DV01 shifts); 0 without a curve.
+    // Bond value minus the fee, both on the given curve (the value the DV01 shifts); 0 without a curve,
+    // NaN when the bond or the fee cannot be valued on it.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
     // Copies of the given curves; null clears.
@@ -72,7 +73,8 @@ public:
     static double lendingYears(const Date& start, const Date& end);
     // The curve's discount factor from its reference date to the date (Act365Fixed times).
     static double lendingDiscountFactor(const YieldCurve& curve, const Date& date);
-    // rate x amount x years of the period x the curve's discount factor to the end; 0 without curve.
+    // rate x amount x years of the period x the curve's discount factor to the end; 0 without curve,
+    // NaN when the curve cannot discount to the end.
     static double lendingFeePV(const YieldCurve* curve, double rate, double amount, const Date& start,
                                const Date& end);
     // Refuses NaN terms and a start after the end, naming them.

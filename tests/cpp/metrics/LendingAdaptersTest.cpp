@@ -154,6 +154,33 @@ TEST(BondLendingAdapter, RefusesWhatItCannotValue) {
     EXPECT_EQ(a.getCurrency(), "CNY");
 }
 
+// A bond that cannot be priced is no bond worth 0: its value is NaN and every record built on it
+// says the computation failed.
+struct UnpricedBond : kez::FixedRateBond {
+    using kez::FixedRateBond::FixedRateBond;
+    using kez::FixedRateBond::Price;
+    double Price(const kez::YieldCurvePtr&) override { throw std::runtime_error("no price"); }
+};
+
+TEST(BondLendingAdapter, AFailedBondPriceIsNaNNotZero) {
+    const auto unpriced = boost::make_shared<UnpricedBond>(boost::make_shared<kez::Calendar>(), kStart,
+                                                           Date(2, 1, 2030), kez::Annual, 0.03,
+                                                           kez::DayCounter(kez::DayCounter::Act365Fixed));
+    BondLendingAdapter a(unpriced, kStart, kEnd, 1e6, 0.01, 0.0);
+    const auto curve = kez_test::flatDiscount(kStart, 0.025);
+    a.setValuationCurve(curve.get());
+    EXPECT_TRUE(std::isnan(a.calculatePriceWithCurve(curve.get())));
+    const auto records = a.calculateValuationMetrics();
+    ASSERT_EQ(records.size(), 6u); // no MARKET_PRICE of a NaN bond
+    for (const std::size_t i : {0u, 1u, 3u}) {
+        EXPECT_TRUE(std::isnan(records[i].value)) << records[i].metric_name;
+        EXPECT_EQ(records[i].provenance, MetricProvenance::ERROR_FALLBACK);
+    }
+    EXPECT_EQ(records[4].metric_, Metric::REPO_INCOME);
+    EXPECT_EQ(records[4].provenance, MetricProvenance::NORMAL);
+    EXPECT_TRUE(std::isnan(a.calculateCreditRiskMetrics().at(0).value));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Commodity lending
 
