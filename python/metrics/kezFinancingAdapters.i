@@ -312,8 +312,8 @@ def _kez_financing_setup(cls, parameters, curves, shared_getter=None, shared_cls
     def calculatePriceWithCurve(self, curve):
         return self.priceWithCurveHandle(_kez_credit_handle(curve, cls.__name__ + ".calculatePriceWithCurve", "curve"))
     calculatePriceWithCurve.__doc__ = ("calculatePriceWithCurve(curve) -> float: the position's value (currency) on "
-                                       "the given curve (MYieldCurve or handle); 0.0 without a curve or when it "
-                                       "cannot be valued.")
+                                       "the given curve (MYieldCurve or handle); 0.0 without a curve (or without the "
+                                       "funding curve of a TRSAdapter), NaN when it cannot be valued.")
     cls.calculatePriceWithCurve = calculatePriceWithCurve
 
     def getValuationCurve(self):
