@@ -216,6 +216,12 @@ TEST(CommodityLendingAdapter, PriceTimesQuantityLessTheFee) {
                   {lendingRow(Metric::DELTA, 1000.0, "Delta (per unit commodity price)", UnitCode::CCY),
                    lendingRow(Metric::DV01, dv01, "DV01 (1bp parallel shift)", UnitCode::CCY_PER_BP)},
                   1e-10);
+    expectRecords(a.calculateCreditRiskMetrics(),
+                  {lendingRow(Metric::DFE, 500000.0 - fee, "Default Exposure", UnitCode::CCY)});
+    // A fee worth more than the commodity leaves no exposure.
+    CommodityLendingAdapter cheap("AU9999", kStart, kEnd, 1000.0, 0.01, 0.001);
+    cheap.setDiscountCurve(discount.get());
+    expectRecords(cheap.calculateCreditRiskMetrics(), {lendingRow(Metric::DFE, 0.0, "Default Exposure", UnitCode::CCY)});
     // Yesterday's curve is copied: dropping it leaves the PnL as it was.
     auto previous = kez_test::flatDiscount(kStart, 0.03);
     a.SetPreviousCurve(previous.get());
