@@ -448,3 +448,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezCreditAdapters.i"
 %include "kezAggregation.i"
 %include "kezMoneyMarketAdapters.i"
+%include "kezFinancingAdapters.i"

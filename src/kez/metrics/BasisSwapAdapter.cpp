@@ -1,0 +1,266 @@
+#include "kez/metrics/BasisSwapAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/RepricingIdentity.hpp"
+#include "kez/swaps/BasisSwap.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+boost::shared_ptr<YieldCurve> basisSwapAdapterCopy(const YieldCurve* curve) {
+    return curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+boost::shared_ptr<YieldCurve> basisSwapAdapterShift(const boost::shared_ptr<YieldCurve>& curve, double shift) {
+    return boost::make_shared<YieldCurve>(curve->BumpCurve(shift));
+}
+
+} // namespace
+
+BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap, const std::string& instrumentId,
+                                   const std::string& tradeId, const std::string& portfolioKey,
+                                   const std::string& currency)
+    : basis_swap_(basisSwap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
+      currency_(currency.empty() ? "CNY" : currency) {
+    if (!basis_swap_) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
+}
+
+BasisSwapAdapter::~BasisSwapAdapter() = default;
+
+MetricResult BasisSwapAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                          const std::string& unit) const {
+    MetricResult record = makeRateMetricResult(metric, value, description, unit);
+    if (std::isnan(value))
+        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curves is NaN");
+    return record;
+}
+
+void BasisSwapAdapter::setBaseLegEstimationCurve(const YieldCurve* curve) {
+    base_leg_estimation_curve_ = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setBaseLegDiscountCurve(const YieldCurve* curve) {
+    base_leg_discount_curve_ = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setTermLegEstimationCurve(const YieldCurve* curve) {
+    term_leg_estimation_curve_ = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setTermLegDiscountCurve(const YieldCurve* curve) {
+    term_leg_discount_curve_ = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::SetPreviousCurve(const YieldCurve* curve) { previous_curve_ = basisSwapAdapterCopy(curve); }
+
+bool BasisSwapAdapter::hasCurves() const {
+    return basis_swap_ && base_leg_estimation_curve_ && base_leg_discount_curve_ && term_leg_estimation_curve_ &&
+           term_leg_discount_curve_;
+}
+
+double BasisSwapAdapter::npv(const CurvePtr& baseEstimation, const CurvePtr& baseDiscount,
+                             const CurvePtr& termEstimation, const CurvePtr& termDiscount) const {
+    return basis_swap_->Price(baseEstimation, baseDiscount, termEstimation, termDiscount);
+}
+
+double BasisSwapAdapter::npv() const {
+    return npv(base_leg_estimation_curve_, base_leg_discount_curve_, term_leg_estimation_curve_,
+               term_leg_discount_curve_);
+}
+
+double BasisSwapAdapter::getNotional() const {
+    try {
+        return basis_swap_ ? std::fabs(basis_swap_->Notional()) : 0.0;
+    } catch (...) {
+        return 0.0;
+    }
+}
+
+std::string BasisSwapAdapter::getMaturityDate() const {
+    try {
+        return basis_swap_ ? basis_swap_->EndDate().ToString("-") : std::string();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+boost::shared_ptr<YieldCurve> BasisSwapAdapter::getValuationCurve() const {
+    if (term_leg_discount_curve_) return term_leg_discount_curve_;
+    if (base_leg_discount_curve_) return base_leg_discount_curve_;
+    if (term_leg_estimation_curve_) return term_leg_estimation_curve_;
+    return base_leg_estimation_curve_;
+}
+
+double BasisSwapAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!basis_swap_ || !curve) return 0.0;
+    try {
+        const CurvePtr held(curve, [](YieldCurve*) {});
+        return npv(held, held, held, held);
+    } catch (...) {
+        // A swap that cannot be priced on the curve is worth NaN there, never 0.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!hasCurves()) return out;
+    try {
+        const double value = npv();
+        out.push_back(makeMetric(Metric::PV, value, "Present Value", "currency"));
+        out.push_back(makeMetric(Metric::NPV, value, "Net Present Value", "currency"));
+        MetricResult base = makeMetric(
+            Metric::PV, basis_swap_->BaseLegPrice(base_leg_estimation_curve_, base_leg_discount_curve_), "Base Leg PV",
+            "currency");
+        base.leg = "BASE";
+        out.push_back(base);
+        MetricResult term = makeMetric(
+            Metric::PV, basis_swap_->TermLegPrice(term_leg_estimation_curve_, term_leg_discount_curve_), "Term Leg PV",
+            "currency");
+        term.leg = "TERM";
+        out.push_back(term);
+        const double N = getNotional();
+        out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
+        if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "currency"));
+        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+            out.push_back(makeMetric(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Spread %)",
+                                     "percent"));
+        double margin = 0.0;
+        if (basis_swap_->m_baseLeg && !basis_swap_->m_baseLeg->m_margins.empty())
+            margin = basis_swap_->m_baseLeg->m_margins.front();
+        const double m = 100.0 * margin;
+        // NaN is no zero margin: it goes out flagged.
+        if (!(std::fabs(m) <= 1e-12)) {
+            MetricResult price = makeMetric(Metric::MARKET_PRICE, m, "Market Price (Base-Leg Margin %)", "percent");
+            price.unit_code = UnitCode::PCT;
+            price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+            out.push_back(price);
+        }
+    } catch (...) {
+        // The records built so far stand.
+    }
+    return out;
+}
+
+std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!hasCurves()) return out;
+    try {
+        const CurvePtr be = base_leg_estimation_curve_, bd = base_leg_discount_curve_;
+        const CurvePtr te = term_leg_estimation_curve_, td = term_leg_discount_curve_;
+        double dv01 = 0.0;
+        {
+            const CurvePtr up = basisSwapAdapterShift(be, 0.0001), down = basisSwapAdapterShift(be, -0.0001);
+            dv01 += (npv(up, bd, te, td) - npv(down, bd, te, td)) * 0.5;
+        }
+        {
+            const CurvePtr up = basisSwapAdapterShift(bd, 0.0001), down = basisSwapAdapterShift(bd, -0.0001);
+            dv01 += (npv(be, up, te, td) - npv(be, down, te, td)) * 0.5;
+        }
+        {
+            const CurvePtr up = basisSwapAdapterShift(te, 0.0001), down = basisSwapAdapterShift(te, -0.0001);
+            dv01 += (npv(be, bd, up, td) - npv(be, bd, down, td)) * 0.5;
+        }
+        {
+            const CurvePtr up = basisSwapAdapterShift(td, 0.0001), down = basisSwapAdapterShift(td, -0.0001);
+            dv01 += (npv(be, bd, te, up) - npv(be, bd, te, down)) * 0.5;
+        }
+        out.push_back(makeMetric(Metric::DV01, dv01, "DV01 (1bp parallel shift)", "currency per 1bp"));
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<MetricResult> BasisSwapAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!hasCurves() || !previous_curve_) return out;
+    try {
+        const double previous = npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_);
+        out.push_back(makeMetric(Metric::DAILY_PNL, npv() - previous, "Daily PnL", "currency"));
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<MetricResult> BasisSwapAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!hasCurves()) return out;
+    try {
+        const double value = npv();
+        out.push_back(makeMetric(Metric::DFE, std::isnan(value) ? value : std::max(value, 0.0), "Default Exposure",
+                                 "currency"));
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<std::vector<CashFlow>> BasisSwapAdapter::calculateCashflows(bool discount) const {
+    std::vector<std::vector<CashFlow>> result;
+    if (!basis_swap_ || !base_leg_estimation_curve_ || !term_leg_estimation_curve_) return result;
+    try {
+        const CashFlowTable table = basis_swap_->CashFlows(base_leg_estimation_curve_, term_leg_estimation_curve_);
+        const CurvePtr cb = base_leg_discount_curve_ ? base_leg_discount_curve_ : base_leg_estimation_curve_;
+        const CurvePtr ct = term_leg_discount_curve_ ? term_leg_discount_curve_ : term_leg_estimation_curve_;
+        const CurvePtr cn = term_leg_discount_curve_ ? term_leg_discount_curve_ : base_leg_discount_curve_;
+        if (!cn) return result;
+        const Date v = cb->m_referenceDate;
+        std::vector<CashFlow> net, base, term;
+        auto flow = [&](const Date& d, double amount, const char* type, const YieldCurve& curve, const Date& from) {
+            double df = discount ? curve.DiscountFactor(from, d) : 1.0;
+            // A flow on or before the valuation date is no longer to be paid.
+            if (!(d.SerialNumber() > v.SerialNumber())) df = 0.0;
+            return CashFlow(d.ToString("-"), amount, currency_, type, df, df * amount, false, "CONFIRMED");
+        };
+        for (const auto& row : table.rows) {
+            if (row.size() < 3 || row[0].first == "CashFlows") continue;
+            const Date d(static_cast<std::int32_t>(row[0].second));
+            const double b = row[1].second, t = row[2].second;
+            base.push_back(flow(d, b, "BASE", *cb, v));
+            term.push_back(flow(d, t, "TERM", *ct, v));
+            net.push_back(flow(d, t - b, "FLOATING", *cn, cn->m_referenceDate));
+        }
+        if (net.empty() && hasCurves()) {
+            const double e = npv();
+            const Date d = basis_swap_->EndDate();
+            const double f = discount ? cn->DiscountFactor(cn->m_referenceDate, d) : 1.0;
+            const double amount = discount && f > 1e-12 ? e / f : e;
+            net.emplace_back(d.ToString("-"), amount, currency_, "FLOATING", f, e, false, "CONFIRMED");
+        }
+        result.push_back(net);
+        if (!base.empty()) result.push_back(base);
+        if (!term.empty()) result.push_back(term);
+    } catch (...) {
+        // Flows come as a whole or not at all.
+        result.clear();
+    }
+    return result;
+}
+
+double BasisSwapAdapter::reprice(const UnifiedMarketScenario&) const {
+    throw std::logic_error("BasisSwapAdapter: scenario repricing is not supported yet");
+}
+
+std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
+    // Nothing is read from a scenario until repricing is offered.
+    return {};
+}
+
+AssetMultiDimensionalInfo BasisSwapAdapter::getMultiDimensionalInfo() const {
+    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
+}
+
+std::string BasisSwapAdapter::getClassification(const std::string& key) const {
+    return findClassification(classifications_, key);
+}
+
+} // namespace metrics
+} // namespace kez

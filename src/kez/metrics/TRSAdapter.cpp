@@ -1,0 +1,284 @@
+#include "kez/metrics/TRSAdapter.hpp"
+
+#include "kez/bonds/TRSUnderlying.hpp"
+#include "kez/bonds/TotalReturnSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/RepricingIdentity.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std::string& instrumentId,
+                       const std::string& tradeId, const std::string& portfolioKey)
+    : TRSAdapter(trs, boost::shared_ptr<ITRSUnderlying>(), instrumentId, tradeId, portfolioKey) {}
+
+TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
+                       const boost::shared_ptr<ITRSUnderlying>& underlying, const std::string& instrumentId,
+                       const std::string& tradeId, const std::string& portfolioKey)
+    : trs_(trs), underlying_(underlying), instrument_id_(instrumentId), trade_id_(tradeId),
+      portfolio_key_(portfolioKey) {
+    if (!trs_) throw std::invalid_argument("TRSAdapter: trs parameter is null");
+    currency_ = trs_->m_currency;
+}
+
+TRSAdapter::~TRSAdapter() = default;
+
+MetricResult TRSAdapter::makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
+                                        const std::string& description, const std::string& unit) {
+    MetricResult record = owner.makeRateMetricResult(metric, value, description, unit);
+    if (std::isnan(value))
+        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curves is NaN");
+    return record;
+}
+
+void TRSAdapter::appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
+                                    std::vector<MetricResult>& out) {
+    if (tradeRate > 0.0) {
+        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_TRADE, 100.0 * tradeRate,
+                                        "Contract Fixed Funding Rate (Trade)", "percent");
+        r.unit_code = UnitCode::PCT;
+        out.push_back(r);
+    }
+    if (std::isfinite(parRate)) {
+        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_MARKET, 100.0 * parRate,
+                                        "Market Par Funding Rate (zero-PV quote)", "percent");
+        r.unit_code = UnitCode::PCT;
+        out.push_back(r);
+    }
+}
+
+MetricResult TRSAdapter::rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
+                                      const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                                      const std::string& description) {
+    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
+    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
+    MetricResult r = makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description,
+                                    "currency per 1bp");
+    r.unit_code = UnitCode::CCY_PER_BP;
+    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    return r;
+}
+
+MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    return makeSwapRecord(*this, metric, value, description, unit);
+}
+
+double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
+
+double TRSAdapter::underlyingDelta(double S) const {
+    const double h = 0.01 * S;
+    TotalReturnSwap bumped(*trs_);
+    bumped.setCurrentPrice(S + h);
+    const double up = bumped.Price(discount_curve_, funding_curve_);
+    bumped.setCurrentPrice(S - h);
+    const double down = bumped.Price(discount_curve_, funding_curve_);
+    return (up - down) / (2.0 * h);
+}
+
+double TRSAdapter::getNotional() const { return trs_ ? trs_->m_notional : 0.0; }
+
+std::string TRSAdapter::getMaturityDate() const {
+    return trs_ ? trs_->m_maturityDate.ToString("-") : std::string();
+}
+
+double TRSAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!trs_ || !curve || !funding_curve_) return 0.0;
+    return trs_->Price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}), funding_curve_);
+}
+
+void TRSAdapter::setUnderlyingPrice(double price) {
+    if (std::isnan(price)) throw std::invalid_argument("TRSAdapter.setUnderlyingPrice: price is NaN");
+    if (trs_) trs_->setCurrentPrice(price);
+}
+
+void TRSAdapter::setTradePrice(double price) {
+    trade_price_ = price;
+    has_trade_price_ = price > 0.0;
+}
+
+void TRSAdapter::setContractFixedRate(double rate) {
+    contract_fixed_rate_ = rate;
+    has_contract_fixed_rate_ = rate > 0.0;
+}
+
+void TRSAdapter::setPrevPV(double pv) {
+    if (std::isnan(pv)) throw std::invalid_argument("TRSAdapter.setPrevPV: pv is NaN");
+    prev_pv_ = pv;
+    has_prev_pv_ = true;
+}
+
+void TRSAdapter::captureBasePV() {
+    if (!trs_ || !discount_curve_ || !funding_curve_) return;
+    try {
+        base_pv_ = value();
+        has_base_pv_ = true;
+    } catch (...) {
+        has_base_pv_ = false;
+    }
+}
+
+std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    try {
+        const double V = value();
+        const double N = getNotional();
+        out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
+        out.push_back(makeMetric(Metric::PV, V, "Present Value", "currency"));
+        out.push_back(makeMetric(Metric::MARKET_VALUE, V, "Market Value", "currency"));
+        out.push_back(makeMetric(Metric::FAIR_VALUE, V, "Fair Value (Discounted NPV)", "currency"));
+        if (N != 0.0) {
+            out.push_back(makeMetric(Metric::IMPLIED_PRICE, V / N, "Implied Price (PV / Notional)", "ratio"));
+            out.push_back(makeMetric(Metric::QUANTITY, N, "Notional (Quantity)", "number"));
+            out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, std::fabs(N), "Aggregation Weight (Notional)",
+                                     "currency"));
+        }
+        if (has_trade_price_ && trade_price_ > 0.0)
+            out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
+                                     "currency"));
+        double S = 0.0;
+        try {
+            S = trs_->CurrentPrice();
+        } catch (...) {
+            S = 0.0;
+        }
+        if (S > 0.0) out.push_back(makeMetric(Metric::MARKET_PRICE, S, "Underlying Current Market Price", "currency"));
+        out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (TRS zero-cost swap, inception NPV = 0)",
+                                 "currency"));
+        out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
+        out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
+        appendFundingRates(*this, has_contract_fixed_rate_ ? contract_fixed_rate_ : 0.0,
+                           trs_->MarketParRate(discount_curve_, funding_curve_), out);
+    } catch (...) {
+        // The records built so far stand.
+    }
+    return out;
+}
+
+std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    try {
+        out.push_back(rateBumpDv01(
+            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+            "Price Value of Basis Point (PVBP)"));
+    } catch (...) {
+        // The underlying delta below does not depend on this one.
+    }
+    try {
+        const double S = trs_->CurrentPrice();
+        if (S > 0.0) {
+            MetricResult r = makeMetric(Metric::DELTA, underlyingDelta(S),
+                                        "Underlying Price Sensitivity (per unit price move)", "currency per unit");
+            r.unit_code = UnitCode::CCY;
+            r.risk_class = "EQUITY";
+            r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
+            out.push_back(r);
+        }
+    } catch (...) {
+        // No record.
+    }
+    return out;
+}
+
+std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    try {
+        const double V = value();
+        out.push_back(makeMetric(Metric::START_MARKET_VALUE, has_prev_pv_ ? prev_pv_ : 0.0,
+                                 "Start Market Value (Previous PV)", "currency"));
+        out.push_back(makeMetric(Metric::DAILY_PNL, has_prev_pv_ ? V - prev_pv_ : 0.0,
+                                 "Daily P&L (Total Return - Funding)", "currency"));
+        out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
+        // Delta times the underlying's move over the day; no earlier underlying price is kept, so the
+        // move is taken as none and the figure says so.
+        MetricResult change = makeMetric(Metric::PRICE_CHANGE_PNL, 0.0, "Price Change P&L (Underlying)", "currency");
+        setProvenance(change, MetricProvenance::PLACEHOLDER,
+                      "no earlier underlying price is kept: the day's price move is taken as 0");
+        out.push_back(change);
+        out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
+    } catch (...) {
+        // The records built so far stand.
+    }
+    return out;
+}
+
+std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
+    std::vector<MetricResult> out;
+    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    try {
+        const YieldCurve& D = *discount_curve_;
+        const Date ref = D.m_referenceDate;
+        const std::vector<double> cf = trs_->FundingLegCashFlows(funding_curve_);
+        const std::vector<Date> dates = trs_->PaymentDates();
+        double fundingPV = 0.0;
+        // Periods already paid are gone: only what is still to be paid is carried.
+        for (std::size_t i = 0; i < std::min(cf.size(), dates.size()); ++i)
+            if (dates[i] > ref) fundingPV += D.DiscountFactor(ref, dates[i]) * cf[i];
+        const int days = trs_->m_maturityDate.SerialNumber() - ref.SerialNumber();
+        const double c = days > 0 ? fundingPV / days : 0.0;
+        std::vector<MetricResult> built;
+        built.push_back(makeMetric(Metric::CARRY_PNL, c, "Daily Funding Cost (TRS, funding PV / remaining days)",
+                                   "currency"));
+        built.push_back(makeMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry (Daily Funding Cost)", "currency"));
+        out.insert(out.end(), built.begin(), built.end());
+    } catch (...) {
+        // Two zeros that say they failed: flagged, so that they never add up as a carry.
+        MetricResult carry = makeMetric(Metric::CARRY_PNL, 0.0, "Daily Funding Cost (calculation failed)", "currency");
+        MetricResult theory =
+            makeMetric(Metric::THEORETICAL_CARRY, 0.0, "Theoretical Carry (calculation failed)", "currency");
+        setProvenance(carry, MetricProvenance::ERROR_FALLBACK, "the funding carry could not be computed");
+        setProvenance(theory, MetricProvenance::ERROR_FALLBACK, "the funding carry could not be computed");
+        out.push_back(carry);
+        out.push_back(theory);
+    }
+    return out;
+}
+
+std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
+    std::vector<std::vector<CashFlow>> legs;
+    if (!trs_) return legs;
+    const Date ref = discount_curve_ ? discount_curve_->m_referenceDate : trs_->m_startDate;
+    auto leg = [&](const std::vector<Date>& dates, const std::vector<double>& amounts, const char* type) {
+        std::vector<CashFlow> flows;
+        for (std::size_t i = 0; i < std::min(dates.size(), amounts.size()); ++i) {
+            if (!(dates[i] > ref)) continue;
+            const double df = discount_curve_ ? discount_curve_->DiscountFactor(ref, dates[i]) : 1.0;
+            flows.emplace_back(dates[i].ToString("-"), amounts[i], currency_, type, df, df * amounts[i], false,
+                               "ESTIMATED");
+        }
+        return flows;
+    };
+    legs.push_back(leg(trs_->PerformanceDates(), trs_->PerformanceCashFlows(), "FLOATING"));
+    legs.push_back(leg(trs_->PaymentDates(), trs_->FundingLegCashFlows(funding_curve_), "FIXED"));
+    return legs;
+}
+
+double TRSAdapter::reprice(const UnifiedMarketScenario&) const {
+    throw std::logic_error("TRSAdapter: scenario repricing is not supported yet");
+}
+
+std::vector<std::string> TRSAdapter::getRequiredMarketDataIDs() const {
+    // Nothing is read from a scenario until repricing is offered.
+    return {};
+}
+
+AssetMultiDimensionalInfo TRSAdapter::getMultiDimensionalInfo() const {
+    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
+}
+
+std::string TRSAdapter::getClassification(const std::string& dimension) const {
+    return findClassification(classifications_, dimension);
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/Instrument.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class ITRSUnderlying;
+class TotalReturnSwap;
+class YieldCurve;
+
+namespace metrics {
+
+// The metric adapter of one total-return swap on an equity, a fund or a commodity future: the
+// underlying's price return received (direction +1) against funding at a fixed rate or at the
+// funding curve's forward rate plus a spread. Every figure is the swap's own price on a discount
+// curve and a funding curve.
+//
+// The swap is shared with the caller. Sensitivities move the underlying price on a private copy of
+// the swap, so the caller's swap keeps its current price (and whoever sets it) through every call.
+class TRSAdapter : public RateInstrument, public IUnifiedRepricing {
+public:
+    // Both throw std::invalid_argument "TRSAdapter: trs parameter is null" for a null swap. The
+    // underlying is only kept alive.
+    explicit TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std::string& instrumentId = "",
+                        const std::string& tradeId = "", const std::string& portfolioKey = "");
+    TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const boost::shared_ptr<ITRSUnderlying>& underlying,
+               const std::string& instrumentId = "", const std::string& tradeId = "",
+               const std::string& portfolioKey = "");
+    ~TRSAdapter() override;
+
+    ProductType getProductType() const override { return ProductType::TRS; }
+    // NPV, PV, MARKET_VALUE, FAIR_VALUE, IMPLIED_PRICE (per unit notional), QUANTITY,
+    // AGGREGATION_WEIGHT, TRADE_PRICE, MARKET_PRICE, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL,
+    // FUNDING_RATE_TRADE and FUNDING_RATE_MARKET (percent). Empty without both curves.
+    std::vector<MetricResult> calculateValuationMetrics() const override;
+    // DV01 ((down - up) / 2, discount curve shifted by 1bp) and DELTA (per unit of underlying price,
+    // central difference over +-1% of it).
+    std::vector<MetricResult> calculateRiskMetrics() const override;
+    // START_MARKET_VALUE, DAILY_PNL, MTM_PNL, PRICE_CHANGE_PNL and TOTAL_PNL.
+    std::vector<MetricResult> calculateAttributionMetrics() const override;
+    // CARRY_PNL and THEORETICAL_CARRY: the present value of the funding still to be paid, per
+    // remaining day.
+    std::vector<MetricResult> calculateCarryMetrics() const override;
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
+    // Leg 1: the total-return flows, leg 2: the funding flows, both after the curve's reference date.
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
+    std::string getInstrumentId() const override { return instrument_id_; }
+    std::string getTradeId() const override { return trade_id_; }
+    std::string getPortfolioKey() const override { return portfolio_key_; }
+    double getNotional() const override;
+    std::string getCurrency() const override { return currency_; }
+    std::string getMaturityDate() const override;
+    boost::shared_ptr<YieldCurve> getValuationCurve() const override { return discount_curve_; }
+    // The swap's value discounted on the given curve with the adapter's funding curve; 0 without either.
+    double calculatePriceWithCurve(YieldCurve* curve) const override;
+
+    // IUnifiedRepricing. Scenario repricing is not offered yet: reprice throws std::logic_error.
+    double reprice(const UnifiedMarketScenario& scenario) const override;
+    std::vector<std::string> getRequiredMarketDataIDs() const override;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
+    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getClassification(const std::string& dimension) const override;
+    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
+    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
+    std::string getCounterpartyID() const override { return counterparty_id_; }
+    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
+    std::string getNettingSetID() const override { return netting_set_id_; }
+
+    // Shared with the caller; empty clears.
+    void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
+    void setFundingCurve(const boost::shared_ptr<YieldCurve>& curve) { funding_curve_ = curve; }
+    // Sets the swap's current price. NaN throws std::invalid_argument naming the argument.
+    void setUnderlyingPrice(double price);
+    // Underlying price at inception; a price of 0 or below (or NaN) clears it.
+    void setTradePrice(double price);
+    double getTradePrice() const { return trade_price_; }
+    // Decimal; 0 or below (or NaN) clears it.
+    void setContractFixedRate(double rate);
+    double getContractFixedRate() const { return contract_fixed_rate_; }
+    // Yesterday's PV. NaN throws std::invalid_argument naming the argument.
+    void setPrevPV(double pv);
+    // The swap's value on the adapter's curves, kept for the VaR base scenario.
+    void captureBasePV();
+    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
+    void addClassification(const std::string& dimension, const std::string& value) {
+        classifications_[dimension] = value;
+    }
+    void setUnderlyingInfo(const std::string& id, const std::string& type) {
+        underlying_id_ = id;
+        underlying_type_ = type;
+    }
+    const boost::shared_ptr<TotalReturnSwap>& getTrs() const { return trs_; }
+
+    // What the two total-return swap adapters share. Records: the owner's rate record with a NaN
+    // value flagged as failed.
+    static MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
+                                       const std::string& description, const std::string& unit);
+    // FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate is
+    // finite; both decimals reported in percent.
+    static void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
+                                   std::vector<MetricResult>& out);
+    // DV01 as (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted copies of the curve.
+    static MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
+                                     const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                                     const std::string& description);
+
+private:
+    MetricResult makeMetric(Metric metric, double value, const std::string& description,
+                            const std::string& unit) const;
+    double value() const;
+    // dV/dS by central difference over +-1% of S on a copy of the swap.
+    double underlyingDelta(double S) const;
+
+    boost::shared_ptr<TotalReturnSwap> trs_;
+    boost::shared_ptr<ITRSUnderlying> underlying_;
+    std::string instrument_id_;
+    std::string trade_id_;
+    std::string portfolio_key_;
+    std::string currency_;
+    boost::shared_ptr<YieldCurve> discount_curve_;
+    boost::shared_ptr<YieldCurve> funding_curve_;
+    std::string counterparty_id_;
+    std::string netting_set_id_;
+    std::map<std::string, std::string> classifications_;
+    std::string underlying_id_;
+    std::string underlying_type_;
+    double prev_pv_ = 0.0;
+    bool has_prev_pv_ = false;
+    double base_pv_ = 0.0;
+    bool has_base_pv_ = false;
+    double trade_price_ = 0.0;
+    bool has_trade_price_ = false;
+    double contract_fixed_rate_ = 0.0;
+    bool has_contract_fixed_rate_ = false;
+};
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,151 @@
+#include "kez/metrics/BasisSwapAdapter.hpp"
+
+#include "metrics/FinancingRecordRows.hpp"
+#include "support/Expect.hpp"
+#include "swaps/BasisFixtures.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+namespace BasisSwapAdapterTest {
+
+using namespace kez::metrics;
+using kez::YieldCurvePtr;
+using kez_test::expectRecords;
+using kez_test::rateRow;
+
+const kez::Date kRef = kez_test::ymd(2025, 1, 15);
+
+// A two-year quarterly basis swap paying the base leg with a 25bp margin, on four distinct curves.
+struct Basis {
+    boost::shared_ptr<kez::BasisSwap> swap;
+    YieldCurvePtr be = kez_test::flatCurvePtr(kRef, 0.020);
+    YieldCurvePtr bd = kez_test::flatCurvePtr(kRef, 0.025);
+    YieldCurvePtr te = kez_test::flatCurvePtr(kRef, 0.022);
+    YieldCurvePtr td = kez_test::flatCurvePtr(kRef, 0.024);
+    Basis() {
+        kez_test::BasisTerms terms;
+        terms.baseMargin = 0.0025;
+        swap = boost::make_shared<kez::BasisSwap>(terms.build());
+    }
+    BasisSwapAdapter adapter(const std::string& currency = "") const {
+        BasisSwapAdapter a(swap, "BS1", "T1", "P1", currency);
+        a.setBaseLegEstimationCurve(be.get());
+        a.setBaseLegDiscountCurve(bd.get());
+        a.setTermLegEstimationCurve(te.get());
+        a.setTermLegDiscountCurve(td.get());
+        return a;
+    }
+    double npv(const YieldCurvePtr& a, const YieldCurvePtr& b, const YieldCurvePtr& c, const YieldCurvePtr& d) const {
+        return swap->Price(a, b, c, d);
+    }
+};
+
+YieldCurvePtr shifted(const YieldCurvePtr& c, double s) { return boost::make_shared<kez::YieldCurve>(c->BumpCurve(s)); }
+
+TEST(BasisSwapAdapter, ValuationTable) {
+    const Basis b;
+    BasisSwapAdapter a = b.adapter();
+    TradeState state;
+    state.has_trade_price = true;
+    state.trade_price = 0.25;
+    a.setTradeState(state);
+    const double npv = b.npv(b.be, b.bd, b.te, b.td);
+    MetricResult base = rateRow(Metric::PV, b.swap->BaseLegPrice(b.be, b.bd), "Base Leg PV", "currency", UnitCode::CCY);
+    base.leg = "BASE";
+    MetricResult term = rateRow(Metric::PV, b.swap->TermLegPrice(b.te, b.td), "Term Leg PV", "currency", UnitCode::CCY);
+    term.leg = "TERM";
+    MetricResult price = rateRow(Metric::MARKET_PRICE, 0.25, "Market Price (Base-Leg Margin %)", "percent", UnitCode::PCT);
+    price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    expectRecords(a.calculateValuationMetrics(),
+                  {rateRow(Metric::PV, npv, "Present Value", "currency", UnitCode::CCY),
+                   rateRow(Metric::NPV, npv, "Net Present Value", "currency", UnitCode::CCY), base, term,
+                   rateRow(Metric::AGGREGATION_WEIGHT, 1e6, "Aggregation Weight (Notional)", "currency", UnitCode::CCY),
+                   rateRow(Metric::QUANTITY, 1e6, "Quantity (Notional)", "currency", UnitCode::CCY),
+                   rateRow(Metric::TRADE_PRICE, 0.25, "Trade Price (Agreed Spread %)", "percent", UnitCode::PCT), price},
+                  1e-12);
+    expectRecords(a.calculateCreditRiskMetrics(),
+                  {rateRow(Metric::DFE, std::max(npv, 0.0), "Default Exposure", "currency", UnitCode::CCY)});
+    EXPECT_EQ(a.getMaturityDate(), "2027-01-15");
+    // The valuation curve is the adapter's copy of the term discount curve.
+    EXPECT_NE(a.getValuationCurve().get(), b.td.get());
+    EXPECT_EQ(a.getValuationCurve()->DiscountFactor(2.0), b.td->DiscountFactor(2.0));
+}
+
+// Each role shifted on its own and repriced with the swap itself; the four halves added.
+TEST(BasisSwapAdapter, Dv01IsTheSumOfTheFourRolesCentralDifferences) {
+    const Basis b;
+    const BasisSwapAdapter a = b.adapter();
+    double dv01 = 0.0;
+    dv01 += (b.npv(shifted(b.be, 1e-4), b.bd, b.te, b.td) - b.npv(shifted(b.be, -1e-4), b.bd, b.te, b.td)) * 0.5;
+    dv01 += (b.npv(b.be, shifted(b.bd, 1e-4), b.te, b.td) - b.npv(b.be, shifted(b.bd, -1e-4), b.te, b.td)) * 0.5;
+    dv01 += (b.npv(b.be, b.bd, shifted(b.te, 1e-4), b.td) - b.npv(b.be, b.bd, shifted(b.te, -1e-4), b.td)) * 0.5;
+    dv01 += (b.npv(b.be, b.bd, b.te, shifted(b.td, 1e-4)) - b.npv(b.be, b.bd, b.te, shifted(b.td, -1e-4))) * 0.5;
+    expectRecords(a.calculateRiskMetrics(),
+                  {rateRow(Metric::DV01, dv01, "DV01 (1bp parallel shift)", "currency per 1bp", UnitCode::CCY_PER_BP)},
+                  1e-10);
+}
+
+// The previous day's curve is the adapter's copy: the caller's later change does not reach it.
+TEST(BasisSwapAdapter, DailyPnlOnACopiedPreviousCurve) {
+    const Basis b;
+    BasisSwapAdapter a = b.adapter();
+    EXPECT_TRUE(a.calculateAttributionMetrics().empty());
+    auto previous = kez_test::flatCurvePtr(kRef, 0.021);
+    a.SetPreviousCurve(previous.get());
+    const double expected = b.npv(b.be, b.bd, b.te, b.td) - b.npv(previous, previous, previous, previous);
+    previous->SetZeroRateSpread(0.01);
+    previous.reset();
+    expectRecords(a.calculateAttributionMetrics(), {rateRow(Metric::DAILY_PNL, expected, "Daily PnL", "currency",
+                                                            UnitCode::CCY)});
+}
+
+// Net, base and term flows per payment date; the net flow is the term amount less the base amount,
+// discounted on the term discount curve.
+TEST(BasisSwapAdapter, CashFlowsPerLegAndNet) {
+    const Basis b;
+    const BasisSwapAdapter a = b.adapter();
+    const auto legs = a.calculateCashflows(true);
+    ASSERT_EQ(legs.size(), 3u);
+    const kez::CashFlowTable table = b.swap->CashFlows(b.be, b.te);
+    ASSERT_EQ(legs[0].size(), table.rows.size() - 1);
+    for (std::size_t i = 0; i < legs[0].size(); ++i) {
+        const auto& row = table.rows[i + 1];
+        const kez::Date d(static_cast<std::int32_t>(row[0].second));
+        EXPECT_EQ(legs[0][i].flow_type, "FLOATING");
+        EXPECT_EQ(legs[1][i].flow_type, "BASE");
+        EXPECT_EQ(legs[2][i].flow_type, "TERM");
+        EXPECT_EQ(legs[0][i].amount, row[2].second - row[1].second);
+        const double dfBase = d > kRef ? kez_test::flatDf(0.025, kRef, d) : 0.0;
+        const double dfTerm = d > kRef ? kez_test::flatDf(0.024, kRef, d) : 0.0;
+        EXPECT_NEAR(legs[1][i].discount_factor, dfBase, 1e-14);
+        EXPECT_NEAR(legs[0][i].discount_factor, dfTerm, 1e-14);
+        EXPECT_NEAR(legs[2][i].present_value, dfTerm * row[2].second, 1e-8);
+        EXPECT_EQ(legs[0][i].currency, "CNY");
+    }
+    // Without discount curves there are no flows.
+    BasisSwapAdapter estimationOnly(b.swap);
+    estimationOnly.setBaseLegEstimationCurve(b.be.get());
+    estimationOnly.setTermLegEstimationCurve(b.te.get());
+    EXPECT_TRUE(estimationOnly.calculateCashflows(true).empty());
+    EXPECT_TRUE(estimationOnly.calculateValuationMetrics().empty());
+}
+
+TEST(BasisSwapAdapter, RefusesWhatItCannotValue) {
+    EXPECT_EQ(kez_test::thrownText([] { BasisSwapAdapter(boost::shared_ptr<kez::BasisSwap>()); }),
+              "BasisSwapAdapter: basis_swap parameter is null");
+    const Basis b;
+    const BasisSwapAdapter a = b.adapter();
+    EXPECT_EQ(kez_test::thrownText([&] { a.reprice(UnifiedMarketScenario()); }),
+              "BasisSwapAdapter: scenario repricing is not supported yet");
+    EXPECT_EQ(a.calculatePriceWithCurve(nullptr), 0.0);
+    EXPECT_NEAR(a.calculatePriceWithCurve(b.bd.get()), b.npv(b.bd, b.bd, b.bd, b.bd), 1e-9);
+}
+
+} // namespace BasisSwapAdapterTest
+} // namespace
