@@ -167,15 +167,18 @@ def _kez_bond_attribution_install():
         copies of the previous day's market for the Campisi attribution. The curve form forgets any previous
         spread and credit curve, the spread form (a BondSpreadCurve second) the previous valuation curve.
         spread is a decimal; a negative one means none was given."""
-        second = _handle(second)
-        if BondAdapter.isSpreadCurveHandle(second):
-            args = list(args)
-            if args:
-                args[0] = _handle(args[0])
-            if "credit_curve" in kwargs:
-                kwargs["credit_curve"] = _handle(kwargs["credit_curve"])
-            return self.setPreviousMarketDataSpread(_handle(first), second, *args, **kwargs)
-        return self.setPreviousMarketDataCurves(_handle(first), second, *args, **kwargs)
+        # The objects given stay referenced here until the copies are made: their handles are only
+        # valid while they live.
+        second_handle = _handle(second)
+        if BondAdapter.isSpreadCurveHandle(second_handle):
+            rest = list(args)
+            if rest:
+                rest[0] = _handle(rest[0])
+            named = dict(kwargs)
+            if "credit_curve" in named:
+                named["credit_curve"] = _handle(named["credit_curve"])
+            return self.setPreviousMarketDataSpread(_handle(first), second_handle, *rest, **named)
+        return self.setPreviousMarketDataCurves(_handle(first), second_handle, *args, **kwargs)
 
     BondAdapter.calculateCampisiAttributionForHorizon = calculateCampisiAttributionForHorizon
     BondAdapter.calculateAttributionForHorizon = calculateAttributionForHorizon
