@@ -2,25 +2,20 @@
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
-#include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "support/ProcessLogCapture.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -247,52 +242,6 @@ TEST(VaRPFEAuditReporter, NamedReportsAndTheSwitch) {
     EXPECT_NE(readFile(reporter.getCurrentReportPath()).find("**报告ID**: desk\n"), std::string::npos);
 }
 
-// Records what reaches the process logger.
-class AuditRecordingSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> texts;
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override { texts.emplace_back(msg.payload.data(), msg.payload.size()); }
-    void flush_() override {}
-};
-
-// Holds the logging pool's worker inside a message of another logger: every message queued before
-// has then been handled, and the process logger's sinks may be changed or read.
-class AuditWorkerHold {
-public:
-    AuditWorkerHold() : m_gate(std::make_shared<Gate>()) {
-        auto logger = std::make_shared<spdlog::async_logger>("kez_test_audit_gate", m_gate, spdlog::thread_pool(),
-                                                             spdlog::async_overflow_policy::block);
-        logger->info("hold");
-        std::unique_lock<std::mutex> lock(m_gate->mutex);
-        m_gate->cv.wait(lock, [this] { return m_gate->entered; });
-    }
-    ~AuditWorkerHold() {
-        std::lock_guard<std::mutex> lock(m_gate->mutex);
-        m_gate->released = true;
-        m_gate->cv.notify_all();
-    }
-    AuditWorkerHold(const AuditWorkerHold&) = delete;
-    AuditWorkerHold& operator=(const AuditWorkerHold&) = delete;
-
-private:
-    struct Gate : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool entered = false;
-        bool released = false;
-        void sink_it_(const spdlog::details::log_msg&) override {
-            std::unique_lock<std::mutex> lock(mutex);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [this] { return released; });
-        }
-        void flush_() override {}
-    };
-    std::shared_ptr<Gate> m_gate;
-};
-
 // A directory that cannot be made (its parent is a file) fails nobody, writes nothing and is logged.
 TEST(VaRPFEAuditReporter, UncreatableDirectoryIsLoggedNotThrown) {
     const fs::path base = freshDirectory("blocked");
@@ -301,23 +250,9 @@ TEST(VaRPFEAuditReporter, UncreatableDirectoryIsLoggedNotThrown) {
     Position position;
     VaRPFEAuditReporter reporter((base / "file" / "reports").string(), true);
 
-    const auto logger = kez::getLogger();
-    const auto recorder = std::make_shared<AuditRecordingSink>();
-    const auto level = logger->level();
-    {
-        AuditWorkerHold hold;
-        logger->sinks().push_back(recorder);
-        logger->set_level(spdlog::level::trace);
-    }
+    kez::testsupport::ProcessLogCapture capture;
     EXPECT_NO_THROW(reporter.generateBondReport(position.adapter, *position.var, *position.pfe, Date(15, 1, 2025)));
-    std::vector<std::string> texts;
-    {
-        AuditWorkerHold hold;
-        auto& sinks = logger->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), recorder), sinks.end());
-        logger->set_level(level);
-        texts = recorder->texts;
-    }
+    const std::vector<std::string> texts = capture.texts();
     EXPECT_FALSE(reporter.isReportOpen());
     EXPECT_EQ(reportsIn(base).size(), 1u);
     const auto logged = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
