@@ -57,26 +57,31 @@ std::map<std::string, double> bondCampisiKrdMap(const std::vector<MetricResult>&
 // C/2 dx^2 - D dx: the price return of a yield move dx to second order.
 double bondCampisiYieldEffect(double dx, double D, double C) { return C * 0.5 * dx * dx - dx * D; }
 
-// The carry return over one day: the carry metrics' coupon income and time decay over the market
-// value on the benchmark; the benchmark's one-day yield roll when that is negligible or cannot be
-// made. A price that cannot be made is no market value to divide by.
-double bondCampisiCarry(const BondAdapter& adapter, const boost::shared_ptr<YieldCurve>& U, double y, double D,
-                        const Date& S) {
+// The carry return over one day: the position's dirty price change at a constant yield (the carry
+// metrics' time decay, which already holds the day's accrual) plus any coupon paid in the day, over
+// its market value on the benchmark; the benchmark's one-day yield roll when that is negligible or
+// cannot be made. The coupon income record is a day's accrual: added to the dirty change it would
+// count the coupon twice. A price that cannot be made is no market value to divide by.
+double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, const boost::shared_ptr<YieldCurve>& U,
+                        double y, double D, const Date& S) {
     double P = 0.0;
     bool failed = false;
     try {
         const double p = adapter.calculatePriceWithCurve(U.get());
         if (!std::isfinite(p)) throw std::runtime_error("no price on the benchmark");
-        const double N = adapter.getNotional();
-        double ci = 0.0, td = 0.0;
-        for (const MetricResult& r : adapter.calculateCarryMetrics()) {
-            if (r.bucket_spec.bucket_schema != "TOTAL" || !r.bucket_spec.bucket_value.empty()) continue;
-            if (r.metric_ == Metric::COUPON_INCOME) ci = r.value;
-            else if (r.metric_ == Metric::TIME_DECAY) td = r.value;
-        }
+        double td = 0.0;
+        for (const MetricResult& r : adapter.calculateCarryMetrics())
+            if (r.metric_ == Metric::TIME_DECAY && r.bucket_spec.bucket_schema == "TOTAL" &&
+                r.bucket_spec.bucket_value.empty())
+                td = r.value;
+        Date h = S + 1;
+        if (bond.m_maturity < h) h = bond.m_maturity;
+        const long days = std::max(1L, static_cast<long>(h - S));
+        std::unique_ptr<FixedRateBond> per100(bond.clone());
+        if (per100->FaceValue() != 100.0) per100->SetFaceValue(100.0);
+        const double paid = per100->RCPaidInterest(h) * adapter.getNotional() / 100.0 / static_cast<double>(days);
         // The price on a curve is an amount for the bond's face: that amount is the market value.
-        const double mv = N > 0.0 ? std::fabs(p) : std::fabs(p) * N / 100.0;
-        P = (td + ci) / std::max(1e-12, mv);
+        P = (td + paid) / std::max(1e-12, std::fabs(p));
         if (!std::isfinite(P)) throw std::runtime_error("carry return is not finite");
     } catch (...) {
         failed = true;
@@ -202,7 +207,7 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
 
     double carry = 0.0;
     try {
-        carry = bondCampisiCarry(*this, U, y, D, S);
+        carry = bondCampisiCarry(*this, *F, U, y, D, S);
     } catch (...) {
         return out;
     }
@@ -315,7 +320,7 @@ BondAdapter::calculateCampisiAttributionForHorizon(const boost::shared_ptr<Yield
     }
 
     try {
-        out.push_back(record(Metric::CARRY_EFFECT_PORTFOLIO, bondCampisiCarry(*this, U, y, D, S), "Carry Effect (Bond)"));
+        out.push_back(record(Metric::CARRY_EFFECT_PORTFOLIO, bondCampisiCarry(*this, *F, U, y, D, S), "Carry Effect (Bond)"));
     } catch (...) {
     }
     return out;

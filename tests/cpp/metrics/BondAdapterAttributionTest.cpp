@@ -195,6 +195,30 @@ TEST(BondCampisi, HorizonFormGivesAtMostFourHorizonRecords) {
     EXPECT_NEAR(records[1].value, C / 2 * db * db + D * db, 1e-12); // ds = -db
 }
 
+// The carry effect is a day's return at a constant yield, whatever the face, and on the eve of a
+// coupon too: the coupon paid makes up for the dirty price's drop. It once added the day's coupon
+// accrual to a dirty price change that already holds it, twice the yield's day.
+TEST(BondCampisi, CarryIsADaysReturnAtTheYield) {
+    for (const Date& settle : {kSettle, Date(14, 1, 2025)}) {
+        std::vector<double> carry;
+        double y = 0.0;
+        for (double face : {100.0, 1e6}) {
+            auto b = boost::make_shared<FixedRateBond>(settle, kMaturity, kez::Annual, 0.03, kez::INTEREST, Date(),
+                                                       100.0, kez::DayCounter(kez::DayCounter::Act365Fixed));
+            b->SetFaceValue(face);
+            BondAdapter adapter(b, "B");
+            const auto now = curve(0.03, 0.03, settle);
+            adapter.setValuationCurve(now);
+            adapter.setPreviousMarketData(curve(0.02, 0.02, settle - 1), curve(0.02, 0.02, settle - 1));
+            carry.push_back(one(adapter.calculateCampisiAttribution(), Metric::CARRY_EFFECT_PORTFOLIO, "TOTAL"));
+            y = now->ParRate(kMaturity);
+        }
+        EXPECT_NEAR(carry[1], carry[0], 1e-15);
+        // The CHN dirty price grows by (1 + y)^(1/365) a day: y / 365 to first order.
+        EXPECT_NEAR(carry[0], y / 365.0, 0.02 * y / 365.0) << settle.ToISOString();
+    }
+}
+
 TEST(BondCampisi, MissingPreviousMarketDataGivesNoRecords) {
     BondAdapter adapter(bond(), "B");
     adapter.setValuationCurve(curve(0.03, 0.03));
