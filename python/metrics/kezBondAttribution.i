@@ -114,6 +114,12 @@ logged through the process logger and, once the file is open, written in its err
 configuration, inputs, VaR/ES/PFE profiles (recomputed with copies of the calculators' settings),
 quality checks and audit facts of one BondAdapter; valuation_date is a 'YYYY-MM-DD' text (a text that is
 no date raises ValueError). Nothing happens while the reporter is disabled.";
+%feature("docstring") kez::metrics::VaRPFEAuditReporter::rateModelName
+"The report's name (str) of the rate-model code model: 0 parallel shift, 1 PCA, 2 key-rate (KRD),
+3 Vasicek, 4 CIR, any other '未知模型'.";
+%feature("docstring") kez::metrics::VaRPFEAuditReporter::buildReportPath
+"buildReportPath(reportName, productType) -> str: the file a report of that name ('' for the time stamp)
+and product type ('BOND') would be written to now.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::getCurrentReportPath
 "getCurrentReportPath() -> str: the file of the last report begun, '' before the first.";
 
@@ -180,6 +186,14 @@ def _kez_bond_attribution_install():
             return self.setPreviousMarketDataSpread(_handle(first), second_handle, *rest, **named)
         return self.setPreviousMarketDataCurves(_handle(first), second_handle, *args, **kwargs)
 
+    BondAdapter.calculateAttributionMetrics.__doc__ = """calculateAttributionMetrics() -> MetricResultVector: the P&L
+        explain of the position. Daily: CURVE_PNL and the window records of DAILY (BY_HORIZON) from the previous curve
+        (SetPreviousCurve), DAILY_PNL and DISCOUNTED_PNL (total bucket, currency), or PLACEHOLDER zeros without it;
+        INTEREST_INCOME (currency per day), RPNL; the Campisi records (fractions, calculateCampisiAttribution and one
+        set per horizon snapshot); per horizon snapshot HORIZON_PNL and, for each window that starts before the
+        settlement date, CURVE_PNL, COUPON_INCOME, CONVERGENCE_YIELD, ROLL_DOWN, CONVEXITY_EFFECT, RESIDUAL_PNL and
+        WINDOW_PNL in currency (the first six add up to WINDOW_PNL); then the unified attribution records.
+        Empty without a bond or a valuation curve."""
     BondAdapter.calculateCampisiAttributionForHorizon = calculateCampisiAttributionForHorizon
     BondAdapter.calculateAttributionForHorizon = calculateAttributionForHorizon
     BondAdapter.setPreviousMarketData = setPreviousMarketData

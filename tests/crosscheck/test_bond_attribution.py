@@ -14,7 +14,9 @@ remaining life, I the coupons paid in (t0, S].
 Campisi: the CHN form with Act365Fixed; D is the CHN modified duration by hand (sum of flows x tau x
 exp(-tau y_c) / price / (1 + y / f), y_c = f ln(1 + y / f), tau = days / 365) and C QuantLib's
 BondFunctions.convexity (the library's second difference agrees to 1e-3 + 1e-5 relative), so the
-rate level effect C/2 db^2 - D db is checked to that convexity tolerance times db^2 / 2.
+rate level effect C/2 db^2 - D db (db the benchmark's par-rate move) and the credit spread effect
+C/2 ds^2 - D ds (ds = y - b1 - s0 with the previous spread s0 given) are checked to that convexity
+tolerance times db^2 / 2 (ds^2 / 2).
 """
 import datetime
 import math
@@ -97,35 +99,38 @@ def test_window_components_against_repricing(rng):
     m.check()
 
 
-def test_campisi_rate_level_against_duration_and_convexity(rng):
-    m = Mismatches("Campisi rate level against the hand duration and QuantLib convexity")
+def test_campisi_rate_level_and_spread_against_duration_and_convexity(rng):
+    m = Mismatches("Campisi rate level and credit spread against the hand duration and QuantLib convexity")
     for _ in range(cases(60)):
         case = attribution_case(rng)
         S, M, f = case["settlement"], case["maturity"], case["freq"]
         if f == 1 and (M - S).days <= 365:
             continue
         ref_prev = S - datetime.timedelta(days=1)
+        r_bench = case["r1"] - rng.uniform(0.0, 0.02)
+        s0 = rng.uniform(0.0, 0.02)
         bond = kez.MFixedRateBond(kd(S), kd(M), f, case["coupon"], 3, kd(case["issue"]), 100.0, 1)
-        adapter = kez.BondAdapter(bond, "C")
+        adapter = kez.BondAdapter(bond, "C", "", kez.ProductType_CORPORATE_CREDIT)
         adapter.setValuationCurve(flat_curve(S, case["r1"]))
+        adapter.SetBenchmarkCurve(flat_curve(S, r_bench))
         previous = flat_curve(ref_prev, case["r0"])
-        adapter.setPreviousMarketData(previous, previous)
-        got = [r.value for r in adapter.calculateCampisiAttribution()
-               if r.metric_ == kez.Metric_RATE_LEVEL_EFFECT_PORTFOLIO and r.bucket_spec.isTotal()]
+        adapter.setPreviousMarketData(previous, previous, 0.0, s0)
+        got = {r.metric_: r.value for r in adapter.calculateCampisiAttribution() if r.bucket_spec.isTotal()}
 
         peer, dc = peer_bond(case, "icma")
         y = par_rate(case["r1"], S, M)
-        db = y - par_rate(case["r0"], ref_prev, M)
+        b1 = par_rate(r_bench, S, M)
+        db = b1 - par_rate(case["r0"], ref_prev, M)
+        ds = y - b1 - s0
         dirty = peer.dirtyPrice(y, dc, ql.Compounded, FREQ[f], qd(S))
         flows = [(cf.date(), cf.amount()) for cf in peer.cashflows() if cf.date() > qd(S)]
         yc = f * math.log(1 + y / f)
         taus = [(d - qd(S)) / 365.0 for d, _ in flows]
         duration = sum(a * t * math.exp(-t * yc) for (_, a), t in zip(flows, taus)) / dirty / (1 + y / f)
         convexity = ql.BondFunctions.convexity(peer, y, dc, ql.Compounded, FREQ[f], qd(S))
-        expected = convexity / 2 * db * db - duration * db
-        if len(got) != 1:
-            m.abs(case, "one rate level record", len(got), 1, 0)
-            continue
-        m.abs(case, "rate level", got[0], expected,
-              1e-10 * max(1.0, abs(duration * db)) + 0.5 * db * db * (1e-3 + 1e-5 * convexity))
+        for name, metric, move in (("rate level", kez.Metric_RATE_LEVEL_EFFECT_PORTFOLIO, db),
+                                   ("credit spread", kez.Metric_CREDIT_SPREAD_EFFECT_PORTFOLIO, ds)):
+            expected = convexity / 2 * move * move - duration * move
+            m.abs(case, name, got.get(metric, float("nan")), expected,
+                  1e-10 * max(1.0, abs(duration * move)) + 0.5 * move * move * (1e-3 + 1e-5 * convexity))
     m.check()

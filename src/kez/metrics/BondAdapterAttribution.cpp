@@ -190,7 +190,13 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                             market_data_converter_->createYieldCurve(snapshot, benchmark_curve_key_);
                         if (!benchmark) continue;
                         boost::shared_ptr<YieldCurve> total;
-                        if (!spreadKey.empty()) total = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+                        if (!spreadKey.empty()) {
+                            try {
+                                total = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+                            } catch (...) {
+                                total.reset(); // the valuation key's curve stands in
+                            }
+                        }
                         if (!total && !valuation_curve_key_.empty())
                             total = market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
                         appendRecords(out, calculateCampisiAttributionForHorizon(benchmark, total, horizon.first));
