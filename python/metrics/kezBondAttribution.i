@@ -45,8 +45,7 @@ without a WINDOW_PNL record, in place, and returns the list.";
                                                                                        void* start_total,
                                                                                        const std::string& label) const {
         return $self->calculateCampisiAttributionForHorizon(
-            kez::bondAdapterCurve(start_benchmark, "BondAdapter.calculateCampisiAttributionForHorizon (start_benchmark)",
-                                  false),
+            kez::bondAdapterCurve(start_benchmark, "BondAdapter.calculateCampisiAttributionForHorizon (start_benchmark)"),
             kez::bondAdapterCurve(start_total, "BondAdapter.calculateCampisiAttributionForHorizon (start_total)"), label);
     }
     std::vector<kez::metrics::MetricResult> calculateAttributionForHorizonHandles(const std::string& label,
@@ -155,6 +154,9 @@ public:
 } // namespace kez
 
 %pythoncode %{
+import numbers as _numbers
+
+
 def _kez_bond_attribution_install():
     def _handle(value):
         return value.getHandler() if hasattr(value, "getHandler") else value
@@ -172,19 +174,29 @@ def _kez_bond_attribution_install():
         setPreviousMarketData(benchmark_curve, spread_curve, credit_curve=None, dirty_price=0.0, spread=-1.0):
         copies of the previous day's market for the Campisi attribution. The curve form forgets any previous
         spread and credit curve, the spread form (a BondSpreadCurve second) the previous valuation curve.
-        spread is a decimal; a negative one means none was given."""
+        dirty_price is per 100 of face; spread is a decimal, a negative one meaning none was given."""
         # The objects given stay referenced here until the copies are made: their handles are only
         # valid while they live.
         second_handle = _handle(second)
-        if BondAdapter.isSpreadCurveHandle(second_handle):
-            rest = list(args)
-            if rest:
-                rest[0] = _handle(rest[0])
-            named = dict(kwargs)
-            if "credit_curve" in named:
-                named["credit_curve"] = _handle(named["credit_curve"])
-            return self.setPreviousMarketDataSpread(_handle(first), second_handle, *rest, **named)
-        return self.setPreviousMarketDataCurves(_handle(first), second_handle, *args, **kwargs)
+        spread_form = BondAdapter.isSpreadCurveHandle(second_handle)
+        names = ("credit_curve", "dirty_price", "spread") if spread_form else ("dirty_price", "spread")
+        where = "BondAdapter.setPreviousMarketData"
+        if len(args) > len(names):
+            raise TypeError(where + ": takes at most " + str(2 + len(names)) + " arguments, got " + str(2 + len(args)))
+        values = dict(zip(names, args))
+        for name, value in kwargs.items():
+            if name not in names or name in values:
+                raise TypeError(where + ": unexpected or repeated argument '" + name + "'")
+            values[name] = value
+        for name in ("dirty_price", "spread"):
+            value = values.get(name, 0.0)
+            if isinstance(value, bool) or not isinstance(value, _numbers.Real):
+                raise TypeError(where + " (" + name + "): expected a number, got " + type(value).__name__)
+        dirty, spread = float(values.get("dirty_price", 0.0)), float(values.get("spread", -1.0))
+        if spread_form:
+            credit = values.get("credit_curve")
+            return self.setPreviousMarketDataSpread(_handle(first), second_handle, _handle(credit), dirty, spread)
+        return self.setPreviousMarketDataCurves(_handle(first), second_handle, dirty, spread)
 
     BondAdapter.calculateAttributionMetrics.__doc__ = """calculateAttributionMetrics() -> MetricResultVector: the P&L
         explain of the position. Daily: CURVE_PNL and the window records of DAILY (BY_HORIZON) from the previous curve
@@ -194,6 +206,25 @@ def _kez_bond_attribution_install():
         settlement date, CURVE_PNL, COUPON_INCOME, CONVERGENCE_YIELD, ROLL_DOWN, CONVEXITY_EFFECT, RESIDUAL_PNL and
         WINDOW_PNL in currency (the first six add up to WINDOW_PNL); then the unified attribution records.
         Empty without a bond or a valuation curve."""
+    # The post-processors change a MetricResultVector in place; any other sequence of records is
+    # copied into one, which is returned.
+    def _list_form(name):
+        method = getattr(BondAdapter, name)
+
+        def processed(self, records):
+            if records is None:
+                raise TypeError("BondAdapter." + name + " (records): expected a MetricResultVector or a list of "
+                                "MetricResult, got None")
+            if not isinstance(records, MetricResultVector):
+                records = MetricResultVector(list(records))
+            return method(self, records)
+        processed.__doc__ = method.__doc__
+        processed.__name__ = name
+        return processed
+
+    for _name in ("appendWindowedPnlResidual", "syncDailyPnlFromWindowPnl", "syncHorizonPnlFromWindowPnl",
+                  "eraseIncompleteWindowSchemeA"):
+        setattr(BondAdapter, _name, _list_form(_name))
     BondAdapter.calculateCampisiAttributionForHorizon = calculateCampisiAttributionForHorizon
     BondAdapter.calculateAttributionForHorizon = calculateAttributionForHorizon
     BondAdapter.setPreviousMarketData = setPreviousMarketData

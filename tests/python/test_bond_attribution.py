@@ -53,6 +53,12 @@ def test_post_processors_work_on_a_list_in_place():
     stray = kez.MetricResultVector(list(records))
     stray[0].bucket_spec.bucket_value = "MTD"  # a component of a horizon without a window
     assert len(adapter.eraseIncompleteWindowSchemeA(stray)) == len(records) - 1
+    # A plain list is taken too; the list itself stays as it was.
+    mtd = kez.MetricResultVector(list(records))
+    mtd[0].bucket_spec.bucket_value = "MTD"
+    plain = [r for r in records if r.metric_ == kez.Metric_WINDOW_PNL] + [mtd[0]]
+    assert [r.metric_ for r in adapter.eraseIncompleteWindowSchemeA(plain)] == [kez.Metric_WINDOW_PNL]
+    assert len(plain) == 2
 
 
 def test_previous_market_data_forms_and_campisi():
@@ -67,17 +73,24 @@ def test_previous_market_data_forms_and_campisi():
     horizon = adapter.calculateCampisiAttributionForHorizon(flat_curve(0.03, "2024-12-31"), None, "MTD")
     assert {r.bucket_spec.bucket_value for r in horizon} == {"MTD"}
     assert 2 <= len(horizon) <= 4
+    assert len(adapter.calculateCampisiAttributionForHorizon(None, None, "MTD")) == 0
     (move,) = adapter.calculateAttributionForHorizon("WTD", flat_curve(0.03, "2024-12-31"),
                                                      flat_curve(0.026, "2025-01-06"))
     assert move.metric_ == kez.Metric_CURVE_PNL and move.value > 0
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda a: a.setPreviousMarketData(flat_curve(), flat_curve().getHandler(), "x"), None),
-    (lambda a: a.calculateAttributionForHorizon("X", 7, None), None),
+@pytest.mark.parametrize("call, error, message", [
+    (lambda a: a.setPreviousMarketData(flat_curve(), flat_curve(), "x"), TypeError, "dirty_price"),
+    (lambda a: a.setPreviousMarketData(flat_curve(), bond()), RuntimeError, r"\(benchmark_curve\)"),
+    (lambda a: a.setPreviousMarketData(bond(), flat_spread()), RuntimeError, r"\(benchmark_curve\)"),
+    (lambda a: a.calculateAttributionForHorizon("X", bond(), None), RuntimeError, r"\(start_curve\)"),
+    (lambda a: a.calculateCampisiAttributionForHorizon(bond(), None, "X"), RuntimeError, r"\(start_benchmark\)"),
+    (lambda a: a.setPreviousMarketData(flat_curve(), flat_spread(), None, 100.0, None), TypeError, r"\(spread\)"),
+    (lambda a: a.appendWindowedPnlResidual(None), TypeError, r"appendWindowedPnlResidual \(records\)"),
+    (lambda a: a.eraseIncompleteWindowSchemeA([3]), TypeError, "MetricResult"),
 ])
-def test_bad_arguments_raise(call, message):
-    with pytest.raises((TypeError, ValueError)):
+def test_bad_arguments_raise_naming_them(call, error, message):
+    with pytest.raises(error, match=message):
         call(kez.BondAdapter(bond()))
 
 
