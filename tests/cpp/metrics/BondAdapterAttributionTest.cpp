@@ -296,6 +296,35 @@ TEST_P(BondAttributionWindows, SevenComponentsAddUpToEachWindowsPnl) {
 INSTANTIATE_TEST_SUITE_P(Faces, BondAttributionWindows,
                          ::testing::Values(WindowCase{100.0, false}, WindowCase{1e6, false}, WindowCase{1e6, true}));
 
+// Each horizon snapshot gives its own Campisi set against the snapshot's benchmark curve, with the
+// snapshot's valuation-key curve as the start total curve.
+TEST(BondAttribution, CampisiPerHorizonSnapshot) {
+    BondAdapter adapter(bond(), "B", "", ProductType::CORPORATE_CREDIT);
+    adapter.setValuationCurve(curve(0.028, 0.036));
+    adapter.setPreviousMarketData(curve(0.03, 0.034, kSettle - 1), curve(0.029, 0.033, kSettle - 1));
+    auto snapshots = boost::make_shared<BondAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snapshotOn("2024-12-31", 0.026);
+    (*snapshots)["QTD"] = snapshotOn("2024-09-30", 0.031);
+    adapter.setBucketSnapshots(snapshots);
+    const auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
+    adapter.setMarketDataConverter(converter, "CNY_BOND");
+    adapter.setBenchmarkCurveKey("CNY_BOND");
+    adapter.setAttributionHorizons({"MTD", "QTD"});
+    const auto records = adapter.calculateAttributionMetrics();
+    for (const std::string label : {"MTD", "QTD"}) {
+        const auto start = converter->createYieldCurve(*snapshots->at(label), "CNY_BOND");
+        const auto expected = adapter.calculateCampisiAttributionForHorizon(start, start, label);
+        ASSERT_EQ(expected.size(), 3u) << label; // no key rates: no curve shape record
+        for (const MetricResult& e : expected)
+            EXPECT_EQ(one(records, e.metric_, "BY_HORIZON", label), e.value) << e.metric_name << " " << label;
+        // The snapshot's total curve is its benchmark (s0 = 0) and the valuation curve is today's
+        // benchmark too (ds = y - b1 = 0): no spread effect, only the rate level.
+        EXPECT_EQ(expected[1].metric_, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO);
+        EXPECT_EQ(expected[1].value, 0.0);
+        EXPECT_NE(expected[0].value, 0.0);
+    }
+}
+
 // The daily window by hand: P0 at the previous curve's yield settled the day before, P1 at the
 // current yield settled today, plus the interest paid in between (the annual coupon of 3 per 100
 // falls on the settlement date), times face / 100.
