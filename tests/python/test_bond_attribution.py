@@ -94,6 +94,20 @@ def test_bad_arguments_raise_naming_them(call, error, message):
         call(kez.BondAdapter(bond()))
 
 
+def test_callable_bond_gets_only_the_placeholders():
+    ref = "2025/01/06"
+    plain = kez.MBond(ref, "2027/01/06", 1, 0.03, 3, ref, 100.0, 1)
+    callable_bond = kez.MCallableBond(ref, plain, 1, '["2026/01/06"]', "[100]", flat_curve(0.03, "2025-01-06"),
+                                      '["2026/01/06"]', "[0.01]")
+    adapter = kez.BondAdapter(callable_bond, "CB")
+    adapter.setValuationCurve(flat_curve(0.03, "2025-01-06"))
+    adapter.SetPreviousCurve(flat_curve(0.031, "2025-01-03"))
+    records = adapter.calculateAttributionMetrics()
+    assert [r.metric_name for r in records] == ["DAILY_PNL", "DISCOUNTED_PNL", "MTM_PNL", "MTM_PNL_DC", "RPNL"]
+    assert [r.provenance for r in records[:4]] == [kez.MetricProvenance_PLACEHOLDER] * 4
+    assert records[4].value == 0.0
+
+
 def test_holding_period_needs_both_dates():
     adapter = adapter_with_history()
     assert len(adapter.calculateHoldingPeriodAttribution("", "2025-01-06")) == 0
