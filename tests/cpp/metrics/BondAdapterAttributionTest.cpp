@@ -371,6 +371,30 @@ TEST(BondAttribution, InterestIncomeIsTheDayOfCouponPaidAsAnAmount) {
     EXPECT_NEAR(one(adapter.calculateAttributionMetrics(), Metric::INTEREST_INCOME, "TOTAL"), 0.03 * 1e6, 1e-6);
 }
 
+// The day's P&L discounted to the curve's date; a discount that cannot be made is an error record,
+// where it once became 0.
+TEST(BondAttribution, DailyPnlIsDiscountedToTheCurveDate) {
+    std::vector<MetricResult> records;
+    records.push_back(makeMetricResult(Metric::WINDOW_PNL, 5.0, "Window Total PnL (DAILY)", "currency", "CNY",
+                                       "BY_HORIZON", "DAILY", "RATES", "", "", "", 0.0, "CNY", 5.0));
+    BondAdapter adapter(bond(), "B");
+    const auto earlier = curve(0.03, 0.03, kSettle - 10);
+    adapter.setValuationCurve(earlier);
+    std::vector<MetricResult> good = records;
+    adapter.syncDailyPnlFromWindowPnl(good);
+    EXPECT_EQ(one(good, Metric::DAILY_PNL, "TOTAL"), 5.0);
+    EXPECT_NEAR(one(good, Metric::DISCOUNTED_PNL, "TOTAL"), 5.0 * std::exp(-earlier->ParRate(kSettle) * 10.0 / 365.0),
+                1e-14);
+
+    adapter.setValuationCurve(curve(std::nan(""), std::nan(""), kSettle - 10));
+    adapter.syncDailyPnlFromWindowPnl(records);
+    const auto discounted = select(records, Metric::DISCOUNTED_PNL, "TOTAL");
+    ASSERT_EQ(discounted.size(), 1u);
+    EXPECT_EQ(discounted.front()->provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_TRUE(std::isnan(discounted.front()->value));
+    EXPECT_FALSE(discounted.front()->provenance_detail.empty());
+}
+
 TEST(BondAttribution, NonFiniteRatesGiveNoFigures) {
     BondAdapter adapter(bond(), "B");
     adapter.setValuationCurve(curve(0.03, 0.03));
