@@ -449,3 +449,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezAggregation.i"
 %include "kezMoneyMarketAdapters.i"
 %include "kezFinancingAdapters.i"
+%include "kezBondAttribution.i"

@@ -129,23 +129,30 @@ void BondAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& val
     boost::shared_ptr<YieldCurve> b = bondAdapterCloneCurve(benchmarkCurve);
     previous_valuation_curve_ = v;
     previous_benchmark_curve_ = b;
+    previous_spread_curve_.reset();
+    previous_credit_curve_.reset();
     previous_dirty_price_ = dirtyPrice;
     previous_spread_ = spread;
 }
 
-void BondAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
-                                        const boost::shared_ptr<YieldCurve>& benchmarkCurve,
+void BondAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& benchmarkCurve,
                                         const boost::shared_ptr<BondSpreadCurve>& spreadCurve,
                                         const boost::shared_ptr<CreditCurve>& creditCurve, double dirtyPrice,
                                         double spread) {
-    boost::shared_ptr<YieldCurve> v = bondAdapterCloneCurve(valuationCurve);
+    boost::shared_ptr<BondSpreadCurve> s;
+    try {
+        s = bondAdapterCloneSpread(spreadCurve);
+    } catch (const TypeMismatchException& e) {
+        throw std::runtime_error(std::string("BondAdapter::setPreviousMarketData validation failed: ") + e.what());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("BondAdapter::setPreviousMarketData failed: ") + e.what());
+    }
     boost::shared_ptr<YieldCurve> b = bondAdapterCloneCurve(benchmarkCurve);
-    boost::shared_ptr<BondSpreadCurve> s = bondAdapterCloneSpread(spreadCurve);
     boost::shared_ptr<CreditCurve> c = bondAdapterCloneCredit(creditCurve);
-    previous_valuation_curve_ = v;
     previous_benchmark_curve_ = b;
     previous_spread_curve_ = s;
     previous_credit_curve_ = c;
+    previous_valuation_curve_.reset();
     previous_dirty_price_ = dirtyPrice;
     previous_spread_ = spread;
 }

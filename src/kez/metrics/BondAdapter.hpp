@@ -125,6 +125,42 @@ public:
     std::map<Period, double> calculateVaRCurve(double confidence = 0.95) const;
     boost::shared_ptr<BondVaRCalculator> getVaRCalculator() const { return var_calculator_; }
     boost::shared_ptr<BondPFECalculator> getPFECalculator() const { return pfe_calculator_; }
+    // ---- P&L attribution (daily, per horizon, per window) and the Campisi decomposition
+    // The previous day's market for the Campisi attribution, copied. The curve form sets the
+    // valuation and benchmark curves and forgets any spread and credit curve; the spread form sets
+    // the benchmark, spread and credit curves and forgets the valuation curve. A negative spread
+    // means none was given.
+    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
+                               const boost::shared_ptr<YieldCurve>& benchmarkCurve, double dirtyPrice = 0.0,
+                               double spread = -1.0);
+    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& benchmarkCurve,
+                               const boost::shared_ptr<BondSpreadCurve>& spreadCurve,
+                               const boost::shared_ptr<CreditCurve>& creditCurve = boost::shared_ptr<CreditCurve>(),
+                               double dirtyPrice = 0.0, double spread = -1.0);
+    boost::shared_ptr<YieldCurve> getPreviousValuationCurve() const { return previous_valuation_curve_; }
+    boost::shared_ptr<YieldCurve> getPreviousBenchmarkCurve() const { return previous_benchmark_curve_; }
+    boost::shared_ptr<BondSpreadCurve> getPreviousSpreadCurve() const { return previous_spread_curve_; }
+    boost::shared_ptr<CreditCurve> getPreviousCreditCurve() const { return previous_credit_curve_; }
+    // One CURVE_PNL record (price per 100 of face) of the move from start to end, or none.
+    std::vector<MetricResult> calculateAttributionForHorizon(const std::string& label,
+                                                             const boost::shared_ptr<YieldCurve>& startCurve,
+                                                             const boost::shared_ptr<YieldCurve>& endCurve) const;
+    std::vector<MetricResult> calculateHoldingPeriodAttribution(const std::string& startDate,
+                                                                const std::string& endDate) const override;
+    // The post-processors of calculateAttributionMetrics, usable on any record list: per window the
+    // seven components (currency) that add up to its P&L; the daily totals and the DAILY horizon
+    // records taken from the DAILY window; component records of horizons without a window removed.
+    void appendWindowedPnlResidual(std::vector<MetricResult>& records) const;
+    void syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) const;
+    void syncHorizonPnlFromWindowPnl(std::vector<MetricResult>& records) const;
+    void eraseIncompleteWindowSchemeA(std::vector<MetricResult>& records) const;
+    // Returns (fractions of the bond's value) against the previous day's market, and against one
+    // horizon's benchmark and total curves (the total curve may be null).
+    std::vector<MetricResult> calculateCampisiAttribution() const;
+    std::vector<MetricResult>
+    calculateCampisiAttributionForHorizon(const boost::shared_ptr<YieldCurve>& startBenchmark,
+                                          const boost::shared_ptr<YieldCurve>& startTotal,
+                                          const std::string& label) const;
 
     // ---- snapshot curves, horizons, classifications
     boost::shared_ptr<YieldCurve> createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
@@ -142,15 +178,6 @@ public:
     void SetPreviousCurve(const boost::shared_ptr<YieldCurve>& curve);
     void SetCreditCurve(const boost::shared_ptr<CreditCurve>& curve);
     void SetSpreadCurve(const boost::shared_ptr<BondSpreadCurve>& curve);
-    // The previous day's valuation and benchmark curves and dirty price.
-    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
-                               const boost::shared_ptr<YieldCurve>& benchmarkCurve, double dirtyPrice,
-                               double spread = -1.0);
-    void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& valuationCurve,
-                               const boost::shared_ptr<YieldCurve>& benchmarkCurve,
-                               const boost::shared_ptr<BondSpreadCurve>& spreadCurve,
-                               const boost::shared_ptr<CreditCurve>& creditCurve, double dirtyPrice,
-                               double spread = -1.0);
     void SetFundingRate(double rate) { funding_rate_ = rate; }
     void SetRecoveryRate(double rate) { recovery_rate_ = rate; }
     void SetReinvestmentRate(double rate) { reinvestment_rate_ = rate; }

@@ -30,7 +30,6 @@ AssetMultiDimensionalInfo BondAdapter::getMultiDimensionalInfo() const {
 
 std::string BondAdapter::getAssetID() const { return trade_id_.empty() ? instrument_id_ : trade_id_; }
 
-std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const { return {}; }
 
 } // namespace metrics
 } // namespace kez

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 

@@ -6,16 +6,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +21,7 @@
 #include "kez/instruments/ShortEndInstrument.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "support/Expect.hpp"
+#include "support/ProcessLogCapture.hpp"
 #include "swaps/SwapFixtures.hpp"
 
 // The file's names, apart from those of the other files compiled with it in one batch.
@@ -328,54 +324,6 @@ TEST(SwapRiskType, BumpedCurvesAreKeyedAndMovedAsPV01) {
 // ------------------------------------------------------------------------------------------------
 // Instruments that share a maturity
 
-// Records what reaches the process logger.
-class RecordingSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> texts;
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        texts.emplace_back(msg.payload.data(), msg.payload.size());
-    }
-    void flush_() override {}
-};
-
-// Holds the logging pool's worker inside a message of another logger: every message queued
-// before has then been handled, and the process logger's sinks may be changed or read.
-class WorkerHold {
-public:
-    WorkerHold() : m_gate(std::make_shared<Gate>()) {
-        auto logger = std::make_shared<spdlog::async_logger>("kez_test_curvefix_gate", m_gate, spdlog::thread_pool(),
-                                                             spdlog::async_overflow_policy::block);
-        logger->info("hold");
-        std::unique_lock<std::mutex> lock(m_gate->mutex);
-        m_gate->cv.wait(lock, [this] { return m_gate->entered; });
-    }
-    ~WorkerHold() {
-        std::lock_guard<std::mutex> lock(m_gate->mutex);
-        m_gate->released = true;
-        m_gate->cv.notify_all();
-    }
-    WorkerHold(const WorkerHold&) = delete;
-    WorkerHold& operator=(const WorkerHold&) = delete;
-
-private:
-    struct Gate : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool entered = false;
-        bool released = false;
-        void sink_it_(const spdlog::details::log_msg&) override {
-            std::unique_lock<std::mutex> lock(mutex);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [this] { return released; });
-        }
-        void flush_() override {}
-    };
-    std::shared_ptr<Gate> m_gate;
-};
-
 // The reported case: a one-year deposit at 3 % and a one-year swap at 5 % in one set. The deposit
 // is fed last and keeps the date (the rule stays); the swap, left out, misprices by 1.9 % of its
 // notional. That is no longer silent: the process logger names both, and the curve's pillars are
@@ -387,23 +335,9 @@ TEST(SharedMaturity, LaterInstrumentWinsWithAWarningNamingBoth) {
     const kez::VanillaSwapCurveData record(kRef, {end}, {0.05}, annualFixedConvention(), {}, {}, kez::Calendar());
     set->add(record.m_instruments.at(0));
 
-    const auto logger = kez::getLogger();
-    const auto recorder = std::make_shared<RecordingSink>();
-    const auto level = logger->level();
-    {
-        WorkerHold hold;
-        logger->sinks().push_back(recorder);
-        logger->set_level(spdlog::level::trace);
-    }
+    kez::testsupport::ProcessLogCapture capture;
     const auto curve = boost::make_shared<kez::SwapCurve>(kRef, set, 2, 4, kAct360, false);
-    std::vector<std::string> texts;
-    {
-        WorkerHold hold;
-        auto& sinks = logger->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), recorder), sinks.end());
-        logger->set_level(level);
-        texts = recorder->texts;
-    }
+    const std::vector<std::string> texts = capture.texts();
     const auto warning = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
         return text.find("Diro") != std::string::npos && text.find("VanillaSwap") != std::string::npos;
     });
