@@ -2,6 +2,7 @@
 // bumps), key rates, the Monte Carlo VaR and ES records, the benchmark comparisons, and the hooks
 // that hand a horizon and a level to the attached calculators.
 #include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/VaRPFEAuditReporter.hpp"
 
 #include "kez/bonds/Bond.hpp"
 #include "kez/bonds/BondCurve.hpp"
@@ -21,6 +22,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -393,7 +395,19 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     const std::vector<MetricResult> krd = calculateKRDMetrics();
     out.insert(out.end(), krd.begin(), krd.end());
 
-    appendMonteCarloRiskRecords(out, C ? C->m_referenceDate : positionToday());
+    const Date riskDate = C ? C->m_referenceDate : positionToday();
+    appendMonteCarloRiskRecords(out, riskDate);
+
+    // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
+    // nothing and never fails the metrics (the reporter logs its own errors).
+    if (var_calculator_ && pfe_calculator_) {
+        const boost::shared_ptr<VaRPFEAuditReporter> reporter = var_calculator_->getAuditReporter();
+        const bool hasVaR = std::any_of(out.begin(), out.end(), [](const MetricResult& r) {
+            return r.metric_ == Metric::VAR || r.metric_ == Metric::ES;
+        });
+        if (reporter && reporter->isEnabled() && hasVaR)
+            guarded([&] { reporter->generateBondReport(*this, *var_calculator_, *pfe_calculator_, riskDate); });
+    }
 
     // Comparisons against the benchmark curve.
     if (benchmark_curve_ && C) {

@@ -230,6 +230,26 @@ TEST(VaRPFEAuditReporter, ReportsOfOneSecondKeepSeparateFilesInsideTheDirectory)
     EXPECT_EQ(checkMarkdownTables(text), 9);
 }
 
+// The bond adapter's risk metrics hand their VaR run to the calculator's reporter, and only to an
+// enabled one with a PFE calculator beside it.
+TEST(VaRPFEAuditReporter, RiskMetricsWriteTheReportOfAnEnabledReporter) {
+    const fs::path dir = freshDirectory("from_risk");
+    Position position;
+    const auto reporter = boost::make_shared<VaRPFEAuditReporter>(dir.string(), false);
+    position.var->setAuditReporter(reporter);
+    position.adapter.setVaRCalculator(position.var);
+    position.adapter.calculateRiskMetrics();
+    EXPECT_TRUE(reportsIn(dir).empty()); // switched off
+    reporter->setEnabled(true);
+    position.adapter.calculateRiskMetrics();
+    EXPECT_TRUE(reportsIn(dir).empty()); // no PFE calculator
+    position.adapter.setPFECalculator(position.pfe);
+    const auto records = position.adapter.calculateRiskMetrics();
+    ASSERT_EQ(reportsIn(dir).size(), 1u);
+    EXPECT_NE(readFile(reporter->getCurrentReportPath()).find("| **估值日期** | 2025-01-15 |\n"), std::string::npos);
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const auto& r) { return r.metric_ == Metric::VAR; }));
+}
+
 TEST(VaRPFEAuditReporter, NamedReportsAndTheSwitch) {
     const fs::path dir = freshDirectory("named");
     Position position;
