@@ -375,7 +375,9 @@ struct FxLinearHorizonAnchor {
     }
 %enddef
 
-class FXForwardSwapAdapter {
+// The repricing interface is a base here too, so that the adapters go wherever a position that
+// reprices is taken (the trade historical VaR).
+class FXForwardSwapAdapter : public IUnifiedRepricing {
 public:
     %extend {
         FXForwardSwapAdapter(void* product, const std::string& instrumentId = "", const std::string& tradeId = "",
@@ -403,7 +405,7 @@ public:
     bool isSwap() const;
 };
 
-class FXNDFAdapter {
+class FXNDFAdapter : public IUnifiedRepricing {
 public:
     %extend {
         FXNDFAdapter(void* ndf, const std::string& instrumentId = "", const std::string& tradeId = "",

@@ -344,18 +344,11 @@ double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
 }
 
 AssetMultiDimensionalInfo CdsAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string CdsAdapter::getClassification(const std::string& key) const {
-    const auto it = classifications_.find(key);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, key);
 }
 
 } // namespace metrics

@@ -182,8 +182,7 @@ std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSn
 }
 
 std::string EquitySpotAdapter::getClassification(const std::string& dimension) const {
-    const auto it = m_classifications.find(dimension);
-    return it == m_classifications.end() ? std::string() : it->second;
+    return repricingClassification(m_classifications, dimension);
 }
 
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
@@ -192,13 +191,7 @@ std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo EquitySpotAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = m_portfolioKey;
-    info.counterparty_id = m_counterpartyId;
-    info.netting_set_id = m_nettingSetId;
-    info.is_netting_enabled = m_nettingEnabled;
-    info.classifications = m_classifications;
-    return info;
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, m_nettingEnabled);
 }
 
 std::shared_ptr<EquityMarketSnapshot>

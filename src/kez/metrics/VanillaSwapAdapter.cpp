@@ -9,6 +9,7 @@
 #include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
 #include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 
@@ -151,9 +152,10 @@ void VanillaSwapAdapter::setAttributionHorizons(const std::vector<std::string>& 
     attribution_horizons_set_ = true;
 }
 
+std::string VanillaSwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
+
 std::string VanillaSwapAdapter::getClassification(const std::string& name) const {
-    const auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, name);
 }
 
 Date VanillaSwapAdapter::exposureDate() const {
@@ -242,27 +244,29 @@ double VanillaSwapAdapter::calculatePVWithSnapshot(const valuation::MarketDataSn
 
 double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
-    if (scenario.is_var_valuation_base) return swap_->NPV();
-    auto it = scenario.yield_curves.find(getCurrency() + "_SWAP");
-    if (it == scenario.yield_curves.end() || !it->second) it = scenario.yield_curves.find("CNY_SWAP");
-    if (it == scenario.yield_curves.end() || !it->second)
-        throw std::runtime_error("VanillaSwapAdapter: yield curve not found in scenario: " + getCurrency() + "_SWAP");
-    const CurvePtr c = it->second;
-    if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve)
-        return calculatePriceWithCurves(swap_->m_fixedDiscountCurve, c, swap_->m_floatingDiscountCurve);
-    return calculatePriceWithCurves(c, c, c);
+    return repricingGuard("VanillaSwapAdapter", trade_id_, RepricingWrap::Detailed, [&]() {
+        // The swap caches its legs' values as it prices: every valuation here runs on a copy, so
+        // that several scenarios may reprice one adapter at once.
+        auto ownNpv = [&]() { return vanillaSwapAdapterCopy(*swap_)->NPV(); };
+        return repricingOnValuationBase(scenario, ownNpv, [&]() {
+            const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
+            if (!c) {
+                if (getValuationCurve()) return ownNpv();
+                throw std::runtime_error("VanillaSwapAdapter: no yield curve in scenario for reprice");
+            }
+            if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve)
+                return calculatePriceWithCurves(swap_->m_fixedDiscountCurve, c, swap_->m_floatingDiscountCurve);
+            return calculatePriceWithCurves(c, c, c);
+        });
+    });
 }
 
-std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const { return {getCurrency() + "_SWAP"}; }
+std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
+    return {repricingSwapCurveId(getCurrency())};
+}
 
 AssetMultiDimensionalInfo VanillaSwapAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 // ------------------------------------------------------------------------------------------------
