@@ -346,6 +346,9 @@ struct FxLinearHorizonAnchor {
     std::string getPortfolioKey() const;
     double reprice(const UnifiedMarketScenario& scenario) const;
     std::vector<std::string> getRequiredMarketDataIDs() const;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const;
+    std::string getClassification(const std::string& dimension) const;
+    std::map<std::string, std::string> getAllClassifications() const;
     std::string getAssetID() const;
     void setCounterpartyID(const std::string& id);
     std::string getCounterpartyID() const;

@@ -12,6 +12,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "swaps/SwapFixtures.hpp"
 #include "swaps/XccyFixtures.hpp"
 
 #include <boost/make_shared.hpp>
@@ -323,33 +324,10 @@ TEST(BondReprice, ValuationBaseIsTheBatchPv) {
 
 // ---------------------------------------------------------------- swaps
 
-kez::RateConvention annualFixed() {
-    kez::RateConvention c;
-    c.swapStartLag = 0;
-    c.fixedFrequency = kez::Annual;
-    c.floatFrequency = kez::Semiannual;
-    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Thirty360);
-    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingIndexTenor = Period("6M");
-    c.fixingMethod = 1;
-    c.fixInAdvance = true;
-    c.fixDaysBackward = 0;
-    c.floatCompounding = false;
-    c.floatCompoundingFrequency = kez::NoFrequency;
-    c.forwardRateCompoundingFrequency = kez::NoFrequency;
-    c.fixedPaymentDateAdjuster = kez::ModifiedFollowing;
-    c.fixedResetDateAdjuster = kez::ModifiedFollowing;
-    c.floatPaymentDateAdjuster = kez::ModifiedFollowing;
-    c.floatResetDateAdjuster = kez::ModifiedFollowing;
-    c.fixingDateAdjuster = kez::ModifiedFollowing;
-    c.marginBps = 0.0;
-    return c;
-}
-
 boost::shared_ptr<kez::VanillaSwap> payer(const CurvePtr& curve) {
-    return boost::make_shared<kez::VanillaSwap>(kRef, kRef, Date(2, 1, 2030), -1, annualFixed(), 0.02, 1e6, *curve,
-                                                *curve, *curve, kez::Calendar(), std::map<Date, double>{});
+    return boost::make_shared<kez::VanillaSwap>(kRef, kRef, Date(2, 1, 2030), -1, kez_test::plainConvention(), 0.02,
+                                                1e6, *curve, *curve, *curve, kez::Calendar(),
+                                                std::map<Date, double>{});
 }
 
 double npvOn(const kez::VanillaSwap& swap, const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) {
