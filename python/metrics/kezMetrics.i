@@ -87,7 +87,6 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::resolveStartTransactionCost;
 %ignore kez::metrics::transactionCostPnl;
 %ignore kez::metrics::confidenceLevelLabel;
-%ignore kez::metrics::IUnifiedRepricing::reprice;
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;

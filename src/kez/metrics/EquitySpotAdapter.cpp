@@ -452,8 +452,10 @@ double EquitySpotAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     for (const std::string& key : m_repricingKeys) {
         const auto it = prices.find(key);
         if (it == prices.end()) continue;
-        if (std::isnan(it->second))
-            throw std::invalid_argument("EquitySpotAdapter::reprice: scenario equity price of '" + key + "' is NaN");
+        // An infinite price is as unusable as NaN: it would read as an infinite P&L.
+        if (!std::isfinite(it->second))
+            throw std::invalid_argument("EquitySpotAdapter::reprice: scenario equity price of '" + key +
+                                        "' is not a finite number");
         p = it->second;
         found = true;
         break;

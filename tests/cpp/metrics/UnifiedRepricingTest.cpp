@@ -2,6 +2,9 @@
 // id, the bond's quote and curve paths, the swaps' per-currency curves, the valuation base, and
 // concurrent repricing of one adapter.
 #include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/EquityFutureAdapter.hpp"
+#include "kez/metrics/EquitySpotAdapter.hpp"
+#include "kez/metrics/FundAdapter.hpp"
 #include "kez/metrics/IPriceDataProvider.hpp"
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/VanillaSwapAdapter.hpp"
@@ -10,6 +13,9 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/options/EquityFuture.hpp"
+#include "kez/options/EquitySpot.hpp"
+#include "kez/options/Fund.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "swaps/SwapFixtures.hpp"
@@ -18,10 +24,12 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -405,6 +413,71 @@ TEST(SwapReprice, CrossCurrencyLegsTakeTheirOwnCurrencysCurveAndTheScenarioFx) {
     EXPECT_NEAR(adapter.reprice(s), xccy()->NPVWithCurves(be, bd, te, td, 7.3, true), 1e-9);
     s.is_var_valuation_base = true;
     EXPECT_NEAR(adapter.reprice(s), ownNpv, 1e-9);
+}
+
+// ---------------------------------------------------------------- price-driven adapters
+
+// One adapter, the scenario carrying its own market, and one-input shocks with the value rebuilt
+// by hand (quantity x price, or contracts x multiplier x price move).
+struct PriceShockCase {
+    const char* name;
+    std::function<std::unique_ptr<IUnifiedRepricing>()> make;
+    std::function<void(UnifiedMarketScenario&, double)> setPrice;
+    double ownPrice;
+    std::function<double(double)> byHand;
+};
+
+std::vector<PriceShockCase> priceShockCases() {
+    const kez::DayCounter act365(kez::DayCounter::Act365Fixed);
+    return {
+        {"equity spot",
+         [act365] {
+             return std::make_unique<EquitySpotAdapter>(
+                 boost::make_shared<kez::EquitySpot>("600000", 1000.0, 1, kRef, 10.0, 8.0, kez::Calendar(), act365));
+         },
+         [](UnifiedMarketScenario& s, double p) { s.equity_prices["600000"] = p; }, 10.0,
+         [](double p) { return 1000.0 * p; }},
+        {"fund",
+         [act365] {
+             return std::make_unique<FundAdapter>(boost::make_shared<kez::Fund>("510300", 1, 1000.0, 1, kRef, 1.25, 0.0,
+                                                                                0.0, 1, kez::Calendar(), act365));
+         },
+         [](UnifiedMarketScenario& s, double p) { s.fund_prices["510300"] = p; }, 1.25,
+         [](double p) { return 1000.0 * p; }},
+        {"equity future at the market",
+         [act365] {
+             return std::make_unique<EquityFutureAdapter>(
+                 boost::make_shared<kez::EquityFuture>("000300", "IF2503", 1, 300, 1, kRef, Date(21, 3, 2025),
+                                                       Date(21, 3, 2025), 4000.0, 4000.0, 4050.0, 1, kez::Calendar(),
+                                                       act365),
+                 "IF2503", "T1");
+         },
+         [](UnifiedMarketScenario& s, double p) { s.equity_prices["000300"] = p; }, 4050.0,
+         [](double p) { return 300.0 * (p - 4000.0); }},
+    };
+}
+
+TEST(RepricingHarness, OwnMarketGivesTheBaseAndPriceShocksTheHandValue) {
+    for (const PriceShockCase& c : priceShockCases()) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<IUnifiedRepricing> a = c.make();
+        UnifiedMarketScenario base;
+        base.is_var_valuation_base = true;
+        const double baseValue = a->reprice(base);
+        UnifiedMarketScenario own;
+        c.setPrice(own, c.ownPrice);
+        EXPECT_NEAR(a->reprice(own), baseValue, 1e-10 * std::max(1.0, std::fabs(baseValue)));
+        for (double shock : {-0.2, -0.01, 0.003, 0.15}) {
+            UnifiedMarketScenario s;
+            const double p = c.ownPrice * (1.0 + shock);
+            c.setPrice(s, p);
+            const double expected = c.byHand(p);
+            EXPECT_NEAR(a->reprice(s), expected, 1e-10 * std::max(1.0, std::fabs(expected))) << shock;
+        }
+        UnifiedMarketScenario bad;
+        c.setPrice(bad, kNaN);
+        EXPECT_THROW(a->reprice(bad), std::invalid_argument);
+    }
 }
 
 // ---------------------------------------------------------------- concurrency
