@@ -24,7 +24,7 @@ def scenario(**tables):
 
 
 def done_when_bond():
-    # 3 % annual from 2024-06-15 to 2029-06-15, Act/Act ISDA, settled 2025-01-02, face 1e6.
+    # 3 % annual from 2024-06-15 to 2029-06-15, Act/Act ISDA, settled 2025-01-02, face 100.
     bond = kez.MFixedRateBond(REF, "2029-06-15", 1, 0.03, 3, "2024-06-15", 100.0, 6)
     adapter = kez.BondAdapter(bond, "240001.IB", "T1")
     return adapter
@@ -63,10 +63,11 @@ def test_bond_market_mode_clean_prices_and_errors():
         adapter.reprice(s)
     assert str(err.value) == ("BondAdapter[MARKET]: historical price not found for instrument=240001.IB "
                               "on/before scenario_date=2025-01-10")
-    # A clean price per 100 plus the accrued 3 % x 1e6 x (200/366 + 1/365).
+    # A clean price per 100 plus the accrued 3 x (200/366 + 1/365) per 100 of face (Act/Act ISDA
+    # since 2024-06-15); the bond here has face 100.
     s.bond_clean_prices = {"240001.IB": 99.5}
-    assert adapter.reprice(s) == pytest.approx(995000.0 + 30000.0 * (200 / 366 + 1 / 365), abs=1e-6)
-    assert adapter.reprice(s) == pytest.approx(1011475.6344, abs=1e-4)
+    assert adapter.reprice(s) == pytest.approx(99.5 + 3.0 * (200 / 366 + 1 / 365), abs=1e-10)
+    assert adapter.reprice(s) == pytest.approx(101.14756344, abs=1e-8)
     s.bond_clean_prices = {"240001.IB": float("nan")}
     with pytest.raises(ValueError, match="240001.IB"):
         adapter.reprice(s)
