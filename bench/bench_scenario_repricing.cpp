@@ -104,6 +104,15 @@ void BM_SwapNpvOnCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_SwapNpvOnCurves);
 
+// The same valuation on one copy kept across calls: the cost of the pricing alone.
+void BM_SwapNpvOnCurvesKeptCopy(benchmark::State& state) {
+    const CurvePtr own = flat(0.025), c = flat(0.026);
+    auto sw = swap(5, 0.025, own);
+    boost::shared_ptr<kez::VanillaSwap> copy(sw->Clone());
+    for (auto _ : state) benchmark::DoNotOptimize(copy->NPV(own, c, own));
+}
+BENCHMARK(BM_SwapNpvOnCurvesKeptCopy);
+
 void BM_SwapReprice(benchmark::State& state) {
     const CurvePtr own = flat(0.025);
     VanillaSwapAdapter a(swap(5, 0.025, own), "S1");

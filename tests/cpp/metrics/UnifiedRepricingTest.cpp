@@ -2,6 +2,7 @@
 // id, the bond's quote and curve paths, the swaps' per-currency curves, the valuation base, and
 // concurrent repricing of one adapter.
 #include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/CommodityFutureAdapter.hpp"
 #include "kez/metrics/EquityFutureAdapter.hpp"
 #include "kez/metrics/EquitySpotAdapter.hpp"
 #include "kez/metrics/FundAdapter.hpp"
@@ -13,6 +14,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/options/Fund.hpp"
@@ -320,6 +322,10 @@ TEST(BondReprice, ValuationBaseIsTheBatchPv) {
     const double base = adapter.computeBatchAlignedPv();
     ASSERT_TRUE(std::isfinite(base));
     EXPECT_DOUBLE_EQ(adapter.reprice(s), base);
+    // A scenario carrying the adapter's own curve gives the same value without the flag.
+    UnifiedMarketScenario own;
+    own.yield_curves["CNY_SWAP"] = flat(0.026);
+    EXPECT_NEAR(adapter.reprice(own), base, 1e-10 * std::fabs(base));
     EXPECT_EQ(errorOf([] {
                   BondAdapter a(doneWhenBond(), "B1");
                   a.setPricingMode(BondAdapter::MARKET);
@@ -350,6 +356,10 @@ TEST(SwapReprice, CnySwapNeverTakesAnotherCurrencysCurve) {
     s.yield_curves = {{"AUD_SWAP", flat(0.09)}, {"EUR_SWAP", flat(0.07)}};
     const double ownNpv = npvOn(*adapter.getSwap(), own, own, own);
     EXPECT_NEAR(adapter.reprice(s), ownNpv, 1e-9 * 1e6);
+    UnifiedMarketScenario base, ownMarket;
+    base.is_var_valuation_base = true;
+    ownMarket.yield_curves["CNY_SWAP"] = own;
+    EXPECT_NEAR(adapter.reprice(ownMarket), adapter.reprice(base), 1e-10 * 1e6);
     EXPECT_NEAR(adapter.reprice(UnifiedMarketScenario()), ownNpv, 1e-9 * 1e6);
 
     // Without its own valuation curve the swap has nothing to price on.
@@ -396,6 +406,11 @@ TEST(SwapReprice, CrossCurrencyLegsTakeTheirOwnCurrencysCurveAndTheScenarioFx) {
     const CurvePtr be = adapter.getBaseLegEstimationCurve(), bd = adapter.getBaseLegDiscountCurve();
     const CurvePtr te = adapter.getTermLegEstimationCurve(), td = adapter.getTermLegDiscountCurve();
     const double ownNpv = xccy()->NPV(true);
+
+    UnifiedMarketScenario ownMarket;
+    ownMarket.yield_curves = {{"USD_SWAP", be}, {"CNY_SWAP", te}};
+    ownMarket.fx_spots["CNYUSD"] = 1.0 / 7.1;
+    EXPECT_NEAR(adapter.reprice(ownMarket), ownNpv, 1e-10 * 1e6);
 
     UnifiedMarketScenario s;
     s.yield_curves = {{"AUD_SWAP", flat(0.09)}};
@@ -454,6 +469,16 @@ std::vector<PriceShockCase> priceShockCases() {
          },
          [](UnifiedMarketScenario& s, double p) { s.equity_prices["000300"] = p; }, 4050.0,
          [](double p) { return 300.0 * (p - 4000.0); }},
+        {"commodity future at the market",
+         [act365] {
+             return std::make_unique<CommodityFutureAdapter>(
+                 boost::make_shared<kez::CommodityFuture>("CU", "CU2503", 4, 5, 1, kRef, Date(21, 3, 2025),
+                                                          Date(21, 3, 2025), 70000.0, 69000.0, 70500.0, 1,
+                                                          kez::Calendar(), act365),
+                 "CU2503", "T1");
+         },
+         [](UnifiedMarketScenario& s, double p) { s.commodity_prices["CU"] = p; }, 70500.0,
+         [](double p) { return 4.0 * 5.0 * (p - 69000.0); }},
     };
 }
 
