@@ -131,7 +131,16 @@ double XCurrencySwapAdapter::reprice(const UnifiedMarketScenario& scenario) cons
 }
 
 std::vector<std::string> XCurrencySwapAdapter::getRequiredMarketDataIDs() const {
-    return {repricingSwapCurveId(getCurrency())};
+    // What reprice reads: the reported currency's curve first, then each leg's, then the pair.
+    std::vector<std::string> ids{repricingSwapCurveId(getCurrency())};
+    if (!swap_) return ids;
+    const std::string baseCcy = legCurrency(false), termCcy = legCurrency(true);
+    for (const std::string& ccy : {baseCcy, termCcy}) {
+        const std::string id = repricingSwapCurveId(ccy);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    if (baseCcy != termCcy) ids.push_back(baseCcy + termCcy);
+    return ids;
 }
 
 AssetMultiDimensionalInfo XCurrencySwapAdapter::getMultiDimensionalInfo() const {

@@ -391,6 +391,38 @@ TEST(SwapReprice, ScenarioCurveReplacesTheEstimationCurveOfItsCurrency) {
     EXPECT_NEAR(partial.reprice(s), npvOn(*oneCurve, cny, cny, cny), 1e-9);
 }
 
+// The adapter reprices on copies of the swap that it keeps between calls; whatever the order of the
+// scenarios, every value is that of a fresh copy priced on the scenario's curve alone.
+TEST(SwapReprice, KeptCopiesPriceLikeFreshOnesInAnyOrder) {
+    const CurvePtr own = flat(0.025);
+    const std::map<Date, double> fixings{{Date(15, 7, 2024), 0.021}, {Date(15, 10, 2024), 0.022}};
+    const std::vector<boost::shared_ptr<kez::VanillaSwap>> swaps{
+        payer(own),
+        // seasoned, its current period fixed in the past
+        boost::make_shared<kez::VanillaSwap>(kRef, Date(15, 7, 2024), Date(15, 7, 2029), 1, kez_test::plainConvention(),
+                                             0.03, 1e6, *own, *own, *own, kez::Calendar(), fixings),
+        // seasoned without fixings: the past rates come from the curves
+        boost::make_shared<kez::VanillaSwap>(kRef, Date(15, 7, 2024), Date(15, 7, 2029), -1,
+                                             kez_test::plainConvention(), 0.03, 1e6, *own, *own, *own,
+                                             kez::Calendar(), std::map<Date, double>{}),
+        // forward starting
+        boost::make_shared<kez::VanillaSwap>(kRef, Date(2, 7, 2025), Date(2, 7, 2030), -1,
+                                             kez_test::plainConvention(), 0.025, 1e6, *own, *own, *own,
+                                             kez::Calendar(), std::map<Date, double>{})};
+    const std::vector<double> rates{0.031, -0.004, 0.012, 0.025, 0.07, 0.0};
+    for (std::size_t k = 0; k < swaps.size(); ++k) {
+        VanillaSwapAdapter adapter(swaps[k], "S");
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < rates.size(); ++i) {
+                const double r = rates[pass == 0 ? i : rates.size() - 1 - i];
+                UnifiedMarketScenario s;
+                s.yield_curves["CNY_SWAP"] = flat(r);
+                EXPECT_EQ(adapter.reprice(s), npvOn(*swaps[k], own, s.yield_curves["CNY_SWAP"], own))
+                    << "swap " << k << " rate " << r;
+            }
+    }
+}
+
 boost::shared_ptr<kez::XCurrencySwap> xccy(double fx = 7.1) {
     using namespace kez_test;
     return boost::make_shared<kez::XCurrencySwap>(kXccyRef, kXccyStart, kXccyEnd, 1e6,
@@ -428,6 +460,7 @@ TEST(SwapReprice, CrossCurrencyLegsTakeTheirOwnCurrencysCurveAndTheScenarioFx) {
     EXPECT_NEAR(adapter.reprice(s), xccy()->NPVWithCurves(be, bd, te, td, 7.3, true), 1e-9);
     s.is_var_valuation_base = true;
     EXPECT_NEAR(adapter.reprice(s), ownNpv, 1e-9);
+    EXPECT_EQ(adapter.getRequiredMarketDataIDs(), (std::vector<std::string>{"CNY_SWAP", "USD_SWAP", "USDCNY"}));
 }
 
 // ---------------------------------------------------------------- price-driven adapters
