@@ -319,10 +319,11 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     const CreditCurve* credit = nullptr;
     const YieldCurve* discount = nullptr;
     const auto c = scenario.credit_curves.find(creditId());
-    const auto y = scenario.yield_curves.find(discountId());
-    if (c != scenario.credit_curves.end() && c->second && y != scenario.yield_curves.end() && y->second) {
+    // A scenario discount curve holding a value that is no number is refused with its id.
+    const boost::shared_ptr<YieldCurve>& y = repricingScenarioCurve(scenario, discountId());
+    if (c != scenario.credit_curves.end() && c->second && y) {
         credit = c->second.get();
-        discount = y->second.get();
+        discount = y.get();
     } else if (credit_curve_ && yield_curve_) {
         credit = credit_curve_.get();
         discount = yield_curve_.get();
