@@ -124,6 +124,22 @@ def test_fx_forward_own_market_and_spot_shock():
                                                                                    abs=1e-6)
 
 
+def test_ndf_own_market_gives_its_base_and_the_spot_moves_it():
+    calendar = kez.MCalendar()
+    a = kez.FXNDFAdapter(kez.MFXNDF("2025-01-15", "2026-01-13", "2026-01-15", 7.1, 1e6, False, "USD/CNY", "USD"),
+                         "USDCNY")
+    a.setForwardPointsCurve(kez.MFXForwardPointsCurve("2025-01-15", json.dumps(["365D"]), json.dumps([-1800.0]),
+                                                      7.10, 2, calendar.getHandler(), "USD/CNY", 10000.0))
+    a.setDiscountCurve(kez.MYieldCurve("2025-01-15", json.dumps(["2025-02-14", "2026-01-15", "2027-01-15"]),
+                                       json.dumps([0.018] * 3), 366, 1, 2))
+    a.setFxRate(7.10)
+    base = a.reprice(a.buildAdapterBaseScenario())
+    assert a.reprice(scenario(fx_spots={"USDCNY": 7.10})) == pytest.approx(base, abs=1e-6)
+    assert a.reprice(scenario(fx_spots={"USDCNY": 7.25})) != pytest.approx(base, abs=1.0)
+    with pytest.raises(ValueError, match="USDCNY"):
+        a.reprice(scenario(fx_spots={"USDCNY": float("nan")}))
+
+
 def test_rate_and_fx_adapters_are_repricing_positions_for_the_trade_var():
     a, _calendar = fx_forward()
     ndf = kez.FXNDFAdapter(kez.MFXNDF("2025-01-15", "2026-01-13", "2026-01-15", 7.1, 1e6, False, "USD/CNY", "USD"),

@@ -230,7 +230,7 @@ private:
     // bond cannot convert it (neither fixed-rate nor callable, or the conversion fails).
     bool valueFromMarketQuote(double quote, QuoteKind kind, double& value) const;
     // The bond's value on a scenario curve; an error naming the curve id when it is no number.
-    double priceOnScenarioCurve(const YieldCurve& curve, const std::string& id) const;
+    double priceOnScenarioCurve(const boost::shared_ptr<YieldCurve>& curve, const std::string& id) const;
 
     void initialise(const std::string& instrumentId, const std::string& tradeId, ProductType productType);
     bool priceFromYieldStep(Bond& work, double yield, SettledPrice& out) const;

@@ -73,20 +73,19 @@ bool BondAdapter::valueFromMarketQuote(double quote, QuoteKind kind, double& out
     return false;
 }
 
-double BondAdapter::priceOnScenarioCurve(const YieldCurve& curve, const std::string& id) const {
+double BondAdapter::priceOnScenarioCurve(const boost::shared_ptr<YieldCurve>& curve, const std::string& id) const {
     double value = std::numeric_limits<double>::quiet_NaN();
     if (auto* frb = dynamic_cast<FixedRateBond*>(bond_.get())) {
         // Pricing a fixed-rate bond on a curve only reads it, except that an indexed bond with its
         // report switched on records its fixings: that one prices on a private copy.
         if (frb->m_indexationToObjectReport && !frb->m_indexations.empty()) {
             std::unique_ptr<FixedRateBond> copy(frb->clone());
-            value = copy->Price(curve);
+            value = copy->Price(*curve);
         } else {
-            value = frb->Price(curve);
+            value = frb->Price(*curve);
         }
     } else {
-        const boost::shared_ptr<YieldCurve> held(const_cast<YieldCurve*>(&curve), [](YieldCurve*) {});
-        value = bond_->Price(held);
+        value = bond_->Price(curve);
     }
     if (!std::isfinite(value))
         throw std::runtime_error("BondAdapter: price on scenario curve " + id + " is not a finite number (instrument=" +
@@ -136,7 +135,7 @@ double BondAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     for (const std::string& id : bondRepriceCandidates(ids.front(), own)) {
         // An entry that holds no curve counts as missing.
         const boost::shared_ptr<YieldCurve>& curve = repricingScenarioCurve(scenario, id);
-        if (curve) return priceOnScenarioCurve(*curve, id);
+        if (curve) return priceOnScenarioCurve(curve, id);
     }
     throw std::runtime_error("BondAdapter: yield curve not found in scenario: " + ids.front());
 }
