@@ -9,10 +9,12 @@
 #include "kez/metrics/EquitySpotAdapter.hpp"
 #include "kez/metrics/FundAdapter.hpp"
 #include "kez/metrics/VanillaSwapAdapter.hpp"
+#include "kez/metrics/XCurrencySwapAdapter.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "kez/swaps/XCurrencySwap.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -121,6 +123,36 @@ void BM_SwapReprice(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a.reprice(s));
 }
 BENCHMARK(BM_SwapReprice);
+
+// A five-year fixed USD against fixed CNY swap, each leg on its own flat curve.
+boost::shared_ptr<kez::XCurrencySwap> crossSwap() {
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
+    const kez::YieldCurve usd(*flat(0.04)), cny(*flat(0.02));
+    const kez::CurrencySwapLeg base(0.04, usd, kez::Calendar(), kez::Semiannual, kez::ModifiedFollowing, a365,
+                                    kez::Semiannual, kez::ModifiedFollowing, a365, false);
+    const kez::CurrencySwapLeg term(0.02, cny, kez::Calendar(), kez::Quarterly, kez::ModifiedFollowing, a365,
+                                    kez::Quarterly, kez::ModifiedFollowing, a365, false);
+    return boost::make_shared<kez::XCurrencySwap>(kRef, kRef, Date(2, 1, 2030), 1e6, base, term, 1, 7.1, true, true,
+                                                  0.0);
+}
+
+void BM_XccyNpvOnCurves(benchmark::State& state) {
+    const auto sw = crossSwap();
+    const CurvePtr usd = flat(0.041), cny = flat(0.021);
+    const CurvePtr ownUsd = sw->BaseLegDiscountCurve(), ownCny = sw->TermLegDiscountCurve();
+    for (auto _ : state) benchmark::DoNotOptimize(sw->NPVWithCurves(usd, ownUsd, cny, ownCny, 7.2, true));
+}
+BENCHMARK(BM_XccyNpvOnCurves);
+
+void BM_XccyReprice(benchmark::State& state) {
+    XCurrencySwapAdapter a(crossSwap(), "X1");
+    a.setScheduleCurrencyHints("", "USD", "CNY");
+    UnifiedMarketScenario s;
+    s.yield_curves = {{"USD_SWAP", flat(0.041)}, {"CNY_SWAP", flat(0.021)}};
+    s.fx_spots["USDCNY"] = 7.2;
+    for (auto _ : state) benchmark::DoNotOptimize(a.reprice(s));
+}
+BENCHMARK(BM_XccyReprice);
 
 // ---- a book under many scenarios
 

@@ -108,9 +108,10 @@ RuntimeError 'VanillaSwapAdapter: no yield curve in scenario for reprice' withou
 another currency's curve is never used. The valuation-base scenario gives the NPV on its own curves.";
 %feature("docstring") kez::metrics::XCurrencySwapAdapter::reprice
 "reprice(scenario) -> float: the swap's NPV in the reported currency under a UnifiedMarketScenario: each
-leg's estimation curve from '<leg currency>_SWAP' (a missing discount curve too), the FX rate from
-fx_spots ('<base><term>' or its inverse), else the swap's own curves and rate. The valuation-base
-scenario gives the NPV on its own curves.";
+leg's estimation curve from '<leg currency>_SWAP' (the leg's currency from its curves' labels, else the
+schedule currency hints), the discount curves the swap's own, the FX rate from fx_spots ('<base><term>'
+or its inverse); what the scenario lacks stays the swap's own. The valuation-base scenario gives the NPV
+on its own curves.";
 
 // The base class's curve-pointer form is hidden from Python; the handle form takes its name.
 %rename(calculatePriceWithCurve) kez::metrics::VanillaSwapAdapter::priceWithCurveHandle;

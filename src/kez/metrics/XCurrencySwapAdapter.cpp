@@ -17,8 +17,19 @@ namespace metrics {
 
 namespace {
 
-std::string xCurrencySwapAdapterCode(const boost::shared_ptr<YieldCurve>& curve) {
-    return curve && curve->m_label.size() >= 3 ? curve->m_label.substr(0, 3) : std::string();
+// The swap's own curve of a leg, read in place (the swap's getters hand out clones).
+const YieldCurve& xCurrencySwapAdapterLegCurve(const CurrencySwapLeg& leg, bool discount) {
+    if (leg.isFloatingLeg) return discount ? leg.floatingTerms.discountCurve : leg.floatingTerms.estimationCurve;
+    return discount ? leg.fixedTerms.discountCurve : leg.fixedTerms.estimationCurve;
+}
+
+// A pointer for one call to a curve the swap keeps; only read through it.
+boost::shared_ptr<YieldCurve> xCurrencySwapAdapterBorrow(const YieldCurve& curve) {
+    return boost::shared_ptr<YieldCurve>(const_cast<YieldCurve*>(&curve), [](YieldCurve*) {});
+}
+
+std::string xCurrencySwapAdapterLabelCode(const YieldCurve& curve) {
+    return curve.m_label.size() >= 3 ? curve.m_label.substr(0, 3) : std::string();
 }
 
 void xCurrencySwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
@@ -95,8 +106,12 @@ MetricResult XCurrencySwapAdapter::makeXccyMetricResult(Metric metric, double va
 }
 
 std::string XCurrencySwapAdapter::legCurrency(bool term) const {
-    std::string c = xCurrencySwapAdapterCode(term ? getTermLegDiscountCurve() : getBaseLegDiscountCurve());
-    if (c.empty()) c = xCurrencySwapAdapterCode(term ? getTermLegEstimationCurve() : getBaseLegEstimationCurve());
+    std::string c;
+    if (swap_) {
+        const CurrencySwapLeg& leg = term ? swap_->m_termLegTemplate : swap_->m_baseLegTemplate;
+        c = xCurrencySwapAdapterLabelCode(xCurrencySwapAdapterLegCurve(leg, true));
+        if (c.empty()) c = xCurrencySwapAdapterLabelCode(xCurrencySwapAdapterLegCurve(leg, false));
+    }
     if (c.empty()) c = term ? term_currency_hint_ : base_currency_hint_;
     if (c.empty()) c = term ? "CNY" : "USD";
     return c;
@@ -116,15 +131,14 @@ double XCurrencySwapAdapter::reprice(const UnifiedMarketScenario& scenario) cons
             const CurvePtr& st = repricingSwapCurve(scenario, termCcy);
             const std::optional<double> fx = repricingScenarioFxRate(scenario, baseCcy, termCcy);
             if (!sb && !st && !fx) return ownNpv();
-            const CurvePtr ownBe = getBaseLegEstimationCurve(), ownBd = getBaseLegDiscountCurve();
-            const CurvePtr ownTe = getTermLegEstimationCurve(), ownTd = getTermLegDiscountCurve();
-            const CurvePtr& be = sb ? sb : ownBe;
-            const CurvePtr& bd = ownBd ? ownBd : sb;
-            const CurvePtr& te = st ? st : ownTe;
-            const CurvePtr& td = ownTd ? ownTd : st;
-            if (!be || !bd || !te || !td)
-                throw std::runtime_error("XCurrencySwapAdapter: curves unavailable for scenario reprice (trade_id=" +
-                                         trade_id_ + ")");
+            // The swap holds all four of its curves: the scenario curve replaces the estimation
+            // curve of its leg, the discount curves stay the swap's own.
+            const CurrencySwapLeg& base = swap_->m_baseLegTemplate;
+            const CurrencySwapLeg& term = swap_->m_termLegTemplate;
+            const CurvePtr be = sb ? sb : xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(base, false));
+            const CurvePtr bd = xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(base, true));
+            const CurvePtr te = st ? st : xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(term, false));
+            const CurvePtr td = xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(term, true));
             return calculateNPVWithCurves(be, bd, te, td, fx ? *fx : getFxRate(), flag);
         });
     });
