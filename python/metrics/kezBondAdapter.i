@@ -42,6 +42,17 @@ factors and present values on the valuation curve from the settlement date; else
 // The interface's form takes a C++ curve pointer (ignored for Python); this one takes a curve handle.
 %rename(calculatePriceWithCurve) kez::metrics::BondAdapter::calculatePriceWithCurveHandle;
 
+%feature("docstring") kez::metrics::BondAdapter::reprice
+"reprice(scenario) -> float: the position's value under a UnifiedMarketScenario, in currency for the bond's
+face. On the valuation-base scenario the PV of calculateValuationMetrics(). Under MARKET (or AUTO with a
+market price or yield set) a quote for scenario_date first: the price provider's recent quote (a dirty
+price per 100, or a yield), else bond_clean_prices[key] (a clean price per 100, plus accrued interest),
+key being the 'Underlying' classification or the instrument id; MARKET without any quote raises
+RuntimeError 'BondAdapter[MARKET]: historical price not found for instrument=<key> on/before
+scenario_date=<date>'. Otherwise the bond's value on the first scenario curve of its market-data id
+(CNY_SWAP then CNY_SWAP_FR007; CNY_BOND and CNY_ZERO their China bond curves); none raises RuntimeError
+'BondAdapter: yield curve not found in scenario: <id>'. A NaN or infinite quote or curve value raises
+ValueError naming its key.";
 %feature("docstring") kez::metrics::BondAdapter::setMonteCarloSimulationCount
 "setMonteCarloSimulationCount(count): the number of simulated paths (count, default 5000) of the VaR, ES and
 PFE records when no calculator is attached.";
@@ -144,7 +155,7 @@ namespace kez {
 namespace metrics {
 
 %nodefaultctor BondAdapter;
-class BondAdapter : public RateInstrument {
+class BondAdapter : public RateInstrument, public IUnifiedRepricing {
 public:
     %extend {
         BondAdapter(void* bond, const std::string& instrument_id = "", const std::string& trade_id = "",
@@ -220,8 +231,10 @@ public:
     std::string getMaturityDate() const;
     std::vector<std::string> getDefaultKrdTenors() const;
     double computeBatchAlignedPv() const;
+    double reprice(const UnifiedMarketScenario& scenario) const;
 
     std::vector<std::string> getRequiredMarketDataIDs() const;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const;
     std::string getAssetID() const;
     std::string getClassification(const std::string& name) const;
     std::map<std::string, std::string> getAllClassifications() const;

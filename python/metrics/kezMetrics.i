@@ -87,7 +87,6 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::resolveStartTransactionCost;
 %ignore kez::metrics::transactionCostPnl;
 %ignore kez::metrics::confidenceLevelLabel;
-%ignore kez::metrics::IUnifiedRepricing::reprice;
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;
@@ -346,6 +345,9 @@ struct FxLinearHorizonAnchor {
     std::string getPortfolioKey() const;
     double reprice(const UnifiedMarketScenario& scenario) const;
     std::vector<std::string> getRequiredMarketDataIDs() const;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const;
+    std::string getClassification(const std::string& dimension) const;
+    std::map<std::string, std::string> getAllClassifications() const;
     std::string getAssetID() const;
     void setCounterpartyID(const std::string& id);
     std::string getCounterpartyID() const;
@@ -375,7 +377,9 @@ struct FxLinearHorizonAnchor {
     }
 %enddef
 
-class FXForwardSwapAdapter {
+// The repricing interface is a base here too, so that the adapters go wherever a position that
+// reprices is taken (the trade historical VaR).
+class FXForwardSwapAdapter : public IUnifiedRepricing {
 public:
     %extend {
         FXForwardSwapAdapter(void* product, const std::string& instrumentId = "", const std::string& tradeId = "",
@@ -403,7 +407,7 @@ public:
     bool isSwap() const;
 };
 
-class FXNDFAdapter {
+class FXNDFAdapter : public IUnifiedRepricing {
 public:
     %extend {
         FXNDFAdapter(void* ndf, const std::string& instrumentId = "", const std::string& tradeId = "",

@@ -100,6 +100,19 @@ cross-currency swap position, sharing the XCurrencySwap object given (kept alive
 Figures are in the term leg's currency while setResultTermCurrency(True) (the default), else in the
 base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term) overrides).";
 
+%feature("docstring") kez::metrics::VanillaSwapAdapter::reprice
+"reprice(scenario) -> float: the swap's NPV (currency) under a UnifiedMarketScenario: the scenario's
+'<trade currency>_SWAP' curve as the floating estimation curve, the swap's own discount curves kept (all
+three roles when the swap lacks one). No curve of that currency: the NPV on the swap's own curves, or
+RuntimeError 'VanillaSwapAdapter: no yield curve in scenario for reprice' without a valuation curve;
+another currency's curve is never used. The valuation-base scenario gives the NPV on its own curves.";
+%feature("docstring") kez::metrics::XCurrencySwapAdapter::reprice
+"reprice(scenario) -> float: the swap's NPV in the reported currency under a UnifiedMarketScenario: each
+leg's estimation curve from '<leg currency>_SWAP' (the leg's currency from its curves' labels, else the
+schedule currency hints), the discount curves the swap's own, the FX rate from fx_spots ('<base><term>'
+or its inverse); what the scenario lacks stays the swap's own. The valuation-base scenario gives the NPV
+on its own curves.";
+
 // The base class's curve-pointer form is hidden from Python; the handle form takes its name.
 %rename(calculatePriceWithCurve) kez::metrics::VanillaSwapAdapter::priceWithCurveHandle;
 %include "kez/metrics/VanillaSwapAdapter.hpp"

@@ -205,11 +205,6 @@ std::string BondAdapter::getMaturityDate() const { return bond_ ? bond_->Maturit
 
 bool BondAdapter::hasMatured() const { return bond_ && bond_->MaturityDate() < bond_->SettlementDate(); }
 
-std::string BondAdapter::getClassification(const std::string& name) const {
-    const auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
-}
-
 BondAdapter::PricingMode BondAdapter::parsePricingMode(const std::string& text) {
     std::string upper(text);
     for (char& c : upper)

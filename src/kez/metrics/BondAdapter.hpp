@@ -275,6 +275,14 @@ public:
     SettledPrice settlePrice(Bond& work) const;
 
 private:
+    // ---- scenario repricing
+    enum class QuoteKind { Yield, DirtyPer100, CleanPer100 };
+    // The position's value from a market quote; false when the quote is no positive number or the
+    // bond cannot convert it (neither fixed-rate nor callable, or the conversion fails).
+    bool valueFromMarketQuote(double quote, QuoteKind kind, double& value) const;
+    // The bond's value on a scenario curve; an error naming the curve id when it is no number.
+    double priceOnScenarioCurve(const boost::shared_ptr<YieldCurve>& curve, const std::string& id) const;
+
     void initialise(const std::string& instrumentId, const std::string& tradeId, ProductType productType);
     bool priceFromYieldStep(Bond& work, double yield, SettledPrice& out) const;
     bool priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<YieldCurve>& curve, SettledPrice& out) const;

@@ -186,19 +186,12 @@ std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs()
 
 template <class Product>
 std::string CarryFutureAdapter<Product>::getClassification(const std::string& dimension) const {
-    const auto it = m_classifications.find(dimension);
-    return it == m_classifications.end() ? std::string() : it->second;
+    return repricingClassification(m_classifications, dimension);
 }
 
 template <class Product>
 AssetMultiDimensionalInfo CarryFutureAdapter<Product>::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = m_portfolioKey;
-    info.counterparty_id = m_counterpartyId;
-    info.netting_set_id = m_nettingSetId;
-    info.is_netting_enabled = !m_nettingSetId.empty();
-    info.classifications = m_classifications;
-    return info;
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications);
 }
 
 template <class Product>

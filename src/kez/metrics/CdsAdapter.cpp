@@ -319,10 +319,11 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     const CreditCurve* credit = nullptr;
     const YieldCurve* discount = nullptr;
     const auto c = scenario.credit_curves.find(creditId());
-    const auto y = scenario.yield_curves.find(discountId());
-    if (c != scenario.credit_curves.end() && c->second && y != scenario.yield_curves.end() && y->second) {
+    // A scenario discount curve holding a value that is no number is refused with its id.
+    const boost::shared_ptr<YieldCurve>& y = repricingScenarioCurve(scenario, discountId());
+    if (c != scenario.credit_curves.end() && c->second && y) {
         credit = c->second.get();
-        discount = y->second.get();
+        discount = y.get();
     } else if (credit_curve_ && yield_curve_) {
         credit = credit_curve_.get();
         discount = yield_curve_.get();
@@ -344,18 +345,11 @@ double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
 }
 
 AssetMultiDimensionalInfo CdsAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string CdsAdapter::getClassification(const std::string& key) const {
-    const auto it = classifications_.find(key);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, key);
 }
 
 } // namespace metrics

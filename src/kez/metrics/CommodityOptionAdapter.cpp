@@ -169,8 +169,7 @@ double CommodityOptionAdapter::getCurrentRate() const {
 }
 
 std::string CommodityOptionAdapter::getClassification(const std::string& dimension) const {
-    auto it = classifications_.find(dimension);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, dimension);
 }
 
 std::vector<std::string> CommodityOptionAdapter::getRequiredMarketDataIDs() const {
@@ -182,13 +181,7 @@ std::vector<std::string> CommodityOptionAdapter::getRequiredMarketDataIDs() cons
 }
 
 AssetMultiDimensionalInfo CommodityOptionAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.classifications = classifications_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 double CommodityOptionAdapter::positionQuantity() const {

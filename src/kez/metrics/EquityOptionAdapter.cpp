@@ -184,8 +184,7 @@ double EquityOptionAdapter::getCurrentRate() const {
 }
 
 std::string EquityOptionAdapter::getClassification(const std::string& dimension) const {
-    auto it = classifications_.find(dimension);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, dimension);
 }
 
 std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
@@ -196,13 +195,7 @@ std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo EquityOptionAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.classifications = classifications_;
-    info.is_netting_enabled = is_netting_enabled_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, is_netting_enabled_);
 }
 
 double EquityOptionAdapter::positionQuantity() const {

@@ -89,7 +89,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
     std::string getClassification(const std::string& dimension) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }

@@ -182,8 +182,7 @@ std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSn
 }
 
 std::string EquitySpotAdapter::getClassification(const std::string& dimension) const {
-    const auto it = m_classifications.find(dimension);
-    return it == m_classifications.end() ? std::string() : it->second;
+    return repricingClassification(m_classifications, dimension);
 }
 
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
@@ -192,13 +191,7 @@ std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo EquitySpotAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = m_portfolioKey;
-    info.counterparty_id = m_counterpartyId;
-    info.netting_set_id = m_nettingSetId;
-    info.is_netting_enabled = m_nettingEnabled;
-    info.classifications = m_classifications;
-    return info;
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, m_nettingEnabled);
 }
 
 std::shared_ptr<EquityMarketSnapshot>
@@ -459,8 +452,10 @@ double EquitySpotAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     for (const std::string& key : m_repricingKeys) {
         const auto it = prices.find(key);
         if (it == prices.end()) continue;
-        if (std::isnan(it->second))
-            throw std::invalid_argument("EquitySpotAdapter::reprice: scenario equity price of '" + key + "' is NaN");
+        // An infinite price is as unusable as NaN: it would read as an infinite P&L.
+        if (!std::isfinite(it->second))
+            throw std::invalid_argument("EquitySpotAdapter::reprice: scenario equity price of '" + key +
+                                        "' is not a finite number");
         p = it->second;
         found = true;
         break;

@@ -295,12 +295,7 @@ std::string FXForwardSwapAdapter::getRepricingCurrency() const {
 std::vector<std::string> FXForwardSwapAdapter::getRequiredMarketDataIDs() const { return {resolveCurrencyPair()}; }
 
 AssetMultiDimensionalInfo FXForwardSwapAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = netting_enabled_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, RepricingClassifications(), netting_enabled_);
 }
 
 void FXForwardSwapAdapter::currencies(std::string& ccy1, std::string& ccy2, const char* emptyTerm) const {

@@ -137,12 +137,7 @@ std::vector<std::string> FXNDFAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo FXNDFAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, RepricingClassifications());
 }
 
 double FXNDFAdapter::ndfPvWithCurves(const CurvePtr& c1, const CurvePtr&, const CurvePtr& c3,

@@ -68,7 +68,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override { return computePvUnderScenario(scenario); }
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
     std::string getClassification(const std::string&) const override { return ""; }
     std::map<std::string, std::string> getAllClassifications() const override { return {}; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }

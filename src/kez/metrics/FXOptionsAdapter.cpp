@@ -197,8 +197,7 @@ double FXOptionsAdapter::getCurrentRate() const { return ownInputs().domestic_ra
 OptionGreeks FXOptionsAdapter::getCurrentGreeks() const { return computeGreeksAtMarket(ownInputs()); }
 
 std::string FXOptionsAdapter::getClassification(const std::string& dimension) const {
-    auto it = classifications_.find(dimension);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, dimension);
 }
 
 std::string FXOptionsAdapter::getRepricingCurrency() const {
@@ -214,13 +213,7 @@ std::vector<std::string> FXOptionsAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo FXOptionsAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = is_netting_enabled_;
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, is_netting_enabled_);
 }
 
 void FXOptionsAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,

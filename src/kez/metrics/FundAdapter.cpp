@@ -187,8 +187,7 @@ void FundAdapter::setPriceDataProvider(const boost::shared_ptr<const IPriceDataP
 }
 
 std::string FundAdapter::getClassification(const std::string& key) const {
-    const auto it = m_classifications.find(key);
-    return it == m_classifications.end() ? std::string() : it->second;
+    return repricingClassification(m_classifications, key);
 }
 
 std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
@@ -197,13 +196,7 @@ std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo FundAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = m_portfolioKey;
-    info.counterparty_id = m_counterpartyId;
-    info.netting_set_id = m_nettingSetId;
-    info.is_netting_enabled = false;
-    info.classifications = m_classifications;
-    return info;
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, false);
 }
 
 // ---- pricing rules ----

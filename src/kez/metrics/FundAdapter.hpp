@@ -91,7 +91,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return m_tradeId.empty() ? m_instrumentId : m_tradeId; }
+    std::string getAssetID() const override { return repricingAssetId(m_tradeId, m_instrumentId); }
     std::string getClassification(const std::string& key) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return m_classifications; }
     void setCounterpartyID(const std::string& id) override { m_counterpartyId = id; }

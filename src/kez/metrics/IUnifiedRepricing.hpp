@@ -2,6 +2,7 @@
 
 #include "kez/metrics/MetricTypes.hpp"
 #include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 
 #include <map>
 #include <string>

@@ -9,6 +9,7 @@
 #include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
 #include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <typeinfo>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace kez {
@@ -87,7 +89,8 @@ void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::stri
 
 VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
                                        const std::string& tradeId, const std::string& portfolioKey)
-    : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
+      repricing_copies_(std::make_unique<RepricingCopies>()) {
     if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
     // The copy below is a VanillaSwap: a class derived from it would lose its own part.
     const std::type_info& actual = typeid(*swap_);
@@ -151,9 +154,10 @@ void VanillaSwapAdapter::setAttributionHorizons(const std::vector<std::string>& 
     attribution_horizons_set_ = true;
 }
 
+std::string VanillaSwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
+
 std::string VanillaSwapAdapter::getClassification(const std::string& name) const {
-    const auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, name);
 }
 
 Date VanillaSwapAdapter::exposureDate() const {
@@ -194,6 +198,45 @@ boost::shared_ptr<VanillaSwap> vanillaSwapAdapterCopy(const VanillaSwap& swap) {
 }
 
 } // namespace
+
+// Copying a swap costs ten times its pricing on given curves, and pricing writes the copy's caches.
+// Scenario repricing with the swap's own discount curves therefore borrows a copy from this pool
+// and hands it back: such a copy was warmed on the swap's own three curves, so that what it keeps
+// between calls (its legs' schedules, cut at the discount curve's reference date, which is always
+// the same here) does not depend on which scenario came first; the rates are projected afresh from
+// the estimation curve at every call. At most kVanillaSwapAdapterCopies copies are kept.
+struct VanillaSwapAdapter::RepricingCopies {
+    std::mutex mutex;
+    std::vector<boost::shared_ptr<VanillaSwap>> idle;
+};
+
+namespace {
+const std::size_t kVanillaSwapAdapterCopies = 64;
+} // namespace
+
+double VanillaSwapAdapter::priceOnOwnDiscountCurves(const CurvePtr& estimation) const {
+    const CurvePtr& c1 = swap_->m_fixedDiscountCurve;
+    const CurvePtr& c3 = swap_->m_floatingDiscountCurve;
+    RepricingCopies& pool = *repricing_copies_;
+    boost::shared_ptr<VanillaSwap> copy;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.idle.empty()) {
+            copy = pool.idle.back();
+            pool.idle.pop_back();
+        }
+    }
+    if (!copy) {
+        copy = vanillaSwapAdapterCopy(*swap_);
+        const CurvePtr& c2 = swap_->m_floatingEstimationCurve ? swap_->m_floatingEstimationCurve : estimation;
+        vanillaSwapAdapterPrice(*copy, c1, c2, c3);
+    }
+    // A copy whose pricing failed part way is not handed back.
+    const double value = vanillaSwapAdapterPrice(*copy, c1, estimation, c3);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.idle.size() < kVanillaSwapAdapterCopies) pool.idle.push_back(copy);
+    return value;
+}
 
 double VanillaSwapAdapter::calculatePriceWithCurves(const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) const {
     if (!swap_ || !a || !b || !c) return 0.0;
@@ -242,27 +285,28 @@ double VanillaSwapAdapter::calculatePVWithSnapshot(const valuation::MarketDataSn
 
 double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
-    if (scenario.is_var_valuation_base) return swap_->NPV();
-    auto it = scenario.yield_curves.find(getCurrency() + "_SWAP");
-    if (it == scenario.yield_curves.end() || !it->second) it = scenario.yield_curves.find("CNY_SWAP");
-    if (it == scenario.yield_curves.end() || !it->second)
-        throw std::runtime_error("VanillaSwapAdapter: yield curve not found in scenario: " + getCurrency() + "_SWAP");
-    const CurvePtr c = it->second;
-    if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve)
-        return calculatePriceWithCurves(swap_->m_fixedDiscountCurve, c, swap_->m_floatingDiscountCurve);
-    return calculatePriceWithCurves(c, c, c);
+    return repricingGuard("VanillaSwapAdapter", trade_id_, RepricingWrap::Detailed, [&]() {
+        // The swap caches its legs' values as it prices: every valuation here runs on a copy, so
+        // that several scenarios may reprice one adapter at once.
+        auto ownNpv = [&]() { return vanillaSwapAdapterCopy(*swap_)->NPV(); };
+        return repricingOnValuationBase(scenario, ownNpv, [&]() {
+            const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
+            if (!c) {
+                if (getValuationCurve()) return ownNpv();
+                throw std::runtime_error("VanillaSwapAdapter: no yield curve in scenario for reprice");
+            }
+            if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve) return priceOnOwnDiscountCurves(c);
+            return calculatePriceWithCurves(c, c, c);
+        });
+    });
 }
 
-std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const { return {getCurrency() + "_SWAP"}; }
+std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
+    return {repricingSwapCurveId(getCurrency())};
+}
 
 AssetMultiDimensionalInfo VanillaSwapAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 // ------------------------------------------------------------------------------------------------

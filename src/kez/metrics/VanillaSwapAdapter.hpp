@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override;
     std::string getClassification(const std::string& name) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
@@ -127,6 +128,10 @@ public:
     static bool krd_calculation_enabled_;
 
 private:
+    // Copies of the swap kept for repricing on the swap's own discount curves (see the source).
+    struct RepricingCopies;
+    double priceOnOwnDiscountCurves(const CurvePtr& estimation) const;
+
     // The label/key pairs of the horizon P&L.
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
     CurvePtr snapshotCurve(const valuation::MarketDataSnapshot& snapshot) const;
@@ -153,6 +158,7 @@ private:
     std::string counterparty_id_;
     std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
+    std::unique_ptr<RepricingCopies> repricing_copies_;
 };
 
 } // namespace metrics

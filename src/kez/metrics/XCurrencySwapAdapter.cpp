@@ -4,6 +4,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/SwapScheduleRows.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/XCCYPFECalculator.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
 
@@ -16,8 +17,19 @@ namespace metrics {
 
 namespace {
 
-std::string xCurrencySwapAdapterCode(const boost::shared_ptr<YieldCurve>& curve) {
-    return curve && curve->m_label.size() >= 3 ? curve->m_label.substr(0, 3) : std::string();
+// The swap's own curve of a leg, read in place (the swap's getters hand out clones).
+const YieldCurve& xCurrencySwapAdapterLegCurve(const CurrencySwapLeg& leg, bool discount) {
+    if (leg.isFloatingLeg) return discount ? leg.floatingTerms.discountCurve : leg.floatingTerms.estimationCurve;
+    return discount ? leg.fixedTerms.discountCurve : leg.fixedTerms.estimationCurve;
+}
+
+// A pointer for one call to a curve the swap keeps; only read through it.
+boost::shared_ptr<YieldCurve> xCurrencySwapAdapterBorrow(const YieldCurve& curve) {
+    return boost::shared_ptr<YieldCurve>(const_cast<YieldCurve*>(&curve), [](YieldCurve*) {});
+}
+
+std::string xCurrencySwapAdapterLabelCode(const YieldCurve& curve) {
+    return curve.m_label.size() >= 3 ? curve.m_label.substr(0, 3) : std::string();
 }
 
 void xCurrencySwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
@@ -51,14 +63,7 @@ void XCurrencySwapAdapter::setScheduleCurrencyHints(const std::string& reportCur
 std::string XCurrencySwapAdapter::getCurrency() const {
     if (!report_currency_hint_.empty()) return report_currency_hint_;
     if (!swap_) return std::string();
-    const bool term = result_in_term_currency_;
-    std::string c = xCurrencySwapAdapterCode(term ? getTermLegDiscountCurve() : getBaseLegDiscountCurve());
-    if (c.empty()) c = xCurrencySwapAdapterCode(term ? getTermLegEstimationCurve() : getBaseLegEstimationCurve());
-    if (!c.empty()) return c;
-    // The caller's hint for the reported leg names its currency when the curves do not.
-    const std::string& hint = term ? term_currency_hint_ : base_currency_hint_;
-    if (!hint.empty()) return hint;
-    return term ? "CNY" : "USD";
+    return legCurrency(result_in_term_currency_);
 }
 
 double XCurrencySwapAdapter::getNotional() const { return swap_ ? swap_->m_notional : 0.0; }
@@ -81,8 +86,7 @@ std::string XCurrencySwapAdapter::getMaturityDate() const {
 }
 
 std::string XCurrencySwapAdapter::getClassification(const std::string& name) const {
-    const auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, name);
 }
 
 Date XCurrencySwapAdapter::exposureDate() const { return swap_->m_referenceDate; }
@@ -101,40 +105,63 @@ MetricResult XCurrencySwapAdapter::makeXccyMetricResult(Metric metric, double va
     return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy, value);
 }
 
+std::string XCurrencySwapAdapter::legCurrency(bool term) const {
+    std::string c;
+    if (swap_) {
+        const CurrencySwapLeg& leg = term ? swap_->m_termLegTemplate : swap_->m_baseLegTemplate;
+        c = xCurrencySwapAdapterLabelCode(xCurrencySwapAdapterLegCurve(leg, true));
+        if (c.empty()) c = xCurrencySwapAdapterLabelCode(xCurrencySwapAdapterLegCurve(leg, false));
+    }
+    if (c.empty()) c = term ? term_currency_hint_ : base_currency_hint_;
+    if (c.empty()) c = term ? "CNY" : "USD";
+    return c;
+}
+
 double XCurrencySwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!swap_) throw std::runtime_error("XCurrencySwapAdapter: swap is null");
-    try {
-        auto it = scenario.yield_curves.find(getCurrency() + "_SWAP");
-        if (it == scenario.yield_curves.end() || !it->second) it = scenario.yield_curves.find("CNY_SWAP");
-        if (scenario.is_var_valuation_base || it == scenario.yield_curves.end() || !it->second) return npv();
-        // The scenario curve stands for the reported leg's curves; the other leg keeps its own.
-        const CurvePtr c = it->second;
-        if (result_in_term_currency_)
-            return calculateNPVWithCurves(getBaseLegEstimationCurve(), getBaseLegDiscountCurve(), c, c, getFxRate(),
-                                          true);
-        return calculateNPVWithCurves(c, c, getTermLegEstimationCurve(), getTermLegDiscountCurve(), getFxRate(),
-                                      false);
-    } catch (const std::exception&) {
-        throw;
-    } catch (...) {
-        throw std::runtime_error("XCurrencySwapAdapter::reprice unknown exception (trade_id=" + trade_id_ + ")");
-    }
+    return repricingGuard("XCurrencySwapAdapter", trade_id_, RepricingWrap::Opaque, [&]() {
+        const bool flag = result_in_term_currency_;
+        // The swap caches what it prices: its own valuation runs on a copy (concurrent scenarios).
+        auto ownNpv = [&]() { return XCurrencySwap(*swap_).NPV(flag); };
+        return repricingOnValuationBase(scenario, ownNpv, [&]() {
+            // Each leg takes the scenario curve of its own currency; a leg whose curve the scenario
+            // lacks keeps its own curves.
+            const std::string baseCcy = legCurrency(false), termCcy = legCurrency(true);
+            const CurvePtr& sb = repricingSwapCurve(scenario, baseCcy);
+            const CurvePtr& st = repricingSwapCurve(scenario, termCcy);
+            const std::optional<double> fx = repricingScenarioFxRate(scenario, baseCcy, termCcy);
+            if (!sb && !st && !fx) return ownNpv();
+            // The swap holds all four of its curves: the scenario curve replaces the estimation
+            // curve of its leg, the discount curves stay the swap's own.
+            const CurrencySwapLeg& base = swap_->m_baseLegTemplate;
+            const CurrencySwapLeg& term = swap_->m_termLegTemplate;
+            const CurvePtr be = sb ? sb : xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(base, false));
+            const CurvePtr bd = xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(base, true));
+            const CurvePtr te = st ? st : xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(term, false));
+            const CurvePtr td = xCurrencySwapAdapterBorrow(xCurrencySwapAdapterLegCurve(term, true));
+            return calculateNPVWithCurves(be, bd, te, td, fx ? *fx : getFxRate(), flag);
+        });
+    });
 }
 
 std::vector<std::string> XCurrencySwapAdapter::getRequiredMarketDataIDs() const {
-    const std::string c = getCurrency();
-    return {(c.empty() ? std::string("CNY") : c) + "_SWAP"};
+    // What reprice reads: the reported currency's curve first, then each leg's, then the pair.
+    std::vector<std::string> ids{repricingSwapCurveId(getCurrency())};
+    if (!swap_) return ids;
+    const std::string baseCcy = legCurrency(false), termCcy = legCurrency(true);
+    for (const std::string& ccy : {baseCcy, termCcy}) {
+        const std::string id = repricingSwapCurveId(ccy);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    if (baseCcy != termCcy) ids.push_back(baseCcy + termCcy);
+    return ids;
 }
 
 AssetMultiDimensionalInfo XCurrencySwapAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
+
+std::string XCurrencySwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
 
 std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;

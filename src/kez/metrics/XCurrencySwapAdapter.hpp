@@ -54,7 +54,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override;
     std::string getClassification(const std::string& name) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
@@ -99,6 +99,8 @@ private:
                                       const std::string& unit) const;
     Date exposureDate() const;
     double npv() const;
+    // The currency of one leg: its curves' label, else the caller's hint, else CNY (term) or USD (base).
+    std::string legCurrency(bool term) const;
 
     boost::shared_ptr<XCurrencySwap> swap_;
     std::string instrument_id_;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -134,6 +135,43 @@ TEST(CdsAdapterTest, FirstImmDateFollowsTheStepInDate) {
         const auto rows = a.calculateCdsSchedule();
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0].pay_date, c.firstPay);
+    }
+}
+
+// The scenario carrying the adapter's own curves gives its PV; one curve moved gives the PV of an
+// adapter built on the moved curve; a scenario curve holding NaN is refused by its id.
+TEST(CdsAdapterTest, ScenarioRepricingMatchesAnAdapterRebuiltOnTheScenarioCurves) {
+    const Market m;
+    const CdsAdapter adapter = m.adapter(1e7);
+    const std::vector<std::string> ids = adapter.getRequiredMarketDataIDs();
+    auto scenarioOf = [&](const kez::CreditCurvePtr& credit, const boost::shared_ptr<kez::YieldCurve>& discount) {
+        UnifiedMarketScenario s;
+        s.credit_curves[ids[0]] = credit;
+        s.yield_curves[ids[1]] = discount;
+        return s;
+    };
+    auto rebuiltPv = [&](const kez::CreditCurvePtr& credit, const boost::shared_ptr<kez::YieldCurve>& discount) {
+        CdsAdapter a(m.cds, "CDS1", "T1");
+        a.setCreditCurve(credit.get());
+        a.setYieldCurve(discount.get());
+        a.setNotional(1e7);
+        return valueOf(a.calculateValuationMetrics(), Metric::PV);
+    };
+    const double base = valueOf(adapter.calculateValuationMetrics(), Metric::PV);
+    EXPECT_NEAR(adapter.reprice(scenarioOf(m.credit, m.discount)), base, 1e-10 * std::fabs(base));
+    const auto discount = kez_test::flatDiscount(kTrade, 0.035);
+    EXPECT_NEAR(adapter.reprice(scenarioOf(m.credit, discount)), rebuiltPv(m.credit, discount), 1e-10 * 1e7);
+    const auto credit = kez_test::flatCredit(kTrade, 0.03, m.discount);
+    const double shocked = adapter.reprice(scenarioOf(credit, m.discount));
+    EXPECT_NEAR(shocked, rebuiltPv(credit, m.discount), 1e-10 * 1e7);
+    EXPECT_GT(std::fabs(shocked - base), 1.0);
+    const boost::shared_ptr<kez::YieldCurve> broken = discount->Clone();
+    broken->m_variables.back() = std::numeric_limits<double>::quiet_NaN();
+    try {
+        adapter.reprice(scenarioOf(m.credit, broken));
+        ADD_FAILURE() << "a NaN curve was priced";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + ids[1] + "'"), std::string::npos) << e.what();
     }
 }
 
