@@ -10,6 +10,13 @@
 
 namespace kez {
 
+#ifndef SWIG
+// Date and tenor texts of the risk calculators' Python faces; a text that is none raises
+// std::invalid_argument naming the argument.
+Date mBondRiskDate(const std::string& text, const char* argument);
+Period mBondRiskPeriod(const std::string& text, const char* argument);
+#endif
+
 class MBondVaRCalculator {
 public:
     MBondVaRCalculator();
