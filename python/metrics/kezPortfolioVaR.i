@@ -82,7 +82,8 @@ struct PortfolioVaRConfig : PCAConfig {
 "PortfolioBondVaRCalculator() or PortfolioBondVaRCalculator(config): VaR of a list of BondAdapter
 positions valued together over PCA curve scenarios. Scenario k moves every bond's valuation curve with
 one set of draws (seeded k + 1), so runs repeat and do not depend on the worker count; a position's
-value is its amount (sign x face / 100 x price per 100), so a short position offsets a long one.
+value is the bond's value on its scenario curve (for the bond's face) signed by the position
+(setBondQuantityForMetrics with a negative quantity holds it short), so a short offsets a long.
 Losses are measured from the positions' value on their unshocked scenario curves; the VaR is the
 interpolated order statistic at (n - 1) x confidence_level, floored at 0, in currency. Dates are
 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). A negative num_simulations or a NaN or negative

@@ -24,11 +24,7 @@ bool portfolioBondScenariosSamePlan(const BondVaRCalculator::ScenarioPlan& a, co
 
 } // namespace
 
-double bondPositionScale(const BondAdapter& bond) {
-    const double face = bond.getNotional();
-    if (!std::isfinite(face)) throw std::runtime_error("face value is not finite");
-    return bond.positionSign() * face / 100.0;
-}
+double bondPositionScale(const BondAdapter& bond) { return bond.positionSign(); }
 
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
     : generator_(generator), bonds_(bonds) {
@@ -46,11 +42,7 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         while (p < plans_.size() && !portfolioBondScenariosSamePlan(plans_[p], plan)) ++p;
         if (p == plans_.size()) plans_.push_back(std::move(plan));
         planOf_.push_back(p);
-        try {
-            scales_.push_back(bondPositionScale(bond));
-        } catch (const std::exception& e) {
-            throw std::runtime_error("Bond " + std::to_string(i) + ": " + e.what());
-        }
+        scales_.push_back(bondPositionScale(bond));
     }
 
     const std::vector<double> zero(generator_.config().pc_volatilities.size(), 0.0);

@@ -22,8 +22,8 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 // moves with those same draws, so the positions of one scenario are correlated as the curve model
 // says and a scenario's figure depends on k alone, whatever the worker split.
 //
-// A position's value is its amount: sign x face / 100 x the bond's price per 100 on the scenario
-// curve, so that a short position offsets a long one. Bonds whose valuation curves give the same
+// A position's value is its amount: the bond's value on the scenario curve (for the bond's face)
+// signed by the position, so that a short position offsets a long one. Bonds whose valuation curves give the same
 // scenario plan share one scenario curve per scenario.
 class PortfolioBondScenarios {
 public:
@@ -44,7 +44,7 @@ public:
     // The sum of the positions' values on their unshocked scenario curves: the value scenario
     // losses are measured from, so that a zero move is a zero loss.
     double baseValue() const { return base_; }
-    // Position i's amount per unit of price per 100 (sign x face / 100).
+    // Position i's sign: +1 long, -1 short.
     double positionScale(std::size_t i) const { return scales_[i]; }
 
     // One figure per scenario 0 .. n - 1 at the horizon date, in scenario order. Runs on
@@ -65,7 +65,7 @@ private:
     double base_ = 0.0;
 };
 
-// A bond position's amount per unit of its price per 100: sign x face / 100.
+// The factor from a bond's value on a curve to the position's amount: its sign.
 double bondPositionScale(const BondAdapter& bond);
 
 // The interpolated order statistic at (n - 1) c of a sample, found by two nth_element passes

@@ -143,11 +143,10 @@ TEST(PortfolioBondVaR, ScenariosShareOneDrawAcrossBonds) {
     EXPECT_EQ(calc.calculatePortfolioVaR({a, twin}, kVal, h), 2.0 * one);
     EXPECT_EQ(calc.calculatePortfolioVaR({a, shortA}, kVal, h), 0.0);
 
-    // One bond of face F: F / 100 times the bond VaR per 100 on the same scenarios.
+    // One bond: the bond VaR on the same scenarios.
     BondVaRConfig single;
     single.num_simulations = 2000;
-    const double per100 = BondVaRCalculator(single).calculateBondVaR(*a, kVal, h, 0.95);
-    EXPECT_NEAR(one / (per100 * 10000.0), 1.0, 1e-12);
+    EXPECT_NEAR(one / BondVaRCalculator(single).calculateBondVaR(*a, kVal, h, 0.95), 1.0, 1e-12);
 }
 
 TEST(PortfolioBondVaR, MatchesTheSpelledOutStepsOnEveryWorkerSplit) {
@@ -269,6 +268,7 @@ TEST(PortfolioBondPFE, NettedGroupsOffsetGrossPositionsDoNot) {
     const Date horizon = kVal.Advance(1, kez::Years);
     const double alone = calc.calculateNettingSetPFE({longA}, kVal, horizon);
     EXPECT_GT(alone, 9e5);
+    EXPECT_LT(alone, 2e6);
     EXPECT_EQ(calc.calculateNettingSetPFE({longA, shortA}, kVal, horizon), 0.0);
     EXPECT_EQ(calc.calculateGroupPFE({longA, shortA}, "DEFAULT", kVal, horizon), alone);
     calc.setNettingEnabled(true);
