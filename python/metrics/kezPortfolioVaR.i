@@ -45,6 +45,9 @@ sqrt(year)), horizons (tenor texts, '1D' and '10D'), confidence_level (0.95), nu
 rate_model (1 = PCA, the only model simulated), position_weights and blend_factor (kept, not read).
 Empty key tenors, loadings or volatilities are completed to the built-in three-component model.";
 
+%naturalvar kez::metrics::PortfolioVaRConfig::pc_volatilities;
+%naturalvar kez::metrics::PortfolioVaRConfig::key_tenors;
+%naturalvar kez::metrics::PortfolioVaRConfig::position_weights;
 namespace kez { namespace metrics {
 struct PortfolioVaRConfig : PCAConfig {
     PortfolioVaRConfig();
