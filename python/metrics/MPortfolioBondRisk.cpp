@@ -1,6 +1,8 @@
 #include "MPortfolioBondRisk.hpp"
 
+#include "CurveHandles.hpp"
 #include "MBondRisk.hpp"
+#include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 
 #include <cstdio>
@@ -41,6 +43,13 @@ std::vector<std::string> MPortfolioBondVaRCalculator::portfolioVaRByHorizonFlat(
         out.push_back(r.error);
     }
     return out;
+}
+
+void* MPortfolioBondVaRCalculator::unshockedScenarioCurve(void* curve) const {
+    const auto base =
+        curveFromHandle(curve, "PortfolioBondVaRCalculator.unshockedScenarioCurve (expects a YieldCurve handle)", false);
+    // Handed out to nobody: the handle object's lease keeps the curve alive.
+    return handOutOrphan(new YieldCurve(*m_calc->scenarioCalculator().generateUnshockedScenario(base)));
 }
 
 MPortfolioBondPFECalculator::MPortfolioBondPFECalculator()

@@ -26,6 +26,9 @@ public:
     std::vector<std::string>
     portfolioVaRByHorizonFlat(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
                               const std::string& valuationDate) const;
+    // A handle of the scenario curve with every draw at zero for bonds valued on the given curve
+    // (a YieldCurve handle): the curve whose values losses are measured from.
+    void* unshockedScenarioCurve(void* curve) const;
 
 #ifndef SWIG
     // The calculator for a portfolio object that shares it.

@@ -111,6 +111,12 @@ Netting is off until setNettingEnabled(True); setNettingSet(id, instrument_ids) 
 "calculateGroupPFE(bonds, netting_set_id, valuation_date, horizon_date) -> float: netted when netting is
 on and the id is not 'DEFAULT', else each position floored at 0.";
 
+%feature("docstring") kez::MPortfolioBondVaRCalculator::unshockedScenarioCurve
+"unshockedScenarioCurve(curve) -> handle: the scenario YieldCurve with every draw at zero for bonds valued
+on curve (simple zero rates at the key tenors, Act360, linear); losses are measured from the bonds'
+values on it.";
+%apply void* generateYieldCurveScenarioPublic { void* unshockedScenarioCurve };
+
 %include "MPortfolioBondRisk.hpp"
 
 %feature("docstring") kez::metrics::exposureByBucket
