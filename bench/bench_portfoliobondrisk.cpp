@@ -46,7 +46,8 @@ void clearWorkers() {
     unsetenv("KEZ_NUM_THREADS");
 }
 
-// The VaR curve (1D and 10D) of {bonds, scenarios, workers}; workers 0 runs single-thread.
+// The VaR curve (1D and 10D) of {bonds, scenarios, workers}; workers 0 runs single-thread. The
+// one-worker rows show the cost linear in bonds x scenarios.
 void BM_PortfolioBondVaRCurve(benchmark::State& state) {
     const auto bonds = portfolio(static_cast<int>(state.range(0)));
     kez::metrics::PortfolioVaRConfig config;
@@ -61,8 +62,8 @@ void BM_PortfolioBondVaRCurve(benchmark::State& state) {
 BENCHMARK(BM_PortfolioBondVaRCurve)
     ->Args({100, 10000, 8})
     ->Args({100, 10000, 1})
-    ->Args({50, 10000, 8})
-    ->Args({100, 5000, 8})
+    ->Args({50, 10000, 1})
+    ->Args({100, 5000, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
