@@ -3,15 +3,12 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
-#include "kez/metrics/RunMode.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace kez {
 namespace metrics {
@@ -100,35 +97,10 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
             figures.push_back(combineValues(values, combine));
         }
     };
-    if (!isMultiThreadedRunMode()) {
-        run(0, n, out);
-        return out;
-    }
-
-    const auto blocks = splitPathBlocks(n, std::max(1, resolveThreadCount(n)));
+    const auto blocks = pathBlocksOfRun(n);
     std::vector<std::vector<double>> parts(blocks.size());
-    std::vector<std::exception_ptr> errors(blocks.size());
-    std::vector<std::thread> workers;
-    workers.reserve(blocks.size());
-    auto work = [&](std::size_t j) {
-        try {
-            run(blocks[j].first, blocks[j].second, parts[j]);
-        } catch (...) {
-            errors[j] = std::current_exception();
-            stop.store(true);
-        }
-    };
-    try {
-        for (std::size_t j = 0; j < blocks.size(); ++j) workers.emplace_back(work, j);
-    } catch (...) {
-        // A worker that could not start: the started ones finish before the error leaves.
-        stop.store(true);
-        for (std::thread& worker : workers) worker.join();
-        throw;
-    }
-    for (std::thread& worker : workers) worker.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
+    runPathBlocks(
+        blocks, [&](std::size_t j, std::int32_t first, std::int32_t count) { run(first, count, parts[j]); }, &stop);
     for (const std::vector<double>& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }

@@ -8,15 +8,15 @@
 #include "kez/metrics/PositionVaRCalculators.hpp"
 #include "kez/metrics/RunMode.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "support/Expect.hpp"
 #include "support/FixedRateBondPosition.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -34,32 +34,8 @@ using kez::YieldCurve;
 const Date kVal(15, 1, 2025);
 const double kInf = std::numeric_limits<double>::infinity();
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name, m_old.c_str(), 1);
-        else unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using kezsupport::ScopedEnv;
+using kez_test::exceptionWhat;
 
 // An annual bond settled on the valuation date, on a flat curve in the scenario conventions (so
 // the unshocked scenario curve is the curve itself). A negative quantity holds it short.
@@ -212,7 +188,7 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
     bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
     const PortfolioBondVaRCalculator calc(smallConfig(200));
 
-    EXPECT_EQ(messageOf([&] { calc.calculatePortfolioVaR({good, good, bare}, kVal, Period("1D")); }),
+    EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR({good, good, bare}, kVal, Period("1D")); }),
               "Valuation curve not set for bond 2");
     EXPECT_TRUE(calc.calculatePortfolioVaRCurve({good, good, bare}, kVal).empty());
     for (const auto& r : calc.calculatePortfolioVaRByHorizon({good, good, bare}, kVal)) {
@@ -221,23 +197,23 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
     }
     {
         ScopedEnv threads("KEZ_NUM_THREADS", "8");
-        EXPECT_EQ(messageOf([&] { calc.calculatePortfolioVaR({good, nullptr, good}, kVal, Period("1D")); }),
+        EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR({good, nullptr, good}, kVal, Period("1D")); }),
                   "Null bond at index 1");
     }
 
     PortfolioVaRConfig model0 = smallConfig(200);
     model0.rate_model = 0;
     const PortfolioBondVaRCalculator parallel(model0);
-    EXPECT_EQ(messageOf([&] { parallel.calculatePortfolioVaR({good}, kVal, Period("1D")); }),
+    EXPECT_EQ(exceptionWhat([&] { parallel.calculatePortfolioVaR({good}, kVal, Period("1D")); }),
               "Rate model 0 is not implemented yet. Only PCA method is currently supported.");
     EXPECT_TRUE(parallel.calculatePortfolioVaRCurve({good}, kVal).empty());
 
     PortfolioVaRConfig negative = smallConfig(-5);
     EXPECT_THROW(PortfolioBondVaRCalculator{negative}, std::invalid_argument);
-    EXPECT_NE(messageOf([&] { PortfolioBondVaRCalculator{negative}; }).find("num_simulations"), std::string::npos);
+    EXPECT_NE(exceptionWhat([&] { PortfolioBondVaRCalculator{negative}; }).find("num_simulations"), std::string::npos);
     PortfolioVaRConfig nanLevel;
     nanLevel.confidence_level = std::nan("");
-    EXPECT_NE(messageOf([&] { PortfolioBondVaRCalculator{nanLevel}; }).find("confidence_level"), std::string::npos);
+    EXPECT_NE(exceptionWhat([&] { PortfolioBondVaRCalculator{nanLevel}; }).find("confidence_level"), std::string::npos);
 
     // The default configuration: an empty list is 0 at every horizon.
     const PortfolioBondVaRCalculator defaults;
@@ -277,7 +253,7 @@ TEST(PortfolioBondPFE, NettedGroupsOffsetGrossPositionsDoNot) {
 
     auto bare = bondPosition("C", 0.04, 5, 1000000.0, 0.03);
     bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
-    EXPECT_EQ(messageOf([&] { calc.calculateNettingSetPFE({longA, bare}, kVal, horizon); }),
+    EXPECT_EQ(exceptionWhat([&] { calc.calculateNettingSetPFE({longA, bare}, kVal, horizon); }),
               "Valuation curve not set for bond 1");
     EXPECT_THROW(PortfolioBondPFECalculator(PCAConfig(), 0.95, -1), std::invalid_argument);
 }
