@@ -45,6 +45,11 @@ std::vector<std::string> MPortfolioBondVaRCalculator::portfolioVaRByHorizonFlat(
     return out;
 }
 
+std::vector<metrics::MetricResult> MPortfolioBondVaRCalculator::calculatePortfolioVaRRecords(
+    const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds, const std::string& valuationDate) const {
+    return m_calc->calculatePortfolioVaRRecords(bonds, mBondRiskDate(valuationDate, "valuation_date"));
+}
+
 void* MPortfolioBondVaRCalculator::unshockedScenarioCurve(void* curve) const {
     const auto base =
         curveFromHandle(curve, "PortfolioBondVaRCalculator.unshockedScenarioCurve (expects a YieldCurve handle)", false);
@@ -91,6 +96,15 @@ double MPortfolioBondPFECalculator::calculateGroupPFE(const std::vector<boost::s
                                                       const std::string& horizonDate) const {
     return m_calc->calculateGroupPFE(bonds, nettingSetId, mBondRiskDate(valuationDate, "valuation_date"),
                                      mBondRiskDate(horizonDate, "horizon_date"));
+}
+
+std::vector<metrics::MetricResult>
+MPortfolioBondPFECalculator::calculatePFERecords(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
+                                                 const std::string& valuationDate,
+                                                 const std::vector<std::string>& horizons) const {
+    std::vector<Period> periods;
+    for (const std::string& h : horizons) periods.push_back(mBondRiskPeriod(h, "horizons"));
+    return m_calc->calculatePFERecords(bonds, mBondRiskDate(valuationDate, "valuation_date"), periods);
 }
 
 namespace {

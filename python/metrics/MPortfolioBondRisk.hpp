@@ -26,6 +26,9 @@ public:
     std::vector<std::string>
     portfolioVaRByHorizonFlat(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
                               const std::string& valuationDate) const;
+    std::vector<metrics::MetricResult>
+    calculatePortfolioVaRRecords(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
+                                 const std::string& valuationDate) const;
     // A handle of the scenario curve with every draw at zero for bonds valued on the given curve
     // (a YieldCurve handle): the curve whose values losses are measured from.
     void* unshockedScenarioCurve(void* curve) const;
@@ -59,6 +62,9 @@ public:
     double calculateGroupPFE(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
                              const std::string& nettingSetId, const std::string& valuationDate,
                              const std::string& horizonDate) const;
+    std::vector<metrics::MetricResult>
+    calculatePFERecords(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds,
+                        const std::string& valuationDate, const std::vector<std::string>& horizons) const;
     // Netting-set id and position index, flattened in pairs, in id order then list order.
     std::vector<std::string>
     groupByNettingSetFlat(const std::vector<boost::shared_ptr<metrics::BondAdapter>>& bonds) const;

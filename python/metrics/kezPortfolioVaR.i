@@ -97,6 +97,11 @@ an empty list. A bond without a valuation curve raises RuntimeError 'Valuation c
 %feature("docstring") kez::MPortfolioBondVaRCalculator::calculatePortfolioVaRCurve
 "calculatePortfolioVaRCurve(bonds, valuation_date) -> dict: VaR per configured horizon text; the horizons
 whose VaR fails are left out (calculatePortfolioVaRByHorizon reports them).";
+%feature("docstring") kez::MPortfolioBondVaRCalculator::calculatePortfolioVaRRecords
+"calculatePortfolioVaRRecords(bonds, valuation_date) -> MetricResultVector: one Metric_PORTFOLIO_VAR record
+per configured horizon (tenor order; currency, risk class RATES, bucket PORTFOLIO labelled by the
+horizon, description 'Portfolio VaR at <horizon>'). A horizon that fails gives NaN with provenance
+ERROR_FALLBACK and the failure's text in provenance_detail.";
 %feature("docstring") kez::MPortfolioBondVaRCalculator::getConfig
 "getConfig() -> PortfolioVaRConfig: a copy of the settings as given.";
 %feature("docstring") kez::MPortfolioBondPFECalculator
@@ -105,6 +110,11 @@ of BondAdapter positions over the portfolio VaR's PCA scenarios, taking the PCA 
 confidence_level and num_simulations of a PortfolioVaRConfig. Within a netting set positions offset:
 a scenario's exposure is max(0, sum of amounts); without netting each position counts max(0, amount).
 Netting is off until setNettingEnabled(True); setNettingSet(id, instrument_ids) lists a set's bonds.";
+%feature("docstring") kez::MPortfolioBondPFECalculator::calculatePFERecords
+"calculatePFERecords(bonds, valuation_date, horizons) -> MetricResultVector: per horizon text (in the given
+order) one Metric_PORTFOLIO_PFE record for all bonds ('DEFAULT') with netting off, or one per netting set
+holding a bond (ascending id) with netting on; bucket PORTFOLIO labelled '<horizon>|<id>', description
+'Portfolio PFE at <horizon> (Netting Set: <id>)'. A failure gives NaN, ERROR_FALLBACK, with its text.";
 %feature("docstring") kez::MPortfolioBondPFECalculator::calculateNettingSetPFE
 "calculateNettingSetPFE(bonds, valuation_date, horizon_date) -> float: PFE of the bonds as one netting set.";
 %feature("docstring") kez::MPortfolioBondPFECalculator::calculateGroupPFE

@@ -70,6 +70,13 @@ def test_failures_are_reported_per_horizon():
     rows = calc.calculatePortfolioVaRByHorizon(bonds, REF)
     assert [r[0] for r in rows] == ["1D", "10D"]
     assert all(math.isnan(r[1]) and r[2] == "Valuation curve not set for bond 2" for r in rows)
+    records = calc.calculatePortfolioVaRRecords(bonds, REF)
+    assert [(r.description, r.provenance_detail) for r in records] == \
+        [("Portfolio VaR at 1D", "Valuation curve not set for bond 2"),
+         ("Portfolio VaR at 10D", "Valuation curve not set for bond 2")]
+    assert all(math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK for r in records)
+    pfe = kez.PortfolioBondPFECalculator(_config(num_simulations=50)).calculatePFERecords(bonds[:2], REF, ["1M"])
+    assert [(r.bucket_spec.bucket_value, r.provenance) for r in pfe] == [("1M|DEFAULT", kez.MetricProvenance_NORMAL)]
     model0 = kez.PortfolioBondVaRCalculator(_config(rate_model=0, num_simulations=10))
     with pytest.raises(RuntimeError, match="^Rate model 0 is not implemented yet. Only PCA method is currently supported.$"):
         model0.calculatePortfolioVaR(bonds[:1], REF, "1D")

@@ -97,5 +97,23 @@ PortfolioBondPFECalculator::calculatePFEByHorizon(const BondAdapterList& bonds, 
     return out;
 }
 
+std::vector<MetricResult> PortfolioBondPFECalculator::toRecords(const std::vector<HorizonResult>& results) {
+    std::vector<MetricResult> out;
+    out.reserve(results.size());
+    for (const HorizonResult& r : results) {
+        const std::string horizon = r.horizon.text();
+        out.push_back(portfolioRiskRecord(Metric::PORTFOLIO_PFE, r.value, r.error,
+                                          "Portfolio PFE at " + horizon + " (Netting Set: " + r.netting_set + ")",
+                                          horizon + "|" + r.netting_set));
+    }
+    return out;
+}
+
+std::vector<MetricResult> PortfolioBondPFECalculator::calculatePFERecords(const BondAdapterList& bonds,
+                                                                          const Date& valuationDate,
+                                                                          const std::vector<Period>& horizons) const {
+    return toRecords(calculatePFEByHorizon(bonds, valuationDate, horizons));
+}
+
 } // namespace metrics
 } // namespace kez

@@ -85,6 +85,12 @@ public:
     std::vector<HorizonResult> calculatePFEByHorizon(const BondAdapterList& bonds, const Date& valuationDate,
                                                      const std::vector<Period>& horizons) const;
 
+    // The same as PORTFOLIO_PFE records: "Portfolio PFE at <horizon> (Netting Set: <id>)", bucket
+    // PORTFOLIO labelled "<horizon>|<id>"; a failure is NaN, ERROR_FALLBACK, with its text as detail.
+    std::vector<MetricResult> calculatePFERecords(const BondAdapterList& bonds, const Date& valuationDate,
+                                                  const std::vector<Period>& horizons) const;
+    static std::vector<MetricResult> toRecords(const std::vector<HorizonResult>& results);
+
     // The exposure quantile of per-scenario totals (reorders them); 0 without totals.
     static double exposureQuantile(std::vector<double>& totals, double confidence);
 

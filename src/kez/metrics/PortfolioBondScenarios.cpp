@@ -2,11 +2,13 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -130,6 +132,15 @@ double portfolioSampleQuantile(std::vector<double>& sample, double confidence) {
     // Everything past the j-th is at least it: the (j + 1)-th is the smallest of that part.
     std::nth_element(at + 1, at + 1, sample.end());
     return (1.0 - q.fraction) * lo + q.fraction * *(at + 1);
+}
+
+MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
+                                 const std::string& description, const std::string& label) {
+    const bool failed = !error.empty();
+    const double v = failed ? std::numeric_limits<double>::quiet_NaN() : value;
+    return makePortfolioMetricResult(metric, v, description, "currency", "", "PORTFOLIO", label, "RATES", "", "", "",
+                                     "", "", 0.0, "", v,
+                                     failed ? MetricProvenance::ERROR_FALLBACK : MetricProvenance::NORMAL, error);
 }
 
 void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner) {

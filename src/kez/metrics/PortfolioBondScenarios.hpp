@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/MetricResult.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -77,6 +78,12 @@ struct QuantilePosition {
 };
 QuantilePosition portfolioQuantilePosition(std::size_t n, double confidence);
 double portfolioSampleQuantile(std::vector<double>& sample, double confidence);
+
+// A portfolio VaR or PFE record: currency, risk class RATES, bucket schema PORTFOLIO with the label.
+// A failure (a non-empty error) is reported as NaN with provenance ERROR_FALLBACK and the error as
+// its detail.
+MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
+                                 const std::string& description, const std::string& label);
 
 // Refuses a level that is NaN or negative and a negative scenario count, naming the setting.
 void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner);

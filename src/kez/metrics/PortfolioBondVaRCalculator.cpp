@@ -93,6 +93,20 @@ std::map<Period, double> PortfolioBondVaRCalculator::calculatePortfolioVaRCurve(
     return out;
 }
 
+std::vector<MetricResult> PortfolioBondVaRCalculator::toRecords(const std::vector<HorizonResult>& results) {
+    std::vector<MetricResult> out;
+    out.reserve(results.size());
+    for (const HorizonResult& r : results)
+        out.push_back(portfolioRiskRecord(Metric::PORTFOLIO_VAR, r.value, r.error,
+                                          "Portfolio VaR at " + r.horizon.text(), r.horizon.text()));
+    return out;
+}
+
+std::vector<MetricResult> PortfolioBondVaRCalculator::calculatePortfolioVaRRecords(const BondAdapterList& bonds,
+                                                                                   const Date& valuationDate) const {
+    return toRecords(calculatePortfolioVaRByHorizon(bonds, valuationDate));
+}
+
 std::vector<boost::shared_ptr<YieldCurve>>
 PortfolioBondVaRCalculator::generateScenarioCurves(const BondAdapterList& bonds, const Date& valuationDate,
                                                    const Date& horizonDate, std::int32_t k) const {

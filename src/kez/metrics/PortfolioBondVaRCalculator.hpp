@@ -60,6 +60,12 @@ public:
                                                               const Date& valuationDate,
                                                               const std::vector<Period>& horizons) const;
 
+    // The same as PORTFOLIO_VAR records: "Portfolio VaR at <horizon>", bucket PORTFOLIO labelled by
+    // the horizon; a failed horizon is NaN, ERROR_FALLBACK, with the failure's text as detail.
+    std::vector<MetricResult> calculatePortfolioVaRRecords(const BondAdapterList& bonds,
+                                                           const Date& valuationDate) const;
+    static std::vector<MetricResult> toRecords(const std::vector<HorizonResult>& results);
+
     // The steps of one scenario, spelled out: each bond's scenario curve for scenario k (the same
     // draws for every bond), and the portfolio's value on given curves, one per bond.
     std::vector<boost::shared_ptr<YieldCurve>> generateScenarioCurves(const BondAdapterList& bonds,

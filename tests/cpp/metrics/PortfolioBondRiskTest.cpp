@@ -225,6 +225,44 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
     EXPECT_EQ(PortfolioBondVaRCalculator(smallConfig(0)).calculatePortfolioVaR({good}, kVal, Period("1D")), 0.0);
 }
 
+TEST(PortfolioBondRecords, OneRecordPerHorizonAndFailuresAreFlagged) {
+    PortfolioVaRConfig cfg = smallConfig(200);
+    cfg.horizons = {Period("10D"), Period("1D")};
+    const PortfolioBondVaRCalculator calc(cfg);
+    const auto good = bondPosition("A", 0.04, 5, 1000000.0, 0.03);
+    auto bare = bondPosition("C", 0.04, 5, 1000000.0, 0.03);
+    bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
+
+    const auto ok = calc.calculatePortfolioVaRRecords({good}, kVal);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].description, "Portfolio VaR at 1D");
+    EXPECT_EQ(ok[1].value, calc.calculatePortfolioVaR({good}, kVal, Period("10D")));
+    EXPECT_EQ(ok[1].metric_, Metric::PORTFOLIO_VAR);
+    EXPECT_EQ(ok[1].bucket_spec.bucket_schema, "PORTFOLIO");
+    EXPECT_EQ(ok[1].bucket_spec.bucket_value, "10D");
+    EXPECT_EQ(ok[1].unit_raw, "currency");
+    EXPECT_EQ(ok[1].risk_class, "RATES");
+    EXPECT_EQ(ok[1].provenance, MetricProvenance::NORMAL);
+
+    // A failure is one NaN record per horizon carrying the error, never a missing or zero figure.
+    const auto failed = calc.calculatePortfolioVaRRecords({good, good, bare}, kVal);
+    ASSERT_EQ(failed.size(), 2u);
+    for (const MetricResult& r : failed) {
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_EQ(r.provenance_detail, "Valuation curve not set for bond 2");
+    }
+
+    PortfolioBondPFECalculator pfe(PCAConfig(), 0.95, 100);
+    const auto pfeRecords = pfe.calculatePFERecords({good, bare}, kVal, {Period("1M"), Period("3M")});
+    ASSERT_EQ(pfeRecords.size(), 2u);
+    EXPECT_EQ(pfeRecords[0].description, "Portfolio PFE at 1M (Netting Set: DEFAULT)");
+    EXPECT_EQ(pfeRecords[0].bucket_spec.bucket_value, "1M|DEFAULT");
+    EXPECT_EQ(pfeRecords[1].metric_, Metric::PORTFOLIO_PFE);
+    EXPECT_TRUE(std::isnan(pfeRecords[1].value));
+    EXPECT_EQ(pfeRecords[1].provenance_detail, "Valuation curve not set for bond 1");
+}
+
 // ---------------------------------------------------------------- netting sets and buckets
 
 TEST(PortfolioBondPFE, NettedGroupsOffsetGrossPositionsDoNot) {
