@@ -63,20 +63,20 @@ struct PortfolioVaRConfig : PCAConfig {
 } }
 
 %extend kez::metrics::PortfolioVaRConfig {
-    std::vector<std::string> horizonTexts() const {
+    std::vector<std::string> _horizon_texts() const {
         std::vector<std::string> out;
         for (const kez::Period& p : $self->horizons) out.push_back(p.text());
         return out;
     }
-    void setHorizonTexts(const std::vector<std::string>& texts) {
+    void _set_horizon_texts(const std::vector<std::string>& texts) {
         std::vector<kez::Period> horizons;
         for (const std::string& t : texts) horizons.push_back(kez::mBondRiskPeriod(t, "PortfolioVaRConfig.horizons"));
         $self->horizons = horizons;
     }
-    int pcVectorCount() const { return static_cast<int>($self->pc_vectors.size()); }
-    std::vector<double> pcVector(int i) const { return $self->pc_vectors.at(static_cast<std::size_t>(i)); }
-    void clearPcVectors() { $self->pc_vectors.clear(); }
-    void appendPcVector(const std::vector<double>& loadings) { $self->pc_vectors.push_back(loadings); }
+    int _pc_vector_count() const { return static_cast<int>($self->pc_vectors.size()); }
+    std::vector<double> _pc_vector(int i) const { return $self->pc_vectors.at(static_cast<std::size_t>(i)); }
+    void _clear_pc_vectors() { $self->pc_vectors.clear(); }
+    void _append_pc_vector(const std::vector<double>& loadings) { $self->pc_vectors.push_back(loadings); }
 }
 
 %rename(PortfolioBondVaRCalculator) kez::MPortfolioBondVaRCalculator;
@@ -127,6 +127,8 @@ on curve (simple zero rates at the key tenors, Act360, linear); losses are measu
 values on it.";
 %apply void* generateYieldCurveScenarioPublic { void* unshockedScenarioCurve };
 
+%rename(_portfolioVaRByHorizonFlat) kez::MPortfolioBondVaRCalculator::portfolioVaRByHorizonFlat;
+%rename(_groupByNettingSetFlat) kez::MPortfolioBondPFECalculator::groupByNettingSetFlat;
 %include "MPortfolioBondRisk.hpp"
 
 %feature("docstring") kez::metrics::exposureByBucket
@@ -138,18 +140,18 @@ std::map<std::string, double> exposureByBucket(const std::vector<MetricResult>& 
 
 %pythoncode %{
 def _kez_portfolio_var_config_pc_vectors(self):
-    return [list(self.pcVector(i)) for i in range(self.pcVectorCount())]
+    return [list(self._pc_vector(i)) for i in range(self._pc_vector_count())]
 
 
 def _kez_portfolio_var_config_set_pc_vectors(self, rows):
     rows = [list(row) for row in rows]
-    self.clearPcVectors()
+    self._clear_pc_vectors()
     for row in rows:
-        self.appendPcVector(row)
+        self._append_pc_vector(row)
 
 
-PortfolioVaRConfig.horizons = property(lambda self: list(self.horizonTexts()),
-                                       lambda self, texts: self.setHorizonTexts(list(texts)),
+PortfolioVaRConfig.horizons = property(lambda self: list(self._horizon_texts()),
+                                       lambda self, texts: self._set_horizon_texts(list(texts)),
                                        doc="horizons (list of tenor texts)")
 PortfolioVaRConfig.pc_vectors = property(_kez_portfolio_var_config_pc_vectors,
                                          _kez_portfolio_var_config_set_pc_vectors,
@@ -160,7 +162,7 @@ del _kez_portfolio_var_config_pc_vectors, _kez_portfolio_var_config_set_pc_vecto
 def _kez_portfolio_var_by_horizon(self, bonds, valuation_date):
     """calculatePortfolioVaRByHorizon(bonds, valuation_date) -> list of (horizon, VaR, error) tuples, one
     per configured horizon in tenor order: VaR is NaN and error the failure's text when it failed."""
-    flat = list(self.portfolioVaRByHorizonFlat(bonds, valuation_date))
+    flat = list(self._portfolioVaRByHorizonFlat(bonds, valuation_date))
     return [(flat[i], float(flat[i + 1]), flat[i + 2]) for i in range(0, len(flat), 3)]
 
 
@@ -172,7 +174,7 @@ def _kez_group_by_netting_set(self, bonds):
     """groupByNettingSet(bonds) -> dict: netting-set id to the bonds in it, in list order; a bond no set
     lists (by getInstrumentId()) goes to 'DEFAULT', one listed by several to the last in id order."""
     bonds = list(bonds)
-    flat = list(self.groupByNettingSetFlat(bonds))
+    flat = list(self._groupByNettingSetFlat(bonds))
     out = {}
     for i in range(0, len(flat), 2):
         out.setdefault(flat[i], []).append(bonds[int(flat[i + 1])])
