@@ -24,8 +24,9 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 // says and a scenario's figure depends on k alone, whatever the worker split.
 //
 // A position's value is its amount: the bond's value on the scenario curve (for the bond's face)
-// signed by the position, so that a short position offsets a long one. Bonds whose valuation curves give the same
-// scenario plan share one scenario curve per scenario.
+// signed by the position, so that a short position offsets a long one. Each worker keeps its own
+// copy of the scenario plans and scratch space from scenario to scenario, and builds one scenario
+// curve per distinct plan (bonds whose valuation curves read the same base rates share it).
 class PortfolioBondScenarios {
 public:
     // How a scenario's position values become its figure.
