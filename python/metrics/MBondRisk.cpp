@@ -8,8 +8,6 @@
 
 namespace kez {
 
-namespace {
-
 Date mBondRiskDate(const std::string& text, const char* argument) {
     try {
         return Date(text);
@@ -33,6 +31,8 @@ Period mBondRiskPeriod(const std::string& text, const char* argument) {
         throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "'");
     }
 }
+
+namespace {
 
 std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map) {
     std::map<std::string, double> out;

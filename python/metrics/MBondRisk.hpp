@@ -11,7 +11,9 @@
 namespace kez {
 
 #ifndef SWIG
-// A tenor text as a Period; a text that is not one raises std::invalid_argument naming the argument.
+// Date and tenor texts of the risk calculators' Python faces; a text that is none raises
+// std::invalid_argument naming the argument.
+Date mBondRiskDate(const std::string& text, const char* argument);
 Period mBondRiskPeriod(const std::string& text, const char* argument);
 // A horizon profile keyed by the horizons' texts.
 std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map);

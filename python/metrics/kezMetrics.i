@@ -454,3 +454,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezMoneyMarketAdapters.i"
 %include "kezFinancingAdapters.i"
 %include "kezBondAttribution.i"
+%include "kezPortfolioVaR.i"

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -160,6 +161,10 @@ void BondAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& ben
 void BondAdapter::setBondQuantityForMetrics(double quantity, double faceValuePerUnit) {
     bond_quantity_ = quantity;
     if (faceValuePerUnit > 0.0) face_value_per_unit_ = faceValuePerUnit;
+}
+
+double BondAdapter::positionSign() const {
+    return (bond_quantity_ < 0.0 && std::fabs(bond_quantity_ + 1.0) > 1e-9) ? -1.0 : 1.0;
 }
 
 void BondAdapter::setTradeDates(const std::string& tradeDate, const std::string& valuationDate) {

@@ -219,6 +219,9 @@ public:
     const std::vector<double>& getESConfidenceLevels() const { return es_confidence_levels_; }
     const std::vector<double>& getPFEConfidenceLevels() const { return pfe_confidence_levels_; }
     double getBondQuantity() const { return bond_quantity_; }
+    // -1 for a short position (a negative quantity other than the unset -1), else +1: the sign of
+    // the position's amounts.
+    double positionSign() const;
     double getFaceValuePerUnit() const { return face_value_per_unit_; }
     double getRecoveryRate() const { return recovery_rate_; }
     double getPreviousSpread() const { return previous_spread_; }

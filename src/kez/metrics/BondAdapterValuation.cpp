@@ -263,7 +263,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     };
 
     const double accrued = bondValuationAccrued(*work);
-    const double s = (bond_quantity_ < 0.0 && std::fabs(bond_quantity_ + 1.0) > 1e-9) ? -1.0 : 1.0;
+    const double s = positionSign();
     double dpv = 0.0;
     if (valuation_curve_) {
         try {

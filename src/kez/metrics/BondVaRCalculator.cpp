@@ -46,13 +46,7 @@ void bondVaRCalculatorComplete(BondVaRConfig& c) {
 }
 
 // Everything of a scenario that does not depend on its draws: computed once per call.
-struct BondVaRCalculatorPlan {
-    Date reference;
-    std::vector<Period> pillars;
-    std::vector<double> base; // base zero rates at the key tenors
-    Calendar calendar;
-    DayCounter dayCounter{DayCounter::Act360};
-};
+using BondVaRCalculatorPlan = BondVaRCalculator::ScenarioPlan;
 
 BondVaRCalculatorPlan bondVaRCalculatorPlan(const BondVaRConfig& c, const boost::shared_ptr<YieldCurve>& curve) {
     if (!curve) throw std::runtime_error("Base curve is null in generatePCAScenario");
@@ -199,6 +193,25 @@ boost::shared_ptr<YieldCurve> BondVaRCalculator::generatePCAScenario(const boost
     bondVaRCalculatorDraws(config_, simulationIndex, z);
     const double root = bondVaRCalculatorHorizonRoot(valuationDate, horizonDate);
     return bondVaRCalculatorCurve(config_, plan, z, root, rates);
+}
+
+BondVaRCalculator::ScenarioPlan BondVaRCalculator::scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const {
+    checkRateModel();
+    return bondVaRCalculatorPlan(config_, baseCurve);
+}
+
+void BondVaRCalculator::scenarioDraws(std::int32_t simulationIndex, std::vector<double>& draws) const {
+    bondVaRCalculatorDraws(config_, simulationIndex, draws);
+}
+
+double BondVaRCalculator::horizonRoot(const Date& valuationDate, const Date& horizonDate) {
+    return bondVaRCalculatorHorizonRoot(valuationDate, horizonDate);
+}
+
+boost::shared_ptr<YieldCurve> BondVaRCalculator::scenarioCurve(const ScenarioPlan& plan,
+                                                               const std::vector<double>& draws, double root,
+                                                               std::vector<double>& rates) const {
+    return bondVaRCalculatorCurve(config_, plan, draws, root, rates);
 }
 
 boost::shared_ptr<YieldCurve> BondVaRCalculator::generateUnshockedScenario(

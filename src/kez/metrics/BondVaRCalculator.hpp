@@ -2,7 +2,9 @@
 
 #include "kez/metrics/Instrument.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -95,6 +97,24 @@ public:
     VaRConfig getConfig() const { return config_; }
     boost::shared_ptr<VaRPFEAuditReporter> getAuditReporter() const { return reporter_; }
     void setAuditReporter(const boost::shared_ptr<VaRPFEAuditReporter>& reporter) { reporter_ = reporter; }
+
+    // The pieces of generatePCAScenario, for callers that build many scenario curves from one base
+    // curve or share one scenario's draws between several base curves: the draw-free part of a
+    // base curve's scenarios (checks the rate model and the PCA settings), the draws of scenario i
+    // (seed i + 1), the square root of the horizon in years, and the scenario curve itself.
+    struct ScenarioPlan {
+        Date reference;
+        std::vector<Period> pillars;
+        std::vector<double> base; // base zero rates at the key tenors
+        Calendar calendar;
+        DayCounter dayCounter{DayCounter::Act360};
+    };
+    ScenarioPlan scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const;
+    void scenarioDraws(std::int32_t simulationIndex, std::vector<double>& draws) const;
+    static double horizonRoot(const Date& valuationDate, const Date& horizonDate);
+    // rates is scratch space the caller may keep between calls.
+    boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws,
+                                                double root, std::vector<double>& rates) const;
 
     // The pillar period that labels a key tenor of t years.
     static Period pillarForTenor(double t);

@@ -49,35 +49,13 @@ std::vector<double> samplePaths(const HorizonInputs& in, std::int32_t n) {
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(n));
     if (n == 0) return values;
-    if (!isMultiThreadedRunMode()) {
-        for (std::int32_t i = 0; i < n; ++i) values.push_back(pathValue(in, i));
-        return values;
-    }
-    const auto blocks = splitPathBlocks(n, std::max(1, resolveThreadCount(n)));
+    const auto blocks = pathBlocksOfRun(n);
     std::vector<std::vector<double>> parts(blocks.size());
-    std::vector<std::exception_ptr> errors(blocks.size());
-    std::vector<std::thread> workers;
-    workers.reserve(blocks.size());
-    auto work = [&](std::size_t j) {
-        try {
-            std::vector<double>& out = parts[j];
-            out.reserve(static_cast<std::size_t>(blocks[j].second));
-            const std::int32_t end = blocks[j].first + blocks[j].second;
-            for (std::int32_t i = blocks[j].first; i < end; ++i) out.push_back(pathValue(in, i));
-        } catch (...) {
-            errors[j] = std::current_exception();
-        }
-    };
-    try {
-        for (std::size_t j = 0; j < blocks.size(); ++j) workers.emplace_back(work, j);
-    } catch (...) {
-        // A thread that could not start: the started ones are joined before the error leaves.
-        for (std::thread& worker : workers) worker.join();
-        throw;
-    }
-    for (std::thread& worker : workers) worker.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
+    runPathBlocks(blocks, [&](std::size_t j, std::int32_t first, std::int32_t count) {
+        std::vector<double>& out = parts[j];
+        out.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = first; i < first + count; ++i) out.push_back(pathValue(in, i));
+    });
     for (const std::vector<double>& part : parts) values.insert(values.end(), part.begin(), part.end());
     return values;
 }
@@ -100,6 +78,42 @@ std::vector<std::pair<std::int32_t, std::int32_t>> splitPathBlocks(std::int32_t 
     blocks.reserve(static_cast<std::size_t>(w));
     for (std::int32_t j = 0; j < w; ++j) blocks.emplace_back(j * p + std::min(j, r), j < r ? p + 1 : p);
     return blocks;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> pathBlocksOfRun(std::int32_t n) {
+    if (!isMultiThreadedRunMode()) return {{0, n}};
+    return splitPathBlocks(n, std::max(1, resolveThreadCount(n)));
+}
+
+void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
+                   const std::function<void(std::size_t, std::int32_t, std::int32_t)>& work,
+                   std::atomic<bool>* stop) {
+    if (!isMultiThreadedRunMode()) {
+        for (std::size_t j = 0; j < blocks.size(); ++j) work(j, blocks[j].first, blocks[j].second);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(blocks.size());
+    std::vector<std::thread> workers;
+    workers.reserve(blocks.size());
+    auto run = [&](std::size_t j) {
+        try {
+            work(j, blocks[j].first, blocks[j].second);
+        } catch (...) {
+            errors[j] = std::current_exception();
+            if (stop) stop->store(true);
+        }
+    };
+    try {
+        for (std::size_t j = 0; j < blocks.size(); ++j) workers.emplace_back(run, j);
+    } catch (...) {
+        // A thread that could not start: the started ones are joined before the error leaves.
+        if (stop) stop->store(true);
+        for (std::thread& worker : workers) worker.join();
+        throw;
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
 }
 
 double varOfSortedLosses(const std::vector<double>& losses, double level) {

@@ -5,7 +5,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -174,6 +176,15 @@ extern template class PositionPFECalculator<CommodityVaRFamily>;
 // The contiguous blocks (first path, path count) of n paths over w workers: the first n mod w
 // workers take one path more.
 std::vector<std::pair<std::int32_t, std::int32_t>> splitPathBlocks(std::int32_t n, std::int32_t w);
+// The blocks of a run of n paths: all of them in one block in single-thread mode, else
+// splitPathBlocks over resolveThreadCount(n) workers.
+std::vector<std::pair<std::int32_t, std::int32_t>> pathBlocksOfRun(std::int32_t n);
+// Runs work(j, first, count) for every block j: on the calling thread in single-thread mode, else
+// on one worker thread per block, all joined before it returns; the first failure in block order
+// is raised then. A failure sets *stop (when given), so that the other blocks may end early.
+void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
+                   const std::function<void(std::size_t, std::int32_t, std::int32_t)>& work,
+                   std::atomic<bool>* stop = nullptr);
 
 // Quantile rules on a sample, shared with the tests: the interpolated VaR of losses sorted
 // ascending, the tail mean at or above it, and the PFE of exposures sorted descending.

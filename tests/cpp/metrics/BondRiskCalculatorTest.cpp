@@ -7,6 +7,7 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/FixedRateBondPosition.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -29,23 +30,7 @@ using kez::YieldCurve;
 const Date kVal(15, 1, 2025);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name, m_old.c_str(), 1);
-        else unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using kezsupport::ScopedEnv;
 
 using FixedBond = kezsupport::FixedRateBondPosition;
 

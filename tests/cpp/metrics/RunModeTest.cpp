@@ -1,6 +1,8 @@
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/RunMode.hpp"
 
+#include "support/ScopedEnv.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,24 +20,7 @@ using kez::metrics::NormalRandomGenerator;
 using kez::metrics::isMultiThreadedRunMode;
 using kez::metrics::resolveThreadCount;
 
-// Sets or clears a variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name, m_old.c_str(), 1);
-        else unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using kezsupport::ScopedEnv;
 
 TEST(RunMode, OnlyCpuAndSingleThreadAreSingle) {
     struct Row {

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/MetricResult.hpp"
+#include "kez/metrics/PortfolioBondScenarios.hpp"
+#include "kez/metrics/RiskCalculatorConfigs.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+// Netting-set id to the instrument ids of the positions in the set.
+using NettingSetTable = std::map<std::string, std::vector<std::string>>;
+
+// The positions grouped by netting set, each group in list order: a position goes to the set
+// whose list holds its instrument id (the last such set in key order when several do), else to
+// "DEFAULT". Groups without a position are absent. Any type with getInstrumentId() will do.
+template <class Position>
+std::map<std::string, std::vector<Position>> groupByNettingSet(const NettingSetTable& nettingSets,
+                                                               const std::vector<Position>& positions) {
+    std::map<std::string, const std::string*> membership;
+    for (const auto& set : nettingSets)
+        for (const std::string& id : set.second) membership[id] = &set.first;
+    std::map<std::string, std::vector<Position>> groups;
+    static const std::string unlisted = "DEFAULT";
+    for (const Position& position : positions) {
+        const auto it = position ? membership.find(position->getInstrumentId()) : membership.end();
+        groups[it == membership.end() ? unlisted : *it->second].push_back(position);
+    }
+    return groups;
+}
+
+// Absolute values per bucket: every record with a bucket value and a finite value adds |value| to
+// its bucket (a zero value still opens it); the others are left out.
+std::map<std::string, double> exposureByBucket(const std::vector<MetricResult>& records);
+
+// Potential future exposure of bond positions grouped by netting set, over the portfolio bond
+// VaR's scenarios (scenario k: one set of draws, seed k + 1, for every bond). Within a netting set
+// the positions offset one another: a scenario's exposure is max(0, sum of the position amounts);
+// positions without a netting agreement (netting off, or the "DEFAULT" group of unlisted bonds)
+// each count max(0, amount). Figures are in currency.
+class PortfolioBondPFECalculator {
+public:
+    // One horizon's and netting set's outcome: the PFE, or NaN and the failure's text.
+    struct HorizonResult {
+        Period horizon;
+        std::string netting_set;
+        double value = 0.0;
+        std::string error;
+        bool failed() const { return !error.empty(); }
+    };
+
+    // Netting off, no netting sets, the default PCA model, level 0.95, 10000 scenarios.
+    PortfolioBondPFECalculator();
+    // A NaN or negative level or a negative count raises std::invalid_argument naming it.
+    PortfolioBondPFECalculator(const PCAConfig& pca, double confidenceLevel, std::int32_t numSimulations);
+
+    bool isNettingEnabled() const { return netting_enabled_; }
+    void setNettingEnabled(bool on) { netting_enabled_ = on; }
+    const NettingSetTable& getNettingSets() const { return netting_sets_; }
+    void setNettingSets(const NettingSetTable& sets) { netting_sets_ = sets; }
+    void addToNettingSet(const std::string& nettingSetId, const std::string& instrumentId) {
+        netting_sets_[nettingSetId].push_back(instrumentId);
+    }
+    double getConfidenceLevel() const { return confidence_level_; }
+    std::int32_t getNumSimulations() const { return num_simulations_; }
+    const BondVaRCalculator& scenarioCalculator() const { return scenarios_; }
+
+    std::map<std::string, BondAdapterList> groupByNettingSet(const BondAdapterList& bonds) const;
+    // The PFE of one netting set: the positions offset one another. 0 for an empty group. A null
+    // bond or one without a valuation curve fails before any worker starts.
+    double calculateNettingSetPFE(const BondAdapterList& group, const Date& valuationDate,
+                                  const Date& horizonDate) const;
+    // The PFE of a group named by the netting split: netted when netting is on and the group is a
+    // netting set, gross (each position floored at 0) for "DEFAULT" or with netting off.
+    double calculateGroupPFE(const BondAdapterList& group, const std::string& nettingSetId,
+                             const Date& valuationDate, const Date& horizonDate) const;
+    // The entry point of the bond portfolio adapter: per horizon in the given order, netting off:
+    // one "DEFAULT" result for all bonds; netting on: one result per netting set that holds a bond,
+    // in ascending id order. A failure becomes that result's NaN and text.
+    std::vector<HorizonResult> calculatePFEByHorizon(const BondAdapterList& bonds, const Date& valuationDate,
+                                                     const std::vector<Period>& horizons) const;
+
+    // The same as PORTFOLIO_PFE records: "Portfolio PFE at <horizon> (Netting Set: <id>)", bucket
+    // PORTFOLIO labelled "<horizon>|<id>"; a failure is NaN, ERROR_FALLBACK, with its text as detail.
+    std::vector<MetricResult> calculatePFERecords(const BondAdapterList& bonds, const Date& valuationDate,
+                                                  const std::vector<Period>& horizons) const;
+    static std::vector<MetricResult> toRecords(const std::vector<HorizonResult>& results);
+
+    // The exposure quantile of per-scenario totals (reorders them); 0 without totals.
+    static double exposureQuantile(std::vector<double>& totals, double confidence);
+
+private:
+    double pfe(const BondAdapterList& group, const Date& valuationDate, const Date& horizonDate, bool netted) const;
+
+    NettingSetTable netting_sets_;
+    bool netting_enabled_ = false;
+    double confidence_level_ = 0.95;
+    std::int32_t num_simulations_ = 10000;
+    BondVaRCalculator scenarios_;
+};
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,158 @@
+#include "kez/metrics/PortfolioBondScenarios.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/PositionVaRCalculators.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+bool portfolioBondScenariosSamePlan(const BondVaRCalculator::ScenarioPlan& a, const BondVaRCalculator::ScenarioPlan& b) {
+    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.base == b.base;
+}
+
+} // namespace
+
+double bondPositionScale(const BondAdapter& bond) { return bond.positionSign(); }
+
+PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
+    : generator_(generator), bonds_(bonds) {
+    const std::size_t n = bonds.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
+    planOf_.reserve(n);
+    scales_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const BondAdapter& bond = *bonds[i];
+        const boost::shared_ptr<YieldCurve> curve = bond.getValuationCurve();
+        if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
+        BondVaRCalculator::ScenarioPlan plan = generator_.scenarioPlan(curve);
+        std::size_t p = 0;
+        while (p < plans_.size() && !portfolioBondScenariosSamePlan(plans_[p], plan)) ++p;
+        if (p == plans_.size()) plans_.push_back(std::move(plan));
+        planOf_.push_back(p);
+        scales_.push_back(bondPositionScale(bond));
+    }
+
+    const std::vector<double> zero(generator_.config().pc_volatilities.size(), 0.0);
+    std::vector<double> rates;
+    std::vector<boost::shared_ptr<YieldCurve>> unshocked;
+    unshocked.reserve(plans_.size());
+    for (const auto& plan : plans_) unshocked.push_back(generator_.scenarioCurve(plan, zero, 0.0, rates));
+    for (std::size_t i = 0; i < n; ++i) {
+        const double price = bonds[i]->calculatePriceWithCurve(unshocked[planOf_[i]].get());
+        if (!std::isfinite(price))
+            throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
+        base_ += scales_[i] * price;
+    }
+}
+
+double PortfolioBondScenarios::combineValues(const std::vector<double>& values, Combine combine) {
+    double total = 0.0;
+    if (combine == Combine::GrossExposure) {
+        for (double v : values) total += std::max(0.0, v);
+        return total;
+    }
+    for (double v : values) total += v;
+    return combine == Combine::NettedExposure ? std::max(0.0, total) : total;
+}
+
+std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date& valuationDate,
+                                                     const Date& horizonDate, Combine combine) const {
+    if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
+    const double root = BondVaRCalculator::horizonRoot(valuationDate, horizonDate);
+    std::vector<double> out;
+    out.reserve(static_cast<std::size_t>(n));
+    if (n == 0) return out;
+
+    std::atomic<bool> stop{false};
+    auto run = [&](std::int32_t first, std::int32_t count, std::vector<double>& figures) {
+        // Per-worker scenario state, reused from scenario to scenario. Each worker takes the
+        // default calendar of its own thread (the same holidays) since every scenario curve copies
+        // and releases it, and workers sharing one would all count its holders on the same word.
+        std::vector<BondVaRCalculator::ScenarioPlan> plans = plans_;
+        for (auto& plan : plans) plan.calendar = Calendar();
+        std::vector<boost::shared_ptr<YieldCurve>> curves(plans.size());
+        std::vector<double> draws, rates, values(bonds_.size());
+        figures.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t k = first; k < first + count && !stop.load(std::memory_order_relaxed); ++k) {
+            generator_.scenarioDraws(k, draws);
+            for (std::size_t p = 0; p < plans.size(); ++p)
+                curves[p] = generator_.scenarioCurve(plans[p], draws, root, rates);
+            for (std::size_t i = 0; i < bonds_.size(); ++i) {
+                const double price = bonds_[i]->calculatePriceWithCurve(curves[planOf_[i]].get());
+                if (!std::isfinite(price))
+                    throw std::runtime_error("Scenario " + std::to_string(k) + ": bond " + std::to_string(i) +
+                                             " has no value on its scenario curve");
+                values[i] = scales_[i] * price;
+            }
+            figures.push_back(combineValues(values, combine));
+        }
+    };
+    const auto blocks = pathBlocksOfRun(n);
+    std::vector<std::vector<double>> parts(blocks.size());
+    runPathBlocks(
+        blocks, [&](std::size_t j, std::int32_t first, std::int32_t count) { run(first, count, parts[j]); }, &stop);
+    for (const std::vector<double>& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+QuantilePosition portfolioQuantilePosition(std::size_t n, double confidence) {
+    QuantilePosition q;
+    if (n <= 1) return q;
+    const double last = static_cast<double>(n - 1);
+    const double p = last * confidence;
+    if (!(p < last)) {
+        q.index = n - 1;
+        return q;
+    }
+    q.index = static_cast<std::size_t>(p);
+    q.fraction = p - static_cast<double>(q.index);
+    return q;
+}
+
+double portfolioSampleQuantile(std::vector<double>& sample, double confidence) {
+    const std::size_t n = sample.size();
+    if (n == 0) return 0.0;
+    const QuantilePosition q = portfolioQuantilePosition(n, confidence);
+    const auto at = sample.begin() + static_cast<std::ptrdiff_t>(q.index);
+    std::nth_element(sample.begin(), at, sample.end());
+    const double lo = *at;
+    if (q.index + 1 >= n) return lo;
+    // Everything past the j-th is at least it: the (j + 1)-th is the smallest of that part.
+    std::nth_element(at + 1, at + 1, sample.end());
+    return (1.0 - q.fraction) * lo + q.fraction * *(at + 1);
+}
+
+MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
+                                 const std::string& description, const std::string& label) {
+    const bool failed = !error.empty();
+    const double v = failed ? std::numeric_limits<double>::quiet_NaN() : value;
+    return makePortfolioMetricResult(metric, v, description, "currency", "", "PORTFOLIO", label, "RATES", "", "", "",
+                                     "", "", 0.0, "", v,
+                                     failed ? MetricProvenance::ERROR_FALLBACK : MetricProvenance::NORMAL, error);
+}
+
+void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner) {
+    if (std::isnan(confidence) || confidence < 0.0) {
+        std::ostringstream text;
+        text << owner << ": confidence_level must be a number >= 0, got " << confidence;
+        throw std::invalid_argument(text.str());
+    }
+    if (numSimulations < 0)
+        throw std::invalid_argument(std::string(owner) + ": num_simulations must not be negative, got " +
+                                    std::to_string(numSimulations));
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,350 @@
+#include "kez/metrics/PortfolioBondPFECalculator.hpp"
+#include "kez/metrics/PortfolioBondVaRCalculator.hpp"
+
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/metrics/RunMode.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "support/Expect.hpp"
+#include "support/FixedRateBondPosition.hpp"
+#include "support/ScopedEnv.hpp"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+namespace PortfolioBondRiskTest {
+
+using namespace kez::metrics;
+using kez::Date;
+using kez::Period;
+using kez::YieldCurve;
+
+const Date kVal(15, 1, 2025);
+const double kInf = std::numeric_limits<double>::infinity();
+
+using kezsupport::ScopedEnv;
+using kez_test::exceptionWhat;
+
+// An annual bond settled on the valuation date, on a flat curve in the scenario conventions (so
+// the unshocked scenario curve is the curve itself). A negative quantity holds it short.
+boost::shared_ptr<BondAdapter> bondPosition(const std::string& id, double coupon, int years, double face,
+                                            double rate, double quantity = -1.0) {
+    auto bond = boost::make_shared<kez::FixedRateBond>(kVal, kVal.Advance(years, kez::Years), kez::Annual, coupon,
+                                                       kez::INTEREST, Date(), 100.0,
+                                                       kez::DayCounter(kez::DayCounter::Act365Fixed));
+    if (face != 100.0) bond->SetFaceValue(face);
+    auto adapter = boost::make_shared<BondAdapter>(bond, id, "T-" + id);
+    adapter->setValuationCurve(kezsupport::flatScenarioCurve(kVal, rate));
+    if (quantity != -1.0) adapter->setBondQuantityForMetrics(quantity);
+    return adapter;
+}
+
+PortfolioVaRConfig smallConfig(int n) {
+    PortfolioVaRConfig c;
+    c.num_simulations = n;
+    return c;
+}
+
+// ---------------------------------------------------------------- quantile and work split
+
+TEST(PortfolioQuantile, InterpolatedOrderStatisticFlooredAtZero) {
+    struct Row {
+        std::vector<double> losses;
+        double confidence;
+        double expected;
+    };
+    const std::vector<Row> rows = {
+        // p = 9 x 0.95 = 8.55: 0.45 x 9 + 0.55 x 10.
+        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.95, 9.55},
+        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 1.0, 10.0},
+        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 3.0, 10.0},
+        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.0, 1.0},
+        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.5, 5.5},
+        {{-4.0}, 0.95, 0.0},
+        {{2.5}, 0.95, 2.5},
+        {{-3, -2, -1}, 0.95, 0.0},
+        {{}, 0.95, 0.0},
+    };
+    for (const Row& row : rows) {
+        std::vector<double> losses = row.losses;
+        EXPECT_NEAR(PortfolioBondVaRCalculator::lossQuantile(losses, row.confidence), row.expected, 1e-12)
+            << row.losses.size() << " losses at " << row.confidence;
+    }
+
+    // 10,000 losses at 0.95: p = 9999 x 0.95 = 9499.05 in double arithmetic.
+    const QuantilePosition q = portfolioQuantilePosition(10000, 0.95);
+    EXPECT_EQ(q.index, 9499u);
+    EXPECT_NEAR(q.fraction, 0.0499999999993, 1e-13);
+    std::vector<double> losses(10000);
+    for (int i = 0; i < 10000; ++i) losses[i] = i;
+    std::shuffle(losses.begin(), losses.end(), std::mt19937(7));
+    EXPECT_EQ(PortfolioBondVaRCalculator::lossQuantile(losses, 0.95), (1 - q.fraction) * 9499.0 + q.fraction * 9500.0);
+}
+
+TEST(PortfolioQuantile, ScenarioBlocksFollowTheForcedWorkerCount) {
+    using Blocks = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    {
+        ScopedEnv threads("KEZ_NUM_THREADS", "3");
+        EXPECT_EQ(splitPathBlocks(10, resolveThreadCount(10)), (Blocks{{0, 4}, {4, 3}, {7, 3}})); // 0-3, 4-6, 7-9
+    }
+    ScopedEnv threads("KEZ_NUM_THREADS", "4");
+    EXPECT_EQ(splitPathBlocks(10, resolveThreadCount(10)), (Blocks{{0, 3}, {3, 3}, {6, 2}, {8, 2}}));
+}
+
+// ---------------------------------------------------------------- portfolio bond VaR
+
+TEST(PortfolioBondVaR, ScenariosShareOneDrawAcrossBonds) {
+    const PortfolioBondVaRCalculator calc(smallConfig(2000));
+    const Period h("10D");
+    const auto a = bondPosition("A", 0.04, 10, 1000000.0, 0.03);
+    const auto twin = bondPosition("A2", 0.04, 10, 1000000.0, 0.03);
+    const auto shortA = bondPosition("A3", 0.04, 10, 1000000.0, 0.03, -10000.0);
+
+    const double one = calc.calculatePortfolioVaR({a}, kVal, h);
+    ASSERT_GT(one, 0.0);
+    // Scenario k of every bond draws from seed k + 1: a twin moves with the bond, a short copy
+    // cancels it. Seeds k + i would give the twin other draws, diversifying its risk away.
+    EXPECT_EQ(calc.calculatePortfolioVaR({a, twin}, kVal, h), 2.0 * one);
+    EXPECT_EQ(calc.calculatePortfolioVaR({a, shortA}, kVal, h), 0.0);
+
+    // One bond: the bond VaR on the same scenarios.
+    BondVaRConfig single;
+    single.num_simulations = 2000;
+    EXPECT_NEAR(one / BondVaRCalculator(single).calculateBondVaR(*a, kVal, h, 0.95), 1.0, 1e-12);
+}
+
+TEST(PortfolioBondVaR, MatchesTheSpelledOutStepsOnEveryWorkerSplit) {
+    PortfolioVaRConfig cfg = smallConfig(300);
+    cfg.confidence_level = 0.9;
+    const PortfolioBondVaRCalculator calc(cfg);
+    // Two curves, long and short positions of different faces.
+    const BondAdapterList bonds = {bondPosition("A", 0.05, 7, 2000000.0, 0.025),
+                                   bondPosition("B", 0.02, 3, 500000.0, 0.031, -5000.0),
+                                   bondPosition("C", 0.035, 20, 800000.0, 0.025)};
+    const Date horizon = kVal + 30;
+
+    std::vector<double> losses;
+    const double v0 = calc.calculatePortfolioValue(bonds, {bonds[0]->getValuationCurve(),
+                                                           bonds[1]->getValuationCurve(),
+                                                           bonds[2]->getValuationCurve()}, horizon);
+    for (int k = 0; k < 300; ++k)
+        losses.push_back(v0 - calc.calculatePortfolioValue(
+                                  bonds, calc.generateScenarioCurves(bonds, kVal, horizon, k), horizon));
+    std::sort(losses.begin(), losses.end());
+    const double t = 299 * 0.9;
+    const std::size_t j = static_cast<std::size_t>(t);
+    const double byHand = std::max(0.0, (1 - (t - j)) * losses[j] + (t - j) * losses[j + 1]);
+    ASSERT_GT(byHand, 0.0);
+
+    double first = std::nan("");
+    const std::vector<std::pair<const char*, const char*>> modes = {
+        {nullptr, "1"}, {nullptr, "3"}, {nullptr, "8"}, {"SINGLETHREAD", nullptr}};
+    for (const auto& m : modes) {
+        ScopedEnv mode("KEZ_RUNMODE", m.first), threads("KEZ_NUM_THREADS", m.second);
+        const double var = calc.calculatePortfolioVaR(bonds, kVal, Period("30D"));
+        if (&m == &modes.front()) first = var;
+        EXPECT_EQ(var, first) << (m.second ? m.second : m.first);
+    }
+    EXPECT_NEAR(first / byHand, 1.0, 1e-12);
+}
+
+TEST(PortfolioBondVaR, CurveMergesEqualHorizonsAndReportsFailures) {
+    PortfolioVaRConfig cfg = smallConfig(500);
+    cfg.horizons = {Period("30D"), Period("0D"), Period("1M"), Period("10D")};
+    const PortfolioBondVaRCalculator calc(cfg);
+    const BondAdapterList bonds = {bondPosition("A", 0.04, 5, 1000000.0, 0.03)};
+
+    const auto byHorizon = calc.calculatePortfolioVaRByHorizon(bonds, kVal);
+    ASSERT_EQ(byHorizon.size(), 3u); // 0D, 10D, 30D (= 1M)
+    EXPECT_EQ(byHorizon[0].horizon.text(), "0D");
+    EXPECT_TRUE(std::isnan(byHorizon[0].value));
+    EXPECT_NE(byHorizon[0].error.find("Invalid horizon years"), std::string::npos) << byHorizon[0].error;
+    EXPECT_EQ(byHorizon[2].horizon.text(), "30D");
+    EXPECT_EQ(byHorizon[2].value, calc.calculatePortfolioVaR(bonds, kVal, Period("1M"))); // the last one's VaR
+
+    const auto curve = calc.calculatePortfolioVaRCurve(bonds, kVal);
+    ASSERT_EQ(curve.size(), 2u);
+    EXPECT_EQ(curve.begin()->first.text(), "10D");
+    EXPECT_EQ(curve.rbegin()->first.text(), "30D");
+    EXPECT_EQ(curve.at(Period("10D")), calc.calculatePortfolioVaR(bonds, kVal, Period("10D")));
+    EXPECT_GT(curve.at(Period("30D")), curve.at(Period("10D")));
+}
+
+TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
+    const auto good = bondPosition("A", 0.04, 5, 1000000.0, 0.03);
+    auto bare = bondPosition("C", 0.04, 5, 1000000.0, 0.03);
+    bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
+    const PortfolioBondVaRCalculator calc(smallConfig(200));
+
+    EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR({good, good, bare}, kVal, Period("1D")); }),
+              "Valuation curve not set for bond 2");
+    EXPECT_TRUE(calc.calculatePortfolioVaRCurve({good, good, bare}, kVal).empty());
+    for (const auto& r : calc.calculatePortfolioVaRByHorizon({good, good, bare}, kVal)) {
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_EQ(r.error, "Valuation curve not set for bond 2");
+    }
+    {
+        ScopedEnv threads("KEZ_NUM_THREADS", "8");
+        EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR({good, nullptr, good}, kVal, Period("1D")); }),
+                  "Null bond at index 1");
+    }
+
+    PortfolioVaRConfig model0 = smallConfig(200);
+    model0.rate_model = 0;
+    const PortfolioBondVaRCalculator parallel(model0);
+    EXPECT_EQ(exceptionWhat([&] { parallel.calculatePortfolioVaR({good}, kVal, Period("1D")); }),
+              "Rate model 0 is not implemented yet. Only PCA method is currently supported.");
+    EXPECT_TRUE(parallel.calculatePortfolioVaRCurve({good}, kVal).empty());
+
+    PortfolioVaRConfig negative = smallConfig(-5);
+    EXPECT_THROW(PortfolioBondVaRCalculator{negative}, std::invalid_argument);
+    EXPECT_NE(exceptionWhat([&] { PortfolioBondVaRCalculator{negative}; }).find("num_simulations"), std::string::npos);
+    PortfolioVaRConfig nanLevel;
+    nanLevel.confidence_level = std::nan("");
+    EXPECT_NE(exceptionWhat([&] { PortfolioBondVaRCalculator{nanLevel}; }).find("confidence_level"), std::string::npos);
+
+    // The default configuration: an empty list is 0 at every horizon.
+    const PortfolioBondVaRCalculator defaults;
+    const auto empty = defaults.calculatePortfolioVaRCurve({}, kVal);
+    ASSERT_EQ(empty.size(), 2u);
+    EXPECT_EQ(empty.at(Period("1D")), 0.0);
+    EXPECT_EQ(empty.at(Period("10D")), 0.0);
+    EXPECT_EQ(smallConfig(0).num_simulations, 0);
+    EXPECT_EQ(PortfolioBondVaRCalculator(smallConfig(0)).calculatePortfolioVaR({good}, kVal, Period("1D")), 0.0);
+}
+
+TEST(PortfolioBondRecords, OneRecordPerHorizonAndFailuresAreFlagged) {
+    PortfolioVaRConfig cfg = smallConfig(200);
+    cfg.horizons = {Period("10D"), Period("1D")};
+    const PortfolioBondVaRCalculator calc(cfg);
+    const auto good = bondPosition("A", 0.04, 5, 1000000.0, 0.03);
+    auto bare = bondPosition("C", 0.04, 5, 1000000.0, 0.03);
+    bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
+
+    const auto ok = calc.calculatePortfolioVaRRecords({good}, kVal);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].description, "Portfolio VaR at 1D");
+    EXPECT_EQ(ok[1].value, calc.calculatePortfolioVaR({good}, kVal, Period("10D")));
+    EXPECT_EQ(ok[1].metric_, Metric::PORTFOLIO_VAR);
+    EXPECT_EQ(ok[1].bucket_spec.bucket_schema, "PORTFOLIO");
+    EXPECT_EQ(ok[1].bucket_spec.bucket_value, "10D");
+    EXPECT_EQ(ok[1].unit_raw, "currency");
+    EXPECT_EQ(ok[1].risk_class, "RATES");
+    EXPECT_EQ(ok[1].provenance, MetricProvenance::NORMAL);
+
+    // A failure is one NaN record per horizon carrying the error, never a missing or zero figure.
+    const auto failed = calc.calculatePortfolioVaRRecords({good, good, bare}, kVal);
+    ASSERT_EQ(failed.size(), 2u);
+    for (const MetricResult& r : failed) {
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_EQ(r.provenance_detail, "Valuation curve not set for bond 2");
+    }
+
+    PortfolioBondPFECalculator pfe(PCAConfig(), 0.95, 100);
+    const auto pfeRecords = pfe.calculatePFERecords({good, bare}, kVal, {Period("1M"), Period("3M")});
+    ASSERT_EQ(pfeRecords.size(), 2u);
+    EXPECT_EQ(pfeRecords[0].description, "Portfolio PFE at 1M (Netting Set: DEFAULT)");
+    EXPECT_EQ(pfeRecords[0].bucket_spec.bucket_value, "1M|DEFAULT");
+    EXPECT_EQ(pfeRecords[1].metric_, Metric::PORTFOLIO_PFE);
+    EXPECT_TRUE(std::isnan(pfeRecords[1].value));
+    EXPECT_EQ(pfeRecords[1].provenance_detail, "Valuation curve not set for bond 1");
+}
+
+// ---------------------------------------------------------------- netting sets and buckets
+
+TEST(PortfolioBondPFE, NettedGroupsOffsetGrossPositionsDoNot) {
+    // Three scenarios of two positions at level 0.5 (p = 1, the middle total).
+    const std::vector<std::vector<double>> scenarios = {{5, -3}, {2, 1}, {-4, 6}};
+    std::vector<double> netted, gross;
+    for (const auto& values : scenarios) {
+        netted.push_back(PortfolioBondScenarios::combineValues(values, PortfolioBondScenarios::Combine::NettedExposure));
+        gross.push_back(PortfolioBondScenarios::combineValues(values, PortfolioBondScenarios::Combine::GrossExposure));
+    }
+    EXPECT_EQ(PortfolioBondPFECalculator::exposureQuantile(netted, 0.5), 2.0); // totals 2, 3, 2
+    EXPECT_EQ(PortfolioBondPFECalculator::exposureQuantile(gross, 0.5), 5.0);  // totals 5, 3, 6
+
+    PortfolioBondPFECalculator calc(PCAConfig(), 0.95, 1000);
+    const auto longA = bondPosition("A", 0.04, 10, 1000000.0, 0.03);
+    const auto shortA = bondPosition("A-", 0.04, 10, 1000000.0, 0.03, -10000.0);
+    const Date horizon = kVal.Advance(1, kez::Years);
+    const double alone = calc.calculateNettingSetPFE({longA}, kVal, horizon);
+    EXPECT_GT(alone, 9e5);
+    EXPECT_LT(alone, 2e6);
+    EXPECT_EQ(calc.calculateNettingSetPFE({longA, shortA}, kVal, horizon), 0.0);
+    EXPECT_EQ(calc.calculateGroupPFE({longA, shortA}, "DEFAULT", kVal, horizon), alone);
+    calc.setNettingEnabled(true);
+    EXPECT_EQ(calc.calculateGroupPFE({longA, shortA}, "NS1", kVal, horizon), 0.0);
+    EXPECT_EQ(calc.calculateNettingSetPFE({}, kVal, horizon), 0.0);
+
+    auto bare = bondPosition("C", 0.04, 5, 1000000.0, 0.03);
+    bare->setValuationCurve(boost::shared_ptr<YieldCurve>());
+    EXPECT_EQ(exceptionWhat([&] { calc.calculateNettingSetPFE({longA, bare}, kVal, horizon); }),
+              "Valuation curve not set for bond 1");
+    EXPECT_THROW(PortfolioBondPFECalculator(PCAConfig(), 0.95, -1), std::invalid_argument);
+}
+
+TEST(PortfolioBondPFE, ByHorizonFollowsTheNettingSwitch) {
+    PortfolioBondPFECalculator calc(PCAConfig(), 0.95, 200);
+    const auto a = bondPosition("A", 0.04, 10, 1000000.0, 0.03);
+    const auto b = bondPosition("B", 0.04, 10, 1000000.0, 0.03, -10000.0);
+    const auto c = bondPosition("C", 0.02, 4, 300000.0, 0.03);
+    calc.setNettingSets({{"NS1", {"A", "B"}}});
+    const std::vector<Period> horizons = {Period("1M"), Period("3M")};
+
+    auto off = calc.calculatePFEByHorizon({a, b, c}, kVal, horizons);
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0].netting_set, "DEFAULT");
+    EXPECT_GT(off[0].value, 0.0);
+
+    calc.setNettingEnabled(true);
+    auto on = calc.calculatePFEByHorizon({a, b, c}, kVal, horizons);
+    ASSERT_EQ(on.size(), 4u);
+    EXPECT_EQ(on[0].netting_set, "DEFAULT");
+    EXPECT_EQ(on[1].netting_set, "NS1");
+    EXPECT_EQ(on[1].value, 0.0); // A and B cancel within their set
+    EXPECT_EQ(on[0].value, calc.calculateGroupPFE({c}, "DEFAULT", kVal, kVal.Advance(1, kez::Months)));
+    EXPECT_EQ(on[3].horizon.text(), "3M");
+
+    const auto failing = calc.calculatePFEByHorizon({a, nullptr}, kVal, {Period("1M")});
+    ASSERT_EQ(failing.size(), 2u); // the null position is unlisted: DEFAULT fails, NS1 stands
+    EXPECT_TRUE(std::isnan(failing[0].value));
+    EXPECT_EQ(failing[0].error, "Null bond at index 0");
+    EXPECT_FALSE(failing[1].failed());
+}
+
+TEST(PortfolioBondPFE, GroupByNettingSetAndExposureByBucket) {
+    PortfolioBondPFECalculator calc;
+    const auto b1 = bondPosition("B1", 0.04, 5, 100.0, 0.03);
+    const auto b2 = bondPosition("B2", 0.04, 5, 100.0, 0.03);
+    const auto b3 = bondPosition("B3", 0.04, 5, 100.0, 0.03);
+    EXPECT_EQ(calc.groupByNettingSet({b1, b2, b3}), (std::map<std::string, BondAdapterList>{{"DEFAULT", {b1, b2, b3}}}));
+    calc.setNettingSets({{"A", {"B1"}}, {"B", {"B1", "B2"}}});
+    EXPECT_EQ(calc.groupByNettingSet({b1, b2, b3}),
+              (std::map<std::string, BondAdapterList>{{"B", {b1, b2}}, {"DEFAULT", {b3}}}));
+    EXPECT_TRUE(calc.groupByNettingSet({}).empty());
+
+    auto record = [](double value, const std::string& bucket) {
+        return makeMetricResult(Metric::DV01, value, "", "currency", "CNY", bucket.empty() ? "TOTAL" : "BY_TENOR",
+                                bucket, "RATES", "", "", "", 0.0, "CNY", value);
+    };
+    EXPECT_EQ(exposureByBucket({record(-5, "X"), record(3, "X"), record(kInf, "X"), record(7, "")}),
+              (std::map<std::string, double>{{"X", 8.0}}));
+    EXPECT_EQ(exposureByBucket({record(std::nan(""), "Y"), record(0.0, "Z"), record(-2, "Y")}),
+              (std::map<std::string, double>{{"Y", 2.0}, {"Z", 0.0}}));
+}
+
+} // namespace PortfolioBondRiskTest
+} // namespace

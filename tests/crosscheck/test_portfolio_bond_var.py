@@ -1,0 +1,143 @@
+"""Portfolio bond VaR against the empirical quantile of the same scenario P&L, with every bond
+repriced by QuantLib's FixedRateBond.
+
+Where they coincide: the bonds are the short form of MFixedRateBond (calendar without centres,
+unadjusted coupon dates rolled backward from maturity, face 100) and QuantLib's FixedRateBond on the
+same schedule under ActualActual(ISMA), settled on the valuation date strictly between two coupon
+dates (no flow falls on it), priced by DiscountingBondEngine. A short position (negative quantity)
+counts its price negatively. Losses are measured from the bonds' values on their unshocked scenario
+curves; the VaR is the order statistic at (n - 1) c interpolated linearly, floored at 0.
+
+Default model: scenario k of a bond is the curve that BondVaRCalculator.generateYieldCurveScenarioPublic
+gives for its valuation curve and index k (the portfolio's default configuration completes to the
+same three-component model, and every bond takes the draws of index k); QuantLib discounts on a
+DiscountCurve through that curve's discount factors at the bond's cash-flow dates.
+
+Level-only model set from Python: one component with the loading 0.4 at every key tenor moves a flat
+continuous base curve at r to the flat simple Act360 curve r + 0.4 vol z_k sqrt(days / 365), z_k the
+first normal of a Mersenne twister seeded k + 1 (test_bond_var_pca); QuantLib prices on
+FlatForward(r + shift, Actual360, Simple), the unshocked curve being the shift 0.
+"""
+import datetime
+import math
+
+import pytest
+import QuantLib as ql
+
+import kez
+from conftest import cases
+from test_bond_var_pca import _first_normal
+from test_bonds import peer_bond
+from xcheck import add_months, kd, qd
+
+
+def _close(x):
+    return pytest.approx(x, rel=1e-9, abs=1e-9)
+
+
+def _quantile(losses, c):
+    xs = sorted(losses)
+    if not xs:
+        return 0.0
+    p = (len(xs) - 1) * c
+    j = int(math.floor(p))
+    q = xs[-1] if j >= len(xs) - 1 else (1 - (p - j)) * xs[j] + (p - j) * xs[j + 1]
+    return max(0.0, q)
+
+
+def _flat_continuous(s, rate):
+    pillars = [kd(add_months(s, 12 * j)) for j in range(1, 32)]
+    return kez.MYieldCurve(kd(s), str(pillars).replace("'", '"'), str([rate] * len(pillars)), 366, 1, 2)
+
+
+def _bond_case(rng, s):
+    # A maturity day of month after the valuation date's keeps every coupon date off it.
+    freq, years = rng.choice([1, 2, 4]), rng.randint(1, 12)
+    maturity = add_months(s, 12 * years) + datetime.timedelta(days=rng.randint(1, 20))
+    return dict(settlement=s, maturity=maturity, issue=add_months(maturity, -12 * (years + 1)), freq=freq,
+                coupon=round(rng.uniform(0.0, 0.07), 4), sign=rng.choice([1, 1, -1]))
+
+
+def _adapter(case, curve):
+    bond = kez.MFixedRateBond(kez.MCalendar(), kd(case["settlement"]), kd(case["maturity"]), case["freq"],
+                              case["coupon"], 1)
+    adapter = kez.BondAdapter(bond, "B" + str(id(case)))
+    adapter.setValuationCurve(curve)
+    if case["sign"] < 0:
+        adapter.setBondQuantityForMetrics(-10.0)
+    return adapter
+
+
+def _peer_price(bond, s, discount):
+    flows = sorted({cf.date() for cf in bond.cashflows() if cf.date() > qd(s)})
+    curve = ql.DiscountCurve([qd(s)] + flows, [1.0] + [discount(f) for f in flows], ql.Actual365Fixed())
+    bond.setPricingEngine(ql.DiscountingBondEngine(ql.YieldTermStructureHandle(curve)))
+    return bond.dirtyPrice()
+
+
+def _horizon(s, text):
+    return add_months(s, 1) if text == "1M" else s + datetime.timedelta(days=int(text[:-1]))
+
+
+def _kez_discount(handle):
+    scenario = kez.MYieldCurve(handle)
+    return lambda d: scenario.DiscountFactor(kd(datetime.date(d.year(), d.month(), d.dayOfMonth())))
+
+
+def test_default_model_var_is_the_quantile_of_quantlib_repriced_scenarios(rng):
+    for _ in range(cases(3)):
+        s = datetime.date(rng.randint(2024, 2030), rng.randint(1, 12), rng.randint(1, 8))
+        ql.Settings.instance().evaluationDate = qd(s)
+        curves = [_flat_continuous(s, rng.uniform(0.005, 0.06)) for _ in range(2)]
+        bonds = [_bond_case(rng, s) for _ in range(rng.randint(2, 4))]
+        on = [rng.randrange(2) for _ in bonds]
+        horizon, c, n = rng.choice(["1D", "10D", "1M"]), rng.choice([0.9, 0.95, 0.99]), 250
+
+        config = kez.PortfolioVaRConfig()
+        config.num_simulations, config.confidence_level, config.horizons = n, c, [horizon]
+        calc = kez.PortfolioBondVaRCalculator(config)
+        got = calc.calculatePortfolioVaR([_adapter(b, curves[j]) for b, j in zip(bonds, on)], kd(s), horizon)
+
+        generator = kez.BondVaRCalculator()
+        peers = [peer_bond(b, "icma")[0] for b in bonds]
+        base = sum(b["sign"] * _peer_price(p, s, _kez_discount(calc.unshockedScenarioCurve(curves[j].getHandler())))
+                   for b, p, j in zip(bonds, peers, on))
+        h = kd(_horizon(s, horizon))
+        losses = []
+        for k in range(n):
+            scenario = {j: generator.generateYieldCurveScenarioPublic(curves[j].getHandler(), kd(s), h, k)
+                        for j in set(on)}
+            value = sum(b["sign"] * _peer_price(p, s, _kez_discount(scenario[j])) for b, p, j in zip(bonds, peers, on))
+            losses.append(base - value)
+        case = dict(s=s, bonds=bonds, on=on, horizon=horizon, c=c)
+        assert got == _close(_quantile(losses, c)), case
+
+
+def test_level_only_model_set_from_python_matches_flat_quantlib_curves(rng):
+    for _ in range(cases(3)):
+        s = datetime.date(rng.randint(2024, 2030), rng.randint(1, 12), rng.randint(1, 8))
+        ql.Settings.instance().evaluationDate = qd(s)
+        r, vol = rng.uniform(0.005, 0.06), rng.uniform(0.003, 0.02)
+        bonds = [_bond_case(rng, s) for _ in range(rng.randint(2, 4))]
+        horizon, c, n = rng.choice(["1D", "10D", "1M"]), rng.choice([0.9, 0.95, 0.99]), 400
+
+        config = kez.PortfolioVaRConfig()
+        config.num_components = 1
+        config.key_tenors = [0.25, 1.0, 5.0, 10.0, 30.0]
+        config.pc_vectors = [[0.4] * 5]
+        config.pc_volatilities = [vol]
+        config.num_simulations, config.confidence_level = n, c
+        curve = _flat_continuous(s, r)
+        got = kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR(
+            [_adapter(b, curve) for b in bonds], kd(s), horizon)
+
+        peers = [peer_bond(b, "icma")[0] for b in bonds]
+        days = (_horizon(s, horizon) - s).days
+
+        def value(rate):
+            flat = ql.FlatForward(qd(s), rate, ql.Actual360(), ql.Simple, ql.Annual)
+            return sum(b["sign"] * _peer_price(p, s, flat.discount) for b, p in zip(bonds, peers))
+
+        base = value(r)
+        losses = [base - value(r + 0.4 * vol * _first_normal(k + 1) * math.sqrt(days / 365.0)) for k in range(n)]
+        assert got == _close(_quantile(losses, c)), dict(s=s, r=r, vol=vol, bonds=bonds, horizon=horizon, c=c)
