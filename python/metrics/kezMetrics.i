@@ -446,3 +446,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezOptionAdapters.i"
 %include "kezFundAdapter.i"
 %include "kezCreditAdapters.i"
+%include "kezBondFutureAdapter.i"
