@@ -58,6 +58,9 @@ public:
     BondFutureAdapter(const boost::shared_ptr<ObjectInterface>& bondFuture, const std::string& instrumentId = "",
                       const std::string& tradeId = "", ProductType productType = ProductType::BOND_FUTURE);
     ~BondFutureAdapter() override;
+    // Two adapters never share one contract: the pricing kernel follows the contract's fields.
+    BondFutureAdapter(const BondFutureAdapter&) = delete;
+    BondFutureAdapter& operator=(const BondFutureAdapter&) = delete;
 
     // ---- Instrument / RateInstrument
     ProductType getProductType() const override { return product_type_; }
