@@ -498,6 +498,14 @@ MetricResult BondFutureAdapter::rateRecord(Metric metric, double value, const st
     return r;
 }
 
+MetricResult BondFutureAdapter::flaggedRecord(Metric metric, const std::string& description,
+                                             MetricProvenance provenance, const std::string& detail,
+                                             const std::string& unit) const {
+    MetricResult r = rateRecord(metric, 0.0, description, unit);
+    setProvenance(r, provenance, detail);
+    return r;
+}
+
 MetricResult BondFutureAdapter::horizonRecord(Metric metric, double value, const std::string& description,
                                               const std::string& horizon) const {
     MetricResult r = rateRecord(metric, value, description);

@@ -197,6 +197,9 @@ private:
     std::string logLine(const char* level, const std::string& text) const;
     MetricResult rateRecord(Metric metric, double value, const std::string& description,
                             const std::string& unit = "currency") const;
+    // A record of value 0 that says why it holds no computed figure (ERROR_FALLBACK turns it NaN).
+    MetricResult flaggedRecord(Metric metric, const std::string& description, MetricProvenance provenance,
+                               const std::string& detail, const std::string& unit = "currency") const;
     MetricResult horizonRecord(Metric metric, double value, const std::string& description,
                                const std::string& horizon) const;
 

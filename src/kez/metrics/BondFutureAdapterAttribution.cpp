@@ -165,9 +165,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
                                  std::make_pair(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"),
                                  std::make_pair(Metric::MTM_PNL_MODEL, "Mark-to-model PnL (FairValue)"),
                                  std::make_pair(Metric::MTM_PNL_MODEL_DC, "Discounted Mark-to-model PnL")}) {
-            MetricResult r = rateRecord(item.first, 0.0, item.second);
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, reason);
-            out.push_back(r);
+            out.push_back(flaggedRecord(item.first, item.second, MetricProvenance::ERROR_FALLBACK, reason));
         }
         out.push_back(rateRecord(Metric::RPNL, realized, "Realized PnL"));
         return out;

@@ -308,19 +308,19 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     using namespace bond_future_adapter_valuation;
     std::vector<MetricResult> out;
     const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
+    const char* const perDay = "currency per day";
     if (!valuation_curve_) {
-        MetricResult carry = rateRecord(Metric::THEORETICAL_CARRY, 0.0, "Futures Carry (ERROR: missing valuation_curve)",
-                                        "currency per day");
-        setProvenance(carry, MetricProvenance::ERROR_FALLBACK,
-                      logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
-                                           ": valuation_curve_ not set. Inject via setValuationCurve(). Returning 0."));
-        out.push_back(carry);
-        MetricResult coupon = rateRecord(Metric::COUPON_INCOME, 0.0, "Coupon Income (ERROR: missing valuation_curve)",
-                                         "currency per day");
-        setProvenance(coupon, MetricProvenance::ERROR_FALLBACK,
-                      logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
-                                          ": valuation_curve_ not set. Returning 0."));
-        out.push_back(coupon);
+        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: missing valuation_curve)",
+                                    MetricProvenance::ERROR_FALLBACK,
+                                    logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
+                                                         ": valuation_curve_ not set. Inject via setValuationCurve(). "
+                                                         "Returning 0."),
+                                    perDay));
+        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: missing valuation_curve)",
+                                    MetricProvenance::ERROR_FALLBACK,
+                                    logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
+                                                        ": valuation_curve_ not set. Returning 0."),
+                                    perDay));
         return out;
     }
     const YieldCurve& curve = *valuation_curve_;
@@ -330,24 +330,18 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     try {
         if (!ctd) {
             const std::string line = logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". Returning 0.");
-            MetricResult carry = rateRecord(Metric::THEORETICAL_CARRY, 0.0, "Futures Carry (WARN: no CTD)", "currency per day");
-            setProvenance(carry, MetricProvenance::PLACEHOLDER, line);
-            MetricResult coupon = rateRecord(Metric::COUPON_INCOME, 0.0, "Coupon Income (WARN: no CTD)", "currency per day");
-            setProvenance(coupon, MetricProvenance::PLACEHOLDER, line);
-            out.push_back(carry);
-            out.push_back(coupon);
+            out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (WARN: no CTD)",
+                                        MetricProvenance::PLACEHOLDER, line, perDay));
+            out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (WARN: no CTD)",
+                                        MetricProvenance::PLACEHOLDER, line, perDay));
         } else {
             const Date settle = ref.Advance(1, Days);
             const double n = static_cast<double>(settle - ref);
             const double coupon = ctd->RCPaidInterest(settle);
-            double funding = 0.0;
-            try {
-                const double r = curve.ParRate(ref.Advance(1, Months));
-                const double dirty = ctd->DirtyPrice(curve.ParRate(ctd->MaturityDate()));
-                funding = n / 365.0 * dirty * r;
-            } catch (const std::exception&) {
-                funding = 0.0;
-            }
+            // A funding cost that cannot be computed fails the carry: 0 would report the coupon alone.
+            const double r = curve.ParRate(ref.Advance(1, Months));
+            const double dirty = ctd->DirtyPrice(curve.ParRate(ctd->MaturityDate()));
+            const double funding = n / 365.0 * dirty * r;
             const double cf = bondFuture_->ConversionFactor(ctd, delivery);
             double carry = 0.0;
             if (cf > 0.0) {
@@ -360,16 +354,11 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
             out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n, "Coupon Income (from CTD)", "currency per day"));
         }
     } catch (const std::exception& e) {
-        const std::string line =
-            logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". Returning 0.");
-        MetricResult carry =
-            rateRecord(Metric::THEORETICAL_CARRY, 0.0, "Futures Carry (ERROR: calculation exception)", "currency per day");
-        setProvenance(carry, MetricProvenance::ERROR_FALLBACK, e.what());
-        MetricResult coupon =
-            rateRecord(Metric::COUPON_INCOME, 0.0, "Coupon Income (ERROR: calculation exception)", "currency per day");
-        setProvenance(coupon, MetricProvenance::ERROR_FALLBACK, e.what());
-        out.push_back(carry);
-        out.push_back(coupon);
+        logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". Returning 0.");
+        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: calculation exception)",
+                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
+        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: calculation exception)",
+                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
     }
 
     try {
