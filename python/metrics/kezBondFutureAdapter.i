@@ -13,11 +13,12 @@
 %}
 
 %feature("docstring") kez::metrics::BondFutureAdapter
-"BondFutureAdapter(bond_future, instrument_id='', trade_id='', product_type=ProductType_BOND_FUTURE): the
+"BondFutureAdapter(bondFuture, instrumentId='', tradeId='', productType=7): the
 metric adapter of one bond-futures position over its own copy of the contract (an MBondFuture or its
 getHandler() handle; later changes of the Python contract do not reach the adapter). None raises ValueError
 'BondFutureAdapter: bondFuture parameter is null'; a handle of another class or no longer live raises
-TypeError naming the argument. Without an instrument id the contract code stands in.
+TypeError naming the argument. Without an instrument id the contract code stands in. productType is the
+ProductType_ code the adapter reports (7 = ProductType_BOND_FUTURE).
 Position: applyFutureContractsQuantity(n) (contracts, n >= 0; 0 is a flat position; negative or NaN raises
 ValueError), applyPositionSign(s) (negative short, else long), setTradeAttribute(key, text) for the trade
 fields (fut_traded_price, fut_open_price, fut_market_price, fut_tick_value, fut_underlying_code, ...).
@@ -126,10 +127,9 @@ unless both prices are above 0.";
     void setPFECalculatorSettings(const kez::MBondPFECalculator& calculator) {
         $self->setPFECalculator(boost::make_shared<kez::metrics::BondPFECalculator>(calculator.getConfig()));
     }
-    bool monteCarloFlag(int which) const {
-        const auto& c = $self->getMonteCarloConfig();
-        return which == 0 ? c.var_enabled : which == 1 ? c.es_enabled : c.pfe_enabled;
-    }
+    bool monteCarloVaREnabled() const { return $self->getMonteCarloConfig().var_enabled; }
+    bool monteCarloESEnabled() const { return $self->getMonteCarloConfig().es_enabled; }
+    bool monteCarloPFEEnabled() const { return $self->getMonteCarloConfig().pfe_enabled; }
     int monteCarloSimulationCount() const { return $self->getMonteCarloConfig().simulation_count; }
     double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
         return $self->reprice(scenario);
@@ -144,8 +144,8 @@ unless both prices are above 0.";
 
     def getMonteCarloConfig(self):
         """getMonteCarloConfig() -> dict with var_enabled, es_enabled, pfe_enabled and simulation_count."""
-        return {"var_enabled": self.monteCarloFlag(0), "es_enabled": self.monteCarloFlag(1),
-                "pfe_enabled": self.monteCarloFlag(2), "simulation_count": self.monteCarloSimulationCount()}
+        return {"var_enabled": self.monteCarloVaREnabled(), "es_enabled": self.monteCarloESEnabled(),
+                "pfe_enabled": self.monteCarloPFEEnabled(), "simulation_count": self.monteCarloSimulationCount()}
 
     def setVaRCalculator(self, calculator):
         """setVaRCalculator(calculator): the VaR/ES engine takes the settings of the BondVaRCalculator."""
@@ -164,7 +164,7 @@ def _kez_bond_future_adapter_setup(cls):
     def __init__(self, *args, **kwargs):
         args = list(args)
         if args:
-            args[0] = _kez_credit_handle(args[0], "BondFutureAdapter", "bond_future")
+            args[0] = _kez_credit_handle(args[0], "BondFutureAdapter", "bondFuture")
         _init(self, *args, **kwargs)
         self._kez_basket = []
     __init__.__doc__ = cls.__doc__

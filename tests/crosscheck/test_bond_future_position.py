@@ -15,17 +15,24 @@
    Act/365 rather than ISMA, so the two agree within 1 %.
 """
 import datetime as dt
+import json
 
 import pytest
 
 import kez
 from conftest import cases
-from rates_market import flat_curve
 
 ql = pytest.importorskip("QuantLib")
 
 REF = "2025-03-17"
 SIZE = 1e6
+
+
+def flat_curve(rate, reference):
+    """Continuous zero rate `rate` at yearly pillars to 16 years (ActActISDA)."""
+    year = int(reference[:4])
+    pillars = json.dumps([f"{year + k}{reference[4:]}" for k in range(1, 17)])
+    return kez.MYieldCurve(reference, pillars, json.dumps([rate] * 16), 366, 1, 2)
 
 
 def _bond(cal, maturity, coupon):

@@ -45,7 +45,7 @@ def test_construction_and_bad_handles():
     assert a.getMaturityDate() == f.DeliveryDate()
     with pytest.raises(ValueError, match="BondFutureAdapter: bondFuture parameter is null"):
         kez.BondFutureAdapter(None)
-    with pytest.raises(TypeError, match="bond_future"):
+    with pytest.raises(TypeError, match="bondFuture"):
         kez.BondFutureAdapter(3.5)
     with pytest.raises(TypeError, match="expected a BondFuture handle"):
         kez.BondFutureAdapter(flat_curve(0.02, REF))
@@ -55,6 +55,8 @@ def test_construction_and_bad_handles():
         a.applyFutureContractsQuantity(float("nan"))
     with pytest.raises(TypeError, match="SetDeliverableBonds"):
         a.SetDeliverableBonds([flat_curve(0.02, REF)])
+    with pytest.raises(ValueError, match="SetPreviousFuturesPrice"):
+        a.SetPreviousFuturesPrice(float("nan"))
     with pytest.raises(ValueError, match="setConfidenceLevels"):
         a.setConfidenceLevels([1.5], [0.9], [0.9])
     assert a.getMonteCarloConfig() == {"var_enabled": True, "es_enabled": True, "pfe_enabled": True,

@@ -218,6 +218,7 @@ std::vector<std::string> BondFutureAdapter::getDefaultKrdTenors() const {
 }
 
 double BondFutureAdapter::tickPnL(double price, double reference) const {
+    if (std::isnan(price) || std::isnan(reference)) return std::numeric_limits<double>::quiet_NaN();
     if (!(price > 0.0) || !(reference > 0.0)) return 0.0;
     try {
         const double tickValue = bondFuture_->TickValue(price);
@@ -267,6 +268,13 @@ void BondFutureAdapter::setValuationCurve(const YieldCurve* curve) {
 
 void BondFutureAdapter::SetPreviousCurve(const YieldCurve* curve) {
     previous_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+void BondFutureAdapter::SetPreviousFuturesPrice(double price) {
+    if (!std::isfinite(price))
+        throw std::invalid_argument("BondFutureAdapter.SetPreviousFuturesPrice: price must be finite, got " +
+                                    std::to_string(price));
+    previous_futures_price_ = price;
 }
 
 void BondFutureAdapter::SetPreviousCTD(const FixedRateBond* bond) {

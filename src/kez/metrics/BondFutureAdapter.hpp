@@ -118,7 +118,8 @@ public:
     // Clones; null clears.
     void setValuationCurve(const YieldCurve* curve);
     void SetPreviousCurve(const YieldCurve* curve);
-    void SetPreviousFuturesPrice(double price) { previous_futures_price_ = price; }
+    // 0 or less: no previous close. Throws std::invalid_argument for NaN or an infinite price.
+    void SetPreviousFuturesPrice(double price);
     // A clone of the bond; null clears.
     void SetPreviousCTD(const FixedRateBond* bond);
     // Clones of the bonds (nulls skipped) replace the basket; a failed clone leaves it unchanged.
@@ -159,7 +160,8 @@ public:
     double getPositionSign() const;
     // fut_traded_price when > 0, else fut_open_price when > 0, else 0.
     double getTradePrice() const;
-    // sign x (price - reference) / 0.005 x tick value x contracts; 0 unless both prices are > 0.
+    // sign x (price - reference) / 0.005 x tick value x contracts; 0 unless both prices are > 0,
+    // NaN for a NaN price.
     double tickPnL(double price, double reference) const;
     // Clean price of the delivery-settled CTD at the valuation curve's par yield minus CF x the
     // futures price (the market quote when positive, else the fair value); 0 without a CTD.

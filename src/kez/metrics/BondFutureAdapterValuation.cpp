@@ -39,8 +39,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
 
     // Mark price: the quote, the model fair value, the trade price.
-    double P = std::atof(f.GetAttribute("fut_market_price").c_str());
-    if (f.GetAttribute("fut_market_price").empty()) P = 0.0;
+    double P = marketQuote();
     if (!(P > 0.0) && valuation_curve_) {
         try {
             P = fairValueWithCurve(*valuation_curve_);
@@ -181,8 +180,9 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
         dv01.setRiskFactor(factor);
         out.push_back(dv01);
         const double p0 = calculatePriceWithCurve(valuation_curve_.get());
-        // Convexity relative to a value of (almost) 0 has no meaning: no record rather than inf.
-        if (std::fabs(p0) > 1e-10) {
+        // Convexity relative to a position value of (almost) 0 (traded at the fair value, a flat
+        // position) has no meaning: no record rather than an infinite or huge one.
+        if (std::fabs(p0) > 1e-9 * std::fabs(fullPositionValue(curve)) && p0 != 0.0) {
             MetricResult cx = rateRecord(Metric::CONVEXITY, (pUp + pDown - 2.0 * p0) / (p0 * 1e-8), "Convexity",
                                          "currency per 1bp^2");
             cx.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);

@@ -399,5 +399,50 @@ TEST(BondFutureAdapterTest, RepriceOnTheOneSignedScale) {
     EXPECT_GT(a.reprice(c) - a.reprice(b), 0.0);
 }
 
+// Carry, convergence and time decay against the contract's own fair value and conversion factor.
+TEST(BondFutureAdapterTest, CarryConvergenceAndTimeDecayByHand) {
+    auto f = contract();
+    f->SetAttribute("fut_traded_price", "97.25");
+    BondFutureAdapter a(f);
+    const auto none = a.calculateCarryMetrics();
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_TRUE(std::isnan(none[0].value));
+    EXPECT_EQ(none[0].provenance, MetricProvenance::ERROR_FALLBACK);
+    const auto curve = flat(0.022);
+    a.setValuationCurve(curve.get());
+    const auto carry = a.calculateCarryMetrics();
+    const auto ctd = a.getCTD();
+    ASSERT_TRUE(ctd);
+    const double fv = f->FairValue(curve);
+    const double cf = f->ConversionFactor(ctd, Date());
+    // No coupon falls between the bonds' settlement (today) and tomorrow: the carry is the funding
+    // cost of one day, 1/365 x dirty price x the one-month par rate, over the conversion factor.
+    const double funding = 1.0 / 365.0 * ctd->DirtyPrice(curve->ParRate(ctd->MaturityDate())) *
+                           curve->ParRate(kToday.Advance(1, kez::Months));
+    EXPECT_DOUBLE_EQ(find(carry, Metric::COUPON_INCOME).value, 0.0);
+    EXPECT_NEAR(find(carry, Metric::THEORETICAL_CARRY).value, -funding / cf, 1e-12);
+    EXPECT_NEAR(find(carry, Metric::BASIS_LEVEL).value, fv - 97.25, 1e-9);
+    const double clean = ctd->DirtyPrice(curve->ParRate(ctd->MaturityDate())) - ctd->AccruedInterest();
+    EXPECT_NEAR(find(carry, Metric::TIME_DECAY).value, (fv - clean / cf) / (Date(18, 6, 2025) - kToday), 1e-12);
+}
+
+// Since the trade without a previous curve: the fair-value move against the trade price in ticks.
+TEST(BondFutureAdapterTest, HoldingPeriodAndNaNInputs) {
+    auto f = contract();
+    f->SetAttribute("fut_traded_price", "100");
+    BondFutureAdapter a(f);
+    const auto curve = flat(0.022);
+    a.setValuationCurve(curve.get());
+    const auto rows = a.calculateHoldingPeriodAttribution("2025-01-10", "2025-01-15");
+    const double hand = (f->FairValue(curve) - 100.0) / 0.005 * 50.0;
+    EXPECT_NEAR(find(rows, Metric::HORIZON_PNL, "SINCE_TRADE").value, hand, 1e-6);
+    EXPECT_TRUE(a.calculateHoldingPeriodAttribution("", "2025-01-15").empty());
+    EXPECT_THROW(a.SetPreviousFuturesPrice(std::nan("")), std::invalid_argument);
+    EXPECT_TRUE(std::isnan(a.tickPnL(std::nan(""), 100.0)));
+    // A quote that is not a number is no quote: the fair value marks the position.
+    a.setTradeAttribute("fut_market_price", "nan");
+    EXPECT_NEAR(find(a.calculateValuationMetrics(), Metric::PV).value, 1e4 * f->FairValue(curve), 1e-6);
+}
+
 } // namespace BondFutureAdapterTest
 } // namespace
