@@ -484,9 +484,9 @@ double BondFutureAdapter::calculatePVWithSnapshot(const valuation::MarketDataSna
         boost::shared_ptr<YieldCurve> curve = curveFromSnapshot(snapshot);
         if (!curve && previous_curve_) curve = previous_curve_->Clone();
         if (!curve) curve = valuation_curve_;
-        return curve ? calculatePriceWithCurve(curve.get()) : 0.0;
-    } catch (...) {
-        return 0.0;
+        return curve ? calculatePriceWithCurve(curve.get()) : std::numeric_limits<double>::quiet_NaN();
+    } catch (const std::exception&) {
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 

@@ -91,7 +91,7 @@ public:
     double calculatePriceWithCurve(YieldCurve* curve) const override;
     std::vector<std::string> getDefaultKrdTenors() const override;
     // The signed position value on the curve built from the snapshot, else on the previous or the
-    // valuation curve; 0 when none exists or the value fails.
+    // valuation curve; NaN when none exists or the value fails (never a zero that reads as flat).
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
 
     // ---- IUnifiedRepricing

@@ -3,6 +3,9 @@
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/metrics/UnifiedMarketScenario.hpp"
@@ -442,6 +445,62 @@ TEST(BondFutureAdapterTest, HoldingPeriodAndNaNInputs) {
     // A quote that is not a number is no quote: the fair value marks the position.
     a.setTradeAttribute("fut_market_price", "nan");
     EXPECT_NEAR(find(a.calculateValuationMetrics(), Metric::PV).value, 1e4 * f->FairValue(curve), 1e-6);
+}
+
+// Horizon P&L and attribution against a dated snapshot whose curve the converter builds.
+TEST(BondFutureAdapterTest, SnapshotHorizonsThroughTheConverter) {
+    auto snap = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    snap->valuation_date_ = "2025-01-02";
+    snap->yield_curves_["CNY_SWAP"] = {{"Tenors", {"1Y", "10Y", "30Y"}}, {"ZeroRates", {0.018, 0.018, 0.018}}};
+    auto snapshots = boost::make_shared<BondFutureAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snap;
+    auto f = contract();
+    f->SetAttribute("fut_traded_price", "97");
+    BondFutureAdapter a(f);
+    EXPECT_TRUE(std::isnan(a.calculatePVWithSnapshot(*snap))); // no converter and no curve: no value
+    const auto curve = flat(0.022);
+    a.setValuationCurve(curve.get());
+    EXPECT_DOUBLE_EQ(a.calculatePVWithSnapshot(*snap), a.calculatePriceWithCurve(curve.get()));
+    a.setBucketSnapshots(snapshots);
+    auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
+    a.setMarketDataConverter(converter, "CNY_SWAP");
+    const auto then = converter->createYieldCurve(*snap, "CNY_SWAP");
+    ASSERT_TRUE(then);
+    EXPECT_DOUBLE_EQ(a.calculatePVWithSnapshot(*snap), a.calculatePriceWithCurve(then.get()));
+    a.setAttributionHorizons({"MTD", "QTD"});
+    const auto rows = a.calculateAttributionMetrics();
+    // Rates rose from 1.8 % to 2.2 % since the snapshot: the long position lost.
+    const double hand = (f->FairValue(curve) - f->FairValue(then)) / 0.005 * 50.0;
+    EXPECT_NEAR(find(rows, Metric::HORIZON_PNL, "MTD").value, hand, 1e-6);
+    EXPECT_LT(hand, 0.0);
+    EXPECT_LT(find(rows, Metric::CURVE_PNL, "MTD").value, 0.0);
+    EXPECT_EQ(find(rows, Metric::CURVE_PNL, "QTD").provenance, MetricProvenance::PLACEHOLDER);
+}
+
+// Traded far above the fair value: the long position is worth less than 0 on every scenario (no
+// exposure), the short more than 0; the exposure follows the position's sign.
+TEST(BondFutureAdapterTest, PfeFollowsThePositionSign) {
+    std::map<double, double> pfe;
+    for (double sign : {1.0, -1.0}) {
+        auto f = contract();
+        f->SetAttribute("fut_traded_price", "130");
+        BondFutureAdapter a(f);
+        a.applyPositionSign(sign);
+        const auto curve = flat(0.022);
+        a.setValuationCurve(curve.get());
+        BondPFECalculator::PFEConfig config;
+        config.num_simulations = 64;
+        a.setPFECalculator(boost::make_shared<BondPFECalculator>(config));
+        a.setConfidenceLevels({0.95}, {0.95}, {0.9});
+        const auto rows = a.calculateCreditRiskMetrics();
+        ASSERT_EQ(rows.size(), 4u);
+        const MetricResult& r = find(rows, Metric::PFE, "3M:90");
+        EXPECT_EQ(r.run_id, "bondfuture_pfe_3M_0.90");
+        EXPECT_EQ(r.risk_factor_id, "CREDIT:PFE:CNY:0.90");
+        pfe[sign] = r.value;
+    }
+    EXPECT_DOUBLE_EQ(pfe[1.0], 0.0);
+    EXPECT_GT(pfe[-1.0], 0.0);
 }
 
 } // namespace BondFutureAdapterTest
