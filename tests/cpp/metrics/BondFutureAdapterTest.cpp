@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -285,16 +286,23 @@ TEST(BondFutureAdapterTest, DailyAndMarkToMarketPnlSignedByThePosition) {
     }
 }
 
+// A long position traded at 97, instrument T2412ZJ, yesterday on a flat 2 % curve, today on `today`.
+std::unique_ptr<BondFutureAdapter> risingRates(const boost::shared_ptr<kez::BondFuture>& f,
+                                               const boost::shared_ptr<kez::YieldCurve>& today) {
+    f->SetAttribute("fut_traded_price", "97");
+    auto a = std::make_unique<BondFutureAdapter>(f, "T2412ZJ");
+    a->setValuationCurve(today.get());
+    a->SetPreviousCurve(flat(0.020).get());
+    return a;
+}
+
 // Rates up 50bp on a long position: the curve P&L is a loss, -DV01 x 50, the same as the rate-level
 // effect (the curve P&L once carried the opposite sign).
 TEST(BondFutureAdapterTest, CurvePnlIsALossWhenRatesRiseOnALongPosition) {
-    auto f = contract();
-    f->SetAttribute("fut_traded_price", "97");
-    BondFutureAdapter a(f, "T2412ZJ");
-    const auto today = flat(0.025), yesterday = flat(0.020);
-    a.setValuationCurve(today.get());
-    a.SetPreviousCurve(yesterday.get());
-    const auto records = a.calculateAttributionMetrics();
+    const auto f = contract();
+    const auto today = flat(0.025);
+    const auto a = risingRates(f, today);
+    const auto records = a->calculateAttributionMetrics();
     const double curvePnl = find(records, Metric::CURVE_PNL).value;
     const auto up = today->BumpCurve(0.0001), down = today->BumpCurve(-0.0001);
     const double dv01 = (productValue(*f, down, 1.0) - productValue(*f, up, 1.0)) * 0.5;
@@ -320,21 +328,16 @@ TEST(BondFutureAdapterTest, CurveShapeTenorsFromTheKeyRateFile) {
                 out.push_back(r.bucket_spec.bucket_value);
         return out;
     };
-    auto f = contract();
-    f->SetAttribute("fut_traded_price", "97");
-    BondFutureAdapter a(f, "T2412ZJ");
-    const auto today = flat(0.025), yesterday = flat(0.020);
-    a.setValuationCurve(today.get());
-    a.SetPreviousCurve(yesterday.get());
-    a.setTradeDates("", "2024-06-28");
-    EXPECT_EQ(tenorsOf(a.calculateAttributionMetrics()),
+    const auto a = risingRates(contract(), flat(0.025));
+    a->setTradeDates("", "2024-06-28");
+    EXPECT_EQ(tenorsOf(a->calculateAttributionMetrics()),
               (std::vector<std::string>{"1Y", "2Y", "3Y", "5Y", "7Y", "10Y"}));
     {
         std::ofstream out(dir / "bond_future_krd.csv");
         out << "instrument,date,tenor,krd\r\nT2412,2024-06-28,1Y,0.12\r\nT2412,2024-06-28,5Y,3.4\r\n"
                "T2412,2024-06-27,1Y,9\r\n";
     }
-    EXPECT_EQ(tenorsOf(a.calculateAttributionMetrics()), (std::vector<std::string>{"1Y", "5Y"}));
+    EXPECT_EQ(tenorsOf(a->calculateAttributionMetrics()), (std::vector<std::string>{"1Y", "5Y"}));
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);
 }
