@@ -10,7 +10,11 @@
 #include <boost/make_shared.hpp>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 namespace bench_bond_future_adapter {
@@ -61,6 +65,31 @@ void BM_BondFutureRiskMetrics(benchmark::State& state) {
     unsetenv("KEZ_NUM_THREADS");
 }
 BENCHMARK(BM_BondFutureRiskMetrics)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The day's attribution with a key-rate file of six tenors for the instrument: the file is read once
+// per call, whatever the number of horizons it explains.
+void BM_BondFutureAttributionWithKeyRateFile(benchmark::State& state) {
+    const auto previous = std::filesystem::current_path();
+    const auto root = std::filesystem::temp_directory_path() / ("kez_bench_bfkrd_" + std::to_string(::getpid()));
+    const auto dir = root / "kez-valuation-engine" / "market_data" / "snapshots" / "cache";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "bond_future_krd.csv");
+        out << "instrument,date,tenor,krd\n";
+        for (const char* t : {"1Y", "2Y", "3Y", "5Y", "7Y", "10Y"}) out << "T2506,2025-01-15," << t << ",0.5\n";
+    }
+    std::filesystem::current_path(root);
+    kez::metrics::BondFutureAdapter a = position();
+    const auto today = flatCurve(0.021), yesterday = flatCurve(0.02);
+    a.setValuationCurve(today.get());
+    a.SetPreviousCurve(yesterday.get());
+    a.SetPreviousFuturesPrice(98.0);
+    a.setTradeDates("", "2025-01-15");
+    for (auto _ : state) benchmark::DoNotOptimize(a.calculateAttributionMetrics());
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_BondFutureAttributionWithKeyRateFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace bench_bond_future_adapter
 } // namespace

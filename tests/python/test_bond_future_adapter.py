@@ -40,6 +40,7 @@ def adapter(**fields):
 def test_construction_and_bad_handles():
     f, _ = contract()
     a = kez.BondFutureAdapter(f)
+    assert kez.CreateBondFutureAdapter(f.getHandler(), "X").getInstrumentId() == "X"
     assert a.getInstrumentId() == f.ContractCode()
     assert a.getProductType() == kez.ProductType_BOND_FUTURE
     assert a.getMaturityDate() == f.DeliveryDate()

@@ -233,6 +233,9 @@ private:
     std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
     boost::shared_ptr<const PricingKernel> kernel_;
+    // The key-rate file as read once by the outermost attribution call, for every horizon it
+    // explains (and the nested unified run); empty outside such a call.
+    mutable boost::shared_ptr<const std::map<std::string, double>> call_krd_;
 };
 
 } // namespace metrics

@@ -7,7 +7,10 @@
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/RateAttributionHelpers.hpp"
 
+#include <boost/make_shared.hpp>
+
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 
@@ -79,7 +82,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
 
     // Curve shape: per key tenor, the tenor's sensitivity times the part of its move that the
     // parallel move does not explain.
-    const std::map<std::string, double> krd = readKrdFile();
+    const std::map<std::string, double> krd = call_krd_ ? *call_krd_ : readKrdFile();
     std::vector<std::string> tenors;
     for (const auto& entry : krd) tenors.push_back(entry.first);
     if (tenors.empty()) tenors = getDefaultKrdTenors();
@@ -155,9 +158,33 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
     return out;
 }
 
+namespace bond_future_adapter_attribution {
+
+// Holds the key-rate file for the duration of the outermost attribution call.
+class KrdForCall {
+public:
+    KrdForCall(boost::shared_ptr<const std::map<std::string, double>>& slot,
+               const std::function<std::map<std::string, double>()>& read)
+        : slot_(slot), owner_(!slot) {
+        if (owner_) slot_ = boost::make_shared<const std::map<std::string, double>>(read());
+    }
+    ~KrdForCall() {
+        if (owner_) slot_.reset();
+    }
+    KrdForCall(const KrdForCall&) = delete;
+    KrdForCall& operator=(const KrdForCall&) = delete;
+
+private:
+    boost::shared_ptr<const std::map<std::string, double>>& slot_;
+    bool owner_;
+};
+
+} // namespace bond_future_adapter_attribution
+
 std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const {
     using namespace bond_future_adapter_attribution;
     std::vector<MetricResult> out;
+    const KrdForCall keyRates(call_krd_, [this]() { return readKrdFile(); });
     const double realized = hasTradeState() ? trade_state_.realized_pnl : 0.0;
     if (!valuation_curve_) {
         const char* reason = "valuation curve not set (setValuationCurve)";
