@@ -403,6 +403,13 @@ TEST(BondFutureAdapterTest, RepriceOnTheOneSignedScale) {
     EXPECT_DOUBLE_EQ(a.reprice(b), a.calculatePriceWithCurve(base.get()));
     // Short and rates up: the futures price falls, the short gains.
     EXPECT_GT(a.reprice(c) - a.reprice(b), 0.0);
+    // Its own market gives the base value; a shocked curve the contract's own price on it, signed.
+    UnifiedMarketScenario own;
+    own.yield_curves["CNY_SWAP"] = base;
+    EXPECT_NEAR(a.reprice(own), a.reprice(b), 1e-10 * std::fabs(a.reprice(b)));
+    kez::BondFuture shortTen(*f);
+    shortTen.SetAttribute("fut_contracts", "10");
+    EXPECT_NEAR(a.reprice(c), productValue(shortTen, *shocked, -1.0), 1e-8 * std::fabs(a.reprice(c)));
 }
 
 // Carry, convergence and time decay against the contract's own fair value and conversion factor.
