@@ -225,11 +225,15 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
     }
     out.push_back(daily);
 
+    // The day's model figures need yesterday's curve; without it they stand at 0, flagged.
+    auto withoutPreviousCurve = [&](MetricResult& record, const char* word) {
+        setProvenance(record, MetricProvenance::PLACEHOLDER,
+                      logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
+                                          ": previous_curve_ not set (no previous day yield curve injected). Returning 0."));
+    };
     MetricResult model = rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
     if (!previous_curve_) {
-        setProvenance(model, MetricProvenance::PLACEHOLDER,
-                      logLine("WARN", "DAILY_PNL_MODEL cannot be computed for trade=" + trade_id_ +
-                                          ": previous_curve_ not set (no previous day yield curve injected). Returning 0."));
+        withoutPreviousCurve(model, "DAILY_PNL_MODEL");
     } else {
         try {
             const double fvPrev = fairValueWithCurve(*previous_curve_);
@@ -250,9 +254,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
 
     MetricResult curvePnl = rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL");
     if (!previous_curve_) {
-        setProvenance(curvePnl, MetricProvenance::PLACEHOLDER,
-                      logLine("WARN", "CURVE_PNL cannot be computed for trade=" + trade_id_ +
-                                          ": previous_curve_ not set (no previous day yield curve injected). Returning 0."));
+        withoutPreviousCurve(curvePnl, "CURVE_PNL");
     } else if (!ctd) {
         setProvenance(curvePnl, MetricProvenance::PLACEHOLDER, "no CTD on the valuation curve");
     } else {
