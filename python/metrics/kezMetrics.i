@@ -455,3 +455,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezFinancingAdapters.i"
 %include "kezBondAttribution.i"
 %include "kezPortfolioVaR.i"
+%include "kezBondFutureAdapter.i"
