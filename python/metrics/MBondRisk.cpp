@@ -20,8 +20,6 @@ Date mBondRiskDate(const std::string& text, const char* argument) {
     }
 }
 
-} // namespace
-
 Period mBondRiskPeriod(const std::string& text, const char* argument) {
     try {
         return Period(text);
@@ -31,8 +29,6 @@ Period mBondRiskPeriod(const std::string& text, const char* argument) {
         throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "'");
     }
 }
-
-namespace {
 
 std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map) {
     std::map<std::string, double> out;

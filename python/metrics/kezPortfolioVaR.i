@@ -131,13 +131,6 @@ values on it.";
 %rename(_groupByNettingSetFlat) kez::MPortfolioBondPFECalculator::groupByNettingSetFlat;
 %include "MPortfolioBondRisk.hpp"
 
-%feature("docstring") kez::metrics::exposureByBucket
-"exposureByBucket(records) -> dict: bucket value to the sum of |value| of the records in it; records
-without a bucket value or with a value that is not finite are left out.";
-namespace kez { namespace metrics {
-std::map<std::string, double> exposureByBucket(const std::vector<MetricResult>& records);
-} }
-
 %pythoncode %{
 def _kez_portfolio_var_config_pc_vectors(self):
     return [list(self._pc_vector(i)) for i in range(self._pc_vector_count())]

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/PortfolioAdapterBase.hpp"
+#include "kez/metrics/PortfolioBondPFECalculator.hpp"
 
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -72,6 +73,23 @@ public:
         var_source_.horizons = [calculator] { return calculator->getConfig().horizons; };
         var_source_.valueAtRisk = [calculator](const BondPositions& bonds, const Date& date, const Period& horizon) {
             return calculator->calculatePortfolioVaR(bonds, date, horizon);
+        };
+    }
+
+    // The netting-set PFE calculator, shared by the adapter: its netting switch and sets, and the
+    // PFE of each group (netted within a netting set). An empty pointer switches portfolio PFE off.
+    void setPortfolioPFECalculator(std::shared_ptr<PortfolioBondPFECalculator> calculator) {
+        if (!calculator) {
+            pfe_source_ = BondPortfolioPFESource();
+            return;
+        }
+        pfe_source_.nettingEnabled = [calculator] { return calculator->isNettingEnabled(); };
+        pfe_source_.groupByNettingSet = [calculator](const BondPositions& bonds) {
+            return calculator->groupByNettingSet(bonds);
+        };
+        pfe_source_.groupPFE = [calculator](const BondPositions& bonds, const std::string& nettingSet,
+                                            const Date& valuation, const Date& horizon) {
+            return calculator->calculateGroupPFE(bonds, nettingSet, valuation, horizon);
         };
     }
 

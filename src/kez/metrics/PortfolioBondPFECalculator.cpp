@@ -22,18 +22,6 @@ BondVaRConfig portfolioBondPFEGenerator(const PCAConfig& pca) {
 
 } // namespace
 
-std::map<std::string, double> exposureByBucket(const std::vector<MetricResult>& records) {
-    std::map<std::string, double> out;
-    for (const MetricResult& r : records) {
-        const std::string& bucket = r.bucket_spec.bucket_value;
-        if (bucket.empty()) continue;
-        const double x = std::fabs(r.value);
-        if (!std::isfinite(x)) continue;
-        out[bucket] += x;
-    }
-    return out;
-}
-
 PortfolioBondPFECalculator::PortfolioBondPFECalculator() : PortfolioBondPFECalculator(PCAConfig(), 0.95, 10000) {}
 
 PortfolioBondPFECalculator::PortfolioBondPFECalculator(const PCAConfig& pca, double confidenceLevel,

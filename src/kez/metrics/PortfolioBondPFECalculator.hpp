@@ -3,6 +3,7 @@
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/MetricResult.hpp"
 #include "kez/metrics/PortfolioBondScenarios.hpp"
+#include "kez/metrics/PortfolioConcentration.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
 
 #include <cstdint>
@@ -12,31 +13,6 @@
 
 namespace kez {
 namespace metrics {
-
-// Netting-set id to the instrument ids of the positions in the set.
-using NettingSetTable = std::map<std::string, std::vector<std::string>>;
-
-// The positions grouped by netting set, each group in list order: a position goes to the set
-// whose list holds its instrument id (the last such set in key order when several do), else to
-// "DEFAULT". Groups without a position are absent. Any type with getInstrumentId() will do.
-template <class Position>
-std::map<std::string, std::vector<Position>> groupByNettingSet(const NettingSetTable& nettingSets,
-                                                               const std::vector<Position>& positions) {
-    std::map<std::string, const std::string*> membership;
-    for (const auto& set : nettingSets)
-        for (const std::string& id : set.second) membership[id] = &set.first;
-    std::map<std::string, std::vector<Position>> groups;
-    static const std::string unlisted = "DEFAULT";
-    for (const Position& position : positions) {
-        const auto it = position ? membership.find(position->getInstrumentId()) : membership.end();
-        groups[it == membership.end() ? unlisted : *it->second].push_back(position);
-    }
-    return groups;
-}
-
-// Absolute values per bucket: every record with a bucket value and a finite value adds |value| to
-// its bucket (a zero value still opens it); the others are left out.
-std::map<std::string, double> exposureByBucket(const std::vector<MetricResult>& records);
 
 // Potential future exposure of bond positions grouped by netting set, over the portfolio bond
 // VaR's scenarios (scenario k: one set of draws, seed k + 1, for every bond). Within a netting set

@@ -2,8 +2,6 @@
 
 #include "kez/metrics/MetricResult.hpp"
 
-#include <boost/shared_ptr.hpp>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,21 +39,24 @@ std::vector<MetricResult> concentrationMetrics(const ConcentrationResult& concen
                                                const std::string& portfolioKey);
 
 #ifndef SWIG
-// Positions by netting set, each set in position order: a position joins the set whose list holds
-// its instrument id (the last such set in key order), else "DEFAULT". Sets without positions are
-// absent.
+// Netting-set id to the instrument ids of the positions in the set.
+using NettingSetTable = std::map<std::string, std::vector<std::string>>;
+
+// The positions grouped by netting set, each group in list order: a position goes to the set
+// whose list holds its instrument id (the last such set in key order when several do), else to
+// "DEFAULT". Groups without a position are absent. A null position stays (in "DEFAULT") for its
+// user to refuse. Any pointer-like type to something with getInstrumentId() will do.
 template <class Position>
-std::map<std::string, std::vector<boost::shared_ptr<Position>>>
-groupByNettingSet(const std::map<std::string, std::vector<std::string>>& nettingSets,
-                  const std::vector<boost::shared_ptr<Position>>& positions) {
-    std::map<std::string, std::string> setOf;
+std::map<std::string, std::vector<Position>> groupByNettingSet(const NettingSetTable& nettingSets,
+                                                               const std::vector<Position>& positions) {
+    std::map<std::string, const std::string*> membership;
     for (const auto& set : nettingSets)
-        for (const std::string& id : set.second) setOf[id] = set.first;
-    std::map<std::string, std::vector<boost::shared_ptr<Position>>> groups;
-    for (const boost::shared_ptr<Position>& position : positions) {
-        if (!position) continue;
-        const auto it = setOf.find(position->getInstrumentId());
-        groups[it != setOf.end() ? it->second : std::string("DEFAULT")].push_back(position);
+        for (const std::string& id : set.second) membership[id] = &set.first;
+    std::map<std::string, std::vector<Position>> groups;
+    static const std::string unlisted = "DEFAULT";
+    for (const Position& position : positions) {
+        const auto it = position ? membership.find(position->getInstrumentId()) : membership.end();
+        groups[it == membership.end() ? unlisted : *it->second].push_back(position);
     }
     return groups;
 }

@@ -368,11 +368,12 @@ TEST(NettingSets, LastListingSetWinsOthersDefault) {
     const auto b1 = boost::make_shared<Position>(Position{"B1"});
     const auto b2 = boost::make_shared<Position>(Position{"B2"});
     const auto b3 = boost::make_shared<Position>(Position{"B3"});
-    const auto groups = groupByNettingSet<Position>({{"A", {"B1"}}, {"B", {"B1", "B2"}}}, {b1, b2, b3});
+    using Positions = std::vector<boost::shared_ptr<Position>>;
+    const auto groups = groupByNettingSet({{"A", {"B1"}}, {"B", {"B1", "B2"}}}, Positions{b1, b2, b3});
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups.at("B"), (std::vector<boost::shared_ptr<Position>>{b1, b2}));
     EXPECT_EQ(groups.at("DEFAULT"), (std::vector<boost::shared_ptr<Position>>{b3}));
-    EXPECT_EQ(groupByNettingSet<Position>({}, {b2, b1}).at("DEFAULT"),
+    EXPECT_EQ(groupByNettingSet({}, Positions{b2, b1}).at("DEFAULT"),
               (std::vector<boost::shared_ptr<Position>>{b2, b1}));
 }
 

@@ -1,3 +1,5 @@
+#include "kez/metrics/BondPortfolioAdapter.hpp"
+#include "kez/metrics/PositionClock.hpp"
 #include "kez/metrics/PortfolioBondPFECalculator.hpp"
 #include "kez/metrics/PortfolioBondVaRCalculator.hpp"
 
@@ -323,6 +325,47 @@ TEST(PortfolioBondPFE, ByHorizonFollowsTheNettingSwitch) {
     EXPECT_TRUE(std::isnan(failing[0].value));
     EXPECT_EQ(failing[0].error, "Null bond at index 0");
     EXPECT_FALSE(failing[1].failed());
+}
+
+// The bond portfolio adapter reports what the two calculators compute: one PORTFOLIO_VAR record per
+// configured horizon, one PORTFOLIO_PFE record per horizon and netting set.
+TEST(PortfolioBondPFE, BondPortfolioAdapterReportsTheCalculatorsFigures) {
+    const auto a = bondPosition("A", 0.04, 10, 1000000.0, 0.03);
+    const auto b = bondPosition("B", 0.04, 10, 1000000.0, 0.03, -10000.0);
+    const auto c = bondPosition("C", 0.02, 4, 300000.0, 0.03);
+    PortfolioVaRConfig cfg = smallConfig(300);
+    cfg.horizons = {Period("1D"), Period("10D")};
+    const auto var = std::make_shared<PortfolioBondVaRCalculator>(cfg);
+    const auto pfe = std::make_shared<PortfolioBondPFECalculator>(PCAConfig(), 0.95, 200);
+    pfe->setNettingSets({{"NS1", {"A", "B"}}});
+    pfe->setNettingEnabled(true);
+
+    BondPortfolioAdapter book("BOOK");
+    book.addBonds({a, b, c});
+    book.setPortfolioVaRCalculator(var);
+    book.setPortfolioPFECalculator(pfe);
+    setPositionClock([] { return kVal; });
+    std::vector<const MetricResult*> vars, pfes;
+    const auto risk = book.calculateRiskMetrics();
+    for (const MetricResult& r : risk) {
+        if (r.metric_ == Metric::PORTFOLIO_VAR) vars.push_back(&r);
+        if (r.metric_ == Metric::PORTFOLIO_PFE) pfes.push_back(&r);
+    }
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars[0]->bucket_spec.bucket_value, "1D");
+    EXPECT_EQ(vars[0]->value, var->calculatePortfolioVaR({a, b, c}, kVal, Period("1D")));
+    EXPECT_EQ(vars[1]->value, var->calculatePortfolioVaR({a, b, c}, kVal, Period("10D")));
+    ASSERT_EQ(pfes.size(), 8u);
+    EXPECT_EQ(pfes[0]->bucket_spec.bucket_value, "1M|DEFAULT");
+    EXPECT_EQ(pfes[0]->value, pfe->calculateGroupPFE({c}, "DEFAULT", kVal, kVal.Advance(1, kez::Months)));
+    EXPECT_EQ(pfes[1]->bucket_spec.bucket_value, "1M|NS1");
+    EXPECT_EQ(pfes[1]->value, 0.0); // A and B cancel within their netting set
+
+    setPositionClock(nullptr);
+    book.setPortfolioPFECalculator(nullptr);
+    book.setPortfolioVaRCalculator(std::shared_ptr<PortfolioBondVaRCalculator>());
+    for (const MetricResult& r : book.calculateRiskMetrics())
+        EXPECT_TRUE(r.metric_ != Metric::PORTFOLIO_VAR && r.metric_ != Metric::PORTFOLIO_PFE);
 }
 
 TEST(PortfolioBondPFE, GroupByNettingSetAndExposureByBucket) {
