@@ -1,6 +1,8 @@
 #include "kez/metrics/RatePortfolioAdapter.hpp"
 
 #include "kez/metrics/PortfolioConcentration.hpp"
+#include "kez/metrics/BondFutureAdapter.hpp"
+#include "kez/metrics/RepoAdapter.hpp"
 #include "kez/metrics/VanillaSwapAdapter.hpp"
 
 #include <cmath>
@@ -26,7 +28,10 @@ double RatePortfolioAdapter::marketWeight(const RateInstrument& member, MemberMe
 // Only products whose adapters carry a classification table are split; bond futures and repos
 // join here once their adapters exist.
 std::string RatePortfolioAdapter::classificationOf(const RateInstrument& member, const std::string& dimension) const {
+    if (const auto* future = dynamic_cast<const BondFutureAdapter*>(&member))
+        return future->getClassification(dimension);
     if (const auto* swap = dynamic_cast<const VanillaSwapAdapter*>(&member)) return swap->getClassification(dimension);
+    if (const auto* repo = dynamic_cast<const RepoAdapter*>(&member)) return repo->getClassification(dimension);
     return std::string();
 }
 

@@ -1,3 +1,4 @@
+#include "kez/metrics/RatePortfolioAdapter.hpp"
 #include "kez/metrics/RepoAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
@@ -107,6 +108,21 @@ TEST(RepoAdapterTest, ValuationTableWithAndWithoutARepoCurve) {
 }
 
 // A fair rate the repo curve cannot give is NaN flagged ERROR_FALLBACK, not a made-up 2.5%.
+// A rate portfolio groups a repo by the classification its repricing interface answers.
+TEST(RepoAdapterTest, RatePortfolioGroupsTheRepoByItsClassification) {
+    auto fin = boost::make_shared<RepoAdapter>(repo(0), "R1");
+    fin->addClassification("sector", "FIN");
+    auto unclassified = boost::make_shared<RepoAdapter>(repo(1), "R2");
+    RatePortfolioAdapter book("BOOK");
+    book.addRateInstrument(fin);
+    book.addRateInstrument(unclassified);
+    const auto groups = book.calculateMetricsByClassification("sector");
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups.count("FIN"), 1u);
+    EXPECT_EQ(groups.at("FIN").back().metric_, Metric::TRADE_COUNT);
+    EXPECT_EQ(groups.at("FIN").back().value, 1.0);
+}
+
 TEST(RepoAdapterTest, FairRateWithoutDatesIsAnErrorNotAMock) {
     const auto product = repo(0);
     product->m_startDate = Date();
