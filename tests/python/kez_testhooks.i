@@ -43,6 +43,7 @@
 #include "CdsAdapterCrossCheckHooks.hpp"
 #include "HistoricalVaRCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
+#include "OptionAttributionCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
 %}
 
@@ -95,4 +96,5 @@
 %include "CdsAdapterCrossCheckHooks.hpp"
 %include "HistoricalVaRCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"
+%include "OptionAttributionCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"
