@@ -7,7 +7,9 @@ std::vector<MetricResult> BondPortfolioAdapter::calculateCampisiAttribution(cons
                                                                             const CampisiMarketDataSnapshot& end,
                                                                             const std::vector<std::string>& keyTenors) const {
     std::vector<BondPosition> positions;
+    std::vector<double> dirtyPrices;
     positions.reserve(members().size());
+    dirtyPrices.reserve(members().size());
     for (const boost::shared_ptr<BondAdapter>& bond : members()) {
         double dirty = 0.0;
         for (const MetricResult& r : bond->calculateValuationMetrics()) {
@@ -29,8 +31,9 @@ std::vector<MetricResult> BondPortfolioAdapter::calculateCampisiAttribution(cons
         p.rating = text("rating");
         p.bucket_key = text("bucket_key");
         positions.push_back(std::move(p));
+        dirtyPrices.push_back(dirty);
     }
-    return calculateCampisiPortfolioAttribution(positions, {}, start, end, keyTenors);
+    return calculateCampisiPortfolioAttribution(positions, {}, start, end, keyTenors, dirtyPrices);
 }
 
 } // namespace metrics

@@ -89,6 +89,12 @@ public:
         return ok_;
     }
 
+    // A figure the caller already holds.
+    void set(const T& value) {
+        done_ = ok_ = true;
+        value_ = value;
+    }
+
 private:
     bool done_ = false;
     bool ok_ = false;
@@ -218,11 +224,14 @@ std::vector<MetricResult> makeCampisiRecords(const std::vector<double>& values) 
 
 } // namespace
 
-std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector<BondPosition>& positions,
-                                                               const std::vector<BondBenchmarkPosition>& benchmark,
-                                                               const CampisiMarketDataSnapshot& start,
-                                                               const CampisiMarketDataSnapshot& end,
-                                                               const std::vector<std::string>& keyTenors) {
+namespace {
+
+std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosition>& positions,
+                                                      const std::vector<BondBenchmarkPosition>& benchmark,
+                                                      const CampisiMarketDataSnapshot& start,
+                                                      const CampisiMarketDataSnapshot& end,
+                                                      const std::vector<std::string>& keyTenors,
+                                                      const std::vector<double>* dirtyPrices) {
     if (positions.empty()) return {};
     double M = 0.0;
     for (const BondPosition& p : positions) M += p.market_value;
@@ -241,6 +250,11 @@ std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector
     std::vector<CampisiBondFigures> figures;
     figures.reserve(positions.size());
     for (const BondPosition& p : positions) figures.emplace_back(p, S0, S1);
+    if (dirtyPrices) {
+        if (dirtyPrices->size() != positions.size())
+            throw std::invalid_argument("Campisi attribution: dirtyPrices needs one entry per position");
+        for (std::size_t i = 0; i < figures.size(); ++i) figures[i].dirtyPrice.set((*dirtyPrices)[i]);
+    }
     CampisiSkips skips;
 
     const auto weight = [M](const CampisiBondFigures& f) { return f.position.market_value / M; };
@@ -512,6 +526,25 @@ std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector
                         {"selection and allocation", {M_::SELECTION_EFFECT, M_::ALLOCATION_EFFECT}},
                     });
     return out;
+}
+
+} // namespace
+
+std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector<BondPosition>& positions,
+                                                               const std::vector<BondBenchmarkPosition>& benchmark,
+                                                               const CampisiMarketDataSnapshot& start,
+                                                               const CampisiMarketDataSnapshot& end,
+                                                               const std::vector<std::string>& keyTenors) {
+    return campisiPortfolioAttribution(positions, benchmark, start, end, keyTenors, nullptr);
+}
+
+std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector<BondPosition>& positions,
+                                                               const std::vector<BondBenchmarkPosition>& benchmark,
+                                                               const CampisiMarketDataSnapshot& start,
+                                                               const CampisiMarketDataSnapshot& end,
+                                                               const std::vector<std::string>& keyTenors,
+                                                               const std::vector<double>& dirtyPrices) {
+    return campisiPortfolioAttribution(positions, benchmark, start, end, keyTenors, &dirtyPrices);
 }
 
 } // namespace metrics

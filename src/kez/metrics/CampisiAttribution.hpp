@@ -63,6 +63,14 @@ std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector
                                                                const CampisiMarketDataSnapshot& start,
                                                                const CampisiMarketDataSnapshot& end,
                                                                const std::vector<std::string>& keyTenors);
+// The same, for a caller that has just read each position's dirty price (the first DIRTY_PRICE of
+// its valuation records, 0 without one; one entry per position): the bonds are not valued again.
+std::vector<MetricResult> calculateCampisiPortfolioAttribution(const std::vector<BondPosition>& positions,
+                                                               const std::vector<BondBenchmarkPosition>& benchmark,
+                                                               const CampisiMarketDataSnapshot& start,
+                                                               const CampisiMarketDataSnapshot& end,
+                                                               const std::vector<std::string>& keyTenors,
+                                                               const std::vector<double>& dirtyPrices);
 
 } // namespace metrics
 } // namespace kez

@@ -117,6 +117,50 @@ TEST(CampisiPortfolio, SameCurveGivesEighteenRecordsWithTheMarketTermsZero) {
                     .empty());
 }
 
+TEST(CampisiPortfolio, PortfolioAdapterValuesEachBondOnceAndPassesItsFailuresOn) {
+    const auto s0 = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const auto s1 = kezsupport::flatScenarioCurve(kVal, 0.031);
+    BondPortfolioAdapter portfolio("BOOK1");
+    auto a = probe("A", 0.03, 4, 0.03), b = probe("B", 0.02, 6, 0.03);
+    b->addClassification("bucket_key", "CORP");
+    portfolio.addBond(a);
+    portfolio.addBond(b);
+    const auto out = portfolio.calculateCampisiAttribution(snapshot(s0), snapshot(s1), kTenors);
+    ASSERT_EQ(out.size(), 18u);
+    EXPECT_EQ(a->valuationCalls, 1);
+    EXPECT_EQ(b->valuationCalls, 1);
+    EXPECT_EQ(a->krdCalls, 1);
+    a->failValuation = true;
+    EXPECT_THROW(portfolio.calculateCampisiAttribution(snapshot(s0), snapshot(s1), kTenors), std::runtime_error);
+}
+
+TEST(CampisiPortfolio, CreditAndCarryAreTheBondsOwnWeighted) {
+    const auto s0 = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const auto s1 = kezsupport::flatScenarioCurve(kVal, 0.031);
+    auto a = probe("A", 0.03, 4, 0.034), b = probe("B", 0.05, 9, 0.036);
+    a->setPreviousMarketData(kezsupport::flatScenarioCurve(kVal, 0.033), s0);
+    b->setPreviousMarketData(kezsupport::flatScenarioCurve(kVal, 0.037), s0);
+    const auto own = [](const boost::shared_ptr<ProbeBond>& bond, Metric m) {
+        double v = std::nan("");
+        for (const MetricResult& r : bond->calculateCampisiAttribution())
+            if (r.metric_ == m && r.bucket_spec.bucket_value.empty()) {
+                v = r.value;
+                if (m == Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO) break;
+            }
+        return v;
+    };
+    const double creditA = own(a, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO), creditB = own(b, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO);
+    const double carryA = own(a, Metric::CARRY_EFFECT_PORTFOLIO), carryB = own(b, Metric::CARRY_EFFECT_PORTFOLIO);
+    ASSERT_TRUE(std::isfinite(creditA + creditB + carryA + carryB));
+    ASSERT_NE(carryB, 0.0);
+    const std::vector<BondPosition> positions = {{a, 300.0, 1.0, "", "", ""}, {b, 100.0, 1.0, "", "", ""}};
+    const auto out = calculateCampisiPortfolioAttribution(positions, {}, snapshot(s0), snapshot(s1), kTenors);
+    EXPECT_NEAR(record(out, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO).value, 0.75 * creditA + 0.25 * creditB, 1e-15);
+    EXPECT_NEAR(record(out, Metric::CARRY_EFFECT_PORTFOLIO).value, 0.75 * carryA + 0.25 * carryB, 1e-15);
+    // The proxy has no spread duration: the spread change of the buckets moves nothing.
+    EXPECT_EQ(record(out, Metric::CREDIT_SPREAD_EFFECT_BENCHMARK).value, 0.0);
+}
+
 TEST(CampisiPortfolio, ProxyCarriesThePortfolioDurationOnTheStartCurve) {
     // Rates up 50bp: the proxy's return is its own rate-level effect, and a bond valued on the start
     // benchmark curve itself has no rate-level excess over the proxy.
