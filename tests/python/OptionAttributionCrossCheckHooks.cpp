@@ -1,39 +1,12 @@
 #include "OptionAttributionCrossCheckHooks.hpp"
 
 #include "kez/metrics/OptionAttributionCalculator.hpp"
+#include "cpp/support/StubOptionInstrument.hpp"
 
 #include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <stdexcept>
-
-namespace {
-
-class OptionAttributionHookOption : public kez::metrics::OptionInstrument {
-public:
-    std::string underlying;
-    double spot = 0.0, vol = 0.0, rate = 0.0;
-    kez::metrics::OptionGreeks current;
-    kez::metrics::ProductType getProductType() const override { return kez::metrics::ProductType::EQUITY_OPTIONS; }
-    std::vector<kez::metrics::MetricResult> calculateValuationMetrics() const override { return {}; }
-    std::vector<kez::metrics::MetricResult> calculateRiskMetrics() const override { return {}; }
-    std::vector<kez::metrics::MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<kez::metrics::MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<kez::metrics::CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return "OPT"; }
-    std::string getTradeId() const override { return "T"; }
-    std::string getPortfolioKey() const override { return ""; }
-    double getStrike() const override { return 0.0; }
-    std::string getExpiryDate() const override { return ""; }
-    double getUnderlyingPrice() const override { return spot; }
-    double getCurrentVolatility() const override { return vol; }
-    double getCurrentRate() const override { return rate; }
-    kez::metrics::OptionGreeks getCurrentGreeks() const override { return current; }
-    std::string getUnderlyingId() const override { return underlying; }
-    std::string getRiskClass() const override { return "EQUITY"; }
-};
-
-} // namespace
 
 std::vector<double> optionAttributionExplain(const std::string& underlying, const std::vector<double>& current,
                                              const std::vector<double>& greeks, const std::string& snapshotUnderlying,
@@ -42,8 +15,10 @@ std::vector<double> optionAttributionExplain(const std::string& underlying, cons
     if (current.size() != 3) throw std::invalid_argument("current: expected spot, volatility and rate");
     if (greeks.size() != 6) throw std::invalid_argument("greeks: expected delta, gamma, vega, theta, rho and price");
     if (start.size() != 3) throw std::invalid_argument("start: expected spot, volatility and rate");
-    auto option = boost::make_shared<OptionAttributionHookOption>();
+    auto option = boost::make_shared<kezsupport::StubOptionInstrument>();
     option->underlying = underlying;
+    option->riskClass = "EQUITY";
+    option->productType = ProductType::EQUITY_OPTIONS;
     option->spot = current[0];
     option->vol = current[1];
     option->rate = current[2];

@@ -7,6 +7,7 @@
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/FixedRateBondPosition.hpp"
+#include "support/StubOptionInstrument.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -309,31 +310,14 @@ TEST(CampisiPortfolio, BucketsAreEquallyWeighted) {
 
 // ------------------------------------------------------------------ option attribution
 
-class SnapshotOption : public OptionInstrument {
-public:
-    OptionGreeks current;
-    double spot = 0.0, vol = 0.0, rate = 0.0;
-    ProductType getProductType() const override { return ProductType::EQUITY_OPTIONS; }
-    std::vector<MetricResult> calculateValuationMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateRiskMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return "OPT"; }
-    std::string getTradeId() const override { return "T"; }
-    std::string getPortfolioKey() const override { return "P"; }
-    double getStrike() const override { return 100.0; }
-    std::string getExpiryDate() const override { return "2026-01-01"; }
-    double getUnderlyingPrice() const override { return spot; }
-    double getCurrentVolatility() const override { return vol; }
-    double getCurrentRate() const override { return rate; }
-    OptionGreeks getCurrentGreeks() const override { return current; }
-    std::string getUnderlyingId() const override { return "600000.SH"; }
-    std::string getRiskClass() const override { return "EQUITY"; }
-};
+// An equity option whose current market and Greeks are set by hand.
+using SnapshotOption = kezsupport::StubOptionInstrument;
 
 boost::shared_ptr<SnapshotOption> snapshotOption() {
     auto o = boost::make_shared<SnapshotOption>();
+    o->underlying = "600000.SH";
+    o->riskClass = "EQUITY";
+    o->productType = ProductType::EQUITY_OPTIONS;
     o->spot = 104.0;
     o->vol = 0.22;
     o->rate = 0.021;
