@@ -162,6 +162,32 @@ TEST(CampisiPortfolio, CreditAndCarryAreTheBondsOwnWeighted) {
     EXPECT_EQ(record(out, Metric::CREDIT_SPREAD_EFFECT_BENCHMARK).value, 0.0);
 }
 
+TEST(CampisiPortfolio, GivenBenchmarkAndSpreadChanges) {
+    const auto curve = kezsupport::flatScenarioCurve(kVal, 0.03);
+    auto a = probe("A", 0.03, 4, 0.03), b = probe("B", 0.05, 9, 0.03);
+    // A null adapter still weighs: M = 400, the bucket-A positions hold 3/4 between them.
+    const std::vector<BondPosition> positions = {
+        {a, 200.0, 1.0, "", "", "A"}, {nullptr, 100.0, 1.0, "", "", "A"}, {b, 100.0, 1.0, "", "", "B"}};
+    BondBenchmarkPosition bench;
+    bench.name = "INDEX";
+    bench.weight = 0.8;
+    bench.return_rate = 0.01;
+    bench.duration = 5.0;
+    bench.spread_duration = 4.0;
+    bench.key_rate_durations = {1.0}; // shorter than the key tenors: the rest count 0
+    auto s0 = snapshot(curve), s1 = snapshot(curve);
+    s0.credit_spreads = {{"A", 0.010}, {"C", 0.02}};
+    s1.credit_spreads = {{"A", 0.012}, {"B", 0.05}};
+    const auto out = calculateCampisiPortfolioAttribution(positions, {bench}, s0, s1, kTenors);
+    ASSERT_EQ(out.size(), 18u);
+    EXPECT_NEAR(record(out, Metric::BENCHMARK_RETURN).value, 0.008, 1e-15);
+    // Only bucket A has a change in both snapshots: s = 0.002, benchmark = -0.8 x 4 x 0.002.
+    EXPECT_NEAR(record(out, Metric::CREDIT_SPREAD_EFFECT_BENCHMARK).value, -0.0064, 1e-15);
+    // Same curve at both ends: no rate move, and a period of no days carries nothing.
+    EXPECT_EQ(record(out, Metric::RATE_LEVEL_EFFECT_BENCHMARK).value, 0.0);
+    EXPECT_EQ(record(out, Metric::CARRY_EFFECT_BENCHMARK).value, 0.0);
+}
+
 TEST(CampisiPortfolio, ProxyCarriesThePortfolioDurationOnTheStartCurve) {
     // Rates up 50bp: the proxy's return is its own rate-level effect, and a bond valued on the start
     // benchmark curve itself has no rate-level excess over the proxy.
