@@ -80,6 +80,8 @@ public:
                 ok_ = true;
             } catch (const std::exception& e) {
                 error_ = e.what();
+            } catch (const char* text) { // the bond base's "not implemented" answers
+                error_ = text ? text : "unknown error";
             } catch (...) {
                 error_ = "unknown error";
             }
