@@ -6,6 +6,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
 #include "support/FixedRateBondPosition.hpp"
 #include "support/StubOptionInstrument.hpp"
 
@@ -203,6 +204,29 @@ TEST(CampisiPortfolio, ProxyCarriesThePortfolioDurationOnTheStartCurve) {
     EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_BENCHMARK).value, benchmark, 1e-15);
     EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_EXCESS).value, 0.0, 1e-15);
     EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_PORTFOLIO).value, benchmark, 1e-15);
+}
+
+TEST(CampisiPortfolio, RateLevelExcessIsTheDurationGapOverTheAverageMove) {
+    // The portfolio's duration is taken on the bond's own curve, the proxy's on the start benchmark:
+    // excess = -(MD_own - MD_start) x mean over key tenors of the par-rate change.
+    const auto s0 = kezsupport::flatScenarioCurve(kVal, 0.02);
+    const auto s1 = kezsupport::flatScenarioCurve(kVal, 0.027);
+    auto bond = probe("B1", 0.045, 12, 0.05);
+    const std::vector<BondPosition> positions = {{bond, 100.0, 100.0, "", "", ""}};
+    const auto out = calculateCampisiPortfolioAttribution(positions, {}, snapshot(s0), snapshot(s1), kTenors);
+    double dy = 0.0;
+    for (const char* tenor : {"1Y", "5Y", "10Y"}) {
+        const kez::Period p(tenor);
+        const Date d = s0->m_referenceDate.Advance(p.length(), p.units());
+        dy += (s1->ParRate(d) - s0->ParRate(d)) / 3.0;
+    }
+    auto* fixed = dynamic_cast<kez::FixedRateBond*>(bond->getBond().get());
+    ASSERT_NE(fixed, nullptr);
+    const double own = fixed->MDuration(bond->getValuationCurve()), start = fixed->MDuration(s0);
+    ASSERT_GT(std::fabs(own - start), 0.05);
+    EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_PORTFOLIO).value, -own * dy, 1e-14);
+    EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_BENCHMARK).value, -start * dy, 1e-14);
+    EXPECT_NEAR(record(out, Metric::RATE_LEVEL_EFFECT_EXCESS).value, -(own - start) * dy, 1e-14);
 }
 
 TEST(CampisiPortfolio, ProxyDurationPlacedOnTheKeyTenors) {
