@@ -35,16 +35,24 @@ kez::metrics::BondPortfolioAdapter portfolio(int count) {
     return book;
 }
 
-// Campisi attribution of {bonds} against the synthetic proxy, key tenors 1Y to 30Y.
+// Campisi attribution of {bonds, key-rate durations on} against the synthetic proxy, key tenors 1Y
+// to 30Y.
 void BM_CampisiPortfolioAttribution(benchmark::State& state) {
     const kez::metrics::BondPortfolioAdapter book = portfolio(static_cast<int>(state.range(0)));
     kez::metrics::CampisiMarketDataSnapshot s0, s1;
     s0.benchmark_curve = kezsupport::flatScenarioCurve(kVal, 0.03);
     s1.benchmark_curve = kezsupport::flatScenarioCurve(kVal, 0.032);
     const std::vector<std::string> tenors = {"1Y", "2Y", "5Y", "10Y", "30Y"};
+    const bool krd = kez::metrics::BondAdapter::isKrdCalculationEnabled();
+    kez::metrics::BondAdapter::setKrdCalculationEnabled(state.range(1) != 0);
     for (auto _ : state) benchmark::DoNotOptimize(book.calculateCampisiAttribution(s0, s1, tenors));
+    kez::metrics::BondAdapter::setKrdCalculationEnabled(krd);
 }
-BENCHMARK(BM_CampisiPortfolioAttribution)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampisiPortfolioAttribution)
+    ->Args({50, 1})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace bench_campisi_portfolio
 } // namespace

@@ -44,6 +44,7 @@
 #include "HistoricalVaRCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
 #include "OptionAttributionCrossCheckHooks.hpp"
+#include "CampisiCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
 %}
 
@@ -97,4 +98,5 @@
 %include "HistoricalVaRCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"
 %include "OptionAttributionCrossCheckHooks.hpp"
+%include "CampisiCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"
