@@ -43,6 +43,8 @@
 #include "CdsAdapterCrossCheckHooks.hpp"
 #include "HistoricalVaRCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
+#include "OptionAttributionCrossCheckHooks.hpp"
+#include "CampisiCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
 %}
 
@@ -95,4 +97,6 @@
 %include "CdsAdapterCrossCheckHooks.hpp"
 %include "HistoricalVaRCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"
+%include "OptionAttributionCrossCheckHooks.hpp"
+%include "CampisiCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"

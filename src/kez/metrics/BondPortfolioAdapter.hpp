@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/CampisiAttribution.hpp"
 #include "kez/metrics/PortfolioAdapterBase.hpp"
 #include "kez/metrics/PortfolioBondPFECalculator.hpp"
 
@@ -58,6 +59,12 @@ public:
     // PORTFOLIO_PFE records for 1M, 3M, 6M and 1Y by netting set. A horizon or netting set whose
     // figure fails gives a NaN ERROR_FALLBACK record with the error as detail.
     std::vector<MetricResult> calculateRiskMetrics() const;
+
+    // The Campisi attribution of the bonds against a synthetic treasury proxy: each bond's market
+    // value is its dirty price per 100 times its notional. Member failures pass to the caller.
+    std::vector<MetricResult> calculateCampisiAttribution(const CampisiMarketDataSnapshot& start,
+                                                          const CampisiMarketDataSnapshot& end,
+                                                          const std::vector<std::string>& keyTenors) const;
 
     void setPortfolioVaRSource(BondPortfolioVaRSource source) { var_source_ = std::move(source); }
     void setPortfolioPFESource(BondPortfolioPFESource source) { pfe_source_ = std::move(source); }

@@ -13,6 +13,7 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
+#include "support/StubOptionInstrument.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -194,26 +195,7 @@ TEST(UnifiedAttribution, GuardReleasedAfterThrow) {
     EXPECT_THROW(a.calculateUnifiedAttributionMetrics(), std::runtime_error);
 }
 
-class StubOption : public OptionInstrument {
-public:
-    OptionGreeks current;
-    double spot = 0.0;
-    ProductType getProductType() const override { return ProductType::FX_OPTIONS; }
-    std::vector<MetricResult> calculateValuationMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateRiskMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return "OPT"; }
-    std::string getTradeId() const override { return "T"; }
-    std::string getPortfolioKey() const override { return "P"; }
-    double getStrike() const override { return 100.0; }
-    std::string getExpiryDate() const override { return "2026-01-01"; }
-    double getUnderlyingPrice() const override { return spot; }
-    OptionGreeks getCurrentGreeks() const override { return current; }
-    std::string getUnderlyingId() const override { return "USDCNY"; }
-    std::string getRiskClass() const override { return "FX"; }
-};
+using StubOption = kezsupport::StubOptionInstrument;
 
 TEST(OptionAttribution, FallbackRecordsArePlaceholders) {
     StubOption o;
