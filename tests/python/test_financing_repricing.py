@@ -32,7 +32,8 @@ def scenario(**tables):
 
 
 def basis_swap(estimation, discount, calendar):
-    c = kez.MRateConvention("SHIBOR3M").getHandler()
+    shibor = kez.MRateConvention("SHIBOR3M")
+    c = shibor.getHandler()
     e, d = estimation.getHandler(), discount.getHandler()
     return kez.MBasisSwap("2025-01-15", "2025-01-15", "2Y", c, c, e, d, e, d, calendar.getHandler(), 1e6, 0.0025,
                           0.0, -1)
@@ -50,7 +51,8 @@ def basis_adapter(rate=0.02):
 
 
 def repo_adapter():
-    product = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, None,
+    bond = kez.MBond("2025/01/06", "2027/01/06", 1, 0.03, 3, "2025/01/06", 100.0, 1)
+    product = kez.MRepurchaseProduct("2025/01/16", "2025/01/06", "2025/02/05", 0.018, 0.03, 1, 1e7, 0, 0.0, bond,
                                      101.25, 1, kez.MCalendar(), 0)
     return kez.RepoAdapter(product, "R1", "T1")
 
@@ -61,7 +63,8 @@ def test_trs_reprices_a_copy_at_the_scenario_price():
     shocked = flat_curve(0.03, TRS_REF)
     got = adapter.reprice(scenario(yield_curves={"CNY_SWAP": shocked}, fund_prices={"F1": 1.25}))
     assert got == pytest.approx(trs(1.25).Price(shocked, shocked), rel=1e-12)
-    assert swap.CurrentPrice() == 105.0
+    # The shared swap is still at its own price 105.
+    assert swap.Price(curve, curve) == trs(105.0).Price(curve, curve)
     assert adapter.reprice(scenario(is_var_valuation_base=True)) == pytest.approx(swap.Price(curve, curve), rel=1e-12)
     assert list(adapter.getRequiredMarketDataIDs()) == ["CNY_SWAP", "F1"]
     with pytest.raises(ValueError, match="F1"):
