@@ -9,6 +9,7 @@
 #include "kez/metrics/TRSAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
+#include "metrics/RepricingThreadRuns.hpp"
 #include "support/Expect.hpp"
 #include "swaps/BasisFixtures.hpp"
 
@@ -23,14 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -466,23 +465,9 @@ TEST(FinancingRepricingThreads, EightThreadsAgreeWithOneUnderDifferentScenarios)
     std::vector<double> expected;
     for (const auto& p : positions)
         for (const UnifiedMarketScenario& s : scenarios) expected.push_back(p->reprice(s));
-    std::vector<double> got(expected.size(), kNaN);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 8; ++t)
-        workers.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round)
-                for (std::size_t k = static_cast<std::size_t>(t); k < expected.size(); k += 8) {
-                    try {
-                        got[k] = positions[k / scenarios.size()]->reprice(scenarios[k % scenarios.size()]);
-                    } catch (...) {
-                        ++failures;
-                    }
-                }
-        });
-    for (std::thread& w : workers) w.join();
-    EXPECT_EQ(failures.load(), 0);
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(got[k], expected[k]) << k;
+    const kez_test::RepricingThreadRun run = kez_test::repriceOnThreads(positions, scenarios, 8, 20);
+    EXPECT_EQ(run.failures, 0);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(run.values[k], expected[k]) << k;
 }
 
 } // namespace FinancingRepricingTest
