@@ -28,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ struct HarnessCase {
     std::function<UnifiedMarketScenario()> ownMarket;
     std::function<std::vector<Shock>()> shocks;
 };
+
+void PrintTo(const HarnessCase& c, std::ostream* os) { *os << c.name; }
 
 UnifiedMarketScenario curves(std::map<std::string, CurvePtr> yc) {
     UnifiedMarketScenario s;
