@@ -91,6 +91,8 @@ def test_repo_reprices_on_the_scenario_curve():
     with pytest.raises(RuntimeError, match="^RepoAdapter: no yield curve in scenario for reprice$"):
         adapter.reprice(scenario(yield_curves={"EUR_SWAP": flat_curve(0.03)}))
     assert list(adapter.getRequiredMarketDataIDs()) == ["CNY_SWAP"]
+    with pytest.raises(TypeError, match="UnifiedMarketScenario"):
+        adapter.reprice("CNY_SWAP")
 
 
 def test_financing_adapters_are_repricing_positions_for_the_trade_var():
