@@ -29,8 +29,12 @@ DAILY_PNL (against setPrevPV), MTM_PNL, PRICE_CHANGE_PNL (0, flagged PLACEHOLDER
 calculateCarryMetrics(): CARRY_PNL and THEORETICAL_CARRY, the funding still to be paid per remaining
 day. calculateCashflows(): [total-return flows, funding flows] after the discount curve's date.
 setUnderlyingPrice(p) sets the swap's current price (NaN raises ValueError); setTradePrice(p) and
-setContractFixedRate(r, decimal) clear on 0 or below. reprice(scenario) is not supported yet and raises
-RuntimeError.";
+setContractFixedRate(r, decimal) clear on 0 or below. setUnderlyingInfo(id, type) names the underlying
+in the scenario's prices (type EQUITYSPOT/EQUITY, COMMODITYFUTURE/COMMODITY or FUND, any case).
+reprice(scenario) -> float: captureBasePV()'s snapshot (else the value on the adapter's curves) for a
+VaR base scenario; otherwise the swap at the scenario's underlying price (when positive) on the
+scenario's '<currency>_SWAP' curve as discount and funding curve, else on the adapter's curves. The
+shared swap keeps its own current price; raises RuntimeError when no curve is available.";
 
 %feature("docstring") kez::metrics::BondTRSAdapter
 "BondTRSAdapter(bond_trs, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of a bond
@@ -70,8 +74,11 @@ setTermLegDiscountCurve, SetPreviousCurve. calculateValuationMetrics(): PV, NPV,
 PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (base margin, percent).
 calculateRiskMetrics(): DV01, the sum of the four curves' own (P(+1bp) - P(-1bp)) / 2.
 calculateAttributionMetrics(): DAILY_PNL against the previous curve in all four roles.
-calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) is
-not supported yet and raises RuntimeError.";
+calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) ->
+float: the price on the four curves for a VaR base scenario (RuntimeError when one is not set);
+otherwise each leg's estimation curve from the scenario under the swap's curve key of that leg, or
+'<currency>_SWAP' when the swap has none (a leg the scenario lacks keeps its curve), a missing discount
+curve replaced by its leg's scenario curve; RuntimeError when a curve is still missing.";
 
 // Method texts shared by the four classes.
 %define KEZ_FINANCING_DOCS(CLASS)

@@ -80,7 +80,8 @@ calculateRiskMetrics(): DELTA and DV01 = -s N T per 1bp of repo rate, DURATION =
 (1 + r YF) in years. calculateCarryMetrics(): THEORETICAL_CARRY and FUNDING_COST.
 calculateAttributionMetrics(): repo-rate, daily (today less the previous curve's value), discounted,
 mark-to-market, realised and horizon P&L, rate attribution. calculateCashflows(discount=False):
-REPO_START and REPO_MATURITY.";
+REPO_START and REPO_MATURITY. reprice(scenario) -> float: the repo on the scenario's 'CNY_SWAP' curve,
+else on its valuation curve (a VaR base scenario is priced the same way); RuntimeError without either.";
 
 %feature("docstring") kez::metrics::MoneyMarketAdapter::getInstrumentId
 "The instrument id given at construction (a text).";

@@ -107,8 +107,8 @@ def test_trs_par_funding_prices_a_fixed_swap_at_zero_and_risk_leaves_the_price()
     adapter.calculateRiskMetrics()
     swap.setCurrentPrice(111.0)
     assert by_metric(adapter.calculateValuationMetrics())[("MARKET_PRICE", "")] == 111.0
-    with pytest.raises(RuntimeError, match="not supported"):
-        adapter.reprice(kez.UnifiedMarketScenario())
+    # A scenario without curves prices the swap on the adapter's own.
+    assert adapter.reprice(kez.UnifiedMarketScenario()) == by_metric(adapter.calculateValuationMetrics())[("PV", "")]
 
 
 def test_bond_trs_carry_and_a_repricing_that_leaves_the_swap():
@@ -156,8 +156,7 @@ def test_basis_swap_adapter_on_a_copy_of_the_swap():
     gc.collect()
     assert adapter.calculateAttributionMetrics()[0].value == pnl
     assert adapter.calculatePriceWithCurve(curve) == pytest.approx(npv, abs=1e-8)
-    with pytest.raises(RuntimeError, match="not supported"):
-        adapter.reprice(kez.UnifiedMarketScenario())
+    assert adapter.reprice(kez.UnifiedMarketScenario()) == pytest.approx(npv, abs=1e-8)
 
 
 COMMON = ["calculateAttributionMetrics", "calculateCarryMetrics", "calculateCashflows", "calculateCreditRiskMetrics",

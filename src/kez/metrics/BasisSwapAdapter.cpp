@@ -2,7 +2,6 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/RepricingIdentity.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 
 #include <boost/make_shared.hpp>
@@ -243,23 +242,6 @@ std::vector<std::vector<CashFlow>> BasisSwapAdapter::calculateCashflows(bool dis
         result.clear();
     }
     return result;
-}
-
-double BasisSwapAdapter::reprice(const UnifiedMarketScenario&) const {
-    throw std::logic_error("BasisSwapAdapter: scenario repricing is not supported yet");
-}
-
-std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
-    // Nothing is read from a scenario until repricing is offered.
-    return {};
-}
-
-AssetMultiDimensionalInfo BasisSwapAdapter::getMultiDimensionalInfo() const {
-    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string BasisSwapAdapter::getClassification(const std::string& key) const {
-    return findClassification(classifications_, key);
 }
 
 } // namespace metrics

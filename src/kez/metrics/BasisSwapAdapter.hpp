@@ -56,11 +56,13 @@ public:
     // The NPV with the given curve in all four roles; 0 without a curve, NaN when pricing fails.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
-    // IUnifiedRepricing. Scenario repricing is not offered yet: reprice throws std::logic_error.
+    // IUnifiedRepricing. Each leg's estimation curve comes from the scenario under the swap's curve
+    // key for that leg when it has one, else under the adapter currency's swap curve; a scenario
+    // without that curve leaves the leg on its own. Prices on a copy of the swap (thread-safe).
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override;
     std::string getClassification(const std::string& key) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
@@ -84,6 +86,8 @@ private:
     double npv(const CurvePtr& baseEstimation, const CurvePtr& baseDiscount, const CurvePtr& termEstimation,
                const CurvePtr& termDiscount) const;
     double npv() const;
+    // The scenario id of a leg's estimation curve (see reprice).
+    std::string legCurveId(bool term) const;
 
     boost::shared_ptr<BasisSwap> basis_swap_;
     CurvePtr base_leg_estimation_curve_;

@@ -3,6 +3,7 @@
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -89,23 +90,15 @@ double BondFutureAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 }
 
 std::vector<std::string> BondFutureAdapter::getRequiredMarketDataIDs() const {
-    const std::string ccy = getCurrency();
-    return {(ccy.empty() ? std::string("CNY") : ccy) + "_SWAP"};
+    return {repricingSwapCurveId(getCurrency())};
 }
 
 AssetMultiDimensionalInfo BondFutureAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = getPortfolioKey();
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
+    return repricingInfo(getPortfolioKey(), counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string BondFutureAdapter::getClassification(const std::string& dimension) const {
-    const auto it = classifications_.find(dimension);
-    return it == classifications_.end() ? std::string() : it->second;
+    return repricingClassification(classifications_, dimension);
 }
 
 } // namespace metrics

@@ -3,7 +3,7 @@
 #include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/RepricingIdentity.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/TRSAdapter.hpp"
 
 
@@ -214,11 +214,11 @@ std::vector<std::string> BondTRSAdapter::getRequiredMarketDataIDs() const {
 }
 
 AssetMultiDimensionalInfo BondTRSAdapter::getMultiDimensionalInfo() const {
-    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 std::string BondTRSAdapter::getClassification(const std::string& dimension) const {
-    return findClassification(classifications_, dimension);
+    return repricingClassification(classifications_, dimension);
 }
 
 } // namespace metrics

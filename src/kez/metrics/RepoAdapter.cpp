@@ -77,25 +77,6 @@ void RepoAdapter::setAttributionHorizons(const std::vector<std::string>& labels,
     attribution_horizons_set_ = true;
 }
 
-std::string RepoAdapter::getClassification(const std::string& name) const {
-    const auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
-}
-
-AssetMultiDimensionalInfo RepoAdapter::getMultiDimensionalInfo() const {
-    AssetMultiDimensionalInfo info;
-    info.portfolio_key = portfolio_key_;
-    info.counterparty_id = counterparty_id_;
-    info.netting_set_id = netting_set_id_;
-    info.is_netting_enabled = !netting_set_id_.empty();
-    info.classifications = classifications_;
-    return info;
-}
-
-double RepoAdapter::reprice(const UnifiedMarketScenario&) const {
-    throw std::runtime_error("RepoAdapter: scenario repricing is not supported yet");
-}
-
 double RepoAdapter::getNotional() const { return repo_ ? repo_->StartNominal() : 0.0; }
 
 std::string RepoAdapter::getMaturityDate() const {

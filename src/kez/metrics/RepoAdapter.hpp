@@ -66,11 +66,12 @@ public:
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
 
     // IUnifiedRepricing
-    // Scenario repricing of the repo is not available yet: raises std::runtime_error.
+    // The repo's price on the scenario's swap curve of its currency, else on its valuation curve;
+    // the valuation-base flag is not consulted. A failure of the pricing is raised, never a number.
     double reprice(const UnifiedMarketScenario& scenario) const override;
-    std::vector<std::string> getRequiredMarketDataIDs() const override { return {getCurrency() + "_SWAP"}; }
+    std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override;
     std::string getClassification(const std::string& name) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }

@@ -4,7 +4,6 @@
 #include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/RepricingIdentity.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -261,23 +260,6 @@ std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
     legs.push_back(leg(trs_->PerformanceDates(), trs_->PerformanceCashFlows(), "FLOATING"));
     legs.push_back(leg(trs_->PaymentDates(), trs_->FundingLegCashFlows(funding_curve_), "FIXED"));
     return legs;
-}
-
-double TRSAdapter::reprice(const UnifiedMarketScenario&) const {
-    throw std::logic_error("TRSAdapter: scenario repricing is not supported yet");
-}
-
-std::vector<std::string> TRSAdapter::getRequiredMarketDataIDs() const {
-    // Nothing is read from a scenario until repricing is offered.
-    return {};
-}
-
-AssetMultiDimensionalInfo TRSAdapter::getMultiDimensionalInfo() const {
-    return makeMultiDimensionalInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string TRSAdapter::getClassification(const std::string& dimension) const {
-    return findClassification(classifications_, dimension);
 }
 
 } // namespace metrics

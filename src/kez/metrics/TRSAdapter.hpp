@@ -62,11 +62,12 @@ public:
     // The swap's value discounted on the given curve with the adapter's funding curve; 0 without either.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
-    // IUnifiedRepricing. Scenario repricing is not offered yet: reprice throws std::logic_error.
+    // IUnifiedRepricing. The scenario's underlying price is priced on a copy of the swap: the shared
+    // swap keeps its current price, so scenarios may be repriced in any order and from several threads.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
+    std::string getAssetID() const override;
     std::string getClassification(const std::string& dimension) const override;
     std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
     void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
@@ -113,6 +114,9 @@ public:
                                      const std::string& description);
 
 private:
+    // The underlying's price in the scenario's table of its type; 0 when the scenario has none.
+    static double lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, const std::string& id,
+                                        const std::string& type);
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     double value() const;

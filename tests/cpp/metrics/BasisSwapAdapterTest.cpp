@@ -141,8 +141,8 @@ TEST(BasisSwapAdapter, RefusesWhatItCannotValue) {
               "BasisSwapAdapter: basis_swap parameter is null");
     const Basis b;
     const BasisSwapAdapter a = b.adapter();
-    EXPECT_EQ(kez_test::thrownText([&] { a.reprice(UnifiedMarketScenario()); }),
-              "BasisSwapAdapter: scenario repricing is not supported yet");
+    // A scenario without curves leaves the swap on its own four.
+    EXPECT_NEAR(a.reprice(UnifiedMarketScenario()), b.npv(b.be, b.bd, b.te, b.td), 1e-9);
     EXPECT_EQ(a.calculatePriceWithCurve(nullptr), 0.0);
     EXPECT_NEAR(a.calculatePriceWithCurve(b.bd.get()), b.npv(b.bd, b.bd, b.bd, b.bd), 1e-9);
 }

@@ -194,8 +194,8 @@ TEST(TRSAdapter, RefusesWhatItCannotValue) {
     EXPECT_EQ(kez_test::thrownText([&] { a.setPrevPV(kNaN); }), "TRSAdapter.setPrevPV: pv is NaN");
     EXPECT_EQ(kez_test::thrownText([&] { a.setUnderlyingPrice(kNaN); }), "TRSAdapter.setUnderlyingPrice: price is NaN");
     EXPECT_EQ(t.swap->CurrentPrice(), 105.0);
-    EXPECT_EQ(kez_test::thrownText([&] { a.reprice(UnifiedMarketScenario()); }),
-              "TRSAdapter: scenario repricing is not supported yet");
+    // A scenario without curves prices on the adapter's own.
+    EXPECT_EQ(a.reprice(UnifiedMarketScenario()), t.swap->Price(t.discount, t.funding));
     a.setTradePrice(kNaN);
     a.setContractFixedRate(kNaN);
     for (const MetricResult& r : a.calculateValuationMetrics()) {

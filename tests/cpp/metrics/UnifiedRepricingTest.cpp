@@ -20,6 +20,7 @@
 #include "kez/options/Fund.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "metrics/RepricingThreadRuns.hpp"
 #include "swaps/SwapFixtures.hpp"
 #include "swaps/XccyFixtures.hpp"
 
@@ -559,22 +560,9 @@ TEST(RepricingThreads, OneAdapterManyScenariosAgreeWithOneThread) {
     for (const IUnifiedRepricing* p : positions)
         for (const UnifiedMarketScenario& s : scenarios) expected.push_back(p->reprice(s));
 
-    std::vector<double> got(expected.size(), kNaN);
-    std::vector<std::thread> workers;
-    std::atomic<int> failures{0};
-    for (int t = 0; t < 8; ++t)
-        workers.emplace_back([&, t] {
-            for (std::size_t k = static_cast<std::size_t>(t); k < expected.size(); k += 8) {
-                try {
-                    got[k] = positions[k / scenarios.size()]->reprice(scenarios[k % scenarios.size()]);
-                } catch (...) {
-                    ++failures;
-                }
-            }
-        });
-    for (std::thread& w : workers) w.join();
-    EXPECT_EQ(failures.load(), 0);
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(got[k], expected[k]) << k;
+    const kez_test::RepricingThreadRun run = kez_test::repriceOnThreads(positions, scenarios, 8);
+    EXPECT_EQ(run.failures, 0);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(run.values[k], expected[k]) << k;
 }
 
 } // namespace UnifiedRepricingTest

@@ -1,0 +1,71 @@
+#include "kez/metrics/BasisSwapAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/UnifiedRepricingSupport.hpp"
+#include "kez/swaps/BasisSwap.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+std::string BasisSwapAdapter::legCurveId(bool term) const {
+    // The swap's own curve key names the index a leg is fixed on; without one, the leg is taken to
+    // follow the currency's swap curve.
+    const std::vector<std::string> keys = basis_swap_->ValuationCurveKeys();
+    const std::string& key = keys[term ? 2 : 0];
+    return key.empty() ? repricingSwapCurveId(currency_) : key;
+}
+
+double BasisSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    if (!basis_swap_) throw std::runtime_error("BasisSwapAdapter: basis_swap is null");
+    return repricingGuard("BasisSwapAdapter", trade_id_, RepricingWrap::Opaque, [&]() {
+        // Pricing writes projected rates into the legs: each repricing runs on its own copy.
+        auto price = [&](const CurvePtr& be, const CurvePtr& bd, const CurvePtr& te, const CurvePtr& td) {
+            const std::unique_ptr<BasisSwap> copy(basis_swap_->Clone());
+            return copy->Price(be, bd, te, td);
+        };
+        if (scenario.is_var_valuation_base) {
+            if (!hasCurves()) throw std::runtime_error("BasisSwapAdapter: 4 curves not set for valuation base");
+            return price(base_leg_estimation_curve_, base_leg_discount_curve_, term_leg_estimation_curve_,
+                         term_leg_discount_curve_);
+        }
+        // Each leg reads its own id only: a leg never borrows the other leg's or another currency's
+        // curve.
+        const CurvePtr& sb = repricingScenarioCurve(scenario, legCurveId(false));
+        const CurvePtr& st = repricingScenarioCurve(scenario, legCurveId(true));
+        const CurvePtr be = sb ? sb : base_leg_estimation_curve_;
+        const CurvePtr te = st ? st : term_leg_estimation_curve_;
+        const CurvePtr bd = base_leg_discount_curve_ ? base_leg_discount_curve_ : sb;
+        const CurvePtr td = term_leg_discount_curve_ ? term_leg_discount_curve_ : st;
+        if (!be || !bd || !te || !td)
+            throw std::runtime_error("BasisSwapAdapter: curves unavailable for scenario reprice (trade_id=" + trade_id_ +
+                                     ")");
+        return price(be, bd, te, td);
+    });
+}
+
+std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
+    if (!basis_swap_) return {repricingSwapCurveId(currency_)};
+    std::vector<std::string> ids;
+    for (bool term : {false, true}) {
+        const std::string id = legCurveId(term);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+AssetMultiDimensionalInfo BasisSwapAdapter::getMultiDimensionalInfo() const {
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
+}
+
+std::string BasisSwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
+
+std::string BasisSwapAdapter::getClassification(const std::string& key) const {
+    return repricingClassification(classifications_, key);
+}
+
+} // namespace metrics
+} // namespace kez
