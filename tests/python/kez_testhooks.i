@@ -44,6 +44,7 @@
 #include "HistoricalVaRCrossCheckHooks.hpp"
 #include "FundAttributionCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
+#include "BrinsonCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -96,3 +97,4 @@
 %include "HistoricalVaRCrossCheckHooks.hpp"
 %include "FundAttributionCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"
+%include "BrinsonCrossCheckHooks.hpp"
