@@ -4,6 +4,7 @@
 #include "kez/metrics/FXOptionsAdapter.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/OptionPortfolioAdapter.hpp"
+#include "metrics/PortfolioStubPosition.hpp"
 
 #include "kez/options/EquitySpot.hpp"
 #include "kez/options/VanillaOption.hpp"
@@ -175,29 +176,11 @@ MetricResult rec(Metric metric, double value, const std::string& bucket = "") {
     return r;
 }
 
-class StubOption : public OptionInstrument {
+// An option stub of no concrete adapter type, with a settable time to expiry.
+class StubOption : public kez_portfolio_stubs::StubPosition<OptionInstrument> {
 public:
-    std::vector<MetricResult> valuation, risk;
     double years = std::numeric_limits<double>::quiet_NaN();
-    bool failRisk = false;
-    mutable int valuationCalls = 0, riskCalls = 0;
 
-    ProductType getProductType() const override { return ProductType::EQUITY_OPTIONS; }
-    std::vector<MetricResult> calculateValuationMetrics() const override {
-        ++valuationCalls;
-        return valuation;
-    }
-    std::vector<MetricResult> calculateRiskMetrics() const override {
-        ++riskCalls;
-        if (failRisk) throw std::runtime_error("risk down");
-        return risk;
-    }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return "STUB"; }
-    std::string getTradeId() const override { return "STUB"; }
-    std::string getPortfolioKey() const override { return std::string(); }
     double getStrike() const override { return 100.0; }
     std::string getExpiryDate() const override { return std::string(); }
     double getUnderlyingPrice() const override { return 100.0; }
