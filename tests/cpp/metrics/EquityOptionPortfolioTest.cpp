@@ -130,6 +130,25 @@ TEST(Brinson, SectorOutsideTheBenchmarkAndUnclassifiedStock) {
     EXPECT_NEAR(r[5].value, (1.0 / 0.95 - 1.0) * 0.75, 1e-15);
 }
 
+// NaN never turns into a return: a NaN spot makes R_p and its sector NaN; a NaN market value
+// (a stock valued at a NaN spot) is refused.
+TEST(Brinson, NaNInputsGiveNaNOrAnError) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto priced = stock(100.0, 10.0, "A");
+    auto unpriced = stock(100.0, 10.0, "B");
+    const std::vector<EquityPosition> withNaNSpot = {{priced, 100.0, 0.5, "A", ""}, {unpriced, 100.0, 0.5, "B", ""}};
+    const EquityMarketSnapshot none;
+    unpriced->setSpotPrice(nan);
+    const auto r = calculateBrinsonPortfolioAttribution(withNaNSpot, {{"A", 1.0, 0.01}}, none, none);
+    ASSERT_EQ(r.size(), 3u + 6u + 4u);
+    EXPECT_TRUE(std::isnan(r[0].value));
+    EXPECT_FALSE(std::isnan(r[3].value)); // sector A is priced
+    EXPECT_TRUE(std::isnan(r[8].value));  // interaction B carries B's NaN return
+    EXPECT_TRUE(std::isnan(r.back().value));
+    const std::vector<EquityPosition> nanValue = {{priced, nan, 0.0, "A", ""}};
+    EXPECT_THROW(calculateBrinsonPortfolioAttribution(nanValue, {{"A", 1.0, 0.01}}, none, none), std::invalid_argument);
+}
+
 TEST(EquityPortfolio, PositionsCarryMarketValueSharesAndClassifications) {
     EquityPortfolioAdapter book("BOOK2");
     auto a = stock(100.0, 10.0, "A");
