@@ -32,11 +32,8 @@ std::vector<EquityPosition> EquityPortfolioAdapter::buildEquityPositions() const
         position.adapter = stock;
         firstMetricValue(stock->calculateValuationMetrics(), {Metric::PV, Metric::MARKET_VALUE}, position.market_value);
         total += position.market_value;
-        const std::map<std::string, std::string> classes = stock->getAllClassifications();
-        const auto sector = classes.find("sector");
-        if (sector != classes.end()) position.sector = sector->second;
-        const auto style = classes.find("style_bucket");
-        if (style != classes.end()) position.style_bucket = style->second;
+        position.sector = stock->getClassification("sector");
+        position.style_bucket = stock->getClassification("style_bucket");
         positions.push_back(std::move(position));
     }
     if (total > 0.0)
