@@ -1,3 +1,5 @@
+#include "kez/metrics/AsianOptionAdapter.hpp"
+#include "kez/metrics/CommodityOptionAdapter.hpp"
 #include "kez/metrics/EquityAttributionCalculator.hpp"
 #include "kez/metrics/EquityOptionAdapter.hpp"
 #include "kez/metrics/EquityPortfolioAdapter.hpp"
@@ -6,6 +8,7 @@
 #include "kez/metrics/OptionPortfolioAdapter.hpp"
 #include "metrics/PortfolioStubPosition.hpp"
 
+#include "kez/engines/AsianOption.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/time/Calendar.hpp"
@@ -326,6 +329,11 @@ TEST(OptionPortfolio, ConcreteAdaptersExpiryAndClassification) {
     auto fx = boost::make_shared<FXOptionsAdapter>(vanilla(), "FXO", "T2", "");
     EXPECT_NEAR(equity->getTimeToExpiry(), 45.0 / 365.0, 1e-15);
     EXPECT_NEAR(fx->getTimeToExpiry(), 45.0 / 365.0, 1e-15);
+    EXPECT_NEAR(CommodityOptionAdapter(vanilla(), "CU2406", "CUO", "T3").getTimeToExpiry(), 45.0 / 365.0, 1e-15);
+    // An average-rate option on year fractions carries no dates: its own time to expiry answers.
+    auto asian = boost::make_shared<kez::AsianOption>(0, 7.2, 0.08, -1.0, 0.3, 1.0, 0.02, 0.01, 7.1, 7.1, 12, 0, 0, 0,
+                                                      13, 1, 1e6, 100, 10000);
+    EXPECT_DOUBLE_EQ(AsianOptionAdapter(asian, "ASN1", "T4", "", "USDCNH").getTimeToExpiry(), 0.3);
     equity->addClassification("sector", "EQ");
     fx->addClassification("sector", "FX");
     OptionPortfolioAdapter book("OPT");
