@@ -46,6 +46,7 @@
 #include "OptionAttributionCrossCheckHooks.hpp"
 #include "CampisiCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
+#include "BrinsonCrossCheckHooks.hpp"
 %}
 
 %template(DoubleVector) std::vector<double>;
@@ -100,3 +101,4 @@
 %include "OptionAttributionCrossCheckHooks.hpp"
 %include "CampisiCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"
+%include "BrinsonCrossCheckHooks.hpp"

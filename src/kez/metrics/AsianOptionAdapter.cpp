@@ -5,6 +5,7 @@
 #include "kez/metrics/OptionAdapterSupport.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -50,6 +51,10 @@ double AsianOptionAdapter::getStrike() const { return option_ ? option_->Strike(
 
 std::string AsianOptionAdapter::getExpiryDate() const {
     return option_ ? optionDateText(option_->ExpiryDate()) : std::string();
+}
+
+double AsianOptionAdapter::getTimeToExpiry() const {
+    return option_ ? option_->TimeToExpiry() : std::numeric_limits<double>::quiet_NaN();
 }
 
 double AsianOptionAdapter::getUnderlyingPrice() const {

@@ -45,6 +45,7 @@ public:
 
     double getStrike() const override;
     std::string getExpiryDate() const override;
+    double getTimeToExpiry() const override;
     double getUnderlyingPrice() const override;
     OptionGreeks getCurrentGreeks() const override;
     // The pair, six letters without separators ("" when none was given).

@@ -41,6 +41,7 @@ public:
     // ---- OptionInstrument --------------------------------------------------------------------
     double getStrike() const override;
     std::string getExpiryDate() const override;
+    double getTimeToExpiry() const override { return option_ ? yearsToExpiry(dates_.reference, dates_.expiry) : std::numeric_limits<double>::quiet_NaN(); }
     double getUnderlyingPrice() const override;
     OptionGreeks getCurrentGreeks() const override;
     double getCurrentVolatility() const override;

@@ -2,12 +2,14 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/OptionInstrument.hpp"
+#include "kez/metrics/OptionMaturityBuckets.hpp"
 #include "kez/metrics/OptionAdapterSupport.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +75,7 @@ public:
     // ---- OptionInstrument --------------------------------------------------------------------
     double getStrike() const override;
     std::string getExpiryDate() const override;
+    double getTimeToExpiry() const override { return option_ ? yearsToExpiry(dates_.reference, dates_.expiry) : std::numeric_limits<double>::quiet_NaN(); }
     double getUnderlyingPrice() const override;
     OptionGreeks getCurrentGreeks() const override;
     double getCurrentVolatility() const override;

@@ -1,4 +1,5 @@
 #include "kez/metrics/FXOptionsAdapter.hpp"
+#include "kez/metrics/OptionMaturityBuckets.hpp"
 
 #include "kez/core/MUtilsText.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
@@ -163,6 +164,9 @@ std::string FXOptionsAdapter::getExpiryDate() const {
     return FXOptionsAdapterDetail::dateText(option_->GetExpiryDate());
 }
 double FXOptionsAdapter::getUnderlyingPrice() const { return option_->GetSpot(); }
+double FXOptionsAdapter::getTimeToExpiry() const {
+    return yearsToExpiry(option_->GetReferenceDate(), option_->GetExpiryDate());
+}
 
 FXOptionsAdapter::FxOptionMarketInputs FXOptionsAdapter::ownInputs() const {
     FxOptionMarketInputs in;

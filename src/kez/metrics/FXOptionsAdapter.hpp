@@ -65,6 +65,7 @@ public:
     // ---- OptionInstrument --------------------------------------------------------------------
     double getStrike() const override;
     std::string getExpiryDate() const override;
+    double getTimeToExpiry() const override;
     double getUnderlyingPrice() const override;
     OptionGreeks getCurrentGreeks() const override;
     double getCurrentVolatility() const override;

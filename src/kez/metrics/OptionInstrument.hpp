@@ -2,6 +2,7 @@
 
 #include "kez/metrics/Instrument.hpp"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class OptionInstrument : public Instrument {
 public:
     virtual double getStrike() const = 0;
     virtual std::string getExpiryDate() const = 0;
+    // Years from the reference date to expiry (Act/365), which places the option's risk in a
+    // maturity bucket; NaN when the adapter cannot tell.
+    virtual double getTimeToExpiry() const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual double getUnderlyingPrice() const = 0;
     virtual OptionGreeks getCurrentGreeks() const = 0;
     virtual double getCurrentSpot() const { return getUnderlyingPrice(); }

@@ -1,5 +1,9 @@
 #include "kez/metrics/OptionMaturityBuckets.hpp"
 
+#include "kez/time/Date.hpp"
+
+#include <limits>
+
 namespace kez {
 namespace metrics {
 
@@ -20,6 +24,11 @@ std::string bucketLabelFor(double t, const std::vector<MaturityBucket>& buckets)
     // NaN fails this comparison too, so it never lands in the open-ended last bucket.
     if (!buckets.empty() && t >= buckets.back().lower) return buckets.back().label;
     return std::string();
+}
+
+double yearsToExpiry(const Date& reference, const Date& expiry) {
+    if (reference.IsNull() || expiry.IsNull()) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(expiry.SerialNumber() - reference.SerialNumber()) / 365.0;
 }
 
 } // namespace metrics

@@ -4,6 +4,9 @@
 #include <vector>
 
 namespace kez {
+
+class Date;
+
 namespace metrics {
 
 // One maturity bucket of option risk: times to expiry in years with lower <= t < upper.
@@ -21,6 +24,9 @@ std::vector<MaturityBucket> optionMaturityBuckets();
 // The label of the first bucket holding t; a t at or above the last bucket's lower bound takes the
 // last label; anything else (NaN, a negative time, an empty list) gives "".
 std::string bucketLabelFor(double t, const std::vector<MaturityBucket>& buckets);
+
+// (expiry serial - reference serial) / 365; NaN when either date is null.
+double yearsToExpiry(const Date& reference, const Date& expiry);
 
 } // namespace metrics
 } // namespace kez
