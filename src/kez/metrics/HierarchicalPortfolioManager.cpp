@@ -11,18 +11,6 @@ namespace metrics {
 namespace {
 namespace HierarchicalPortfolioManagerLocal {
 
-template <class Portfolio>
-std::vector<MetricResult> runParentOperation(const Portfolio& portfolio, PortfolioOperation operation) {
-    switch (operation) {
-    case PortfolioOperation::VALUATION:
-        return portfolio.calculateValuationMetrics();
-    case PortfolioOperation::CARRY:
-        return portfolio.calculateCarryMetrics();
-    default:
-        return portfolio.calculateRiskMetrics();
-    }
-}
-
 bool holdsTradeCount(const std::vector<MetricResult>& records) {
     for (const MetricResult& r : records)
         if (r.metric_ == Metric::TRADE_COUNT) return true;
@@ -92,7 +80,7 @@ bool HierarchicalPortfolioManager::isParentNode(const std::string& key) const {
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentMetrics(const std::string& parentKey,
                                                                                PortfolioOperation operation) const {
     std::vector<std::vector<MetricResult>> children;
-    forEachChild(parentKey, [&](const auto& portfolio) { children.push_back(runParentOperation(portfolio, operation)); });
+    forEachChild(parentKey, [&](const auto& portfolio) { children.push_back(runPortfolioOperationOn(portfolio, operation)); });
 
     std::vector<MetricResult> result = engine_ ? engine_->aggregate(children, parentKey, "PARENT")
                                                : aggregateParentMetrics(children, parentKey, "PARENT");

@@ -13,20 +13,6 @@ namespace PortfolioGroupLocal {
 
 const char* const kGroupLabel = "GROUP";
 
-template <class Portfolio>
-std::vector<MetricResult> runGroupOperation(const Portfolio& portfolio, PortfolioOperation operation) {
-    switch (operation) {
-    case PortfolioOperation::VALUATION:
-        return portfolio.calculateValuationMetrics();
-    case PortfolioOperation::RISK:
-        return portfolio.calculateRiskMetrics();
-    case PortfolioOperation::ATTRIBUTION:
-        return portfolio.calculateAttributionMetrics();
-    default:
-        return portfolio.calculateCarryMetrics();
-    }
-}
-
 // Merges by aggregation key under the built-in rules but leaves every record its own bucket
 // schema and description (those of the first record of its key, or of its metric when carried).
 std::vector<MetricResult> mergeKeepingLabels(const std::vector<std::vector<MetricResult>>& lists) {
@@ -69,7 +55,7 @@ std::string PortfolioGroup::getClassification(const std::string& dimension) cons
 std::vector<MetricResult> PortfolioGroup::calculateGroupMetrics(PortfolioOperation operation) const {
     std::vector<std::vector<MetricResult>> lists;
     forEachMember([&](const auto& member, const std::optional<ProductType>&) {
-        lists.push_back(runGroupOperation(member, operation));
+        lists.push_back(runPortfolioOperationOn(member, operation));
         for (MetricResult& r : lists.back()) r.bucket_spec.bucket_schema = kGroupLabel;
     });
     std::vector<MetricResult> result = aggregateParentMetrics(lists, group_key_, kGroupLabel);
