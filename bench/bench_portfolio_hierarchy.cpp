@@ -1,6 +1,8 @@
 #include "kez/metrics/HierarchicalPortfolioManager.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 
+#include "../tests/cpp/support/FixedListRatePosition.hpp"
+
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
@@ -12,39 +14,23 @@ namespace bench_portfolio_hierarchy {
 
 using namespace kez::metrics;
 
-// A rate position with a fixed risk list: a total DV01, five tenor DV01s and a yield, so the
-// roll-ups meet sums, buckets and a weighted average.
-class FixedRiskPosition : public RateInstrument {
-public:
-    explicit FixedRiskPosition(int seed) {
-        MetricResult dv01(Metric::DV01, -10.0 - seed % 7, "CNY", UnitCode::CCY_PER_BP);
-        risk_.push_back(dv01);
-        for (const char* tenor : {"1Y", "2Y", "5Y", "7Y", "10Y"}) {
-            MetricResult bucket = dv01;
-            bucket.value = -2.0 - seed % 3;
-            bucket.bucket_spec = makeBucketSpec("BY_TENOR", tenor, Metric::DV01);
-            risk_.push_back(bucket);
-        }
-        risk_.push_back(MetricResult(Metric::YIELD, 0.02 + 0.001 * (seed % 5), "CNY", UnitCode::PCT));
-        valuation_.push_back(MetricResult(Metric::PV, 1e6 + seed, "CNY", UnitCode::CCY));
+// A position with a total DV01, five tenor DV01s and a yield, so the roll-ups meet sums, buckets
+// and a weighted average.
+boost::shared_ptr<kezsupport::FixedListRatePosition> position(int seed) {
+    auto p = boost::make_shared<kezsupport::FixedListRatePosition>();
+    p->notional = 1e6;
+    MetricResult dv01(Metric::DV01, -10.0 - seed % 7, "CNY", UnitCode::CCY_PER_BP);
+    p->risk.push_back(dv01);
+    for (const char* tenor : {"1Y", "2Y", "5Y", "7Y", "10Y"}) {
+        MetricResult bucket = dv01;
+        bucket.value = -2.0 - seed % 3;
+        bucket.bucket_spec = makeBucketSpec("BY_TENOR", tenor, Metric::DV01);
+        p->risk.push_back(bucket);
     }
-    ProductType getProductType() const override { return ProductType::CASH_RATES; }
-    std::vector<MetricResult> calculateValuationMetrics() const override { return valuation_; }
-    std::vector<MetricResult> calculateRiskMetrics() const override { return risk_; }
-    std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return std::string(); }
-    std::string getTradeId() const override { return std::string(); }
-    std::string getPortfolioKey() const override { return std::string(); }
-    double getNotional() const override { return 1e6; }
-    std::string getCurrency() const override { return "CNY"; }
-    std::string getMaturityDate() const override { return std::string(); }
-
-private:
-    std::vector<MetricResult> risk_, valuation_;
-};
+    p->risk.push_back(MetricResult(Metric::YIELD, 0.02 + 0.001 * (seed % 5), "CNY", UnitCode::PCT));
+    p->valuation.push_back(MetricResult(Metric::PV, 1e6 + seed, "CNY", UnitCode::CCY));
+    return p;
+}
 
 // root/d<i>/s<j>/l<k>: 2 x 10 x 10 = 200 leaves at depth 4, 50 positions each; only leaves hold
 // portfolios.
@@ -58,7 +44,7 @@ struct Book {
                 for (int l = 0; l < 10; ++l) {
                     auto leaf = boost::make_shared<RatePortfolioAdapter>("root/d" + std::to_string(d) + "/s" +
                                                                          std::to_string(s) + "/l" + std::to_string(l));
-                    for (int p = 0; p < 50; ++p) leaf->addRateInstrument(boost::make_shared<FixedRiskPosition>(seed++));
+                    for (int p = 0; p < 50; ++p) leaf->addRateInstrument(position(seed++));
                     manager.addPortfolioAdapter(leaf);
                     leaves.push_back(leaf);
                 }

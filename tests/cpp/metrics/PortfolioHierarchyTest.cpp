@@ -5,6 +5,8 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/time/DayCounter.hpp"
 
+#include "../support/FixedListRatePosition.hpp"
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -30,29 +32,7 @@ std::vector<const MetricResult*> all(const std::vector<MetricResult>& records, M
     return found;
 }
 
-// A rate position whose lists the test sets, counting how often they are asked for.
-class CountingRate : public RateInstrument {
-public:
-    std::vector<MetricResult> valuation, risk;
-    mutable int riskCalls = 0;
-
-    ProductType getProductType() const override { return ProductType::CASH_RATES; }
-    std::vector<MetricResult> calculateValuationMetrics() const override { return valuation; }
-    std::vector<MetricResult> calculateRiskMetrics() const override {
-        ++riskCalls;
-        return risk;
-    }
-    std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool) const override { return {}; }
-    std::string getInstrumentId() const override { return std::string(); }
-    std::string getTradeId() const override { return std::string(); }
-    std::string getPortfolioKey() const override { return std::string(); }
-    double getNotional() const override { return 0.0; }
-    std::string getCurrency() const override { return "CNY"; }
-    std::string getMaturityDate() const override { return std::string(); }
-};
+using CountingRate = kezsupport::FixedListRatePosition;
 
 // A real bond adapter whose valuation and risk lists the test sets.
 class FixedListBond : public BondAdapter {
