@@ -77,6 +77,12 @@ bool HierarchicalPortfolioManager::isParentNode(const std::string& key) const {
     return found;
 }
 
+double HierarchicalPortfolioManager::positionMarketValue(const Instrument& position) {
+    double value = 0.0;
+    return firstMetricValue(position.calculateValuationMetrics(), {Metric::PV, Metric::MARKET_VALUE}, value) ? value
+                                                                                                           : 0.0;
+}
+
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentMetrics(const std::string& parentKey,
                                                                                PortfolioOperation operation) const {
     std::vector<std::vector<MetricResult>> children;

@@ -72,6 +72,10 @@ public:
     std::vector<MetricResult> calculateParentRiskMetrics(const std::string& parentKey) const;
     std::vector<MetricResult> calculateParentCarryMetrics(const std::string& parentKey) const;
 
+    // The market value the parent attributions give a stock or bond: its first PV or MARKET_VALUE
+    // figure, 0 when its valuation has none. Errors of the position propagate.
+    static double positionMarketValue(const Instrument& position);
+
 private:
     template <class Adapter>
     static void file(std::map<std::string, boost::shared_ptr<Adapter>>& shelf, const boost::shared_ptr<Adapter>& adapter) {

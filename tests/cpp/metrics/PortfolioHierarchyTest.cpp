@@ -224,6 +224,15 @@ TEST(Hierarchy, TradeCountIsSummedOrCompleted) {
     EXPECT_EQ(all(again, Metric::TRADE_COUNT)[0]->bucket_spec.bucket_schema, "PORTFOLIO");
 }
 
+TEST(Hierarchy, PositionMarketValueIsTheFirstPVOrMarketValue) {
+    CountingRate position;
+    EXPECT_EQ(HierarchicalPortfolioManager::positionMarketValue(position), 0.0);
+    position.valuation = {rec(Metric::DV01, 3.0), rec(Metric::MARKET_VALUE, 70.0), rec(Metric::PV, 30.0)};
+    EXPECT_EQ(HierarchicalPortfolioManager::positionMarketValue(position), 70.0);
+    position.valuation = {rec(Metric::PV, -30.0), rec(Metric::MARKET_VALUE, 70.0)};
+    EXPECT_EQ(HierarchicalPortfolioManager::positionMarketValue(position), -30.0);
+}
+
 // PV 100 CNY and 50 USD are two figures: a group never adds them into one.
 TEST(PortfolioGroupTest, MergesByAggregationKeyUnderGroup) {
     PortfolioGroup group("G1");
