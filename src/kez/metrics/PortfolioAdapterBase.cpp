@@ -4,17 +4,7 @@ namespace kez {
 namespace metrics {
 
 std::vector<MetricResult> runPortfolioOperation(const Instrument& member, PortfolioOperation operation) {
-    switch (operation) {
-    case PortfolioOperation::RISK:
-        return member.calculateRiskMetrics();
-    case PortfolioOperation::ATTRIBUTION:
-        return member.calculateAttributionMetrics();
-    case PortfolioOperation::CARRY:
-        return member.calculateCarryMetrics();
-    case PortfolioOperation::VALUATION:
-        break;
-    }
-    return member.calculateValuationMetrics();
+    return runPortfolioOperationOn(member, operation);
 }
 
 const std::vector<MetricResult>& MemberMetricCache::metrics(const Instrument& member, PortfolioOperation operation) {

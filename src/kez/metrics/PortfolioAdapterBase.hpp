@@ -25,6 +25,25 @@ enum class PortfolioOperation { VALUATION = 0, RISK = 1, ATTRIBUTION = 2, CARRY 
 std::vector<MetricResult> runPortfolioOperation(const Instrument& member, PortfolioOperation operation);
 
 #ifndef SWIG
+// The same for anything with the four calculate operations, called on its own type (a portfolio's
+// risk may add to its members' roll-up).
+template <class Calculator>
+std::vector<MetricResult> runPortfolioOperationOn(const Calculator& calculator, PortfolioOperation operation) {
+    switch (operation) {
+    case PortfolioOperation::RISK:
+        return calculator.calculateRiskMetrics();
+    case PortfolioOperation::ATTRIBUTION:
+        return calculator.calculateAttributionMetrics();
+    case PortfolioOperation::CARRY:
+        return calculator.calculateCarryMetrics();
+    case PortfolioOperation::VALUATION:
+        break;
+    }
+    return calculator.calculateValuationMetrics();
+}
+#endif
+
+#ifndef SWIG
 // The lists one portfolio calculation has asked of its members, by (member, operation): a risk
 // roll-up never meets a valuation list, and the weight callbacks value each member at most once.
 // A failure is kept too, so a failing member is not valued again. Lives for one calculation.

@@ -1,0 +1,110 @@
+#include "kez/metrics/HierarchicalPortfolioManager.hpp"
+
+#include "kez/metrics/MetricBuilders.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace HierarchicalPortfolioManagerLocal {
+
+bool holdsTradeCount(const std::vector<MetricResult>& records) {
+    for (const MetricResult& r : records)
+        if (r.metric_ == Metric::TRADE_COUNT) return true;
+    return false;
+}
+
+// The children's own counts (the first TRADE_COUNT of each list) as one PARENT record. A count
+// that is not a number stays one: the record is NaN and says which.
+void appendChildTradeCount(std::vector<MetricResult>& records, const std::vector<std::vector<MetricResult>>& children) {
+    double sum = 0.0;
+    for (const auto& child : children)
+        for (const MetricResult& r : child)
+            if (r.metric_ == Metric::TRADE_COUNT) {
+                sum += r.value;
+                break;
+            }
+    if (!std::isfinite(sum)) {
+        appendTradeCountMetric(records, 0, "PARENT");
+        records.back().value = std::numeric_limits<double>::quiet_NaN();
+        records.back().value_measure_ccy = records.back().value;
+        setProvenance(records.back(), MetricProvenance::ERROR_FALLBACK, "a child trade count is not a number");
+        return;
+    }
+    appendTradeCountMetric(records, sum > 0.0 ? static_cast<std::size_t>(sum) : 0u, "PARENT");
+}
+
+} // namespace HierarchicalPortfolioManagerLocal
+} // namespace
+
+using namespace HierarchicalPortfolioManagerLocal;
+
+void HierarchicalPortfolioManager::clear() {
+#define KEZ_HIERARCHY_CLEAR_KIND(Name, Adapter) portfolios##Name##_.clear();
+    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_CLEAR_KIND)
+#undef KEZ_HIERARCHY_CLEAR_KIND
+}
+
+bool HierarchicalPortfolioManager::isDescendantKey(const std::string& key, const std::string& parentKey) {
+    if (parentKey.empty() || key == parentKey) return false;
+    return key.size() > parentKey.size() + 1 && key.compare(0, parentKey.size(), parentKey) == 0 &&
+           key[parentKey.size()] == '/';
+}
+
+std::string HierarchicalPortfolioManager::getParentKey(const std::string& key) {
+    std::vector<std::string> segments;
+    std::string::size_type start = 0;
+    while (start <= key.size()) {
+        std::string::size_type end = key.find('/', start);
+        if (end == std::string::npos) end = key.size();
+        if (end > start) segments.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string parent;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        if (i > 0) parent += '/';
+        parent += segments[i];
+    }
+    return parent;
+}
+
+bool HierarchicalPortfolioManager::isParentNode(const std::string& key) const {
+    bool found = false;
+    forEachChild(key, [&found](const auto&) { found = true; });
+    return found;
+}
+
+double HierarchicalPortfolioManager::positionMarketValue(const Instrument& position) {
+    double value = 0.0;
+    return firstMetricValue(position.calculateValuationMetrics(), {Metric::PV, Metric::MARKET_VALUE}, value) ? value
+                                                                                                           : 0.0;
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentMetrics(const std::string& parentKey,
+                                                                               PortfolioOperation operation) const {
+    std::vector<std::vector<MetricResult>> children;
+    forEachChild(parentKey, [&](const auto& portfolio) { children.push_back(runPortfolioOperationOn(portfolio, operation)); });
+
+    std::vector<MetricResult> result = engine_ ? engine_->aggregate(children, parentKey, "PARENT")
+                                               : aggregateParentMetrics(children, parentKey, "PARENT");
+    if (!children.empty() && !holdsTradeCount(result)) appendChildTradeCount(result, children);
+    return result;
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentValuationMetrics(const std::string& parentKey) const {
+    return calculateParentMetrics(parentKey, PortfolioOperation::VALUATION);
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentRiskMetrics(const std::string& parentKey) const {
+    return calculateParentMetrics(parentKey, PortfolioOperation::RISK);
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentCarryMetrics(const std::string& parentKey) const {
+    return calculateParentMetrics(parentKey, PortfolioOperation::CARRY);
+}
+
+} // namespace metrics
+} // namespace kez
