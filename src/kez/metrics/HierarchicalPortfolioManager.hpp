@@ -1,10 +1,12 @@
 #pragma once
 
 #include "kez/metrics/BondPortfolioAdapter.hpp"
+#include "kez/metrics/EquityPortfolioAdapter.hpp"
 #include "kez/metrics/FXPortfolioAdapter.hpp"
 #include "kez/metrics/FundPortfolioAdapter.hpp"
 #include "kez/metrics/FuturePortfolioAdapter.hpp"
 #include "kez/metrics/MetricAggregation.hpp"
+#include "kez/metrics/OptionPortfolioAdapter.hpp"
 #include "kez/metrics/MetricResult.hpp"
 #include "kez/metrics/PortfolioAdapterBase.hpp"
 #include "kez/metrics/RatePortfolioAdapter.hpp"
@@ -21,6 +23,8 @@
 // its addPortfolioAdapter overload, getAll<Name>Portfolios and getChild<Name>Portfolios.
 #define KEZ_HIERARCHY_PORTFOLIO_KINDS(KIND)                                                          \
     KIND(Bond, BondPortfolioAdapter)                                                                 \
+    KIND(Equity, EquityPortfolioAdapter)                                                             \
+    KIND(Option, OptionPortfolioAdapter)                                                             \
     KIND(Fund, FundPortfolioAdapter)                                                                 \
     KIND(Rate, RatePortfolioAdapter)                                                                 \
     KIND(Future, FuturePortfolioAdapter)                                                             \

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "kez/metrics/BondPortfolioAdapter.hpp"
+#include "kez/metrics/EquityPortfolioAdapter.hpp"
 #include "kez/metrics/FundPortfolioAdapter.hpp"
 #include "kez/metrics/MetricResult.hpp"
 #include "kez/metrics/MetricTypes.hpp"
+#include "kez/metrics/OptionPortfolioAdapter.hpp"
 #include "kez/metrics/PortfolioAdapterBase.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -19,6 +21,8 @@
 // std::nullopt when the kind takes no part in the breakdowns).
 #define KEZ_GROUP_PORTFOLIO_KINDS(KIND)                                                              \
     KIND(Bond, BondPortfolioAdapter, ProductType::CASH_RATES)                                        \
+    KIND(Equity, EquityPortfolioAdapter, ProductType::EQUITY_SPOT)                                   \
+    KIND(Option, OptionPortfolioAdapter, std::nullopt)                                               \
     KIND(Fund, FundPortfolioAdapter, std::nullopt)
 
 namespace kez {

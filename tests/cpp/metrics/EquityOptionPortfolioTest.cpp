@@ -1,3 +1,5 @@
+#include "kez/metrics/PortfolioGroup.hpp"
+#include "kez/metrics/HierarchicalPortfolioManager.hpp"
 #include "kez/metrics/AsianOptionAdapter.hpp"
 #include "kez/metrics/CommodityOptionAdapter.hpp"
 #include "kez/metrics/EquityAttributionCalculator.hpp"
@@ -352,6 +354,33 @@ TEST(OptionPortfolio, ConcreteAdaptersExpiryAndClassification) {
         sawBucket = sawBucket || r.bucket_spec.bucket_value == "1-3M";
     }
     EXPECT_TRUE(sawBucket);
+}
+
+// Equity and option portfolios take their place in the hierarchy and in groups: children found at
+// every depth, the parent's PV the sum of its equity children's, and a group's product-type
+// breakdown files equities under EQUITY_SPOT while options stay out of it.
+TEST(EquityPortfolio, HierarchyAndGroupHoldEquityAndOptionPortfolios) {
+    auto desk = boost::make_shared<EquityPortfolioAdapter>("a/x");
+    desk->addStock(stock(600.0, 10.5, "A"));
+    auto book = boost::make_shared<EquityPortfolioAdapter>("a/x/y");
+    book->addStock(stock(400.0, 19.0, "B"));
+    HierarchicalPortfolioManager manager;
+    manager.addPortfolioAdapter(desk);
+    manager.addPortfolioAdapter(book);
+    manager.addPortfolioAdapter(boost::make_shared<OptionPortfolioAdapter>("a/o"));
+    ASSERT_EQ(manager.getChildEquityPortfolios("a").size(), 2u);
+    EXPECT_EQ(manager.getChildOptionPortfolios("a").size(), 1u);
+    double pv = 0.0;
+    for (const MetricResult& r : manager.calculateParentValuationMetrics("a"))
+        if (r.metric_ == Metric::PV) pv += r.value;
+    EXPECT_NEAR(pv, 1000.0, 1e-9);
+
+    PortfolioGroup group("G1");
+    group.addPortfolioAdapter(desk);
+    group.addPortfolioAdapter(boost::make_shared<OptionPortfolioAdapter>("o"));
+    const auto byType = group.calculateMetricsByProductType();
+    ASSERT_EQ(byType.size(), 1u);
+    EXPECT_EQ(byType.begin()->first, ProductType::EQUITY_SPOT);
 }
 
 } // namespace EquityOptionPortfolioTest
