@@ -65,6 +65,9 @@ public:
     std::vector<MetricResult> calculateCampisiAttribution(const CampisiMarketDataSnapshot& start,
                                                           const CampisiMarketDataSnapshot& end,
                                                           const std::vector<std::string>& keyTenors) const;
+    // The bonds as the Campisi attribution sees them, in order, and each one's dirty price per 100
+    // (the first DIRTY_PRICE of its valuation, 0 without one) appended to dirtyPrices.
+    std::vector<BondPosition> buildCampisiPositions(std::vector<double>& dirtyPrices) const;
 
     void setPortfolioVaRSource(BondPortfolioVaRSource source) { var_source_ = std::move(source); }
     void setPortfolioPFESource(BondPortfolioPFESource source) { pfe_source_ = std::move(source); }

@@ -6,10 +6,15 @@ namespace metrics {
 std::vector<MetricResult> BondPortfolioAdapter::calculateCampisiAttribution(const CampisiMarketDataSnapshot& start,
                                                                             const CampisiMarketDataSnapshot& end,
                                                                             const std::vector<std::string>& keyTenors) const {
-    std::vector<BondPosition> positions;
     std::vector<double> dirtyPrices;
+    const std::vector<BondPosition> positions = buildCampisiPositions(dirtyPrices);
+    return calculateCampisiPortfolioAttribution(positions, {}, start, end, keyTenors, dirtyPrices);
+}
+
+std::vector<BondPosition> BondPortfolioAdapter::buildCampisiPositions(std::vector<double>& dirtyPrices) const {
+    std::vector<BondPosition> positions;
     positions.reserve(members().size());
-    dirtyPrices.reserve(members().size());
+    dirtyPrices.reserve(dirtyPrices.size() + members().size());
     for (const boost::shared_ptr<BondAdapter>& bond : members()) {
         double dirty = 0.0;
         for (const MetricResult& r : bond->calculateValuationMetrics()) {
@@ -33,7 +38,7 @@ std::vector<MetricResult> BondPortfolioAdapter::calculateCampisiAttribution(cons
         positions.push_back(std::move(p));
         dirtyPrices.push_back(dirty);
     }
-    return calculateCampisiPortfolioAttribution(positions, {}, start, end, keyTenors, dirtyPrices);
+    return positions;
 }
 
 } // namespace metrics

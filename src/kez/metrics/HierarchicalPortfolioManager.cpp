@@ -2,6 +2,7 @@
 
 #include "kez/metrics/MetricBuilders.hpp"
 
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -104,6 +105,33 @@ std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentRiskMetri
 
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentCarryMetrics(const std::string& parentKey) const {
     return calculateParentMetrics(parentKey, PortfolioOperation::CARRY);
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentBrinsonAttribution(
+    const std::string& parentKey, const std::vector<EquityBenchmarkPosition>& benchmark,
+    const EquityMarketSnapshot& start, const EquityMarketSnapshot& end) const {
+    std::vector<EquityPosition> positions;
+    for (const auto& portfolio : getChildEquityPortfolios(parentKey)) {
+        std::vector<EquityPosition> own = portfolio->buildEquityPositions();
+        positions.insert(positions.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    // The children's weights are shares of their own books: the parent's are shares of the whole.
+    double total = 0.0;
+    for (const EquityPosition& p : positions) total += p.market_value;
+    for (EquityPosition& p : positions) p.weight = total > 0.0 ? p.market_value / total : 0.0;
+    return calculateBrinsonPortfolioAttribution(positions, benchmark, start, end);
+}
+
+std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentCampisiAttribution(
+    const std::string& parentKey, const CampisiMarketDataSnapshot& start, const CampisiMarketDataSnapshot& end,
+    const std::vector<std::string>& keyTenors) const {
+    std::vector<BondPosition> positions;
+    std::vector<double> dirtyPrices;
+    for (const auto& portfolio : getChildBondPortfolios(parentKey)) {
+        std::vector<BondPosition> own = portfolio->buildCampisiPositions(dirtyPrices);
+        positions.insert(positions.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    return calculateCampisiPortfolioAttribution(positions, {}, start, end, keyTenors, dirtyPrices);
 }
 
 } // namespace metrics

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kez/metrics/BondPortfolioAdapter.hpp"
+#include "kez/metrics/CampisiAttribution.hpp"
+#include "kez/metrics/EquityAttributionCalculator.hpp"
 #include "kez/metrics/EquityPortfolioAdapter.hpp"
 #include "kez/metrics/FXPortfolioAdapter.hpp"
 #include "kez/metrics/FundPortfolioAdapter.hpp"
@@ -75,6 +77,16 @@ public:
     std::vector<MetricResult> calculateParentValuationMetrics(const std::string& parentKey) const;
     std::vector<MetricResult> calculateParentRiskMetrics(const std::string& parentKey) const;
     std::vector<MetricResult> calculateParentCarryMetrics(const std::string& parentKey) const;
+    // Brinson over every stock of the equity portfolios below the key (weights are shares of their
+    // summed market value), and Campisi over every bond of the bond portfolios below the key.
+    std::vector<MetricResult> calculateParentBrinsonAttribution(const std::string& parentKey,
+                                                                const std::vector<EquityBenchmarkPosition>& benchmark,
+                                                                const EquityMarketSnapshot& start,
+                                                                const EquityMarketSnapshot& end) const;
+    std::vector<MetricResult> calculateParentCampisiAttribution(const std::string& parentKey,
+                                                                const CampisiMarketDataSnapshot& start,
+                                                                const CampisiMarketDataSnapshot& end,
+                                                                const std::vector<std::string>& keyTenors) const;
 
     // The market value the parent attributions give a stock or bond: its first PV or MARKET_VALUE
     // figure, 0 when its valuation has none. Errors of the position propagate.

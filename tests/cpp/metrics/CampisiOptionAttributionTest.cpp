@@ -1,3 +1,4 @@
+#include "kez/metrics/HierarchicalPortfolioManager.hpp"
 #include "kez/metrics/BondPortfolioAdapter.hpp"
 #include "kez/metrics/CampisiAttribution.hpp"
 #include "kez/metrics/OptionAttributionCalculator.hpp"
@@ -134,6 +135,34 @@ TEST(CampisiPortfolio, PortfolioAdapterValuesEachBondOnceAndPassesItsFailuresOn)
     EXPECT_EQ(a->krdCalls, 1);
     a->failValuation = true;
     EXPECT_THROW(portfolio.calculateCampisiAttribution(snapshot(s0), snapshot(s1), kTenors), std::runtime_error);
+}
+
+// The parent's Campisi runs over every bond of the bond portfolios below the key: the same as one
+// portfolio holding them all.
+TEST(CampisiPortfolio, ParentOfTheHierarchyCoversEveryBondBelowIt) {
+    const auto s0 = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const auto s1 = kezsupport::flatScenarioCurve(kVal, 0.031);
+    auto a = probe("A", 0.03, 4, 0.03), b = probe("B", 0.02, 6, 0.03);
+    b->addClassification("bucket_key", "CORP");
+    BondPortfolioAdapter whole("W");
+    whole.addBond(a);
+    whole.addBond(b);
+    auto x = boost::make_shared<BondPortfolioAdapter>("a/x");
+    x->addBond(a);
+    auto y = boost::make_shared<BondPortfolioAdapter>("a/x/y");
+    y->addBond(b);
+    HierarchicalPortfolioManager manager;
+    manager.addPortfolioAdapter(x);
+    manager.addPortfolioAdapter(y);
+    const auto single = whole.calculateCampisiAttribution(snapshot(s0), snapshot(s1), kTenors);
+    const auto parent = manager.calculateParentCampisiAttribution("a", snapshot(s0), snapshot(s1), kTenors);
+    ASSERT_EQ(parent.size(), 18u);
+    ASSERT_EQ(single.size(), 18u);
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+        EXPECT_EQ(parent[i].metric_, single[i].metric_);
+        EXPECT_NEAR(parent[i].value, single[i].value, 1e-15) << parent[i].description;
+    }
+    EXPECT_TRUE(manager.calculateParentCampisiAttribution("b", snapshot(s0), snapshot(s1), kTenors).empty());
 }
 
 TEST(CampisiPortfolio, CreditAndCarryAreTheBondsOwnWeighted) {

@@ -375,6 +375,23 @@ TEST(EquityPortfolio, HierarchyAndGroupHoldEquityAndOptionPortfolios) {
         if (r.metric_ == Metric::PV) pv += r.value;
     EXPECT_NEAR(pv, 1000.0, 1e-9);
 
+    // Brinson of the parent: every stock below the key, weighted by its share of the whole (the
+    // two-sector figures of the single book above).
+    EquityPortfolioAdapter whole("BOOK");
+    whole.addStock(stock(600.0, 10.5, "A"));
+    whole.addStock(stock(400.0, 19.0, "B"));
+    const std::vector<EquityBenchmarkPosition> benchmark = {{"A", 0.5, 0.03}, {"B", 0.5, -0.01}};
+    const auto end = benchmarkSnapshot({{"A", 0.5}, {"B", 0.5}}, {{"A", 0.03}, {"B", -0.01}});
+    const auto parent = manager.calculateParentBrinsonAttribution("a", benchmark, EquityMarketSnapshot(), end);
+    const auto single = whole.calculateBrinsonAttribution(benchmark, EquityMarketSnapshot(), end);
+    ASSERT_EQ(parent.size(), single.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+        EXPECT_EQ(parent[i].metric_, single[i].metric_);
+        EXPECT_NEAR(parent[i].value, single[i].value, 1e-15) << parent[i].description;
+    }
+    EXPECT_NEAR(parent.front().value, 0.0052, 1e-15);
+    EXPECT_TRUE(manager.calculateParentBrinsonAttribution("b", benchmark, EquityMarketSnapshot(), end).empty());
+
     PortfolioGroup group("G1");
     group.addPortfolioAdapter(desk);
     group.addPortfolioAdapter(boost::make_shared<OptionPortfolioAdapter>("o"));
