@@ -5,10 +5,12 @@
 // rather than a file-local copy in each source, so that the sources can share a unity batch.
 
 #include <map>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -45,6 +47,25 @@ public:
 
 // Raises std::runtime_error "<className>::<method>: m_instance is null".
 [[noreturn]] void noCurve(const char* className, const char* method);
+
+// The object behind a live handle recorded as exactly T. The registry's own failures are runtime
+// errors; Python is told TypeError naming the argument: "<argument>: not a live handle; expected a
+// <expected> handle (<liveHint>)" or "<argument>: expected a <expected> handle, got <type>".
+template <class T>
+const T* resolveExactHandle(void* handle, const char* argument, const char* expected,
+                            const char* liveHint = "getHandler() of a living object") {
+    const void* address = nullptr;
+    TypeRegistry::Entry entry;
+    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
+        throw HandleTypeError(__FILE__, __LINE__, argument,
+                              std::string(argument) + ": not a live handle; expected a " + expected + " handle (" +
+                                  liveHint + ")");
+    if (*entry.type != typeid(T))
+        throw HandleTypeError(__FILE__, __LINE__, argument,
+                              std::string(argument) + ": expected a " + expected + " handle, got " +
+                                  (entry.name ? entry.name : entry.type->name()));
+    return static_cast<const T*>(address);
+}
 
 } // namespace bindinghelpers
 } // namespace kez

@@ -18,20 +18,10 @@ metrics::BondFutureAdapter* metricsNewBondFutureAdapter(void* bondFuture, const 
                                                         const std::string& tradeId, int productType) {
     const char* const argument = "BondFutureAdapter (bondFuture)";
     if (bondFuture == nullptr) throw std::invalid_argument("BondFutureAdapter: bondFuture parameter is null");
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(bondFuture), address, entry))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) +
-                                                  ": not a live handle; expected a BondFuture handle (getHandler() of "
-                                                  "a living MBondFuture)");
-    if (*entry.type != typeid(BondFuture))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": expected a BondFuture handle, got " +
-                                                  (entry.name ? entry.name : entry.type->name()));
+    const BondFuture* contract = bindinghelpers::resolveExactHandle<BondFuture>(
+        bondFuture, argument, "BondFuture", "getHandler() of a living MBondFuture");
     // The adapter copies the contract; the non-owning pointer lives only for the constructor.
-    const boost::shared_ptr<ObjectInterface> view(const_cast<BondFuture*>(static_cast<const BondFuture*>(address)),
-                                                  [](ObjectInterface*) {});
+    const boost::shared_ptr<ObjectInterface> view(const_cast<BondFuture*>(contract), [](ObjectInterface*) {});
     return new metrics::BondFutureAdapter(view, instrumentId, tradeId, static_cast<metrics::ProductType>(productType));
 }
 

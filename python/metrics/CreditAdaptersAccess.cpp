@@ -24,21 +24,9 @@ namespace kez {
 namespace {
 namespace CreditAdaptersAccess {
 
-// The object behind a live handle recorded as exactly T. The registry's own errors are runtime
-// errors; Python is told TypeError and which argument was wrong, so the check is made here.
 template <class T>
 const T* resolvedAs(void* handle, const char* argument, const char* expected) {
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": not a live handle; expected a " + expected +
-                                                  " handle (getHandler() of a living object)");
-    if (*entry.type != typeid(T))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": expected a " + expected + " handle, got " +
-                                                  (entry.name ? entry.name : entry.type->name()));
-    return static_cast<const T*>(address);
+    return bindinghelpers::resolveExactHandle<T>(handle, argument, expected);
 }
 
 boost::shared_ptr<CreditDefaultSwap> copiedSwap(void* handle, const char* argument, const char* nullText) {

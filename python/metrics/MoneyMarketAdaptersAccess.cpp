@@ -28,17 +28,7 @@ namespace MoneyMarketAdaptersAccess {
 template <class T>
 boost::shared_ptr<T> copiedProduct(void* handle, const char* argument, const char* expected, const char* nullText) {
     if (handle == nullptr) throw std::invalid_argument(nullText);
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": not a live handle; expected a " + expected +
-                                                  " handle (getHandler() of a living object)");
-    if (*entry.type != typeid(T))
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": expected a " + expected + " handle, got " +
-                                                  (entry.name ? entry.name : entry.type->name()));
-    return boost::make_shared<T>(*static_cast<const T*>(address));
+    return boost::make_shared<T>(*bindinghelpers::resolveExactHandle<T>(handle, argument, expected));
 }
 
 } // namespace MoneyMarketAdaptersAccess
