@@ -30,7 +30,8 @@ std::vector<EquityPosition> EquityPortfolioAdapter::buildEquityPositions() const
     for (const boost::shared_ptr<EquitySpotAdapter>& stock : members()) {
         EquityPosition position;
         position.adapter = stock;
-        firstMetricValue(stock->calculateValuationMetrics(), {Metric::PV, Metric::MARKET_VALUE}, position.market_value);
+        // The PV record's figure, read without building the stock's whole valuation list.
+        position.market_value = stock->signedPresentValue();
         total += position.market_value;
         position.sector = stock->getClassification("sector");
         position.style_bucket = stock->getClassification("style_bucket");

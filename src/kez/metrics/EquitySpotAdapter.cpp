@@ -283,6 +283,11 @@ double EquitySpotAdapter::tradePriceForMetrics() const {
     return 0.0;
 }
 
+double EquitySpotAdapter::signedPresentValue() const {
+    if (!m_product) return 0.0;
+    return getSpotPrice() * getNotional() * equity_spot_adapter::directionSign(m_product->getDirection());
+}
+
 std::vector<MetricResult> EquitySpotAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
@@ -290,7 +295,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateValuationMetrics() const {
     const double p = getSpotPrice();
     const double s = equity_spot_adapter::directionSign(m_product->getDirection());
     const double mv = m_product->FairValue();
-    out.push_back(makeEquitySpotMetric(Metric::PV, p * q * s, "Present Value (signed: long>0, short<0)", "currency"));
+    out.push_back(makeEquitySpotMetric(Metric::PV, signedPresentValue(), "Present Value (signed: long>0, short<0)", "currency"));
     out.push_back(makeEquitySpotMetric(Metric::MARKET_VALUE, mv, "Market Value", "currency"));
     out.push_back(makeEquitySpotMetric(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)", "currency"));
     if (q != 0.0) out.push_back(makeEquitySpotMetric(Metric::QUANTITY, s * q, "Quantity (Notional, signed)", "shares"));

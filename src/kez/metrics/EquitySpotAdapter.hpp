@@ -73,6 +73,9 @@ public:
     std::string getDeliveryDate() const override { return std::string(); }
     std::string getSettlementDate() const override { return std::string(); }
     double getSpotPrice() const override;
+    // The PV record's figure (spot x quantity, signed by direction) without building the valuation
+    // list; 0 without a product (which has no valuation records and so weighs nothing).
+    double signedPresentValue() const;
     double getTradePrice() const override;
     double getMarketPrice() const override { return getSpotPrice(); }
     double calculateFairValue() const override { return getSpotPrice(); }
