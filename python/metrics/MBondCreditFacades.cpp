@@ -31,13 +31,13 @@ namespace bondcreditfacades {
 // The curve rule of the swap and credit facades: None does nothing (false); a wrapper without a
 // curve raises "<wrapper>::getHandler() returned null pointer. ..." whatever its class.
 template <class Wrapper>
-bool presentCurve(Wrapper* wrapper, facade::CurveArgument& out) {
+bool bondCreditPresentCurve(Wrapper* wrapper, facade::CurveArgument& out) {
     if (wrapper == nullptr) return false;
     out = facade::strictCurve(wrapper);
     return true;
 }
 
-boost::shared_ptr<CreditCurve> presentCreditCurve(MCreditCurve* wrapper) {
+boost::shared_ptr<CreditCurve> bondCreditPresentCreditCurve(MCreditCurve* wrapper) {
     boost::shared_ptr<CreditCurve> curve = facade::creditCurveOf(wrapper);
     if (!curve)
         throw std::invalid_argument(
@@ -47,7 +47,7 @@ boost::shared_ptr<CreditCurve> presentCreditCurve(MCreditCurve* wrapper) {
 
 // A metric call of the total-return-swap facades: any failure gives an empty list.
 template <class Result, class Call>
-Result orEmpty(Call call) {
+Result bondCreditOrEmpty(Call call) {
     try {
         return call();
     } catch (...) {
@@ -55,12 +55,12 @@ Result orEmpty(Call call) {
     }
 }
 
-using Metrics = std::vector<metrics::MetricResult>;
-using Legs = std::vector<std::vector<metrics::CashFlow>>;
+using BondCreditMetricList = std::vector<metrics::MetricResult>;
+using BondCreditCashFlowLegs = std::vector<std::vector<metrics::CashFlow>>;
 
 // A swap handle shared with the wrapper that handed it out; null gives `nullText`.
 template <class Swap, class Wrapper>
-boost::shared_ptr<Swap> sharedSwapOfHandle(void* handle, const char* nullText, const char* argument,
+boost::shared_ptr<Swap> bondCreditSharedSwap(void* handle, const char* nullText, const char* argument,
                                            const char* expected) {
     if (handle == nullptr) throw std::invalid_argument(nullText);
     bindinghelpers::resolveExactHandle<Swap>(handle, argument, expected);
@@ -71,7 +71,7 @@ boost::shared_ptr<Swap> sharedSwapOfHandle(void* handle, const char* nullText, c
     return swap;
 }
 
-boost::shared_ptr<CreditDefaultSwap> sharedCdsOf(MCreditDefaultSwap* wrapper) {
+boost::shared_ptr<CreditDefaultSwap> bondCreditSharedCds(MCreditDefaultSwap* wrapper) {
     boost::shared_ptr<CreditDefaultSwap> swap = wrapper->getCdsSharedPtr().get();
     if (!swap) throw std::invalid_argument("MCreditDefaultSwap has no valid CreditDefaultSwap");
     return swap;
@@ -96,33 +96,33 @@ MTRSAdapter::MTRSAdapter(MTotalReturnSwap* trs, const char* instrumentId, const 
 
 MTRSAdapter::MTRSAdapter(void* trs, const char* instrumentId, const char* tradeId, const char* portfolioKey)
     : AdapterFacade(nullptr) {
-    boost::shared_ptr<TotalReturnSwap> swap = sharedSwapOfHandle<TotalReturnSwap, MTotalReturnSwap>(
+    boost::shared_ptr<TotalReturnSwap> swap = bondCreditSharedSwap<TotalReturnSwap, MTotalReturnSwap>(
         trs, "TotalReturnSwap pointer is null", "MTRSAdapter (trs)", "TotalReturnSwap");
     m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));
 }
 
-Metrics MTRSAdapter::calculateValuationMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateValuationMetrics(); });
+BondCreditMetricList MTRSAdapter::calculateValuationMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
 }
-Metrics MTRSAdapter::calculateRiskMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateRiskMetrics(); });
+BondCreditMetricList MTRSAdapter::calculateRiskMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
 }
-Metrics MTRSAdapter::calculateAttributionMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateAttributionMetrics(); });
+BondCreditMetricList MTRSAdapter::calculateAttributionMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
 }
-Metrics MTRSAdapter::calculateCarryMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateCarryMetrics(); });
+BondCreditMetricList MTRSAdapter::calculateCarryMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
 }
-Legs MTRSAdapter::calculateCashflows(bool option) {
-    return orEmpty<Legs>([&] { return m_core->calculateCashflows(option); });
+BondCreditCashFlowLegs MTRSAdapter::calculateCashflows(bool option) {
+    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
 }
 
 // The core adapter keeps the curve itself, shared with its wrapper.
 #define BOND_CREDIT_FACADES_SHARED_SETTER(Class, method, Wrapper)                                      \
     void Class::method(Wrapper* curve) {                                                               \
         facade::CurveArgument argument;                                                                \
-        if (!m_core || !presentCurve(curve, argument)) return;                                         \
+        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
         m_core->method(argument.owner);                                                                \
     }
 BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MYieldCurve)
@@ -156,20 +156,20 @@ MBondTRSAdapter::~MBondTRSAdapter() {
     m_core.reset();
 }
 
-Metrics MBondTRSAdapter::calculateValuationMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateValuationMetrics(); });
+BondCreditMetricList MBondTRSAdapter::calculateValuationMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
 }
-Metrics MBondTRSAdapter::calculateRiskMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateRiskMetrics(); });
+BondCreditMetricList MBondTRSAdapter::calculateRiskMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
 }
-Metrics MBondTRSAdapter::calculateAttributionMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateAttributionMetrics(); });
+BondCreditMetricList MBondTRSAdapter::calculateAttributionMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
 }
-Metrics MBondTRSAdapter::calculateCarryMetrics() {
-    return orEmpty<Metrics>([&] { return m_core->calculateCarryMetrics(); });
+BondCreditMetricList MBondTRSAdapter::calculateCarryMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
 }
-Legs MBondTRSAdapter::calculateCashflows(bool option) {
-    return orEmpty<Legs>([&] { return m_core->calculateCashflows(option); });
+BondCreditCashFlowLegs MBondTRSAdapter::calculateCashflows(bool option) {
+    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
 }
 
 void MBondTRSAdapter::setFundingCurve(MYieldCurve*) {}
@@ -193,13 +193,13 @@ MCdsAdapter::MCdsAdapter(MCreditDefaultSwap* cds, const char* instrumentId, cons
                          const char* portfolioKey)
     : AdapterFacade(nullptr) {
     if (cds == nullptr) throw std::invalid_argument("MCreditDefaultSwap pointer is null");
-    m_core.reset(new metrics::CdsAdapter(sharedCdsOf(cds), facade::textOf(instrumentId), facade::textOf(tradeId),
+    m_core.reset(new metrics::CdsAdapter(bondCreditSharedCds(cds), facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));
 }
 
 MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeId, const char* portfolioKey)
     : AdapterFacade(nullptr) {
-    boost::shared_ptr<CreditDefaultSwap> swap = sharedSwapOfHandle<CreditDefaultSwap, MCreditDefaultSwap>(
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
         cds, "CreditDefaultSwap pointer is null", "MCdsAdapter (cds)", "CreditDefaultSwap");
     m_core.reset(new metrics::CdsAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));
@@ -209,7 +209,7 @@ MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeI
 #define BOND_CREDIT_FACADES_COPIED_SETTER(Class, method, Wrapper)                                      \
     void Class::method(Wrapper* curve) {                                                               \
         facade::CurveArgument argument;                                                                \
-        if (!m_core || !presentCurve(curve, argument)) return;                                         \
+        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
         m_core->method(argument.curve);                                                                \
     }
 #define BOND_CREDIT_FACADES_CREDIT_SETTERS(Class)                                                      \
@@ -221,11 +221,11 @@ MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeI
     BOND_CREDIT_FACADES_COPIED_SETTER(Class, setPrevYieldCurve, MBondCurve)                            \
     void Class::setCreditCurve(MCreditCurve* curve) {                                                  \
         if (curve == nullptr || !m_core) return;                                                       \
-        m_core->setCreditCurve(presentCreditCurve(curve).get());                                       \
+        m_core->setCreditCurve(bondCreditPresentCreditCurve(curve).get());                                       \
     }                                                                                                  \
     void Class::setPrevCreditCurve(MCreditCurve* curve) {                                              \
         if (curve == nullptr || !m_core) return;                                                       \
-        m_core->setPrevCreditCurve(presentCreditCurve(curve).get());                                   \
+        m_core->setPrevCreditCurve(bondCreditPresentCreditCurve(curve).get());                                   \
     }                                                                                                  \
     void Class::setNotional(double notional) { m_core->setNotional(notional); }                        \
     void Class::setCurrency(const char* currency) { m_core->setCurrency(facade::textOf(currency)); }
@@ -249,7 +249,7 @@ MClnAdapter::MClnAdapter(MFixedRateBond* bond, MCreditDefaultSwap* cds, const ch
     // Shared with the wrapper: the note stays valid after the bond object is dropped.
     boost::shared_ptr<FixedRateBond> held = bond->shared();
     if (!held) throw std::invalid_argument("MFixedRateBond::getHandler() returned null");
-    boost::shared_ptr<CreditDefaultSwap> swap = sharedCdsOf(cds);
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedCds(cds);
     m_core.reset(new metrics::ClnAdapter(held, swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));
 }
@@ -264,7 +264,7 @@ MClnAdapter::MClnAdapter(void* bond, void* cds, const char* instrumentId, const 
     if (!held)
         throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, "MClnAdapter (bond)",
                                               "MClnAdapter (bond): the bond behind the handle is gone");
-    boost::shared_ptr<CreditDefaultSwap> swap = sharedSwapOfHandle<CreditDefaultSwap, MCreditDefaultSwap>(
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
         cds, "CreditDefaultSwap pointer is null", "MClnAdapter (cds)", "CreditDefaultSwap");
     m_core.reset(new metrics::ClnAdapter(held, swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));

@@ -35,7 +35,7 @@ namespace {
 namespace bondcreditfacadesbonds {
 
 // The bond adapter copies what it is given; the pointer only lends the wrapper's bond for the call.
-boost::shared_ptr<metrics::BondAdapter> newBondAdapterOfFixed(MBondBase* bond, const char* instrumentId,
+boost::shared_ptr<metrics::BondAdapter> bondFacadeNewBondAdapter(MBondBase* bond, const char* instrumentId,
                                                               const char* tradeId, int productType) {
     // Recorded before the check, as callers of the handle expect (a null bond records nothing).
     if (bond != nullptr) bond->getHandler();
@@ -47,7 +47,7 @@ boost::shared_ptr<metrics::BondAdapter> newBondAdapterOfFixed(MBondBase* bond, c
 
 // The curve of a wrapper for a previous-day argument: its handle recorded, null refused naming the role.
 template <class Wrapper>
-boost::shared_ptr<YieldCurve> previousCurveOf(Wrapper* wrapper, const char* role) {
+boost::shared_ptr<YieldCurve> bondFacadePreviousCurve(Wrapper* wrapper, const char* role) {
     if (wrapper->getHandler() == nullptr || !wrapper->keeper())
         throw std::invalid_argument(std::string(role) +
                                     "::getHandler() returned null pointer. The curve object may have been disposed "
@@ -56,27 +56,27 @@ boost::shared_ptr<YieldCurve> previousCurveOf(Wrapper* wrapper, const char* role
 }
 
 template <class Wrapper>
-void previousTwoCurves(metrics::BondAdapter& core, Wrapper* valuation, Wrapper* benchmark, const char* className,
+void bondFacadePreviousTwoCurves(metrics::BondAdapter& core, Wrapper* valuation, Wrapper* benchmark, const char* className,
                        double price1, double price2) {
     if (valuation == nullptr || benchmark == nullptr)
         throw std::invalid_argument(std::string(className) + " pointer is null");
     // Both handles are taken before either is checked.
     void* valuationHandle = valuation->getHandler();
     void* benchmarkHandle = benchmark->getHandler();
-    if (valuationHandle == nullptr) previousCurveOf(valuation, "prevValuationCurve");
-    if (benchmarkHandle == nullptr) previousCurveOf(benchmark, "prevBenchmarkCurve");
-    core.setPreviousMarketData(previousCurveOf(valuation, "prevValuationCurve"),
-                               previousCurveOf(benchmark, "prevBenchmarkCurve"), price1, price2);
+    if (valuationHandle == nullptr) bondFacadePreviousCurve(valuation, "prevValuationCurve");
+    if (benchmarkHandle == nullptr) bondFacadePreviousCurve(benchmark, "prevBenchmarkCurve");
+    core.setPreviousMarketData(bondFacadePreviousCurve(valuation, "prevValuationCurve"),
+                               bondFacadePreviousCurve(benchmark, "prevBenchmarkCurve"), price1, price2);
 }
 
 template <class Wrapper>
-void previousSpreadCurves(metrics::BondAdapter& core, Wrapper* benchmark, MBondSpreadCurve* spread,
+void bondFacadePreviousSpreadCurves(metrics::BondAdapter& core, Wrapper* benchmark, MBondSpreadCurve* spread,
                           MCreditCurve* credit, const char* className, double price1, double price2) {
     if (benchmark == nullptr || spread == nullptr)
         throw std::invalid_argument(std::string(className) + " or MBondSpreadCurve pointer is null");
     void* benchmarkHandle = benchmark->getHandler();
     void* spreadHandle = spread->getHandler();
-    if (benchmarkHandle == nullptr) previousCurveOf(benchmark, "prevBenchmarkCurve");
+    if (benchmarkHandle == nullptr) bondFacadePreviousCurve(benchmark, "prevBenchmarkCurve");
     if (spreadHandle == nullptr || !spread->keeper())
         throw std::invalid_argument(
             "prevSpreadCurve::getHandler() returned null pointer. The curve object may have been disposed or "
@@ -89,11 +89,11 @@ void previousSpreadCurves(metrics::BondAdapter& core, Wrapper* benchmark, MBondS
                 "prevCreditCurve::getHandler() returned null pointer. The curve object may have been disposed or "
                 "destroyed.");
     }
-    core.setPreviousMarketData(previousCurveOf(benchmark, "prevBenchmarkCurve"), spread->keeper(), creditCurve,
+    core.setPreviousMarketData(bondFacadePreviousCurve(benchmark, "prevBenchmarkCurve"), spread->keeper(), creditCurve,
                                price1, price2);
 }
 
-Period horizonOf(const char* horizon) { return Period(facade::textOf(horizon)); }
+Period bondFacadeHorizon(const char* horizon) { return Period(facade::textOf(horizon)); }
 
 } // namespace bondcreditfacadesbonds
 } // namespace
@@ -103,10 +103,10 @@ using namespace bondcreditfacadesbonds;
 // ---------------------------------------------------------------- MBondAdapter
 
 MBondAdapter::MBondAdapter(MBond* bond, const char* instrumentId, const char* tradeId, int productType)
-    : AdapterFacade(newBondAdapterOfFixed(bond, instrumentId, tradeId, productType)) {}
+    : AdapterFacade(bondFacadeNewBondAdapter(bond, instrumentId, tradeId, productType)) {}
 
 MBondAdapter::MBondAdapter(MFixedRateBond* bond, const char* instrumentId, const char* tradeId, int productType)
-    : AdapterFacade(newBondAdapterOfFixed(bond, instrumentId, tradeId, productType)) {}
+    : AdapterFacade(bondFacadeNewBondAdapter(bond, instrumentId, tradeId, productType)) {}
 
 MBondAdapter::MBondAdapter(MCallableBond* bond, const char* instrumentId, const char* tradeId, int productType)
     : AdapterFacade(nullptr) {
@@ -161,38 +161,38 @@ std::vector<metrics::MetricResult> MBondAdapter::calculateCampisiAttribution() {
 }
 
 double MBondAdapter::calculateVaR(const char* horizon, double confidence) {
-    return m_core->calculateVaR(horizonOf(horizon), confidence);
+    return m_core->calculateVaR(bondFacadeHorizon(horizon), confidence);
 }
 double MBondAdapter::calculateES(const char* horizon, double confidence) {
-    return m_core->calculateES(horizonOf(horizon), confidence);
+    return m_core->calculateES(bondFacadeHorizon(horizon), confidence);
 }
 double MBondAdapter::calculatePFE(const char* horizon, double confidence) {
-    return m_core->calculatePFE(horizonOf(horizon), confidence);
+    return m_core->calculatePFE(bondFacadeHorizon(horizon), confidence);
 }
 
 void MBondAdapter::setPreviousMarketData(MYieldCurve* valuationCurve, MYieldCurve* benchmarkCurve, double price1,
                                          double price2) {
-    previousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MYieldCurve", price1, price2);
+    bondFacadePreviousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MYieldCurve", price1, price2);
 }
 void MBondAdapter::setPreviousMarketData(MSwapCurve* valuationCurve, MSwapCurve* benchmarkCurve, double price1,
                                          double price2) {
-    previousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MSwapCurve", price1, price2);
+    bondFacadePreviousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MSwapCurve", price1, price2);
 }
 void MBondAdapter::setPreviousMarketData(MBondCurve* valuationCurve, MBondCurve* benchmarkCurve, double price1,
                                          double price2) {
-    previousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MBondCurve", price1, price2);
+    bondFacadePreviousTwoCurves(*m_core, valuationCurve, benchmarkCurve, "MBondCurve", price1, price2);
 }
 void MBondAdapter::setPreviousMarketData(MYieldCurve* benchmarkCurve, MBondSpreadCurve* spreadCurve,
                                          MCreditCurve* creditCurve, double price1, double price2) {
-    previousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MYieldCurve", price1, price2);
+    bondFacadePreviousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MYieldCurve", price1, price2);
 }
 void MBondAdapter::setPreviousMarketData(MSwapCurve* benchmarkCurve, MBondSpreadCurve* spreadCurve,
                                          MCreditCurve* creditCurve, double price1, double price2) {
-    previousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MSwapCurve", price1, price2);
+    bondFacadePreviousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MSwapCurve", price1, price2);
 }
 void MBondAdapter::setPreviousMarketData(MBondCurve* benchmarkCurve, MBondSpreadCurve* spreadCurve,
                                          MCreditCurve* creditCurve, double price1, double price2) {
-    previousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MBondCurve", price1, price2);
+    bondFacadePreviousSpreadCurves(*m_core, benchmarkCurve, spreadCurve, creditCurve, "MBondCurve", price1, price2);
 }
 
 // ---------------------------------------------------------------- MBondForwardAdapter
@@ -244,7 +244,7 @@ namespace {
 namespace bondcreditfacadesbonds {
 
 // The core adapter copies the contract; the pointer only lends it for the call.
-boost::shared_ptr<metrics::BondFutureAdapter> newBondFutureAdapter(void* handle, const char* instrumentId,
+boost::shared_ptr<metrics::BondFutureAdapter> bondFacadeNewBondFutureAdapter(void* handle, const char* instrumentId,
                                                                    const char* tradeId, int productType) {
     if (handle == nullptr) throw std::invalid_argument("BondFuture pointer is null");
     const BondFuture* future =
@@ -259,11 +259,11 @@ boost::shared_ptr<metrics::BondFutureAdapter> newBondFutureAdapter(void* handle,
 
 MBondFutureAdapter::MBondFutureAdapter(MBondFuture* future, const char* instrumentId, const char* tradeId,
                                        int productType)
-    : AdapterFacade(newBondFutureAdapter(future != nullptr ? future->getHandler() : nullptr, instrumentId, tradeId,
+    : AdapterFacade(bondFacadeNewBondFutureAdapter(future != nullptr ? future->getHandler() : nullptr, instrumentId, tradeId,
                                          productType)) {}
 
 MBondFutureAdapter::MBondFutureAdapter(void* future, const char* instrumentId, const char* tradeId, int productType)
-    : AdapterFacade(newBondFutureAdapter(future, instrumentId, tradeId, productType)) {}
+    : AdapterFacade(bondFacadeNewBondFutureAdapter(future, instrumentId, tradeId, productType)) {}
 
 void MBondFutureAdapter::setValuationCurve(MYieldCurve* curve) {
     if (curve == nullptr) throw std::invalid_argument("MYieldCurve pointer is null");
