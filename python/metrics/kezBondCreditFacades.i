@@ -34,32 +34,32 @@
 
 %define KEZ_BOND_CREDIT_FACADE_DOCS(CLASS)
 %feature("docstring") kez::CLASS::getHandler
-"getHandler() -> the core adapter's address as an opaque handle (not recorded in the type registry).";
+"The core adapter's address as an opaque handle (not recorded in the type registry).";
 %feature("docstring") kez::CLASS::getProductType
-"getProductType() -> int: the ProductType_* code the core adapter reports.";
-%feature("docstring") kez::CLASS::getInstrumentId "getInstrumentId() -> str: the instrument identifier ('' when none).";
-%feature("docstring") kez::CLASS::getTradeId "getTradeId() -> str: the trade identifier ('' when none).";
-%feature("docstring") kez::CLASS::getPortfolioKey "getPortfolioKey() -> str: the portfolio key ('' when none).";
-%feature("docstring") kez::CLASS::getCurrency "getCurrency() -> str: the currency of every amount (ISO code).";
-%feature("docstring") kez::CLASS::getMaturityDate "getMaturityDate() -> str: the maturity (or delivery) date 'YYYY-MM-DD' ('' when unknown).";
-%feature("docstring") kez::CLASS::getNotional "getNotional() -> float: the position's notional (face amount) in its currency.";
+"The ProductType_* code the core adapter reports.";
+%feature("docstring") kez::CLASS::getInstrumentId "The instrument identifier ('' when none).";
+%feature("docstring") kez::CLASS::getTradeId "The trade identifier ('' when none).";
+%feature("docstring") kez::CLASS::getPortfolioKey "The portfolio key ('' when none).";
+%feature("docstring") kez::CLASS::getCurrency "The currency of every amount (ISO code).";
+%feature("docstring") kez::CLASS::getMaturityDate "The maturity (or delivery) date 'YYYY-MM-DD' ('' when unknown).";
+%feature("docstring") kez::CLASS::getNotional "The position's notional (face amount) in its currency.";
 %feature("docstring") kez::CLASS::calculateValuationMetrics
-"calculateValuationMetrics() -> tuple of MetricResult: PV and the other valuation records (Metric_* codes),
+"PV and the other valuation records (Metric_* codes),
 amounts in the position's currency.";
 %feature("docstring") kez::CLASS::calculateRiskMetrics
-"calculateRiskMetrics() -> tuple of MetricResult: the sensitivities, DV01 and CS01 per 1 bp, in currency.";
+"The sensitivities, DV01 and CS01 per 1 bp, in currency.";
 %feature("docstring") kez::CLASS::calculateAttributionMetrics
-"calculateAttributionMetrics() -> tuple of MetricResult: the daily P&L records, currency.";
+"The daily P&L records, currency.";
 %feature("docstring") kez::CLASS::calculateCarryMetrics
-"calculateCarryMetrics() -> tuple of MetricResult: the carry records, currency per day.";
+"The carry records, currency per day.";
 %feature("docstring") kez::CLASS::calculateCashflows
-"calculateCashflows(option=False) -> tuple of legs, each a tuple of CashFlow (CashFlowLegVector); option asks
+"A tuple of legs, each a tuple of CashFlow (CashFlowLegVector); option (default False) asks
 for discounted flows where the position has them.";
 %enddef
 
 %define KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(CLASS)
 %feature("docstring") kez::CLASS::calculateCreditRiskMetrics
-"calculateCreditRiskMetrics() -> tuple of MetricResult: the credit records (default probability as a fraction,
+"The credit records (default probability as a fraction,
 exposures and expected loss in currency).";
 %enddef
 
@@ -83,13 +83,13 @@ price changes made through the swap object reach the adapter and the reverse. No
 or of a swap object that is gone raises TypeError. getProductType() is ProductType_TRS. The metric lists never
 raise: a failure of the core gives an empty tuple.";
 %feature("docstring") kez::MTRSAdapter::setDiscountCurve
-"setDiscountCurve(curve): the discount curve, an MYieldCurve, MSwapCurve or MBondCurve, shared with its object
+"The discount curve, an MYieldCurve, MSwapCurve or MBondCurve, shared with its object
 (not copied). None changes nothing; an object holding no curve raises ValueError
 '<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
 %feature("docstring") kez::MTRSAdapter::setFundingCurve
-"setFundingCurve(curve): the funding curve, as setDiscountCurve takes it (shared; None changes nothing).";
+"The funding curve, as setDiscountCurve takes it (shared; None changes nothing).";
 %feature("docstring") kez::MTRSAdapter::setUnderlyingPrice
-"setUnderlyingPrice(price): the underlying's current price (currency per unit) on the shared swap.";
+"The underlying's current price (currency per unit) on the shared swap.";
 
 %feature("docstring") kez::MBondTRSAdapter
 "MBondTRSAdapter(bond_trs, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a bond
@@ -97,17 +97,17 @@ total-return swap (an MBondTRS), sharing its swap: clean-price and date changes 
 same swap. None raises ValueError 'MBondTRS pointer is null'. getProductType() is ProductType_BOND_TRS. The
 metric lists never raise: a failure of the core gives an empty tuple. Prices are per 100 of face.";
 %feature("docstring") kez::MBondTRSAdapter::setDiscountCurve
-"setDiscountCurve(curve): the one curve of every leg, an MYieldCurve, MSwapCurve or MBondCurve, shared with its
+"The one curve of every leg, an MYieldCurve, MSwapCurve or MBondCurve, shared with its
 object. None changes nothing; an object holding no curve raises ValueError
 '<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
 %feature("docstring") kez::MBondTRSAdapter::setFundingCurve
-"setFundingCurve(curve): accepted and ignored (an MYieldCurve or None); the swap funds at its own rate.";
+"Accepted and ignored (an MYieldCurve or None); the swap funds at its own rate.";
 %feature("docstring") kez::MBondTRSAdapter::setCurrentCleanPrice
-"setCurrentCleanPrice(price): the bond's current clean price per 100 of face, on the shared swap.";
+"The bond's current clean price per 100 of face, on the shared swap.";
 %feature("docstring") kez::MBondTRSAdapter::setPrevPV
-"setPrevPV(pv): yesterday's PV in currency, the start of the daily P&L.";
+"Yesterday's PV in currency, the start of the daily P&L.";
 %feature("docstring") kez::MBondTRSAdapter::setValuationDate
-"setValuationDate(date): a date text ('2024/06/30', '2024-06-30'); moves the valuation date of the adapter and
+"A date text ('2024/06/30', '2024-06-30'); moves the valuation date of the adapter and
 of the shared swap. None or '' changes nothing; a text that is no date raises.";
 
 %feature("docstring") kez::MBondAdapter
@@ -117,47 +117,47 @@ ProductType_* code getProductType() reports (1 = ProductType_FRN). None or an ob
 ValueError 'FixedRateBond pointer is null' ('CallableBond pointer is null' for the callable overload).
 Amounts are CNY; the curve setters copy the curve.";
 %feature("docstring") kez::MBondAdapter::SetBenchmarkCurve
-"SetBenchmarkCurve(curve): the benchmark curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None raises
+"The benchmark curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None raises
 ValueError '<class> pointer is null'; an object holding no curve '<class>::getHandler() returned null pointer.
 The curve object may have been disposed or destroyed.'";
 %feature("docstring") kez::MBondAdapter::SetSwapCurve
-"SetSwapCurve(curve): the swap curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+"The swap curve, copied; None and empty objects raise as SetBenchmarkCurve.";
 %feature("docstring") kez::MBondAdapter::SetPreviousCurve
-"SetPreviousCurve(curve): the previous day's curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+"The previous day's curve, copied; None and empty objects raise as SetBenchmarkCurve.";
 %feature("docstring") kez::MBondAdapter::setValuationCurve
-"setValuationCurve(curve): the valuation curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+"The valuation curve, copied; None and empty objects raise as SetBenchmarkCurve.";
 %feature("docstring") kez::MBondAdapter::SetCreditCurve
-"SetCreditCurve(curve): the issuer's MCreditCurve, copied (an object holding no curve clears it). None raises
+"The issuer's MCreditCurve, copied (an object holding no curve clears it). None raises
 ValueError 'MCreditCurve pointer is null'.";
 %feature("docstring") kez::MBondAdapter::SetSpreadCurve
-"SetSpreadCurve(curve): the MBondSpreadCurve, copied (an object holding no curve clears it). None raises
+"The MBondSpreadCurve, copied (an object holding no curve clears it). None raises
 ValueError 'MBondSpreadCurve pointer is null'.";
-%feature("docstring") kez::MBondAdapter::SetFundingRate "SetFundingRate(rate): the funding rate, decimal (0.02 is 2 %).";
-%feature("docstring") kez::MBondAdapter::SetRecoveryRate "SetRecoveryRate(rate): the recovery rate, a fraction of face.";
-%feature("docstring") kez::MBondAdapter::SetReinvestmentRate "SetReinvestmentRate(rate): the coupon reinvestment rate, decimal.";
-%feature("docstring") kez::MBondAdapter::setMarketPrice "setMarketPrice(price): the market clean price per 100 of face.";
-%feature("docstring") kez::MBondAdapter::setMarketYieldFromTrade "setMarketYieldFromTrade(yield): the traded market yield, decimal.";
-%feature("docstring") kez::MBondAdapter::setOpeningTradePrice "setOpeningTradePrice(price): the opening trade price per 100 of face.";
-%feature("docstring") kez::MBondAdapter::setOpeningYield "setOpeningYield(yield): the opening yield, decimal.";
-%feature("docstring") kez::MBondAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key (None is '').";
+%feature("docstring") kez::MBondAdapter::SetFundingRate "The funding rate, decimal (0.02 is 2 %).";
+%feature("docstring") kez::MBondAdapter::SetRecoveryRate "The recovery rate, a fraction of face.";
+%feature("docstring") kez::MBondAdapter::SetReinvestmentRate "The coupon reinvestment rate, decimal.";
+%feature("docstring") kez::MBondAdapter::setMarketPrice "The market clean price per 100 of face.";
+%feature("docstring") kez::MBondAdapter::setMarketYieldFromTrade "The traded market yield, decimal.";
+%feature("docstring") kez::MBondAdapter::setOpeningTradePrice "The opening trade price per 100 of face.";
+%feature("docstring") kez::MBondAdapter::setOpeningYield "The opening yield, decimal.";
+%feature("docstring") kez::MBondAdapter::setPortfolioKey "Replaces the portfolio key (None is '').";
 %feature("docstring") kez::MBondAdapter::addClassification
-"addClassification(key, value): stores or replaces a classification (None is '').";
+"Stores or replaces a classification (None is '').";
 %feature("docstring") kez::MBondAdapter::getClassification
-"getClassification(key) -> str: the classification stored under the key, as the core adapter answers for a key it
+"The classification stored under the key, as the core adapter answers for a key it
 does not hold.";
 %feature("docstring") kez::MBondAdapter::calculateKRDMetrics
-"calculateKRDMetrics() -> tuple of MetricResult: key-rate durations (years per 1 bp) by tenor bucket.";
+"Key-rate durations (years per 1 bp) by tenor bucket.";
 %feature("docstring") kez::MBondAdapter::calculateCampisiAttribution
-"calculateCampisiAttribution() -> tuple of MetricResult: the Campisi return components (fractions of the
+"The Campisi return components (fractions of the
 bond's value) against the previous day's market data.";
 %feature("docstring") kez::MBondAdapter::calculateVaR
-"calculateVaR(horizon, confidence=0.95) -> float: value at risk in CNY over the horizon (a period text such as
+"Value at risk in CNY over the horizon (a period text such as
 '10D' or '1M'); raises RuntimeError 'VaR calculator not set' without a VaR calculator.";
 %feature("docstring") kez::MBondAdapter::calculateES
-"calculateES(horizon, confidence=0.95) -> float: expected shortfall in CNY over the horizon; raises
+"Expected shortfall in CNY over the horizon; raises
 RuntimeError without a VaR calculator.";
 %feature("docstring") kez::MBondAdapter::calculatePFE
-"calculatePFE(horizon, confidence=0.95) -> float: potential future exposure in CNY at the horizon; raises
+"Potential future exposure in CNY at the horizon; raises
 RuntimeError 'PFE calculator not set' without a PFE calculator.";
 %feature("docstring") kez::MBondAdapter::setPreviousMarketData
 "setPreviousMarketData(valuationCurve, benchmarkCurve, price1=0.0, price2=0.0) with two curves of one class
@@ -177,10 +177,10 @@ coupon is decimal (0.03 is 3 %); couponFrequency a Frequency code (1 annual, 2 s
 (0, negative or NaN gives 1000000.0); currency None gives 'CNY'; dayCounter None or '' gives 'Act365Fixed'.
 An MCalendar is checked and takes no part. getProductType() is ProductType_BONDFORWARD.";
 %feature("docstring") kez::MBondForwardAdapter::setDiscountCurve
-"setDiscountCurve(curve): the discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None changes
+"The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None changes
 nothing; an MYieldCurve holding no curve clears it; an MSwapCurve or MBondCurve holding none raises ValueError.";
 %feature("docstring") kez::MBondForwardAdapter::SetPreviousCurve
-"SetPreviousCurve(curve): accepted and ignored (MYieldCurve, MSwapCurve, MBondCurve or None).";
+"Accepted and ignored (MYieldCurve, MSwapCurve, MBondCurve or None).";
 
 %feature("docstring") kez::MBondFutureAdapter
 "MBondFutureAdapter(future, instrumentId='', tradeId='', productType=2): the metric adapter of a bond-futures
@@ -188,10 +188,10 @@ position over its own copy of the contract (an MBondFuture, or the BondFuture ha
 productType is the ProductType_* code getProductType() reports (2 by default). None, or an object holding no
 contract, raises ValueError 'BondFuture pointer is null'. Amounts are CNY.";
 %feature("docstring") kez::MBondFutureAdapter::setValuationCurve
-"setValuationCurve(curve): the valuation MYieldCurve, copied (an object holding no curve clears it). None raises
+"The valuation MYieldCurve, copied (an object holding no curve clears it). None raises
 ValueError 'MYieldCurve pointer is null'.";
 %feature("docstring") kez::MBondFutureAdapter::setPortfolioKey
-"setPortfolioKey(key): accepted and ignored; the portfolio key stays as the contract's trade fields give it.";
+"Accepted and ignored; the portfolio key stays as the contract's trade fields give it.";
 
 %feature("docstring") kez::MCdsAdapter
 "MCdsAdapter(cds, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a credit default swap
@@ -209,26 +209,47 @@ pointer is null' for handles). Curves are copied, as MCdsAdapter takes them.";
 
 %define KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(CLASS)
 %feature("docstring") kez::CLASS::setYieldCurve
-"setYieldCurve(curve): the discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied; None changes nothing.";
+"The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied; None changes nothing.";
 %feature("docstring") kez::CLASS::setPrevYieldCurve
-"setPrevYieldCurve(curve): the previous day's discount curve, copied; None changes nothing.";
+"The previous day's discount curve, copied; None changes nothing.";
 %feature("docstring") kez::CLASS::setCreditCurve
-"setCreditCurve(curve): the MCreditCurve, copied; None changes nothing.";
+"The MCreditCurve, copied; None changes nothing.";
 %feature("docstring") kez::CLASS::setPrevCreditCurve
-"setPrevCreditCurve(curve): the previous day's MCreditCurve, copied; None changes nothing.";
+"The previous day's MCreditCurve, copied; None changes nothing.";
 %feature("docstring") kez::CLASS::setNotional
-"setNotional(notional): the signed notional in currency (negative: a short position).";
-%feature("docstring") kez::CLASS::setCurrency "setCurrency(currency): the currency of the amounts (None is '').";
-%feature("docstring") kez::CLASS::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key (None is '').";
+"The signed notional in currency (negative: a short position).";
+%feature("docstring") kez::CLASS::setCurrency "The currency of the amounts (None is '').";
+%feature("docstring") kez::CLASS::setPortfolioKey "Replaces the portfolio key (None is '').";
 %enddef
 KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(MCdsAdapter)
 KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(MClnAdapter)
 %feature("docstring") kez::MCdsAdapter::setCreditCurveKey
-"setCreditCurveKey(key): the market-data identifier of the credit curve in scenarios (None is '').";
+"The market-data identifier of the credit curve in scenarios (None is '').";
 %feature("docstring") kez::MCdsAdapter::setDiscountCurveKey
-"setDiscountCurveKey(key): the market-data identifier of the discount curve in scenarios (None is '').";
+"The market-data identifier of the discount curve in scenarios (None is '').";
 %feature("docstring") kez::MCdsAdapter::calculateCdsSchedule
-"calculateCdsSchedule() -> tuple of CdsScheduleRow: the premium and protection schedule, in the core's order.";
+"The premium and protection schedule, in the core's order.";
+
+%feature("docstring") kez::MTRSAdapter::MTRSAdapter
+"Builds the adapter over the swap of an MTotalReturnSwap (shared) or of its TotalReturnSwap handle; the three
+identifier texts default to ''.";
+%feature("docstring") kez::MBondTRSAdapter::MBondTRSAdapter
+"Builds the adapter over the swap of an MBondTRS (shared); the three identifier texts default to ''.";
+%feature("docstring") kez::MBondAdapter::MBondAdapter
+"Builds the adapter over a copy of the bond of an MBond, MFixedRateBond or MCallableBond; productType is a
+ProductType_* code (1 by default).";
+%feature("docstring") kez::MBondForwardAdapter::MBondForwardAdapter
+"Builds the fixed-rate coupon bond from the terms and the forward adapter over it (see the class text for the
+substitutions).";
+%feature("docstring") kez::MBondFutureAdapter::MBondFutureAdapter
+"Builds the adapter over a copy of the contract of an MBondFuture or of its BondFuture handle; productType is a
+ProductType_* code (2 by default).";
+%feature("docstring") kez::MCdsAdapter::MCdsAdapter
+"Builds the adapter over the swap of an MCreditDefaultSwap or of its handle (shared); the three identifier texts
+default to ''.";
+%feature("docstring") kez::MClnAdapter::MClnAdapter
+"Builds the adapter over the bond of an MFixedRateBond and the swap of an MCreditDefaultSwap (both shared), or
+over their two handles; the three identifier texts default to ''.";
 
 // ---------------------------------------------------------------- classes
 
