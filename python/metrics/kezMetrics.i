@@ -457,3 +457,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezPortfolioVaR.i"
 %include "kezBondFutureAdapter.i"
 %include "kezRateFacades.i"
+%include "kezBondCreditFacades.i"
