@@ -111,7 +111,6 @@ public:
     const char* getMaturityDate();
     double getStrike();
     double getUnderlyingPrice();
-    void setPortfolioKey(const char* key);
     // Accepted and ignored: the adapter prices on the option's own market data and scenarios.
     void setValuationCurve(MYieldCurve* curve);
     void setVolatilitySurface(void* surface);
