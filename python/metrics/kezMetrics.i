@@ -458,3 +458,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondFutureAdapter.i"
 %include "kezRateFacades.i"
 %include "kezBondCreditFacades.i"
+%include "kezFXOptionFacades.i"

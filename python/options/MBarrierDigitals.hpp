@@ -68,6 +68,11 @@ public:
     MVanillaBarriers* getInstance() { return this; }
     void Dispose();
 
+#ifndef SWIG
+    // The held option, null when the wrapper holds none (built empty, or after Dispose).
+    VanillaBarriers* product() const { return m_instance.get(); }
+#endif
+
     // Closed-form kernels, one unit: S, K, H, rebate, r, b (cost of carry), sigma, Tv, Tr; the handle
     // and the flag are accepted and not read.
     static double dDownInCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv,
@@ -151,6 +156,11 @@ public:
     MDigitalOption* getInstance() { return this; }
     void Dispose();
 
+#ifndef SWIG
+    // The held option, null when the wrapper holds none (built empty, or after Dispose).
+    DigitalOption* product() const { return m_instance.get(); }
+#endif
+
 private:
     DigitalOption& held() const;
     std::unique_ptr<DigitalOption> m_instance;
@@ -199,6 +209,11 @@ public:
     void* getHandler();
     MDoubleDigitalOption* getInstance() { return this; }
     void Dispose();
+
+#ifndef SWIG
+    // The held option, null when the wrapper holds none (built empty, or after Dispose).
+    DoubleDigitalOption* product() const { return m_instance.get(); }
+#endif
 
 private:
     DoubleDigitalOption& held() const;

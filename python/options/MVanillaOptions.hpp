@@ -270,6 +270,8 @@ public:
 #ifndef SWIG
     // The held option (C++ callers: benchmarks, the strategy).
     VanillaOption& held(const char* method) const;
+    // The held option, null when the wrapper holds none (built empty, or after Dispose).
+    VanillaOption* product() const { return m_instance.get(); }
 #endif
 
 private:
