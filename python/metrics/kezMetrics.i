@@ -459,3 +459,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezRateFacades.i"
 %include "kezBondCreditFacades.i"
 %include "kezFXOptionFacades.i"
+%include "kezEquityFundFacades.i"
