@@ -5,6 +5,7 @@
 // the Python objects passed in never leaves them dangling. A None calendar or bond gives an empty
 // wrapper, whose numbers are 0.0 and texts None.
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 #include <string>
 
@@ -58,13 +59,18 @@ public:
     void* getHandler();
     MRepurchaseProduct* getInstance();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<RepurchaseProduct>& sharedProduct() const { return m_repo; }
+#endif
+
 private:
     void build(const std::string& valueDate, const std::string& startDate, const std::string& endDate,
                double repoRate, double coupon, int dayCounter, double currentCapital, int startValueRule,
                double startValueParameter, void* bondHandle, double underlyingDirty, int repoType,
                void* calendarHandle, int unused);
 
-    std::unique_ptr<RepurchaseProduct> m_repo;
+    boost::shared_ptr<RepurchaseProduct> m_repo;
     TypeRegistry::Registration m_registration;
 };
 

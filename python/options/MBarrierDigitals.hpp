@@ -9,6 +9,7 @@
 // registry before use. A wrapper that holds nothing (built without arguments, or after Dispose)
 // raises RuntimeError "<Class>: no product" from every method but Dispose and getHandler (None).
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -102,9 +103,14 @@ public:
     static double dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr,
                                  int phi);
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<VanillaBarriers>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
     VanillaBarriers& held() const;
-    std::unique_ptr<VanillaBarriers> m_instance;
+    boost::shared_ptr<VanillaBarriers> m_instance;
     int m_defaultMethod = 0;
     TypeRegistry::Registration m_registration;
 };
@@ -151,9 +157,14 @@ public:
     MDigitalOption* getInstance() { return this; }
     void Dispose();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<DigitalOption>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
     DigitalOption& held() const;
-    std::unique_ptr<DigitalOption> m_instance;
+    boost::shared_ptr<DigitalOption> m_instance;
     int m_defaultMethod = 1;
     TypeRegistry::Registration m_registration;
 };
@@ -200,9 +211,14 @@ public:
     MDoubleDigitalOption* getInstance() { return this; }
     void Dispose();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<DoubleDigitalOption>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
     DoubleDigitalOption& held() const;
-    std::unique_ptr<DoubleDigitalOption> m_instance;
+    boost::shared_ptr<DoubleDigitalOption> m_instance;
     TypeRegistry::Registration m_registration;
 };
 

@@ -6,6 +6,7 @@
 // Curve handles are those of MFXForwardPointsCurve, MFXForwardPointsCurve2, MYieldCurve and MCalendar
 // (getHandler()); each is confirmed in the type registry before use and held for the call.
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -92,11 +93,16 @@ public:
     MFXSwap* getInstance() { return this; }
     void Dispose();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXSwap>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
     const FXSwap& held(const char* method) const;
     void build(double nearRate, double farRate, double faceValue, const char* referenceDate, const char* nearDate,
                const char* farDate, void* calendar, const char* currencyPair, int buySell);
-    std::unique_ptr<FXSwap> m_instance;
+    boost::shared_ptr<FXSwap> m_instance;
     TypeRegistry::Registration m_registration;
 };
 
@@ -121,8 +127,13 @@ public:
     void* getHandler();
     MFXNDF* getInstance() { return this; }
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXNDF>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
-    std::unique_ptr<FXNDF> m_instance;
+    boost::shared_ptr<FXNDF> m_instance;
     TypeRegistry::Registration m_registration;
 };
 
@@ -146,8 +157,13 @@ public:
     void* getHandler();
     MFXForwardOutright* getInstance() { return this; }
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXForwardOutright>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
-    std::unique_ptr<FXForwardOutright> m_instance;
+    boost::shared_ptr<FXForwardOutright> m_instance;
     TypeRegistry::Registration m_registration;
 };
 

@@ -6,6 +6,7 @@
 // curve as bare handles refuse every call. inTermCurrency chooses the currency of a result: the term
 // leg's when true, the base leg's when false.
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -183,8 +184,13 @@ public:
     void* getHandler();
     MXCurrencySwap* getInstance();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<XCurrencySwap>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
-    std::unique_ptr<XCurrencySwap> m_instance;
+    boost::shared_ptr<XCurrencySwap> m_instance;
     TypeRegistry::Registration m_registration;
 };
 
