@@ -132,7 +132,9 @@ def test_bond_defaults_and_the_registry_record():
         kez.ProductType_BOND_FUTURE
     future = kez.MBondFuture(CALENDAR, "2025/03/17", "10Y", "2025/06/01")
     f = kez.CreateBondFutureAdapter(kez.GetUnderlyingBondFuture(future))
-    assert (f.getInstrumentId(), f.getProductType()) == ("", kez.ProductType_BOND_FUTURE)
+    # Without an instrument id the adapter names the contract itself, as the class does.
+    assert (f.getInstrumentId(), f.getProductType()) == \
+        (kez.BondFutureAdapter(future.getHandler()).getInstrumentId(), kez.ProductType_BOND_FUTURE)
 
 
 def test_the_other_underlying_functions_record_nothing():
@@ -146,6 +148,14 @@ def test_disposed_and_dropped_wrappers():
     f = equity_future()
     f.Dispose()
     assert kez.GetUnderlyingEquityFuture(f) is None
+    # A disposed future answers with an error, never by reading the product it let go of.
+    with pytest.raises(RuntimeError, match="MEquityFuture: the position was disposed"):
+        f.Price()
+    commodity = kez.MCommodityFuture("CU", "CU2507", 4, 5, 1, REF, DELIVERY, SETTLEMENT, 70000.0, 69000.0, 69500.0)
+    commodity.Dispose()
+    assert kez.GetUnderlyingCommodityFuture(commodity) is None and commodity.getHandler() is None
+    with pytest.raises(RuntimeError, match="MCommodityFuture: the position was disposed"):
+        commodity.FairValue()
     with pytest.raises(ValueError, match="^EquityFuture pointer is null$"):
         kez.CreateEquityFutureAdapter(kez.GetUnderlyingEquityFuture(f))
     live = equity_future()
@@ -192,7 +202,8 @@ def test_wrappers_and_handles_are_taken_as_before():
 
 
 def test_cast_keeps_the_adapter_alive():
-    a = kez.CreateFXOptionsAdapter(kez.GetUnderlyingVanillaOption(vanilla()), "I1")
+    option = vanilla()
+    a = kez.CreateFXOptionsAdapter(kez.GetUnderlyingVanillaOption(option), "I1")
     expected = [(r.metric_name, r.value) for r in a.calculateValuationMetrics()]
     view = kez.CastFXOptionsAdapterToOptionInstrument(a)
     assert isinstance(view, kez.OptionInstrument)
