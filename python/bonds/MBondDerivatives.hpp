@@ -5,6 +5,7 @@
 // benchmark curve and shares its spread curve. A None calendar (future) or None bond, curve or
 // volatility list (callable bond, object form) gives an empty wrapper: numbers 0.0, texts None.
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 #include <string>
 
@@ -48,13 +49,18 @@ public:
     void* getHandler();
     MBondFuture* getInstance();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<BondFuture>& sharedProduct() const { return m_future; }
+#endif
+
 private:
     void build(void* calendar, const std::string& settlementDate, const std::string& tenor,
                const std::string& contractMonth, double standardCoupon, int frequency, int dayCounter,
                double contractSize);
     double value(void* curve, const char* method, bool fair);
 
-    std::unique_ptr<BondFuture> m_future;
+    boost::shared_ptr<BondFuture> m_future;
     TypeRegistry::Registration m_registration;
 };
 
@@ -104,13 +110,18 @@ public:
     void* getHandler();
     MCallableBond* getInstance();
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<CallableBond>& sharedProduct() const { return m_bond; }
+#endif
+
 private:
     void build(const std::string& valuationDate, void* bond, int optionType, const char* exerciseDates,
                const char* exercisePrices, void* benchmark, const char* volDates, const char* irVols,
                void* spreadCurve, bool withSpread);
     double onCurve(void* curve, const char* method, int what, double yield);
 
-    std::unique_ptr<CallableBond> m_bond;
+    boost::shared_ptr<CallableBond> m_bond;
     TypeRegistry::Registration m_registration;
 };
 

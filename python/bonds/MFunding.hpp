@@ -6,7 +6,6 @@
 // wrapper, whose numbers are 0.0 and texts None.
 
 #include <boost/shared_ptr.hpp>
-
 #include <memory>
 #include <string>
 
@@ -61,8 +60,8 @@ public:
     MRepurchaseProduct* getInstance();
 
 #ifndef SWIG
-    // The repo, for holders that share it with this object (the metric adapters); empty when none.
-    const boost::shared_ptr<RepurchaseProduct>& shared() const { return m_repo; }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<RepurchaseProduct>& sharedProduct() const { return m_repo; }
 #endif
 
 private:
@@ -102,7 +101,7 @@ public:
 
 #ifndef SWIG
     // The loan or deposit, for holders that share it with this object; empty when none.
-    const boost::shared_ptr<LoanAndDepos>& shared() const { return m_loan; }
+    const boost::shared_ptr<LoanAndDepos>& sharedProduct() const { return m_loan; }
 #endif
 
 private:

@@ -28,8 +28,8 @@ namespace {
 // raises the null message.
 template <class Wrapper>
 auto fxOptionFacadeSharedProduct(Wrapper* wrapper, const char* nullMessage) {
-    std::decay_t<decltype(wrapper->product())> product;
-    if (wrapper != nullptr) product = wrapper->product();
+    std::decay_t<decltype(wrapper->sharedProduct())> product;
+    if (wrapper != nullptr) product = wrapper->sharedProduct();
     if (!product) throw std::invalid_argument(nullMessage);
     return product;
 }
@@ -51,7 +51,7 @@ boost::shared_ptr<Base> fxOptionFacadeLentOption(Product* option, const char* nu
 
 template <class Wrapper>
 auto fxOptionFacadeHeldOption(Wrapper* wrapper) {
-    return wrapper != nullptr ? wrapper->product() : nullptr;
+    return wrapper != nullptr ? wrapper->sharedProduct().get() : nullptr;
 }
 
 const char* const kFxOptionFacadeOutrightNull = "FXForwardOutright pointer is null";

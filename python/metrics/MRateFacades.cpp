@@ -32,8 +32,8 @@ boost::shared_ptr<VanillaSwap> vanillaSwapOfHandle(void* handle) {
 }
 
 boost::shared_ptr<XCurrencySwap> xccySwapOfWrapper(MXCurrencySwap* swap) {
-    if (swap == nullptr || !swap->shared()) throw std::invalid_argument("XCurrencySwap pointer is null");
-    return swap->shared();
+    if (swap == nullptr || !swap->sharedProduct()) throw std::invalid_argument("XCurrencySwap pointer is null");
+    return swap->sharedProduct();
 }
 
 boost::shared_ptr<XCurrencySwap> xccySwapOfHandle(void* handle) {
@@ -113,14 +113,14 @@ namespace MRateFacades {
 
 boost::shared_ptr<RepurchaseProduct> repoOfWrapper(MRepurchaseProduct* repo) {
     if (repo == nullptr) throw std::invalid_argument("MRepurchaseProduct pointer is null");
-    if (!repo->shared()) throw std::invalid_argument("MRepurchaseProduct::getHandler() returned null pointer");
-    return repo->shared();
+    if (!repo->sharedProduct()) throw std::invalid_argument("MRepurchaseProduct::getHandler() returned null pointer");
+    return repo->sharedProduct();
 }
 
 boost::shared_ptr<LoanAndDepos> loanOfWrapper(MLoanAndDepos* loan) {
     if (loan == nullptr) throw std::invalid_argument("MLoanAndDepos pointer is null");
-    if (!loan->shared()) throw std::invalid_argument("MLoanAndDepos::getHandler() returned null pointer");
-    return loan->shared();
+    if (!loan->sharedProduct()) throw std::invalid_argument("MLoanAndDepos::getHandler() returned null pointer");
+    return loan->sharedProduct();
 }
 
 } // namespace MRateFacades

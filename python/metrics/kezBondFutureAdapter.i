@@ -210,10 +210,4 @@ def _kez_bond_future_adapter_setup(cls):
 _kez_bond_future_adapter_setup(BondFutureAdapter)
 del _kez_bond_future_adapter_setup
 
-
-def CreateBondFutureAdapter(bondFuture, instrumentId="", tradeId="", productType=7):
-    """CreateBondFutureAdapter(bondFuture, instrumentId='', tradeId='', productType=7) -> BondFutureAdapter over a
-    copy of the contract (an MBondFuture or its handle); productType is the ProductType_ code reported
-    (7 = ProductType_BOND_FUTURE)."""
-    return BondFutureAdapter(bondFuture, instrumentId, tradeId, productType)
 %}

@@ -190,10 +190,4 @@ def _kez_equity_spot_handles(cls, names):
 _kez_equity_spot_handles(EquitySpotAdapter, ["__init__", "setDiscountCurveFromHandle", "setDividendCurve", "setFundingCurve"])
 del _kez_equity_spot_handles
 
-
-def CreateEquitySpotAdapter(spot, instrument_id="", trade_id="", portfolio_key=""):
-    """CreateEquitySpotAdapter(spot, instrument_id='', trade_id='', portfolio_key='') -> EquitySpotAdapter
-    The same as EquitySpotAdapter(spot, instrument_id, trade_id, portfolio_key): spot is an MEquitySpot
-    or its getHandler() handle, copied into the adapter."""
-    return EquitySpotAdapter(spot, instrument_id, trade_id, portfolio_key)
 %}

@@ -417,10 +417,4 @@ def _kez_fund_adapter_setup():
 _kez_fund_adapter_setup()
 del _kez_fund_adapter_setup
 
-
-def CreateFundAdapter(fund, instrument_id="", trade_id="", portfolio_key=""):
-    """CreateFundAdapter(fund, instrument_id='', trade_id='', portfolio_key='') -> FundAdapter: a fund
-    adapter over a copy of the fund behind `fund` (an MFund or its getHandler() handle), as the
-    FundAdapter constructor builds it."""
-    return FundAdapter(fund, instrument_id, trade_id, portfolio_key)
 %}

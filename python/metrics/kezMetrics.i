@@ -460,3 +460,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondCreditFacades.i"
 %include "kezFXOptionFacades.i"
 %include "kezEquityFundFacades.i"
+%include "kezAdapterFactories.i"

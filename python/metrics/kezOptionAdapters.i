@@ -145,26 +145,25 @@ KEZ_OPTION_ADAPTER_EXTEND(CommodityOptionAdapter)
     }
 }
 
-%newobject CreateEquityOptionAdapter;
-%newobject CreateCommodityOptionAdapter;
-%feature("docstring") CreateEquityOptionAdapter
-"CreateEquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='') ->
-EquityOptionAdapter over a copy of a vanilla option (MVanillaOption or its handle; another class raises
-TypeError).";
-%feature("docstring") CreateCommodityOptionAdapter
-"CreateCommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='') ->
-CommodityOptionAdapter over a copy of a vanilla option (MVanillaOption or its handle).";
+// The handle forms of the module factories (CreateEquityOptionAdapter and
+// CreateCommodityOptionAdapter, which take a VanillaOption handle among other forms).
+%newobject createEquityOptionAdapterFromHandle;
+%newobject createCommodityOptionAdapterFromHandle;
+%rename(_createEquityOptionAdapterFromHandle) createEquityOptionAdapterFromHandle;
+%rename(_createCommodityOptionAdapterFromHandle) createCommodityOptionAdapterFromHandle;
 %inline %{
-inline kez::metrics::EquityOptionAdapter* CreateEquityOptionAdapter(void* option, const std::string& underlyingId,
-                                                             const std::string& instrumentId = "",
-                                                             const std::string& tradeId = "",
-                                                             const std::string& portfolioKey = "") {
+inline kez::metrics::EquityOptionAdapter* createEquityOptionAdapterFromHandle(void* option,
+                                                                       const std::string& underlyingId,
+                                                                       const std::string& instrumentId = "",
+                                                                       const std::string& tradeId = "",
+                                                                       const std::string& portfolioKey = "") {
     return kez::metricsNewEquityOptionAdapter(option, underlyingId, instrumentId, tradeId, portfolioKey, true);
 }
-inline kez::metrics::CommodityOptionAdapter* CreateCommodityOptionAdapter(void* option, const std::string& underlyingId,
-                                                                   const std::string& instrumentId = "",
-                                                                   const std::string& tradeId = "",
-                                                                   const std::string& portfolioKey = "") {
+inline kez::metrics::CommodityOptionAdapter* createCommodityOptionAdapterFromHandle(void* option,
+                                                                             const std::string& underlyingId,
+                                                                             const std::string& instrumentId = "",
+                                                                             const std::string& tradeId = "",
+                                                                             const std::string& portfolioKey = "") {
     return kez::metricsNewCommodityOptionAdapter(option, underlyingId, instrumentId, tradeId, portfolioKey, true);
 }
 %}
@@ -229,13 +228,6 @@ _kez_option_adapter_takes_objects(EquityOptionAdapter, ["__init__", "setVolSurfa
 _kez_option_adapter_takes_objects(CommodityOptionAdapter, ["__init__", "setVolSurface", "setDiscountCurve",
                                                            "setConvenienceYieldCurve"])
 _kez_option_adapter_takes_objects(StructuredDerivativeProductAdapter, ["__init__"])
-for _name in ("CreateEquityOptionAdapter", "CreateCommodityOptionAdapter"):
-    def _factory(option, *args, _original=globals()[_name]):
-        return _original(_kez_option_adapter_handle(option), *args)
-    _factory.__doc__ = globals()[_name].__doc__
-    _factory.__name__ = _name
-    globals()[_name] = _factory
-del _name, _factory
 
 
 def _kez_asian_adapter_shares_option(cls):

@@ -9,6 +9,7 @@
 // registry before use. A wrapper that holds nothing (built without arguments, or after Dispose)
 // raises RuntimeError "<Class>: no product" from every method but Dispose and getHandler (None).
 
+#include <boost/shared_ptr.hpp>
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -68,11 +69,6 @@ public:
     MVanillaBarriers* getInstance() { return this; }
     void Dispose();
 
-#ifndef SWIG
-    // The held option, null when the wrapper holds none (built empty, or after Dispose).
-    VanillaBarriers* product() const { return m_instance.get(); }
-#endif
-
     // Closed-form kernels, one unit: S, K, H, rebate, r, b (cost of carry), sigma, Tv, Tr; the handle
     // and the flag are accepted and not read.
     static double dDownInCall(double S, double K, double H, double R, double r, double b, double sigma, double Tv,
@@ -107,9 +103,14 @@ public:
     static double dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr,
                                  int phi);
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<VanillaBarriers>& sharedProduct() const { return m_instance; }
+#endif
+
 private:
     VanillaBarriers& held() const;
-    std::unique_ptr<VanillaBarriers> m_instance;
+    boost::shared_ptr<VanillaBarriers> m_instance;
     int m_defaultMethod = 0;
     TypeRegistry::Registration m_registration;
 };
@@ -157,13 +158,13 @@ public:
     void Dispose();
 
 #ifndef SWIG
-    // The held option, null when the wrapper holds none (built empty, or after Dispose).
-    DigitalOption* product() const { return m_instance.get(); }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<DigitalOption>& sharedProduct() const { return m_instance; }
 #endif
 
 private:
     DigitalOption& held() const;
-    std::unique_ptr<DigitalOption> m_instance;
+    boost::shared_ptr<DigitalOption> m_instance;
     int m_defaultMethod = 1;
     TypeRegistry::Registration m_registration;
 };
@@ -211,13 +212,13 @@ public:
     void Dispose();
 
 #ifndef SWIG
-    // The held option, null when the wrapper holds none (built empty, or after Dispose).
-    DoubleDigitalOption* product() const { return m_instance.get(); }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<DoubleDigitalOption>& sharedProduct() const { return m_instance; }
 #endif
 
 private:
     DoubleDigitalOption& held() const;
-    std::unique_ptr<DoubleDigitalOption> m_instance;
+    boost::shared_ptr<DoubleDigitalOption> m_instance;
     TypeRegistry::Registration m_registration;
 };
 

@@ -7,6 +7,7 @@
 // (getHandler()); each is confirmed in the type registry before use and held for the call.
 
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
 
@@ -93,9 +94,8 @@ public:
     void Dispose();
 
 #ifndef SWIG
-    // The product, shared with the metric adapters built on it (so they outlive the wrapper and its
-    // Dispose); empty when the wrapper holds none.
-    const boost::shared_ptr<FXSwap>& product() const { return m_instance; }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXSwap>& sharedProduct() const { return m_instance; }
 #endif
 
 private:
@@ -128,8 +128,8 @@ public:
     MFXNDF* getInstance() { return this; }
 
 #ifndef SWIG
-    // The product, shared with the metric adapters built on it.
-    const boost::shared_ptr<FXNDF>& product() const { return m_instance; }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXNDF>& sharedProduct() const { return m_instance; }
 #endif
 
 private:
@@ -158,8 +158,8 @@ public:
     MFXForwardOutright* getInstance() { return this; }
 
 #ifndef SWIG
-    // The product, shared with the metric adapters built on it.
-    const boost::shared_ptr<FXForwardOutright>& product() const { return m_instance; }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<FXForwardOutright>& sharedProduct() const { return m_instance; }
 #endif
 
 private:

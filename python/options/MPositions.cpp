@@ -55,6 +55,13 @@ boost::shared_ptr<YieldCurve> positionsYieldCurveOf(void* handle, const char* cl
     return curveFromHandle(handle, function.c_str(), false);
 }
 
+// The position a future wrapper holds; after Dispose every method raises instead of reading it.
+template <class Position>
+Position* positionsHeld(const boost::shared_ptr<Position>& position, const char* className) {
+    if (!position) throw std::runtime_error(std::string(className) + ": the position was disposed");
+    return position.get();
+}
+
 void* positionsHandleOf(MYieldCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
 void* positionsHandleOf(MForwardCurve* curve) { return curve == nullptr ? nullptr : curve->getHandler(); }
 
@@ -106,50 +113,53 @@ MEquityFuture::MEquityFuture(const std::string& underlying, const std::string& c
 // The registration goes first, so that the handle is refused before the position may be freed.
 MEquityFuture::~MEquityFuture() { m_registration.reset(); }
 
-double MEquityFuture::Price() { return m_position->Price(); }
-double MEquityFuture::FairValue() { return m_position->FairValue(); }
-double MEquityFuture::Basis() { return m_position->Basis(); }
-double MEquityFuture::Delta() { return m_position->Delta(); }
-double MEquityFuture::Theta() { return m_position->Theta(); }
-double MEquityFuture::DV01_Discounting() { return m_position->DV01_Discounting(); }
-double MEquityFuture::DV01_Dividend() { return m_position->DV01_Dividend(); }
-double MEquityFuture::DV01_Funding() { return m_position->DV01_Funding(); }
-double MEquityFuture::getContractQuantity() { return m_position->getContractQuantity(); }
-double MEquityFuture::getContractMultiplier() { return m_position->getContractMultiplier(); }
-double MEquityFuture::getNotional() { return m_position->getNotional(); }
-int MEquityFuture::getDirection() { return m_position->getDirection(); }
-std::string MEquityFuture::getUnderlying() { return m_position->getUnderlying(); }
-std::string MEquityFuture::getContractSpec() { return m_position->getContractSpec(); }
-std::string MEquityFuture::getReferenceDate() { return positionsDateText(m_position->getReferenceDate(), "-"); }
-std::string MEquityFuture::getDeliveryDate() { return positionsDateText(m_position->getDeliveryDate(), "-"); }
-std::string MEquityFuture::getSettlementDate() { return positionsDateText(m_position->getSettlementDate(), "-"); }
-double MEquityFuture::getSpotPrice() { return m_position->getSpotPrice(); }
-double MEquityFuture::getTradePrice() { return m_position->getTradePrice(); }
-double MEquityFuture::getMarketPrice() { return m_position->getMarketPrice(); }
-void MEquityFuture::setSpotPrice(double price) { m_position->setSpotPrice(price); }
-void MEquityFuture::setMarketPrice(double price) { m_position->setMarketPrice(price); }
-void MEquityFuture::setDividendYield(double rate) { m_position->setDividendYield(rate); }
-void MEquityFuture::setFundingRate(double rate) { m_position->setFundingRate(rate); }
+double MEquityFuture::Price() { return positionsHeld(m_position, "MEquityFuture")->Price(); }
+double MEquityFuture::FairValue() { return positionsHeld(m_position, "MEquityFuture")->FairValue(); }
+double MEquityFuture::Basis() { return positionsHeld(m_position, "MEquityFuture")->Basis(); }
+double MEquityFuture::Delta() { return positionsHeld(m_position, "MEquityFuture")->Delta(); }
+double MEquityFuture::Theta() { return positionsHeld(m_position, "MEquityFuture")->Theta(); }
+double MEquityFuture::DV01_Discounting() { return positionsHeld(m_position, "MEquityFuture")->DV01_Discounting(); }
+double MEquityFuture::DV01_Dividend() { return positionsHeld(m_position, "MEquityFuture")->DV01_Dividend(); }
+double MEquityFuture::DV01_Funding() { return positionsHeld(m_position, "MEquityFuture")->DV01_Funding(); }
+double MEquityFuture::getContractQuantity() { return positionsHeld(m_position, "MEquityFuture")->getContractQuantity(); }
+double MEquityFuture::getContractMultiplier() { return positionsHeld(m_position, "MEquityFuture")->getContractMultiplier(); }
+double MEquityFuture::getNotional() { return positionsHeld(m_position, "MEquityFuture")->getNotional(); }
+int MEquityFuture::getDirection() { return positionsHeld(m_position, "MEquityFuture")->getDirection(); }
+std::string MEquityFuture::getUnderlying() { return positionsHeld(m_position, "MEquityFuture")->getUnderlying(); }
+std::string MEquityFuture::getContractSpec() { return positionsHeld(m_position, "MEquityFuture")->getContractSpec(); }
+std::string MEquityFuture::getReferenceDate() { return positionsDateText(positionsHeld(m_position, "MEquityFuture")->getReferenceDate(), "-"); }
+std::string MEquityFuture::getDeliveryDate() { return positionsDateText(positionsHeld(m_position, "MEquityFuture")->getDeliveryDate(), "-"); }
+std::string MEquityFuture::getSettlementDate() { return positionsDateText(positionsHeld(m_position, "MEquityFuture")->getSettlementDate(), "-"); }
+double MEquityFuture::getSpotPrice() { return positionsHeld(m_position, "MEquityFuture")->getSpotPrice(); }
+double MEquityFuture::getTradePrice() { return positionsHeld(m_position, "MEquityFuture")->getTradePrice(); }
+double MEquityFuture::getMarketPrice() { return positionsHeld(m_position, "MEquityFuture")->getMarketPrice(); }
+void MEquityFuture::setSpotPrice(double price) { positionsHeld(m_position, "MEquityFuture")->setSpotPrice(price); }
+void MEquityFuture::setMarketPrice(double price) { positionsHeld(m_position, "MEquityFuture")->setMarketPrice(price); }
+void MEquityFuture::setDividendYield(double rate) { positionsHeld(m_position, "MEquityFuture")->setDividendYield(rate); }
+void MEquityFuture::setFundingRate(double rate) { positionsHeld(m_position, "MEquityFuture")->setFundingRate(rate); }
 void MEquityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDiscountCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
+        positionsHeld(m_position, "MEquityFuture")->setDiscountCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDiscountCurve"));
 }
 void MEquityFuture::setDividendCurve(MYieldCurve* curve) { setDividendCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setDividendCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setDividendCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
+        positionsHeld(m_position, "MEquityFuture")->setDividendCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setDividendCurve"));
 }
 void MEquityFuture::setFundingCurve(MYieldCurve* curve) { setFundingCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setFundingCurve(void* curve) {
-    if (curve != nullptr) m_position->setFundingCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setFundingCurve"));
+    if (curve != nullptr) positionsHeld(m_position, "MEquityFuture")->setFundingCurve(positionsYieldCurveOf(curve, "MEquityFuture", "setFundingCurve"));
 }
 void MEquityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(positionsHandleOf(curve)); }
 void MEquityFuture::setForwardCurve(void* curve) {
-    if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MEquityFuture"));
+    if (curve != nullptr) positionsHeld(m_position, "MEquityFuture")->setForwardCurve(forwardCurveOf(curve, "MEquityFuture"));
 }
 void* MEquityFuture::getHandler() { return handOutTracked<EquityFuture>(m_registration, m_position.get()); }
-void MEquityFuture::Dispose() {}
+void MEquityFuture::Dispose() {
+    m_registration.reset();
+    m_position.reset();
+}
 
 // ---------------------------------------------------------------- MCommodityFuture
 
@@ -178,47 +188,50 @@ MCommodityFuture::MCommodityFuture(const std::string& underlying, const std::str
 
 MCommodityFuture::~MCommodityFuture() { m_registration.reset(); }
 
-double MCommodityFuture::Price() { return m_position->Price(); }
-double MCommodityFuture::FairValue() { return m_position->FairValue(); }
-double MCommodityFuture::Basis() { return m_position->Basis(); }
-double MCommodityFuture::Delta() { return m_position->Delta(); }
-double MCommodityFuture::Theta() { return m_position->Theta(); }
-double MCommodityFuture::DV01_Discounting() { return m_position->DV01_Discounting(); }
-double MCommodityFuture::DV01_ConvenienceYield() { return m_position->DV01_ConvenienceYield(); }
-double MCommodityFuture::getContractQuantity() { return m_position->getContractQuantity(); }
-double MCommodityFuture::getContractMultiplier() { return m_position->getContractMultiplier(); }
-double MCommodityFuture::getNotional() { return m_position->getNotional(); }
-int MCommodityFuture::getDirection() { return m_position->getDirection(); }
-std::string MCommodityFuture::getUnderlying() { return m_position->getUnderlying(); }
-std::string MCommodityFuture::getContractSpec() { return m_position->getContractSpec(); }
-std::string MCommodityFuture::getReferenceDate() { return positionsDateText(m_position->getReferenceDate(), "-"); }
-std::string MCommodityFuture::getDeliveryDate() { return positionsDateText(m_position->getDeliveryDate(), "-"); }
-std::string MCommodityFuture::getSettlementDate() { return positionsDateText(m_position->getSettlementDate(), "-"); }
-double MCommodityFuture::getSpotPrice() { return m_position->getSpotPrice(); }
-double MCommodityFuture::getTradePrice() { return m_position->getTradePrice(); }
-double MCommodityFuture::getMarketPrice() { return m_position->getMarketPrice(); }
-void MCommodityFuture::setSpotPrice(double price) { m_position->setSpotPrice(price); }
-void MCommodityFuture::setMarketPrice(double price) { m_position->setMarketPrice(price); }
-void MCommodityFuture::setConvenienceYield(double rate) { m_position->setConvenienceYield(rate); }
+double MCommodityFuture::Price() { return positionsHeld(m_position, "MCommodityFuture")->Price(); }
+double MCommodityFuture::FairValue() { return positionsHeld(m_position, "MCommodityFuture")->FairValue(); }
+double MCommodityFuture::Basis() { return positionsHeld(m_position, "MCommodityFuture")->Basis(); }
+double MCommodityFuture::Delta() { return positionsHeld(m_position, "MCommodityFuture")->Delta(); }
+double MCommodityFuture::Theta() { return positionsHeld(m_position, "MCommodityFuture")->Theta(); }
+double MCommodityFuture::DV01_Discounting() { return positionsHeld(m_position, "MCommodityFuture")->DV01_Discounting(); }
+double MCommodityFuture::DV01_ConvenienceYield() { return positionsHeld(m_position, "MCommodityFuture")->DV01_ConvenienceYield(); }
+double MCommodityFuture::getContractQuantity() { return positionsHeld(m_position, "MCommodityFuture")->getContractQuantity(); }
+double MCommodityFuture::getContractMultiplier() { return positionsHeld(m_position, "MCommodityFuture")->getContractMultiplier(); }
+double MCommodityFuture::getNotional() { return positionsHeld(m_position, "MCommodityFuture")->getNotional(); }
+int MCommodityFuture::getDirection() { return positionsHeld(m_position, "MCommodityFuture")->getDirection(); }
+std::string MCommodityFuture::getUnderlying() { return positionsHeld(m_position, "MCommodityFuture")->getUnderlying(); }
+std::string MCommodityFuture::getContractSpec() { return positionsHeld(m_position, "MCommodityFuture")->getContractSpec(); }
+std::string MCommodityFuture::getReferenceDate() { return positionsDateText(positionsHeld(m_position, "MCommodityFuture")->getReferenceDate(), "-"); }
+std::string MCommodityFuture::getDeliveryDate() { return positionsDateText(positionsHeld(m_position, "MCommodityFuture")->getDeliveryDate(), "-"); }
+std::string MCommodityFuture::getSettlementDate() { return positionsDateText(positionsHeld(m_position, "MCommodityFuture")->getSettlementDate(), "-"); }
+double MCommodityFuture::getSpotPrice() { return positionsHeld(m_position, "MCommodityFuture")->getSpotPrice(); }
+double MCommodityFuture::getTradePrice() { return positionsHeld(m_position, "MCommodityFuture")->getTradePrice(); }
+double MCommodityFuture::getMarketPrice() { return positionsHeld(m_position, "MCommodityFuture")->getMarketPrice(); }
+void MCommodityFuture::setSpotPrice(double price) { positionsHeld(m_position, "MCommodityFuture")->setSpotPrice(price); }
+void MCommodityFuture::setMarketPrice(double price) { positionsHeld(m_position, "MCommodityFuture")->setMarketPrice(price); }
+void MCommodityFuture::setConvenienceYield(double rate) { positionsHeld(m_position, "MCommodityFuture")->setConvenienceYield(rate); }
 void MCommodityFuture::setDiscountCurve(MYieldCurve* curve) { setDiscountCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setDiscountCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setDiscountCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
+        positionsHeld(m_position, "MCommodityFuture")->setDiscountCurve(positionsYieldCurveOf(curve, "MCommodityFuture", "setDiscountCurve"));
 }
 void MCommodityFuture::setConvenienceYieldCurve(MYieldCurve* curve) {
     setConvenienceYieldCurve(positionsHandleOf(curve));
 }
 void MCommodityFuture::setConvenienceYieldCurve(void* curve) {
     if (curve != nullptr)
-        m_position->setConvenienceYieldCurve(
+        positionsHeld(m_position, "MCommodityFuture")->setConvenienceYieldCurve(
             positionsYieldCurveOf(curve, "MCommodityFuture", "setConvenienceYieldCurve"));
 }
 void MCommodityFuture::setForwardCurve(MForwardCurve* curve) { setForwardCurve(positionsHandleOf(curve)); }
 void MCommodityFuture::setForwardCurve(void* curve) {
-    if (curve != nullptr) m_position->setForwardCurve(forwardCurveOf(curve, "MCommodityFuture"));
+    if (curve != nullptr) positionsHeld(m_position, "MCommodityFuture")->setForwardCurve(forwardCurveOf(curve, "MCommodityFuture"));
 }
 void* MCommodityFuture::getHandler() { return handOutTracked<CommodityFuture>(m_registration, m_position.get()); }
-void MCommodityFuture::Dispose() {}
+void MCommodityFuture::Dispose() {
+    m_registration.reset();
+    m_position.reset();
+}
 
 // ---------------------------------------------------------------- MEquitySpot
 

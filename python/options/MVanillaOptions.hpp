@@ -13,6 +13,7 @@
 // (handle) takes it over; copies never taken over are released when the module unloads. Any other
 // handle given to that form raises ValueError "MVanillaOption: not an unowned VanillaOption handle".
 
+#include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cmath>
 #include <limits>
@@ -270,13 +271,16 @@ public:
 #ifndef SWIG
     // The held option (C++ callers: benchmarks, the strategy).
     VanillaOption& held(const char* method) const;
-    // The held option, null when the wrapper holds none (built empty, or after Dispose).
-    VanillaOption* product() const { return m_instance.get(); }
+#endif
+
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<VanillaOption>& sharedProduct() const { return m_instance; }
 #endif
 
 private:
     void adopt(VanillaOption* option, int method);
-    std::unique_ptr<VanillaOption> m_instance;
+    boost::shared_ptr<VanillaOption> m_instance;
     int m_defaultMethod = 1;
     TypeRegistry::Registration m_registration;
 };

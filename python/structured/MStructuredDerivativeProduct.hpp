@@ -10,6 +10,7 @@
 // nothing), the definition is copied. Prices are amounts (positionScaled True) or per unit of
 // notional (False); Greeks are multiplied by the direction when positionScaled is True.
 
+#include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -152,12 +153,17 @@ public:
 
     struct Request;
 
+#ifndef SWIG
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<StructuredDerivativeProduct>& sharedProduct() const { return m_product; }
+#endif
+
 private:
     void buildFromName(const char* productName, const Request& request);
     void buildFromDefinition(const StructuredDerivativeProductDef* definition, const Request& request);
     StructuredDerivativeProduct& held(const char* function) const;
 
-    std::unique_ptr<StructuredDerivativeProduct> m_product;
+    boost::shared_ptr<StructuredDerivativeProduct> m_product;
     bool m_initialized = false;
     std::string m_configFilePath;
     TypeRegistry::Registration m_registration;

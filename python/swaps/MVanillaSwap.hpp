@@ -252,6 +252,11 @@ public:
     void* getHandler();
     MVanillaSwap* getInstance();
 
+#ifndef SWIG
+    // The held swap, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<VanillaSwap>& sharedProduct() const { return m_swap; }
+#endif
+
 private:
     VanillaSwap& held(const char* method) const;
 

@@ -7,7 +7,6 @@
 // leg's when true, the base leg's when false.
 
 #include <boost/shared_ptr.hpp>
-
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -186,8 +185,8 @@ public:
     MXCurrencySwap* getInstance();
 
 #ifndef SWIG
-    // The swap, for holders that share it with this object (the metric adapters).
-    const boost::shared_ptr<XCurrencySwap>& shared() const { return m_instance; }
+    // The held product, shared with whoever else holds it (empty when none is held).
+    const boost::shared_ptr<XCurrencySwap>& sharedProduct() const { return m_instance; }
 #endif
 
 private:

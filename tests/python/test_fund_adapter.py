@@ -58,7 +58,7 @@ def test_module_factory_builds_the_same_adapter():
     assert isinstance(a, kez.FundAdapter)
     assert (a.getInstrumentId(), a.getTradeId(), a.getPortfolioKey(), a.computeBatchAlignedSignedPv()) == \
         ("I", "T", "P", 1250.0)
-    with pytest.raises(ValueError, match="FundAdapter: fund parameter is null"):
+    with pytest.raises(ValueError, match="Fund pointer is null"):
         kez.CreateFundAdapter(None)
 
 
