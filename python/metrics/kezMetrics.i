@@ -456,3 +456,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondAttribution.i"
 %include "kezPortfolioVaR.i"
 %include "kezBondFutureAdapter.i"
+%include "kezPortfolioFacades.i"
