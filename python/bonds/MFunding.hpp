@@ -5,6 +5,8 @@
 // the Python objects passed in never leaves them dangling. A None calendar or bond gives an empty
 // wrapper, whose numbers are 0.0 and texts None.
 
+#include <boost/shared_ptr.hpp>
+
 #include <memory>
 #include <string>
 
@@ -58,13 +60,18 @@ public:
     void* getHandler();
     MRepurchaseProduct* getInstance();
 
+#ifndef SWIG
+    // The repo, for holders that share it with this object (the metric adapters); empty when none.
+    const boost::shared_ptr<RepurchaseProduct>& shared() const { return m_repo; }
+#endif
+
 private:
     void build(const std::string& valueDate, const std::string& startDate, const std::string& endDate,
                double repoRate, double coupon, int dayCounter, double currentCapital, int startValueRule,
                double startValueParameter, void* bondHandle, double underlyingDirty, int repoType,
                void* calendarHandle, int unused);
 
-    std::unique_ptr<RepurchaseProduct> m_repo;
+    boost::shared_ptr<RepurchaseProduct> m_repo;
     TypeRegistry::Registration m_registration;
 };
 
@@ -93,13 +100,18 @@ public:
     void* getHandler();
     MLoanAndDepos* getInstance();
 
+#ifndef SWIG
+    // The loan or deposit, for holders that share it with this object; empty when none.
+    const boost::shared_ptr<LoanAndDepos>& shared() const { return m_loan; }
+#endif
+
 private:
     void build(const std::string& valueDate, const std::string& settlementDate, const std::string& startDate,
                const std::string& endDate, double rateOrMargin, double notional, bool isLoan, bool isFloatingRate,
                int dayCounter, int frequency, bool scheduleFlag, void* calendarHandle, const char* fixingPeriods,
                double fixingRate);
 
-    std::unique_ptr<LoanAndDepos> m_loan;
+    boost::shared_ptr<LoanAndDepos> m_loan;
     TypeRegistry::Registration m_registration;
 };
 

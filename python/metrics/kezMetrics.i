@@ -456,4 +456,5 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondAttribution.i"
 %include "kezPortfolioVaR.i"
 %include "kezBondFutureAdapter.i"
+%include "kezRateFacades.i"
 %include "kezPortfolioFacades.i"

@@ -6,6 +6,8 @@
 // curve as bare handles refuse every call. inTermCurrency chooses the currency of a result: the term
 // leg's when true, the base leg's when false.
 
+#include <boost/shared_ptr.hpp>
+
 #include <memory>
 
 #include "kez/core/TypeRegistry.hpp"
@@ -183,8 +185,13 @@ public:
     void* getHandler();
     MXCurrencySwap* getInstance();
 
+#ifndef SWIG
+    // The swap, for holders that share it with this object (the metric adapters).
+    const boost::shared_ptr<XCurrencySwap>& shared() const { return m_instance; }
+#endif
+
 private:
-    std::unique_ptr<XCurrencySwap> m_instance;
+    boost::shared_ptr<XCurrencySwap> m_instance;
     TypeRegistry::Registration m_registration;
 };
 
