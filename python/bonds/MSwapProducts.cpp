@@ -1,6 +1,10 @@
 #include "MSwapProducts.hpp"
 
+#include <boost/weak_ptr.hpp>
+
 #include <charconv>
+#include <map>
+#include <mutex>
 #include <typeinfo>
 
 #include "CalendarOwners.hpp"
@@ -34,6 +38,49 @@ boost::shared_ptr<Calendar> swapProductsCalendarOrDefault(void* handle, const ch
 
 std::string orDefault(const char* text, const char* fallback) { return text == nullptr ? fallback : text; }
 
+// The owners of the swaps whose handles are out, by address, so that a handle turns back into a
+// holder of its swap (the metric adapters share the swap instead of pointing at it).
+template <class Swap>
+struct SwapProductsOwners {
+    std::mutex mutex;
+    std::map<const Swap*, boost::weak_ptr<Swap>> owners;
+
+    static SwapProductsOwners& instance() {
+        // Never destroyed: wrappers may still go while the process exits.
+        static SwapProductsOwners* const owners = new SwapProductsOwners;
+        return *owners;
+    }
+};
+
+template <class Swap>
+void* swapProductsHandOut(TypeRegistry::Registration& registration, const boost::shared_ptr<Swap>& swap) {
+    if (swap) {
+        SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+        std::lock_guard<std::mutex> guard(table.mutex);
+        table.owners[swap.get()] = swap;
+    }
+    return handOutTracked<Swap>(registration, swap.get());
+}
+
+// Called by the wrapper as it goes, after its registration.
+template <class Swap>
+void swapProductsForget(const boost::shared_ptr<Swap>& swap) {
+    if (!swap) return;
+    SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    table.owners.erase(swap.get());
+}
+
+template <class Swap>
+boost::shared_ptr<Swap> swapProductsShared(void* handle) {
+    const Swap* swap = resolveAs<Swap>(handle);
+    if (swap == nullptr) return boost::shared_ptr<Swap>();
+    SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    const auto entry = table.owners.find(swap);
+    return entry == table.owners.end() ? boost::shared_ptr<Swap>() : entry->second.lock();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- MBondTRS
@@ -55,7 +102,10 @@ MBondTRS::MBondTRS(const char* bondCode, double notional, const char* currency, 
 }
 
 // The registration goes first, so that the handle is refused before the swap may be freed.
-MBondTRS::~MBondTRS() { m_registration.reset(); }
+MBondTRS::~MBondTRS() {
+    m_registration.reset();
+    swapProductsForget(m_swap);
+}
 
 // what: 0 price, 1 par rate, 2 implied price.
 double MBondTRS::onCurve(void* curve, const char* method, int what) {
@@ -141,7 +191,10 @@ void MBondTRS::setValuationDate(const char* date) {
     m_swap->setValuationDate(Date(std::string(date)));
 }
 
-void* MBondTRS::getHandler() { return handOutTracked<BondTotalReturnSwap>(m_registration, m_swap.get()); }
+void* MBondTRS::getHandler() { return swapProductsHandOut(m_registration, m_swap); }
+boost::shared_ptr<BondTotalReturnSwap> MBondTRS::sharedFromHandle(void* handle) {
+    return swapProductsShared<BondTotalReturnSwap>(handle);
+}
 MBondTRS* MBondTRS::getInstance() { return this; }
 
 // ---------------------------------------------------------------- MTotalReturnSwap
@@ -160,7 +213,10 @@ MTotalReturnSwap::MTotalReturnSwap(const char* startDate, const char* endDate, d
 }
 
 // The registration goes first, so that the handle is refused before the swap may be freed.
-MTotalReturnSwap::~MTotalReturnSwap() { m_registration.reset(); }
+MTotalReturnSwap::~MTotalReturnSwap() {
+    m_registration.reset();
+    swapProductsForget(m_swap);
+}
 
 // what: 0 price, 1 par rate (the funding curve may be None), 2 implied price.
 double MTotalReturnSwap::onCurves(void* discountCurve, void* fundingCurve, const char* method, int what) {
@@ -213,7 +269,10 @@ void MTotalReturnSwap::setCurrentPrice(double price) {
 void MTotalReturnSwap::setFundingLegType(int type, double rate) {
     if (m_swap) m_swap->setFundingLegType(type, rate);
 }
-void* MTotalReturnSwap::getHandler() { return handOutTracked<TotalReturnSwap>(m_registration, m_swap.get()); }
+void* MTotalReturnSwap::getHandler() { return swapProductsHandOut(m_registration, m_swap); }
+boost::shared_ptr<TotalReturnSwap> MTotalReturnSwap::sharedFromHandle(void* handle) {
+    return swapProductsShared<TotalReturnSwap>(handle);
+}
 MTotalReturnSwap* MTotalReturnSwap::getInstance() { return this; }
 
 // ---------------------------------------------------------------- MCreditDefaultSwap
@@ -232,9 +291,15 @@ MCreditDefaultSwap::MCreditDefaultSwap(double notional, const char* tradeDate, c
 }
 
 // The registration goes first, so that the handle is refused before the swap may be freed.
-MCreditDefaultSwap::~MCreditDefaultSwap() { m_registration.reset(); }
+MCreditDefaultSwap::~MCreditDefaultSwap() {
+    m_registration.reset();
+    swapProductsForget(m_swap);
+}
 
-void* MCreditDefaultSwap::getHandler() { return handOutTracked<CreditDefaultSwap>(m_registration, m_swap.get()); }
+void* MCreditDefaultSwap::getHandler() { return swapProductsHandOut(m_registration, m_swap); }
+boost::shared_ptr<CreditDefaultSwap> MCreditDefaultSwap::sharedFromHandle(void* handle) {
+    return swapProductsShared<CreditDefaultSwap>(handle);
+}
 MCreditDefaultSwap* MCreditDefaultSwap::getInstance() { return this; }
 
 } // namespace kez

@@ -90,6 +90,11 @@ public:
     MBondTRS* getInstance();
     // One more holder of the swap, for the risk adapters.
     BondTotalReturnSwapSharedPtr getBondTrsSharedPtr() const { return BondTotalReturnSwapSharedPtr(m_swap); }
+#ifndef SWIG
+    // A shared owner of the swap behind a live BondTotalReturnSwap handle (getHandler() of a living
+    // wrapper); empty for any other handle.
+    static boost::shared_ptr<BondTotalReturnSwap> sharedFromHandle(void* handle);
+#endif
 
 private:
     double onCurve(void* curve, const char* method, int what);
@@ -122,6 +127,10 @@ public:
     void* getHandler();
     MTotalReturnSwap* getInstance();
     TotalReturnSwapSharedPtr getTrsSharedPtr() const { return TotalReturnSwapSharedPtr(m_swap); }
+#ifndef SWIG
+    // A shared owner of the swap behind a live TotalReturnSwap handle; empty for any other handle.
+    static boost::shared_ptr<TotalReturnSwap> sharedFromHandle(void* handle);
+#endif
 
 private:
     double onCurves(void* discountCurve, void* fundingCurve, const char* method, int what);
@@ -143,6 +152,10 @@ public:
     void* getHandler();
     MCreditDefaultSwap* getInstance();
     CreditDefaultSwapSharedPtr getCdsSharedPtr() const { return CreditDefaultSwapSharedPtr(m_swap); }
+#ifndef SWIG
+    // A shared owner of the swap behind a live CreditDefaultSwap handle; empty for any other handle.
+    static boost::shared_ptr<CreditDefaultSwap> sharedFromHandle(void* handle);
+#endif
 
 private:
     boost::shared_ptr<CreditDefaultSwap> m_swap;

@@ -457,4 +457,5 @@ del _cls, _kez_fx_linear_handles
 %include "kezPortfolioVaR.i"
 %include "kezBondFutureAdapter.i"
 %include "kezRateFacades.i"
+%include "kezBondCreditFacades.i"
 %include "kezPortfolioFacades.i"
