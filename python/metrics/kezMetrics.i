@@ -458,4 +458,5 @@ del _cls, _kez_fx_linear_handles
 %include "kezBondFutureAdapter.i"
 %include "kezRateFacades.i"
 %include "kezBondCreditFacades.i"
+%include "kezEquityFundFacades.i"
 %include "kezPortfolioFacades.i"
