@@ -1,5 +1,9 @@
 #include "MPortfolioFacades.hpp"
 
+#include "MBondCreditFacades.hpp"
+#include "MEquityFundFacades.hpp"
+#include "MRateFacades.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +63,38 @@ void MRatePortfolioAdapter::addAdapter(const boost::shared_ptr<metrics::FRAAdapt
 }
 void MRatePortfolioAdapter::addAdapter(const boost::shared_ptr<metrics::BondFutureAdapter>& adapter) {
     m_core->addRateInstrument(adapter);
+}
+
+// Member facades: the portfolio shares the facade's core adapter and what the facade keeps for it.
+void MBondPortfolioAdapter::addAdapter(MBondAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MEquityPortfolioAdapter::addAdapter(MEquitySpotAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MFundPortfolioAdapter::addAdapter(MFundAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MFuturePortfolioAdapter::addAdapter(MEquityFutureAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MFuturePortfolioAdapter::addAdapter(MCommodityFutureAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MRatePortfolioAdapter::addAdapter(MVanillaSwapAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MRatePortfolioAdapter::addAdapter(MRepoAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MRatePortfolioAdapter::addAdapter(MFRAAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MRatePortfolioAdapter::addAdapter(MTRSAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MRatePortfolioAdapter::addAdapter(MBondFutureAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
 }
 
 namespace {

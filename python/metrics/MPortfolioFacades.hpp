@@ -42,7 +42,15 @@ class BondFutureAdapter;
 } // namespace metrics
 
 class MBondAdapter;
+class MBondFutureAdapter;
+class MCommodityFutureAdapter;
+class MEquityFutureAdapter;
 class MEquitySpotAdapter;
+class MFRAAdapter;
+class MFundAdapter;
+class MRepoAdapter;
+class MTRSAdapter;
+class MVanillaSwapAdapter;
 
 // What the seven portfolio classes share: the core portfolio, its name and the returned-text buffer
 // (shared by getPortfolioKey and getPortfolioName).
@@ -66,6 +74,8 @@ public:
     explicit MBondPortfolioAdapter(boost::shared_ptr<metrics::BondPortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MBondAdapter* adapter);
     // A null adapter is ignored.
     void addAdapter(const boost::shared_ptr<metrics::BondAdapter>& adapter) { m_core->addBond(adapter); }
     std::vector<metrics::MetricResult> calculateCampisiAttribution(const metrics::CampisiMarketDataSnapshot& start,
@@ -83,6 +93,8 @@ public:
     explicit MEquityPortfolioAdapter(boost::shared_ptr<metrics::EquityPortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MEquitySpotAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::EquitySpotAdapter>& adapter) { m_core->addStock(adapter); }
     int getStockCount() { return static_cast<int>(m_core->getStockCount()); }
 };
@@ -105,6 +117,8 @@ public:
     explicit MFundPortfolioAdapter(boost::shared_ptr<metrics::FundPortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MFundAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::FundAdapter>& adapter) { m_core->addFund(adapter); }
 };
 
@@ -115,6 +129,9 @@ public:
     explicit MFuturePortfolioAdapter(boost::shared_ptr<metrics::FuturePortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MEquityFutureAdapter* adapter);
+    void addAdapter(MCommodityFutureAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::EquityFutureAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::CommodityFutureAdapter>& adapter);
 };
@@ -138,6 +155,12 @@ public:
     explicit MRatePortfolioAdapter(boost::shared_ptr<metrics::RatePortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MVanillaSwapAdapter* adapter);
+    void addAdapter(MRepoAdapter* adapter);
+    void addAdapter(MFRAAdapter* adapter);
+    void addAdapter(MTRSAdapter* adapter);
+    void addAdapter(MBondFutureAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::VanillaSwapAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::TRSAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::RepoAdapter>& adapter);

@@ -443,6 +443,7 @@ namespace kez {
 class MBondPortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MBondPortfolioAdapter)
+    void addAdapter(kez::MBondAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::BondAdapter>& adapter);
     std::vector<kez::metrics::MetricResult> calculateCampisiAttribution(
         const kez::metrics::CampisiMarketDataSnapshot& start, const kez::metrics::CampisiMarketDataSnapshot& end,
@@ -453,6 +454,7 @@ public:
 class MEquityPortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MEquityPortfolioAdapter)
+    void addAdapter(kez::MEquitySpotAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::EquitySpotAdapter>& adapter);
     int getStockCount();
 };
@@ -467,12 +469,15 @@ public:
 class MFundPortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MFundPortfolioAdapter)
+    void addAdapter(kez::MFundAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::FundAdapter>& adapter);
 };
 
 class MFuturePortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MFuturePortfolioAdapter)
+    void addAdapter(kez::MEquityFutureAdapter* adapter);
+    void addAdapter(kez::MCommodityFutureAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::EquityFutureAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::CommodityFutureAdapter>& adapter);
 };
@@ -488,6 +493,11 @@ public:
 class MRatePortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MRatePortfolioAdapter)
+    void addAdapter(kez::MVanillaSwapAdapter* adapter);
+    void addAdapter(kez::MRepoAdapter* adapter);
+    void addAdapter(kez::MFRAAdapter* adapter);
+    void addAdapter(kez::MTRSAdapter* adapter);
+    void addAdapter(kez::MBondFutureAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::VanillaSwapAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::TRSAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::RepoAdapter>& adapter);
