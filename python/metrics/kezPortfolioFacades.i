@@ -567,10 +567,11 @@ than two).";
 
 // The kind code and records of each kind, as a tuple of (code, tuple of MetricResult).
 %typemap(out) std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > > {
-    PyObject* kindsOut = PyTuple_New(static_cast<Py_ssize_t>($1.size()));
+    const std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > >& kinds = $1;
+    PyObject* kindsOut = PyTuple_New(static_cast<Py_ssize_t>(kinds.size()));
     if (kindsOut == NULL) SWIG_fail;
-    for (std::size_t i = 0; i < $1.size(); ++i) {
-        PyObject* pair = Py_BuildValue("(iN)", $1[i].first, swig::from($1[i].second));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        PyObject* pair = Py_BuildValue("(iN)", kinds[i].first, swig::from(kinds[i].second));
         if (pair == NULL) {
             Py_DECREF(kindsOut);
             SWIG_fail;
