@@ -2,6 +2,7 @@
 
 #include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
+#include "HandOut.hpp"
 #include "VolHandles.hpp"
 
 #include "kez/core/TypeRegistry.hpp"

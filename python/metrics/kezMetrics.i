@@ -461,3 +461,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezFXOptionFacades.i"
 %include "kezEquityFundFacades.i"
 %include "kezAdapterFactories.i"
+%include "kezPortfolioFacades.i"
