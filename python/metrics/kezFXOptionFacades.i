@@ -19,18 +19,24 @@
 
 %define KEZ_FXO_FACADE_ID_DOCS(CLS)
 %feature("docstring") kez::CLS::getHandler
-"getHandler() -> opaque pointer object: the address of the core adapter this object owns (not recorded
+"getHandler() -> opaque pointer object
+The address of the core adapter this object owns (not recorded
 in the type registry; two objects over one product give two addresses).";
 %feature("docstring") kez::CLS::getProductType
-"getProductType() -> int: the ProductType_* code of the position.";
+"getProductType() -> int
+The ProductType_* code of the position.";
 %feature("docstring") kez::CLS::getInstrumentId
-"getInstrumentId() -> str: the instrument identifier given to the constructor ('' when left out or None).";
+"getInstrumentId() -> str
+The instrument identifier given to the constructor ('' when left out or None).";
 %feature("docstring") kez::CLS::getTradeId
-"getTradeId() -> str: the trade identifier given to the constructor ('' when left out or None).";
+"getTradeId() -> str
+The trade identifier given to the constructor ('' when left out or None).";
 %feature("docstring") kez::CLS::getPortfolioKey
-"getPortfolioKey() -> str: the portfolio key ('' when left out or None).";
+"getPortfolioKey() -> str
+The portfolio key ('' when left out or None).";
 %feature("docstring") kez::CLS::calculateCashflows
-"calculateCashflows(option=False) -> CashFlowLegVector: the projected cash flows, one sequence of
+"calculateCashflows(option=False) -> CashFlowLegVector
+The projected cash flows, one sequence of
 CashFlow records per leg (amounts in the currency each record names); `option` is handed to the core
 adapter.";
 %enddef
@@ -38,7 +44,8 @@ adapter.";
 // ---- MFXForwardSwapAdapter ----
 
 %feature("docstring") kez::MFXForwardSwapAdapter
-"MFXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of
+"MFXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key='')
+The metric adapter of
 one FX outright forward (an MFXForwardOutright) or FX swap (an MFXSwap) position. The adapter shares the
 product with its wrapper, so the wrapper may be dropped or disposed of afterwards. None, or a wrapper
 that holds no product, raises ValueError 'FXForwardOutright pointer is null' (None picks the forward
@@ -52,38 +59,48 @@ getMaturityDate() is always '' and setPortfolioKey(key) changes nothing.";
 product: an MFXForwardOutright or MFXSwap (shared with it), or the bare product object (copied).
 instrument_id: the pair code ('USDCNY' or 'USD/CNY') names the currencies when it is one.";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV and market value (CCY2), quantities per leg, the
+"calculateValuationMetrics() -> MetricResultVector
+PV and market value (CCY2), quantities per leg, the
 trade and market forward rates (CCY2 per CCY1) and the P&L records (CCY2).";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: deltas and gammas to the spot (per unit of CCY2 per CCY1),
+"calculateRiskMetrics() -> MetricResultVector
+Deltas and gammas to the spot (per unit of CCY2 per CCY1),
 vega, DV01 and the two rhos (CCY2 per 1bp of the bumped curve), theta (CCY2 per day) and the forward
 deltas.";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateAttributionMetrics
-"calculateAttributionMetrics() -> MetricResultVector: the day's P&L (CCY2) split into spot, forward-point,
+"calculateAttributionMetrics() -> MetricResultVector
+The day's P&L (CCY2) split into spot, forward-point,
 rate and time effects against the state given to setPreviousState; empty parts without one.";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateCarryMetrics
-"calculateCarryMetrics() -> MetricResultVector: carry and roll-down records (CCY2).";
+"calculateCarryMetrics() -> MetricResultVector
+Carry and roll-down records (CCY2).";
 %feature("docstring") kez::MFXForwardSwapAdapter::setDiscountCurve
-"setDiscountCurve(curve): the CCY2 discount curve, an MYieldCurve, MSwapCurve or MBondCurve (kept
+"setDiscountCurve(curve)
+The CCY2 discount curve, an MYieldCurve, MSwapCurve or MBondCurve (kept
 with the adapter and its product). None raises ValueError 'MYieldCurve pointer is null'; a wrapper that
 holds no curve raises ValueError '<class>::getHandler() returned null pointer. The curve object may have
 been disposed or destroyed.'; another class raises TypeError.";
 %feature("docstring") kez::MFXForwardSwapAdapter::setForwardPointsCurve
-"setForwardPointsCurve(curve): the pair's forward-points curve, an MFXForwardPointsCurve (kept with the
+"setForwardPointsCurve(curve)
+The pair's forward-points curve, an MFXForwardPointsCurve (kept with the
 adapter). None raises ValueError 'MFXForwardPointsCurve pointer is null'; a wrapper that holds no curve
 clears the adapter's forward-points curve.";
 %feature("docstring") kez::MFXForwardSwapAdapter::setPreviousState
-"setPreviousState(previous_spot, previous_pv): the previous day's spot (CCY2 per CCY1) and present value
+"setPreviousState(previous_spot, previous_pv)
+The previous day's spot (CCY2 per CCY1) and present value
 (CCY2), both required; a later call replaces them.";
-%feature("docstring") kez::MFXForwardSwapAdapter::getMaturityDate "getMaturityDate() -> str: always ''.";
+%feature("docstring") kez::MFXForwardSwapAdapter::getMaturityDate "getMaturityDate() -> str
+Always ''.";
 %feature("docstring") kez::MFXForwardSwapAdapter::setPortfolioKey
-"setPortfolioKey(key): accepted and ignored; getPortfolioKey() keeps the constructor's key.";
+"setPortfolioKey(key)
+Accepted and ignored; getPortfolioKey() keeps the constructor's key.";
 KEZ_FXO_FACADE_ID_DOCS(MFXForwardSwapAdapter)
 
 // ---- MFXNDFAdapter ----
 
 %feature("docstring") kez::MFXNDFAdapter
-"MFXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one
+"MFXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key='')
+The metric adapter of one
 non-deliverable forward position (an MFXNDF, shared with it, so the wrapper may be dropped afterwards).
 None raises ValueError 'FXNDF pointer is null'; another class TypeError; a text given as None is ''.
 PV in the term currency (CCY2); the settlement flow is labelled with the settlement currency.
@@ -94,39 +111,50 @@ changes nothing.";
 "MFXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key='')
 ndf: an MFXNDF (shared with it) or the bare product object (copied).";
 %feature("docstring") kez::MFXNDFAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV and market value (CCY2), notional, the contract and
+"calculateValuationMetrics() -> MetricResultVector
+PV and market value (CCY2), notional, the contract and
 market forward rates (CCY2 per CCY1) and the P&L records (CCY2).";
 %feature("docstring") kez::MFXNDFAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: spot delta and gamma, DV01 and one rho per currency (CCY2
+"calculateRiskMetrics() -> MetricResultVector
+Spot delta and gamma, DV01 and one rho per currency (CCY2
 per 1bp, 0.0001, of the bumped curve) and theta (CCY2 per day).";
 %feature("docstring") kez::MFXNDFAdapter::calculateAttributionMetrics
-"calculateAttributionMetrics() -> MetricResultVector: the day's P&L (CCY2) split against the state given
+"calculateAttributionMetrics() -> MetricResultVector
+The day's P&L (CCY2) split against the state given
 to setPreviousState.";
 %feature("docstring") kez::MFXNDFAdapter::calculateCarryMetrics
-"calculateCarryMetrics() -> MetricResultVector: carry records (CCY2).";
+"calculateCarryMetrics() -> MetricResultVector
+Carry records (CCY2).";
 %feature("docstring") kez::MFXNDFAdapter::setDiscountCurve
-"setDiscountCurve(curve): the settlement discount curve, an MYieldCurve, MSwapCurve or MBondCurve (kept
+"setDiscountCurve(curve)
+The settlement discount curve, an MYieldCurve, MSwapCurve or MBondCurve (kept
 with the adapter and its product). None raises ValueError 'MYieldCurve pointer is null'; a wrapper that
 holds no curve raises ValueError '<class>::getHandler() returned null pointer. The curve object may have
 been disposed or destroyed.'; another class raises TypeError.";
 %feature("docstring") kez::MFXNDFAdapter::setForwardPointsCurve
-"setForwardPointsCurve(curve): the pair's forward-points curve, an MFXForwardPointsCurve (kept with the
+"setForwardPointsCurve(curve)
+The pair's forward-points curve, an MFXForwardPointsCurve (kept with the
 adapter). None raises ValueError 'MFXForwardPointsCurve pointer is null'; a wrapper that holds no curve
 clears the adapter's forward-points curve.";
 %feature("docstring") kez::MFXNDFAdapter::setPreviousState
-"setPreviousState(previous_spot, previous_pv): the previous day's spot (CCY2 per CCY1) and present value
+"setPreviousState(previous_spot, previous_pv)
+The previous day's spot (CCY2 per CCY1) and present value
 (CCY2), both required; a later call replaces them.";
 %feature("docstring") kez::MFXNDFAdapter::setFxRate
-"setFxRate(rate): the current spot (CCY2 per CCY1); NaN raises ValueError, 0 means not set.";
-%feature("docstring") kez::MFXNDFAdapter::getMaturityDate "getMaturityDate() -> str: always ''.";
+"setFxRate(rate)
+The current spot (CCY2 per CCY1); NaN raises ValueError, 0 means not set.";
+%feature("docstring") kez::MFXNDFAdapter::getMaturityDate "getMaturityDate() -> str
+Always ''.";
 %feature("docstring") kez::MFXNDFAdapter::setPortfolioKey
-"setPortfolioKey(key): accepted and ignored; getPortfolioKey() keeps the constructor's key.";
+"setPortfolioKey(key)
+Accepted and ignored; getPortfolioKey() keeps the constructor's key.";
 KEZ_FXO_FACADE_ID_DOCS(MFXNDFAdapter)
 
 // ---- MFXOptionsAdapter ----
 
 %feature("docstring") kez::MFXOptionsAdapter
-"MFXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one FX
+"MFXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key='')
+The metric adapter of one FX
 option position over its own copy of the option (an MVanillaOption, MDigitalOption, MDoubleDigitalOption
 or MVanillaBarriers), so the wrapper may be disposed of afterwards. None, or a wrapper that holds no
 option, raises ValueError '<VanillaOption|DigitalOption|DoubleDigitalOption|VanillaBarriers> pointer is
@@ -138,65 +166,85 @@ Values are in the pair's second currency (CCY2); the pair comes from the instrum
 option: an MVanillaOption, MDigitalOption, MDoubleDigitalOption or MVanillaBarriers, or the bare option
 object; copied.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV (discounted market value), market value, notional
+"calculateValuationMetrics() -> MetricResultVector
+PV (discounted market value), market value, notional
 and the P&L records, in CCY2.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: sixteen records: DELTA (per unit of spot), GAMMA (per unit
+"calculateRiskMetrics() -> MetricResultVector
+Sixteen records: DELTA (per unit of spot), GAMMA (per unit
 of spot squared), VEGA (per vol point), rho and phi, vanna and volga, theta (CCY2 per day), forward delta
 and their cash forms.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateAttributionMetrics
-"calculateAttributionMetrics() -> MetricResultVector: the P&L (CCY2) explained by spot, volatility, rates
+"calculateAttributionMetrics() -> MetricResultVector
+The P&L (CCY2) explained by spot, volatility, rates
 and time against the previous state.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateCarryMetrics
-"calculateCarryMetrics() -> MetricResultVector: empty (an option position has no carry records).";
+"calculateCarryMetrics() -> MetricResultVector
+Empty (an option position has no carry records).";
 %feature("docstring") kez::MFXOptionsAdapter::getExpiryDate
-"getExpiryDate() -> str: the option's expiry date.";
+"getExpiryDate() -> str
+The option's expiry date.";
 %feature("docstring") kez::MFXOptionsAdapter::getMaturityDate
-"getMaturityDate() -> str: the option's expiry date (as getExpiryDate).";
+"getMaturityDate() -> str
+The option's expiry date (as getExpiryDate).";
 %feature("docstring") kez::MFXOptionsAdapter::getStrike
-"getStrike() -> float: the strike (CCY2 per CCY1).";
+"getStrike() -> float
+The strike (CCY2 per CCY1).";
 %feature("docstring") kez::MFXOptionsAdapter::getUnderlyingPrice
-"getUnderlyingPrice() -> float: the option's spot (CCY2 per CCY1).";
+"getUnderlyingPrice() -> float
+The option's spot (CCY2 per CCY1).";
 %feature("docstring") kez::MFXOptionsAdapter::setPortfolioKey
-"setPortfolioKey(key): replaces the portfolio key (None gives '').";
+"setPortfolioKey(key)
+Replaces the portfolio key (None gives '').";
 %feature("docstring") kez::MFXOptionsAdapter::setValuationCurve
-"setValuationCurve(curve): accepts an MYieldCurve (or None) and changes nothing; another class raises
+"setValuationCurve(curve)
+Accepts an MYieldCurve (or None) and changes nothing; another class raises
 TypeError.";
 %feature("docstring") kez::MFXOptionsAdapter::setVolatilitySurface
-"setVolatilitySurface(surface): accepts any pointer object (or None) and changes nothing.";
+"setVolatilitySurface(surface)
+Accepts any pointer object (or None) and changes nothing.";
 KEZ_FXO_FACADE_ID_DOCS(MFXOptionsAdapter)
 
 // ---- MEquityOptionAdapter and MCommodityOptionAdapter ----
 
 %define KEZ_FXO_FACADE_VANILLA_DOCS(CLS)
-%feature("docstring") kez::CLS::getMaturityDate "getMaturityDate() -> str: the option's expiry date.";
-%feature("docstring") kez::CLS::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key (None gives '').";
+%feature("docstring") kez::CLS::getMaturityDate "getMaturityDate() -> str
+The option's expiry date.";
+%feature("docstring") kez::CLS::setPortfolioKey "setPortfolioKey(key)
+Replaces the portfolio key (None gives '').";
 %feature("docstring") kez::CLS::calculateAttributionMetrics
-"calculateAttributionMetrics() -> MetricResultVector: the P&L records (CNY): mark-to-market, realized and
+"calculateAttributionMetrics() -> MetricResultVector
+The P&L records (CNY): mark-to-market, realized and
 total P&L.";
 %feature("docstring") kez::CLS::calculateCarryMetrics
-"calculateCarryMetrics() -> MetricResultVector: the theoretical carry (CNY).";
+"calculateCarryMetrics() -> MetricResultVector
+The theoretical carry (CNY).";
 KEZ_FXO_FACADE_ID_DOCS(CLS)
 %enddef
 
 %feature("docstring") kez::MEquityOptionAdapter
-"MEquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the metric
+"MEquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='')
+The metric
 adapter of one option on an equity or index, over its own copy of a vanilla option (an MVanillaOption),
 so the wrapper may be disposed of afterwards and later changes of it do not reach the adapter. None, or
 a wrapper that holds no option, raises ValueError 'VanillaOption pointer is null'; another class raises
 TypeError; a text given as None is ''. Values in CNY, signed as the discounted market value (a bought
 option is positive). getProductType() is ProductType_EQUITY_OPTIONS (28).";
 %feature("docstring") kez::MEquityOptionAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV (discounted market value), market value, spot,
+"calculateValuationMetrics() -> MetricResultVector
+PV (discounted market value), market value, spot,
 strike, quantity and the P&L records, in CNY.";
 %feature("docstring") kez::MEquityOptionAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: DELTA cash (S dV/dS, CNY), GAMMA cash (S d2V/dS2), VEGA per
+"calculateRiskMetrics() -> MetricResultVector
+DELTA cash (S dV/dS, CNY), GAMMA cash (S d2V/dS2), VEGA per
 vol point, THETA per day, VOLGA and DV01 per 1bp, and one VAR and one ES record per horizon that is NaN
 with provenance ERROR_FALLBACK (option VaR comes from full repricing).";
 %feature("docstring") kez::MEquityOptionAdapter::calculateCreditRiskMetrics
-"calculateCreditRiskMetrics() -> MetricResultVector: empty (no credit records for an equity option).";
+"calculateCreditRiskMetrics() -> MetricResultVector
+Empty (no credit records for an equity option).";
 %feature("docstring") kez::MEquityOptionAdapter::getIUnifiedRepricingHandler
-"getIUnifiedRepricingHandler() -> opaque pointer object: the address of the core adapter's repricing
+"getIUnifiedRepricingHandler() -> opaque pointer object
+The address of the core adapter's repricing
 interface (not recorded in the type registry).";
 %feature("docstring") kez::MEquityOptionAdapter::MEquityOptionAdapter
 "MEquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='')
@@ -204,35 +252,44 @@ option: an MVanillaOption or the bare VanillaOption object; copied. underlying_i
 KEZ_FXO_FACADE_VANILLA_DOCS(MEquityOptionAdapter)
 
 %feature("docstring") kez::MCommodityOptionAdapter
-"MCommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the
+"MCommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='')
+The
 metric adapter of one commodity option, over its own copy of a vanilla option (an MVanillaOption), so
 the wrapper may be disposed of afterwards. None, or a wrapper that holds no option, raises ValueError
 'VanillaOption pointer is null'; another class raises TypeError; a text given as None is ''. Keyed by
 the underlying id (else the instrument id); values in CNY. getProductType() is
 ProductType_COMMODITY_OPTIONS (25).";
 %feature("docstring") kez::MCommodityOptionAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV (discounted market value), market value, the
+"calculateValuationMetrics() -> MetricResultVector
+PV (discounted market value), market value, the
 underlying price, strike, quantity and the P&L records, in CNY.";
 %feature("docstring") kez::MCommodityOptionAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: DELTA (dV/dP, CNY per unit of price), GAMMA (d2V/dP2),
+"calculateRiskMetrics() -> MetricResultVector
+DELTA (dV/dP, CNY per unit of price), GAMMA (d2V/dP2),
 VEGA (CNY per 1% of volatility), THETA (CNY per day) and the discounting DV01 (CNY per 1bp).";
 %feature("docstring") kez::MCommodityOptionAdapter::addClassification
-"addClassification(dimension, value): sets the value of a classification dimension, adding the
+"addClassification(dimension, value)
+Sets the value of a classification dimension, adding the
 dimension or replacing its value (None gives '').";
 %feature("docstring") kez::MCommodityOptionAdapter::getClassification
-"getClassification(dimension) -> str: the value of the dimension, '' for one never set.";
+"getClassification(dimension) -> str
+The value of the dimension, '' for one never set.";
 %feature("docstring") kez::MCommodityOptionAdapter::setSpotPrice
-"setSpotPrice(spot): the commodity's current price (CNY per unit).";
+"setSpotPrice(spot)
+The commodity's current price (CNY per unit).";
 %feature("docstring") kez::MCommodityOptionAdapter::setDiscountCurve
-"setDiscountCurve(curve): the discount curve, an MYieldCurve, MSwapCurve or MBondCurve (the adapter keeps
+"setDiscountCurve(curve)
+The discount curve, an MYieldCurve, MSwapCurve or MBondCurve (the adapter keeps
 its own copy). None raises ValueError 'MYieldCurve pointer is null' and changes nothing; a wrapper that
 holds no curve raises ValueError '<class>::getHandler() returned null pointer. The curve object may have
 been disposed or destroyed.'; another class raises TypeError.";
 %feature("docstring") kez::MCommodityOptionAdapter::calculateConvenienceYieldDV01
-"calculateConvenienceYieldDV01() -> MetricResultVector: one DV01 record (CNY per 1bp of the convenience
+"calculateConvenienceYieldDV01() -> MetricResultVector
+One DV01 record (CNY per 1bp of the convenience
 yield), or empty without a convenience-yield curve.";
 %feature("docstring") kez::MCommodityOptionAdapter::calculateBasisSensitivity
-"calculateBasisSensitivity() -> MetricResultVector: always empty.";
+"calculateBasisSensitivity() -> MetricResultVector
+Always empty.";
 %feature("docstring") kez::MCommodityOptionAdapter::MCommodityOptionAdapter
 "MCommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key='')
 option: an MVanillaOption or the bare VanillaOption object; copied. underlying_id is required.";
@@ -241,33 +298,40 @@ KEZ_FXO_FACADE_VANILLA_DOCS(MCommodityOptionAdapter)
 // ---- MStructuredDerivativeProductAdapter ----
 
 %feature("docstring") kez::MStructuredDerivativeProductAdapter
-"MStructuredDerivativeProductAdapter(product, asset_class, underlying_id, instrument_id='', trade_id='',
-portfolio_key=''): the metric adapter of one position in a structured product, over its own copy of the
+"MStructuredDerivativeProductAdapter(product, assetClass, underlying_id, instrument_id='', trade_id='',
+portfolio_key='')
+The metric adapter of one position in a structured product, over its own copy of the
 product of an MStructuredDerivativeProduct (which may be disposed of afterwards). None raises ValueError
 'StructuredDerivativeProduct pointer is null'; a wrapper that holds no product (after Dispose) raises
 ValueError 'StructuredDerivativeProductAdapter: product parameter is null'; another class raises
-TypeError; a text given as None is ''. asset_class: an AssetClass code, 1 Forex (ProductType_FX_STRUCTURED,
+TypeError; a text given as None is ''. assetClass: an AssetClass code, 1 Forex (ProductType_FX_STRUCTURED,
 34), 3 Future (ProductType_COMMODITY_STRUCTURED, 35), any other value ProductType_EQUITY_STRUCTURED (33).
 calculateCarryMetrics() and calculateCashflows() are empty.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::MStructuredDerivativeProductAdapter
-"MStructuredDerivativeProductAdapter(product, asset_class, underlying_id, instrument_id='', trade_id='',
+"MStructuredDerivativeProductAdapter(product, assetClass, underlying_id, instrument_id='', trade_id='',
 portfolio_key='')
-product: an MStructuredDerivativeProduct or the bare product object; copied. asset_class: 1 Forex,
+product: an MStructuredDerivativeProduct or the bare product object; copied. assetClass: 1 Forex,
 2 Equity, 3 Future, 4 Interest (not checked).";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateValuationMetrics
-"calculateValuationMetrics() -> MetricResultVector: PV, market value, quantity, cost basis and P&L records
+"calculateValuationMetrics() -> MetricResultVector
+PV, market value, quantity, cost basis and P&L records
 in the product's currency; empty before the product's structure is built.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> MetricResultVector: eleven Greek records of the structure (delta, gamma, vega
+"calculateRiskMetrics() -> MetricResultVector
+Eleven Greek records of the structure (delta, gamma, vega
 per vol point, theta per day, rho per 1bp, ...); empty before the structure is built.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateAttributionMetrics
-"calculateAttributionMetrics() -> MetricResultVector: the option P&L explain records.";
+"calculateAttributionMetrics() -> MetricResultVector
+The option P&L explain records.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateCarryMetrics
-"calculateCarryMetrics() -> MetricResultVector: always empty.";
+"calculateCarryMetrics() -> MetricResultVector
+Always empty.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::getMaturityDate
-"getMaturityDate() -> str: the product's expiry date.";
+"getMaturityDate() -> str
+The product's expiry date.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::setPortfolioKey
-"setPortfolioKey(key): replaces the portfolio key (None gives '').";
+"setPortfolioKey(key)
+Replaces the portfolio key (None gives '').";
 KEZ_FXO_FACADE_ID_DOCS(MStructuredDerivativeProductAdapter)
 
 // ---- the classes as Python sees them ----
