@@ -217,7 +217,6 @@ Product* handOutOwn(Wrapper* wrapper, const boost::shared_ptr<Product>& owner) {
 } // namespace AdapterFactoriesBook
 } // namespace
 
-using namespace AdapterFactoriesBook;
 
 // ---------------------------------------------------------------- library factories
 
@@ -225,33 +224,33 @@ namespace metrics {
 
 boost::shared_ptr<BondAdapter> CreateBondAdapter(FixedRateBond* bond, const std::string& instrumentId,
                                                  const std::string& tradeId, ProductType productType) {
-    requireProduct(bond, "FixedRateBond pointer is null");
-    guardProduct(bond, "class kez::FixedRateBond", "CreateBondAdapter(FixedRateBond*)", "CreateBondAdapter");
-    const boost::shared_ptr<Bond> base = holderOf(bond);
+    AdapterFactoriesBook::requireProduct(bond, "FixedRateBond pointer is null");
+    AdapterFactoriesBook::guardProduct(bond, "class kez::FixedRateBond", "CreateBondAdapter(FixedRateBond*)", "CreateBondAdapter");
+    const boost::shared_ptr<Bond> base = AdapterFactoriesBook::holderOf(bond);
     return boost::shared_ptr<BondAdapter>(new BondAdapter(base, instrumentId, tradeId, productType));
 }
 
 boost::shared_ptr<BondAdapter> CreateBondAdapter(CallableBond* bond, const std::string& instrumentId,
                                                  const std::string& tradeId, ProductType productType) {
-    requireProduct(bond, "CallableBond pointer is null");
-    const boost::shared_ptr<Bond> base = holderOf(bond);
+    AdapterFactoriesBook::requireProduct(bond, "CallableBond pointer is null");
+    const boost::shared_ptr<Bond> base = AdapterFactoriesBook::holderOf(bond);
     return boost::shared_ptr<BondAdapter>(new BondAdapter(base, instrumentId, tradeId, productType));
 }
 
 boost::shared_ptr<BondFutureAdapter> CreateBondFutureAdapter(BondFuture* future, const std::string& instrumentId,
                                                              const std::string& tradeId, ProductType productType) {
-    requireProduct(future, "BondFuture pointer is null");
+    AdapterFactoriesBook::requireProduct(future, "BondFuture pointer is null");
     return boost::shared_ptr<BondFutureAdapter>(
-        new BondFutureAdapter(holderOf(future), instrumentId, tradeId, productType));
+        new BondFutureAdapter(AdapterFactoriesBook::holderOf(future), instrumentId, tradeId, productType));
 }
 
 boost::shared_ptr<CommodityFutureAdapter> CreateCommodityFutureAdapter(CommodityFuture* future,
                                                                        const std::string& instrumentId,
                                                                        const std::string& tradeId,
                                                                        const std::string& portfolioKey) {
-    requireProduct(future, "CommodityFuture pointer is null");
+    AdapterFactoriesBook::requireProduct(future, "CommodityFuture pointer is null");
     return boost::shared_ptr<CommodityFutureAdapter>(
-        new CommodityFutureAdapter(holderOf(future), instrumentId, tradeId, portfolioKey));
+        new CommodityFutureAdapter(AdapterFactoriesBook::holderOf(future), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<CommodityOptionAdapter> CreateCommodityOptionAdapter(VanillaOption* option,
@@ -259,18 +258,18 @@ boost::shared_ptr<CommodityOptionAdapter> CreateCommodityOptionAdapter(VanillaOp
                                                                        const std::string& instrumentId,
                                                                        const std::string& tradeId,
                                                                        const std::string& portfolioKey) {
-    requireProduct(option, "VanillaOption pointer is null");
+    AdapterFactoriesBook::requireProduct(option, "VanillaOption pointer is null");
     return boost::shared_ptr<CommodityOptionAdapter>(
-        new CommodityOptionAdapter(holderOf(option), underlyingId, instrumentId, tradeId, portfolioKey));
+        new CommodityOptionAdapter(AdapterFactoriesBook::holderOf(option), underlyingId, instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<EquityFutureAdapter> CreateEquityFutureAdapter(EquityFuture* future,
                                                                  const std::string& instrumentId,
                                                                  const std::string& tradeId,
                                                                  const std::string& portfolioKey) {
-    requireProduct(future, "EquityFuture pointer is null");
+    AdapterFactoriesBook::requireProduct(future, "EquityFuture pointer is null");
     return boost::shared_ptr<EquityFutureAdapter>(
-        new EquityFutureAdapter(holderOf(future), instrumentId, tradeId, portfolioKey));
+        new EquityFutureAdapter(AdapterFactoriesBook::holderOf(future), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<EquityOptionAdapter> CreateEquityOptionAdapter(VanillaOption* option,
@@ -278,40 +277,40 @@ boost::shared_ptr<EquityOptionAdapter> CreateEquityOptionAdapter(VanillaOption* 
                                                                  const std::string& instrumentId,
                                                                  const std::string& tradeId,
                                                                  const std::string& portfolioKey) {
-    requireProduct(option, "VanillaOption pointer is null");
+    AdapterFactoriesBook::requireProduct(option, "VanillaOption pointer is null");
     return boost::shared_ptr<EquityOptionAdapter>(
-        new EquityOptionAdapter(holderOf(option), underlyingId, instrumentId, tradeId, portfolioKey));
+        new EquityOptionAdapter(AdapterFactoriesBook::holderOf(option), underlyingId, instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<EquitySpotAdapter> CreateEquitySpotAdapter(EquitySpot* spot, const std::string& instrumentId,
                                                              const std::string& tradeId,
                                                              const std::string& portfolioKey) {
-    requireProduct(spot, "EquitySpot pointer is null");
+    AdapterFactoriesBook::requireProduct(spot, "EquitySpot pointer is null");
     return boost::shared_ptr<EquitySpotAdapter>(
-        new EquitySpotAdapter(holderOf(spot), instrumentId, tradeId, portfolioKey));
+        new EquitySpotAdapter(AdapterFactoriesBook::holderOf(spot), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<FXForwardSwapAdapter> CreateFXForwardSwapAdapter(FXForwardOutright* forward,
                                                                    const std::string& instrumentId,
                                                                    const std::string& tradeId,
                                                                    const std::string& portfolioKey) {
-    requireProduct(forward, "FXForwardOutright pointer is null");
+    AdapterFactoriesBook::requireProduct(forward, "FXForwardOutright pointer is null");
     return boost::shared_ptr<FXForwardSwapAdapter>(
-        new FXForwardSwapAdapter(holderOf(forward), instrumentId, tradeId, portfolioKey));
+        new FXForwardSwapAdapter(AdapterFactoriesBook::holderOf(forward), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<FXForwardSwapAdapter> CreateFXForwardSwapAdapter(FXSwap* swap, const std::string& instrumentId,
                                                                    const std::string& tradeId,
                                                                    const std::string& portfolioKey) {
-    requireProduct(swap, "FXSwap pointer is null");
+    AdapterFactoriesBook::requireProduct(swap, "FXSwap pointer is null");
     return boost::shared_ptr<FXForwardSwapAdapter>(
-        new FXForwardSwapAdapter(holderOf(swap), instrumentId, tradeId, portfolioKey));
+        new FXForwardSwapAdapter(AdapterFactoriesBook::holderOf(swap), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<FXNDFAdapter> CreateFXNDFAdapter(FXNDF* ndf, const std::string& instrumentId,
                                                    const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(ndf, "FXNDF pointer is null");
-    return boost::shared_ptr<FXNDFAdapter>(new FXNDFAdapter(holderOf(ndf), instrumentId, tradeId, portfolioKey));
+    AdapterFactoriesBook::requireProduct(ndf, "FXNDF pointer is null");
+    return boost::shared_ptr<FXNDFAdapter>(new FXNDFAdapter(AdapterFactoriesBook::holderOf(ndf), instrumentId, tradeId, portfolioKey));
 }
 
 namespace {
@@ -319,8 +318,8 @@ template <class Option>
 boost::shared_ptr<FXOptionsAdapter> adapterFactoriesFxOptions(Option* option, const char* nullMessage,
                                                      const std::string& instrumentId, const std::string& tradeId,
                                                      const std::string& portfolioKey) {
-    requireProduct(option, nullMessage);
-    const boost::shared_ptr<FXOptionBase> base = holderOf(option);
+    AdapterFactoriesBook::requireProduct(option, nullMessage);
+    const boost::shared_ptr<FXOptionBase> base = AdapterFactoriesBook::holderOf(option);
     return boost::shared_ptr<FXOptionsAdapter>(new FXOptionsAdapter(base, instrumentId, tradeId, portfolioKey));
 }
 } // namespace
@@ -353,39 +352,39 @@ boost::shared_ptr<FXOptionsAdapter> CreateFXOptionsAdapter(VanillaBarriers* opti
 
 boost::shared_ptr<FundAdapter> CreateFundAdapter(Fund* fund, const std::string& instrumentId,
                                                  const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(fund, "Fund pointer is null");
-    return boost::shared_ptr<FundAdapter>(new FundAdapter(holderOf(fund), instrumentId, tradeId, portfolioKey));
+    AdapterFactoriesBook::requireProduct(fund, "Fund pointer is null");
+    return boost::shared_ptr<FundAdapter>(new FundAdapter(AdapterFactoriesBook::holderOf(fund), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<RepoAdapter> CreateRepoAdapter(RepurchaseProduct* repo, const std::string& instrumentId,
                                                  const std::string& tradeId) {
-    requireProduct(repo, "RepurchaseProduct pointer is null");
-    guardProduct(repo, "class kez::RepurchaseProduct", "CreateRepoAdapter(RepurchaseProduct*)", "CreateRepoAdapter");
-    return boost::shared_ptr<RepoAdapter>(new RepoAdapter(holderOf(repo), instrumentId, tradeId, ""));
+    AdapterFactoriesBook::requireProduct(repo, "RepurchaseProduct pointer is null");
+    AdapterFactoriesBook::guardProduct(repo, "class kez::RepurchaseProduct", "CreateRepoAdapter(RepurchaseProduct*)", "CreateRepoAdapter");
+    return boost::shared_ptr<RepoAdapter>(new RepoAdapter(AdapterFactoriesBook::holderOf(repo), instrumentId, tradeId, ""));
 }
 
 boost::shared_ptr<StructuredDerivativeProductAdapter>
 CreateStructuredDerivativeProductAdapter(StructuredDerivativeProduct* product, int assetClass,
                                          const std::string& underlyingId, const std::string& instrumentId,
                                          const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(product, "StructuredDerivativeProduct pointer is null");
+    AdapterFactoriesBook::requireProduct(product, "StructuredDerivativeProduct pointer is null");
     return boost::shared_ptr<StructuredDerivativeProductAdapter>(new StructuredDerivativeProductAdapter(
-        holderOf(product), static_cast<AssetClass>(assetClass), underlyingId, instrumentId, tradeId, portfolioKey));
+        AdapterFactoriesBook::holderOf(product), static_cast<AssetClass>(assetClass), underlyingId, instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<VanillaSwapAdapter> CreateVanillaSwapAdapter(VanillaSwap* swap, const std::string& instrumentId,
                                                                const std::string& tradeId) {
-    requireProduct(swap, "VanillaSwap pointer is null");
-    return boost::shared_ptr<VanillaSwapAdapter>(new VanillaSwapAdapter(holderOf(swap), instrumentId, tradeId, ""));
+    AdapterFactoriesBook::requireProduct(swap, "VanillaSwap pointer is null");
+    return boost::shared_ptr<VanillaSwapAdapter>(new VanillaSwapAdapter(AdapterFactoriesBook::holderOf(swap), instrumentId, tradeId, ""));
 }
 
 boost::shared_ptr<XCurrencySwapAdapter> CreateXCurrencySwapAdapter(XCurrencySwap* swap,
                                                                    const std::string& instrumentId,
                                                                    const std::string& tradeId,
                                                                    const std::string& portfolioKey) {
-    requireProduct(swap, "XCurrencySwap pointer is null");
+    AdapterFactoriesBook::requireProduct(swap, "XCurrencySwap pointer is null");
     return boost::shared_ptr<XCurrencySwapAdapter>(
-        new XCurrencySwapAdapter(holderOf(swap), instrumentId, tradeId, portfolioKey));
+        new XCurrencySwapAdapter(AdapterFactoriesBook::holderOf(swap), instrumentId, tradeId, portfolioKey));
 }
 
 boost::shared_ptr<OptionInstrument> CastFXOptionsAdapterToOptionInstrument(
@@ -404,56 +403,56 @@ namespace AdapterFactoriesBook {
 template <class Product>
 Product* rememberedAddress(const void* wrapper, const boost::shared_ptr<Product>& owner) {
     if (wrapper == nullptr || !owner) return nullptr;
-    remember(owner, 0);
+    AdapterFactoriesBook::remember(owner, 0);
     return owner.get();
 }
 
 } // namespace AdapterFactoriesBook
 } // namespace
 
-BondFuture* GetUnderlyingBondFuture(MBondFuture* w) { return rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
+BondFuture* GetUnderlyingBondFuture(MBondFuture* w) { return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
 CallableBond* GetUnderlyingCallableBond(MCallableBond* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 CommodityFuture* GetUnderlyingCommodityFuture(MCommodityFuture* w) {
-    return rememberedAddress(w, w ? w->position() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->position() : nullptr);
 }
 DigitalOption* GetUnderlyingDigitalOption(MDigitalOption* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 DoubleDigitalOption* GetUnderlyingDoubleDigitalOption(MDoubleDigitalOption* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
-EquityFuture* GetUnderlyingEquityFuture(MEquityFuture* w) { return rememberedAddress(w, w ? w->position() : nullptr); }
+EquityFuture* GetUnderlyingEquityFuture(MEquityFuture* w) { return AdapterFactoriesBook::rememberedAddress(w, w ? w->position() : nullptr); }
 FXForwardOutright* GetUnderlyingFXForwardOutright(MFXForwardOutright* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
-FXNDF* GetUnderlyingFXNDF(MFXNDF* w) { return rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
-FXSwap* GetUnderlyingFXSwap(MFXSwap* w) { return rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
-Fund* GetUnderlyingFund(MFund* w) { return rememberedAddress(w, w ? w->position() : nullptr); }
+FXNDF* GetUnderlyingFXNDF(MFXNDF* w) { return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
+FXSwap* GetUnderlyingFXSwap(MFXSwap* w) { return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr); }
+Fund* GetUnderlyingFund(MFund* w) { return AdapterFactoriesBook::rememberedAddress(w, w ? w->position() : nullptr); }
 RepurchaseProduct* GetUnderlyingRepurchaseProduct(MRepurchaseProduct* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 StructuredDerivativeProduct* GetUnderlyingStructuredDerivativeProduct(MStructuredDerivativeProduct* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 VanillaBarriers* GetUnderlyingVanillaBarriers(MVanillaBarriers* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 VanillaOption* GetUnderlyingVanillaOption(MVanillaOption* w) {
-    return rememberedAddress(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::rememberedAddress(w, w ? w->sharedProduct() : nullptr);
 }
 
 FixedRateBond* GetUnderlyingFixedRateBond(MFixedRateBond* w) {
     if (w == nullptr || !w->shared()) return nullptr;
     // The wrapper's handle records the bond as FixedRateBond until the wrapper lets it go.
-    remember(w->shared(), reinterpret_cast<std::uintptr_t>(w->getHandler()));
+    AdapterFactoriesBook::remember(w->shared(), reinterpret_cast<std::uintptr_t>(w->getHandler()));
     return w->shared().get();
 }
 
 VanillaSwap* GetUnderlyingVanillaSwap(MVanillaSwap* w) {
     if (w == nullptr || !w->sharedProduct()) return nullptr;
-    remember(w->sharedProduct(), reinterpret_cast<std::uintptr_t>(w->getHandler()));
+    AdapterFactoriesBook::remember(w->sharedProduct(), reinterpret_cast<std::uintptr_t>(w->getHandler()));
     return w->sharedProduct().get();
 }
 
@@ -461,68 +460,68 @@ VanillaSwap* GetUnderlyingVanillaSwap(MVanillaSwap* w) {
 
 namespace adapterfactories {
 
-BondFuture* GetUnderlyingBondFuture(MBondFuture* w) { return handOutOwn(w, w ? w->sharedProduct() : nullptr); }
-CallableBond* GetUnderlyingCallableBond(MCallableBond* w) { return handOutOwn(w, w ? w->sharedProduct() : nullptr); }
+BondFuture* GetUnderlyingBondFuture(MBondFuture* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr); }
+CallableBond* GetUnderlyingCallableBond(MCallableBond* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr); }
 CommodityFuture* GetUnderlyingCommodityFuture(MCommodityFuture* w) {
-    return handOutOwn(w, w ? w->position() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->position() : nullptr);
 }
 DigitalOption* GetUnderlyingDigitalOption(MDigitalOption* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
 DoubleDigitalOption* GetUnderlyingDoubleDigitalOption(MDoubleDigitalOption* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
-EquityFuture* GetUnderlyingEquityFuture(MEquityFuture* w) { return handOutOwn(w, w ? w->position() : nullptr); }
+EquityFuture* GetUnderlyingEquityFuture(MEquityFuture* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->position() : nullptr); }
 FXForwardOutright* GetUnderlyingFXForwardOutright(MFXForwardOutright* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
-FXNDF* GetUnderlyingFXNDF(MFXNDF* w) { return handOutOwn(w, w ? w->sharedProduct() : nullptr); }
-FXSwap* GetUnderlyingFXSwap(MFXSwap* w) { return handOutOwn(w, w ? w->sharedProduct() : nullptr); }
-Fund* GetUnderlyingFund(MFund* w) { return handOutOwn(w, w ? w->position() : nullptr); }
+FXNDF* GetUnderlyingFXNDF(MFXNDF* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr); }
+FXSwap* GetUnderlyingFXSwap(MFXSwap* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr); }
+Fund* GetUnderlyingFund(MFund* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->position() : nullptr); }
 RepurchaseProduct* GetUnderlyingRepurchaseProduct(MRepurchaseProduct* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
 StructuredDerivativeProduct* GetUnderlyingStructuredDerivativeProduct(MStructuredDerivativeProduct* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
 VanillaBarriers* GetUnderlyingVanillaBarriers(MVanillaBarriers* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
 VanillaOption* GetUnderlyingVanillaOption(MVanillaOption* w) {
-    return handOutOwn(w, w ? w->sharedProduct() : nullptr);
+    return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr);
 }
-EquitySpot* underlyingEquitySpot(MEquitySpot* w) { return handOutOwn(w, w ? w->position() : nullptr); }
-XCurrencySwap* underlyingXCurrencySwap(MXCurrencySwap* w) { return handOutOwn(w, w ? w->sharedProduct() : nullptr); }
+EquitySpot* underlyingEquitySpot(MEquitySpot* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->position() : nullptr); }
+XCurrencySwap* underlyingXCurrencySwap(MXCurrencySwap* w) { return AdapterFactoriesBook::handOutOwn(w, w ? w->sharedProduct() : nullptr); }
 
 FixedRateBond* GetUnderlyingFixedRateBond(MFixedRateBond* w) {
     if (w == nullptr || !w->shared()) return nullptr;
-    return reinterpret_cast<FixedRateBond*>(remember(w->shared(), reinterpret_cast<std::uintptr_t>(w->getHandler())));
+    return reinterpret_cast<FixedRateBond*>(AdapterFactoriesBook::remember(w->shared(), reinterpret_cast<std::uintptr_t>(w->getHandler())));
 }
 
 VanillaSwap* GetUnderlyingVanillaSwap(MVanillaSwap* w) {
     if (w == nullptr || !w->sharedProduct()) return nullptr;
     return reinterpret_cast<VanillaSwap*>(
-        remember(w->sharedProduct(), reinterpret_cast<std::uintptr_t>(w->getHandler())));
+        AdapterFactoriesBook::remember(w->sharedProduct(), reinterpret_cast<std::uintptr_t>(w->getHandler())));
 }
 
 metrics::BondAdapter* CreateBondAdapter(FixedRateBond* bond, const std::string& instrumentId,
                                         const std::string& tradeId, metrics::ProductType productType) {
-    requireProduct(bond, "FixedRateBond pointer is null");
-    const boost::shared_ptr<Bond> base = resolveToken(bond, "CreateBondAdapter", "FixedRateBond");
+    AdapterFactoriesBook::requireProduct(bond, "FixedRateBond pointer is null");
+    const boost::shared_ptr<Bond> base = AdapterFactoriesBook::resolveToken(bond, "CreateBondAdapter", "FixedRateBond");
     return new metrics::BondAdapter(base, instrumentId, tradeId, productType);
 }
 
 metrics::BondAdapter* CreateBondAdapter(CallableBond* bond, const std::string& instrumentId,
                                         const std::string& tradeId, metrics::ProductType productType) {
-    requireProduct(bond, "CallableBond pointer is null");
-    const boost::shared_ptr<Bond> base = resolveToken(bond, "CreateBondAdapter", "CallableBond");
+    AdapterFactoriesBook::requireProduct(bond, "CallableBond pointer is null");
+    const boost::shared_ptr<Bond> base = AdapterFactoriesBook::resolveToken(bond, "CreateBondAdapter", "CallableBond");
     return new metrics::BondAdapter(base, instrumentId, tradeId, productType);
 }
 
 metrics::BondFutureAdapter* CreateBondFutureAdapter(BondFuture* future, const std::string& instrumentId,
                                                     const std::string& tradeId, metrics::ProductType productType) {
-    requireProduct(future, "BondFuture pointer is null");
-    return new metrics::BondFutureAdapter(resolveToken(future, "CreateBondFutureAdapter", "BondFuture"), instrumentId,
+    AdapterFactoriesBook::requireProduct(future, "BondFuture pointer is null");
+    return new metrics::BondFutureAdapter(AdapterFactoriesBook::resolveToken(future, "CreateBondFutureAdapter", "BondFuture"), instrumentId,
                                           tradeId, productType);
 }
 
@@ -530,62 +529,62 @@ metrics::CommodityFutureAdapter* CreateCommodityFutureAdapter(CommodityFuture* f
                                                               const std::string& instrumentId,
                                                               const std::string& tradeId,
                                                               const std::string& portfolioKey) {
-    requireProduct(future, "CommodityFuture pointer is null");
+    AdapterFactoriesBook::requireProduct(future, "CommodityFuture pointer is null");
     return new metrics::CommodityFutureAdapter(
-        resolveToken(future, "CreateCommodityFutureAdapter", "CommodityFuture"), instrumentId, tradeId, portfolioKey);
+        AdapterFactoriesBook::resolveToken(future, "CreateCommodityFutureAdapter", "CommodityFuture"), instrumentId, tradeId, portfolioKey);
 }
 
 metrics::CommodityOptionAdapter* CreateCommodityOptionAdapter(VanillaOption* option, const std::string& underlyingId,
                                                               const std::string& instrumentId,
                                                               const std::string& tradeId,
                                                               const std::string& portfolioKey) {
-    requireProduct(option, "VanillaOption pointer is null");
-    return new metrics::CommodityOptionAdapter(resolveToken(option, "CreateCommodityOptionAdapter", "VanillaOption"),
+    AdapterFactoriesBook::requireProduct(option, "VanillaOption pointer is null");
+    return new metrics::CommodityOptionAdapter(AdapterFactoriesBook::resolveToken(option, "CreateCommodityOptionAdapter", "VanillaOption"),
                                                underlyingId, instrumentId, tradeId, portfolioKey);
 }
 
 metrics::EquityFutureAdapter* CreateEquityFutureAdapter(EquityFuture* future, const std::string& instrumentId,
                                                         const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(future, "EquityFuture pointer is null");
-    return new metrics::EquityFutureAdapter(resolveToken(future, "CreateEquityFutureAdapter", "EquityFuture"),
+    AdapterFactoriesBook::requireProduct(future, "EquityFuture pointer is null");
+    return new metrics::EquityFutureAdapter(AdapterFactoriesBook::resolveToken(future, "CreateEquityFutureAdapter", "EquityFuture"),
                                             instrumentId, tradeId, portfolioKey);
 }
 
 metrics::EquityOptionAdapter* CreateEquityOptionAdapter(VanillaOption* option, const std::string& underlyingId,
                                                         const std::string& instrumentId, const std::string& tradeId,
                                                         const std::string& portfolioKey) {
-    requireProduct(option, "VanillaOption pointer is null");
-    return new metrics::EquityOptionAdapter(resolveToken(option, "CreateEquityOptionAdapter", "VanillaOption"),
+    AdapterFactoriesBook::requireProduct(option, "VanillaOption pointer is null");
+    return new metrics::EquityOptionAdapter(AdapterFactoriesBook::resolveToken(option, "CreateEquityOptionAdapter", "VanillaOption"),
                                             underlyingId, instrumentId, tradeId, portfolioKey);
 }
 
 metrics::EquitySpotAdapter* CreateEquitySpotAdapter(EquitySpot* spot, const std::string& instrumentId,
                                                     const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(spot, "EquitySpot pointer is null");
-    return new metrics::EquitySpotAdapter(resolveToken(spot, "CreateEquitySpotAdapter", "EquitySpot"), instrumentId,
+    AdapterFactoriesBook::requireProduct(spot, "EquitySpot pointer is null");
+    return new metrics::EquitySpotAdapter(AdapterFactoriesBook::resolveToken(spot, "CreateEquitySpotAdapter", "EquitySpot"), instrumentId,
                                           tradeId, portfolioKey);
 }
 
 metrics::FXForwardSwapAdapter* CreateFXForwardSwapAdapter(FXForwardOutright* forward, const std::string& instrumentId,
                                                           const std::string& tradeId,
                                                           const std::string& portfolioKey) {
-    requireProduct(forward, "FXForwardOutright pointer is null");
+    AdapterFactoriesBook::requireProduct(forward, "FXForwardOutright pointer is null");
     return new metrics::FXForwardSwapAdapter(
-        resolveToken(forward, "CreateFXForwardSwapAdapter", "FXForwardOutright"), instrumentId, tradeId, portfolioKey);
+        AdapterFactoriesBook::resolveToken(forward, "CreateFXForwardSwapAdapter", "FXForwardOutright"), instrumentId, tradeId, portfolioKey);
 }
 
 metrics::FXForwardSwapAdapter* CreateFXForwardSwapAdapter(FXSwap* swap, const std::string& instrumentId,
                                                           const std::string& tradeId,
                                                           const std::string& portfolioKey) {
-    requireProduct(swap, "FXSwap pointer is null");
-    return new metrics::FXForwardSwapAdapter(resolveToken(swap, "CreateFXForwardSwapAdapter", "FXSwap"), instrumentId,
+    AdapterFactoriesBook::requireProduct(swap, "FXSwap pointer is null");
+    return new metrics::FXForwardSwapAdapter(AdapterFactoriesBook::resolveToken(swap, "CreateFXForwardSwapAdapter", "FXSwap"), instrumentId,
                                              tradeId, portfolioKey);
 }
 
 metrics::FXNDFAdapter* CreateFXNDFAdapter(FXNDF* ndf, const std::string& instrumentId, const std::string& tradeId,
                                           const std::string& portfolioKey) {
-    requireProduct(ndf, "FXNDF pointer is null");
-    return new metrics::FXNDFAdapter(resolveToken(ndf, "CreateFXNDFAdapter", "FXNDF"), instrumentId, tradeId,
+    AdapterFactoriesBook::requireProduct(ndf, "FXNDF pointer is null");
+    return new metrics::FXNDFAdapter(AdapterFactoriesBook::resolveToken(ndf, "CreateFXNDFAdapter", "FXNDF"), instrumentId, tradeId,
                                      portfolioKey);
 }
 
@@ -593,8 +592,8 @@ namespace {
 template <class Option>
 metrics::FXOptionsAdapter* adapterFactoriesNewFxOptions(Option* option, const char* product, const std::string& instrumentId,
                                                const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(option, (std::string(product) + " pointer is null").c_str());
-    const boost::shared_ptr<FXOptionBase> base = resolveToken(option, "CreateFXOptionsAdapter", product);
+    AdapterFactoriesBook::requireProduct(option, (std::string(product) + " pointer is null").c_str());
+    const boost::shared_ptr<FXOptionBase> base = AdapterFactoriesBook::resolveToken(option, "CreateFXOptionsAdapter", product);
     return new metrics::FXOptionsAdapter(base, instrumentId, tradeId, portfolioKey);
 }
 } // namespace
@@ -621,15 +620,15 @@ metrics::FXOptionsAdapter* CreateFXOptionsAdapter(VanillaBarriers* option, const
 
 metrics::FundAdapter* CreateFundAdapter(Fund* fund, const std::string& instrumentId, const std::string& tradeId,
                                         const std::string& portfolioKey) {
-    requireProduct(fund, "Fund pointer is null");
-    return toPython(boost::make_shared<metrics::FundAdapter>(resolveToken(fund, "CreateFundAdapter", "Fund"),
+    AdapterFactoriesBook::requireProduct(fund, "Fund pointer is null");
+    return AdapterFactoriesBook::toPython(boost::make_shared<metrics::FundAdapter>(AdapterFactoriesBook::resolveToken(fund, "CreateFundAdapter", "Fund"),
                                                              instrumentId, tradeId, portfolioKey));
 }
 
 metrics::RepoAdapter* CreateRepoAdapter(RepurchaseProduct* repo, const std::string& instrumentId,
                                         const std::string& tradeId) {
-    requireProduct(repo, "RepurchaseProduct pointer is null");
-    return new metrics::RepoAdapter(resolveToken(repo, "CreateRepoAdapter", "RepurchaseProduct"), instrumentId,
+    AdapterFactoriesBook::requireProduct(repo, "RepurchaseProduct pointer is null");
+    return new metrics::RepoAdapter(AdapterFactoriesBook::resolveToken(repo, "CreateRepoAdapter", "RepurchaseProduct"), instrumentId,
                                     tradeId, "");
 }
 
@@ -637,24 +636,24 @@ metrics::StructuredDerivativeProductAdapter*
 CreateStructuredDerivativeProductAdapter(StructuredDerivativeProduct* product, int assetClass,
                                          const std::string& underlyingId, const std::string& instrumentId,
                                          const std::string& tradeId, const std::string& portfolioKey) {
-    requireProduct(product, "StructuredDerivativeProduct pointer is null");
+    AdapterFactoriesBook::requireProduct(product, "StructuredDerivativeProduct pointer is null");
     return new metrics::StructuredDerivativeProductAdapter(
-        resolveToken(product, "CreateStructuredDerivativeProductAdapter", "StructuredDerivativeProduct"),
+        AdapterFactoriesBook::resolveToken(product, "CreateStructuredDerivativeProductAdapter", "StructuredDerivativeProduct"),
         static_cast<AssetClass>(assetClass), underlyingId, instrumentId, tradeId, portfolioKey);
 }
 
 metrics::VanillaSwapAdapter* CreateVanillaSwapAdapter(VanillaSwap* swap, const std::string& instrumentId,
                                                       const std::string& tradeId) {
-    requireProduct(swap, "VanillaSwap pointer is null");
-    return new metrics::VanillaSwapAdapter(resolveToken(swap, "CreateVanillaSwapAdapter", "VanillaSwap"), instrumentId,
+    AdapterFactoriesBook::requireProduct(swap, "VanillaSwap pointer is null");
+    return new metrics::VanillaSwapAdapter(AdapterFactoriesBook::resolveToken(swap, "CreateVanillaSwapAdapter", "VanillaSwap"), instrumentId,
                                            tradeId, "");
 }
 
 metrics::XCurrencySwapAdapter* CreateXCurrencySwapAdapter(XCurrencySwap* swap, const std::string& instrumentId,
                                                           const std::string& tradeId,
                                                           const std::string& portfolioKey) {
-    requireProduct(swap, "XCurrencySwap pointer is null");
-    return new metrics::XCurrencySwapAdapter(resolveToken(swap, "CreateXCurrencySwapAdapter", "XCurrencySwap"),
+    AdapterFactoriesBook::requireProduct(swap, "XCurrencySwap pointer is null");
+    return new metrics::XCurrencySwapAdapter(AdapterFactoriesBook::resolveToken(swap, "CreateXCurrencySwapAdapter", "XCurrencySwap"),
                                              instrumentId, tradeId, portfolioKey);
 }
 

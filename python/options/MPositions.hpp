@@ -71,6 +71,7 @@ public:
     // The same on an MForwardCurve object (None changes nothing).
     void setForwardCurve(MForwardCurve* curve);
     void* getHandler();
+    // Lets go of the position (getHandler then gives None); the other methods then raise.
     void Dispose();
 
 #ifndef SWIG
@@ -127,6 +128,7 @@ public:
     // The same on an MForwardCurve object (None changes nothing).
     void setForwardCurve(MForwardCurve* curve);
     void* getHandler();
+    // Lets go of the position (getHandler then gives None); the other methods then raise.
     void Dispose();
 
 #ifndef SWIG

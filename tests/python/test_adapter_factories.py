@@ -233,15 +233,16 @@ def test_hostile_calls_raise_and_never_crash():
     others = [None, 0, -1, 2**63, 3.5, "text", b"\x00", [], {}, object(), CALENDAR, live_fund,
               kez.GetUnderlyingFund(live_fund), stale_handle, live_fund.getHandler(), flat(0.01)] + dropped
     functions = [getattr(kez, n) for n in FACTORIES + UNDERLYING + ["CastFXOptionsAdapterToOptionInstrument"]]
-    calls = 0
+    calls, built = 0, 0
     while calls < 10000:
         function = rng.choice(functions)
         args = [rng.choice(others) for _ in range(rng.randrange(0, 4))]
         if rng.random() < 0.5:
             args.append(rng.randrange(-2**40, 2**40))
         try:
-            function(*args)
+            built += function(*args) is not None
         except (TypeError, ValueError, RuntimeError, OverflowError, IndexError):
             pass
         calls += 1
-    assert calls == 10000
+    # Some calls reached a product (a live fund, the bond-free wrappers' None results aside).
+    assert calls == 10000 and built > 0
