@@ -13,16 +13,20 @@
 
 %define KEZ_RATE_FACADE_DOCS(Class)
 %feature("docstring") kez::Class::calculateValuationMetrics
-"calculateValuationMetrics() -> tuple of MetricResult: the position's value records (PV, MARKET_VALUE,
+"calculateValuationMetrics() -> tuple of MetricResult
+the position's value records (PV, MARKET_VALUE,
 NPV and the like) in the position's currency (getCurrency()).";
 %feature("docstring") kez::Class::calculateRiskMetrics
-"calculateRiskMetrics() -> tuple of MetricResult: sensitivities such as DV01 (currency per 1bp parallel
+"calculateRiskMetrics() -> tuple of MetricResult
+sensitivities such as DV01 (currency per 1bp parallel
 move of the curve) and durations (years).";
 %feature("docstring") kez::Class::calculateAttributionMetrics
-"calculateAttributionMetrics() -> tuple of MetricResult: P&L records between the previous day's and the
+"calculateAttributionMetrics() -> tuple of MetricResult
+P&L records between the previous day's and the
 current market (currency); empty where the adapter lacks what it needs.";
 %feature("docstring") kez::Class::calculateCarryMetrics
-"calculateCarryMetrics() -> tuple of MetricResult: carry and roll-down records (currency); empty for
+"calculateCarryMetrics() -> tuple of MetricResult
+carry and roll-down records (currency); empty for
 adapters without carry figures.";
 %feature("docstring") kez::Class::calculateCashflows
 "calculateCashflows(option=False) -> tuple of legs, each a tuple of CashFlow (payment date, amount in
@@ -32,24 +36,33 @@ curves.";
 "getHandler() -> the core adapter's address as an opaque pointer object (not a registry handle); each
 adapter object has its own.";
 %feature("docstring") kez::Class::getProductType
-"getProductType() -> int: the ProductType_* code of the position.";
-%feature("docstring") kez::Class::getInstrumentId "getInstrumentId() -> str: the instrument identifier ('' when none was given).";
-%feature("docstring") kez::Class::getTradeId "getTradeId() -> str: the trade identifier ('' when none was given).";
-%feature("docstring") kez::Class::getPortfolioKey "getPortfolioKey() -> str: the portfolio key ('' when none was given).";
-%feature("docstring") kez::Class::getCurrency "getCurrency() -> str: the currency of the figures (ISO code, 'CNY' by default).";
-%feature("docstring") kez::Class::getMaturityDate "getMaturityDate() -> str: the maturity date as 'YYYY-MM-DD' ('' when there is none).";
-%feature("docstring") kez::Class::getNotional "getNotional() -> float: the notional in currency units.";
+"getProductType() -> int
+the ProductType_* code of the position.";
+%feature("docstring") kez::Class::getInstrumentId "getInstrumentId() -> str
+the instrument identifier ('' when none was given).";
+%feature("docstring") kez::Class::getTradeId "getTradeId() -> str
+the trade identifier ('' when none was given).";
+%feature("docstring") kez::Class::getPortfolioKey "getPortfolioKey() -> str
+the portfolio key ('' when none was given).";
+%feature("docstring") kez::Class::getCurrency "getCurrency() -> str
+the currency of the figures (ISO code, 'CNY' by default).";
+%feature("docstring") kez::Class::getMaturityDate "getMaturityDate() -> str
+the maturity date as 'YYYY-MM-DD' ('' when there is none).";
+%feature("docstring") kez::Class::getNotional "getNotional() -> float
+the notional in currency units.";
 %enddef
 
 %define KEZ_RATE_FACADE_CREDIT_DOCS(Class)
 %feature("docstring") kez::Class::calculateCreditRiskMetrics
-"calculateCreditRiskMetrics() -> tuple of MetricResult: exposure records (DFE, EE, PFE, CVA and the like,
+"calculateCreditRiskMetrics() -> tuple of MetricResult
+exposure records (DFE, EE, PFE, CVA and the like,
 currency); empty where the adapter has none.";
 %enddef
 
 %define KEZ_RATE_FACADE_KRD_DOCS(Class)
 %feature("docstring") kez::Class::calculateKRDMetrics
-"calculateKRDMetrics() -> tuple of MetricResult: key-rate DV01 records, one per tenor bucket (currency per
+"calculateKRDMetrics() -> tuple of MetricResult
+key-rate DV01 records, one per tenor bucket (currency per
 1bp move of that tenor).";
 %enddef
 
@@ -93,10 +106,12 @@ ValueError 'MCreditCurve pointer is null'.";
 %feature("docstring") kez::MVanillaSwapAdapter::SetRecoveryRate
 "SetRecoveryRate(rate): the counterparty's recovery rate (decimal, 0.4 for 40 %) for the CVA records.";
 %feature("docstring") kez::MVanillaSwapAdapter::calculateCVA
-"calculateCVA(creditCurve, recoveryRate) -> float: the credit valuation adjustment (currency) on the given
+"calculateCVA(creditCurve, recoveryRate) -> float
+the credit valuation adjustment (currency) on the given
 MCreditCurve with the recovery rate (decimal); 0.0 for None.";
 %feature("docstring") kez::MVanillaSwapAdapter::calculateCVAWithPDLGD
-"calculateCVAWithPDLGD(defaultProbability, lossGivenDefault) -> float: the CVA (currency) from one default
+"calculateCVAWithPDLGD(defaultProbability, lossGivenDefault) -> float
+the CVA (currency) from one default
 probability and one loss given default (both decimals).";
 %feature("docstring") kez::MVanillaSwapAdapter::setPFECalculator
 "setPFECalculator(calculator): the SwapPFECalculator behind the exposure records (shared with the

@@ -373,6 +373,8 @@ def test_basis_swap_choices_and_refusals():
     empty.Dispose()
     with pytest.raises(RuntimeError, match="MCalendar::getHandler: m_ruvCal is null"):
         basis(calendar=empty)
+    with pytest.raises(RuntimeError, match="invalid Frequency"):
+        basis(base="Fortnightly-ish")
     with pytest.raises(Exception, match="one date schedule"):
         kez.MBasisSwapAdapter(REF, "2025-01-17", "2025-01-17", 1e6, 0.0, 0.0)
     # The calendar is shared: dropping its object leaves the swap whole.
@@ -421,6 +423,12 @@ def test_diro_discount_start_date():
     assert diro(None).getCurrency() == "CNY"
     assert kez.MDiroDiscountAdapter(REF, REF, "2025-07-15", 1e6, "", "", "", "").getCurrency() == "CNY"
     assert diro(REF).getMaturityDate() == "2025-07-15"
+    # An empty start date is the null date, as the core adapter reads it (not the valuation date).
+    core = kez.DiroDiscountAdapter(REF, "", "2025-07-15", 1e6)
+    core.setValuationCurve(flat(0.025))
+    same(priced(diro(""), "setValuationCurve"), records(core))
+    with pytest.raises(RuntimeError, match="Invalid date format"):
+        diro("garbage")
 
 
 def diro_repo(maturity="2025-07-15", face=1.1e6, direction="Repo", currency="CNY"):
