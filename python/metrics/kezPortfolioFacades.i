@@ -694,6 +694,12 @@ for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                     (MOptionPortfolioAdapterVector, "MOptionPortfolioAdapter"),
                     (MRatePortfolioAdapterVector, "MRatePortfolioAdapter"),
                     (EquityBenchmarkPositionVector, "EquityBenchmarkPosition")):
+    # Iteration reads through indexing, so that an empty element comes out as None (as it does by index).
+    def _kez_iter(self):
+        for _i in range(len(self)):
+            yield self[_i]
+    _cls.__iter__ = _kez_iter
+    _cls.iterator = _kez_iter
     for _name, _value in list(vars(_cls).items()):
         if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
             _doc = _value.__doc__ or ""
@@ -703,5 +709,5 @@ for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                         ", a sequence of " + _item + " objects or None (as a Python list); elements share their object."
                 except (AttributeError, TypeError):
                     pass
-del _cls, _item, _name, _value, _doc, _kez_re
+del _cls, _item, _name, _value, _doc, _kez_re, _kez_iter
 %}

@@ -246,7 +246,8 @@ def test_facade_lists_behave_as_python_lists():
     assert value(v[2].calculateValuationMetrics(), "PV") == 2000.0  # an element shares its portfolio
     del v[1]
     assert [x.getPortfolioKey() for x in v] == ["P", "Q"]
-    assert list(kez.MFundPortfolioAdapterVector(2)) == [None, None]
+    assert list(kez.MFundPortfolioAdapterVector(2)) == [None, None]  # empty elements read as None
+    assert [x for x in kez.MFundPortfolioAdapterVector(1).iterator()] == [None]
     twice = kez.MFundPortfolioAdapterVector(2, v[0])
     assert [x.getPortfolioKey() for x in twice] == ["P", "P"]
     twice.insert(twice.begin(), v[1])
@@ -263,8 +264,9 @@ def test_core_lists_and_maps():
     core.addPortfolioAdapter(b)
     children = core.getChildBondPortfolios("X")
     assert [c.getPortfolioKey() for c in children] == ["X/b"]
-    v = kez.BondPortfolioAdapterVector([b, None])
-    assert len(v) == 2 and v[1] is None
+    v = kez.BondPortfolioAdapterVector([b])
+    v.append(None)
+    assert len(v) == 2 and v[1] is None and list(v)[1] is None
     eq = kez.EquityPortfolioAdapter("E")
     stock = spot(10, 10.0)
     stock.addClassification("sector", "banks")
