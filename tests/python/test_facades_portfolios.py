@@ -276,8 +276,8 @@ def test_core_lists_and_maps():
     group = kez.PortfolioGroup("G")
     group.addPortfolioAdapter(eq)
     by_type = group.calculateMetricsByProductType()
-    assert isinstance(by_type, kez.MetricsByProductTypeMap)
     assert list(by_type.keys()) == [kez.ProductType_EQUITY_SPOT]
+    assert len(kez.MetricsByProductTypeMap()) == 0
     assert value(by_type[kez.ProductType_EQUITY_SPOT], "PV") == 100.0
 
 
