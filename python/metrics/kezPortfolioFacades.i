@@ -290,8 +290,24 @@ ignored; one added twice counts twice) with classification texts of its own. cal
 calculateRiskMetrics, calculateCarryMetrics, calculateAttributionMetrics -> tuple of MetricResult summed
 by metric alone (first record's fields, bucket schema 'GROUP'; valuation descriptions 'Group: <key>').
 calculateMetricsByClassification(dimension) -> MetricsByClassificationMap over the bond and equity
-portfolios; calculateMetricsByProductType() -> MetricsByProductTypeMap (ProductType_CASH_RATES for the
+portfolios; calculateMetricsByProductType() -> dict of ProductType_* code to records (ProductType_CASH_RATES for the
 bond portfolios, ProductType_EQUITY_SPOT for the equity portfolios, when they give records).";
+
+// The kind code and records of each kind, as a tuple of (code, tuple of MetricResult).
+%typemap(out) std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > > {
+    const std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > >& kinds = $1;
+    PyObject* kindsOut = PyTuple_New(static_cast<Py_ssize_t>(kinds.size()));
+    if (kindsOut == NULL) SWIG_fail;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        PyObject* pair = Py_BuildValue("(iN)", kinds[i].first, swig::from(kinds[i].second));
+        if (pair == NULL) {
+            Py_DECREF(kindsOut);
+            SWIG_fail;
+        }
+        PyTuple_SET_ITEM(kindsOut, static_cast<Py_ssize_t>(i), pair);
+    }
+    $result = kindsOut;
+}
 
 %define KEZ_CORE_HIERARCHY_KIND(Name, Adapter)
     void addPortfolioAdapter(const boost::shared_ptr<kez::metrics::Adapter>& adapter);
@@ -365,7 +381,15 @@ public:
     std::vector<kez::metrics::MetricResult> calculateAttributionMetrics() const;
     std::map<std::string, std::vector<kez::metrics::MetricResult> > calculateMetricsByClassification(
         const std::string& dimension) const;
-    std::map<kez::metrics::ProductType, std::vector<kez::metrics::MetricResult> > calculateMetricsByProductType() const;
+    %extend {
+        // The breakdown by product type as (code, records) pairs; Python turns them into a dict.
+        std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > > _metricsByProductTypePairs() const {
+            std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > > out;
+            for (auto& entry : $self->calculateMetricsByProductType())
+                out.emplace_back(static_cast<int>(entry.first), std::move(entry.second));
+            return out;
+        }
+    }
 };
 
 } // namespace metrics
@@ -380,6 +404,17 @@ for _kind in ("Bond", "Equity", "Option", "Fund", "Rate", "Future", "FX"):
     _kez_all_portfolios.__name__ = "getAll" + _kind + "Portfolios"
     setattr(HierarchicalPortfolioManager, "getAll" + _kind + "Portfolios", _kez_all_portfolios)
 del _kind, _kez_all_portfolios
+
+
+def _kez_group_metrics_by_product_type(self):
+    """calculateMetricsByProductType() -> dict of ProductType_* code to tuple of MetricResult: the bond
+    portfolios' valuation records summed by metric under ProductType_CASH_RATES and the equity portfolios'
+    under ProductType_EQUITY_SPOT, for each that gives records."""
+    return dict(self._metricsByProductTypePairs())
+
+
+PortfolioGroup.calculateMetricsByProductType = _kez_group_metrics_by_product_type
+del _kez_group_metrics_by_product_type
 %}
 
 // ---------------------------------------------------------------------------------------------
@@ -565,22 +600,6 @@ than two).";
 %feature("docstring") kez::MHierarchicalPortfolioManager::getHandler
 "getHandler(): the core manager's address (opaque).";
 
-// The kind code and records of each kind, as a tuple of (code, tuple of MetricResult).
-%typemap(out) std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > > {
-    const std::vector<std::pair<int, std::vector<kez::metrics::MetricResult> > >& kinds = $1;
-    PyObject* kindsOut = PyTuple_New(static_cast<Py_ssize_t>(kinds.size()));
-    if (kindsOut == NULL) SWIG_fail;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        PyObject* pair = Py_BuildValue("(iN)", kinds[i].first, swig::from(kinds[i].second));
-        if (pair == NULL) {
-            Py_DECREF(kindsOut);
-            SWIG_fail;
-        }
-        PyTuple_SET_ITEM(kindsOut, static_cast<Py_ssize_t>(i), pair);
-    }
-    $result = kindsOut;
-}
-
 %define KEZ_MANAGER_FACADE_KIND(Name, Adapter)
     void addPortfolioAdapter(kez::M##Adapter* portfolio);
     std::vector<boost::shared_ptr<kez::M##Adapter> > getChild##Name##Portfolios(const char* parentKey);
@@ -694,6 +713,12 @@ for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                     (MOptionPortfolioAdapterVector, "MOptionPortfolioAdapter"),
                     (MRatePortfolioAdapterVector, "MRatePortfolioAdapter"),
                     (EquityBenchmarkPositionVector, "EquityBenchmarkPosition")):
+    # Iteration reads through indexing, so that an empty element comes out as None (as it does by index).
+    def _kez_iter(self):
+        for _i in range(len(self)):
+            yield self[_i]
+    _cls.__iter__ = _kez_iter
+    _cls.iterator = _kez_iter
     for _name, _value in list(vars(_cls).items()):
         if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
             _doc = _value.__doc__ or ""
@@ -703,5 +728,5 @@ for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                         ", a sequence of " + _item + " objects or None (as a Python list); elements share their object."
                 except (AttributeError, TypeError):
                     pass
-del _cls, _item, _name, _value, _doc, _kez_re
+del _cls, _item, _name, _value, _doc, _kez_re, _kez_iter
 %}

@@ -246,7 +246,8 @@ def test_facade_lists_behave_as_python_lists():
     assert value(v[2].calculateValuationMetrics(), "PV") == 2000.0  # an element shares its portfolio
     del v[1]
     assert [x.getPortfolioKey() for x in v] == ["P", "Q"]
-    assert list(kez.MFundPortfolioAdapterVector(2)) == [None, None]
+    assert list(kez.MFundPortfolioAdapterVector(2)) == [None, None]  # empty elements read as None
+    assert [x for x in kez.MFundPortfolioAdapterVector(1).iterator()] == [None]
     twice = kez.MFundPortfolioAdapterVector(2, v[0])
     assert [x.getPortfolioKey() for x in twice] == ["P", "P"]
     twice.insert(twice.begin(), v[1])
@@ -263,8 +264,9 @@ def test_core_lists_and_maps():
     core.addPortfolioAdapter(b)
     children = core.getChildBondPortfolios("X")
     assert [c.getPortfolioKey() for c in children] == ["X/b"]
-    v = kez.BondPortfolioAdapterVector([b, None])
-    assert len(v) == 2 and v[1] is None
+    v = kez.BondPortfolioAdapterVector([b])
+    v.append(None)
+    assert len(v) == 2 and v[1] is None and list(v)[1] is None
     eq = kez.EquityPortfolioAdapter("E")
     stock = spot(10, 10.0)
     stock.addClassification("sector", "banks")
@@ -274,6 +276,41 @@ def test_core_lists_and_maps():
     group = kez.PortfolioGroup("G")
     group.addPortfolioAdapter(eq)
     by_type = group.calculateMetricsByProductType()
-    assert isinstance(by_type, kez.MetricsByProductTypeMap)
     assert list(by_type.keys()) == [kez.ProductType_EQUITY_SPOT]
+    assert len(kez.MetricsByProductTypeMap()) == 0
     assert value(by_type[kez.ProductType_EQUITY_SPOT], "PV") == 100.0
+
+
+# ---- the portfolio VaR settings, filled from Python field by field
+
+def _var_bond(instrument_id, rate):
+    pillars = "[" + ",".join('"%d-03-03"' % (2025 + k) for k in (1, 2, 5, 10, 30)) + "]"
+    curve = kez.MYieldCurve("2025-03-03", pillars, "[" + ",".join([str(rate)] * 5) + "]", 366, 1, 2)
+    adapter = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), "2025-03-03", "2031-06-15", 1, 0.04, 1),
+                              instrument_id)
+    adapter.setValuationCurve(curve)
+    return adapter
+
+
+def test_var_settings_filled_field_by_field_reach_the_calculation():
+    config = kez.PortfolioVaRConfig()
+    config.num_components = 2
+    config.key_tenors = [1.0, 5.0, 10.0]
+    config.pc_vectors = [[0.5, 0.5, 0.5], [-0.4, 0.0, 0.4]]
+    config.pc_volatilities = [0.01, 0.004]
+    config.horizons = ["10D"]
+    config.confidence_level = 0.99
+    config.num_simulations = 500
+    bonds = [_var_bond("A", 0.03), _var_bond("B", 0.025)]
+    calc = kez.PortfolioBondVaRCalculator(config)
+    var = calc.calculatePortfolioVaR(bonds, "2025-03-03", "10D")
+    # The same settings as the calculator keeps them (a C++ copy) give the same figure.
+    again = kez.PortfolioBondVaRCalculator(calc.getConfig()).calculatePortfolioVaR(bonds, "2025-03-03", "10D")
+    assert var > 0 and again == var
+    assert dict(calc.calculatePortfolioVaRCurve(bonds, "2025-03-03")) == {"10D": var}
+    # Every field matters: a larger level volatility or a higher level moves the figure.
+    config.pc_volatilities = [0.02, 0.004]
+    assert kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR(bonds, "2025-03-03", "10D") > var
+    config.pc_volatilities = [0.01, 0.004]
+    config.confidence_level = 0.95
+    assert kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR(bonds, "2025-03-03", "10D") < var
