@@ -19,7 +19,7 @@ REF = "2025-01-15"
 def setup():
     fund = kez.MFund("510300", 1, 1000, 1, REF, 1.25)
     spot = kez.MEquitySpot("600000", 1000, 1, REF, 10.0, 8.0)
-    env = {"fund": fund, "spot": spot}
+    env = {"kez": kez, "fund": fund, "spot": spot}
     env["mf"], env["cf"] = kez.MFundAdapter(fund, "F1", "T1", "P1"), kez.FundAdapter(fund, "F1", "T1", "P1")
     env["ms"], env["cs"] = kez.MEquitySpotAdapter(spot, "I1", "T1", "P1"), kez.EquitySpotAdapter(spot, "I1", "T1", "P1")
     env["mw"], env["cw"] = kez.MWMProductAdapter(env["mf"]), kez.WMProductAdapter(env["cf"])

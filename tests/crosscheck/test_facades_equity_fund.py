@@ -60,7 +60,7 @@ def test_fund_facade_equals_the_core_class(rng):
         market = rng.uniform(0.5, 5.0)
         facade.setMarketPrice(market)
         core.setMarketPrice(market)
-        assert_same_lists(facade, core)
+        assert_same_lists(facade, core, LISTS[:4])  # the fund facade has no credit-risk list
         wm_facade, wm_core = kez.MWMProductAdapter(facade), kez.WMProductAdapter(core)
         assert_same_lists(wm_facade, wm_core)
         assert (wm_facade.getProductType(), wm_facade.getTradeId()) == (wm_core.getProductType(), wm_core.getTradeId())

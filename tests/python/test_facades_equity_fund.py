@@ -29,8 +29,9 @@ def commodity_future():
 
 
 def value(records, name):
+    """The value of the first record of the metric (a horizon-less total comes first)."""
     found = [r.value for r in records if r.metric_name == name]
-    assert len(found) == 1, (name, [r.metric_name for r in records])
+    assert found, (name, [r.metric_name for r in records])
     return found[0]
 
 
