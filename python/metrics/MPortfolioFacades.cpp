@@ -2,6 +2,7 @@
 
 #include "MBondCreditFacades.hpp"
 #include "MEquityFundFacades.hpp"
+#include "MFXOptionFacades.hpp"
 #include "MRateFacades.hpp"
 
 #include <algorithm>
@@ -70,6 +71,21 @@ void MBondPortfolioAdapter::addAdapter(MBondAdapter* adapter) {
     if (adapter != nullptr) addAdapter(adapter->sharedCore());
 }
 void MEquityPortfolioAdapter::addAdapter(MEquitySpotAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MFXPortfolioAdapter::addAdapter(MFXNDFAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MFXPortfolioAdapter::addAdapter(MFXForwardSwapAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MOptionPortfolioAdapter::addAdapter(MFXOptionsAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MOptionPortfolioAdapter::addAdapter(MCommodityOptionAdapter* adapter) {
+    if (adapter != nullptr) addAdapter(adapter->sharedCore());
+}
+void MOptionPortfolioAdapter::addAdapter(MEquityOptionAdapter* adapter) {
     if (adapter != nullptr) addAdapter(adapter->sharedCore());
 }
 void MFundPortfolioAdapter::addAdapter(MFundAdapter* adapter) {

@@ -43,6 +43,11 @@ class BondFutureAdapter;
 
 class MBondAdapter;
 class MBondFutureAdapter;
+class MCommodityOptionAdapter;
+class MEquityOptionAdapter;
+class MFXForwardSwapAdapter;
+class MFXNDFAdapter;
+class MFXOptionsAdapter;
 class MCommodityFutureAdapter;
 class MEquityFutureAdapter;
 class MEquitySpotAdapter;
@@ -106,6 +111,9 @@ public:
     explicit MFXPortfolioAdapter(boost::shared_ptr<metrics::FXPortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MFXNDFAdapter* adapter);
+    void addAdapter(MFXForwardSwapAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::FXNDFAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::FXForwardSwapAdapter>& adapter);
 };
@@ -143,6 +151,10 @@ public:
     explicit MOptionPortfolioAdapter(boost::shared_ptr<metrics::OptionPortfolioAdapter> shared)
         : PortfolioFacade(std::move(shared)) {}
 #endif
+    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
+    void addAdapter(MFXOptionsAdapter* adapter);
+    void addAdapter(MCommodityOptionAdapter* adapter);
+    void addAdapter(MEquityOptionAdapter* adapter);
     void addAdapter(const boost::shared_ptr<metrics::FXOptionsAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::CommodityOptionAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<metrics::EquityOptionAdapter>& adapter);

@@ -497,6 +497,8 @@ public:
 class MFXPortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MFXPortfolioAdapter)
+    void addAdapter(kez::MFXNDFAdapter* adapter);
+    void addAdapter(kez::MFXForwardSwapAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::FXNDFAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::FXForwardSwapAdapter>& adapter);
 };
@@ -520,6 +522,9 @@ public:
 class MOptionPortfolioAdapter {
 public:
     KEZ_PORTFOLIO_FACADE_COMMON(MOptionPortfolioAdapter)
+    void addAdapter(kez::MFXOptionsAdapter* adapter);
+    void addAdapter(kez::MCommodityOptionAdapter* adapter);
+    void addAdapter(kez::MEquityOptionAdapter* adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::FXOptionsAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::CommodityOptionAdapter>& adapter);
     void addAdapter(const boost::shared_ptr<kez::metrics::EquityOptionAdapter>& adapter);

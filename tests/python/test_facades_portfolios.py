@@ -77,6 +77,33 @@ def test_fund_portfolio_sums_members_and_outlives_the_member_objects():
     assert (value(rs, "PV"), value(rs, "TRADE_COUNT")) == (4050.0, 3)
 
 
+def fx_curve(rate):
+    return kez.MYieldCurve(REF, '["2025-07-15", "2026-01-15", "2027-01-15"]', "[%r, %r, %r]" % (rate, rate, rate),
+                           366, 1, 2)
+
+
+def test_fx_and_option_member_facades_are_shared_with_their_portfolios():
+    calendar = kez.MCalendar()
+    ndf = kez.MFXNDFAdapter(kez.MFXNDF(REF, "2026-01-13", "2026-01-15", 7.0, 1e6, True, "USD/CNY", "USD"), "N1")
+    ndf.setDiscountCurve(fx_curve(0.02))
+    ndf.setForwardPointsCurve(kez.MFXForwardPointsCurve(REF, '["1M", "6M", "1Y", "2Y"]', "[-1800, -1800, -1800, -1800]",
+                                                        7.10, 2, calendar.getHandler(), "USD/CNY", 10000.0))
+    option = kez.MEquityOptionAdapter(
+        kez.MVanillaOption(0, REF, 7.1, "2026-01-15", "2026-01-15", 7.2, 0.02, 0.045, 0.1, REF, 1, 0, 1, 1, 1e6), "U",
+        "O1")
+    member_pv = {"ndf": value(ndf.calculateValuationMetrics(), "PV"),
+                 "option": value(option.calculateValuationMetrics(), "PV")}
+    fx, options = kez.MFXPortfolioAdapter("FX"), kez.MOptionPortfolioAdapter("OPT")
+    fx.addAdapter(ndf)
+    options.addAdapter(option)
+    with pytest.raises(TypeError, match="MFXPortfolioAdapter_addAdapter"):
+        fx.addAdapter(option)
+    del ndf, option
+    gc.collect()
+    assert value(fx.calculateValuationMetrics(), "PV") == pytest.approx(member_pv["ndf"], rel=1e-12)
+    assert value(options.calculateValuationMetrics(), "PV") == pytest.approx(member_pv["option"], rel=1e-12)
+
+
 @pytest.mark.parametrize("cls", PORTFOLIOS, ids=lambda c: c.__name__)
 def test_constructors_texts_and_none_adapter(cls):
     p = cls("K")
