@@ -89,7 +89,8 @@ def test_fx_and_option_member_facades_are_shared_with_their_portfolios():
     ndf.setForwardPointsCurve(kez.MFXForwardPointsCurve(REF, '["1M", "6M", "1Y", "2Y"]', "[-1800, -1800, -1800, -1800]",
                                                         7.10, 2, calendar.getHandler(), "USD/CNY", 10000.0))
     option = kez.MEquityOptionAdapter(
-        kez.MVanillaOption(0, REF, 7.1, "2026-01-15", "2026-01-15", 7.2, 0.02, 0.045, 0.1, REF, 1, 0, 1, 1, 1e6), "U",
+        kez.MVanillaOption(0, REF, 7.1, "2026-01-15", "2026-01-15", 7.2, 0.02, 0.045, 0.1, REF, 1, 0, 1, 1, 1e6, 10000,
+                           0.0, calendar.getHandler()), "U",
         "O1")
     member_pv = {"ndf": value(ndf.calculateValuationMetrics(), "PV"),
                  "option": value(option.calculateValuationMetrics(), "PV")}
