@@ -10,6 +10,7 @@
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
+#include "KeptObjects.hpp"
 #include "HandOut.hpp"
 #include "MCurves.hpp"
 #include "kez/bonds/BondTotalReturnSwap.hpp"
@@ -38,26 +39,15 @@ boost::shared_ptr<Calendar> swapProductsCalendarOrDefault(void* handle, const ch
 
 std::string orDefault(const char* text, const char* fallback) { return text == nullptr ? fallback : text; }
 
-// The owners of the swaps whose handles are out, by address, so that a handle turns back into a
-// holder of its swap (the metric adapters share the swap instead of pointing at it).
-template <class Swap>
-struct SwapProductsOwners {
-    std::mutex mutex;
-    std::map<const Swap*, boost::weak_ptr<Swap>> owners;
-
-    static SwapProductsOwners& instance() {
-        // Never destroyed: wrappers may still go while the process exits.
-        static SwapProductsOwners* const owners = new SwapProductsOwners;
-        return *owners;
-    }
-};
-
+// The owners of the swaps whose handles are out are remembered by address in the module's keeper
+// table, so that a handle turns back into a holder of its swap (the metric adapters share the swap
+// instead of pointing at it).
 template <class Swap>
 void* swapProductsHandOut(TypeRegistry::Registration& registration, const boost::shared_ptr<Swap>& swap) {
     if (swap) {
-        SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+        kept::Keepers<Swap>& table = kept::Keepers<Swap>::instance();
         std::lock_guard<std::mutex> guard(table.mutex);
-        table.owners[swap.get()] = swap;
+        table.keepers[swap.get()] = swap;
     }
     return handOutTracked<Swap>(registration, swap.get());
 }
@@ -66,19 +56,19 @@ void* swapProductsHandOut(TypeRegistry::Registration& registration, const boost:
 template <class Swap>
 void swapProductsForget(const boost::shared_ptr<Swap>& swap) {
     if (!swap) return;
-    SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+    kept::Keepers<Swap>& table = kept::Keepers<Swap>::instance();
     std::lock_guard<std::mutex> guard(table.mutex);
-    table.owners.erase(swap.get());
+    table.keepers.erase(swap.get());
 }
 
 template <class Swap>
 boost::shared_ptr<Swap> swapProductsShared(void* handle) {
     const Swap* swap = resolveAs<Swap>(handle);
     if (swap == nullptr) return boost::shared_ptr<Swap>();
-    SwapProductsOwners<Swap>& table = SwapProductsOwners<Swap>::instance();
+    kept::Keepers<Swap>& table = kept::Keepers<Swap>::instance();
     std::lock_guard<std::mutex> guard(table.mutex);
-    const auto entry = table.owners.find(swap);
-    return entry == table.owners.end() ? boost::shared_ptr<Swap>() : entry->second.lock();
+    const auto entry = table.keepers.find(swap);
+    return entry == table.keepers.end() ? boost::shared_ptr<Swap>() : entry->second.lock();
 }
 
 } // namespace

@@ -464,14 +464,52 @@ KEZ_PORTFOLIO_FACADE_DOC(MRatePortfolioAdapter, RatePortfolioAdapter,
 "an MVanillaSwapAdapter, MRepoAdapter, MFRAAdapter, MTRSAdapter or MBondFutureAdapter, or a VanillaSwapAdapter, TRSAdapter, RepoAdapter, FRAAdapter or BondFutureAdapter",
 "Positions keep their own keys.")
 
+// Per-method help of the portfolio M-classes.
+%define KEZ_PORTFOLIO_FACADE_METHOD_DOCS(CLASS)
+%feature("docstring") kez::CLASS::CLASS "CLASS(key, name=None)
+A new, empty portfolio with that key (fixed) and name; None reads as ''.";
+%feature("docstring") kez::CLASS::addAdapter "addAdapter(adapter)
+Adds one position, shared with the adapter object (see the class help for the adapters taken); None
+does nothing, another class raises TypeError.";
+%feature("docstring") kez::CLASS::getHandler "getHandler()
+The core portfolio's address as an opaque handle (not recorded in the type registry).";
+%feature("docstring") kez::CLASS::calculateValuationMetrics "calculateValuationMetrics() -> tuple of MetricResult
+The positions' valuation records (PV, MARKET_VALUE, ... in currency) rolled up under bucket schema
+'PORTFOLIO', then one Metric_TRADE_COUNT record (UnitCode_COUNT).";
+%feature("docstring") kez::CLASS::calculateRiskMetrics "calculateRiskMetrics() -> tuple of MetricResult
+The positions' risk records (DV01 and key rates per 1bp, DELTA, GAMMA, VEGA per 1 %, VaR/ES by level and
+horizon, in currency) rolled up under bucket schema 'PORTFOLIO', then Metric_TRADE_COUNT.";
+%feature("docstring") kez::CLASS::calculateAttributionMetrics "calculateAttributionMetrics() -> tuple of MetricResult
+The positions' P&L attribution records (currency amounts) rolled up under bucket schema 'PORTFOLIO',
+then Metric_TRADE_COUNT.";
+%feature("docstring") kez::CLASS::calculateCarryMetrics "calculateCarryMetrics() -> tuple of MetricResult
+The positions' carry records (currency per day or per horizon, as each position gives them) rolled
+up under bucket schema 'PORTFOLIO', then Metric_TRADE_COUNT.";
+%feature("docstring") kez::CLASS::getPortfolioKey "getPortfolioKey() -> str
+The portfolio's key, fixed when it was built.";
+%feature("docstring") kez::CLASS::getPortfolioName "getPortfolioName() -> str
+The portfolio's name.";
+%feature("docstring") kez::CLASS::setPortfolioName "setPortfolioName(name)
+Renames the portfolio (None reads as '').";
+%enddef
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MBondPortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MEquityPortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MFXPortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MFundPortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MFuturePortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MOptionPortfolioAdapter)
+KEZ_PORTFOLIO_FACADE_METHOD_DOCS(MRatePortfolioAdapter)
+
 %feature("docstring") kez::MBondPortfolioAdapter::getBondCount
-"getBondCount() -> int: the number of positions (an adapter added twice counts twice).";
+"getBondCount() -> int
+The number of positions (an adapter added twice counts twice).";
 %feature("docstring") kez::MBondPortfolioAdapter::calculateCampisiAttribution
 "calculateCampisiAttribution(start, end, key_tenors) -> tuple of MetricResult: the Campisi split of the
 bonds' return between two CampisiMarketDataSnapshot (income, treasury and spread effects, in currency),
 key_tenors a sequence of tenor texts ('2Y', '5Y', ...).";
 %feature("docstring") kez::MEquityPortfolioAdapter::getStockCount
-"getStockCount() -> int: the number of positions.";
+"getStockCount() -> int
+The number of positions.";
 
 namespace kez {
 
@@ -564,8 +602,8 @@ public:
 manager's own key, fixed. addPortfolioAdapter(portfolio) takes any of the seven portfolio M-classes
 or core portfolio adapters (None does nothing; another class raises TypeError) and files it under
 its key, replacing a portfolio of the same kind filed there; the manager shares the portfolio, so
-dropping the portfolio object keeps it alive here. Kind codes: 1 bond, 2 equity, 3 option, 4 fund,
-5 rate, 6 future, 7 FX (not ProductType codes). getAll<Kind>Portfolios() -> dict of portfolio key to
+dropping the portfolio object keeps it alive here. The portfolio kinds are numbered 1 bond, 2 equity,
+3 option, 4 fund, 5 rate, 6 future, 7 FX (not ProductType codes). getAll<Kind>Portfolios() -> dict of portfolio key to
 a new M<Kind>PortfolioAdapter over the portfolio filed there.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateValuationMetrics
 "calculateValuationMetrics() -> tuple of MetricResult: the valuation records of every registered
@@ -597,11 +635,22 @@ sequence of tenor texts.";
 "getParentKey(key) -> str: the key's non-empty '/'-components but the last, joined by '/' ('' with fewer
 than two).";
 %feature("docstring") kez::MHierarchicalPortfolioManager::isParentNode
-"isParentNode(key) -> bool: a portfolio of any kind lies below the key.";
-%feature("docstring") kez::MHierarchicalPortfolioManager::isLeafNode "isLeafNode(key) -> bool: not isParentNode(key).";
+"isParentNode(key) -> bool
+True when a portfolio of any kind is registered below the key (at any depth).";
+%feature("docstring") kez::MHierarchicalPortfolioManager::isLeafNode "isLeafNode(key) -> bool
+True when no portfolio of any kind is registered below the key: not isParentNode(key).";
 %feature("docstring") kez::MHierarchicalPortfolioManager::clear
 "clear(): forgets every registered portfolio (the portfolios themselves are untouched).";
-%feature("docstring") kez::MHierarchicalPortfolioManager::getPortfolioKey "getPortfolioKey() -> str: the manager's key.";
+%feature("docstring") kez::MHierarchicalPortfolioManager::getPortfolioKey "getPortfolioKey() -> str
+The manager's own key, fixed when it was built.";
+%feature("docstring") kez::MHierarchicalPortfolioManager::MHierarchicalPortfolioManager
+"MHierarchicalPortfolioManager(key=None)
+A new, empty hierarchy whose own key is `key` (None reads as '').";
+%feature("docstring") kez::MHierarchicalPortfolioManager::addPortfolioAdapter
+"addPortfolioAdapter(portfolio)
+Files a portfolio (any of the seven portfolio M-classes or core portfolio adapters) under its own
+portfolio key, replacing a portfolio of the same kind filed there; the manager shares it. None does
+nothing; another class raises TypeError.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::getHandler
 "getHandler(): the core manager's address (opaque).";
 
@@ -669,7 +718,7 @@ for _kind in ("Bond", "Equity", "Option", "Fund", "Rate", "Future", "FX"):
     _kez_all_raw = getattr(MHierarchicalPortfolioManager, "all" + _kind + "Portfolios")
     def _kez_all_facades(self, _raw=_kez_all_raw):
         return {p.getPortfolioKey(): p for p in _raw(self)}
-    _kez_all_facades.__doc__ = ("getAll" + _kind + "Portfolios() -> dict of portfolio key to a new M" + _kind +
+    _kez_all_facades.__doc__ = ("getAll" + _kind + "Portfolios() -> dict\nPortfolio key to a new M" + _kind +
                                 "PortfolioAdapter over the portfolio filed under it (shared with the manager).")
     _kez_all_facades.__name__ = "getAll" + _kind + "Portfolios"
     delattr(MHierarchicalPortfolioManager, "all" + _kind + "Portfolios")

@@ -15,7 +15,7 @@ KINDS = {"DayCount", "Frequency", "RollRule", "CurveVariable", "InterpolationMet
 
 
 def m_classes():
-    return [value for name, value in vars(kez).items() if inspect.isclass(value) and name.startswith("M")]
+    return [value for name, value in vars(kez).items() if inspect.isclass(value) and re.match(r"M[A-Z]", name)]
 
 
 def public_methods(cls):
