@@ -2,7 +2,7 @@
 fund positions against the core FundPortfolioAdapter holding the same positions (the core call). Prints
 the median of several timed runs of each and their ratio (the M-class should stay within 1.2x).
 
-Run: PYTHONPATH=build/python python3 bench/python/bench_portfolio_facades.py [members] [repeats]"""
+Run: PYTHONPATH=build/python python3 bench/bench_python_portfolio_facades.py [members] [repeats]"""
 import statistics
 import sys
 import timeit
