@@ -1,5 +1,6 @@
 #include "kez/core/Logger.hpp"
 #include "support/Expect.hpp"
+#include "support/ProcessLogCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,42 +127,7 @@ protected:
     void flush_() override {}
 };
 
-// Holds the logging thread pool's one worker inside a message of another logger on that pool. While
-// it waits there, every message queued before has been handled and none is being handled, so the
-// process logger's sinks may be changed, and what the sinks recorded read, from the test's thread.
-class WorkerHold {
-public:
-    WorkerHold() : m_sink(std::make_shared<Gate>()) {
-        auto gate = std::make_shared<spdlog::async_logger>("kez_test_gate", m_sink, spdlog::thread_pool(),
-                                                           spdlog::async_overflow_policy::block);
-        gate->info("hold");
-        std::unique_lock<std::mutex> lock(m_sink->mutex);
-        m_sink->cv.wait(lock, [this] { return m_sink->entered; });
-    }
-    ~WorkerHold() {
-        std::lock_guard<std::mutex> lock(m_sink->mutex);
-        m_sink->released = true;
-        m_sink->cv.notify_all();
-    }
-    WorkerHold(const WorkerHold&) = delete;
-    WorkerHold& operator=(const WorkerHold&) = delete;
-
-private:
-    struct Gate : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool entered = false;
-        bool released = false;
-        void sink_it_(const spdlog::details::log_msg&) override {
-            std::unique_lock<std::mutex> lock(mutex);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [this] { return released; });
-        }
-        void flush_() override {}
-    };
-    std::shared_ptr<Gate> m_sink;
-};
+using kez::testsupport::LoggingWorkerHold;
 
 TEST(ProcessLogger, EveryMessageFromManyThreadsArrivesOnceInItsThreadsOrder) {
     // 40000 messages through a queue of 8192 places: the callers block in turn while it is full.
@@ -171,7 +137,7 @@ TEST(ProcessLogger, EveryMessageFromManyThreadsArrivesOnceInItsThreadsOrder) {
     const auto recorder = std::make_shared<RecordingSink>(kThreads);
     const auto previousLevel = logger->level();
     {
-        WorkerHold hold;
+        LoggingWorkerHold hold;
         logger->sinks().push_back(recorder);
         logger->set_level(spdlog::level::trace); // every level code then passes
     }
@@ -188,7 +154,7 @@ TEST(ProcessLogger, EveryMessageFromManyThreadsArrivesOnceInItsThreadsOrder) {
     std::vector<std::vector<int>> seen;
     std::vector<std::string> others;
     {
-        WorkerHold hold; // the worker has handled every message sent above
+        LoggingWorkerHold hold; // the worker has handled every message sent above
         auto& sinks = logger->sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), recorder), sinks.end());
         logger->set_level(previousLevel);
