@@ -6,6 +6,43 @@
 namespace kez {
 namespace metrics {
 
+namespace {
+// A copy of an empty text is a default text: no call into the string library.
+inline std::string metricResultTextCopy(const std::string& s) { return s.empty() ? std::string() : std::string(s); }
+} // namespace
+
+#if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8
+// The copy constructors below name every field; a field added to a record must be added there.
+static_assert(sizeof(BucketSpec) == 3 * sizeof(std::string), "BucketSpec gained a field: copy it below");
+static_assert(sizeof(BumpSpec) == 3 * sizeof(std::string) + sizeof(double), "BumpSpec gained a field: copy it below");
+static_assert(sizeof(MetricResult) == 20 * sizeof(std::string) + sizeof(BucketSpec) + sizeof(BumpSpec) + 7 * 8,
+              "MetricResult gained a field: copy it in its copy constructor");
+#endif
+
+BucketSpec::BucketSpec(const BucketSpec& o)
+    : bucket_schema(metricResultTextCopy(o.bucket_schema)), bucket_type(metricResultTextCopy(o.bucket_type)),
+      bucket_value(metricResultTextCopy(o.bucket_value)) {}
+
+BumpSpec::BumpSpec(const BumpSpec& o)
+    : bump_target(metricResultTextCopy(o.bump_target)), bump_method(metricResultTextCopy(o.bump_method)),
+      bump_unit(metricResultTextCopy(o.bump_unit)), bump_size(o.bump_size) {}
+
+MetricResult::MetricResult(const MetricResult& o)
+    : metric_(o.metric_), metric_id(o.metric_id), metric_name(metricResultTextCopy(o.metric_name)), value(o.value),
+      unit_code(o.unit_code), unit_raw(metricResultTextCopy(o.unit_raw)), currency(metricResultTextCopy(o.currency)),
+      bucket_spec(o.bucket_spec), risk_class(metricResultTextCopy(o.risk_class)),
+      risk_factor_id(metricResultTextCopy(o.risk_factor_id)), leg(metricResultTextCopy(o.leg)), bump_spec(o.bump_spec),
+      time_unit(metricResultTextCopy(o.time_unit)), run_id(metricResultTextCopy(o.run_id)),
+      var_method(metricResultTextCopy(o.var_method)), var_schema(metricResultTextCopy(o.var_schema)),
+      stress_period_name(metricResultTextCopy(o.stress_period_name)), confidence_level(o.confidence_level),
+      normalized_value(o.normalized_value), valuation_date(metricResultTextCopy(o.valuation_date)),
+      snapshot_id(metricResultTextCopy(o.snapshot_id)), time_bucket_id(metricResultTextCopy(o.time_bucket_id)),
+      window_start_date(metricResultTextCopy(o.window_start_date)),
+      window_end_date(metricResultTextCopy(o.window_end_date)), anchor_type(metricResultTextCopy(o.anchor_type)),
+      description(metricResultTextCopy(o.description)), measure_currency(metricResultTextCopy(o.measure_currency)),
+      value_measure_ccy(o.value_measure_ccy), provenance(o.provenance),
+      provenance_detail(metricResultTextCopy(o.provenance_detail)) {}
+
 BucketSpec::BucketSpec(std::string schema, std::string type, std::string value)
     : bucket_schema(std::move(schema)), bucket_type(std::move(type)), bucket_value(std::move(value)) {}
 

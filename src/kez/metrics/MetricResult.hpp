@@ -16,6 +16,11 @@ struct BucketSpec {
 
     BucketSpec() = default;
     BucketSpec(std::string schema, std::string type, std::string value);
+    // Copies skip the library call for empty texts (see MetricResult).
+    BucketSpec(const BucketSpec& other);
+    BucketSpec(BucketSpec&&) noexcept = default;
+    BucketSpec& operator=(const BucketSpec&) = default;
+    BucketSpec& operator=(BucketSpec&&) noexcept = default;
 
     // Schema exactly "TOTAL" and no label; the type is not looked at.
     bool isTotal() const;
@@ -32,6 +37,10 @@ struct BumpSpec {
 
     BumpSpec() = default;
     BumpSpec(std::string target, std::string method, std::string unit, double size);
+    BumpSpec(const BumpSpec& other);
+    BumpSpec(BumpSpec&&) noexcept = default;
+    BumpSpec& operator=(const BumpSpec&) = default;
+    BumpSpec& operator=(BumpSpec&&) noexcept = default;
 
     // No target, or a size of exactly zero (a NaN size is a bump).
     bool isEmpty() const;
@@ -74,6 +83,13 @@ struct MetricResult {
 
     MetricResult() = default;
     MetricResult(Metric metric, double value, std::string currency, UnitCode unitCode);
+    // Most of a record's texts are empty, and adapters hand out copies of laid-out records by the
+    // dozen: the copy constructor copies only the texts that hold something (a field added above
+    // must be added to it; MetricResult.cpp checks the size).
+    MetricResult(const MetricResult& other);
+    MetricResult(MetricResult&&) noexcept = default;
+    MetricResult& operator=(const MetricResult&) = default;
+    MetricResult& operator=(MetricResult&&) noexcept = default;
 
     // Sets the metric, its id and its canonical name; nothing else changes.
     void setMetric(Metric metric);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 namespace MetricVocabularyTest {
@@ -93,6 +94,57 @@ TEST(MetricResultRecord, DefaultsAndConstructor) {
     r.setMetric(Metric::CS01);
     EXPECT_EQ(r.metric_name, "CS01");
     EXPECT_EQ(r.metric_id, 50);
+}
+
+// Records are copied field by field: every text, number and code must survive a copy, the
+// texts long enough to live outside the string object and the empty ones staying empty.
+TEST(MetricResultRecord, CopyKeepsEveryField) {
+    std::string MetricResult::*const texts[] = {
+        &MetricResult::metric_name,       &MetricResult::unit_raw,          &MetricResult::currency,
+        &MetricResult::risk_class,        &MetricResult::risk_factor_id,    &MetricResult::leg,
+        &MetricResult::time_unit,         &MetricResult::run_id,            &MetricResult::var_method,
+        &MetricResult::var_schema,        &MetricResult::stress_period_name, &MetricResult::valuation_date,
+        &MetricResult::snapshot_id,       &MetricResult::time_bucket_id,    &MetricResult::window_start_date,
+        &MetricResult::window_end_date,   &MetricResult::anchor_type,       &MetricResult::description,
+        &MetricResult::measure_currency,  &MetricResult::provenance_detail};
+    for (const bool filled : {true, false}) {
+        MetricResult r;
+        int k = 0;
+        for (auto field : texts) r.*field = filled ? "a text longer than sixteen bytes #" + std::to_string(k++) : "";
+        r.bucket_spec = filled ? BucketSpec("BY_TENOR_SCHEMA_LONG", "TENOR", "10Y") : BucketSpec("", "", "");
+        r.bump_spec = filled ? BumpSpec("SPOT", "RELATIVE", "BP", 1e-4) : BumpSpec();
+        r.metric_ = Metric::VEGA;
+        r.metric_id = 77;
+        r.value = 1.5;
+        r.unit_code = UnitCode::CCY_PER_BP;
+        r.confidence_level = 0.99;
+        r.normalized_value = 2.5;
+        r.value_measure_ccy = 3.5;
+        r.provenance = MetricProvenance::PLACEHOLDER;
+
+        const MetricResult c(r);
+        for (auto field : texts) EXPECT_EQ(c.*field, r.*field);
+        EXPECT_EQ(c.bucket_spec.bucket_schema, r.bucket_spec.bucket_schema);
+        EXPECT_EQ(c.bucket_spec.bucket_type, r.bucket_spec.bucket_type);
+        EXPECT_EQ(c.bucket_spec.bucket_value, r.bucket_spec.bucket_value);
+        EXPECT_EQ(c.bump_spec.toId(), r.bump_spec.toId());
+        EXPECT_EQ(c.bump_spec.bump_size, r.bump_spec.bump_size);
+        EXPECT_EQ(c.metric_, Metric::VEGA);
+        EXPECT_EQ(c.metric_id, 77);
+        EXPECT_EQ(c.value, 1.5);
+        EXPECT_EQ(c.unit_code, UnitCode::CCY_PER_BP);
+        EXPECT_EQ(c.confidence_level, 0.99);
+        EXPECT_EQ(c.normalized_value, 2.5);
+        EXPECT_EQ(c.value_measure_ccy, 3.5);
+        EXPECT_EQ(c.provenance, MetricProvenance::PLACEHOLDER);
+
+        // The copy owns its texts.
+        MetricResult d(r);
+        d.description += "!";
+        EXPECT_NE(d.description, r.description);
+        const std::vector<MetricResult> many(3, r);
+        EXPECT_EQ(many[2].risk_factor_id, r.risk_factor_id);
+    }
 }
 
 TEST(MetricResultRecord, RiskFactorPrefixes) {
