@@ -10,6 +10,10 @@ market by hand (GarmanKohlagenProcess, AnalyticEuropeanEngine).
   8 %, expiries 1 day to 10 years.
 - Cash-or-nothing digitals (MDigitalOption on explicit numbers, type 1 a call, 3 a put, engine 1):
   against CashOrNothingPayoff under the same engine, to 1e-9 of the amount.
+- Barrier options (MVanillaBarriers, closed form, monitoring mode 0, which observes the barrier at
+  expiry): repriced at a shocked spot against the peer's vanilla and cash-or-nothing prices over the
+  surviving terminal spots (the composition of test_fx_barrier_options.py), every barrier type,
+  bought and sold, to 1e-9 of notional x spot.
 - The DELTA and GAMMA records against central differences of reprice itself (spot +- 1e-4 S), to
   1e-4 of the value (the vega row against a surface bump is in the C++ suite).
 """
@@ -20,6 +24,8 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
+from test_fx_barrier_options import expiry_observed
+from test_fx_barrier_options import process as bsm_process
 from xcheck import Mismatches
 
 REF = datetime.date(2025, 1, 2)
@@ -79,6 +85,29 @@ def test_vanilla_and_digital_reprice_against_garman_kohlhagen(rng):
                                      REF.isoformat(), 250000.0, calendar.getHandler(), 1, 1, 0.0, 0.0, 0.0)
         expected = buy * 250000.0 * peer(ql.CashOrNothingPayoff(right, K, 1.0), days, shocked, rd, rf, sigma)
         mm.abs(case, "digital reprice", adapter(digital, S).reprice(scenario(shocked)), expected, 1e-9 * 250000.0)
+    mm.check()
+
+
+def test_barrier_reprice_against_expiry_observed_peer_prices(rng):
+    mm = Mismatches("FX options adapter barrier reprice")
+    calendar = kez.MCalendar()
+    for _ in range(cases(80)):
+        S = 7.0 * math.exp(rng.uniform(-0.5, 0.5))
+        sigma, rd, rf = rng.uniform(0.03, 0.6), rng.uniform(-0.02, 0.08), rng.uniform(-0.02, 0.08)
+        days = rng.choice([7, rng.randint(8, 1500)])
+        K = S * math.exp(rng.uniform(-0.2, 0.2))
+        L, U = S * math.exp(-rng.uniform(0.02, 0.3)), S * math.exp(rng.uniform(0.02, 0.3))
+        btype, call, buy = rng.randint(1, 7), rng.random() < 0.5, rng.choice([1, -1])
+        H = L if btype in (2, 3) else U
+        shocked = S * math.exp(rng.uniform(-0.1, 0.1))
+        expiry = (REF + datetime.timedelta(days=days)).isoformat()
+        option = kez.MVanillaBarriers(0 if call else 1, btype, REF.isoformat(), S, buy, expiry, expiry, K, H, rd, rf,
+                                      sigma, 1e6, 0.0, 1, 0, L, 0.0, 0.0, 0.5826, False, calendar.getHandler(), 1,
+                                      REF.isoformat(), 1000)
+        case = dict(S=S, K=K, L=L, U=U, type=btype, call=call, buy=buy, sigma=sigma, rd=rd, rf=rf, days=days,
+                    shocked=shocked)
+        expected = buy * 1e6 * expiry_observed(bsm_process(shocked, rd, rf, sigma), call, K, L, U, btype, days)
+        mm.abs(case, "barrier reprice", adapter(option, S).reprice(scenario(shocked)), expected, 1e-9 * 1e6 * S)
     mm.check()
 
 
