@@ -5,7 +5,6 @@
 #include "kez/swaps/BasisSwap.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 namespace kez {
@@ -22,10 +21,10 @@ std::string BasisSwapAdapter::legCurveId(bool term) const {
 double BasisSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!basis_swap_) throw std::runtime_error("BasisSwapAdapter: basis_swap is null");
     return repricingGuard("BasisSwapAdapter", trade_id_, RepricingWrap::Opaque, [&]() {
-        // Pricing writes projected rates into the legs: each repricing runs on its own copy.
+        // The swap is shared with the caller, who may change it between two repricings: it is read
+        // as it stands at each call, and never written, so that scenarios may reprice it at once.
         auto price = [&](const CurvePtr& be, const CurvePtr& bd, const CurvePtr& te, const CurvePtr& td) {
-            const std::unique_ptr<BasisSwap> copy(basis_swap_->Clone());
-            return copy->Price(be, bd, te, td);
+            return static_cast<const BasisSwap&>(*basis_swap_).Value(be, bd, te, td);
         };
         if (scenario.is_var_valuation_base) {
             if (!hasCurves()) throw std::runtime_error("BasisSwapAdapter: 4 curves not set for valuation base");
