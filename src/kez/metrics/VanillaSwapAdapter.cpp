@@ -206,10 +206,21 @@ boost::shared_ptr<VanillaSwap> vanillaSwapAdapterCopy(const VanillaSwap& swap) {
 // scenario came first. After that the copy is only read: the rates are projected afresh from the
 // estimation curve into each call's own space, and concurrent calls neither wait for one another
 // nor copy the swap again.
+//
+// The swap's own value (the base of every scenario) is worked out once on a copy as well: the
+// adapter's swap is its own, and no call changes its terms.
 struct VanillaSwapAdapter::RepricingCopy {
     std::once_flag warmed;
     boost::shared_ptr<const VanillaSwap> swap;
+    std::once_flag valued;
+    double ownNpv = 0.0;
 };
+
+double VanillaSwapAdapter::ownNpvOnCopy() const {
+    RepricingCopy& kept = *repricing_copy_;
+    std::call_once(kept.valued, [&] { kept.ownNpv = vanillaSwapAdapterCopy(*swap_)->NPV(); });
+    return kept.ownNpv;
+}
 
 double VanillaSwapAdapter::priceOnOwnDiscountCurves(const CurvePtr& estimation) const {
     const CurvePtr& c1 = swap_->m_fixedDiscountCurve;
@@ -275,7 +286,7 @@ double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const 
     return repricingGuard("VanillaSwapAdapter", trade_id_, RepricingWrap::Detailed, [&]() {
         // The swap caches its legs' values as it prices: every valuation here runs on a copy, so
         // that several scenarios may reprice one adapter at once.
-        auto ownNpv = [&]() { return vanillaSwapAdapterCopy(*swap_)->NPV(); };
+        auto ownNpv = [&]() { return ownNpvOnCopy(); };
         return repricingOnValuationBase(scenario, ownNpv, [&]() {
             const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
             if (!c) {

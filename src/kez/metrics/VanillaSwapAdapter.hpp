@@ -131,6 +131,7 @@ private:
     // The copy of the swap that repricing on the swap's own discount curves reads (see the source).
     struct RepricingCopy;
     double priceOnOwnDiscountCurves(const CurvePtr& estimation) const;
+    double ownNpvOnCopy() const;
 
     // The label/key pairs of the horizon P&L.
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
