@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -88,8 +89,8 @@ private:
     double npv(const CurvePtr& baseEstimation, const CurvePtr& baseDiscount, const CurvePtr& termEstimation,
                const CurvePtr& termDiscount) const;
     double npv() const;
-    // The scenario id of a leg's estimation curve (see reprice).
-    std::string legCurveId(bool term) const;
+    // The scenario ids of the base and the term leg's estimation curves (see reprice).
+    std::pair<std::string, std::string> legCurveIds() const;
 
     boost::shared_ptr<BasisSwap> basis_swap_;
     CurvePtr base_leg_estimation_curve_;

@@ -4,18 +4,19 @@
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 
-#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kez {
 namespace metrics {
 
-std::string BasisSwapAdapter::legCurveId(bool term) const {
+std::pair<std::string, std::string> BasisSwapAdapter::legCurveIds() const {
     // The swap's own curve key names the index a leg is fixed on; without one, the leg is taken to
     // follow the currency's swap curve.
-    const std::vector<std::string> keys = basis_swap_->ValuationCurveKeys();
-    const std::string& key = keys[term ? 2 : 0];
-    return key.empty() ? repricingSwapCurveId(currency_) : key;
+    std::vector<std::string> keys = basis_swap_->ValuationCurveKeys();
+    auto id = [&](std::string& key) { return key.empty() ? repricingSwapCurveId(currency_) : std::move(key); };
+    return {id(keys[0]), id(keys[2])};
 }
 
 double BasisSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
@@ -33,8 +34,9 @@ double BasisSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
         }
         // Each leg reads its own id only: a leg never borrows the other leg's or another currency's
         // curve.
-        const CurvePtr& sb = repricingScenarioCurve(scenario, legCurveId(false));
-        const CurvePtr& st = repricingScenarioCurve(scenario, legCurveId(true));
+        const std::pair<std::string, std::string> ids = legCurveIds();
+        const CurvePtr& sb = repricingScenarioCurve(scenario, ids.first);
+        const CurvePtr& st = repricingScenarioCurve(scenario, ids.second);
         const CurvePtr be = sb ? sb : base_leg_estimation_curve_;
         const CurvePtr te = st ? st : term_leg_estimation_curve_;
         const CurvePtr bd = base_leg_discount_curve_ ? base_leg_discount_curve_ : sb;
@@ -48,11 +50,9 @@ double BasisSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 
 std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
     if (!basis_swap_) return {repricingSwapCurveId(currency_)};
-    std::vector<std::string> ids;
-    for (bool term : {false, true}) {
-        const std::string id = legCurveId(term);
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
+    const std::pair<std::string, std::string> legs = legCurveIds();
+    std::vector<std::string> ids{legs.first};
+    if (legs.second != legs.first) ids.push_back(legs.second);
     return ids;
 }
 
