@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -212,26 +213,15 @@ const Book& book(std::size_t positions, std::size_t scenarioCount) {
     return *slot;
 }
 
-// The 95 % quantile of the book's summed P&L; scenarios split among the workers, each position's
-// base valued once.
-double bookQuantile(const Book& b, unsigned threads) {
-    const std::size_t n = b.scenarios.size();
-    UnifiedMarketScenario baseScenario;
-    baseScenario.is_var_valuation_base = true;
-    std::vector<double> base(b.positions.size());
-    for (std::size_t p = 0; p < b.positions.size(); ++p) base[p] = b.positions[p]->reprice(baseScenario);
-    std::vector<double> pnl(n, 0.0);
+// Runs job(t) for t = 0 .. threads-1, each on a thread of its own, and raises the first failure.
+template <class Job>
+void onWorkers(unsigned threads, Job&& job) {
     std::vector<std::exception_ptr> errors(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             try {
-                for (std::size_t s = t; s < n; s += threads) {
-                    double sum = 0.0;
-                    for (std::size_t p = 0; p < b.positions.size(); ++p)
-                        sum += b.positions[p]->reprice(b.scenarios[s]) - base[p];
-                    pnl[s] = sum;
-                }
+                job(t);
             } catch (...) {
                 errors[t] = std::current_exception();
             }
@@ -239,6 +229,28 @@ double bookQuantile(const Book& b, unsigned threads) {
     for (std::thread& w : workers) w.join();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
+}
+
+// The 95 % quantile of the book's summed P&L; each position's base valued once, then the
+// scenarios, both split among the workers (valued on the calling thread alone, the bases took a
+// tenth of an eight-thread run).
+double bookQuantile(const Book& b, unsigned threads) {
+    const std::size_t n = b.scenarios.size();
+    const std::size_t m = b.positions.size();
+    UnifiedMarketScenario baseScenario;
+    baseScenario.is_var_valuation_base = true;
+    std::vector<double> base(m);
+    onWorkers(threads, [&](unsigned t) {
+        for (std::size_t p = t; p < m; p += threads) base[p] = b.positions[p]->reprice(baseScenario);
+    });
+    std::vector<double> pnl(n, 0.0);
+    onWorkers(threads, [&](unsigned t) {
+        for (std::size_t s = t; s < n; s += threads) {
+            double sum = 0.0;
+            for (std::size_t p = 0; p < m; ++p) sum += b.positions[p]->reprice(b.scenarios[s]) - base[p];
+            pnl[s] = sum;
+        }
+    });
     std::vector<double> losses(n);
     for (std::size_t s = 0; s < n; ++s) losses[s] = -pnl[s];
     const std::size_t k = static_cast<std::size_t>(0.95 * static_cast<double>(n - 1));

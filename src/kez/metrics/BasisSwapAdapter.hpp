@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -20,8 +21,9 @@ namespace metrics {
 // the caller: estimation and discount curve of the base leg, then of the term leg. Records and
 // flows carry the adapter's currency as a label; nothing is converted.
 //
-// The curves, the previous day's one included, are the adapter's own copies. Pricing writes
-// projected rates into the swap's legs, so one swap must not be valued from two threads at once.
+// The curves, the previous day's one included, are the adapter's own copies. The metrics write
+// projected rates into the swap's legs, so one swap must not be valued from two threads at once;
+// reprice only reads it.
 class BasisSwapAdapter : public RateInstrument, public IUnifiedRepricing {
 public:
     // Throws std::invalid_argument "BasisSwapAdapter: basis_swap parameter is null" for a null swap;
@@ -58,7 +60,8 @@ public:
 
     // IUnifiedRepricing. Each leg's estimation curve comes from the scenario under the swap's curve
     // key for that leg when it has one, else under the adapter currency's swap curve; a scenario
-    // without that curve leaves the leg on its own. Prices on a copy of the swap (thread-safe).
+    // without that curve leaves the leg on its own. Reads the swap as it stands at the call and
+    // never writes it, so that several threads may reprice one adapter at once.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
@@ -86,8 +89,8 @@ private:
     double npv(const CurvePtr& baseEstimation, const CurvePtr& baseDiscount, const CurvePtr& termEstimation,
                const CurvePtr& termDiscount) const;
     double npv() const;
-    // The scenario id of a leg's estimation curve (see reprice).
-    std::string legCurveId(bool term) const;
+    // The scenario ids of the base and the term leg's estimation curves (see reprice).
+    std::pair<std::string, std::string> legCurveIds() const;
 
     boost::shared_ptr<BasisSwap> basis_swap_;
     CurvePtr base_leg_estimation_curve_;

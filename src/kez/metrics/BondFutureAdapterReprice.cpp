@@ -73,17 +73,16 @@ double BondFutureAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     }
 
     const std::string ccy = getCurrency().empty() ? std::string("CNY") : getCurrency();
-    // An entry that holds no curve counts as absent.
-    const YieldCurve* curve = nullptr;
+    // The first of these ids that the scenario has, else its first entry, is the scenario's curve;
+    // an entry that holds no curve ends the search all the same, and the valuation curve stands in.
+    const auto& curves = scenario.yield_curves;
+    auto found = curves.end();
     for (const std::string& key : {ccy + "_SWAP", std::string("CNY_SWAP"), std::string("CNY_SWAP_FR007")}) {
-        const auto it = scenario.yield_curves.find(key);
-        if (it != scenario.yield_curves.end() && it->second) {
-            curve = it->second.get();
-            break;
-        }
+        found = curves.find(key);
+        if (found != curves.end()) break;
     }
-    for (auto it = scenario.yield_curves.begin(); !curve && it != scenario.yield_curves.end(); ++it)
-        curve = it->second.get();
+    if (found == curves.end()) found = curves.begin();
+    const YieldCurve* curve = found != curves.end() ? found->second.get() : nullptr;
     if (!curve) curve = valuation_curve_.get();
     if (!curve) throw std::runtime_error("BondFutureAdapter: no yield curve in scenario for reprice");
     return calculatePriceWithCurve(const_cast<YieldCurve*>(curve));

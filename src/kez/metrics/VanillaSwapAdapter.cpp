@@ -90,7 +90,7 @@ void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::stri
 VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
                                        const std::string& tradeId, const std::string& portfolioKey)
     : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
-      repricing_copies_(std::make_unique<RepricingCopies>()) {
+      repricing_copy_(std::make_unique<RepricingCopy>()) {
     if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
     // The copy below is a VanillaSwap: a class derived from it would lose its own part.
     const std::type_info& actual = typeid(*swap_);
@@ -199,43 +199,41 @@ boost::shared_ptr<VanillaSwap> vanillaSwapAdapterCopy(const VanillaSwap& swap) {
 
 } // namespace
 
-// Copying a swap costs ten times its pricing on given curves, and pricing writes the copy's caches.
-// Scenario repricing with the swap's own discount curves therefore borrows a copy from this pool
-// and hands it back: such a copy was warmed on the swap's own three curves, so that what it keeps
-// between calls (its legs' schedules, cut at the discount curve's reference date, which is always
-// the same here) does not depend on which scenario came first; the rates are projected afresh from
-// the estimation curve at every call. At most kVanillaSwapAdapterCopies copies are kept.
-struct VanillaSwapAdapter::RepricingCopies {
-    std::mutex mutex;
-    std::vector<boost::shared_ptr<VanillaSwap>> idle;
+// Copying a swap costs ten times its pricing on given curves. Scenario repricing with the swap's
+// own discount curves therefore values one copy, made at the first such call and warmed on the
+// swap's own three curves, so that what it keeps between calls (its legs' schedules, cut at the
+// discount curve's reference date, which is always the same here) does not depend on which
+// scenario came first. After that the copy is only read: the rates are projected afresh from the
+// estimation curve into each call's own space, and concurrent calls neither wait for one another
+// nor copy the swap again.
+//
+// The swap's own value (the base of every scenario) is worked out once on a copy as well: the
+// adapter's swap is its own, and no call changes its terms.
+struct VanillaSwapAdapter::RepricingCopy {
+    std::once_flag warmed;
+    boost::shared_ptr<const VanillaSwap> swap;
+    std::once_flag valued;
+    double ownNpv = 0.0;
 };
 
-namespace {
-const std::size_t kVanillaSwapAdapterCopies = 64;
-} // namespace
+double VanillaSwapAdapter::ownNpvOnCopy() const {
+    RepricingCopy& kept = *repricing_copy_;
+    std::call_once(kept.valued, [&] { kept.ownNpv = vanillaSwapAdapterCopy(*swap_)->NPV(); });
+    return kept.ownNpv;
+}
 
 double VanillaSwapAdapter::priceOnOwnDiscountCurves(const CurvePtr& estimation) const {
     const CurvePtr& c1 = swap_->m_fixedDiscountCurve;
     const CurvePtr& c3 = swap_->m_floatingDiscountCurve;
-    RepricingCopies& pool = *repricing_copies_;
-    boost::shared_ptr<VanillaSwap> copy;
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.idle.empty()) {
-            copy = pool.idle.back();
-            pool.idle.pop_back();
-        }
-    }
-    if (!copy) {
-        copy = vanillaSwapAdapterCopy(*swap_);
+    RepricingCopy& kept = *repricing_copy_;
+    // A copy whose warming fails is not kept: the next call tries again.
+    std::call_once(kept.warmed, [&] {
+        const boost::shared_ptr<VanillaSwap> copy = vanillaSwapAdapterCopy(*swap_);
         const CurvePtr& c2 = swap_->m_floatingEstimationCurve ? swap_->m_floatingEstimationCurve : estimation;
         vanillaSwapAdapterPrice(*copy, c1, c2, c3);
-    }
-    // A copy whose pricing failed part way is not handed back.
-    const double value = vanillaSwapAdapterPrice(*copy, c1, estimation, c3);
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (pool.idle.size() < kVanillaSwapAdapterCopies) pool.idle.push_back(copy);
-    return value;
+        kept.swap = copy;
+    });
+    return kept.swap->Value(c1, estimation, c3);
 }
 
 double VanillaSwapAdapter::calculatePriceWithCurves(const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) const {
@@ -288,7 +286,7 @@ double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const 
     return repricingGuard("VanillaSwapAdapter", trade_id_, RepricingWrap::Detailed, [&]() {
         // The swap caches its legs' values as it prices: every valuation here runs on a copy, so
         // that several scenarios may reprice one adapter at once.
-        auto ownNpv = [&]() { return vanillaSwapAdapterCopy(*swap_)->NPV(); };
+        auto ownNpv = [&]() { return ownNpvOnCopy(); };
         return repricingOnValuationBase(scenario, ownNpv, [&]() {
             const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
             if (!c) {

@@ -128,9 +128,10 @@ public:
     static bool krd_calculation_enabled_;
 
 private:
-    // Copies of the swap kept for repricing on the swap's own discount curves (see the source).
-    struct RepricingCopies;
+    // The copy of the swap that repricing on the swap's own discount curves reads (see the source).
+    struct RepricingCopy;
     double priceOnOwnDiscountCurves(const CurvePtr& estimation) const;
+    double ownNpvOnCopy() const;
 
     // The label/key pairs of the horizon P&L.
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
@@ -158,7 +159,7 @@ private:
     std::string counterparty_id_;
     std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
-    std::unique_ptr<RepricingCopies> repricing_copies_;
+    std::unique_ptr<RepricingCopy> repricing_copy_;
 };
 
 } // namespace metrics

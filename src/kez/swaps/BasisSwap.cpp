@@ -179,6 +179,14 @@ double legValue(FloatingLeg& leg, const YieldCurvePtr& estimation, const YieldCu
     return v;
 }
 
+double legValueReadOnly(const FloatingLeg& leg, const YieldCurvePtr& estimation, const YieldCurvePtr& discount,
+                        bool rescale, const Date& settlement, std::vector<double>& rates,
+                        std::vector<double>& spreadFlows) {
+    double v = leg.Price(estimation, discount, DIRECT_PROJECTION, rates, spreadFlows);
+    if (rescale && !settlement.IsNull()) v *= discount->DiscountFactor(discount->m_referenceDate, settlement);
+    return v;
+}
+
 } // namespace
 
 double BasisSwap::Price(const YieldCurvePtr& be, const YieldCurvePtr& bd, const YieldCurvePtr& te,
@@ -187,6 +195,20 @@ double BasisSwap::Price(const YieldCurvePtr& be, const YieldCurvePtr& bd, const 
         if (!be || !bd || !te || !td) throw std::runtime_error("missing curve");
         const double vb = legValue(*m_baseLeg, be, bd, m_bValueAtRefDate, m_settlementDate);
         const double vt = legValue(*m_termLeg, te, td, m_bValueAtRefDate, m_settlementDate);
+        return vt + vb;
+    } catch (...) {
+        throw std::runtime_error(kBasisNotPriced);
+    }
+}
+
+double BasisSwap::Value(const YieldCurvePtr& be, const YieldCurvePtr& bd, const YieldCurvePtr& te,
+                        const YieldCurvePtr& td) const {
+    try {
+        if (!be || !bd || !te || !td) throw std::runtime_error("missing curve");
+        if (!m_baseLeg || !m_termLeg) throw std::runtime_error("missing leg");
+        std::vector<double> rates, spreadFlows;
+        const double vb = legValueReadOnly(*m_baseLeg, be, bd, m_bValueAtRefDate, m_settlementDate, rates, spreadFlows);
+        const double vt = legValueReadOnly(*m_termLeg, te, td, m_bValueAtRefDate, m_settlementDate, rates, spreadFlows);
         return vt + vb;
     } catch (...) {
         throw std::runtime_error(kBasisNotPriced);

@@ -17,7 +17,8 @@ namespace kez {
 // One floating leg against another in one currency. The base leg pays and carries the quoted
 // basis as its margin; the term leg receives. A calibration instrument of basis curves ("BS01").
 //
-// Pricing writes rates into the legs, so one swap must not be used from two threads at once.
+// Pricing writes rates into the legs, so one swap must not be priced from two threads at once;
+// Value reads it only.
 class BasisSwap : public virtual GeneralSwap, public CalibrationInstrument {
 public:
     BasisSwap();
@@ -72,6 +73,10 @@ public:
     using PriceableObject::Price;
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double fx) override;
     double Price(const CurveSet& curveSet) override;
+    // Price's value with the legs only read: the projected rates go to scratch space of the call,
+    // so that one swap may be valued from several threads at once.
+    double Value(const YieldCurvePtr& baseEstimation, const YieldCurvePtr& baseDiscount,
+                 const YieldCurvePtr& termEstimation, const YieldCurvePtr& termDiscount) const;
     double PriceOnOwnCurves();
     double BaseLegPrice(const YieldCurvePtr& estimation, const YieldCurvePtr& discount);
     double BaseLegPrice();

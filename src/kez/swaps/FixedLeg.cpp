@@ -194,14 +194,20 @@ void FixedLeg::SetRates(double rate) {
 }
 
 double FixedLeg::Price(const YieldCurvePtr& discountCurve) {
-    m_computedRates = m_rates;
-    m_multiCurveSpreadAdjFlows.assign(m_rates.size(), 0.0);
+    return Price(discountCurve, m_computedRates, m_multiCurveSpreadAdjFlows);
+}
+
+double FixedLeg::Price(const YieldCurvePtr& discountCurve, std::vector<double>& rates,
+                       std::vector<double>& spreadFlows) const {
+    rates = m_rates;
+    spreadFlows.assign(m_rates.size(), 0.0);
     if (!discountCurve) KEZ_FAIL("A fixed leg is priced on a discount curve");
     const Date R = discountCurve->m_referenceDate;
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     if (pay.empty() || pay.back() < R) return 0.0;
-    leavePaidPeriodsOut(R, false);
-    return PresentValue(discountCurve, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
+    leavePaidPeriodsOut(R, rates, nullptr);
+    return PresentValueOf(*discountCurve, rates, spreadFlows, m_notionalExchange, 15, m_hasInitialExchange,
+                          m_hasFinalExchange);
 }
 
 double FixedLeg::Price(const Curve&, const Curve& c1, const Curve&, const Curve&, double) { return Price(c1); }

@@ -59,6 +59,10 @@ public:
     // The value on the discount curve from the leg's own rates, periods paid by the curve date
     // left out; the rates used stay in the leg.
     double Price(const YieldCurvePtr& discountCurve);
+    // The same value with the period rates and flows worked out in `rates` and `spreadFlows`: the
+    // leg is only read.
+    double Price(const YieldCurvePtr& discountCurve, std::vector<double>& rates,
+                 std::vector<double>& spreadFlows) const;
     using PriceableObject::Price;
     // The same on the second curve; the others and the FX rate are not used.
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double fx) override;

@@ -97,22 +97,37 @@ public:
     double CalResetRate(const Date& start, const std::vector<Date>& resetDates, const std::vector<double>& rates,
                         AveragingMethod method) const;
 
-    // Rate projection.
+    // Rate projection. The const forms write what the others keep in the leg (the period rates,
+    // the last average's steps) into the caller's `rates` and `entries` instead; a null `entries`
+    // keeps no steps.
     std::vector<double> ProjectRates(const YieldCurvePtr& curve);
+    std::vector<double> ProjectRates(const YieldCurvePtr& curve, std::vector<AverageRateEntry>* entries) const;
     void ComputeRates(const YieldCurvePtr& curve, bool includeMargin);
+    void ComputeRates(const YieldCurvePtr& curve, bool includeMargin, std::vector<double>& rates,
+                      std::vector<AverageRateEntry>* entries) const;
     // Average of one-business-day forward rates over [start, end), each weighted by the calendar
     // days it covers out of the days from start to end.
     double CalcAvgRate(const YieldCurvePtr& curve, const Date& start, const Date& end);
+    double CalcAvgRate(const YieldCurvePtr& curve, const Date& start, const Date& end,
+                       std::vector<AverageRateEntry>* entries) const;
     void SetPastFixings(const std::map<Date, double>& fixings, int lag, const boost::shared_ptr<Calendar>& calendar);
 
     // Pricing.
     double Price(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve, int method);
+    // The same value with the period rates and spread-adjustment flows worked out in `rates` and
+    // `spreadFlows` (and an average's steps in `entries`): the leg is only read, so one leg may be
+    // valued from several threads at once.
+    double Price(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve, int method,
+                 std::vector<double>& rates, std::vector<double>& spreadFlows,
+                 std::vector<AverageRateEntry>* entries = nullptr) const;
     using PriceableObject::Price;
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double fx) override;
     double PriceWithVariableEquals0(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve,
                                     int method);
     double UnitRateValue(const YieldCurvePtr& estimationCurve, const YieldCurvePtr& discountCurve);
     void InterpolateStubRate(const YieldCurvePtr& curve, std::size_t period, bool addMargin);
+    void InterpolateStubRate(const YieldCurvePtr& curve, std::size_t period, bool addMargin,
+                             std::vector<double>& rates) const;
 
     // Cash flows and risk.
     using SwapLeg::DatedCashFlows;
@@ -195,7 +210,8 @@ private:
     // Such a period's rate on a curve: its resets projected and combined as at construction.
     double resetPeriodRate(const YieldCurve& curve, const Date& start, const Date& end) const;
     double accruedInterestAt(const std::vector<Date>& starts) const;
-    double avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end);
+    double avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end,
+                                   std::vector<AverageRateEntry>* entries) const;
 };
 
 using FloatingLegPtr = boost::shared_ptr<FloatingLeg>;

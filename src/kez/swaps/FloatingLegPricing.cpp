@@ -45,9 +45,14 @@ double AdditiveSpreadAdjustment(const FloatingLeg& leg, const YieldCurvePtr& E, 
 // Pricing
 
 double FloatingLeg::Price(const YieldCurvePtr& E, const YieldCurvePtr& D, int method) {
+    return Price(E, D, method, m_computedRates, m_multiCurveSpreadAdjFlows, &m_averageRateEntries);
+}
+
+double FloatingLeg::Price(const YieldCurvePtr& E, const YieldCurvePtr& D, int method, std::vector<double>& rates,
+                          std::vector<double>& spreadFlows, std::vector<AverageRateEntry>* entries) const {
     const std::size_t n = m_fixingDates.Size();
-    m_computedRates.assign(n, 0.0);
-    m_multiCurveSpreadAdjFlows.assign(n, 0.0);
+    rates.assign(n, 0.0);
+    spreadFlows.assign(n, 0.0);
     FlowFunction flow;
     YieldCurvePtr P;
     switch (method) {
@@ -65,18 +70,18 @@ double FloatingLeg::Price(const YieldCurvePtr& E, const YieldCurvePtr& D, int me
     const std::size_t m = std::min(std::min(rateEnds.size(), ends.size()), std::min(starts.size(), fixings.size()));
     if (flow != &noFlow)
         for (std::size_t i = 0; i < m; ++i)
-            m_multiCurveSpreadAdjFlows[i] = flow(*this, E, D, starts[i], ends[i], fixings[i], rateEnds[i]);
+            spreadFlows[i] = flow(*this, E, D, starts[i], ends[i], fixings[i], rateEnds[i]);
 
-    ComputeRates(P, true);
+    ComputeRates(P, true, rates, entries);
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     if (m_stubType != STUB_NONE && (m_compoundingFrequency == 0 || m_compoundingFrequency == 1) && pay.size() >= 2) {
         const bool front = m_stubType == STUB_UPFRONT || m_stubType == STUB_UPFRONT_LONG;
-        InterpolateStubRate(P, front ? 0 : pay.size() - 2, true);
+        InterpolateStubRate(P, front ? 0 : pay.size() - 2, true, rates);
     }
     const Date R = D->m_referenceDate;
     if (pay.empty() || pay.back() < R) return 0.0;
-    leavePaidPeriodsOut(R, true);
-    return PresentValue(D, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
+    leavePaidPeriodsOut(R, rates, &spreadFlows);
+    return PresentValueOf(*D, rates, spreadFlows, m_notionalExchange, 15, m_hasInitialExchange, m_hasFinalExchange);
 }
 
 double FloatingLeg::Price(const Curve& c0, const Curve& c1, const Curve&, const Curve&, double) {
@@ -120,6 +125,11 @@ double FloatingLeg::UnitRateValue(const YieldCurvePtr&, const YieldCurvePtr& D) 
 }
 
 void FloatingLeg::InterpolateStubRate(const YieldCurvePtr& curve, std::size_t s, bool addMargin) {
+    InterpolateStubRate(curve, s, addMargin, m_computedRates);
+}
+
+void FloatingLeg::InterpolateStubRate(const YieldCurvePtr& curve, std::size_t s, bool addMargin,
+                                      std::vector<double>& rates) const {
     const Period quarter(Quarterly);
     const std::size_t p = m_paymentSchedule.Size();
     const bool interpolated = m_stubMethod == STUBRATE_INTERPOLATED;
@@ -141,7 +151,7 @@ void FloatingLeg::InterpolateStubRate(const YieldCurvePtr& curve, std::size_t s,
     rate *= m_leverages.at(s);
     if (addMargin) rate += m_margins.at(s);
     if (m_paymentType == IN_DISCOUNT) rate /= 1.0 + rate * m_calcPeriodYearFractions.at(s);
-    if (s < m_computedRates.size()) m_computedRates[s] = rate;
+    if (s < rates.size()) rates[s] = rate;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -16,6 +16,11 @@ constexpr std::int32_t kLastSerial = 110000;
 } // namespace
 
 std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
+    return ProjectRates(curvePtr, &m_averageRateEntries);
+}
+
+std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr,
+                                              std::vector<AverageRateEntry>* entries) const {
     if (!curvePtr) KEZ_FAIL("No curve to project the rates on");
     const YieldCurve& curve = *curvePtr;
     const Date R0 = curve.m_referenceDate;
@@ -67,7 +72,7 @@ std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
                 const std::size_t j = period(i);
                 rate[i] = starts[j].SerialNumber() > kLastSerial || ends.at(j).SerialNumber() > kLastSerial
                               ? 0.0
-                              : CalcAvgRate(curvePtr, starts[j], ends.at(j));
+                              : CalcAvgRate(curvePtr, starts[j], ends.at(j), entries);
             } else if (i < rateEnds.size()) {
                 rate[i] = chain(f[i], rateEnds[i], m_dayCounter);
             } else {
@@ -98,12 +103,16 @@ std::vector<double> FloatingLeg::ProjectRates(const YieldCurvePtr& curvePtr) {
 }
 
 void FloatingLeg::ComputeRates(const YieldCurvePtr& curve, bool includeMargin) {
-    const std::vector<double> p = ProjectRates(curve);
+    ComputeRates(curve, includeMargin, m_computedRates, &m_averageRateEntries);
+}
+
+void FloatingLeg::ComputeRates(const YieldCurvePtr& curve, bool includeMargin, std::vector<double>& c,
+                               std::vector<AverageRateEntry>* entries) const {
+    const std::vector<double> p = ProjectRates(curve, entries);
     const std::size_t n = p.size();
     const std::vector<double>& lev = m_leverages;
     const std::vector<double>& mar = m_margins;
     const std::vector<double>& y = m_calcPeriodYearFractions;
-    std::vector<double>& c = m_computedRates;
 
     if (m_compoundingFrequency == 0 || m_compoundingFrequency == 1) {
         c = p;
@@ -138,7 +147,8 @@ void FloatingLeg::ComputeRates(const YieldCurvePtr& curve, bool includeMargin) {
 // and the end: laid out from one table of the calendar's business days, with the curve's discount
 // factors taken as one run. Each rate is the one detail::ForwardChain gives for its step, in the
 // same operations, and the sum adds them in the same order.
-double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end) {
+double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date& start, const Date& end,
+                                            std::vector<AverageRateEntry>* kept) const {
     std::vector<Date> days;
     std::vector<double> factors;
     days.reserve(static_cast<std::size_t>(end - start) + 2);
@@ -207,11 +217,16 @@ double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date&
     }
     double sum = 0.0;
     for (std::size_t k = 0; k < steps; ++k) sum += factors[k];
-    m_averageRateEntries = std::move(entries);
+    if (kept) *kept = std::move(entries);
     return sum;
 }
 
 double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start, const Date& end) {
+    return CalcAvgRate(curvePtr, start, end, &m_averageRateEntries);
+}
+
+double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start, const Date& end,
+                                std::vector<AverageRateEntry>* kept) const {
     const std::uint32_t ua = static_cast<std::uint32_t>(start.SerialNumber());
     const std::uint32_t ub = static_cast<std::uint32_t>(end.SerialNumber());
     const std::int64_t a = start.SerialNumber();
@@ -230,7 +245,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
 
     if (curve.m_interpolationMethod != 9 &&
         !(m_indexCompounded && (m_indexCompoundingFrequency == Once || m_indexCompoundingFrequency == NoFrequency)))
-        return avgRateOverBusinessDays(curve, start, end);
+        return avgRateOverBusinessDays(curve, start, end, kept);
 
     detail::ForwardChain chain(curve, m_indexCompounded, m_indexCompoundingFrequency);
     std::vector<AverageRateEntry> entries;
@@ -284,7 +299,7 @@ double FloatingLeg::CalcAvgRate(const YieldCurvePtr& curvePtr, const Date& start
     if (i >= L)
         KEZ_FAIL("CalcAvgRate: Maximum iterations reached - possible infinite loop. startDate: ", a, ", endDate: ", b,
                  ", finalFixingDate: ", x.SerialNumber(), ", iterations: ", i);
-    m_averageRateEntries = std::move(entries);
+    if (kept) *kept = std::move(entries);
     return sum;
 }
 

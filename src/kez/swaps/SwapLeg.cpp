@@ -354,20 +354,32 @@ bool SwapLeg::SetParameter(const std::string& name, const std::vector<double>& v
 // Present value
 
 void SwapLeg::leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo) {
+    leavePaidPeriodsOut(date, m_computedRates, spreadFlowsToo ? &m_multiCurveSpreadAdjFlows : nullptr);
+}
+
+void SwapLeg::leavePaidPeriodsOut(const Date& date, std::vector<double>& rates,
+                                  std::vector<double>* spreadFlows) const {
     const std::vector<Date>& pay = m_paymentSchedule.Dates();
     // In arrears period j is paid at the end of its period, otherwise at its start.
     const std::size_t k = m_paymentType == 0 ? 1 : 0;
-    for (std::size_t j = 0; j + k < pay.size() && pay[j + k] <= date && j < m_computedRates.size(); ++j) {
-        m_computedRates[j] = 0.0;
-        if (spreadFlowsToo && j < m_multiCurveSpreadAdjFlows.size()) m_multiCurveSpreadAdjFlows[j] = 0.0;
+    for (std::size_t j = 0; j + k < pay.size() && pay[j + k] <= date && j < rates.size(); ++j) {
+        rates[j] = 0.0;
+        if (spreadFlows && j < spreadFlows->size()) (*spreadFlows)[j] = 0.0;
     }
 }
 
 double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange, int roundingDigits,
                              bool initialExchange, bool finalExchange) {
-    if (!discountCurve || m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
+    if (!discountCurve) throw kPriceFailure;
+    return PresentValueOf(*discountCurve, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange,
+                          roundingDigits, initialExchange, finalExchange);
+}
+
+double SwapLeg::PresentValueOf(const YieldCurve& curve, const std::vector<double>& rates,
+                               const std::vector<double>& spreadFlows, bool notionalExchange, int roundingDigits,
+                               bool initialExchange, bool finalExchange) const {
+    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
     try {
-        const YieldCurve& curve = *discountCurve;
         const std::vector<Date>& D = m_paymentSchedule.Dates();
         const std::size_t n = D.size();
         if (n == 0) return 0.0;
@@ -399,8 +411,8 @@ double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange,
         const bool arrears = m_paymentType == IN_ARREARS;
         for (std::size_t k = 0; k < m; ++k) {
             const double face = k + 1 < faces ? F[k] : 0.0;
-            double amount = face * m_computedRates.at(k) * m_calcPeriodYearFractions.at(k);
-            if (face != 0.0) amount += face * m_multiCurveSpreadAdjFlows.at(k);
+            double amount = face * rates.at(k) * m_calcPeriodYearFractions.at(k);
+            if (face != 0.0) amount += face * spreadFlows.at(k);
             amount = roundToDigits(amount, roundingDigits);
             const std::size_t at = arrears ? k + 1 : k;
             values.at(at) += amount * factors.at(at);

@@ -62,6 +62,11 @@ public:
     // date; see the definition for the dates each flow is tested against.
     virtual double PresentValue(YieldCurvePtr discountCurve, bool notionalExchange, int roundingDigits,
                                 bool initialExchange, bool finalExchange);
+    // The same value from the given per-period rates and spread-adjustment flows in place of the
+    // leg's own: the leg is only read.
+    double PresentValueOf(const YieldCurve& discountCurve, const std::vector<double>& rates,
+                          const std::vector<double>& spreadFlows, bool notionalExchange, int roundingDigits,
+                          bool initialExchange, bool finalExchange) const;
     virtual double DV01();
     // Sensitivity of the value to the discount curve's continuously compounded zero rate at each
     // payment date (time in days / 365 from the curve's reference date); discount risk only.
@@ -181,6 +186,8 @@ protected:
     // Sets to 0 the computed rate (and the spread-adjustment flow, when asked) of every period
     // paid on or before the date, so that a valuation at that date leaves such periods out.
     void leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo);
+    // The same on the given rates and flows (null: the rates only).
+    void leavePaidPeriodsOut(const Date& date, std::vector<double>& rates, std::vector<double>* spreadFlows) const;
     // RollDates under two roll rules, {rule, otherRule}, each piece of the schedule rolled once.
     static std::pair<std::vector<Date>, std::vector<Date>>
     rollDatesUnderTwoRules(const Date& rollDate, const Date& effectiveDate, const Date& maturityDate,

@@ -1037,6 +1037,53 @@ double VanillaSwap::CachedFixedLegAnnuity() const {
 // ------------------------------------------------------------------------------------------------
 // Valuation on given curves
 
+std::vector<Date> VanillaSwap::pricingFixedDates(const FixedLeg& leg) {
+    const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
+    std::vector<Date> dates;
+    if (leg.m_hasInitialExchange) dates.push_back(leg.m_startDate);
+    for (std::size_t k = 1; k < D.size(); ++k) dates.push_back(D[k]);
+    return dates;
+}
+
+double VanillaSwap::pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve) {
+    double value = 0.0;
+    const std::size_t n = std::min(leg.m_payments.size(), dates.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Date& d = dates[i];
+        if (leg.m_referenceDate < d) value += leg.m_payments[i] * curve.DiscountFactor(d);
+    }
+    return value;
+}
+
+double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) const {
+    double fixedValue = 0.0, floatValue = 0.0;
+    try {
+        if (!c1 || !c2 || !c3) throw std::invalid_argument("missing curve");
+        std::vector<double> rates, spreadFlows;
+        if (m_rebuildLegsOnCurves) {
+            if (m_pricingFixedLeg && m_pricingFloatingLeg) {
+                fixedValue = pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
+                floatValue = m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+            } else {
+                const FixedLegPtr fixed = buildFixedLeg(*c1);
+                const FloatingLegPtr floating = buildFloatingLeg(*c2, *c3);
+                fixedValue = pricingFixedValue(*fixed, pricingFixedDates(*fixed), *c1);
+                floatValue = floating->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+            }
+        } else {
+            fixedValue = m_fixedLeg->Price(c1, rates, spreadFlows);
+            floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+        }
+        if (m_bValueAtRefDate && !m_SettlementDate.IsNull()) {
+            fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
+            floatValue *= c3->DiscountFactor(c3->m_referenceDate, m_SettlementDate);
+        }
+    } catch (...) {
+        throw std::runtime_error(kNotPriced);
+    }
+    return fixedValue + floatValue;
+}
+
 double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
     double fixedValue = 0.0, floatValue = 0.0;
     try {
@@ -1045,20 +1092,9 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
             if (!m_pricingFixedLeg) {
                 m_pricingFixedLeg = buildFixedLeg(*c1);
                 m_pricingFloatingLeg = buildFloatingLeg(*c2, *c3);
-                // The dates the built leg discounts its payment rows to.
-                const FixedLeg& leg = *m_pricingFixedLeg;
-                const std::vector<Date>& D = leg.m_paymentSchedule.Dates();
-                m_pricingFixedDates.clear();
-                if (leg.m_hasInitialExchange) m_pricingFixedDates.push_back(leg.m_startDate);
-                for (std::size_t k = 1; k < D.size(); ++k)
-                    m_pricingFixedDates.push_back(D[k]);
+                m_pricingFixedDates = pricingFixedDates(*m_pricingFixedLeg);
             }
-            const FixedLeg& leg = *m_pricingFixedLeg;
-            const std::size_t n = std::min(leg.m_payments.size(), m_pricingFixedDates.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                const Date& d = m_pricingFixedDates[i];
-                if (leg.m_referenceDate < d) fixedValue += leg.m_payments[i] * c1->DiscountFactor(d);
-            }
+            fixedValue = pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
             floatValue = m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION);
         } else {
             fixedValue = m_fixedLeg->Price(c1);

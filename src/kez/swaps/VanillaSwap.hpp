@@ -192,6 +192,10 @@ public:
     // --- Valuation on given curves ---
     // c1 discounts the fixed leg, c2 estimates and c3 discounts the floating leg.
     double NPV(const Curve& c1, const Curve& c2, const Curve& c3);
+    // The same value with the swap only read, so that one swap may be valued from several threads
+    // at once. It reprices the legs an earlier NPV kept; without such legs it builds them for
+    // the call, as NPV's first call would.
+    double Value(const Curve& c1, const Curve& c2, const Curve& c3) const;
     using CalibrationInstrument::NPV;
     using CalibrationInstrument::Price;
     double Price(const Curve& c1, const Curve& c2, const Curve& c3, const Curve& c4, double fx) override;
@@ -395,6 +399,10 @@ private:
 
     FixedLegPtr buildFixedLeg(const YieldCurve& discountCurve) const;
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;
+    // The dates a leg built for pricing discounts its payment rows to.
+    static std::vector<Date> pricingFixedDates(const FixedLeg& leg);
+    // The built fixed leg's rows after its reference date discounted on the curve.
+    static double pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve);
     void prefillCaches();
     void takeOver(const VanillaSwap& source);
     void buildRedated(const VanillaSwap& source, const Date& start);

@@ -386,8 +386,9 @@ TEST(BondFutureAdapterTest, RepriceOnTheOneSignedScale) {
     EXPECT_THROW(a.reprice(s), std::runtime_error);
     a.setTradeAttribute("fut_traded_price", "101.0");
 
-    // Curves: the scenario's swap curve (an empty entry is no curve), else the first, else the
-    // valuation curve; every one on the scale of the valuation base.
+    // Curves: the scenario's swap curve, else the first entry, else the valuation curve; every one
+    // on the scale of the valuation base. An entry that holds no curve is the scenario's answer
+    // all the same: the valuation curve stands in, never a curve under another id.
     const auto base = flat(0.02), shocked = flat(0.023), other = flat(0.03);
     UnifiedMarketScenario c;
     EXPECT_THROW(a.reprice(c), std::runtime_error);
@@ -395,9 +396,15 @@ TEST(BondFutureAdapterTest, RepriceOnTheOneSignedScale) {
     EXPECT_DOUBLE_EQ(a.reprice(c), a.calculatePriceWithCurve(base.get()));
     c.yield_curves["AAA"] = other;
     EXPECT_DOUBLE_EQ(a.reprice(c), a.calculatePriceWithCurve(other.get()));
-    c.yield_curves["CNY_SWAP"] = boost::shared_ptr<kez::YieldCurve>();
+    UnifiedMarketScenario emptyFirst;
+    emptyFirst.yield_curves["AAA"] = boost::shared_ptr<kez::YieldCurve>();
+    emptyFirst.yield_curves["BBB"] = other;
+    EXPECT_DOUBLE_EQ(a.reprice(emptyFirst), a.calculatePriceWithCurve(base.get()));
     c.yield_curves["CNY_SWAP_FR007"] = shocked;
     EXPECT_DOUBLE_EQ(a.reprice(c), a.calculatePriceWithCurve(shocked.get()));
+    c.yield_curves["CNY_SWAP"] = boost::shared_ptr<kez::YieldCurve>();
+    EXPECT_DOUBLE_EQ(a.reprice(c), a.calculatePriceWithCurve(base.get()));
+    c.yield_curves.erase("CNY_SWAP");
     UnifiedMarketScenario b;
     b.is_var_valuation_base = true;
     EXPECT_DOUBLE_EQ(a.reprice(b), a.calculatePriceWithCurve(base.get()));

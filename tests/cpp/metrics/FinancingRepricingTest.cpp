@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -31,6 +32,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -425,6 +427,56 @@ TEST(BasisSwapReprice, MissingCurvesAndTheirTexts) {
     UnifiedMarketScenario bad = curves({{"USD_SWAP", boost::make_shared<kez::YieldCurve>(*s)}});
     bad.yield_curves["USD_SWAP"]->m_variables[0] = kNaN;
     EXPECT_NE(kez_test::thrownText([&] { usd.reprice(bad); }).find("USD_SWAP"), std::string::npos);
+}
+
+// The adapter shares its swap with the caller: a change made between two repricings shows in the
+// second, through the swap's own setter or straight on its leg.
+TEST(BasisSwapReprice, SeesTheCallersChangesToTheSharedSwap) {
+    const Basis b;
+    const BasisSwapAdapter a = b.adapter();
+    const CurvePtr s = flatAt(kBasisRef, 0.03);
+    const UnifiedMarketScenario scenario = curves({{"CNY_SWAP", s}});
+    UnifiedMarketScenario base;
+    base.is_var_valuation_base = true;
+    auto withMargin = [](double margin) {
+        kez_test::BasisTerms terms;
+        terms.baseMargin = margin;
+        return kez::BasisSwap(terms.build());
+    };
+    EXPECT_NEAR(a.reprice(scenario), withMargin(0.0025).Price(s, b.bd, s, b.td), 1e-9);
+    EXPECT_NEAR(a.reprice(base), withMargin(0.0025).Price(b.be, b.bd, b.te, b.td), 1e-9);
+
+    b.swap->Quote(0.0035);
+    const double at35 = withMargin(0.0035).Price(s, b.bd, s, b.td);
+    EXPECT_NEAR(a.reprice(scenario), at35, 1e-9);
+    EXPECT_NEAR(a.reprice(base), withMargin(0.0035).Price(b.be, b.bd, b.te, b.td), 1e-9);
+
+    b.swap->m_baseLeg->ShiftRates(0.0010);
+    EXPECT_NEAR(a.reprice(scenario), withMargin(0.0045).Price(s, b.bd, s, b.td), 1e-9);
+    // 10bp more paid on 1e6 over two years moves the value by about 2,000.
+    EXPECT_NEAR(a.reprice(scenario) - at35, -2000.0, 100.0);
+}
+
+// Repricing only reads the swap: the caller's own pricing, which writes the legs, may run beside it.
+TEST(BasisSwapReprice, RunsBesideTheSwapsOwnPricing) {
+    const Basis b;
+    const BasisSwapAdapter a = b.adapter();
+    std::vector<UnifiedMarketScenario> scenarios;
+    for (int i = 0; i < 12; ++i) scenarios.push_back(curves({{"CNY_SWAP", flatAt(kBasisRef, 0.02 + 0.001 * i)}}));
+    std::vector<double> expected;
+    for (const UnifiedMarketScenario& s : scenarios) expected.push_back(a.reprice(s));
+    std::atomic<bool> done{false};
+    double own = 0.0;
+    std::thread writer([&] {
+        while (!done.load()) own = b.swap->Price(b.be, b.bd, b.te, b.td);
+    });
+    const std::vector<const BasisSwapAdapter*> positions{&a};
+    const kez_test::RepricingThreadRun run = kez_test::repriceOnThreads(positions, scenarios, 6, 20);
+    done = true;
+    writer.join();
+    EXPECT_EQ(run.failures, 0);
+    EXPECT_EQ(run.values, expected);
+    EXPECT_NEAR(own, basisSwap()->Price(b.be, b.bd, b.te, b.td), 1e-9);
 }
 
 // ---------------------------------------------------------------- repo

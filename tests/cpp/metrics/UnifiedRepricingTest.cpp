@@ -565,5 +565,27 @@ TEST(RepricingThreads, OneAdapterManyScenariosAgreeWithOneThread) {
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(run.values[k], expected[k]) << k;
 }
 
+// A swap adapter keeps what it works out once (its base value, its warmed copy): eight threads that
+// meet a fresh adapter at once agree with a twin valued on one thread.
+TEST(RepricingThreads, AFreshSwapAdapterWarmsOnceUnderEightThreads) {
+    const CurvePtr own = flat(0.025);
+    const auto swap = payer(own);
+    std::vector<UnifiedMarketScenario> scenarios(16);
+    for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        scenarios[i].yield_curves["CNY_SWAP"] = flat(0.015 + 0.001 * static_cast<double>(i));
+        scenarios[i].is_var_valuation_base = i % 4 == 0;
+    }
+    VanillaSwapAdapter twin(swap, "S1");
+    std::vector<double> expected;
+    for (const UnifiedMarketScenario& s : scenarios) expected.push_back(twin.reprice(s));
+    for (int round = 0; round < 4; ++round) {
+        VanillaSwapAdapter fresh(swap, "S1");
+        const std::vector<const IUnifiedRepricing*> positions{&fresh};
+        const kez_test::RepricingThreadRun run = kez_test::repriceOnThreads(positions, scenarios, 8);
+        EXPECT_EQ(run.failures, 0);
+        EXPECT_EQ(run.values, expected);
+    }
+}
+
 } // namespace UnifiedRepricingTest
 } // namespace
