@@ -8,6 +8,7 @@
 
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace kez {
@@ -194,14 +195,16 @@ double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     auto found = curves.find("CNH_SWAP");
     if (found == curves.end()) found = curves.find("CNY_SWAP");
     if (found == curves.end() && !curves.empty()) found = curves.begin();
-    if (found != curves.end()) curve = found->second;
+    // A curve or a price holding NaN or an infinity is refused, naming its key.
+    if (found != curves.end()) curve = repricingScenarioCurve(scenario, found->first);
     if (!curve) curve = discount_curve_;
     if (!curve) throw std::runtime_error("BondTRSAdapter: no yield curves available in scenario for reprice");
-    const auto quoted = scenario.bond_clean_prices.find(bond_trs_->m_bondCode);
-    if (quoted != scenario.bond_clean_prices.end() && quoted->second > 0.0) {
+    const std::optional<double> quoted =
+        repricingScenarioNumber(scenario.bond_clean_prices, "bond_clean_prices", bond_trs_->m_bondCode);
+    if (quoted && *quoted > 0.0) {
         // The scenario's price is the scenario's alone: a copy carries it, the shared swap does not.
         BondTotalReturnSwap moved(*bond_trs_);
-        moved.setCurrentCleanPrice(quoted->second / 100.0);
+        moved.setCurrentCleanPrice(*quoted / 100.0);
         return moved.Price(curve);
     }
     return price(curve);

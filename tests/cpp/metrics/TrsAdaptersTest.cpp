@@ -335,6 +335,23 @@ TEST(BondTRSAdapter, RepriceCurveChoiceAndFailures) {
     EXPECT_EQ(bare.getRequiredMarketDataIDs(), (std::vector<std::string>{"CNH_SWAP", "CNY_SWAP", "240001.IB"}));
 }
 
+// A scenario price or curve holding NaN or an infinity is an error naming its key, never the swap's
+// own price.
+TEST(BondTRSAdapter, RepriceRefusesNonFiniteScenarioData) {
+    const BondTrs t;
+    const BondTRSAdapter a = t.adapter();
+    for (const double bad : {kNaN, std::numeric_limits<double>::infinity()}) {
+        UnifiedMarketScenario s;
+        s.yield_curves["CNY_SWAP"] = kez_test::flatDiscount(kStart, 0.03);
+        s.bond_clean_prices["240001.IB"] = bad;
+        EXPECT_EQ(kez_test::thrownText([&] { a.reprice(s); }),
+                  "scenario bond_clean_prices entry '240001.IB' is not a finite number");
+        s.bond_clean_prices.clear();
+        s.yield_curves["CNY_SWAP"] = kez_test::flatDiscount(kStart, bad);
+        EXPECT_NE(kez_test::thrownText([&] { a.reprice(s); }).find("CNY_SWAP"), std::string::npos);
+    }
+}
+
 TEST(BondTRSAdapter, CashFlowsAfterTheValuationDate) {
     const BondTrs t;
     t.swap->setCurrentCleanPrice(1.01);
