@@ -2,10 +2,12 @@
 
 // Readers of entry members shared by the FX-points, volatility and local-volatility builders.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
@@ -46,5 +48,79 @@ std::vector<double> readWingRatios(const Json& entry, const char* first, const c
 // A finite JSON number, or a text holding exactly one finite decimal number (the quality gate's
 // reading of a quote); none otherwise.
 std::optional<double> readQuoteNumber(const Json& value);
+
+} // namespace kez::raw
+
+namespace kez::raw {
+
+// Wanted member keys are listed in ascending byte order, the order an object keeps its members in.
+template <std::size_t N>
+constexpr bool keysAscending(const std::array<std::string_view, N>& keys) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (!(keys[i - 1] < keys[i])) return false;
+    return true;
+}
+
+// The wanted members of an entry, found in one walk over its members: the walk and the sorted key
+// list advance together, so an entry costs one comparison per member and per key at most. A key
+// the entry lacks gives a null pointer; a value that is not an object has no members.
+template <std::size_t N>
+class EntryMembers {
+public:
+    EntryMembers(const Json& entry, const std::array<std::string_view, N>& keys) {
+        m_found.fill(nullptr);
+        if (!entry.is_object()) return;
+        std::size_t k = 0;
+        for (const auto& member : entry.get_ref<const Json::object_t&>()) {
+            const std::string_view name(member.first);
+            while (k < N && keys[k] < name) ++k;
+            if (k == N) break;
+            if (keys[k] == name) m_found[k++] = &member.second;
+        }
+    }
+    const Json* operator[](std::size_t key) const { return m_found[key]; }
+
+private:
+    std::array<const Json*, N> m_found;
+};
+
+// Reading a member of a value that is not an object fails as `value()` on it does; a reader of
+// found members calls this first so that it fails alike.
+inline void requireMembers(const Json& entry) {
+    if (!entry.is_object()) (void)entry.value(std::string(), std::string());
+}
+
+// What `entry.value(key, fallback)` gives for a member found above, read in place: the member's
+// text, or the fallback when it is absent. A member of another type raises the JSON library's own
+// type error, as the copying read does.
+inline std::string_view memberText(const Json* value, std::string_view fallback) {
+    if (value == nullptr) return fallback;
+    if (!value->is_string()) (void)value->get<std::string>();
+    return value->get_ref<const std::string&>();
+}
+
+// `entry.value(key, fallback)` for any other type.
+template <class T>
+T memberValue(const Json* value, T fallback) {
+    return value != nullptr ? value->get<T>() : fallback;
+}
+
+// The first of the members holding a JSON boolean sets the flag (true returned); other types are
+// passed over (readBoolByKeys on found members).
+inline bool readBoolMember(std::initializer_list<const Json*> values, bool& flag) {
+    for (const Json* value : values)
+        if (value != nullptr && value->is_boolean()) {
+            flag = value->get<bool>();
+            return true;
+        }
+    return false;
+}
+
+// The trimmed text of the first member that is a text with something besides blanks
+// (firstNonEmptyString on found members).
+std::optional<std::string> firstNonEmptyMember(std::initializer_list<const Json*> values);
+
+// normalizeTenorText on a view: the part of the text to parse.
+std::string_view normalizeTenorView(std::string_view text);
 
 } // namespace kez::raw

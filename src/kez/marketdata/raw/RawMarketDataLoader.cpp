@@ -59,6 +59,19 @@ std::optional<Json> RawMarketDataLoader::applyQualityCheck(const Json& entry, ra
     return std::move(result.entry);
 }
 
+bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const {
+    if (m_qualityRules.quickCheckEntry(entry, static_cast<std::int32_t>(kind), gated.quick)) {
+        gated.entry = &entry;
+        gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
+        return true;
+    }
+    gated.copy = applyQualityCheck(entry, kind);
+    if (!gated.copy) return false;
+    gated.entry = &*gated.copy;
+    gated.quotes = nullptr;
+    return true;
+}
+
 boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& entry,
                                                                    const raw::RawMarketDataIndex* index) const {
     return rawLoaderGuard<YieldCurve>("buildYieldCurve", [&]() -> boost::shared_ptr<YieldCurve> {

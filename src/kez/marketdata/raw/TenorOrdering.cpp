@@ -56,22 +56,31 @@ TenorDateContext readTenorDateContext(const Json& entry) {
     return context;
 }
 
-std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
-    const std::string text = tenorOrderingUpperTrim(tenor);
-    const std::string_view view(text);
-    if (view == "ON") return 1;
-    if (view == "TN") return 2;
-    if (view == "SN") return 3;
-    if (view == "SW") return 7;
+std::optional<std::int32_t> approxTenorDays(const std::string& tenor) { return approxTenorDaysView(tenor); }
+
+std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
+    std::size_t begin = 0, end = tenor.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(tenor[begin])) != 0) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(tenor[end - 1])) != 0) --end;
+    const std::string_view text = tenor.substr(begin, end - begin);
+    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    if (text.size() == 2) {
+        const char a = upper(text[0]), b = upper(text[1]);
+        if (a == 'O' && b == 'N') return 1;
+        if (a == 'T' && b == 'N') return 2;
+        if (a == 'S' && b == 'N') return 3;
+        if (a == 'S' && b == 'W') return 7;
+    }
     if (text.size() < 2) return std::nullopt;
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return std::nullopt;
-        number = number * 10 + (text[i] - '0');
+        const char c = upper(text[i]);
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
     std::int64_t days = 0;
-    switch (text.back()) {
+    switch (upper(text.back())) {
     case 'D': days = number; break;
     case 'W': days = 7 * number; break;
     case 'M': days = 30 * number; break;
@@ -80,6 +89,33 @@ std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
     }
     if (days > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     return static_cast<std::int32_t>(days);
+}
+
+bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
+    std::int64_t previous = 0;
+    unsigned held = 0; // one bit per text of the equivalent pairs
+    for (std::size_t i = 0; i < tenors.size(); ++i) {
+        const std::optional<std::int32_t> days = approxTenorDaysView(tenors[i]);
+        if (!days) return false;
+        if (i > 0 && static_cast<std::int64_t>(*days) - previous <= toleranceDays) return false;
+        previous = *days;
+        std::size_t begin = 0, end = tenors[i].size();
+        while (begin < end && std::isspace(static_cast<unsigned char>(tenors[i][begin])) != 0) ++begin;
+        while (end > begin && std::isspace(static_cast<unsigned char>(tenors[i][end - 1])) != 0) --end;
+        const std::string_view text = tenors[i].substr(begin, end - begin);
+        if (text.size() > 3) continue;
+        char upper[4] = {};
+        for (std::size_t j = 0; j < text.size(); ++j)
+            upper[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[j])));
+        const std::string_view key(upper, text.size());
+        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+            if (key == kTenorOrderingPairs[p].first) held |= 1u << (2 * p);
+            if (key == kTenorOrderingPairs[p].second) held |= 1u << (2 * p + 1);
+        }
+    }
+    for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
+        if (((held >> (2 * p)) & 3u) == 3u) return false;
+    return true;
 }
 
 bool equivalentTenorPair(const std::string& a, const std::string& b) {
