@@ -30,7 +30,7 @@ std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_l
     std::vector<std::vector<double>> keptPoints(points.size());
     for (auto& side : keptPoints) side.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const Period period(std::string(raw::normalizeTenorView(texts[i])));
+        const Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
         if (!kept.empty() && !(kept.back() < period)) continue;
         kept.push_back(period);
         std::size_t k = 0;
@@ -123,6 +123,25 @@ std::string_view normalizeTenorView(std::string_view text) {
         ++i;
     if (i > 0 && i < text.size()) return text.substr(i);
     return text;
+}
+
+Period periodFromTenorText(std::string_view text) {
+    // The common form, digits without a leading zero and a unit letter, is the period of that
+    // length and unit (whose text is the upper-cased one); the parser is left the rest.
+    const std::size_t size = text.size();
+    if (size >= 2 && size <= 10 && text[0] >= '1' && text[0] <= '9') {
+        std::int32_t length = 0;
+        std::size_t i = 0;
+        for (; i + 1 < size && text[i] >= '0' && text[i] <= '9'; ++i) length = length * 10 + (text[i] - '0');
+        if (i + 1 == size) switch (text.back()) {
+            case 'D': case 'd': return Period(length, Days);
+            case 'W': case 'w': return Period(length, Weeks);
+            case 'M': case 'm': return Period(length, Months);
+            case 'Y': case 'y': return Period(length, Years);
+            default: break;
+            }
+    }
+    return Period(std::string(text));
 }
 
 std::string normalizeTenorText(const std::string& text) {

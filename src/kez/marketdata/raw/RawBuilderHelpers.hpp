@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez::raw {
 
@@ -122,5 +123,7 @@ std::optional<std::string> firstNonEmptyMember(std::initializer_list<const Json*
 
 // normalizeTenorText on a view: the part of the text to parse.
 std::string_view normalizeTenorView(std::string_view text);
+// The period of a tenor text, as Period's text constructor reads it.
+Period periodFromTenorText(std::string_view text);
 
 } // namespace kez::raw

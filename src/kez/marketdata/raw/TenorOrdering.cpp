@@ -92,6 +92,25 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
 }
 
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
+    // The texts of the equivalent pairs are two or three characters: each is compared as the
+    // number its upper-cased characters spell.
+    const auto code = [](std::string_view text) {
+        std::uint32_t value = 0;
+        for (char c : text) value = value << 8 | static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+        return value;
+    };
+    struct PairCodes {
+        std::uint32_t codes[std::size(kTenorOrderingPairs)][2];
+    };
+    static const PairCodes pairs = [&code] {
+        PairCodes out{};
+        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+            out.codes[p][0] = code(kTenorOrderingPairs[p].first);
+            out.codes[p][1] = code(kTenorOrderingPairs[p].second);
+        }
+        return out;
+    }();
+    const auto& pairCodes = pairs.codes;
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < tenors.size(); ++i) {
@@ -102,15 +121,11 @@ bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::in
         std::size_t begin = 0, end = tenors[i].size();
         while (begin < end && std::isspace(static_cast<unsigned char>(tenors[i][begin])) != 0) ++begin;
         while (end > begin && std::isspace(static_cast<unsigned char>(tenors[i][end - 1])) != 0) --end;
-        const std::string_view text = tenors[i].substr(begin, end - begin);
-        if (text.size() > 3) continue;
-        char upper[4] = {};
-        for (std::size_t j = 0; j < text.size(); ++j)
-            upper[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[j])));
-        const std::string_view key(upper, text.size());
+        if (end - begin > 3) continue;
+        const std::uint32_t text = code(tenors[i].substr(begin, end - begin));
         for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            if (key == kTenorOrderingPairs[p].first) held |= 1u << (2 * p);
-            if (key == kTenorOrderingPairs[p].second) held |= 1u << (2 * p + 1);
+            if (text == pairCodes[p][0]) held |= 1u << (2 * p);
+            if (text == pairCodes[p][1]) held |= 1u << (2 * p + 1);
         }
     }
     for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
