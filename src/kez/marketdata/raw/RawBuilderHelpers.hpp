@@ -32,7 +32,7 @@ std::optional<CrossDirections> deriveCrossDirections(const std::string& pair1, c
                                                      const std::string& cross);
 
 // "call" 0, "put" 1 in any case; any other text raises std::invalid_argument naming it.
-int parseOptionType(const std::string& text);
+int parseOptionType(std::string_view text);
 // "SVI" 1, anything else 2 (cubic spline).
 int parseSmileInterpolation(const std::string& text);
 // 1 delta-neutral, 2 at-the-money forward, 3 at-the-money spot; texts by their tokens.
