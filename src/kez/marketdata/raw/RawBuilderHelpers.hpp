@@ -74,6 +74,11 @@ public:
         std::size_t k = 0;
         for (const auto& member : entry.get_ref<const Json::object_t&>()) {
             const std::string_view name(member.first);
+            // Keys of a smaller first byte are passed over without a full comparison.
+            if (!name.empty())
+                while (k < N && !keys[k].empty() &&
+                       static_cast<unsigned char>(keys[k][0]) < static_cast<unsigned char>(name[0]))
+                    ++k;
             while (k < N && keys[k] < name) ++k;
             if (k == N) break;
             if (keys[k] == name) m_found[k++] = &member.second;

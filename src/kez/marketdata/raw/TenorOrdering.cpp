@@ -63,7 +63,10 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
     while (begin < end && std::isspace(static_cast<unsigned char>(tenor[begin])) != 0) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(tenor[end - 1])) != 0) --end;
     const std::string_view text = tenor.substr(begin, end - begin);
-    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    // Digits are their own upper case: only other characters go through the locale's table.
+    const auto upper = [](char c) {
+        return c >= '0' && c <= '9' ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
     if (text.size() == 2) {
         const char a = upper(text[0]), b = upper(text[1]);
         if (a == 'O' && b == 'N') return 1;
