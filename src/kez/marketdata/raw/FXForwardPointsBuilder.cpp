@@ -30,9 +30,9 @@ std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_l
     std::vector<std::vector<double>> keptPoints(points.size());
     for (auto& side : keptPoints) side.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
         if (!kept.empty() && !(kept.back() < period)) continue;
-        kept.push_back(period);
+        kept.push_back(std::move(period));
         std::size_t k = 0;
         for (std::vector<double>* side : points) keptPoints[k++].push_back((*side)[i]);
     }

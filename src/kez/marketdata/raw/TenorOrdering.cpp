@@ -58,32 +58,39 @@ TenorDateContext readTenorDateContext(const Json& entry) {
 
 std::optional<std::int32_t> approxTenorDays(const std::string& tenor) { return approxTenorDaysView(tenor); }
 
-std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
-    std::size_t begin = 0, end = tenor.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(tenor[begin])) != 0) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(tenor[end - 1])) != 0) --end;
-    const std::string_view text = tenor.substr(begin, end - begin);
-    // Digits are their own upper case: only other characters go through the locale's table.
-    const auto upper = [](char c) {
-        return c >= '0' && c <= '9' ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    };
-    if (text.size() == 2) {
-        const char a = upper(text[0]), b = upper(text[1]);
-        if (a == 'O' && b == 'N') return 1;
-        if (a == 'T' && b == 'N') return 2;
-        if (a == 'S' && b == 'N') return 3;
-        if (a == 'S' && b == 'W') return 7;
-    }
+namespace {
+
+std::string_view tenorOrderingTrimView(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])) != 0) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Digits are their own upper case: only other characters go through the locale's table.
+char tenorOrderingUpper(char c) {
+    return c >= '0' && c <= '9' ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
     if (text.size() < 2) return std::nullopt;
+    const char unit = tenorOrderingUpper(text.back());
+    if (text.size() == 2) {
+        const char first = tenorOrderingUpper(text[0]);
+        if (first == 'O' && unit == 'N') return 1;
+        if (first == 'T' && unit == 'N') return 2;
+        if (first == 'S' && unit == 'N') return 3;
+        if (first == 'S' && unit == 'W') return 7;
+    }
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const char c = upper(text[i]);
+        const char c = tenorOrderingUpper(text[i]);
         if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
         number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
     std::int64_t days = 0;
-    switch (upper(text.back())) {
+    switch (unit) {
     case 'D': days = number; break;
     case 'W': days = 7 * number; break;
     case 'M': days = 30 * number; break;
@@ -94,41 +101,45 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
     return static_cast<std::int32_t>(days);
 }
 
+// A text of at most three characters as the number its upper-cased characters spell.
+std::uint32_t tenorOrderingCode(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) value = value << 8 | static_cast<unsigned char>(tenorOrderingUpper(c));
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
+    return tenorOrderingDaysOfTrimmed(tenorOrderingTrimView(tenor));
+}
+
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
-    // The texts of the equivalent pairs are two or three characters: each is compared as the
-    // number its upper-cased characters spell.
-    const auto code = [](std::string_view text) {
-        std::uint32_t value = 0;
-        for (char c : text) value = value << 8 | static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-        return value;
-    };
+    // The texts of the equivalent pairs are two or three characters: each is compared as a code.
     struct PairCodes {
         std::uint32_t codes[std::size(kTenorOrderingPairs)][2];
     };
-    static const PairCodes pairs = [&code] {
+    static const PairCodes pairs = [] {
         PairCodes out{};
         for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            out.codes[p][0] = code(kTenorOrderingPairs[p].first);
-            out.codes[p][1] = code(kTenorOrderingPairs[p].second);
+            out.codes[p][0] = tenorOrderingCode(kTenorOrderingPairs[p].first);
+            out.codes[p][1] = tenorOrderingCode(kTenorOrderingPairs[p].second);
         }
         return out;
     }();
-    const auto& pairCodes = pairs.codes;
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < tenors.size(); ++i) {
-        const std::optional<std::int32_t> days = approxTenorDaysView(tenors[i]);
+        const std::string_view text = tenorOrderingTrimView(tenors[i]);
+        const std::optional<std::int32_t> days = tenorOrderingDaysOfTrimmed(text);
         if (!days) return false;
         if (i > 0 && static_cast<std::int64_t>(*days) - previous <= toleranceDays) return false;
         previous = *days;
-        std::size_t begin = 0, end = tenors[i].size();
-        while (begin < end && std::isspace(static_cast<unsigned char>(tenors[i][begin])) != 0) ++begin;
-        while (end > begin && std::isspace(static_cast<unsigned char>(tenors[i][end - 1])) != 0) --end;
-        if (end - begin > 3) continue;
-        const std::uint32_t text = code(tenors[i].substr(begin, end - begin));
+        if (text.size() > 3) continue;
+        const std::uint32_t code = tenorOrderingCode(text);
         for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            if (text == pairCodes[p][0]) held |= 1u << (2 * p);
-            if (text == pairCodes[p][1]) held |= 1u << (2 * p + 1);
+            if (code == pairs.codes[p][0]) held |= 1u << (2 * p);
+            if (code == pairs.codes[p][1]) held |= 1u << (2 * p + 1);
         }
     }
     for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
