@@ -27,16 +27,25 @@ template <class Texts>
 std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points) {
     std::vector<Period> kept;
     kept.reserve(texts.size());
-    std::vector<std::vector<double>> keptPoints(points.size());
-    for (auto& side : keptPoints) side.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t i = 0;
+    // Usually every tenor follows the one before: the points stay as they are.
+    for (; i < texts.size(); ++i) {
         Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
-        if (!kept.empty() && !(kept.back() < period)) continue;
+        if (!kept.empty() && !(kept.back() < period)) break;
         kept.push_back(std::move(period));
-        std::size_t k = 0;
+    }
+    if (i == texts.size()) return kept;
+    std::vector<std::vector<double>> keptPoints(points.size());
+    std::size_t k = 0;
+    for (std::vector<double>* side : points) keptPoints[k++].assign(side->begin(), side->begin() + i);
+    for (++i; i < texts.size(); ++i) {
+        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        if (!(kept.back() < period)) continue;
+        kept.push_back(std::move(period));
+        k = 0;
         for (std::vector<double>* side : points) keptPoints[k++].push_back((*side)[i]);
     }
-    std::size_t k = 0;
+    k = 0;
     for (std::vector<double>* side : points) *side = std::move(keptPoints[k++]);
     return kept;
 }

@@ -385,9 +385,14 @@ bool qualityQuickTenors(const Json* tenors, std::vector<std::string_view>& out) 
     for (const Json& item : items) {
         if (!item.is_string()) return false;
         const std::string& text = item.get_ref<const std::string&>();
+        // Letters and digits are never blanks: only other characters go through the locale's table.
+        const auto blank = [](char c) {
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            return !alnum && std::isspace(static_cast<unsigned char>(c)) != 0;
+        };
         std::size_t begin = 0, end = text.size();
-        while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])) != 0) ++begin;
-        while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) --end;
+        while (begin < end && blank(text[begin])) ++begin;
+        while (end > begin && blank(text[end - 1])) --end;
         if (begin == end) return false;
         out.emplace_back(text.data() + begin, end - begin);
     }

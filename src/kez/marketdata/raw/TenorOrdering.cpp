@@ -60,16 +60,24 @@ std::optional<std::int32_t> approxTenorDays(const std::string& tenor) { return a
 
 namespace {
 
+// Letters and digits are never blanks: only other characters go through the locale's table.
+bool tenorOrderingIsSpace(char c) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return !alnum && std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string_view tenorOrderingTrimView(std::string_view text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])) != 0) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) --end;
+    while (begin < end && tenorOrderingIsSpace(text[begin])) ++begin;
+    while (end > begin && tenorOrderingIsSpace(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 
-// Digits are their own upper case: only other characters go through the locale's table.
+// Digits and capital letters are their own upper case: only other characters go through the
+// locale's table.
 char tenorOrderingUpper(char c) {
-    return c >= '0' && c <= '9' ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return c;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
