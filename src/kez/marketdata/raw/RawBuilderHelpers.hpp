@@ -79,9 +79,17 @@ public:
                 while (k < N && !keys[k].empty() &&
                        static_cast<unsigned char>(keys[k][0]) < static_cast<unsigned char>(name[0]))
                     ++k;
-            while (k < N && keys[k] < name) ++k;
+            // One three-way comparison per step: passed over, found, or not wanted.
+            while (k < N) {
+                const int order = keys[k].compare(name);
+                if (order < 0) {
+                    ++k;
+                    continue;
+                }
+                if (order == 0) m_found[k++] = &member.second;
+                break;
+            }
             if (k == N) break;
-            if (keys[k] == name) m_found[k++] = &member.second;
         }
     }
     const Json* operator[](std::size_t key) const { return m_found[key]; }
