@@ -1,6 +1,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cctype>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -22,25 +23,88 @@ namespace {
 
 // Keeps the strictly increasing run of tenors (with the points at the same positions): a tenor
 // that repeats or goes back is dropped. The quality gate has normally ordered and merged them.
-std::vector<Period> fxPointsBuilderTenors(const std::vector<std::string>& texts,
-                                          std::initializer_list<std::vector<double>*> points) {
+template <class Texts>
+std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points) {
     std::vector<Period> kept;
     kept.reserve(texts.size());
+    std::size_t i = 0;
+    // Usually every tenor follows the one before: the points stay as they are.
+    for (; i < texts.size(); ++i) {
+        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        if (!kept.empty() && !(kept.back() < period)) break;
+        kept.push_back(std::move(period));
+    }
+    if (i == texts.size()) return kept;
     std::vector<std::vector<double>> keptPoints(points.size());
-    for (auto& side : keptPoints) side.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const Period period(raw::normalizeTenorText(texts[i]));
-        if (!kept.empty() && !(kept.back() < period)) continue;
-        kept.push_back(period);
-        std::size_t k = 0;
+    std::size_t k = 0;
+    for (std::vector<double>* side : points) keptPoints[k++].assign(side->begin(), side->begin() + i);
+    for (++i; i < texts.size(); ++i) {
+        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        if (!(kept.back() < period)) continue;
+        kept.push_back(std::move(period));
+        k = 0;
         for (std::vector<double>* side : points) keptPoints[k++].push_back((*side)[i]);
     }
-    std::size_t k = 0;
+    k = 0;
     for (std::vector<double>* side : points) *side = std::move(keptPoints[k++]);
     return kept;
 }
 
-bool fxPointsBuilderIsCross(const std::string& leg1, const std::string& leg2, const std::string& construction) {
+// The members the forward-point builders read, in ascending byte order.
+enum FxPointsBuilderKey : std::size_t {
+    kFxAskFXSpotRate,
+    kFxAskForwardPoints,
+    kFxBidFXSpotRate,
+    kFxBidForwardPoints,
+    kFxConstruction,
+    kFxCrossFXSpot,
+    kFxCrossPair,
+    kFxFXSpotRate,
+    kFxForwardPoints,
+    kFxFxForwardPointsCurve2_1,
+    kFxFxForwardPointsCurve2_2,
+    kFxInterpolationMethod,
+    kFxIsCur1Direct,
+    kFxIsCur2Direct,
+    kFxLeg1,
+    kFxLeg2,
+    kFxPair,
+    kFxQuoteUnit,
+    kFxQuoteUnit1,
+    kFxQuoteUnit2,
+    kFxReferenceDate,
+    kFxScaleFactor,
+    kFxSpotDate,
+    kFxSpotRate,
+    kFxTenors,
+    kFxCalendarLower,
+    kFxConstructionLower,
+    kFxCorssFXSpotLower,
+    kFxCrossFXSpotLower,
+    kFxCurveIdLower,
+    kFxPointsCurve2_1Lower,
+    kFxPointsCurve2_2Lower,
+    kFxIsCur1DirectLower,
+    kFxIsCur2DirectLower,
+    kFxLeg1Lower,
+    kFxLeg2Lower,
+    kFxPairLower,
+    kFxReferenceDateLower,
+    kFxSpotDateLower,
+    kFxKeyCount
+};
+constexpr std::array<std::string_view, kFxKeyCount> kFxPointsBuilderKeys = {
+    "AskFXSpotRate", "AskForwardPoints", "BidFXSpotRate", "BidForwardPoints", "Construction", "CrossFXSpot",
+    "CrossPair", "FXSpotRate", "ForwardPoints", "FxForwardPointsCurve2_1", "FxForwardPointsCurve2_2",
+    "InterpolationMethod", "IsCur1Direct", "IsCur2Direct", "Leg1", "Leg2", "Pair", "QuoteUnit", "QuoteUnit1",
+    "QuoteUnit2", "ReferenceDate", "ScaleFactor", "SpotDate", "SpotRate", "Tenors", "calendar", "construction",
+    "corssFXSpot", "crossFXSpot", "curve_id", "fx_forward_points_curve2_1", "fx_forward_points_curve2_2",
+    "isCur1Direct", "isCur2Direct", "leg1", "leg2", "pair", "referenceDate", "spotDate"};
+static_assert(raw::keysAscending(kFxPointsBuilderKeys), "keys in the order of an object's members");
+
+using FxPointsMembers = raw::EntryMembers<kFxKeyCount>;
+
+bool fxPointsBuilderIsCross(std::string_view leg1, std::string_view leg2, std::string_view construction) {
     return (!leg1.empty() && !leg2.empty()) || construction == "Cross" || construction == "cross";
 }
 
@@ -52,18 +116,55 @@ bool fxPointsBuilderHasJpy(const std::string& pair) {
 
 namespace raw {
 
-std::string normalizeTenorText(const std::string& text) {
+std::string_view normalizeTenorView(std::string_view text) {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return text;
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto overnightForm = [text](std::string_view form) {
+        if (form.size() != text.size()) return false;
+        for (std::size_t i = 0; i < form.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(form[i])) return false;
+        return true;
+    };
     for (std::string_view overnight : {"ON", "O/N", "TN", "T/N", "SN", "S/N", "SW", "S/W", "TOM", "TODAY"})
-        if (std::string_view(upper) == overnight) return text;
+        if (overnightForm(overnight)) return text;
     std::size_t i = 0;
     while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])) &&
            std::strchr("OoTtSs", text[i]) == nullptr)
         ++i;
     if (i > 0 && i < text.size()) return text.substr(i);
     return text;
+}
+
+Period periodFromTenorText(std::string_view text) {
+    // The common form, digits without a leading zero and a unit letter, is the period of that
+    // length and unit (whose text is the upper-cased one); the parser is left the rest.
+    const std::size_t size = text.size();
+    if (size >= 2 && size <= 10 && text[0] >= '1' && text[0] <= '9') {
+        std::int32_t length = 0;
+        std::size_t i = 0;
+        for (; i + 1 < size && text[i] >= '0' && text[i] <= '9'; ++i) length = length * 10 + (text[i] - '0');
+        if (i + 1 == size) switch (text.back()) {
+            case 'D': case 'd': return Period(length, Days);
+            case 'W': case 'w': return Period(length, Weeks);
+            case 'M': case 'm': return Period(length, Months);
+            case 'Y': case 'y': return Period(length, Years);
+            default: break;
+            }
+    }
+    return Period(std::string(text));
+}
+
+std::string normalizeTenorText(const std::string& text) {
+    const std::string_view part = normalizeTenorView(text);
+    return part.size() == text.size() ? text : std::string(part);
+}
+
+std::optional<std::string> firstNonEmptyMember(std::initializer_list<const Json*> values) {
+    for (const Json* value : values) {
+        if (value == nullptr || !value->is_string()) continue;
+        std::string text = trimText(value->get_ref<const std::string&>());
+        if (!text.empty()) return text;
+    }
+    return std::nullopt;
 }
 
 bool readBoolByKeys(const Json& entry, std::initializer_list<const char*> keys, bool& flag) {
@@ -138,19 +239,26 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
     const Json& entry, const raw::RawMarketDataIndex* index, const raw::ExtraEntries* extraEntries,
     raw::BuildContext* context) const {
     using Ptr = boost::shared_ptr<FXForwardPointsCurve2>;
+    using raw::memberText;
+    using raw::memberValue;
     return raw::withBuildContext<FXForwardPointsCurve2>(
         context, RawCurveKind::FXForwardPointsCurve2, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
-                const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::FXForwardPointsCurve2);
-                if (!checked) return {};
-                const Json& e = *checked;
-                const std::string leg1 =
-                    raw::firstNonEmptyString(e, {"Leg1", "leg1", "FxForwardPointsCurve2_1", "fx_forward_points_curve2_1"})
-                        .value_or(std::string());
-                const std::string leg2 =
-                    raw::firstNonEmptyString(e, {"Leg2", "leg2", "FxForwardPointsCurve2_2", "fx_forward_points_curve2_2"})
-                        .value_or(std::string());
-                const std::string construction = e.value("Construction", e.value("construction", std::string()));
+                raw::GatedEntry gated;
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated)) return {};
+                const Json& e = *gated.entry;
+                raw::requireMembers(e);
+                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                const std::string leg1 = raw::firstNonEmptyMember({m[kFxLeg1], m[kFxLeg1Lower],
+                                                                   m[kFxFxForwardPointsCurve2_1],
+                                                                   m[kFxPointsCurve2_1Lower]})
+                                             .value_or(std::string());
+                const std::string leg2 = raw::firstNonEmptyMember({m[kFxLeg2], m[kFxLeg2Lower],
+                                                                   m[kFxFxForwardPointsCurve2_2],
+                                                                   m[kFxPointsCurve2_2Lower]})
+                                             .value_or(std::string());
+                const std::string_view construction =
+                    memberText(m[kFxConstruction], memberText(m[kFxConstructionLower], {}));
                 if (fxPointsBuilderIsCross(leg1, leg2, construction)) {
                     if (leg1.empty() || leg2.empty()) return {};
                     const Ptr first = resolveFXForwardPointsCurve2(leg1, index, extraEntries, &ctx);
@@ -158,68 +266,82 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     const Ptr second =
                         first ? resolveFXForwardPointsCurve2(leg2, index, extraEntries, &ctx) : Ptr();
                     if (!first || !second) return {};
-                    const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
-                    const Date reference =
-                        referenceText.empty() ? first->GetReferenceDate() : *raw::readEntryDate(referenceText);
-                    const std::string crossPair =
-                        e.value("CrossPair", e.value("Pair", e.value("pair", std::string())));
+                    const std::string_view referenceText =
+                        memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
+                    const Date reference = referenceText.empty() ? first->GetReferenceDate()
+                                                                 : *raw::readEntryDate(std::string(referenceText));
+                    const std::string crossPair(
+                        memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
                     bool leg1Direct = true, leg2Direct = true;
-                    const bool found1 = raw::readBoolByKeys(e, {"IsCur1Direct", "isCur1Direct"}, leg1Direct);
-                    const bool found2 = raw::readBoolByKeys(e, {"IsCur2Direct", "isCur2Direct"}, leg2Direct);
+                    const bool found1 = raw::readBoolMember({m[kFxIsCur1Direct], m[kFxIsCur1DirectLower]}, leg1Direct);
+                    const bool found2 = raw::readBoolMember({m[kFxIsCur2Direct], m[kFxIsCur2DirectLower]}, leg2Direct);
                     if (!found1 || !found2) {
                         const auto derived = raw::deriveCrossDirections(first->m_pair, second->m_pair, crossPair);
                         if (!derived) return {};
                         if (!found1) leg1Direct = derived->leg1Direct;
                         if (!found2) leg2Direct = derived->leg2Direct;
                     }
-                    double bid = e.value("BidFXSpotRate", 0.0);
-                    double ask = e.value("AskFXSpotRate", 0.0);
-                    const double spot = e.value("SpotRate", e.value("FXSpotRate", 0.0));
+                    double bid = memberValue(m[kFxBidFXSpotRate], 0.0);
+                    double ask = memberValue(m[kFxAskFXSpotRate], 0.0);
+                    const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
                     if (spot > 0.0) {
                         if (!(bid > 0.0)) bid = spot;
                         if (!(ask > 0.0)) ask = spot;
                     }
                     bool spotFromLegs = !(bid > 0.0) || !(ask > 0.0);
-                    raw::readBoolByKeys(e, {"CrossFXSpot", "corssFXSpot", "crossFXSpot"}, spotFromLegs);
-                    const std::string calendarKey = e.value("calendar", std::string());
+                    raw::readBoolMember({m[kFxCrossFXSpot], m[kFxCorssFXSpotLower], m[kFxCrossFXSpotLower]},
+                                        spotFromLegs);
+                    const std::string_view calendarKey = memberText(m[kFxCalendarLower], {});
                     const Calendar calendar =
-                        calendarKey.empty() ? first->GetCalendar() : raw::calendarFromKey(calendarKey);
-                    const std::string spotText = e.value("SpotDate", e.value("spotDate", std::string()));
-                    const Date spotDate =
-                        spotText.empty() ? calendar.ValueDate(reference, true, "") : *raw::readEntryDate(spotText);
-                    double scale = e.value("ScaleFactor", 0.0);
+                        calendarKey.empty() ? first->GetCalendar() : raw::calendarFromKey(std::string(calendarKey));
+                    const std::string_view spotText =
+                        memberText(m[kFxSpotDate], memberText(m[kFxSpotDateLower], {}));
+                    const Date spotDate = spotText.empty() ? calendar.ValueDate(reference, true, "")
+                                                           : *raw::readEntryDate(std::string(spotText));
+                    double scale = memberValue(m[kFxScaleFactor], 0.0);
                     // A factor of 0 would give zero points on every date: take the cross pair's.
                     if (!(scale > 0.0)) {
                         const Currency& base = leg1Direct ? first->m_termCurrency : first->m_baseCurrency;
                         const Currency& term = leg2Direct ? second->m_termCurrency : second->m_baseCurrency;
                         scale = forwardPointsFactor(base, term);
                     }
-                    const double quoteUnit = e.value("QuoteUnit", 1.0);
-                    const double quoteUnit1 = e.value("QuoteUnit1", first->m_quoteUnit);
-                    const double quoteUnit2 = e.value("QuoteUnit2", second->m_quoteUnit);
+                    const double quoteUnit = memberValue(m[kFxQuoteUnit], 1.0);
+                    const double quoteUnit1 = memberValue(m[kFxQuoteUnit1], first->m_quoteUnit);
+                    const double quoteUnit2 = memberValue(m[kFxQuoteUnit2], second->m_quoteUnit);
                     return boost::make_shared<FXForwardPointsCurve2>(reference, *first, *second, leg1Direct,
                                                                      leg2Direct, bid, ask, spotFromLegs, calendar,
                                                                      spotDate, scale, quoteUnit, quoteUnit1, quoteUnit2);
                 }
-                const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
+                const std::string_view referenceText =
+                    memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                 if (referenceText.empty()) return {};
-                const Date reference = *raw::readEntryDate(referenceText);
-                const auto tenors = e.value("Tenors", std::vector<std::string>());
-                auto bidPoints = e.value("BidForwardPoints", std::vector<double>());
-                auto askPoints = e.value("AskForwardPoints", std::vector<double>());
-                const double bidSpot = e.value("BidFXSpotRate", 0.0);
-                const double askSpot = e.value("AskFXSpotRate", 0.0);
-                if (tenors.empty() || bidPoints.size() != tenors.size() || askPoints.size() != tenors.size() ||
-                    !(bidSpot > 0.0) || !(askSpot > 0.0))
+                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                std::vector<std::string> tenorTexts;
+                std::vector<double> bidPoints, askPoints;
+                if (gated.quotes != nullptr) {
+                    bidPoints = std::move(gated.quotes->bid);
+                    askPoints = std::move(gated.quotes->ask);
+                } else {
+                    tenorTexts = memberValue(m[kFxTenors], std::vector<std::string>());
+                    bidPoints = memberValue(m[kFxBidForwardPoints], std::vector<double>());
+                    askPoints = memberValue(m[kFxAskForwardPoints], std::vector<double>());
+                }
+                const std::size_t count = gated.quotes != nullptr ? gated.quotes->tenors.size() : tenorTexts.size();
+                const double bidSpot = memberValue(m[kFxBidFXSpotRate], 0.0);
+                const double askSpot = memberValue(m[kFxAskFXSpotRate], 0.0);
+                if (count == 0 || bidPoints.size() != count || askPoints.size() != count || !(bidSpot > 0.0) ||
+                    !(askSpot > 0.0))
                     return {};
-                const std::vector<Period> periods = fxPointsBuilderTenors(tenors, {&bidPoints, &askPoints});
+                const std::vector<Period> periods =
+                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints})
+                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints});
                 if (periods.empty()) return {};
-                const double scale = e.value("ScaleFactor", 0.0);
-                const double quoteUnit = e.value("QuoteUnit", 0.0);
-                const std::string pair = e.value("Pair", e.value("pair", std::string("USD/CNY")));
-                const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-                const int method =
-                    raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
+                const double scale = memberValue(m[kFxScaleFactor], 0.0);
+                const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
+                const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
+                const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                const int method = raw::parseInterpolationMethod(
+                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
                 return boost::make_shared<FXForwardPointsCurve2>(reference, bidSpot, bidPoints, askSpot, askPoints,
                                                                  periods, method, calendar, pair, scale, quoteUnit);
             });
@@ -230,13 +352,19 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
     const Json& entry, const raw::RawMarketDataIndex* index, const raw::ExtraEntries* extraEntries,
     raw::BuildContext* context) const {
     using Ptr = boost::shared_ptr<FXForwardPointsCurve>;
+    using raw::memberText;
+    using raw::memberValue;
     return raw::withBuildContext<FXForwardPointsCurve>(
         context, RawCurveKind::FXForwardPointsCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve>("buildFXForwardPointsCurve", [&]() -> Ptr {
-                const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::FXForwardPointsCurve);
-                if (!checked) return {};
-                const Json& e = *checked;
-                if (raw::isDerivedBidAskEntry(e)) {
+                raw::GatedEntry gated;
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated)) return {};
+                const Json& e = *gated.entry;
+                raw::requireMembers(e);
+                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                // Only an entry with a construction can be derived from a two-sided one.
+                if ((m[kFxConstruction] != nullptr || m[kFxConstructionLower] != nullptr) &&
+                    raw::isDerivedBidAskEntry(e)) {
                     if (index == nullptr) return {};
                     const std::optional<std::string> source = raw::derivedSourceId(e);
                     const std::optional<std::string> side = raw::derivedSide(e);
@@ -246,52 +374,66 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                     if (!pair) return {};
                     return boost::make_shared<FXForwardPointsCurve>(pair->GetCurve(*side));
                 }
-                const std::string leg1 = e.value("Leg1", e.value("leg1", std::string()));
-                const std::string leg2 = e.value("Leg2", e.value("leg2", std::string()));
-                const std::string construction = e.value("Construction", e.value("construction", std::string()));
+                const std::string_view leg1 = memberText(m[kFxLeg1], memberText(m[kFxLeg1Lower], {}));
+                const std::string_view leg2 = memberText(m[kFxLeg2], memberText(m[kFxLeg2Lower], {}));
+                const std::string_view construction =
+                    memberText(m[kFxConstruction], memberText(m[kFxConstructionLower], {}));
                 if (fxPointsBuilderIsCross(leg1, leg2, construction)) {
                     if (leg1.empty() || leg2.empty()) return {};
-                    const Ptr first = resolveFXForwardPointsCurve(leg1, index, extraEntries, &ctx);
-                    const Ptr second = first ? resolveFXForwardPointsCurve(leg2, index, extraEntries, &ctx) : Ptr();
+                    const Ptr first = resolveFXForwardPointsCurve(std::string(leg1), index, extraEntries, &ctx);
+                    const Ptr second =
+                        first ? resolveFXForwardPointsCurve(std::string(leg2), index, extraEntries, &ctx) : Ptr();
                     if (!first || !second) return {};
-                    const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
-                    const Date reference =
-                        referenceText.empty() ? first->m_referenceDate : *raw::readEntryDate(referenceText);
-                    const std::string crossPair =
-                        e.value("CrossPair", e.value("Pair", e.value("pair", std::string())));
-                    const double scale = e.value("ScaleFactor", 0.0);
-                    const double spot = e.value("SpotRate", e.value("FXSpotRate", 0.0));
+                    const std::string_view referenceText =
+                        memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
+                    const Date reference = referenceText.empty() ? first->m_referenceDate
+                                                                 : *raw::readEntryDate(std::string(referenceText));
+                    const std::string crossPair(
+                        memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
+                    const double scale = memberValue(m[kFxScaleFactor], 0.0);
+                    const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
                     CrossOptions options;
-                    options.IsCur1Direct.first = raw::readBoolByKeys(e, {"IsCur1Direct", "isCur1Direct"},
-                                                                     options.IsCur1Direct.second);
-                    options.IsCur2Direct.first = raw::readBoolByKeys(e, {"IsCur2Direct", "isCur2Direct"},
-                                                                     options.IsCur2Direct.second);
-                    options.CrossFXSpot.first = raw::readBoolByKeys(e, {"CrossFXSpot", "corssFXSpot", "crossFXSpot"},
-                                                                    options.CrossFXSpot.second);
-                    const std::string calendarKey = e.value("calendar", std::string());
-                    const Calendar calendar = calendarKey.empty() ? Calendar() : raw::calendarFromKey(calendarKey);
+                    options.IsCur1Direct.first =
+                        raw::readBoolMember({m[kFxIsCur1Direct], m[kFxIsCur1DirectLower]}, options.IsCur1Direct.second);
+                    options.IsCur2Direct.first =
+                        raw::readBoolMember({m[kFxIsCur2Direct], m[kFxIsCur2DirectLower]}, options.IsCur2Direct.second);
+                    options.CrossFXSpot.first = raw::readBoolMember(
+                        {m[kFxCrossFXSpot], m[kFxCorssFXSpotLower], m[kFxCrossFXSpotLower]}, options.CrossFXSpot.second);
+                    const std::string_view calendarKey = memberText(m[kFxCalendarLower], {});
+                    const Calendar calendar =
+                        calendarKey.empty() ? Calendar() : raw::calendarFromKey(std::string(calendarKey));
                     return boost::make_shared<FXForwardPointsCurve>(*first, *second, calendar, reference, crossPair,
                                                                     scale, spot, options);
                 }
-                const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
+                const std::string_view referenceText =
+                    memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                 if (referenceText.empty()) return {};
-                const Date reference = *raw::readEntryDate(referenceText);
-                const auto tenors = e.value("Tenors", std::vector<std::string>());
-                auto points = e.value("ForwardPoints", std::vector<double>());
-                const double spot = e.value("FXSpotRate", 0.0);
-                const bool scaleGiven = e.contains("ScaleFactor");
-                const double scale = e.value("ScaleFactor", 10000.0);
-                if (tenors.empty() || points.size() != tenors.size() || !(spot > 0.0)) return {};
-                const std::vector<Period> periods = fxPointsBuilderTenors(tenors, {&points});
+                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                std::vector<std::string> tenorTexts;
+                std::vector<double> points;
+                if (gated.quotes != nullptr) {
+                    points = std::move(gated.quotes->values);
+                } else {
+                    tenorTexts = memberValue(m[kFxTenors], std::vector<std::string>());
+                    points = memberValue(m[kFxForwardPoints], std::vector<double>());
+                }
+                const std::size_t count = gated.quotes != nullptr ? gated.quotes->tenors.size() : tenorTexts.size();
+                const double spot = memberValue(m[kFxFXSpotRate], 0.0);
+                const bool scaleGiven = m[kFxScaleFactor] != nullptr;
+                const double scale = memberValue(m[kFxScaleFactor], 10000.0);
+                if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
+                const std::vector<Period> periods = gated.quotes != nullptr
+                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points})
+                                                        : fxPointsBuilderTenors(tenorTexts, {&points});
                 if (periods.empty()) return {};
-                const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-                const int method =
-                    raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
-                const std::string pair = e.value("Pair", e.value("pair", std::string()));
+                const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                const int method = raw::parseInterpolationMethod(
+                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
+                const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], {})));
                 if (!scaleGiven && fxPointsBuilderHasJpy(pair))
                     raw::logMessage(raw::kRawLogWarn, "RawMarketDataLoader::buildFXForwardPointsCurve",
-                                    "FXForwardPointsCurve '" + e.value("curve_id", std::string()) + "' (" + pair +
-                                        ") has no \"ScaleFactor\"; 10000 points per unit assumed");
+                                    "FXForwardPointsCurve '" + std::string(memberText(m[kFxCurveIdLower], {})) +
+                                        "' (" + pair + ") has no \"ScaleFactor\"; 10000 points per unit assumed");
                 if (pair.empty())
                     return boost::make_shared<FXForwardPointsCurve>(reference, periods, points, spot, method, calendar,
                                                                     scale);

@@ -1,6 +1,8 @@
 #include <boost/make_shared.hpp>
 
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -31,6 +33,55 @@ int localVolBuilderModel(const std::string& text) {
     return 4;
 }
 
+// The members the local-volatility builder reads, in ascending byte order.
+enum LocalVolBuilderKey : std::size_t {
+    kLvCalculatedTarget,
+    kLvDateAdjusterRule,
+    kLvDividend,
+    kLvExpiryDates,
+    kLvImpVols,
+    kLvMiniStrikeSize,
+    kLvModel,
+    kLvOptionTypes,
+    kLvPremiumAdjusted,
+    kLvPremiums,
+    kLvReferenceDate,
+    kLvRiskFreeRate,
+    kLvSpot,
+    kLvSpotDate,
+    kLvSpotPx,
+    kLvStrikes,
+    kLvUsingImpVols,
+    kLvCalendar,
+    kLvDomesticRateCurve,
+    kLvForeignRateCurve,
+    kLvForwardCurve,
+    kLvFxForwardPointsCurve,
+    kLvReferenceDateLower,
+    kLvRiskFreeRateCurve,
+    kLvKeyCount
+};
+constexpr std::array<std::string_view, kLvKeyCount> kLocalVolBuilderKeys = {
+    "CalculatedTarget", "DateAdjusterRule", "Dividend", "ExpiryDates", "ImpVols", "MiniStrikeSize", "Model",
+    "OptionTypes", "PremiumAdjusted", "Premiums", "ReferenceDate", "RiskFreeRate", "Spot", "SpotDate", "SpotPx",
+    "Strikes", "UsingImpVols", "calendar", "domestic_rate_curve", "foreign_rate_curve", "forward_curve",
+    "fx_forward_points_curve", "referenceDate", "risk_free_rate_curve"};
+static_assert(raw::keysAscending(kLocalVolBuilderKeys), "keys in the order of an object's members");
+
+bool localVolBuilderAllOf(const Json* array, bool (Json::*test)() const noexcept) {
+    if (array == nullptr || !array->is_array()) return false;
+    for (const Json& item : array->get_ref<const Json::array_t&>())
+        if (!(item.*test)()) return false;
+    return true;
+}
+
+std::vector<double> localVolBuilderNumbers(const Json& array) {
+    std::vector<double> out;
+    out.reserve(array.size());
+    for (const Json& item : array.get_ref<const Json::array_t&>()) out.push_back(item.get<double>());
+    return out;
+}
+
 } // namespace
 
 boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry, const raw::RawMarketDataIndex* index,
@@ -46,43 +97,74 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
         return raw::guardedBuildWithText<LocalVol>(
             "buildLocalVol", "LocalVol", "LocalVol: 未知异常", errorText, [&]() -> Ptr {
                 const Json& e = entry;
-                const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
+                raw::requireMembers(e);
+                const raw::EntryMembers<kLvKeyCount> m(e, kLocalVolBuilderKeys);
+                using raw::memberText;
+                using raw::memberValue;
+                const std::string_view referenceText =
+                    memberText(m[kLvReferenceDate], memberText(m[kLvReferenceDateLower], {}));
                 if (referenceText.empty()) return fail("LocalVol: ReferenceDate/referenceDate 为空");
-                const Date reference = *raw::readEntryDate(referenceText);
-                const auto expiries = e.value("ExpiryDates", std::vector<std::string>());
-                const auto types = e.value("OptionTypes", std::vector<std::string>());
-                const auto strikes = e.value("Strikes", std::vector<double>());
-                const auto premiums = e.value("Premiums", std::vector<double>());
-                if (expiries.empty() || types.size() != expiries.size() || strikes.size() != expiries.size() ||
-                    premiums.size() != expiries.size())
-                    return fail("LocalVol: ExpiryDates/OptionTypes/Strikes/Premiums 缺失或长度不一致");
+                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                const char* const sizeMessage = "LocalVol: ExpiryDates/OptionTypes/Strikes/Premiums 缺失或长度不一致";
                 std::vector<Date> dates;
-                for (const std::string& text : expiries) dates.emplace_back(raw::toSlashedDate(text));
                 std::vector<std::int32_t> codes;
-                for (const std::string& text : types) codes.push_back(raw::parseOptionType(text));
-                const std::string spotText = e.value("SpotDate", referenceText);
-                const Date spotDate = spotText.empty() ? reference : Date(raw::toSlashedDate(spotText));
-                const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-                const int roll = localVolBuilderUpper(e.value("DateAdjusterRule", std::string())) == "MODIFIEDFOLLOWING"
-                                     ? ModifiedFollowing
-                                     : Following;
-                const auto impVols = e.value("ImpVols", std::vector<double>());
-                const bool usingImpVols = e.value("UsingImpVols", true);
-                const int miniStrikeSize = e.value("MiniStrikeSize", 3);
-                const int model = localVolBuilderModel(e.value("Model", std::string("Dupire")));
+                std::vector<double> strikes, premiums;
+                if (localVolBuilderAllOf(m[kLvExpiryDates], &Json::is_string) &&
+                    localVolBuilderAllOf(m[kLvOptionTypes], &Json::is_string) &&
+                    localVolBuilderAllOf(m[kLvStrikes], &Json::is_number) &&
+                    localVolBuilderAllOf(m[kLvPremiums], &Json::is_number)) {
+                    // The quotes read in place: texts are not copied out first.
+                    const Json::array_t& expiries = m[kLvExpiryDates]->get_ref<const Json::array_t&>();
+                    const Json::array_t& types = m[kLvOptionTypes]->get_ref<const Json::array_t&>();
+                    strikes = localVolBuilderNumbers(*m[kLvStrikes]);
+                    premiums = localVolBuilderNumbers(*m[kLvPremiums]);
+                    if (expiries.empty() || types.size() != expiries.size() || strikes.size() != expiries.size() ||
+                        premiums.size() != expiries.size())
+                        return fail(sizeMessage);
+                    dates.reserve(expiries.size());
+                    for (const Json& text : expiries) {
+                        const std::string& t = text.get_ref<const std::string&>();
+                        dates.push_back(t.size() == 8 ? Date(raw::toSlashedDate(t)) : Date(t));
+                    }
+                    codes.reserve(types.size());
+                    for (const Json& text : types) codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
+                } else {
+                    const auto expiries = memberValue(m[kLvExpiryDates], std::vector<std::string>());
+                    const auto types = memberValue(m[kLvOptionTypes], std::vector<std::string>());
+                    strikes = memberValue(m[kLvStrikes], std::vector<double>());
+                    premiums = memberValue(m[kLvPremiums], std::vector<double>());
+                    if (expiries.empty() || types.size() != expiries.size() || strikes.size() != expiries.size() ||
+                        premiums.size() != expiries.size())
+                        return fail(sizeMessage);
+                    for (const std::string& text : expiries) dates.emplace_back(raw::toSlashedDate(text));
+                    for (const std::string& text : types) codes.push_back(raw::parseOptionType(text));
+                }
+                const std::string_view spotText = memberText(m[kLvSpotDate], referenceText);
+                const Date spotDate = spotText.empty()           ? reference
+                                      : spotText == referenceText ? reference
+                                                                  : Date(raw::toSlashedDate(std::string(spotText)));
+                const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kLvCalendar], "China.IB")));
+                const int roll =
+                    localVolBuilderUpper(std::string(memberText(m[kLvDateAdjusterRule], {}))) == "MODIFIEDFOLLOWING"
+                        ? ModifiedFollowing
+                        : Following;
+                const auto impVols = memberValue(m[kLvImpVols], std::vector<double>());
+                const bool usingImpVols = memberValue(m[kLvUsingImpVols], true);
+                const int miniStrikeSize = memberValue(m[kLvMiniStrikeSize], 3);
+                const int model = localVolBuilderModel(std::string(memberText(m[kLvModel], "Dupire")));
                 if (index == nullptr) return fail("LocalVol: RawMarketDataIndex 为空");
-                const std::string riskFreeId = e.value("risk_free_rate_curve", std::string());
-                const std::string forwardId = e.value("forward_curve", std::string());
-                const bool spotNumber = e.contains("Spot") && e["Spot"].is_number();
-                const bool spotPxNumber = e.contains("SpotPx") && e["SpotPx"].is_number();
-                const bool hasDividend = e.contains("Dividend");
-                const bool hasRiskFreeRate = e.contains("RiskFreeRate");
-                const std::string domesticId = e.value("domestic_rate_curve", std::string());
-                const std::string foreignId = e.value("foreign_rate_curve", std::string());
-                const std::string pointsId = e.value("fx_forward_points_curve", std::string());
+                const std::string riskFreeId(memberText(m[kLvRiskFreeRateCurve], {}));
+                const std::string forwardId(memberText(m[kLvForwardCurve], {}));
+                const bool spotNumber = m[kLvSpot] != nullptr && m[kLvSpot]->is_number();
+                const bool spotPxNumber = m[kLvSpotPx] != nullptr && m[kLvSpotPx]->is_number();
+                const bool hasDividend = m[kLvDividend] != nullptr;
+                const bool hasRiskFreeRate = m[kLvRiskFreeRate] != nullptr;
+                const std::string domesticId(memberText(m[kLvDomesticRateCurve], {}));
+                const std::string foreignId(memberText(m[kLvForeignRateCurve], {}));
+                const std::string pointsId(memberText(m[kLvFxForwardPointsCurve], {}));
                 const LocalVol::Guesses guesses;
                 const std::string trace;
-                const auto spotValue = [&] { return spotNumber ? e["Spot"].get<double>() : e.value("SpotPx", 0.0); };
+                const auto spotValue = [&] { return spotNumber ? m[kLvSpot]->get<double>() : memberValue(m[kLvSpotPx], 0.0); };
                 const auto forwardCurve = [&](const Json& forwardEntry) {
                     return ctx.resolve<ForwardCurve>("ForwardCurve", RawCurveKind::ForwardCurve, forwardId,
                                                      [&] { return buildForwardCurve(forwardEntry); });
@@ -97,8 +179,9 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                         points = resolveFXForwardPointsCurve(pointsId, index, nullptr, &ctx);
                     const FXForwardPointsCurve none;
                     const double spot = spotValue();
-                    const bool premiumAdjusted = e.value("PremiumAdjusted", true);
-                    const int target = raw::parseCalculatedTarget(e.value("CalculatedTarget", std::string("CCY1")));
+                    const bool premiumAdjusted = memberValue(m[kLvPremiumAdjusted], true);
+                    const int target =
+                        raw::parseCalculatedTarget(std::string(memberText(m[kLvCalculatedTarget], "CCY1")));
                     return boost::make_shared<LocalVol>(reference, spot, dates, codes, strikes, premiums,
                                                         premiumAdjusted, *domestic, *foreign, points ? *points : none,
                                                         target, model, 6, trace, calendar, roll, spotDate, impVols,
@@ -108,7 +191,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                     const boost::shared_ptr<YieldCurve> riskFree = resolveYieldCurveDependency(index, riskFreeId, &ctx);
                     if (!riskFree) return fail("LocalVol(股指): 无法解析 risk_free_rate_curve='" + riskFreeId + "'");
                     const double spot = spotValue();
-                    const double dividend = e.value("Dividend", 0.0);
+                    const double dividend = memberValue(m[kLvDividend], 0.0);
                     return boost::make_shared<LocalVol>(reference, spot, dates, codes, strikes, premiums, *riskFree,
                                                         dividend, model, 6, trace, calendar, roll, spotDate, impVols,
                                                         miniStrikeSize, usingImpVols, false, guesses);
@@ -130,7 +213,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                         return fail("LocalVol(固定利率+远期): forward_curve 无索引条目 '" + forwardId + "'");
                     const boost::shared_ptr<ForwardCurve> forward = forwardCurve(*forwardEntry);
                     if (!forward) return fail("LocalVol(固定利率+远期): 无法解析 forward_curve='" + forwardId + "'");
-                    const double rate = e.value("RiskFreeRate", 0.0);
+                    const double rate = memberValue(m[kLvRiskFreeRate], 0.0);
                     return boost::make_shared<LocalVol>(reference, dates, codes, strikes, premiums, rate, *forward,
                                                         model, 6, trace, calendar, roll, spotDate, impVols,
                                                         miniStrikeSize, usingImpVols, guesses);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "kez/marketdata/raw/QualityRules.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
@@ -351,6 +352,83 @@ private:
     TenorDateContext m_context;
 };
 
+// The members the quick examination reads, in ascending byte order.
+enum QualityQuickKey : std::size_t {
+    kQuickAskFXSpotRate,
+    kQuickAskForwardPoints,
+    kQuickAskZeroRates,
+    kQuickBidFXSpotRate,
+    kQuickBidForwardPoints,
+    kQuickBidZeroRates,
+    kQuickConstruction,
+    kQuickFXSpotRate,
+    kQuickForwardPoints,
+    kQuickSpotRate,
+    kQuickTenors,
+    kQuickYields,
+    kQuickZeroRates,
+    kQuickConstructionLower,
+    kQuickCurveId,
+    kQuickKeyCount
+};
+constexpr std::array<std::string_view, kQuickKeyCount> kQualityQuickKeys = {
+    "AskFXSpotRate", "AskForwardPoints", "AskZeroRates", "BidFXSpotRate", "BidForwardPoints",
+    "BidZeroRates",  "Construction",     "FXSpotRate",   "ForwardPoints", "SpotRate",
+    "Tenors",        "Yields",           "ZeroRates",    "construction",  "curve_id"};
+static_assert(keysAscending(kQualityQuickKeys), "keys in the order of an object's members");
+
+// The trimmed texts of a non-empty array of texts none of which is blank; false for anything else.
+bool qualityQuickTenors(const Json* tenors, std::vector<std::string_view>& out) {
+    if (tenors == nullptr || !tenors->is_array() || tenors->empty()) return false;
+    const Json::array_t& items = tenors->get_ref<const Json::array_t&>();
+    out.reserve(items.size());
+    for (const Json& item : items) {
+        if (!item.is_string()) return false;
+        const std::string& text = item.get_ref<const std::string&>();
+        // Letters and digits are never blanks: only other characters go through the locale's table.
+        const auto blank = [](char c) {
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            return !alnum && std::isspace(static_cast<unsigned char>(c)) != 0;
+        };
+        std::size_t begin = 0, end = text.size();
+        while (begin < end && blank(text[begin])) ++begin;
+        while (end > begin && blank(text[end - 1])) --end;
+        if (begin == end) return false;
+        out.emplace_back(text.data() + begin, end - begin);
+    }
+    return true;
+}
+
+// The finite numbers of an array of `count` of them; false for anything else.
+bool qualityQuickNumbers(const Json* values, std::size_t count, std::vector<double>& out) {
+    if (values == nullptr || !values->is_array() || values->size() != count) return false;
+    out.reserve(count);
+    for (const Json& value : values->get_ref<const Json::array_t&>()) {
+        if (!value.is_number()) return false;
+        const double v = value.get<double>();
+        if (!std::isfinite(v)) return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+// The maturity order and the merge of duplicates, as the full examination makes them: the source
+// position of every quote kept (empty when all stay where they are) and whether any was merged.
+std::vector<std::size_t> qualityQuickOrder(std::vector<std::string_view>& tenors, const Json& entry,
+                                           std::int32_t dedupeCode, bool& merged) {
+    merged = false;
+    if (plainlyInMaturityOrder(tenors, TenorDateContext().toleranceDays)) return {};
+    const std::vector<std::string> texts(tenors.begin(), tenors.end());
+    std::vector<std::size_t> order = maturityOrder(texts, readTenorDateContext(entry));
+    const std::vector<std::size_t> plan = dedupePlan(pickPositions(texts, order), dedupeCode);
+    if (!plan.empty()) {
+        merged = true;
+        order = pickPositions(order, plan);
+    }
+    tenors = pickPositions(tenors, order);
+    return order;
+}
+
 } // namespace
 
 std::optional<double> readQuoteNumber(const Json& value) { return qualityCheckQuote(value); }
@@ -410,6 +488,63 @@ QualityCheckResult QualityRules::checkEntry(const Json& entry, std::int32_t kind
     }
     checker.pillarsAndBidAsk();
     return result;
+}
+
+bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes) const {
+    quotes = CheckedQuotes();
+    const auto k = static_cast<RawCurveKind>(kind);
+    const bool fx = k == RawCurveKind::FXForwardPointsCurve || k == RawCurveKind::FXForwardPointsCurve2;
+    if (!entry.is_object() || !(fx || k == RawCurveKind::YieldCurve || k == RawCurveKind::YieldCurve2)) return false;
+    const EntryMembers<kQuickKeyCount> m(entry, kQualityQuickKeys);
+    if (m[kQuickCurveId] != nullptr && !m[kQuickCurveId]->is_string()) return false;
+    if ((m[kQuickConstruction] != nullptr || m[kQuickConstructionLower] != nullptr) && isDerivedBidAskEntry(entry))
+        return false;
+    const SectionRules& section = sections.empty() ? defaultSection : sectionRules(curveKindName(k));
+    if (section.reorder_tenors != 0) return false;
+    const std::int64_t minimum = std::max(section.min_pillars_1d, min_pillars_1d);
+    const auto enoughPillars = [minimum](std::size_t n) { return n == 0 || static_cast<std::int64_t>(n) >= minimum; };
+    const Json* tenors = m[kQuickTenors];
+    const std::size_t given = tenors != nullptr && tenors->is_array() ? tenors->size() : 0;
+    // Reads both sides (or the one) against the tenors, orders and merges them; false when the
+    // full examination must decide.
+    const auto readQuotes = [&](const Json* first, std::vector<double>& firstOut, const Json* second,
+                                std::vector<double>* secondOut, bool vendorTenors, bool mergeAllowed) {
+        if (!qualityQuickTenors(tenors, quotes.tenors) || !qualityQuickNumbers(first, quotes.tenors.size(), firstOut))
+            return false;
+        if (secondOut != nullptr && !qualityQuickNumbers(second, quotes.tenors.size(), *secondOut)) return false;
+        if (vendorTenors)
+            for (std::string_view& tenor : quotes.tenors) tenor = normalizeTenorView(tenor);
+        bool merged = false;
+        const std::vector<std::size_t> order = qualityQuickOrder(quotes.tenors, entry, dedupe_tenor, merged);
+        if (merged && !mergeAllowed) return false;
+        if (!order.empty()) {
+            firstOut = pickPositions(firstOut, order);
+            if (secondOut != nullptr) *secondOut = pickPositions(*secondOut, order);
+        }
+        quotes.rewritten = true;
+        return enoughPillars(quotes.tenors.size());
+    };
+    if (fx) {
+        for (QualityQuickKey spot : {kQuickFXSpotRate, kQuickSpotRate, kQuickBidFXSpotRate, kQuickAskFXSpotRate})
+            if (m[spot] != nullptr && (m[spot]->is_string() || section.require_positive_spot)) return false;
+        if (tenors != nullptr && m[kQuickBidForwardPoints] != nullptr && m[kQuickAskForwardPoints] != nullptr)
+            return readQuotes(m[kQuickBidForwardPoints], quotes.bid, m[kQuickAskForwardPoints], &quotes.ask, true, true);
+        if (tenors != nullptr && m[kQuickForwardPoints] != nullptr)
+            return readQuotes(m[kQuickForwardPoints], quotes.values, nullptr, nullptr, true, true);
+        return enoughPillars(given);
+    }
+    if (k == RawCurveKind::YieldCurve) {
+        if (m[kQuickYields] != nullptr || m[kQuickForwardPoints] != nullptr) return false;
+        if (tenors != nullptr && m[kQuickZeroRates] != nullptr)
+            return readQuotes(m[kQuickZeroRates], quotes.values, nullptr, nullptr, false, true);
+        return enoughPillars(given);
+    }
+    // Two-sided zero curves: both sides follow the order of the bid side; a merge would leave the
+    // ask side longer, which the full examination refuses.
+    if (section.require_bid_ask_symmetric || tenors == nullptr || m[kQuickBidZeroRates] == nullptr ||
+        m[kQuickAskZeroRates] == nullptr)
+        return false;
+    return readQuotes(m[kQuickBidZeroRates], quotes.bid, m[kQuickAskZeroRates], &quotes.ask, false, false);
 }
 
 QualityReport QualityRules::checkSnapshot(const Json& snapshot, const std::string& path) const {

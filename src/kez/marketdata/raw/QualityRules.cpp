@@ -196,6 +196,7 @@ void qualityReadJson(const std::string& text, QualityRules& rules, const std::st
 } // namespace
 
 const SectionRules& QualityRules::sectionRules(const std::string& name) const {
+    if (sections.empty()) return defaultSection;
     const auto it = sections.find(name);
     return it != sections.end() ? it->second : defaultSection;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
@@ -48,6 +49,29 @@ struct QualityReport {
     std::vector<QualityIssue> issues;
 };
 
+// The quote arrays of an entry as the examination leaves them, read in place (the texts point into
+// the entry). When `rewritten` is false the examination leaves the entry's arrays as they stand.
+struct CheckedQuotes {
+    bool rewritten = false;
+    std::vector<std::string_view> tenors;
+    std::vector<double> values;       // the one-sided quotes: "ForwardPoints", "ZeroRates"
+    std::vector<double> bid, ask;     // the two-sided ones
+};
+
+// An entry as the quality gate passes it on to a builder: the entry itself with the quotes the
+// gate leaves in place of its arrays, or the gate's repaired copy. Holds pointers into itself and
+// into the entry: neither copied nor kept past the entry.
+struct GatedEntry {
+    const Json* entry = nullptr;     // the members to read
+    CheckedQuotes* quotes = nullptr; // the quote arrays as the gate leaves them; null: those of `entry`
+    CheckedQuotes quick;
+    std::optional<Json> copy;
+
+    GatedEntry() = default;
+    GatedEntry(const GatedEntry&) = delete;
+    GatedEntry& operator=(const GatedEntry&) = delete;
+};
+
 class QualityRules {
 public:
     std::string version = "1.0";
@@ -68,6 +92,12 @@ public:
     std::string fingerprint() const;
     // Examines one entry under its kind code (RawCurveKind); the repairs go to the result's copy.
     QualityCheckResult checkEntry(const Json& entry, std::int32_t kind, const std::string& curveId) const;
+    // The examination of checkEntry for the entries it accepts without a finding, told without
+    // copying the entry: true with the quotes as checkEntry would leave them in its copy (every
+    // other member as it stands). False when the entry needs the full examination: a finding, a
+    // quote or tenor that is not plainly a number or a text, a derived entry, a rule that asks for
+    // more, or a kind other than the forward points and the zero curves.
+    bool quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes) const;
     QualityReport checkSnapshot(const Json& snapshot, const std::string& path) const;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
@@ -24,9 +25,7 @@ public:
     // being built, or go deeper than kMaxDepth, gives null with one ERROR line naming the chain.
     template <class T, class Build>
     boost::shared_ptr<T> resolve(const char* slot, RawCurveKind kind, const std::string& id, Build&& build) {
-        const auto key = std::make_pair(std::string(slot), id);
-        const auto done = m_built.find(key);
-        if (done != m_built.end()) return boost::static_pointer_cast<T>(done->second);
+        if (const Built* done = built(slot, id)) return boost::static_pointer_cast<T>(done->value);
         if (!enter(kind, id)) return {};
         boost::shared_ptr<T> result;
         try {
@@ -36,7 +35,8 @@ public:
             throw;
         }
         leave();
-        m_built[key] = result;
+        if (Built* again = built(slot, id)) again->value = result;
+        else m_built.push_back(Built{slot, id, result});
         return result;
     }
 
@@ -49,8 +49,20 @@ private:
     bool enter(RawCurveKind kind, const std::string& id);
     void leave() { m_chain.pop_back(); }
 
-    std::vector<std::pair<RawCurveKind, std::string>> m_chain;
-    std::map<std::pair<std::string, std::string>, boost::shared_ptr<void>> m_built;
+    // A build resolves a handful of inputs: short lists searched in order, kept in place.
+    struct Built {
+        std::string slot;
+        std::string id;
+        boost::shared_ptr<void> value;
+    };
+    Built* built(const char* slot, const std::string& id) {
+        for (Built& b : m_built)
+            if (b.id == id && b.slot == slot) return &b;
+        return nullptr;
+    }
+
+    boost::container::small_vector<std::pair<RawCurveKind, std::string>, 4> m_chain;
+    boost::container::small_vector<Built, 4> m_built;
 };
 
 } // namespace kez::raw

@@ -2,13 +2,16 @@
 
 // Readers of entry members shared by the FX-points, volatility and local-volatility builders.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez::raw {
 
@@ -29,7 +32,7 @@ std::optional<CrossDirections> deriveCrossDirections(const std::string& pair1, c
                                                      const std::string& cross);
 
 // "call" 0, "put" 1 in any case; any other text raises std::invalid_argument naming it.
-int parseOptionType(const std::string& text);
+int parseOptionType(std::string_view text);
 // "SVI" 1, anything else 2 (cubic spline).
 int parseSmileInterpolation(const std::string& text);
 // 1 delta-neutral, 2 at-the-money forward, 3 at-the-money spot; texts by their tokens.
@@ -46,5 +49,94 @@ std::vector<double> readWingRatios(const Json& entry, const char* first, const c
 // A finite JSON number, or a text holding exactly one finite decimal number (the quality gate's
 // reading of a quote); none otherwise.
 std::optional<double> readQuoteNumber(const Json& value);
+
+} // namespace kez::raw
+
+namespace kez::raw {
+
+// Wanted member keys are listed in ascending byte order, the order an object keeps its members in.
+template <std::size_t N>
+constexpr bool keysAscending(const std::array<std::string_view, N>& keys) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (!(keys[i - 1] < keys[i])) return false;
+    return true;
+}
+
+// The wanted members of an entry, found in one walk over its members: the walk and the sorted key
+// list advance together, so an entry costs one comparison per member and per key at most. A key
+// the entry lacks gives a null pointer; a value that is not an object has no members.
+template <std::size_t N>
+class EntryMembers {
+public:
+    EntryMembers(const Json& entry, const std::array<std::string_view, N>& keys) {
+        m_found.fill(nullptr);
+        if (!entry.is_object()) return;
+        std::size_t k = 0;
+        for (const auto& member : entry.get_ref<const Json::object_t&>()) {
+            const std::string_view name(member.first);
+            // Keys of a smaller first byte are passed over without a full comparison.
+            if (!name.empty())
+                while (k < N && !keys[k].empty() &&
+                       static_cast<unsigned char>(keys[k][0]) < static_cast<unsigned char>(name[0]))
+                    ++k;
+            // One three-way comparison per step: passed over, found, or not wanted.
+            while (k < N) {
+                const int order = keys[k].compare(name);
+                if (order < 0) {
+                    ++k;
+                    continue;
+                }
+                if (order == 0) m_found[k++] = &member.second;
+                break;
+            }
+            if (k == N) break;
+        }
+    }
+    const Json* operator[](std::size_t key) const { return m_found[key]; }
+
+private:
+    std::array<const Json*, N> m_found;
+};
+
+// Reading a member of a value that is not an object fails as `value()` on it does; a reader of
+// found members calls this first so that it fails alike.
+inline void requireMembers(const Json& entry) {
+    if (!entry.is_object()) (void)entry.value(std::string(), std::string());
+}
+
+// What `entry.value(key, fallback)` gives for a member found above, read in place: the member's
+// text, or the fallback when it is absent. A member of another type raises the JSON library's own
+// type error, as the copying read does.
+inline std::string_view memberText(const Json* value, std::string_view fallback) {
+    if (value == nullptr) return fallback;
+    if (!value->is_string()) (void)value->get<std::string>();
+    return value->get_ref<const std::string&>();
+}
+
+// `entry.value(key, fallback)` for any other type.
+template <class T>
+T memberValue(const Json* value, T fallback) {
+    return value != nullptr ? value->get<T>() : fallback;
+}
+
+// The first of the members holding a JSON boolean sets the flag (true returned); other types are
+// passed over (readBoolByKeys on found members).
+inline bool readBoolMember(std::initializer_list<const Json*> values, bool& flag) {
+    for (const Json* value : values)
+        if (value != nullptr && value->is_boolean()) {
+            flag = value->get<bool>();
+            return true;
+        }
+    return false;
+}
+
+// The trimmed text of the first member that is a text with something besides blanks
+// (firstNonEmptyString on found members).
+std::optional<std::string> firstNonEmptyMember(std::initializer_list<const Json*> values);
+
+// normalizeTenorText on a view: the part of the text to parse.
+std::string_view normalizeTenorView(std::string_view text);
+// The period of a tenor text, as Period's text constructor reads it.
+Period periodFromTenorText(std::string_view text);
 
 } // namespace kez::raw

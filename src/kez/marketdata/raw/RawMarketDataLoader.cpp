@@ -2,11 +2,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/time/Period.hpp"
 
 namespace kez {
@@ -36,6 +39,45 @@ std::vector<Period> rawLoaderPeriods(const std::vector<std::string>& texts) {
     return periods;
 }
 
+// The members the zero-curve builders read, in ascending byte order.
+enum RawLoaderCurveKey : std::size_t {
+    kCurveAskZeroRates,
+    kCurveBidZeroRates,
+    kCurveCompoundingFrequency,
+    kCurveConstruction,
+    kCurveDayCounter,
+    kCurveInterpolatedVariable,
+    kCurveInterpolationMethod,
+    kCurveReferenceDate,
+    kCurveTenors,
+    kCurveValueDate,
+    kCurveZeroRates,
+    kCurveCalendarLower,
+    kCurveConstructionLower,
+    kCurveReferenceDateLower,
+    kCurveValueDateLower,
+    kCurveKeyCount
+};
+constexpr std::array<std::string_view, kCurveKeyCount> kRawLoaderCurveKeys = {
+    "AskZeroRates",  "BidZeroRates", "CompoundingFrequency", "Construction", "DayCounter",
+    "InterpolatedVariable", "InterpolationMethod", "ReferenceDate", "Tenors", "ValueDate",
+    "ZeroRates",     "calendar",     "construction",         "referenceDate", "valueDate"};
+static_assert(raw::keysAscending(kRawLoaderCurveKeys), "keys in the order of an object's members");
+
+std::vector<Period> rawLoaderPeriods(const std::vector<std::string_view>& texts) {
+    std::vector<Period> periods;
+    periods.reserve(texts.size());
+    for (std::string_view text : texts) periods.push_back(raw::periodFromTenorText(text));
+    return periods;
+}
+
+// The date of a second date text that is often the first one's: read once when the texts agree.
+Date rawLoaderSecondDate(std::string_view text, std::string_view firstText, const Date& first) {
+    if (text.empty()) return first;
+    if (text == firstText) return first;
+    return *raw::readEntryDate(std::string(text));
+}
+
 } // namespace
 
 RawMarketDataLoader::RawMarketDataLoader(const std::string& dataRoot)
@@ -59,13 +101,29 @@ std::optional<Json> RawMarketDataLoader::applyQualityCheck(const Json& entry, ra
     return std::move(result.entry);
 }
 
+bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const {
+    if (m_qualityRules.quickCheckEntry(entry, static_cast<std::int32_t>(kind), gated.quick)) {
+        gated.entry = &entry;
+        gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
+        return true;
+    }
+    gated.copy = applyQualityCheck(entry, kind);
+    if (!gated.copy) return false;
+    gated.entry = &*gated.copy;
+    gated.quotes = nullptr;
+    return true;
+}
+
 boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& entry,
                                                                    const raw::RawMarketDataIndex* index) const {
+    using raw::memberText;
+    using raw::memberValue;
     return rawLoaderGuard<YieldCurve>("buildYieldCurve", [&]() -> boost::shared_ptr<YieldCurve> {
-        const std::optional<Json> checked = applyQualityCheck(entry, raw::RawCurveKind::YieldCurve);
-        if (!checked) return {};
-        const Json& e = *checked;
-        if (raw::isDerivedBidAskEntry(e)) {
+        raw::GatedEntry gated;
+        if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve, gated)) return {};
+        const Json& e = *gated.entry;
+        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveKeys);
+        if ((m[kCurveConstruction] != nullptr || m[kCurveConstructionLower] != nullptr) && raw::isDerivedBidAskEntry(e)) {
             if (index == nullptr) return {};
             const std::string source = *raw::derivedSourceId(e);
             const std::string side = *raw::derivedSide(e);
@@ -75,47 +133,76 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
             if (!pair) return {};
             return boost::make_shared<YieldCurve>(pair->GetCurve(side));
         }
-        const std::string referenceText = e.value("referenceDate", e.value("ReferenceDate", std::string()));
+        raw::requireMembers(e);
+        const std::string_view referenceText =
+            memberText(m[kCurveReferenceDateLower], memberText(m[kCurveReferenceDate], {}));
         if (referenceText.empty()) return {};
-        const Date reference = *raw::readEntryDate(referenceText);
-        const auto tenors = e.value("Tenors", std::vector<std::string>());
-        const auto rates = e.value("ZeroRates", std::vector<double>());
-        if (tenors.empty() || rates.size() != tenors.size()) return {};
-        const std::vector<Period> periods = rawLoaderPeriods(tenors);
-        const std::string calendarKey = e.value("calendar", std::string("China.IB"));
-        const std::string dayCount = e.value("DayCounter", std::string("Act365Fixed"));
-        const std::string valueText = e.value("valueDate", referenceText);
-        const Date valueDate = valueText.empty() ? reference : *raw::readEntryDate(valueText);
-        const Calendar calendar = raw::calendarFromKey(calendarKey);
-        const DayCounter dayCounter = raw::parseDayCounter(dayCount);
+        const Date reference = *raw::readEntryDate(std::string(referenceText));
+        std::vector<Period> periods;
+        std::vector<double> rates;
+        if (gated.quotes != nullptr) {
+            rates = std::move(gated.quotes->values);
+            if (gated.quotes->tenors.empty() || rates.size() != gated.quotes->tenors.size()) return {};
+            periods = rawLoaderPeriods(gated.quotes->tenors);
+        } else {
+            const auto tenors = memberValue(m[kCurveTenors], std::vector<std::string>());
+            rates = memberValue(m[kCurveZeroRates], std::vector<double>());
+            if (tenors.empty() || rates.size() != tenors.size()) return {};
+            periods = rawLoaderPeriods(tenors);
+        }
+        const std::string_view calendarKey = memberText(m[kCurveCalendarLower], "China.IB");
+        const std::string_view dayCount = memberText(m[kCurveDayCounter], "Act365Fixed");
+        const std::string_view valueText = memberText(m[kCurveValueDateLower], referenceText);
+        const Date valueDate = rawLoaderSecondDate(valueText, referenceText, reference);
+        const Calendar calendar = raw::calendarFromKey(std::string(calendarKey));
+        const DayCounter dayCounter = raw::parseDayCounter(std::string(dayCount));
         int variable = 0;
-        const auto it = e.find("InterpolatedVariable");
-        if (it != e.end() && it->is_string()) variable = raw::parseInterpolatedVariable(it->get<std::string>());
-        const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
+        if (const Json* v = m[kCurveInterpolatedVariable]; v != nullptr && v->is_string())
+            variable = raw::parseInterpolatedVariable(v->get_ref<const std::string&>());
+        const int method =
+            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
         return boost::make_shared<YieldCurve>(reference, periods, rates, NoFrequency, variable, method, calendar,
                                               dayCounter, valueDate);
     });
 }
 
 boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json& entry) const {
+    using raw::memberText;
+    using raw::memberValue;
     return rawLoaderGuard<YieldCurve2>("buildYieldCurve2", [&]() -> boost::shared_ptr<YieldCurve2> {
-        const std::optional<Json> checked = applyQualityCheck(entry, raw::RawCurveKind::YieldCurve2);
-        if (!checked) return {};
-        const Json& e = *checked;
-        const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
+        raw::GatedEntry gated;
+        if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve2, gated)) return {};
+        const Json& e = *gated.entry;
+        raw::requireMembers(e);
+        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveKeys);
+        const std::string_view referenceText =
+            memberText(m[kCurveReferenceDate], memberText(m[kCurveReferenceDateLower], {}));
         if (referenceText.empty()) return {};
-        const Date reference = *raw::readEntryDate(referenceText);
-        const auto tenors = e.value("Tenors", std::vector<std::string>());
-        const auto bid = e.value("BidZeroRates", std::vector<double>());
-        const auto ask = e.value("AskZeroRates", std::vector<double>());
-        if (tenors.empty() || bid.size() != tenors.size() || ask.size() != tenors.size()) return {};
-        const std::vector<Period> periods = rawLoaderPeriods(tenors);
-        const std::string valueText = e.value("ValueDate", e.value("valueDate", referenceText));
-        const Date valueDate = valueText.empty() ? reference : *raw::readEntryDate(valueText);
-        const DayCounter dayCounter = raw::parseDayCounter(e.value("DayCounter", std::string("Act365Fixed")));
-        const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-        const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
-        const int variable = raw::parseInterpolatedVariable(e.value("InterpolatedVariable", std::string("SIMPLERATES")));
+        const Date reference = *raw::readEntryDate(std::string(referenceText));
+        std::vector<Period> periods;
+        std::vector<double> bid, ask;
+        if (gated.quotes != nullptr) {
+            bid = std::move(gated.quotes->bid);
+            ask = std::move(gated.quotes->ask);
+            const std::size_t count = gated.quotes->tenors.size();
+            if (count == 0 || bid.size() != count || ask.size() != count) return {};
+            periods = rawLoaderPeriods(gated.quotes->tenors);
+        } else {
+            const auto tenors = memberValue(m[kCurveTenors], std::vector<std::string>());
+            bid = memberValue(m[kCurveBidZeroRates], std::vector<double>());
+            ask = memberValue(m[kCurveAskZeroRates], std::vector<double>());
+            if (tenors.empty() || bid.size() != tenors.size() || ask.size() != tenors.size()) return {};
+            periods = rawLoaderPeriods(tenors);
+        }
+        const std::string_view valueText =
+            memberText(m[kCurveValueDate], memberText(m[kCurveValueDateLower], referenceText));
+        const Date valueDate = rawLoaderSecondDate(valueText, referenceText, reference);
+        const DayCounter dayCounter = raw::parseDayCounter(std::string(memberText(m[kCurveDayCounter], "Act365Fixed")));
+        const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kCurveCalendarLower], "China.IB")));
+        const int method =
+            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
+        const int variable =
+            raw::parseInterpolatedVariable(std::string(memberText(m[kCurveInterpolatedVariable], "SIMPLERATES")));
         const int compounding = raw::readCompoundingFrequency(e, "CompoundingFrequency", NoFrequency);
         return boost::make_shared<YieldCurve2>(reference, periods, bid, ask, compounding, variable, method, calendar,
                                                static_cast<std::int32_t>(dayCounter.convention()), valueDate);

@@ -54,6 +54,9 @@ public:
 
     // The quality gate: the repaired copy of the entry, or none when the checks reject it.
     std::optional<raw::Json> applyQualityCheck(const raw::Json& entry, raw::RawCurveKind kind) const;
+    // The same gate for a builder: false when the checks reject the entry. An entry the gate passes
+    // without a finding is read in place, with the gate's quotes; any other is copied and repaired.
+    bool passQualityGate(const raw::Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const;
 
     // Zero rates at tenors ("YieldCurve" entry), or one side of a "YieldCurve2" entry of the index
     // for an entry derived from a two-sided source.

@@ -56,22 +56,49 @@ TenorDateContext readTenorDateContext(const Json& entry) {
     return context;
 }
 
-std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
-    const std::string text = tenorOrderingUpperTrim(tenor);
-    const std::string_view view(text);
-    if (view == "ON") return 1;
-    if (view == "TN") return 2;
-    if (view == "SN") return 3;
-    if (view == "SW") return 7;
+std::optional<std::int32_t> approxTenorDays(const std::string& tenor) { return approxTenorDaysView(tenor); }
+
+namespace {
+
+// Letters and digits are never blanks: only other characters go through the locale's table.
+bool tenorOrderingIsSpace(char c) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return !alnum && std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string_view tenorOrderingTrimView(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && tenorOrderingIsSpace(text[begin])) ++begin;
+    while (end > begin && tenorOrderingIsSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Digits and capital letters are their own upper case: only other characters go through the
+// locale's table.
+char tenorOrderingUpper(char c) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return c;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
     if (text.size() < 2) return std::nullopt;
+    const char unit = tenorOrderingUpper(text.back());
+    if (text.size() == 2) {
+        const char first = tenorOrderingUpper(text[0]);
+        if (first == 'O' && unit == 'N') return 1;
+        if (first == 'T' && unit == 'N') return 2;
+        if (first == 'S' && unit == 'N') return 3;
+        if (first == 'S' && unit == 'W') return 7;
+    }
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return std::nullopt;
-        number = number * 10 + (text[i] - '0');
+        const char c = tenorOrderingUpper(text[i]);
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
     std::int64_t days = 0;
-    switch (text.back()) {
+    switch (unit) {
     case 'D': days = number; break;
     case 'W': days = 7 * number; break;
     case 'M': days = 30 * number; break;
@@ -80,6 +107,52 @@ std::optional<std::int32_t> approxTenorDays(const std::string& tenor) {
     }
     if (days > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     return static_cast<std::int32_t>(days);
+}
+
+// A text of at most three characters as the number its upper-cased characters spell.
+std::uint32_t tenorOrderingCode(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) value = value << 8 | static_cast<unsigned char>(tenorOrderingUpper(c));
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
+    return tenorOrderingDaysOfTrimmed(tenorOrderingTrimView(tenor));
+}
+
+bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
+    // The texts of the equivalent pairs are two or three characters: each is compared as a code.
+    struct PairCodes {
+        std::uint32_t codes[std::size(kTenorOrderingPairs)][2];
+    };
+    static const PairCodes pairs = [] {
+        PairCodes out{};
+        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+            out.codes[p][0] = tenorOrderingCode(kTenorOrderingPairs[p].first);
+            out.codes[p][1] = tenorOrderingCode(kTenorOrderingPairs[p].second);
+        }
+        return out;
+    }();
+    std::int64_t previous = 0;
+    unsigned held = 0; // one bit per text of the equivalent pairs
+    for (std::size_t i = 0; i < tenors.size(); ++i) {
+        const std::string_view text = tenorOrderingTrimView(tenors[i]);
+        const std::optional<std::int32_t> days = tenorOrderingDaysOfTrimmed(text);
+        if (!days) return false;
+        if (i > 0 && static_cast<std::int64_t>(*days) - previous <= toleranceDays) return false;
+        previous = *days;
+        if (text.size() > 3) continue;
+        const std::uint32_t code = tenorOrderingCode(text);
+        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+            if (code == pairs.codes[p][0]) held |= 1u << (2 * p);
+            if (code == pairs.codes[p][1]) held |= 1u << (2 * p + 1);
+        }
+    }
+    for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
+        if (((held >> (2 * p)) & 3u) == 3u) return false;
+    return true;
 }
 
 bool equivalentTenorPair(const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
@@ -21,6 +22,7 @@ struct TenorDateContext {
 TenorDateContext readTenorDateContext(const Json& entry);
 // "ON" 1, "TN" 2, "SN" 3, "SW" 7; else <digits><D|W|M|Y> as days with 30-day months and 365-day years.
 std::optional<std::int32_t> approxTenorDays(const std::string& tenor);
+std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor);
 // One of the pairs 4W/1M, 12M/1Y, 24M/2Y, 36M/3Y, 30D/1M, 52W/1Y, in either order.
 bool equivalentTenorPair(const std::string& a, const std::string& b);
 // The value date the context's calendar gives for its reference date and the tenor; none without a
@@ -32,6 +34,12 @@ std::optional<Date> tenorMaturityDate(const std::string& tenor, const TenorDateC
 // close (within the tolerance) or equivalent, else by day count, then by day count and position;
 // tenors without a day count last, in their given order.
 std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, const TenorDateContext& context);
+
+// True when the order above leaves the tenors where they stand and no two texts are alike, told
+// from the day counts alone: every tenor has one, each exceeds the one before by more than the
+// tolerance, and no two form an equivalent pair. False when it cannot be told so; the order must
+// then be computed.
+bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays);
 
 // For duplicated texts (exact comparison): the source position of each kept element, every text
 // once at its first position taking the value of its last occurrence. Empty when nothing is

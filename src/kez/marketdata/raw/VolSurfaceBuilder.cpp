@@ -28,11 +28,16 @@ std::string volSurfaceBuilderUpper(const std::string& text) {
 
 namespace raw {
 
-int parseOptionType(const std::string& text) {
-    const std::string upper = volSurfaceBuilderUpper(text);
-    if (upper == "CALL") return 0;
-    if (upper == "PUT") return 1;
-    throw std::invalid_argument("unknown option type \"" + text + "\" (Call or Put)");
+int parseOptionType(std::string_view text) {
+    const auto is = [text](std::string_view upper) {
+        if (text.size() != upper.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(upper[i])) return false;
+        return true;
+    };
+    if (is("CALL")) return 0;
+    if (is("PUT")) return 1;
+    throw std::invalid_argument("unknown option type \"" + std::string(text) + "\" (Call or Put)");
 }
 
 } // namespace raw

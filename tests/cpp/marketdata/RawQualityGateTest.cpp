@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/QualityRules.hpp"
+#include "kez/marketdata/raw/RawBuilderHelpers.hpp"
+#include "kez/marketdata/raw/RawMarketDataIndex.hpp"
+#include "kez/marketdata/raw/RawMarketDataLoader.hpp"
+#include "kez/time/Period.hpp"
+
+namespace {
+namespace raw_quality_gate_test {
+
+namespace {
+
+using kez::Date;
+using kez::Period;
+using kez::raw::Json;
+using kez::raw::RawCurveKind;
+
+// An entry, whether the in-place reading of the gate must take it, and the tenors and first-side
+// quotes the gate leaves (worked out by hand: maturity order, vendor prefixes dropped for forward
+// points, a repeated tenor keeping its last quote).
+struct GateCase {
+    const char* name;
+    RawCurveKind kind;
+    Json entry;
+    bool inPlace;
+    std::vector<std::string> tenors;
+    std::vector<double> first;
+};
+
+Json gatePoints(Json tenors, Json points) {
+    return Json{{"curve_id", "P"},     {"ReferenceDate", "2025-01-02"}, {"Tenors", std::move(tenors)},
+                {"ForwardPoints", std::move(points)}, {"FXSpotRate", 7.2}, {"Pair", "USD/CNY"}};
+}
+
+Json gatePoints2(Json tenors, Json bid, Json ask) {
+    return Json{{"curve_id", "P2"},
+                {"ReferenceDate", "2025-01-02"},
+                {"Tenors", std::move(tenors)},
+                {"BidForwardPoints", std::move(bid)},
+                {"AskForwardPoints", std::move(ask)},
+                {"BidFXSpotRate", 7.19},
+                {"AskFXSpotRate", 7.21}};
+}
+
+Json gateZeros2(Json tenors, Json bid, Json ask) {
+    return Json{{"curve_id", "Z2"},
+                {"ReferenceDate", "2025-01-02"},
+                {"Tenors", std::move(tenors)},
+                {"BidZeroRates", std::move(bid)},
+                {"AskZeroRates", std::move(ask)}};
+}
+
+class RawQuickGate : public ::testing::TestWithParam<GateCase> {};
+
+// Whenever the gate reads an entry in place, it must leave exactly the quotes its full
+// examination writes into the repaired copy; an entry it declines still builds through the copy.
+TEST_P(RawQuickGate, AgreesWithTheFullExamination) {
+    const GateCase& c = GetParam();
+    const kez::raw::QualityRules rules;
+    const auto kind = static_cast<std::int32_t>(c.kind);
+    kez::raw::CheckedQuotes quotes;
+    const bool inPlace = rules.quickCheckEntry(c.entry, kind, quotes);
+    ASSERT_EQ(inPlace, c.inPlace);
+    const kez::raw::QualityCheckResult full = rules.checkEntry(c.entry, kind, "X");
+    ASSERT_TRUE(full.accepted());
+    const char* firstKey = c.kind == RawCurveKind::FXForwardPointsCurve   ? "ForwardPoints"
+                           : c.kind == RawCurveKind::FXForwardPointsCurve2 ? "BidForwardPoints"
+                           : c.kind == RawCurveKind::YieldCurve2           ? "BidZeroRates"
+                                                                           : "ZeroRates";
+    EXPECT_EQ(full.entry.at("Tenors").get<std::vector<std::string>>(), c.tenors);
+    EXPECT_EQ(full.entry.at(firstKey).get<std::vector<double>>(), c.first);
+    if (!inPlace) return;
+    ASSERT_TRUE(quotes.rewritten);
+    EXPECT_EQ(std::vector<std::string>(quotes.tenors.begin(), quotes.tenors.end()), c.tenors);
+    const std::vector<double>& first = quotes.values.empty() ? quotes.bid : quotes.values;
+    EXPECT_EQ(first, c.first);
+    if (!quotes.ask.empty()) {
+        const char* askKey = c.kind == RawCurveKind::YieldCurve2 ? "AskZeroRates" : "AskForwardPoints";
+        EXPECT_EQ(quotes.ask, full.entry.at(askKey).get<std::vector<double>>());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RawQuickGate,
+    ::testing::Values(
+        GateCase{"Ordered", RawCurveKind::FXForwardPointsCurve, gatePoints({"1M", "3M", "1Y"}, {-1.0, -3.0, -12.0}),
+                 true, {"1M", "3M", "1Y"}, {-1.0, -3.0, -12.0}},
+        GateCase{"PaddedPrefixedLowerCase", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({" 1m", "P3M ", "fx1y"}, {-1.0, -3.0, -12.0}), true, {"1m", "3M", "1y"},
+                 {-1.0, -3.0, -12.0}},
+        GateCase{"OutOfOrderAndRepeated", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({"1Y", "1M", "3M", "1M"}, {-12.0, -1.0, -3.0, -1.5}), true, {"1M", "3M", "1Y"},
+                 {-1.5, -3.0, -12.0}},
+        // 12M and 1Y are close and equivalent: ordered by their maturity dates, both kept.
+        GateCase{"EquivalentPair", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({"1Y", "12M", "6M"}, {-12.0, -11.0, -6.0}), true, {"6M", "12M", "1Y"},
+                 {-6.0, -11.0, -12.0}},
+        GateCase{"OvernightForms", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({"TN", "ON", "1W"}, {-0.2, -0.1, -0.7}), true, {"ON", "TN", "1W"}, {-0.1, -0.2, -0.7}},
+        // A quote written as text, a null quote: the full examination decides.
+        GateCase{"TextQuote", RawCurveKind::FXForwardPointsCurve, gatePoints({"1M", "3M"}, {"-1.0", -3.0}), false,
+                 {"1M", "3M"}, {-1.0, -3.0}},
+        GateCase{"NullQuoteSkipped", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({"1M", "3M", "6M"}, {-1.0, nullptr, -6.0}), false, {"1M", "6M"}, {-1.0, -6.0}},
+        GateCase{"TwoSidedReordered", RawCurveKind::FXForwardPointsCurve2,
+                 gatePoints2({"6M", "P1M", "3M"}, {-61.0, -11.0, -31.0}, {-59.0, -9.0, -29.0}), true,
+                 {"1M", "3M", "6M"}, {-11.0, -31.0, -61.0}},
+        GateCase{"ZeroCurvePadded", RawCurveKind::YieldCurve,
+                 Json{{"curve_id", "Z"}, {"referenceDate", "2025-01-02"}, {"Tenors", {"5Y", " 1Y"}},
+                      {"ZeroRates", {0.03, 0.02}}},
+                 true, {"1Y", "5Y"}, {0.02, 0.03}},
+        GateCase{"TwoSidedZerosReordered", RawCurveKind::YieldCurve2,
+                 gateZeros2({"2Y", "1M", "6M"}, {0.022, 0.020, 0.021}, {0.024, 0.022, 0.023}), true,
+                 {"1M", "6M", "2Y"}, {0.020, 0.021, 0.022}}),
+    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+// Rejections and entries of other forms never pass through the in-place reading.
+TEST(RawQuickGate, DeclinesWhatItCannotTell) {
+    const kez::raw::QualityRules rules;
+    kez::raw::CheckedQuotes quotes;
+    const auto fx = static_cast<std::int32_t>(RawCurveKind::FXForwardPointsCurve);
+    Json placeholder = gatePoints({"1M", "3M"}, {-1.0, -3.0});
+    placeholder["FXSpotRate"] = "{SPOT}";
+    EXPECT_FALSE(rules.quickCheckEntry(placeholder, fx, quotes));
+    EXPECT_FALSE(rules.checkEntry(placeholder, fx, "P").accepted());
+    // One pillar under the minimum of two.
+    EXPECT_FALSE(rules.quickCheckEntry(gatePoints({"1M"}, {-1.0}), fx, quotes));
+    EXPECT_FALSE(rules.checkEntry(gatePoints({"1M"}, {-1.0}), fx, "P").accepted());
+    Json numberId = gatePoints({"1M", "3M"}, {-1.0, -3.0});
+    numberId["curve_id"] = 5;
+    EXPECT_FALSE(rules.quickCheckEntry(numberId, fx, quotes));
+    Json derived = Json{{"curve_id", "D"}, {"Construction", "BidFrom2"}, {"SourceCurve", "P2"}};
+    EXPECT_FALSE(rules.quickCheckEntry(derived, fx, quotes));
+    EXPECT_FALSE(rules.quickCheckEntry(Json::array(), fx, quotes));
+    // A repeated tenor leaves the bid side of two-sided zeros shorter than the ask side.
+    const Json repeated = gateZeros2({"1M", "1M", "6M"}, {0.020, 0.021, 0.022}, {0.022, 0.023, 0.024});
+    const auto zeros2 = static_cast<std::int32_t>(RawCurveKind::YieldCurve2);
+    EXPECT_FALSE(rules.quickCheckEntry(repeated, zeros2, quotes));
+    EXPECT_FALSE(rules.checkEntry(repeated, zeros2, "Z2").accepted());
+    kez::raw::QualityRules keepOrder;
+    keepOrder.defaultSection.reorder_tenors = 2;
+    EXPECT_FALSE(keepOrder.quickCheckEntry(gatePoints({"1M", "3M"}, {-1.0, -3.0}), fx, quotes));
+}
+
+// The builders read in place give the curves of the hand-ordered entries.
+TEST(RawQuickGate, BuildsMatchHandOrderedEntries) {
+    const kez::RawMarketDataLoader loader;
+    const auto messy = loader.buildFXForwardPointsCurve(
+        gatePoints({"1Y", " P1M", "3M", "FX1M"}, {-400.0, -20.0, -100.0, -30.0}), nullptr);
+    const auto clean = loader.buildFXForwardPointsCurve(gatePoints({"1M", "3M", "1Y"}, {-30.0, -100.0, -400.0}), nullptr);
+    ASSERT_TRUE(messy);
+    ASSERT_TRUE(clean);
+    ASSERT_EQ(messy->m_tenors, clean->m_tenors);
+    ASSERT_EQ(messy->m_dates, clean->m_dates);
+    // The repeated 1M keeps its last quote; outright = 7.2 + points / 10000 at every pillar.
+    const double outright[] = {7.197, 7.19, 7.16};
+    for (std::size_t i = 0; i < messy->m_dates.size(); ++i)
+        EXPECT_NEAR(messy->FXForwardOutright(messy->m_dates[i], "MID"), outright[i], 1e-12) << i;
+
+    const auto zeros = loader.buildYieldCurve2(gateZeros2({"2Y", " 1Y"}, {0.03, 0.02}, {0.032, 0.022}));
+    const auto ordered = loader.buildYieldCurve2(gateZeros2({"1Y", "2Y"}, {0.02, 0.03}, {0.022, 0.032}));
+    ASSERT_TRUE(zeros);
+    ASSERT_TRUE(ordered);
+    const Date start("2025-01-02");
+    for (const Date& d : {Date("2025-07-02"), Date("2026-01-02"), Date("2026-07-02"), Date("2027-01-04")})
+        for (const char* side : {"BID", "ASK", "MID"})
+            EXPECT_EQ(zeros->GetCurve(side).DiscountFactor(start, d), ordered->GetCurve(side).DiscountFactor(start, d))
+                << side;
+}
+
+// Plain tenor texts become the same period the text parser gives.
+TEST(RawQuickGate, PeriodsOfTenorTexts) {
+    for (const char* text : {"1D", "2W", "18M", "10Y", "1m", "3y", "01M", "0D", "ON", "T/N", "999999999M"}) {
+        const Period expected{std::string(text)};
+        const Period read = kez::raw::periodFromTenorText(text);
+        EXPECT_EQ(read.length(), expected.length()) << text;
+        EXPECT_EQ(read.units(), expected.units()) << text;
+        EXPECT_EQ(read.text(), expected.text()) << text;
+    }
+    EXPECT_THROW(kez::raw::periodFromTenorText("1X"), std::exception);
+}
+
+} // namespace
+} // namespace raw_quality_gate_test
+} // namespace
