@@ -340,8 +340,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
                 const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
-                const int method = raw::parseInterpolationMethod(
-                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
+                const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 return boost::make_shared<FXForwardPointsCurve2>(reference, bidSpot, bidPoints, askSpot, askPoints,
                                                                  periods, method, calendar, pair, scale, quoteUnit);
             });
@@ -427,8 +426,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                                                         : fxPointsBuilderTenors(tenorTexts, {&points});
                 if (periods.empty()) return {};
                 const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
-                const int method = raw::parseInterpolationMethod(
-                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
+                const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], {})));
                 if (!scaleGiven && fxPointsBuilderHasJpy(pair))
                     raw::logMessage(raw::kRawLogWarn, "RawMarketDataLoader::buildFXForwardPointsCurve",

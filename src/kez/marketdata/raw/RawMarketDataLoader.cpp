@@ -160,7 +160,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
         if (const Json* v = m[kCurveInterpolatedVariable]; v != nullptr && v->is_string())
             variable = raw::parseInterpolatedVariable(v->get_ref<const std::string&>());
         const int method =
-            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
+            raw::parseInterpolationMethod(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION"));
         return boost::make_shared<YieldCurve>(reference, periods, rates, NoFrequency, variable, method, calendar,
                                               dayCounter, valueDate);
     });
@@ -200,7 +200,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
         const DayCounter dayCounter = raw::parseDayCounter(std::string(memberText(m[kCurveDayCounter], "Act365Fixed")));
         const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kCurveCalendarLower], "China.IB")));
         const int method =
-            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
+            raw::parseInterpolationMethod(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION"));
         const int variable =
             raw::parseInterpolatedVariable(std::string(memberText(m[kCurveInterpolatedVariable], "SIMPLERATES")));
         const int compounding = raw::readCompoundingFrequency(e, "CompoundingFrequency", NoFrequency);

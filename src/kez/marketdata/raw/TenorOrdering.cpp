@@ -92,8 +92,10 @@ std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
     }
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const char c = tenorOrderingUpper(text[i]);
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        const char c = text[i] >= '0' && text[i] <= '9' ? text[i] : tenorOrderingUpper(text[i]);
+        if (c < '0' || c > '9') {
+            if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        }
         number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
