@@ -3,6 +3,7 @@
 #include <cctype>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "kez/core/Currency.hpp"
@@ -103,6 +104,24 @@ constexpr std::array<std::string_view, kFxKeyCount> kFxPointsBuilderKeys = {
 static_assert(raw::keysAscending(kFxPointsBuilderKeys), "keys in the order of an object's members");
 
 using FxPointsMembers = raw::EntryMembers<kFxKeyCount>;
+
+// The members the quality gate reads, from the builder's own walk over the entry. The gate reads
+// none of the zero-rate keys for forward points.
+raw::QualityQuickMembers fxPointsBuilderQuickMembers(const FxPointsMembers& m) {
+    raw::QualityQuickMembers quick{};
+    quick[raw::kQuickAskFXSpotRate] = m[kFxAskFXSpotRate];
+    quick[raw::kQuickAskForwardPoints] = m[kFxAskForwardPoints];
+    quick[raw::kQuickBidFXSpotRate] = m[kFxBidFXSpotRate];
+    quick[raw::kQuickBidForwardPoints] = m[kFxBidForwardPoints];
+    quick[raw::kQuickConstruction] = m[kFxConstruction];
+    quick[raw::kQuickFXSpotRate] = m[kFxFXSpotRate];
+    quick[raw::kQuickForwardPoints] = m[kFxForwardPoints];
+    quick[raw::kQuickSpotRate] = m[kFxSpotRate];
+    quick[raw::kQuickTenors] = m[kFxTenors];
+    quick[raw::kQuickConstructionLower] = m[kFxConstructionLower];
+    quick[raw::kQuickCurveId] = m[kFxCurveIdLower];
+    return quick;
+}
 
 bool fxPointsBuilderIsCross(std::string_view leg1, std::string_view leg2, std::string_view construction) {
     return (!leg1.empty() && !leg2.empty()) || construction == "Cross" || construction == "cross";
@@ -244,11 +263,17 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
     return raw::withBuildContext<FXForwardPointsCurve2>(
         context, RawCurveKind::FXForwardPointsCurve2, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
+                // One walk over the entry serves the gate and, when it passes the entry as it
+                // stands, the builder.
+                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
                 raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated)) return {};
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated, fxPointsBuilderQuickMembers(walked)))
+                    return {};
                 const Json& e = *gated.entry;
                 raw::requireMembers(e);
-                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                std::optional<FxPointsMembers> repaired;
+                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
+                const FxPointsMembers& m = repaired ? *repaired : walked;
                 const std::string leg1 = raw::firstNonEmptyMember({m[kFxLeg1], m[kFxLeg1Lower],
                                                                    m[kFxFxForwardPointsCurve2_1],
                                                                    m[kFxPointsCurve2_1Lower]})
@@ -356,11 +381,17 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
     return raw::withBuildContext<FXForwardPointsCurve>(
         context, RawCurveKind::FXForwardPointsCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve>("buildFXForwardPointsCurve", [&]() -> Ptr {
+                // One walk over the entry serves the gate and, when it passes the entry as it
+                // stands, the builder.
+                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
                 raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated)) return {};
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated, fxPointsBuilderQuickMembers(walked)))
+                    return {};
                 const Json& e = *gated.entry;
                 raw::requireMembers(e);
-                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                std::optional<FxPointsMembers> repaired;
+                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
+                const FxPointsMembers& m = repaired ? *repaired : walked;
                 // Only an entry with a construction can be derived from a two-sided one.
                 if ((m[kFxConstruction] != nullptr || m[kFxConstructionLower] != nullptr) &&
                     raw::isDerivedBidAskEntry(e)) {

@@ -107,6 +107,20 @@ bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind k
         gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
         return true;
     }
+    return passFullQualityGate(entry, kind, gated);
+}
+
+bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated,
+                                          const raw::QualityQuickMembers& members) const {
+    if (m_qualityRules.quickCheckEntry(entry, static_cast<std::int32_t>(kind), gated.quick, members)) {
+        gated.entry = &entry;
+        gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
+        return true;
+    }
+    return passFullQualityGate(entry, kind, gated);
+}
+
+bool RawMarketDataLoader::passFullQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const {
     gated.copy = applyQualityCheck(entry, kind);
     if (!gated.copy) return false;
     gated.entry = &*gated.copy;

@@ -81,6 +81,26 @@ char tenorOrderingUpper(char c) {
 }
 
 std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
+    // The common form first: up to nine digits and a unit letter of either case.
+    if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
+        std::int64_t number = 0;
+        std::size_t i = 0;
+        for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number = number * 10 + (text[i] - '0');
+        if (i + 1 == text.size()) {
+            std::int64_t days = -1;
+            switch (text.back()) {
+            case 'D': case 'd': days = number; break;
+            case 'W': case 'w': days = 7 * number; break;
+            case 'M': case 'm': days = 30 * number; break;
+            case 'Y': case 'y': days = 365 * number; break;
+            default: break;
+            }
+            if (days >= 0) {
+                if (days > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+                return static_cast<std::int32_t>(days);
+            }
+        }
+    }
     if (text.size() < 2) return std::nullopt;
     const char unit = tenorOrderingUpper(text.back());
     if (text.size() == 2) {
