@@ -24,23 +24,29 @@ namespace {
 
 // Keeps the strictly increasing run of tenors (with the points at the same positions): a tenor
 // that repeats or goes back is dropped. The quality gate has normally ordered and merged them.
+// The texts the gate leaves are normalised already (`normalized`); the entry's own are not.
 template <class Texts>
-std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points) {
+std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points,
+                                          bool normalized) {
     std::vector<Period> kept;
     kept.reserve(texts.size());
     std::size_t i = 0;
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
-        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
-        if (!kept.empty() && !(kept.back() < period)) break;
-        kept.push_back(std::move(period));
+        const std::string_view text(texts[i]);
+        kept.push_back(raw::periodFromTenorText(normalized ? text : raw::normalizeTenorView(text)));
+        if (kept.size() > 1 && !(kept[kept.size() - 2] < kept.back())) {
+            kept.pop_back();
+            break;
+        }
     }
     if (i == texts.size()) return kept;
     std::vector<std::vector<double>> keptPoints(points.size());
     std::size_t k = 0;
     for (std::vector<double>* side : points) keptPoints[k++].assign(side->begin(), side->begin() + i);
     for (++i; i < texts.size(); ++i) {
-        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        const std::string_view text(texts[i]);
+        Period period = raw::periodFromTenorText(normalized ? text : raw::normalizeTenorView(text));
         if (!(kept.back() < period)) continue;
         kept.push_back(std::move(period));
         k = 0;
@@ -358,8 +364,8 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     !(askSpot > 0.0))
                     return {};
                 const std::vector<Period> periods =
-                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints})
-                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints});
+                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints}, true)
+                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints}, false);
                 if (periods.empty()) return {};
                 const double scale = memberValue(m[kFxScaleFactor], 0.0);
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
@@ -453,8 +459,8 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const double scale = memberValue(m[kFxScaleFactor], 10000.0);
                 if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
                 const std::vector<Period> periods = gated.quotes != nullptr
-                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points})
-                                                        : fxPointsBuilderTenors(tenorTexts, {&points});
+                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
+                                                        : fxPointsBuilderTenors(tenorTexts, {&points}, false);
                 if (periods.empty()) return {};
                 const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
                 const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
