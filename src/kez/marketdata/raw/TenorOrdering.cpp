@@ -160,11 +160,31 @@ bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::in
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < tenors.size(); ++i) {
-        const std::string_view text = tenorOrderingTrimView(tenors[i]);
-        const std::optional<std::int32_t> days = tenorOrderingDaysOfTrimmed(text);
-        if (!days) return false;
-        if (i > 0 && static_cast<std::int64_t>(*days) - previous <= toleranceDays) return false;
-        previous = *days;
+        std::string_view text = tenors[i];
+        // The common form, up to nine digits and a unit letter, is read in place: it has no blank
+        // to trim.
+        std::int64_t days = -1;
+        if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
+            std::int64_t number = 0;
+            std::size_t j = 0;
+            for (; j + 1 < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) number = number * 10 + (text[j] - '0');
+            if (j + 1 == text.size()) switch (text.back()) {
+                case 'D': case 'd': days = number; break;
+                case 'W': case 'w': days = 7 * number; break;
+                case 'M': case 'm': days = 30 * number; break;
+                case 'Y': case 'y': days = 365 * number; break;
+                default: break;
+                }
+            if (days > std::numeric_limits<std::int32_t>::max()) return false;
+        }
+        if (days < 0) {
+            text = tenorOrderingTrimView(text);
+            const std::optional<std::int32_t> read = tenorOrderingDaysOfTrimmed(text);
+            if (!read) return false;
+            days = *read;
+        }
+        if (i > 0 && days - previous <= toleranceDays) return false;
+        previous = days;
         if (text.size() > 3) continue;
         const std::uint32_t code = tenorOrderingCode(text);
         for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
