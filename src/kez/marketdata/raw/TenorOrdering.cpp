@@ -20,8 +20,56 @@ std::string tenorOrderingUpperTrim(const std::string& text) {
     return out;
 }
 
-const std::pair<const char*, const char*> kTenorOrderingPairs[] = {{"4W", "1M"},   {"12M", "1Y"}, {"24M", "2Y"},
+constexpr std::pair<std::string_view, std::string_view> kTenorOrderingPairs[] = {{"4W", "1M"},   {"12M", "1Y"}, {"24M", "2Y"},
                                                                     {"36M", "3Y"}, {"30D", "1M"}, {"52W", "1Y"}};
+
+// A text of at most three digits and capitals as the number its characters spell.
+constexpr std::uint32_t tenorOrderingLiteralCode(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) value = value << 8 | static_cast<unsigned char>(c);
+    return value;
+}
+
+// The bits of the equivalent pairs a text code stands in: bit 2p for the first text of pair p,
+// 2p + 1 for the second.
+constexpr unsigned tenorOrderingPairBitsOfTable(std::uint32_t code) {
+    unsigned bits = 0;
+    for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+        if (code == tenorOrderingLiteralCode(kTenorOrderingPairs[p].first)) bits |= 1u << (2 * p);
+        if (code == tenorOrderingLiteralCode(kTenorOrderingPairs[p].second)) bits |= 1u << (2 * p + 1);
+    }
+    return bits;
+}
+
+// The same as one jump: most tenor texts stand in no pair.
+constexpr unsigned tenorOrderingPairBits(std::uint32_t code) {
+    constexpr auto c = tenorOrderingLiteralCode;
+    constexpr auto b = tenorOrderingPairBitsOfTable;
+    switch (code) {
+    case c("4W"): return b(c("4W"));
+    case c("1M"): return b(c("1M"));
+    case c("12M"): return b(c("12M"));
+    case c("1Y"): return b(c("1Y"));
+    case c("24M"): return b(c("24M"));
+    case c("2Y"): return b(c("2Y"));
+    case c("36M"): return b(c("36M"));
+    case c("3Y"): return b(c("3Y"));
+    case c("30D"): return b(c("30D"));
+    case c("52W"): return b(c("52W"));
+    default: return 0;
+    }
+}
+
+// Every text of the table has its case above.
+constexpr bool tenorOrderingPairBitsComplete() {
+    for (const auto& pair : kTenorOrderingPairs)
+        for (std::string_view text : {pair.first, pair.second})
+            if (tenorOrderingPairBits(tenorOrderingLiteralCode(text)) != tenorOrderingPairBitsOfTable(tenorOrderingLiteralCode(text)) ||
+                tenorOrderingPairBits(tenorOrderingLiteralCode(text)) == 0)
+                return false;
+    return true;
+}
+static_assert(tenorOrderingPairBitsComplete(), "every equivalent-pair text has its case");
 
 // The reference date of the context; none when empty or unreadable.
 std::optional<Date> tenorOrderingReference(const TenorDateContext& context) {
@@ -146,17 +194,6 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
 
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
     // The texts of the equivalent pairs are two or three characters: each is compared as a code.
-    struct PairCodes {
-        std::uint32_t codes[std::size(kTenorOrderingPairs)][2];
-    };
-    static const PairCodes pairs = [] {
-        PairCodes out{};
-        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            out.codes[p][0] = tenorOrderingCode(kTenorOrderingPairs[p].first);
-            out.codes[p][1] = tenorOrderingCode(kTenorOrderingPairs[p].second);
-        }
-        return out;
-    }();
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < tenors.size(); ++i) {
@@ -186,11 +223,7 @@ bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::in
         if (i > 0 && days - previous <= toleranceDays) return false;
         previous = days;
         if (text.size() > 3) continue;
-        const std::uint32_t code = tenorOrderingCode(text);
-        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            if (code == pairs.codes[p][0]) held |= 1u << (2 * p);
-            if (code == pairs.codes[p][1]) held |= 1u << (2 * p + 1);
-        }
+        held |= tenorOrderingPairBits(tenorOrderingCode(text));
     }
     for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
         if (((held >> (2 * p)) & 3u) == 3u) return false;
