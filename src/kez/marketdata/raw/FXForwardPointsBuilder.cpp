@@ -3,6 +3,7 @@
 #include <cctype>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "kez/core/Currency.hpp"
@@ -23,23 +24,29 @@ namespace {
 
 // Keeps the strictly increasing run of tenors (with the points at the same positions): a tenor
 // that repeats or goes back is dropped. The quality gate has normally ordered and merged them.
+// The texts the gate leaves are normalised already (`normalized`); the entry's own are not.
 template <class Texts>
-std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points) {
+std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points,
+                                          bool normalized) {
     std::vector<Period> kept;
     kept.reserve(texts.size());
     std::size_t i = 0;
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
-        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
-        if (!kept.empty() && !(kept.back() < period)) break;
-        kept.push_back(std::move(period));
+        const std::string_view text(texts[i]);
+        kept.push_back(raw::periodFromTenorText(normalized ? text : raw::normalizeTenorView(text)));
+        if (kept.size() > 1 && !(kept[kept.size() - 2] < kept.back())) {
+            kept.pop_back();
+            break;
+        }
     }
     if (i == texts.size()) return kept;
     std::vector<std::vector<double>> keptPoints(points.size());
     std::size_t k = 0;
     for (std::vector<double>* side : points) keptPoints[k++].assign(side->begin(), side->begin() + i);
     for (++i; i < texts.size(); ++i) {
-        Period period = raw::periodFromTenorText(raw::normalizeTenorView(texts[i]));
+        const std::string_view text(texts[i]);
+        Period period = raw::periodFromTenorText(normalized ? text : raw::normalizeTenorView(text));
         if (!(kept.back() < period)) continue;
         kept.push_back(std::move(period));
         k = 0;
@@ -103,6 +110,24 @@ constexpr std::array<std::string_view, kFxKeyCount> kFxPointsBuilderKeys = {
 static_assert(raw::keysAscending(kFxPointsBuilderKeys), "keys in the order of an object's members");
 
 using FxPointsMembers = raw::EntryMembers<kFxKeyCount>;
+
+// The members the quality gate reads, from the builder's own walk over the entry. The gate reads
+// none of the zero-rate keys for forward points.
+raw::QualityQuickMembers fxPointsBuilderQuickMembers(const FxPointsMembers& m) {
+    raw::QualityQuickMembers quick{};
+    quick[raw::kQuickAskFXSpotRate] = m[kFxAskFXSpotRate];
+    quick[raw::kQuickAskForwardPoints] = m[kFxAskForwardPoints];
+    quick[raw::kQuickBidFXSpotRate] = m[kFxBidFXSpotRate];
+    quick[raw::kQuickBidForwardPoints] = m[kFxBidForwardPoints];
+    quick[raw::kQuickConstruction] = m[kFxConstruction];
+    quick[raw::kQuickFXSpotRate] = m[kFxFXSpotRate];
+    quick[raw::kQuickForwardPoints] = m[kFxForwardPoints];
+    quick[raw::kQuickSpotRate] = m[kFxSpotRate];
+    quick[raw::kQuickTenors] = m[kFxTenors];
+    quick[raw::kQuickConstructionLower] = m[kFxConstructionLower];
+    quick[raw::kQuickCurveId] = m[kFxCurveIdLower];
+    return quick;
+}
 
 bool fxPointsBuilderIsCross(std::string_view leg1, std::string_view leg2, std::string_view construction) {
     return (!leg1.empty() && !leg2.empty()) || construction == "Cross" || construction == "cross";
@@ -244,11 +269,17 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
     return raw::withBuildContext<FXForwardPointsCurve2>(
         context, RawCurveKind::FXForwardPointsCurve2, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
+                // One walk over the entry serves the gate and, when it passes the entry as it
+                // stands, the builder.
+                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
                 raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated)) return {};
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated, fxPointsBuilderQuickMembers(walked)))
+                    return {};
                 const Json& e = *gated.entry;
                 raw::requireMembers(e);
-                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                std::optional<FxPointsMembers> repaired;
+                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
+                const FxPointsMembers& m = repaired ? *repaired : walked;
                 const std::string leg1 = raw::firstNonEmptyMember({m[kFxLeg1], m[kFxLeg1Lower],
                                                                    m[kFxFxForwardPointsCurve2_1],
                                                                    m[kFxPointsCurve2_1Lower]})
@@ -333,15 +364,14 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     !(askSpot > 0.0))
                     return {};
                 const std::vector<Period> periods =
-                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints})
-                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints});
+                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints}, true)
+                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints}, false);
                 if (periods.empty()) return {};
                 const double scale = memberValue(m[kFxScaleFactor], 0.0);
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
                 const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
-                const int method = raw::parseInterpolationMethod(
-                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
+                const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 return boost::make_shared<FXForwardPointsCurve2>(reference, bidSpot, bidPoints, askSpot, askPoints,
                                                                  periods, method, calendar, pair, scale, quoteUnit);
             });
@@ -357,11 +387,17 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
     return raw::withBuildContext<FXForwardPointsCurve>(
         context, RawCurveKind::FXForwardPointsCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve>("buildFXForwardPointsCurve", [&]() -> Ptr {
+                // One walk over the entry serves the gate and, when it passes the entry as it
+                // stands, the builder.
+                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
                 raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated)) return {};
+                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated, fxPointsBuilderQuickMembers(walked)))
+                    return {};
                 const Json& e = *gated.entry;
                 raw::requireMembers(e);
-                const FxPointsMembers m(e, kFxPointsBuilderKeys);
+                std::optional<FxPointsMembers> repaired;
+                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
+                const FxPointsMembers& m = repaired ? *repaired : walked;
                 // Only an entry with a construction can be derived from a two-sided one.
                 if ((m[kFxConstruction] != nullptr || m[kFxConstructionLower] != nullptr) &&
                     raw::isDerivedBidAskEntry(e)) {
@@ -423,12 +459,11 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const double scale = memberValue(m[kFxScaleFactor], 10000.0);
                 if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
                 const std::vector<Period> periods = gated.quotes != nullptr
-                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points})
-                                                        : fxPointsBuilderTenors(tenorTexts, {&points});
+                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
+                                                        : fxPointsBuilderTenors(tenorTexts, {&points}, false);
                 if (periods.empty()) return {};
                 const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
-                const int method = raw::parseInterpolationMethod(
-                    std::string(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION")));
+                const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], {})));
                 if (!scaleGiven && fxPointsBuilderHasJpy(pair))
                     raw::logMessage(raw::kRawLogWarn, "RawMarketDataLoader::buildFXForwardPointsCurve",

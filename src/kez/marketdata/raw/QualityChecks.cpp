@@ -352,29 +352,6 @@ private:
     TenorDateContext m_context;
 };
 
-// The members the quick examination reads, in ascending byte order.
-enum QualityQuickKey : std::size_t {
-    kQuickAskFXSpotRate,
-    kQuickAskForwardPoints,
-    kQuickAskZeroRates,
-    kQuickBidFXSpotRate,
-    kQuickBidForwardPoints,
-    kQuickBidZeroRates,
-    kQuickConstruction,
-    kQuickFXSpotRate,
-    kQuickForwardPoints,
-    kQuickSpotRate,
-    kQuickTenors,
-    kQuickYields,
-    kQuickZeroRates,
-    kQuickConstructionLower,
-    kQuickCurveId,
-    kQuickKeyCount
-};
-constexpr std::array<std::string_view, kQuickKeyCount> kQualityQuickKeys = {
-    "AskFXSpotRate", "AskForwardPoints", "AskZeroRates", "BidFXSpotRate", "BidForwardPoints",
-    "BidZeroRates",  "Construction",     "FXSpotRate",   "ForwardPoints", "SpotRate",
-    "Tenors",        "Yields",           "ZeroRates",    "construction",  "curve_id"};
 static_assert(keysAscending(kQualityQuickKeys), "keys in the order of an object's members");
 
 // The trimmed texts of a non-empty array of texts none of which is blank; false for anything else.
@@ -491,11 +468,22 @@ QualityCheckResult QualityRules::checkEntry(const Json& entry, std::int32_t kind
 }
 
 bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes) const {
+    const auto k = static_cast<RawCurveKind>(kind);
+    QualityQuickMembers members{};
+    if (entry.is_object() && (k == RawCurveKind::FXForwardPointsCurve || k == RawCurveKind::FXForwardPointsCurve2 ||
+                              k == RawCurveKind::YieldCurve || k == RawCurveKind::YieldCurve2)) {
+        const EntryMembers<kQuickKeyCount> found(entry, kQualityQuickKeys);
+        for (std::size_t key = 0; key < kQuickKeyCount; ++key) members[key] = found[key];
+    }
+    return quickCheckEntry(entry, kind, quotes, members);
+}
+
+bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes,
+                                   const QualityQuickMembers& m) const {
     quotes = CheckedQuotes();
     const auto k = static_cast<RawCurveKind>(kind);
     const bool fx = k == RawCurveKind::FXForwardPointsCurve || k == RawCurveKind::FXForwardPointsCurve2;
     if (!entry.is_object() || !(fx || k == RawCurveKind::YieldCurve || k == RawCurveKind::YieldCurve2)) return false;
-    const EntryMembers<kQuickKeyCount> m(entry, kQualityQuickKeys);
     if (m[kQuickCurveId] != nullptr && !m[kQuickCurveId]->is_string()) return false;
     if ((m[kQuickConstruction] != nullptr || m[kQuickConstructionLower] != nullptr) && isDerivedBidAskEntry(entry))
         return false;

@@ -3,6 +3,8 @@
 // How strictly raw curve entries are examined, and the examination itself: findings, repairs in a
 // copy of the entry, acceptance.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,6 +50,32 @@ struct QualityReport {
     std::int32_t entriesExamined = 0, entriesAccepted = 0, keptIssues = 0, errorIssues = 0, warningIssues = 0;
     std::vector<QualityIssue> issues;
 };
+
+// The members the quick examination reads, in ascending byte order.
+enum QualityQuickKey : std::size_t {
+    kQuickAskFXSpotRate,
+    kQuickAskForwardPoints,
+    kQuickAskZeroRates,
+    kQuickBidFXSpotRate,
+    kQuickBidForwardPoints,
+    kQuickBidZeroRates,
+    kQuickConstruction,
+    kQuickFXSpotRate,
+    kQuickForwardPoints,
+    kQuickSpotRate,
+    kQuickTenors,
+    kQuickYields,
+    kQuickZeroRates,
+    kQuickConstructionLower,
+    kQuickCurveId,
+    kQuickKeyCount
+};
+constexpr std::array<std::string_view, kQuickKeyCount> kQualityQuickKeys = {
+    "AskFXSpotRate", "AskForwardPoints", "AskZeroRates", "BidFXSpotRate", "BidForwardPoints",
+    "BidZeroRates",  "Construction",     "FXSpotRate",   "ForwardPoints", "SpotRate",
+    "Tenors",        "Yields",           "ZeroRates",    "construction",  "curve_id"};
+// Those members of one entry as a caller found them (null: absent), indexed by QualityQuickKey.
+using QualityQuickMembers = std::array<const Json*, kQuickKeyCount>;
 
 // The quote arrays of an entry as the examination leaves them, read in place (the texts point into
 // the entry). When `rewritten` is false the examination leaves the entry's arrays as they stand.
@@ -98,6 +126,9 @@ public:
     // quote or tenor that is not plainly a number or a text, a derived entry, a rule that asks for
     // more, or a kind other than the forward points and the zero curves.
     bool quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes) const;
+    // The same with the members it reads already found in the caller's own walk over the entry.
+    bool quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes,
+                         const QualityQuickMembers& members) const;
     QualityReport checkSnapshot(const Json& snapshot, const std::string& path) const;
 };
 

@@ -77,7 +77,7 @@ boost::shared_ptr<T> withBuildContext(BuildContext* given, RawCurveKind kind, co
     BuildContext local;
     if (entry.is_object()) {
         const auto id = entry.find("curve_id");
-        if (id != entry.end() && id->is_string()) local.start(kind, id->get<std::string>());
+        if (id != entry.end() && id->is_string()) local.start(kind, id->get_ref<const std::string&>());
     }
     return build(local);
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -81,19 +82,29 @@ std::string calendarCodesFromKey(const std::string& key) {
 Calendar calendarFromKey(const std::string& key) {
     // Built once per centre-code text and copied out: a copy shares the holiday data, while reading
     // the process table for every entry would cost more than the curve. Bounded: emptied when full.
+    // Entries in a row mostly name one centre: the key last answered on this thread is answered
+    // again without the lock and the table (the same calendar the table gave for it).
+    thread_local std::string lastKey;
+    thread_local std::optional<Calendar> last;
+    if (last && key == lastKey) return *last;
     static std::mutex mutex;
     static std::map<std::string, Calendar> calendars;
     const std::string codes = calendarCodesFromKey(key);
+    const auto remember = [&key](const Calendar& calendar) {
+        last = calendar;
+        lastKey = key;
+        return calendar;
+    };
     {
         std::lock_guard<std::mutex> lock(mutex);
         const auto it = calendars.find(codes);
-        if (it != calendars.end()) return it->second;
+        if (it != calendars.end()) return remember(it->second);
     }
     Calendar calendar(codes);
     std::lock_guard<std::mutex> lock(mutex);
     if (calendars.size() >= 64) calendars.clear();
     calendars.emplace(codes, calendar);
-    return calendar;
+    return remember(calendar);
 }
 
 DayCounter parseDayCounter(const std::string& text) {
@@ -103,7 +114,7 @@ DayCounter parseDayCounter(const std::string& text) {
     return DayCounter(static_cast<std::int32_t>(DayCounter::Act365Fixed));
 }
 
-int parseInterpolationMethod(const std::string& text) {
+int parseInterpolationMethod(std::string_view text) {
     if (text == "LOGLINEARINTERPOLATION") return 4;
     if (text == "CUBICSPLINE") return 6;
     return 2;

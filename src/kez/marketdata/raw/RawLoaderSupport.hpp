@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,7 @@ std::string calendarCodesFromKey(const std::string& key);
 // The calendar of a key; calendars of one key share their holiday data.
 Calendar calendarFromKey(const std::string& key);
 DayCounter parseDayCounter(const std::string& text);
-int parseInterpolationMethod(const std::string& text);
+int parseInterpolationMethod(std::string_view text);
 int parseInterpolatedVariable(const std::string& text);
 std::string normaliseToken(const std::string& text);
 int readCompoundingFrequency(const Json& entry, const std::string& key, int defaultCode);

@@ -107,6 +107,20 @@ bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind k
         gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
         return true;
     }
+    return passFullQualityGate(entry, kind, gated);
+}
+
+bool RawMarketDataLoader::passQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated,
+                                          const raw::QualityQuickMembers& members) const {
+    if (m_qualityRules.quickCheckEntry(entry, static_cast<std::int32_t>(kind), gated.quick, members)) {
+        gated.entry = &entry;
+        gated.quotes = gated.quick.rewritten ? &gated.quick : nullptr;
+        return true;
+    }
+    return passFullQualityGate(entry, kind, gated);
+}
+
+bool RawMarketDataLoader::passFullQualityGate(const Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const {
     gated.copy = applyQualityCheck(entry, kind);
     if (!gated.copy) return false;
     gated.entry = &*gated.copy;
@@ -160,7 +174,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
         if (const Json* v = m[kCurveInterpolatedVariable]; v != nullptr && v->is_string())
             variable = raw::parseInterpolatedVariable(v->get_ref<const std::string&>());
         const int method =
-            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
+            raw::parseInterpolationMethod(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION"));
         return boost::make_shared<YieldCurve>(reference, periods, rates, NoFrequency, variable, method, calendar,
                                               dayCounter, valueDate);
     });
@@ -200,7 +214,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
         const DayCounter dayCounter = raw::parseDayCounter(std::string(memberText(m[kCurveDayCounter], "Act365Fixed")));
         const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kCurveCalendarLower], "China.IB")));
         const int method =
-            raw::parseInterpolationMethod(std::string(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION")));
+            raw::parseInterpolationMethod(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION"));
         const int variable =
             raw::parseInterpolatedVariable(std::string(memberText(m[kCurveInterpolatedVariable], "SIMPLERATES")));
         const int compounding = raw::readCompoundingFrequency(e, "CompoundingFrequency", NoFrequency);

@@ -57,6 +57,9 @@ public:
     // The same gate for a builder: false when the checks reject the entry. An entry the gate passes
     // without a finding is read in place, with the gate's quotes; any other is copied and repaired.
     bool passQualityGate(const raw::Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const;
+    // The same with the members the gate reads already found by the builder's walk over `entry`.
+    bool passQualityGate(const raw::Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated,
+                         const raw::QualityQuickMembers& members) const;
 
     // Zero rates at tenors ("YieldCurve" entry), or one side of a "YieldCurve2" entry of the index
     // for an entry derived from a two-sided source.
@@ -143,6 +146,8 @@ public:
                                                           double annualFactor, std::string* message = nullptr) const;
 
 private:
+    // The full examination of passQualityGate: the repaired copy, read in place of the entry.
+    bool passFullQualityGate(const raw::Json& entry, raw::RawCurveKind kind, raw::GatedEntry& gated) const;
     std::string m_dataRoot;
     raw::QualityRules m_qualityRules;
     // m_qualityRules written out (QualityRules::fingerprint), kept beside them so that a cached build

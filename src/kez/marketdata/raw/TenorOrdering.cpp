@@ -20,8 +20,56 @@ std::string tenorOrderingUpperTrim(const std::string& text) {
     return out;
 }
 
-const std::pair<const char*, const char*> kTenorOrderingPairs[] = {{"4W", "1M"},   {"12M", "1Y"}, {"24M", "2Y"},
+constexpr std::pair<std::string_view, std::string_view> kTenorOrderingPairs[] = {{"4W", "1M"},   {"12M", "1Y"}, {"24M", "2Y"},
                                                                     {"36M", "3Y"}, {"30D", "1M"}, {"52W", "1Y"}};
+
+// A text of at most three digits and capitals as the number its characters spell.
+constexpr std::uint32_t tenorOrderingLiteralCode(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) value = value << 8 | static_cast<unsigned char>(c);
+    return value;
+}
+
+// The bits of the equivalent pairs a text code stands in: bit 2p for the first text of pair p,
+// 2p + 1 for the second.
+constexpr unsigned tenorOrderingPairBitsOfTable(std::uint32_t code) {
+    unsigned bits = 0;
+    for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
+        if (code == tenorOrderingLiteralCode(kTenorOrderingPairs[p].first)) bits |= 1u << (2 * p);
+        if (code == tenorOrderingLiteralCode(kTenorOrderingPairs[p].second)) bits |= 1u << (2 * p + 1);
+    }
+    return bits;
+}
+
+// The same as one jump: most tenor texts stand in no pair.
+constexpr unsigned tenorOrderingPairBits(std::uint32_t code) {
+    constexpr auto c = tenorOrderingLiteralCode;
+    constexpr auto b = tenorOrderingPairBitsOfTable;
+    switch (code) {
+    case c("4W"): return b(c("4W"));
+    case c("1M"): return b(c("1M"));
+    case c("12M"): return b(c("12M"));
+    case c("1Y"): return b(c("1Y"));
+    case c("24M"): return b(c("24M"));
+    case c("2Y"): return b(c("2Y"));
+    case c("36M"): return b(c("36M"));
+    case c("3Y"): return b(c("3Y"));
+    case c("30D"): return b(c("30D"));
+    case c("52W"): return b(c("52W"));
+    default: return 0;
+    }
+}
+
+// Every text of the table has its case above.
+constexpr bool tenorOrderingPairBitsComplete() {
+    for (const auto& pair : kTenorOrderingPairs)
+        for (std::string_view text : {pair.first, pair.second})
+            if (tenorOrderingPairBits(tenorOrderingLiteralCode(text)) != tenorOrderingPairBitsOfTable(tenorOrderingLiteralCode(text)) ||
+                tenorOrderingPairBits(tenorOrderingLiteralCode(text)) == 0)
+                return false;
+    return true;
+}
+static_assert(tenorOrderingPairBitsComplete(), "every equivalent-pair text has its case");
 
 // The reference date of the context; none when empty or unreadable.
 std::optional<Date> tenorOrderingReference(const TenorDateContext& context) {
@@ -81,6 +129,26 @@ char tenorOrderingUpper(char c) {
 }
 
 std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
+    // The common form first: up to nine digits and a unit letter of either case.
+    if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
+        std::int64_t number = 0;
+        std::size_t i = 0;
+        for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number = number * 10 + (text[i] - '0');
+        if (i + 1 == text.size()) {
+            std::int64_t days = -1;
+            switch (text.back()) {
+            case 'D': case 'd': days = number; break;
+            case 'W': case 'w': days = 7 * number; break;
+            case 'M': case 'm': days = 30 * number; break;
+            case 'Y': case 'y': days = 365 * number; break;
+            default: break;
+            }
+            if (days >= 0) {
+                if (days > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+                return static_cast<std::int32_t>(days);
+            }
+        }
+    }
     if (text.size() < 2) return std::nullopt;
     const char unit = tenorOrderingUpper(text.back());
     if (text.size() == 2) {
@@ -92,8 +160,10 @@ std::optional<std::int32_t> tenorOrderingDaysOfTrimmed(std::string_view text) {
     }
     std::int64_t number = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const char c = tenorOrderingUpper(text[i]);
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        const char c = text[i] >= '0' && text[i] <= '9' ? text[i] : tenorOrderingUpper(text[i]);
+        if (c < '0' || c > '9') {
+            if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        }
         number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
@@ -124,31 +194,36 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
 
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
     // The texts of the equivalent pairs are two or three characters: each is compared as a code.
-    struct PairCodes {
-        std::uint32_t codes[std::size(kTenorOrderingPairs)][2];
-    };
-    static const PairCodes pairs = [] {
-        PairCodes out{};
-        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            out.codes[p][0] = tenorOrderingCode(kTenorOrderingPairs[p].first);
-            out.codes[p][1] = tenorOrderingCode(kTenorOrderingPairs[p].second);
-        }
-        return out;
-    }();
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < tenors.size(); ++i) {
-        const std::string_view text = tenorOrderingTrimView(tenors[i]);
-        const std::optional<std::int32_t> days = tenorOrderingDaysOfTrimmed(text);
-        if (!days) return false;
-        if (i > 0 && static_cast<std::int64_t>(*days) - previous <= toleranceDays) return false;
-        previous = *days;
-        if (text.size() > 3) continue;
-        const std::uint32_t code = tenorOrderingCode(text);
-        for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p) {
-            if (code == pairs.codes[p][0]) held |= 1u << (2 * p);
-            if (code == pairs.codes[p][1]) held |= 1u << (2 * p + 1);
+        std::string_view text = tenors[i];
+        // The common form, up to nine digits and a unit letter, is read in place: it has no blank
+        // to trim.
+        std::int64_t days = -1;
+        if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
+            std::int64_t number = 0;
+            std::size_t j = 0;
+            for (; j + 1 < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) number = number * 10 + (text[j] - '0');
+            if (j + 1 == text.size()) switch (text.back()) {
+                case 'D': case 'd': days = number; break;
+                case 'W': case 'w': days = 7 * number; break;
+                case 'M': case 'm': days = 30 * number; break;
+                case 'Y': case 'y': days = 365 * number; break;
+                default: break;
+                }
+            if (days > std::numeric_limits<std::int32_t>::max()) return false;
         }
+        if (days < 0) {
+            text = tenorOrderingTrimView(text);
+            const std::optional<std::int32_t> read = tenorOrderingDaysOfTrimmed(text);
+            if (!read) return false;
+            days = *read;
+        }
+        if (i > 0 && days - previous <= toleranceDays) return false;
+        previous = days;
+        if (text.size() > 3) continue;
+        held |= tenorOrderingPairBits(tenorOrderingCode(text));
     }
     for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)
         if (((held >> (2 * p)) & 3u) == 3u) return false;
