@@ -346,7 +346,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                 const std::string_view referenceText =
                     memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                 if (referenceText.empty()) return {};
-                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                const Date reference = *raw::readEntryDateView(referenceText);
                 std::vector<std::string> tenorTexts;
                 std::vector<double> bidPoints, askPoints;
                 if (gated.quotes != nullptr) {
@@ -370,7 +370,9 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                 const double scale = memberValue(m[kFxScaleFactor], 0.0);
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
-                const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                // Held for this thread until its next calendar lookup: none comes before the curve.
+                const Calendar& calendar =
+                    raw::calendarRefFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
                 const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 return boost::make_shared<FXForwardPointsCurve2>(reference, bidSpot, bidPoints, askSpot, askPoints,
                                                                  periods, method, calendar, pair, scale, quoteUnit);
@@ -444,7 +446,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const std::string_view referenceText =
                     memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                 if (referenceText.empty()) return {};
-                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                const Date reference = *raw::readEntryDateView(referenceText);
                 std::vector<std::string> tenorTexts;
                 std::vector<double> points;
                 if (gated.quotes != nullptr) {
@@ -462,7 +464,9 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                                                         ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
                                                         : fxPointsBuilderTenors(tenorTexts, {&points}, false);
                 if (periods.empty()) return {};
-                const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                // Held for this thread until its next calendar lookup: none comes before the curve.
+                const Calendar& calendar =
+                    raw::calendarRefFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
                 const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], {})));
                 if (!scaleGiven && fxPointsBuilderHasJpy(pair))

@@ -72,6 +72,18 @@ std::optional<Date> readEntryDate(const std::string& text) {
     return Date(toSlashedDate(text));
 }
 
+std::optional<Date> readEntryDateView(std::string_view text) {
+    // The date parser reads these fields the same way for a year from 1900.
+    const auto digit = [text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9)) {
+        const auto at = [text](std::size_t i) { return static_cast<std::int32_t>(text[i] - '0'); };
+        const std::int32_t year = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+        if (year >= 1900) return Date(at(8) * 10 + at(9), at(5) * 10 + at(6), year);
+    }
+    return readEntryDate(std::string(text));
+}
+
 std::string calendarCodesFromKey(const std::string& key) {
     if (key.empty() || key == "China.IB" || key == "China" || key == "CNY" || key == "China.SSE") return "CNY";
     if (key == "UnitedStates" || key == "US") return "USD";
@@ -79,21 +91,21 @@ std::string calendarCodesFromKey(const std::string& key) {
     return key;
 }
 
-Calendar calendarFromKey(const std::string& key) {
-    // Built once per centre-code text and copied out: a copy shares the holiday data, while reading
-    // the process table for every entry would cost more than the curve. Bounded: emptied when full.
-    // Entries in a row mostly name one centre: the key last answered on this thread is answered
-    // again without the lock and the table (the same calendar the table gave for it).
+const Calendar& calendarRefFromKey(const std::string& key) {
+    // Built once per centre-code text: a copy shares the holiday data, while reading the process
+    // table for every entry would cost more than the curve. Bounded: emptied when full. Entries in
+    // a row mostly name one centre: the key last answered on this thread is answered again without
+    // the lock and the table (the same calendar the table gave for it).
     thread_local std::string lastKey;
     thread_local std::optional<Calendar> last;
     if (last && key == lastKey) return *last;
     static std::mutex mutex;
     static std::map<std::string, Calendar> calendars;
     const std::string codes = calendarCodesFromKey(key);
-    const auto remember = [&key](const Calendar& calendar) {
+    const auto remember = [&key](const Calendar& calendar) -> const Calendar& {
         last = calendar;
         lastKey = key;
-        return calendar;
+        return *last;
     };
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -106,6 +118,8 @@ Calendar calendarFromKey(const std::string& key) {
     calendars.emplace(codes, calendar);
     return remember(calendar);
 }
+
+Calendar calendarFromKey(const std::string& key) { return calendarRefFromKey(key); }
 
 DayCounter parseDayCounter(const std::string& text) {
     if (text == "Act360") return DayCounter(static_cast<std::int32_t>(DayCounter::Act360));

@@ -41,10 +41,15 @@ std::string joinRelativePath(const std::string& directory, const std::string& na
 // An entry's date text: none for an empty text; eight characters read as yyyymmdd; otherwise the
 // date parser's forms (its plain-text refusals propagate).
 std::optional<Date> readEntryDate(const std::string& text);
+// The same read from a view: "YYYY-MM-DD" with a year from 1900 is read at its fixed places,
+// every other text as readEntryDate reads it.
+std::optional<Date> readEntryDateView(std::string_view text);
 // The centre codes a calendar key stands for ("China.IB" -> "CNY", "USDCNH" -> "USD/CNH").
 std::string calendarCodesFromKey(const std::string& key);
 // The calendar of a key; calendars of one key share their holiday data.
 Calendar calendarFromKey(const std::string& key);
+// The same calendar, held for this thread: valid until this thread's next call of either.
+const Calendar& calendarRefFromKey(const std::string& key);
 DayCounter parseDayCounter(const std::string& text);
 int parseInterpolationMethod(std::string_view text);
 int parseInterpolatedVariable(const std::string& text);
