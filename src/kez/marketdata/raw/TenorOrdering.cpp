@@ -41,21 +41,24 @@ constexpr unsigned tenorOrderingPairBitsOfTable(std::uint32_t code) {
     return bits;
 }
 
+// The bits of a code fixed when compiled: the table is not walked while reading tenors.
+template <std::uint32_t Code>
+constexpr unsigned kTenorOrderingPairBitsOf = tenorOrderingPairBitsOfTable(Code);
+
 // The same as one jump: most tenor texts stand in no pair.
 constexpr unsigned tenorOrderingPairBits(std::uint32_t code) {
     constexpr auto c = tenorOrderingLiteralCode;
-    constexpr auto b = tenorOrderingPairBitsOfTable;
     switch (code) {
-    case c("4W"): return b(c("4W"));
-    case c("1M"): return b(c("1M"));
-    case c("12M"): return b(c("12M"));
-    case c("1Y"): return b(c("1Y"));
-    case c("24M"): return b(c("24M"));
-    case c("2Y"): return b(c("2Y"));
-    case c("36M"): return b(c("36M"));
-    case c("3Y"): return b(c("3Y"));
-    case c("30D"): return b(c("30D"));
-    case c("52W"): return b(c("52W"));
+    case c("4W"): return kTenorOrderingPairBitsOf<c("4W")>;
+    case c("1M"): return kTenorOrderingPairBitsOf<c("1M")>;
+    case c("12M"): return kTenorOrderingPairBitsOf<c("12M")>;
+    case c("1Y"): return kTenorOrderingPairBitsOf<c("1Y")>;
+    case c("24M"): return kTenorOrderingPairBitsOf<c("24M")>;
+    case c("2Y"): return kTenorOrderingPairBitsOf<c("2Y")>;
+    case c("36M"): return kTenorOrderingPairBitsOf<c("36M")>;
+    case c("3Y"): return kTenorOrderingPairBitsOf<c("3Y")>;
+    case c("30D"): return kTenorOrderingPairBitsOf<c("30D")>;
+    case c("52W"): return kTenorOrderingPairBitsOf<c("52W")>;
     default: return 0;
     }
 }
