@@ -56,6 +56,23 @@ Json gateZeros2(Json tenors, Json bid, Json ask) {
                 {"AskZeroRates", std::move(ask)}};
 }
 
+// Forty monthly tenors given longest first, each quoted at minus its months: more tenors than the
+// gate holds without the heap, so the in-place reading must spill them and keep them all.
+GateCase longReversedPoints() {
+    GateCase c{"FortyTenorsReversed", RawCurveKind::FXForwardPointsCurve, Json(), true, {}, {}};
+    Json tenors = Json::array(), points = Json::array();
+    for (int months = 40; months >= 1; --months) {
+        tenors.push_back(std::to_string(months) + "M");
+        points.push_back(-static_cast<double>(months));
+    }
+    for (int months = 1; months <= 40; ++months) {
+        c.tenors.push_back(std::to_string(months) + "M");
+        c.first.push_back(-static_cast<double>(months));
+    }
+    c.entry = gatePoints(std::move(tenors), std::move(points));
+    return c;
+}
+
 class RawQuickGate : public ::testing::TestWithParam<GateCase> {};
 
 // Whenever the gate reads an entry in place, it must leave exactly the quotes its full
@@ -117,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true, {"1Y", "5Y"}, {0.02, 0.03}},
         GateCase{"TwoSidedZerosReordered", RawCurveKind::YieldCurve2,
                  gateZeros2({"2Y", "1M", "6M"}, {0.022, 0.020, 0.021}, {0.024, 0.022, 0.023}), true,
-                 {"1M", "6M", "2Y"}, {0.020, 0.021, 0.022}}),
+                 {"1M", "6M", "2Y"}, {0.020, 0.021, 0.022}},
+        longReversedPoints()),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 // Rejections and entries of other forms never pass through the in-place reading.

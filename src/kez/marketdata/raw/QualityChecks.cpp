@@ -355,7 +355,7 @@ private:
 static_assert(keysAscending(kQualityQuickKeys), "keys in the order of an object's members");
 
 // The trimmed texts of a non-empty array of texts none of which is blank; false for anything else.
-bool qualityQuickTenors(const Json* tenors, std::vector<std::string_view>& out) {
+bool qualityQuickTenors(const Json* tenors, TenorViews& out) {
     if (tenors == nullptr || !tenors->is_array() || tenors->empty()) return false;
     const Json::array_t& items = tenors->get_ref<const Json::array_t&>();
     out.reserve(items.size());
@@ -371,7 +371,7 @@ bool qualityQuickTenors(const Json* tenors, std::vector<std::string_view>& out) 
         while (begin < end && blank(text[begin])) ++begin;
         while (end > begin && blank(text[end - 1])) --end;
         if (begin == end) return false;
-        out.emplace_back(text.data() + begin, end - begin);
+        out.push_back(std::string_view(text.data() + begin, end - begin));
     }
     return true;
 }
@@ -391,10 +391,10 @@ bool qualityQuickNumbers(const Json* values, std::size_t count, std::vector<doub
 
 // The maturity order and the merge of duplicates, as the full examination makes them: the source
 // position of every quote kept (empty when all stay where they are) and whether any was merged.
-std::vector<std::size_t> qualityQuickOrder(std::vector<std::string_view>& tenors, const Json& entry,
-                                           std::int32_t dedupeCode, bool& merged) {
+std::vector<std::size_t> qualityQuickOrder(TenorViews& tenors, const Json& entry, std::int32_t dedupeCode,
+                                           bool& merged) {
     merged = false;
-    if (plainlyInMaturityOrder(tenors, TenorDateContext().toleranceDays)) return {};
+    if (plainlyInMaturityOrder(tenors.begin(), tenors.size(), TenorDateContext().toleranceDays)) return {};
     const std::vector<std::string> texts(tenors.begin(), tenors.end());
     std::vector<std::size_t> order = maturityOrder(texts, readTenorDateContext(entry));
     const std::vector<std::size_t> plan = dedupePlan(pickPositions(texts, order), dedupeCode);
@@ -402,7 +402,8 @@ std::vector<std::size_t> qualityQuickOrder(std::vector<std::string_view>& tenors
         merged = true;
         order = pickPositions(order, plan);
     }
-    tenors = pickPositions(tenors, order);
+    const std::vector<std::string_view> picked = pickPositions(std::vector<std::string_view>(tenors.begin(), tenors.end()), order);
+    tenors.assign(picked.begin(), picked.end());
     return order;
 }
 
@@ -480,7 +481,11 @@ bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, Checked
 
 bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes,
                                    const QualityQuickMembers& m) const {
-    quotes = CheckedQuotes();
+    quotes.rewritten = false;
+    quotes.tenors.clear();
+    quotes.values.clear();
+    quotes.bid.clear();
+    quotes.ask.clear();
     const auto k = static_cast<RawCurveKind>(kind);
     const bool fx = k == RawCurveKind::FXForwardPointsCurve || k == RawCurveKind::FXForwardPointsCurve2;
     if (!entry.is_object() || !(fx || k == RawCurveKind::YieldCurve || k == RawCurveKind::YieldCurve2)) return false;

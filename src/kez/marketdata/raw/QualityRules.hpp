@@ -3,6 +3,7 @@
 // How strictly raw curve entries are examined, and the examination itself: findings, repairs in a
 // copy of the entry, acceptance.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,11 +78,71 @@ constexpr std::array<std::string_view, kQuickKeyCount> kQualityQuickKeys = {
 // Those members of one entry as a caller found them (null: absent), indexed by QualityQuickKey.
 using QualityQuickMembers = std::array<const Json*, kQuickKeyCount>;
 
+// Tenor texts read in place: up to kInline of them in the record itself, more on the heap. The
+// slots past size() are left unset; copying or moving keeps the texts, which point elsewhere.
+class TenorViews {
+public:
+    static constexpr std::size_t kInline = 32;
+
+    TenorViews() {}
+    TenorViews(const TenorViews& other) { assign(other.begin(), other.end()); }
+    TenorViews& operator=(const TenorViews& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::string_view* begin() { return data(); }
+    std::string_view* end() { return data() + m_size; }
+    const std::string_view* begin() const { return data(); }
+    const std::string_view* end() const { return data() + m_size; }
+    std::string_view& operator[](std::size_t i) { return data()[i]; }
+    const std::string_view& operator[](std::size_t i) const { return data()[i]; }
+
+    void clear() {
+        m_size = 0;
+        m_heap.clear();
+    }
+    // Room for n texts; past kInline the texts move to the heap.
+    void reserve(std::size_t n) {
+        if (n <= capacity()) return;
+        std::vector<std::string_view> grown;
+        grown.reserve(n);
+        grown.assign(begin(), end());
+        grown.resize(n);
+        m_heap = std::move(grown);
+    }
+    void push_back(std::string_view text) {
+        if (m_size == capacity()) reserve(std::max<std::size_t>(2 * m_size, kInline + 1));
+        data()[m_size++] = text;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        // Through a copy: the source may be these very texts.
+        std::vector<std::string_view> copy(first, last);
+        clear();
+        reserve(copy.size());
+        for (std::string_view text : copy) push_back(text);
+    }
+
+private:
+    std::size_t capacity() const { return m_heap.empty() ? kInline : m_heap.size(); }
+    std::string_view* data() { return m_heap.empty() ? m_inline : m_heap.data(); }
+    const std::string_view* data() const { return m_heap.empty() ? m_inline : m_heap.data(); }
+
+    std::size_t m_size = 0;
+    std::vector<std::string_view> m_heap; // every slot in use when not empty
+    union {
+        std::string_view m_inline[kInline];
+    };
+};
+
 // The quote arrays of an entry as the examination leaves them, read in place (the texts point into
 // the entry). When `rewritten` is false the examination leaves the entry's arrays as they stand.
 struct CheckedQuotes {
     bool rewritten = false;
-    std::vector<std::string_view> tenors;
+    TenorViews tenors;
     std::vector<double> values;       // the one-sided quotes: "ForwardPoints", "ZeroRates"
     std::vector<double> bid, ask;     // the two-sided ones
 };

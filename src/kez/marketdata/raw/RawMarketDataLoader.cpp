@@ -64,7 +64,7 @@ constexpr std::array<std::string_view, kCurveKeyCount> kRawLoaderCurveKeys = {
     "ZeroRates",     "calendar",     "construction",         "referenceDate", "valueDate"};
 static_assert(raw::keysAscending(kRawLoaderCurveKeys), "keys in the order of an object's members");
 
-std::vector<Period> rawLoaderPeriods(const std::vector<std::string_view>& texts) {
+std::vector<Period> rawLoaderPeriods(const raw::TenorViews& texts) {
     std::vector<Period> periods;
     periods.reserve(texts.size());
     for (std::string_view text : texts) periods.push_back(raw::periodFromTenorText(text));

@@ -196,10 +196,14 @@ std::optional<std::int32_t> approxTenorDaysView(std::string_view tenor) {
 }
 
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays) {
+    return plainlyInMaturityOrder(tenors.data(), tenors.size(), toleranceDays);
+}
+
+bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays) {
     // The texts of the equivalent pairs are two or three characters: each is compared as a code.
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
-    for (std::size_t i = 0; i < tenors.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::string_view text = tenors[i];
         // The common form, up to nine digits and a unit letter, is read in place: it has no blank
         // to trim.

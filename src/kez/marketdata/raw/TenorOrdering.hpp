@@ -40,6 +40,8 @@ std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, c
 // tolerance, and no two form an equivalent pair. False when it cannot be told so; the order must
 // then be computed.
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays);
+// The same for `count` texts from `tenors`.
+bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays);
 
 // For duplicated texts (exact comparison): the source position of each kept element, every text
 // once at its first position taking the value of its last occurrence. Empty when nothing is
