@@ -34,7 +34,7 @@ std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_l
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
         const std::string_view text(texts[i]);
-        kept.push_back(raw::periodFromTenorText(normalized ? text : raw::normalizeTenorView(text)));
+        raw::appendPeriodOfTenorText(kept, normalized ? text : raw::normalizeTenorView(text));
         if (kept.size() > 1 && !(kept[kept.size() - 2] < kept.back())) {
             kept.pop_back();
             break;
@@ -159,23 +159,41 @@ std::string_view normalizeTenorView(std::string_view text) {
     return text;
 }
 
-Period periodFromTenorText(std::string_view text) {
-    // The common form, digits without a leading zero and a unit letter, is the period of that
-    // length and unit (whose text is the upper-cased one); the parser is left the rest.
+namespace {
+
+// The common form, digits without a leading zero and a unit letter: its length and unit (the
+// period's text is then the upper-cased one).
+bool periodPartsOfPlainTenor(std::string_view text, std::int32_t& length, TimeUnit& unit) {
     const std::size_t size = text.size();
-    if (size >= 2 && size <= 10 && text[0] >= '1' && text[0] <= '9') {
-        std::int32_t length = 0;
-        std::size_t i = 0;
-        for (; i + 1 < size && text[i] >= '0' && text[i] <= '9'; ++i) length = length * 10 + (text[i] - '0');
-        if (i + 1 == size) switch (text.back()) {
-            case 'D': case 'd': return Period(length, Days);
-            case 'W': case 'w': return Period(length, Weeks);
-            case 'M': case 'm': return Period(length, Months);
-            case 'Y': case 'y': return Period(length, Years);
-            default: break;
-            }
+    if (size < 2 || size > 10 || text[0] < '1' || text[0] > '9') return false;
+    length = 0;
+    std::size_t i = 0;
+    for (; i + 1 < size && text[i] >= '0' && text[i] <= '9'; ++i) length = length * 10 + (text[i] - '0');
+    if (i + 1 != size) return false;
+    switch (text.back()) {
+    case 'D': case 'd': unit = Days; return true;
+    case 'W': case 'w': unit = Weeks; return true;
+    case 'M': case 'm': unit = Months; return true;
+    case 'Y': case 'y': unit = Years; return true;
+    default: return false;
     }
+}
+
+} // namespace
+
+Period periodFromTenorText(std::string_view text) {
+    // The parser is left every other form.
+    std::int32_t length = 0;
+    TimeUnit unit = Days;
+    if (periodPartsOfPlainTenor(text, length, unit)) return Period(length, unit);
     return Period(std::string(text));
+}
+
+void appendPeriodOfTenorText(std::vector<Period>& periods, std::string_view text) {
+    std::int32_t length = 0;
+    TimeUnit unit = Days;
+    if (periodPartsOfPlainTenor(text, length, unit)) periods.emplace_back(length, unit);
+    else periods.emplace_back(std::string(text));
 }
 
 std::string normalizeTenorText(const std::string& text) {

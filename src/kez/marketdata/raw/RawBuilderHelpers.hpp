@@ -138,5 +138,7 @@ std::optional<std::string> firstNonEmptyMember(std::initializer_list<const Json*
 std::string_view normalizeTenorView(std::string_view text);
 // The period of a tenor text, as Period's text constructor reads it.
 Period periodFromTenorText(std::string_view text);
+// Appends that period to `periods`, made in place.
+void appendPeriodOfTenorText(std::vector<Period>& periods, std::string_view text);
 
 } // namespace kez::raw

@@ -67,7 +67,7 @@ static_assert(raw::keysAscending(kRawLoaderCurveKeys), "keys in the order of an 
 std::vector<Period> rawLoaderPeriods(const raw::TenorViews& texts) {
     std::vector<Period> periods;
     periods.reserve(texts.size());
-    for (std::string_view text : texts) periods.push_back(raw::periodFromTenorText(text));
+    for (std::string_view text : texts) raw::appendPeriodOfTenorText(periods, text);
     return periods;
 }
 
