@@ -129,6 +129,25 @@ raw::QualityQuickMembers fxPointsBuilderQuickMembers(const FxPointsMembers& m) {
     return quick;
 }
 
+// One walk over the entry serves the quality gate and, when the gate passes the entry as it
+// stands, the builder; a repaired copy is walked again.
+struct FxPointsGatedEntry {
+    explicit FxPointsGatedEntry(const Json& entry) : walked(entry, kFxPointsBuilderKeys) {}
+    // False when the gate refuses the entry.
+    bool pass(const RawMarketDataLoader& loader, const Json& entry, RawCurveKind kind) {
+        if (!loader.passQualityGate(entry, kind, gated, fxPointsBuilderQuickMembers(walked))) return false;
+        raw::requireMembers(*gated.entry);
+        if (gated.entry != &entry) repaired.emplace(*gated.entry, kFxPointsBuilderKeys);
+        return true;
+    }
+    const Json& entry() const { return *gated.entry; }
+    const FxPointsMembers& members() const { return repaired ? *repaired : walked; }
+
+    FxPointsMembers walked;
+    raw::GatedEntry gated;
+    std::optional<FxPointsMembers> repaired;
+};
+
 bool fxPointsBuilderIsCross(std::string_view leg1, std::string_view leg2, std::string_view construction) {
     return (!leg1.empty() && !leg2.empty()) || construction == "Cross" || construction == "cross";
 }
@@ -287,17 +306,11 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
     return raw::withBuildContext<FXForwardPointsCurve2>(
         context, RawCurveKind::FXForwardPointsCurve2, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
-                // One walk over the entry serves the gate and, when it passes the entry as it
-                // stands, the builder.
-                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
-                raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve2, gated, fxPointsBuilderQuickMembers(walked)))
-                    return {};
-                const Json& e = *gated.entry;
-                raw::requireMembers(e);
-                std::optional<FxPointsMembers> repaired;
-                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
-                const FxPointsMembers& m = repaired ? *repaired : walked;
+                FxPointsGatedEntry gatedEntry(entry);
+                if (!gatedEntry.pass(*this, entry, RawCurveKind::FXForwardPointsCurve2)) return {};
+                const Json& e = gatedEntry.entry();
+                const FxPointsMembers& m = gatedEntry.members();
+                raw::GatedEntry& gated = gatedEntry.gated;
                 const std::string leg1 = raw::firstNonEmptyMember({m[kFxLeg1], m[kFxLeg1Lower],
                                                                    m[kFxFxForwardPointsCurve2_1],
                                                                    m[kFxPointsCurve2_1Lower]})
@@ -407,17 +420,11 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
     return raw::withBuildContext<FXForwardPointsCurve>(
         context, RawCurveKind::FXForwardPointsCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve>("buildFXForwardPointsCurve", [&]() -> Ptr {
-                // One walk over the entry serves the gate and, when it passes the entry as it
-                // stands, the builder.
-                const FxPointsMembers walked(entry, kFxPointsBuilderKeys);
-                raw::GatedEntry gated;
-                if (!passQualityGate(entry, RawCurveKind::FXForwardPointsCurve, gated, fxPointsBuilderQuickMembers(walked)))
-                    return {};
-                const Json& e = *gated.entry;
-                raw::requireMembers(e);
-                std::optional<FxPointsMembers> repaired;
-                if (gated.entry != &entry) repaired.emplace(e, kFxPointsBuilderKeys);
-                const FxPointsMembers& m = repaired ? *repaired : walked;
+                FxPointsGatedEntry gatedEntry(entry);
+                if (!gatedEntry.pass(*this, entry, RawCurveKind::FXForwardPointsCurve)) return {};
+                const Json& e = gatedEntry.entry();
+                const FxPointsMembers& m = gatedEntry.members();
+                raw::GatedEntry& gated = gatedEntry.gated;
                 // Only an entry with a construction can be derived from a two-sided one.
                 if ((m[kFxConstruction] != nullptr || m[kFxConstructionLower] != nullptr) &&
                     raw::isDerivedBidAskEntry(e)) {
