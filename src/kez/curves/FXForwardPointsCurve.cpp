@@ -227,8 +227,8 @@ FXForwardPointsCurve::FXForwardPointsCurve(const FXForwardPointsCurve& other)
       m_constructionKind(other.m_constructionKind), m_pair(other.m_pair), m_isImplied(other.m_isImplied),
       m_termCurve(other.m_termCurve), m_baseCurve(other.m_baseCurve) {}
 
-FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, const std::vector<Period>& tenors,
-                                           const std::vector<double>& points, double spot, int interpolationMethod,
+FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, std::vector<Period> tenors,
+                                           std::vector<double> points, double spot, int interpolationMethod,
                                            Calendar calendar, double scaleFactor) {
     m_constructionKind = FXForwardPointsKindPoints;
     m_referenceDate = referenceDate;
@@ -237,11 +237,11 @@ FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, const std:
     m_scaleFactor = factorOf(m_baseCurrency, m_termCurrency, scaleFactor);
     checkLengths(tenors.size(), points.size());
     setSpot(spot);
-    BuildFXForwardPointsCurve(referenceDate, tenors, points, spot, interpolationMethod, calendar);
+    buildFromTenors(referenceDate, std::move(tenors), std::move(points), interpolationMethod, calendar);
 }
 
-FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, const std::vector<Period>& tenors,
-                                           const std::vector<double>& points, double spot, int interpolationMethod,
+FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, std::vector<Period> tenors,
+                                           std::vector<double> points, double spot, int interpolationMethod,
                                            Calendar calendar, const std::string& pair, double scaleFactor) {
     m_constructionKind = FXForwardPointsKindPair;
     m_referenceDate = referenceDate;
@@ -254,7 +254,7 @@ FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, const std:
     m_scaleFactor = ResolvePairScaleFactor(baseText, termText, baseFound, termFound, scaleFactor);
     checkLengths(tenors.size(), points.size());
     setSpot(spot);
-    BuildFXForwardPointsCurve(referenceDate, tenors, points, spot, interpolationMethod, calendar);
+    buildFromTenors(referenceDate, std::move(tenors), std::move(points), interpolationMethod, calendar);
 }
 
 FXForwardPointsCurve::FXForwardPointsCurve(const Date& referenceDate, const std::vector<double>& outrights,
@@ -372,7 +372,7 @@ FXForwardPointsCurve::FXForwardPointsCurve(const FXForwardPointsCurve& leg1, con
         points.push_back((CrossRate(o1, o2, spec.direction) - crossSpot) * m_scaleFactor);
     }
     // The pillars as the build from tenors makes them, on dates already worked out above.
-    setPillars(reference, m_spotDate, m_calendar, tenors, std::move(dates), points, 2);
+    setPillars(reference, m_spotDate, m_calendar, std::move(tenors), std::move(dates), std::move(points), 2);
     m_constructionKind = FXForwardPointsKindCross;
     m_pair = spec.pair;
 }
@@ -388,6 +388,12 @@ void FXForwardPointsCurve::setSpot(double spot) {
 void FXForwardPointsCurve::BuildFXForwardPointsCurve(const Date& referenceDate, const std::vector<Period>& tenors,
                                                      const std::vector<double>& points, double /*spot*/,
                                                      int interpolationMethod, const Calendar& calendar) {
+    buildFromTenors(referenceDate, tenors, points, interpolationMethod, calendar);
+}
+
+void FXForwardPointsCurve::buildFromTenors(const Date& referenceDate, std::vector<Period> tenors,
+                                           std::vector<double> points, int interpolationMethod,
+                                           const Calendar& calendar) {
     if (tenors.size() != points.size()) KEZ_FAIL("Tenor size must be same with FXForwardPoints size!");
     boost::shared_ptr<Calendar> shared(new Calendar(calendar));
     const Date spotDate = shared->ValueDate(referenceDate, true);
@@ -395,13 +401,13 @@ void FXForwardPointsCurve::BuildFXForwardPointsCurve(const Date& referenceDate, 
     dates.reserve(tenors.size());
     for (const Period& tenor : tenors)
         dates.push_back(shared->ValueDate(referenceDate, tenor, "", true));
-    setPillars(referenceDate, spotDate, shared, tenors, std::move(dates), points, interpolationMethod);
+    setPillars(referenceDate, spotDate, shared, std::move(tenors), std::move(dates), std::move(points),
+               interpolationMethod);
 }
 
 void FXForwardPointsCurve::setPillars(const Date& referenceDate, const Date& spotDate,
-                                      const boost::shared_ptr<Calendar>& calendar, const std::vector<Period>& tenors,
-                                      std::vector<Date> dates, const std::vector<double>& points,
-                                      int interpolationMethod) {
+                                      const boost::shared_ptr<Calendar>& calendar, std::vector<Period> tenors,
+                                      std::vector<Date> dates, std::vector<double> points, int interpolationMethod) {
     const DayCounter act365(DayCounter::Act365Fixed);
     std::vector<double> times;
     times.reserve(dates.size());
@@ -415,10 +421,10 @@ void FXForwardPointsCurve::setPillars(const Date& referenceDate, const Date& spo
     m_dayCounter = act365;
     m_interpolatedVariable = CV_FX_FORWARD_POINTS;
     m_interpolationMethod = interpolationMethod;
-    m_tenors = tenors;
+    m_tenors = std::move(tenors);
     m_dates = std::move(dates);
     m_times = std::move(times);
-    m_variables = points;
+    m_variables = std::move(points);
     m_interpolation = std::move(interpolation);
 }
 

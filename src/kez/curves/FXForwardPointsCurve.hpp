@@ -50,15 +50,15 @@ class FXForwardPointsCurve : public virtual GenericCurve {
 public:
     FXForwardPointsCurve();
     FXForwardPointsCurve(const FXForwardPointsCurve& other);
-    // Points quoted for a USD/CNY-style pair; a scale factor of 0 takes the pair's factor.
-    FXForwardPointsCurve(const Date& referenceDate, const std::vector<Period>& tenors,
-                         const std::vector<double>& points, double spot, int interpolationMethod, Calendar calendar,
-                         double scaleFactor);
+    // Points quoted for a USD/CNY-style pair; a scale factor of 0 takes the pair's factor. The
+    // tenors and points are kept: a caller done with its own lists can move them in.
+    FXForwardPointsCurve(const Date& referenceDate, std::vector<Period> tenors, std::vector<double> points,
+                         double spot, int interpolationMethod, Calendar calendar, double scaleFactor);
     // Points of the pair the text names ("EUR/USD" or "EURUSD"); a scale factor not above 0 takes
     // the pair's factor, which a pair outside the currency table does not have.
-    FXForwardPointsCurve(const Date& referenceDate, const std::vector<Period>& tenors,
-                         const std::vector<double>& points, double spot, int interpolationMethod, Calendar calendar,
-                         const std::string& pair, double scaleFactor);
+    FXForwardPointsCurve(const Date& referenceDate, std::vector<Period> tenors, std::vector<double> points,
+                         double spot, int interpolationMethod, Calendar calendar, const std::string& pair,
+                         double scaleFactor);
     // Outright forwards, turned into points (outright - spot) x scale factor.
     FXForwardPointsCurve(const Date& referenceDate, const std::vector<double>& outrights,
                          const std::vector<Period>& tenors, int interpolationMethod, Calendar calendar, double spot,
@@ -148,8 +148,11 @@ private:
     void setSpot(double spot);
     // Pillar dates, times, points and interpolation from tenors whose dates are known.
     void setPillars(const Date& referenceDate, const Date& spotDate, const boost::shared_ptr<Calendar>& calendar,
-                    const std::vector<Period>& tenors, std::vector<Date> dates, const std::vector<double>& points,
+                    std::vector<Period> tenors, std::vector<Date> dates, std::vector<double> points,
                     int interpolationMethod);
+    // BuildFXForwardPointsCurve keeping the lists it is handed.
+    void buildFromTenors(const Date& referenceDate, std::vector<Period> tenors, std::vector<double> points,
+                         int interpolationMethod, const Calendar& calendar);
     // Side 0 bid, 1 mid, 2 ask.
     double pointsAt(double t, int side) const;
 };

@@ -308,7 +308,6 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
                 FxPointsGatedEntry gatedEntry(entry);
                 if (!gatedEntry.pass(*this, entry, RawCurveKind::FXForwardPointsCurve2)) return {};
-                const Json& e = gatedEntry.entry();
                 const FxPointsMembers& m = gatedEntry.members();
                 raw::GatedEntry& gated = gatedEntry.gated;
                 const std::string leg1 = raw::firstNonEmptyMember({m[kFxLeg1], m[kFxLeg1Lower],
@@ -485,9 +484,9 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const bool scaleGiven = m[kFxScaleFactor] != nullptr;
                 const double scale = memberValue(m[kFxScaleFactor], 10000.0);
                 if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
-                const std::vector<Period> periods = gated.quotes != nullptr
-                                                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
-                                                        : fxPointsBuilderTenors(tenorTexts, {&points}, false);
+                std::vector<Period> periods = gated.quotes != nullptr
+                                                  ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
+                                                  : fxPointsBuilderTenors(tenorTexts, {&points}, false);
                 if (periods.empty()) return {};
                 // Held for this thread until its next calendar lookup: none comes before the curve.
                 const Calendar& calendar =
@@ -498,11 +497,12 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                     raw::logMessage(raw::kRawLogWarn, "RawMarketDataLoader::buildFXForwardPointsCurve",
                                     "FXForwardPointsCurve '" + std::string(memberText(m[kFxCurveIdLower], {})) +
                                         "' (" + pair + ") has no \"ScaleFactor\"; 10000 points per unit assumed");
+                // The lists are the curve's from here.
                 if (pair.empty())
-                    return boost::make_shared<FXForwardPointsCurve>(reference, periods, points, spot, method, calendar,
-                                                                    scale);
-                return boost::make_shared<FXForwardPointsCurve>(reference, periods, points, spot, method, calendar,
-                                                                pair, scale);
+                    return boost::make_shared<FXForwardPointsCurve>(reference, std::move(periods), std::move(points),
+                                                                    spot, method, calendar, scale);
+                return boost::make_shared<FXForwardPointsCurve>(reference, std::move(periods), std::move(points), spot,
+                                                                method, calendar, pair, scale);
             });
         });
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,14 +41,21 @@ public:
         return result;
     }
 
-    // Records the entry a top-level build starts from, so that an input naming it is a cycle.
-    void start(RawCurveKind kind, const std::string& id) {
-        if (!id.empty() && m_chain.empty()) m_chain.emplace_back(kind, id);
+    // Records the entry a top-level build starts from, so that an input naming it is a cycle. Its
+    // identifier is read when the build first resolves an input: most builds resolve none. The
+    // entry outlives the build.
+    void start(RawCurveKind kind, const Json& entry) {
+        if (m_chain.empty() && m_start == nullptr) {
+            m_start = &entry;
+            m_startKind = kind;
+        }
     }
 
 private:
     bool enter(RawCurveKind kind, const std::string& id);
     void leave() { m_chain.pop_back(); }
+    // The start entry's link, when it names itself, goes first in the chain.
+    void linkStart();
 
     // A build resolves a handful of inputs: short lists searched in order, kept in place.
     struct Built {
@@ -61,7 +69,11 @@ private:
         return nullptr;
     }
 
-    boost::container::small_vector<std::pair<RawCurveKind, std::string>, 4> m_chain;
+    // Identifiers of the entries under way: each lives as long as its link (the start entry's in
+    // the entry, the others in the caller of `resolve`, which unlinks it before returning).
+    boost::container::small_vector<std::pair<RawCurveKind, std::string_view>, 4> m_chain;
+    const Json* m_start = nullptr;
+    RawCurveKind m_startKind = RawCurveKind::YieldCurve;
     boost::container::small_vector<Built, 4> m_built;
 };
 
@@ -75,10 +87,7 @@ template <class T, class Build>
 boost::shared_ptr<T> withBuildContext(BuildContext* given, RawCurveKind kind, const Json& entry, Build&& build) {
     if (given != nullptr) return build(*given);
     BuildContext local;
-    if (entry.is_object()) {
-        const auto id = entry.find("curve_id");
-        if (id != entry.end() && id->is_string()) local.start(kind, id->get_ref<const std::string&>());
-    }
+    local.start(kind, entry);
     return build(local);
 }
 
