@@ -37,8 +37,18 @@ bool isUnit(TimeUnit unit) { return unit >= Days && unit <= Years; }
 
 } // namespace
 
-Period::Period(std::int32_t length, TimeUnit unit)
-    : m_length(length), m_unit(unit), m_text(canonicalText(length, unit)) {}
+Period::Period(std::int32_t length, TimeUnit unit) : m_length(length), m_unit(unit), m_text() {
+    // Most labels are one to three digits and a unit letter, written straight into the text.
+    if (length >= 0 && length < 1000 && isUnit(unit)) {
+        static constexpr char letters[] = {'D', 'W', 'M', 'Y'};
+        if (length >= 100) m_text.push_back(static_cast<char>('0' + length / 100));
+        if (length >= 10) m_text.push_back(static_cast<char>('0' + length / 10 % 10));
+        m_text.push_back(static_cast<char>('0' + length % 10));
+        m_text.push_back(letters[unit - Days]);
+        return;
+    }
+    m_text = canonicalText(length, unit);
+}
 
 Period::Period(const std::string& text) {
     if (text.empty()) KEZ_FAIL("Period string can't be an empty string");

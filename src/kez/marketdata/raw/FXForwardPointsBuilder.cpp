@@ -24,17 +24,21 @@ namespace {
 
 // Keeps the strictly increasing run of tenors (with the points at the same positions): a tenor
 // that repeats or goes back is dropped. The quality gate has normally ordered and merged them.
-// The texts the gate leaves are normalised already (`normalized`); the entry's own are not.
+// The texts the gate leaves are normalised already (`normalized`), and may come read (`parts`);
+// the entry's own are neither.
 template <class Texts>
 std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_list<std::vector<double>*> points,
-                                          bool normalized) {
+                                          bool normalized, const raw::TenorParts* parts = nullptr) {
     std::vector<Period> kept;
     kept.reserve(texts.size());
     std::size_t i = 0;
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
         const std::string_view text(texts[i]);
-        raw::appendPeriodOfTenorText(kept, normalized ? text : raw::normalizeTenorView(text));
+        if (parts != nullptr && parts[i].unit >= 0)
+            kept.emplace_back(parts[i].length, static_cast<TimeUnit>(parts[i].unit));
+        else
+            raw::appendPeriodOfTenorText(kept, normalized ? text : raw::normalizeTenorView(text));
         if (kept.size() > 1 && !(kept[kept.size() - 2] < kept.back())) {
             kept.pop_back();
             break;
@@ -108,6 +112,7 @@ constexpr std::array<std::string_view, kFxKeyCount> kFxPointsBuilderKeys = {
     "corssFXSpot", "crossFXSpot", "curve_id", "fx_forward_points_curve2_1", "fx_forward_points_curve2_2",
     "isCur1Direct", "isCur2Direct", "leg1", "leg2", "pair", "referenceDate", "spotDate"};
 static_assert(raw::keysAscending(kFxPointsBuilderKeys), "keys in the order of an object's members");
+constexpr raw::MemberKeys<kFxKeyCount> kFxPointsBuilderMembers(kFxPointsBuilderKeys);
 
 using FxPointsMembers = raw::EntryMembers<kFxKeyCount>;
 
@@ -132,12 +137,12 @@ raw::QualityQuickMembers fxPointsBuilderQuickMembers(const FxPointsMembers& m) {
 // One walk over the entry serves the quality gate and, when the gate passes the entry as it
 // stands, the builder; a repaired copy is walked again.
 struct FxPointsGatedEntry {
-    explicit FxPointsGatedEntry(const Json& entry) : walked(entry, kFxPointsBuilderKeys) {}
+    explicit FxPointsGatedEntry(const Json& entry) : walked(entry, kFxPointsBuilderMembers) {}
     // False when the gate refuses the entry.
     bool pass(const RawMarketDataLoader& loader, const Json& entry, RawCurveKind kind) {
         if (!loader.passQualityGate(entry, kind, gated, fxPointsBuilderQuickMembers(walked))) return false;
         raw::requireMembers(*gated.entry);
-        if (gated.entry != &entry) repaired.emplace(*gated.entry, kFxPointsBuilderKeys);
+        if (gated.entry != &entry) repaired.emplace(*gated.entry, kFxPointsBuilderMembers);
         return true;
     }
     const Json& entry() const { return *gated.entry; }
@@ -394,8 +399,10 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     !(askSpot > 0.0))
                     return {};
                 const std::vector<Period> periods =
-                    gated.quotes != nullptr ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints}, true)
-                                            : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints}, false);
+                    gated.quotes != nullptr
+                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&bidPoints, &askPoints}, true,
+                                                gated.quotes->partsRead ? gated.quotes->parts.data() : nullptr)
+                        : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints}, false);
                 if (periods.empty()) return {};
                 const double scale = memberValue(m[kFxScaleFactor], 0.0);
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
@@ -484,9 +491,11 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const bool scaleGiven = m[kFxScaleFactor] != nullptr;
                 const double scale = memberValue(m[kFxScaleFactor], 10000.0);
                 if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
-                std::vector<Period> periods = gated.quotes != nullptr
-                                                  ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true)
-                                                  : fxPointsBuilderTenors(tenorTexts, {&points}, false);
+                std::vector<Period> periods =
+                    gated.quotes != nullptr
+                        ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true,
+                                                gated.quotes->partsRead ? gated.quotes->parts.data() : nullptr)
+                        : fxPointsBuilderTenors(tenorTexts, {&points}, false);
                 if (periods.empty()) return {};
                 // Held for this thread until its next calendar lookup: none comes before the curve.
                 const Calendar& calendar =

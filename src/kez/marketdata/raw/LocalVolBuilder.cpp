@@ -67,6 +67,7 @@ constexpr std::array<std::string_view, kLvKeyCount> kLocalVolBuilderKeys = {
     "Strikes", "UsingImpVols", "calendar", "domestic_rate_curve", "foreign_rate_curve", "forward_curve",
     "fx_forward_points_curve", "referenceDate", "risk_free_rate_curve"};
 static_assert(raw::keysAscending(kLocalVolBuilderKeys), "keys in the order of an object's members");
+constexpr raw::MemberKeys<kLvKeyCount> kLocalVolBuilderMembers(kLocalVolBuilderKeys);
 
 bool localVolBuilderAllOf(const Json* array, bool (Json::*test)() const noexcept) {
     if (array == nullptr || !array->is_array()) return false;
@@ -98,7 +99,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
             "buildLocalVol", "LocalVol", "LocalVol: 未知异常", errorText, [&]() -> Ptr {
                 const Json& e = entry;
                 raw::requireMembers(e);
-                const raw::EntryMembers<kLvKeyCount> m(e, kLocalVolBuilderKeys);
+                const raw::EntryMembers<kLvKeyCount> m(e, kLocalVolBuilderMembers);
                 using raw::memberText;
                 using raw::memberValue;
                 const std::string_view referenceText =

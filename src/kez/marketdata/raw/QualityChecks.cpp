@@ -353,6 +353,7 @@ private:
 };
 
 static_assert(keysAscending(kQualityQuickKeys), "keys in the order of an object's members");
+constexpr MemberKeys<kQuickKeyCount> kQualityQuickMembers(kQualityQuickKeys);
 
 // The trimmed texts of a non-empty array of texts none of which is blank; false for anything else.
 bool qualityQuickTenors(const Json* tenors, TenorViews& out) {
@@ -382,7 +383,7 @@ bool qualityQuickNumbers(const Json* values, std::size_t count, std::vector<doub
     out.reserve(count);
     for (const Json& value : values->get_ref<const Json::array_t&>()) {
         if (!value.is_number()) return false;
-        const double v = value.get<double>();
+        const double v = value.is_number_float() ? value.get_ref<const Json::number_float_t&>() : value.get<double>();
         if (!std::isfinite(v)) return false;
         out.push_back(v);
     }
@@ -391,10 +392,15 @@ bool qualityQuickNumbers(const Json* values, std::size_t count, std::vector<doub
 
 // The maturity order and the merge of duplicates, as the full examination makes them: the source
 // position of every quote kept (empty when all stay where they are) and whether any was merged.
-std::vector<std::size_t> qualityQuickOrder(TenorViews& tenors, const Json& entry, std::int32_t dedupeCode,
+std::vector<std::size_t> qualityQuickOrder(CheckedQuotes& quotes, const Json& entry, std::int32_t dedupeCode,
                                            bool& merged) {
+    TenorViews& tenors = quotes.tenors;
     merged = false;
-    if (plainlyInMaturityOrder(tenors.begin(), tenors.size(), TenorDateContext().toleranceDays)) return {};
+    TenorParts* const parts = tenors.size() <= quotes.parts.size() ? quotes.parts.data() : nullptr;
+    if (plainlyInMaturityOrder(tenors.begin(), tenors.size(), TenorDateContext().toleranceDays, parts)) {
+        quotes.partsRead = parts != nullptr;
+        return {};
+    }
     const std::vector<std::string> texts(tenors.begin(), tenors.end());
     std::vector<std::size_t> order = maturityOrder(texts, readTenorDateContext(entry));
     const std::vector<std::size_t> plan = dedupePlan(pickPositions(texts, order), dedupeCode);
@@ -473,7 +479,7 @@ bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, Checked
     QualityQuickMembers members{};
     if (entry.is_object() && (k == RawCurveKind::FXForwardPointsCurve || k == RawCurveKind::FXForwardPointsCurve2 ||
                               k == RawCurveKind::YieldCurve || k == RawCurveKind::YieldCurve2)) {
-        const EntryMembers<kQuickKeyCount> found(entry, kQualityQuickKeys);
+        const EntryMembers<kQuickKeyCount> found(entry, kQualityQuickMembers);
         for (std::size_t key = 0; key < kQuickKeyCount; ++key) members[key] = found[key];
     }
     return quickCheckEntry(entry, kind, quotes, members);
@@ -482,6 +488,7 @@ bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, Checked
 bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, CheckedQuotes& quotes,
                                    const QualityQuickMembers& m) const {
     quotes.rewritten = false;
+    quotes.partsRead = false;
     quotes.tenors.clear();
     quotes.values.clear();
     quotes.bid.clear();
@@ -506,9 +513,10 @@ bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, Checked
             return false;
         if (secondOut != nullptr && !qualityQuickNumbers(second, quotes.tenors.size(), *secondOut)) return false;
         if (vendorTenors)
-            for (std::string_view& tenor : quotes.tenors) tenor = normalizeTenorView(tenor);
+            for (std::string_view& tenor : quotes.tenors)
+                if (tenor[0] < '0' || tenor[0] > '9') tenor = normalizeTenorView(tenor); // a digit first stays
         bool merged = false;
-        const std::vector<std::size_t> order = qualityQuickOrder(quotes.tenors, entry, dedupe_tenor, merged);
+        const std::vector<std::size_t> order = qualityQuickOrder(quotes, entry, dedupe_tenor, merged);
         if (merged && !mergeAllowed) return false;
         if (!order.empty()) {
             firstOut = pickPositions(firstOut, order);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/marketdata/raw/TenorOrdering.hpp"
 
 namespace kez::raw {
 
@@ -143,6 +144,10 @@ private:
 struct CheckedQuotes {
     bool rewritten = false;
     TenorViews tenors;
+    // The tenors read as lengths and units, position by position, when `partsRead` (the tenors
+    // stand in the entry's order and there are at most TenorViews::kInline of them).
+    bool partsRead = false;
+    std::array<TenorParts, TenorViews::kInline> parts;
     std::vector<double> values;       // the one-sided quotes: "ForwardPoints", "ZeroRates"
     std::vector<double> bid, ask;     // the two-sided ones
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -62,34 +63,48 @@ constexpr bool keysAscending(const std::array<std::string_view, N>& keys) {
     return true;
 }
 
-// The wanted members of an entry, found in one walk over its members: the walk and the sorted key
-// list advance together, so an entry costs one comparison per member and per key at most. A key
-// the entry lacks gives a null pointer; a value that is not an object has no members.
+// The wanted keys with, for every first byte, the range of keys starting with it: a member name is
+// compared only with the keys that share its first byte (usually one).
+template <std::size_t N>
+class MemberKeys {
+public:
+    static_assert(N < 256, "key positions are held in one byte");
+    constexpr explicit MemberKeys(const std::array<std::string_view, N>& keys) : m_keys(keys), m_from() {
+        std::size_t k = 0;
+        for (std::size_t byte = 0; byte <= 256; ++byte) {
+            while (k < N && (m_keys[k].empty() || static_cast<unsigned char>(m_keys[k][0]) < byte)) ++k;
+            m_from[byte] = static_cast<std::uint8_t>(k);
+        }
+    }
+    const std::string_view& operator[](std::size_t key) const { return m_keys[key]; }
+    // The keys starting with the byte are those from `first(byte)` up to `first(byte + 1)`.
+    std::size_t first(std::size_t byte) const { return m_from[byte]; }
+
+private:
+    std::array<std::string_view, N> m_keys;
+    std::array<std::uint8_t, 257> m_from;
+};
+
+// The wanted members of an entry, found in one walk over its members: each member name is looked
+// up among the keys of its first byte. A key the entry lacks gives a null pointer; a value that is
+// not an object has no members.
 template <std::size_t N>
 class EntryMembers {
 public:
-    EntryMembers(const Json& entry, const std::array<std::string_view, N>& keys) {
+    EntryMembers(const Json& entry, const MemberKeys<N>& keys) {
         m_found.fill(nullptr);
         if (!entry.is_object()) return;
-        std::size_t k = 0;
         for (const auto& member : entry.get_ref<const Json::object_t&>()) {
-            const std::string_view name(member.first);
-            // Keys of a smaller first byte are passed over without a full comparison.
-            if (!name.empty())
-                while (k < N && !keys[k].empty() &&
-                       static_cast<unsigned char>(keys[k][0]) < static_cast<unsigned char>(name[0]))
-                    ++k;
-            // One three-way comparison per step: passed over, found, or not wanted.
-            while (k < N) {
-                const int order = keys[k].compare(name);
-                if (order < 0) {
-                    ++k;
-                    continue;
+            const std::string& name = member.first;
+            if (name.empty()) continue;
+            const auto byte = static_cast<unsigned char>(name[0]);
+            for (std::size_t k = keys.first(byte), end = keys.first(byte + 1u); k < end; ++k) {
+                const std::string_view key = keys[k];
+                if (key.size() == name.size() && std::memcmp(key.data() + 1, name.data() + 1, key.size() - 1) == 0) {
+                    m_found[k] = &member.second;
+                    break;
                 }
-                if (order == 0) m_found[k++] = &member.second;
-                break;
             }
-            if (k == N) break;
         }
     }
     const Json* operator[](std::size_t key) const { return m_found[key]; }

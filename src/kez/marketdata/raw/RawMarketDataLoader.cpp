@@ -63,6 +63,7 @@ constexpr std::array<std::string_view, kCurveKeyCount> kRawLoaderCurveKeys = {
     "InterpolatedVariable", "InterpolationMethod", "ReferenceDate", "Tenors", "ValueDate",
     "ZeroRates",     "calendar",     "construction",         "referenceDate", "valueDate"};
 static_assert(raw::keysAscending(kRawLoaderCurveKeys), "keys in the order of an object's members");
+constexpr raw::MemberKeys<kCurveKeyCount> kRawLoaderCurveMembers(kRawLoaderCurveKeys);
 
 std::vector<Period> rawLoaderPeriods(const raw::TenorViews& texts) {
     std::vector<Period> periods;
@@ -136,7 +137,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
         raw::GatedEntry gated;
         if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve, gated)) return {};
         const Json& e = *gated.entry;
-        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveKeys);
+        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveMembers);
         if ((m[kCurveConstruction] != nullptr || m[kCurveConstructionLower] != nullptr) && raw::isDerivedBidAskEntry(e)) {
             if (index == nullptr) return {};
             const std::string source = *raw::derivedSourceId(e);
@@ -188,7 +189,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
         if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve2, gated)) return {};
         const Json& e = *gated.entry;
         raw::requireMembers(e);
-        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveKeys);
+        const raw::EntryMembers<kCurveKeyCount> m(e, kRawLoaderCurveMembers);
         const std::string_view referenceText =
             memberText(m[kCurveReferenceDate], memberText(m[kCurveReferenceDateLower], {}));
         if (referenceText.empty()) return {};

@@ -1,6 +1,7 @@
 #include "kez/marketdata/raw/TenorOrdering.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <set>
@@ -199,8 +200,46 @@ bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::in
     return plainlyInMaturityOrder(tenors.data(), tenors.size(), toleranceDays);
 }
 
-bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays) {
+namespace {
+
+// The day counts of the texts of each equivalent pair, in the common form.
+constexpr std::int64_t tenorOrderingCommonDays(std::string_view text) {
+    std::int64_t number = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) number = number * 10 + (text[i] - '0');
+    switch (text.back()) {
+    case 'W': return 7 * number;
+    case 'M': return 30 * number;
+    case 'Y': return 365 * number;
+    default: return number;
+    }
+}
+
+struct TenorOrderingPairDays {
+    std::int64_t first = 0, second = 0;
+};
+constexpr auto kTenorOrderingPairDays = [] {
+    std::array<TenorOrderingPairDays, std::size(kTenorOrderingPairs)> days{};
+    for (std::size_t p = 0; p < days.size(); ++p) {
+        days[p].first = tenorOrderingCommonDays(kTenorOrderingPairs[p].first);
+        days[p].second = tenorOrderingCommonDays(kTenorOrderingPairs[p].second);
+    }
+    return days;
+}();
+
+} // namespace
+
+bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays,
+                            TenorParts* parts) {
     // The texts of the equivalent pairs are two or three characters: each is compared as a code.
+    // Both texts of a pair whose day counts are within the tolerance cannot stand in a list whose
+    // counts rise by more than it: only the texts of the other pairs are looked for, by their
+    // day counts first (a text of a pair has the day count of the pair's text).
+    // The watched counts are kept as bits of their remainders by 64: a text whose bit is clear is
+    // none of them.
+    std::uint64_t watched = 0;
+    for (const TenorOrderingPairDays& pair : kTenorOrderingPairDays)
+        if (pair.first - pair.second > toleranceDays || pair.second - pair.first > toleranceDays)
+            watched |= std::uint64_t{1} << (pair.first & 63) | std::uint64_t{1} << (pair.second & 63);
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < count; ++i) {
@@ -208,28 +247,32 @@ bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, s
         // The common form, up to nine digits and a unit letter, is read in place: it has no blank
         // to trim.
         std::int64_t days = -1;
+        TenorParts read;
         if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
             std::int64_t number = 0;
             std::size_t j = 0;
             for (; j + 1 < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) number = number * 10 + (text[j] - '0');
             if (j + 1 == text.size()) switch (text.back()) {
-                case 'D': case 'd': days = number; break;
-                case 'W': case 'w': days = 7 * number; break;
-                case 'M': case 'm': days = 30 * number; break;
-                case 'Y': case 'y': days = 365 * number; break;
+                case 'D': case 'd': days = number; read.unit = Days; break;
+                case 'W': case 'w': days = 7 * number; read.unit = Weeks; break;
+                case 'M': case 'm': days = 30 * number; read.unit = Months; break;
+                case 'Y': case 'y': days = 365 * number; read.unit = Years; break;
                 default: break;
                 }
             if (days > std::numeric_limits<std::int32_t>::max()) return false;
+            read.length = static_cast<std::int32_t>(number);
+            if (text[0] == '0') read.unit = -1;
         }
+        if (parts != nullptr) parts[i] = read;
         if (days < 0) {
             text = tenorOrderingTrimView(text);
-            const std::optional<std::int32_t> read = tenorOrderingDaysOfTrimmed(text);
-            if (!read) return false;
-            days = *read;
+            const std::optional<std::int32_t> trimmed = tenorOrderingDaysOfTrimmed(text);
+            if (!trimmed) return false;
+            days = *trimmed;
         }
         if (i > 0 && days - previous <= toleranceDays) return false;
         previous = days;
-        if (text.size() > 3) continue;
+        if (text.size() > 3 || ((watched >> (days & 63)) & 1u) == 0) continue;
         held |= tenorOrderingPairBits(tenorOrderingCode(text));
     }
     for (std::size_t p = 0; p < std::size(kTenorOrderingPairs); ++p)

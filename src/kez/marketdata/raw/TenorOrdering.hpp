@@ -40,8 +40,16 @@ std::vector<std::size_t> maturityOrder(const std::vector<std::string>& tenors, c
 // tolerance, and no two form an equivalent pair. False when it cannot be told so; the order must
 // then be computed.
 bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::int32_t toleranceDays);
-// The same for `count` texts from `tenors`.
-bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays);
+// A tenor text of the common form, digits without a leading zero and a unit letter of either
+// case, read as its length and unit (TimeUnit: days 0 to years 3); unit -1 for any other text.
+struct TenorParts {
+    std::int32_t length = 0;
+    std::int32_t unit = -1;
+};
+// The same for `count` texts from `tenors`; with `parts`, the texts read so far are also left there,
+// position by position (all of them when true is returned).
+bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays,
+                            TenorParts* parts = nullptr);
 
 // For duplicated texts (exact comparison): the source position of each kept element, every text
 // once at its first position taking the value of its last occurrence. Empty when nothing is
