@@ -409,7 +409,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
                 // Held for this thread until its next calendar lookup: none comes before the curve.
                 const Calendar& calendar =
-                    raw::calendarRefFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                    raw::calendarRefFromKey(memberText(m[kFxCalendarLower], "China.IB"));
                 const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 return boost::make_shared<FXForwardPointsCurve2>(reference, bidSpot, bidPoints, askSpot, askPoints,
                                                                  periods, method, calendar, pair, scale, quoteUnit);
@@ -499,7 +499,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 if (periods.empty()) return {};
                 // Held for this thread until its next calendar lookup: none comes before the curve.
                 const Calendar& calendar =
-                    raw::calendarRefFromKey(std::string(memberText(m[kFxCalendarLower], "China.IB")));
+                    raw::calendarRefFromKey(memberText(m[kFxCalendarLower], "China.IB"));
                 const int method = raw::parseInterpolationMethod(memberText(m[kFxInterpolationMethod], "LINEARINTERPOLATION"));
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], {})));
                 if (!scaleGiven && fxPointsBuilderHasJpy(pair))

@@ -122,10 +122,11 @@ inline void requireMembers(const Json& entry) {
 // What `entry.value(key, fallback)` gives for a member found above, read in place: the member's
 // text, or the fallback when it is absent. A member of another type raises the JSON library's own
 // type error, as the copying read does.
+[[noreturn]] void failMemberText(const Json& value);
 inline std::string_view memberText(const Json* value, std::string_view fallback) {
     if (value == nullptr) return fallback;
-    if (!value->is_string()) (void)value->get<std::string>();
-    return value->get_ref<const std::string&>();
+    if (!value->is_string()) failMemberText(*value);
+    return *value->get_ptr<const std::string*>();
 }
 
 // `entry.value(key, fallback)` for any other type.

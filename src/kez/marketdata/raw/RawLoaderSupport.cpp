@@ -1,4 +1,5 @@
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -91,21 +92,31 @@ std::string calendarCodesFromKey(const std::string& key) {
     return key;
 }
 
-const Calendar& calendarRefFromKey(const std::string& key) {
+void failMemberText(const Json& value) {
+    // The JSON library's own type error, as a copying read of the member gives it.
+    (void)value.get<std::string>();
+    throw std::logic_error("a member read as a text is not one");
+}
+
+const Calendar& calendarRefFromKey(std::string_view keyView) {
     // Built once per centre-code text: a copy shares the holiday data, while reading the process
     // table for every entry would cost more than the curve. Bounded: emptied when full. Entries in
     // a row mostly name one centre: the key last answered on this thread is answered again without
     // the lock and the table (the same calendar the table gave for it).
-    thread_local std::string lastKey;
-    thread_local std::optional<Calendar> last;
-    if (last && key == lastKey) return *last;
+    struct Last {
+        std::string key;
+        std::optional<Calendar> calendar;
+    };
+    thread_local Last last;
+    if (last.calendar && keyView == last.key) return *last.calendar;
     static std::mutex mutex;
     static std::map<std::string, Calendar> calendars;
+    const std::string key(keyView);
     const std::string codes = calendarCodesFromKey(key);
     const auto remember = [&key](const Calendar& calendar) -> const Calendar& {
-        last = calendar;
-        lastKey = key;
-        return *last;
+        last.calendar = calendar;
+        last.key = key;
+        return *last.calendar;
     };
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -49,7 +49,7 @@ std::string calendarCodesFromKey(const std::string& key);
 // The calendar of a key; calendars of one key share their holiday data.
 Calendar calendarFromKey(const std::string& key);
 // The same calendar, held for this thread: valid until this thread's next call of either.
-const Calendar& calendarRefFromKey(const std::string& key);
+const Calendar& calendarRefFromKey(std::string_view key);
 DayCounter parseDayCounter(const std::string& text);
 int parseInterpolationMethod(std::string_view text);
 int parseInterpolatedVariable(const std::string& text);

@@ -214,6 +214,19 @@ constexpr std::int64_t tenorOrderingCommonDays(std::string_view text) {
     }
 }
 
+// The unit of the last character of a common-form tenor (TimeUnit), -1 for other characters, and
+// the days of each unit.
+constexpr std::array<signed char, 256> kTenorOrderingUnitCodes = [] {
+    std::array<signed char, 256> codes{};
+    for (signed char& code : codes) code = -1;
+    codes['D'] = codes['d'] = Days;
+    codes['W'] = codes['w'] = Weeks;
+    codes['M'] = codes['m'] = Months;
+    codes['Y'] = codes['y'] = Years;
+    return codes;
+}();
+constexpr std::int64_t kTenorOrderingUnitDays[] = {1, 7, 30, 365};
+
 struct TenorOrderingPairDays {
     std::int64_t first = 0, second = 0;
 };
@@ -248,20 +261,27 @@ bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, s
         // to trim.
         std::int64_t days = -1;
         TenorParts read;
-        if (text.size() >= 2 && text.size() <= 10 && text[0] >= '0' && text[0] <= '9') {
-            std::int64_t number = 0;
-            std::size_t j = 0;
-            for (; j + 1 < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) number = number * 10 + (text[j] - '0');
-            if (j + 1 == text.size()) switch (text.back()) {
-                case 'D': case 'd': days = number; read.unit = Days; break;
-                case 'W': case 'w': days = 7 * number; read.unit = Weeks; break;
-                case 'M': case 'm': days = 30 * number; read.unit = Months; break;
-                case 'Y': case 'y': days = 365 * number; read.unit = Years; break;
-                default: break;
-                }
+        const std::size_t size = text.size();
+        if (size >= 2 && size <= 10 && text[0] >= '0' && text[0] <= '9') {
+            // Two and three characters, the usual sizes, without a loop.
+            std::int64_t number = text[0] - '0';
+            bool digits = true;
+            if (size == 3) {
+                const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[1])) - '0';
+                digits = digit <= 9;
+                number = number * 10 + digit;
+            } else if (size > 3) {
+                std::size_t j = 1;
+                for (; j + 1 < size && text[j] >= '0' && text[j] <= '9'; ++j) number = number * 10 + (text[j] - '0');
+                digits = j + 1 == size;
+            }
+            const int unit = kTenorOrderingUnitCodes[static_cast<unsigned char>(text[size - 1])];
+            if (digits && unit >= 0) {
+                days = number * kTenorOrderingUnitDays[unit];
+                read.unit = text[0] == '0' ? -1 : unit;
+                read.length = static_cast<std::int32_t>(number);
+            }
             if (days > std::numeric_limits<std::int32_t>::max()) return false;
-            read.length = static_cast<std::int32_t>(number);
-            if (text[0] == '0') read.unit = -1;
         }
         if (parts != nullptr) parts[i] = read;
         if (days < 0) {
