@@ -9,6 +9,7 @@
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
+#include "kez/marketdata/raw/TenorOrdering.hpp"
 #include "kez/time/Period.hpp"
 
 namespace {
@@ -135,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"TwoSidedZerosReordered", RawCurveKind::YieldCurve2,
                  gateZeros2({"2Y", "1M", "6M"}, {0.022, 0.020, 0.021}, {0.024, 0.022, 0.023}), true,
                  {"1M", "6M", "2Y"}, {0.020, 0.021, 0.022}},
+        // 24M and 2Y are ten days apart, past the tolerance, yet equivalent: the order is worked
+        // out (same maturity date, then 720 before 730 days) and both texts stay.
+        GateCase{"FarEquivalentPair", RawCurveKind::FXForwardPointsCurve,
+                 gatePoints({"1M", "24M", "2Y"}, {-1.0, -24.0, -25.0}), true, {"1M", "24M", "2Y"},
+                 {-1.0, -24.0, -25.0}},
         longReversedPoints()),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
@@ -202,6 +208,99 @@ TEST(RawQuickGate, PeriodsOfTenorTexts) {
         EXPECT_EQ(read.text(), expected.text()) << text;
     }
     EXPECT_THROW(kez::raw::periodFromTenorText("1X"), std::exception);
+}
+
+// The order check on day counts alone (30-day months, 365-day years, 7-day weeks): each count must
+// exceed the one before by more than the tolerance, and no two texts may be an equivalent pair.
+struct OrderCase {
+    const char* name;
+    std::vector<std::string> tenors;
+    std::int32_t tolerance;
+    bool plain;
+};
+
+class RawTenorOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(RawTenorOrder, ToldFromDayCounts) {
+    const OrderCase& c = GetParam();
+    const std::vector<std::string_view> views(c.tenors.begin(), c.tenors.end());
+    std::vector<kez::raw::TenorParts> parts(views.size());
+    EXPECT_EQ(kez::raw::plainlyInMaturityOrder(views.data(), views.size(), c.tolerance, parts.data()), c.plain);
+    EXPECT_EQ(kez::raw::plainlyInMaturityOrder(views.data(), views.size(), c.tolerance), c.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RawTenorOrder,
+    ::testing::Values(OrderCase{"Rising", {"1M", "3M", "1Y", "18M", "2Y"}, 7, true},
+                      // 360 and 365 days: within the tolerance.
+                      OrderCase{"TwelveMonthsThenAYear", {"12M", "1Y"}, 7, false},
+                      // 720 and 730 days, 1080 and 1095: past the tolerance, but equivalent texts.
+                      OrderCase{"TwentyFourMonthsThenTwoYears", {"1M", "24M", "2Y"}, 7, false},
+                      OrderCase{"ThirtySixMonthsThenThreeYears", {"36M", "3y"}, 7, false},
+                      // Within a wider tolerance the counts alone refuse them.
+                      OrderCase{"ThirtySixMonthsWideTolerance", {"36M", "3Y"}, 20, false},
+                      // 28 and 30 days with no tolerance: only the pair tells.
+                      OrderCase{"FourWeeksThenAMonthNoTolerance", {"4w", "1m"}, 0, false},
+                      OrderCase{"OneSideOfEachPair", {"4W", "12M", "2Y", "3Y"}, 7, true},
+                      // Not a pair: 1440 before 1460 days.
+                      OrderCase{"FortyEightMonthsThenFourYears", {"48M", "4Y"}, 7, true},
+                      // "024M" is not the text "24M"; " 24M" is, once trimmed.
+                      OrderCase{"LeadingZeroIsNoPairText", {"024M", "2Y"}, 7, true},
+                      OrderCase{"PaddedPairText", {" 24M", "2Y"}, 7, false},
+                      OrderCase{"OvernightForms", {"ON", "TN", "1W"}, 0, true},
+                      OrderCase{"OvernightFormsWithinTolerance", {"ON", "TN", "1W"}, 7, false},
+                      OrderCase{"Falling", {"1Y", "6M"}, 7, false},
+                      OrderCase{"Unreadable", {"1M", "X"}, 7, false},
+                      // 365 x 999999999 days does not fit the day count.
+                      OrderCase{"TooLong", {"1M", "999999999Y"}, 7, false},
+                      OrderCase{"LongestCommonForm", {"1M", "999999999D"}, 7, true}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// The lengths and units the check leaves for the builders: the common form only, without a leading
+// zero, of either case; any other text is left to the period parser.
+TEST(RawTenorOrder, LeavesTheCommonFormRead) {
+    const std::vector<std::string> texts = {"1m", "18M", "024M", " 3Y", "10y", "999999999D"};
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    std::vector<kez::raw::TenorParts> parts(views.size());
+    ASSERT_TRUE(kez::raw::plainlyInMaturityOrder(views.data(), views.size(), 7, parts.data()));
+    const std::int32_t lengths[] = {1, 18, 0, 0, 10, 999999999};
+    const int units[] = {kez::Months, kez::Months, -1, -1, kez::Years, kez::Days};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(parts[i].unit, units[i]) << texts[i];
+        if (units[i] >= 0) {
+            EXPECT_EQ(parts[i].length, lengths[i]) << texts[i];
+        }
+    }
+}
+
+// 48M and 4Y pass the day-count check (1440 before 1460 days) but are the same period: the builder
+// keeps the first, as it keeps only a rising run of periods.
+TEST(RawQuickGate, EqualPeriodsKeepTheFirst) {
+    const kez::RawMarketDataLoader loader;
+    const auto curve = loader.buildFXForwardPointsCurve(gatePoints({"1M", "48M", "4Y"}, {-30.0, -900.0, -950.0}), nullptr);
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->m_tenors, (std::vector<Period>{Period(1, kez::Months), Period(48, kez::Months)}));
+    EXPECT_EQ(curve->m_tenors[1].text(), "48M");
+    EXPECT_NEAR(curve->FXForwardOutright(curve->m_dates[1], "MID"), 7.2 - 900.0 / 10000.0, 1e-12);
+}
+
+// Members are found by name whatever else the entry holds: keys sharing a first byte, names of
+// other sizes, names not wanted, an empty name.
+TEST(RawEntryMembers, FindsEachWantedKey) {
+    static constexpr std::array<std::string_view, 5> keys = {"Ab", "Abc", "Alpha", "Beta", "alpha"};
+    static constexpr kez::raw::MemberKeys<5> wanted(keys);
+    const Json entry = {{"Abc", 1}, {"Abd", 2}, {"Alpha", 3}, {"", 4}, {"Beta", 5}, {"Zeta", 6}, {"alphA", 7}};
+    const kez::raw::EntryMembers<5> found(entry, wanted);
+    EXPECT_EQ(found[0], nullptr);
+    ASSERT_NE(found[1], nullptr);
+    EXPECT_EQ(*found[1], 1);
+    ASSERT_NE(found[2], nullptr);
+    EXPECT_EQ(*found[2], 3);
+    ASSERT_NE(found[3], nullptr);
+    EXPECT_EQ(*found[3], 5);
+    EXPECT_EQ(found[4], nullptr);
+    const kez::raw::EntryMembers<5> none(Json::array({1, 2}), wanted);
+    for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(none[k], nullptr);
 }
 
 } // namespace
