@@ -139,7 +139,7 @@ double Period::ToMonths() const {
     throw "Unknown time unit";
 }
 
-bool Period::operator<(const Period& q) const {
+bool Period::lessAcrossUnits(const Period& q) const {
     const Period& p = *this;
     if (q.m_length == 0) return p.m_length < 0;
     if (p.m_length == 0) return q.m_length > 0;

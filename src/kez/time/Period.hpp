@@ -38,9 +38,15 @@ public:
     friend bool operator!=(const Period& a, const Period& b) { return !(a == b); }
     // Orders across units: months and years exactly, days and weeks exactly, otherwise with
     // 30 days or 4.345 weeks a month and 365 days or 52.143 weeks a year.
-    bool operator<(const Period& other) const;
+    bool operator<(const Period& other) const {
+        // Lengths of one unit compare as numbers.
+        if (m_unit == other.m_unit && m_unit >= Days && m_unit <= Years) return m_length < other.m_length;
+        return lessAcrossUnits(other);
+    }
 
 private:
+    bool lessAcrossUnits(const Period& other) const;
+
     std::int32_t m_length = 0;
     TimeUnit m_unit = Days;
     std::string m_text = "0D";
