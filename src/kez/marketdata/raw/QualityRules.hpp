@@ -145,7 +145,8 @@ struct CheckedQuotes {
     bool rewritten = false;
     TenorViews tenors;
     // The tenors read as lengths and units, position by position, when `partsRead` (the tenors
-    // stand in the entry's order and there are at most TenorViews::kInline of them).
+    // stand in the entry's order and there are at most TenorViews::kInline of them); unset
+    // otherwise.
     bool partsRead = false;
     std::array<TenorParts, TenorViews::kInline> parts;
     std::vector<double> values;       // the one-sided quotes: "ForwardPoints", "ZeroRates"

@@ -123,7 +123,7 @@ inline void requireMembers(const Json& entry) {
 // text, or the fallback when it is absent. A member of another type raises the JSON library's own
 // type error, as the copying read does.
 [[noreturn]] void failMemberText(const Json& value);
-inline std::string_view memberText(const Json* value, std::string_view fallback) {
+[[gnu::always_inline]] inline std::string_view memberText(const Json* value, std::string_view fallback) {
     if (value == nullptr) return fallback;
     if (!value->is_string()) failMemberText(*value);
     return *value->get_ptr<const std::string*>();

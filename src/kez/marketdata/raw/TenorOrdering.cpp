@@ -260,7 +260,7 @@ bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, s
         // The common form, up to nine digits and a unit letter, is read in place: it has no blank
         // to trim.
         std::int64_t days = -1;
-        TenorParts read;
+        TenorParts read{0, -1};
         const std::size_t size = text.size();
         if (size >= 2 && size <= 10 && text[0] >= '0' && text[0] <= '9') {
             // Two and three characters, the usual sizes, without a loop.

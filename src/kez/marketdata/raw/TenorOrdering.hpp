@@ -43,8 +43,8 @@ bool plainlyInMaturityOrder(const std::vector<std::string_view>& tenors, std::in
 // A tenor text of the common form, digits without a leading zero and a unit letter of either
 // case, read as its length and unit (TimeUnit: days 0 to years 3); unit -1 for any other text.
 struct TenorParts {
-    std::int32_t length = 0;
-    std::int32_t unit = -1;
+    std::int32_t length;
+    std::int32_t unit;
 };
 // The same for `count` texts from `tenors`; with `parts`, the texts read so far are also left there,
 // position by position (all of them when true is returned).
