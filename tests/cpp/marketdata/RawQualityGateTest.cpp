@@ -219,9 +219,9 @@ struct OrderCase {
     bool plain;
 };
 
-class RawTenorOrder : public ::testing::TestWithParam<OrderCase> {};
+class RawTenorDayCounts : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(RawTenorOrder, ToldFromDayCounts) {
+TEST_P(RawTenorDayCounts, ToldFromDayCounts) {
     const OrderCase& c = GetParam();
     const std::vector<std::string_view> views(c.tenors.begin(), c.tenors.end());
     std::vector<kez::raw::TenorParts> parts(views.size());
@@ -230,7 +230,7 @@ TEST_P(RawTenorOrder, ToldFromDayCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, RawTenorOrder,
+    Lists, RawTenorDayCounts,
     ::testing::Values(OrderCase{"Rising", {"1M", "3M", "1Y", "18M", "2Y"}, 7, true},
                       // 360 and 365 days: within the tolerance.
                       OrderCase{"TwelveMonthsThenAYear", {"12M", "1Y"}, 7, false},
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The lengths and units the check leaves for the builders: the common form only, without a leading
 // zero, of either case; any other text is left to the period parser.
-TEST(RawTenorOrder, LeavesTheCommonFormRead) {
+TEST(RawTenorDayCounts, LeavesTheCommonFormRead) {
     const std::vector<std::string> texts = {"1m", "18M", "024M", " 3Y", "10y", "999999999D"};
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     std::vector<kez::raw::TenorParts> parts(views.size());
@@ -285,21 +285,27 @@ TEST(RawQuickGate, EqualPeriodsKeepTheFirst) {
 }
 
 // Members are found by name whatever else the entry holds: keys sharing a first byte, names of
-// other sizes, names not wanted, an empty name.
+// other sizes, names one byte off at the start, middle or end of short and long keys, an empty name.
 TEST(RawEntryMembers, FindsEachWantedKey) {
-    static constexpr std::array<std::string_view, 5> keys = {"Ab", "Abc", "Alpha", "Beta", "alpha"};
-    static constexpr kez::raw::MemberKeys<5> wanted(keys);
-    const Json entry = {{"Abc", 1}, {"Abd", 2}, {"Alpha", 3}, {"", 4}, {"Beta", 5}, {"Zeta", 6}, {"alphA", 7}};
-    const kez::raw::EntryMembers<5> found(entry, wanted);
-    EXPECT_EQ(found[0], nullptr);
-    ASSERT_NE(found[1], nullptr);
-    EXPECT_EQ(*found[1], 1);
-    ASSERT_NE(found[2], nullptr);
-    EXPECT_EQ(*found[2], 3);
-    ASSERT_NE(found[3], nullptr);
-    EXPECT_EQ(*found[3], 5);
-    EXPECT_EQ(found[4], nullptr);
-    const kez::raw::EntryMembers<5> none(Json::array({1, 2}), wanted);
+    static constexpr std::array<std::string_view, 9> keys = {
+        "Ab", "Abc", "Alpha", "Beta", "CrossPair", "CrossPairs", "alpha", "fx_forward_points_curve2_1",
+        "fx_forward_points_curve2_2"};
+    static constexpr kez::raw::MemberKeys<9> wanted(keys);
+    const Json entry = {{"Abc", 1},        {"Abd", 2},        {"Alpha", 3},      {"", 4},
+                        {"Beta", 5},       {"Zeta", 6},       {"alphA", 7},      {"CrossPaiR", 8},
+                        {"CrossPairs", 9}, {"CrossXairs", 10}, {"fx_forward_points_curve2_2", 11},
+                        {"fx_forward_points_curve2_3", 12}, {"fx_forward_Points_curve2_1", 13}};
+    const kez::raw::EntryMembers<9> found(entry, wanted);
+    const int expected[] = {0, 1, 3, 5, 0, 9, 0, 0, 11}; // 0: absent
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (expected[k] == 0) {
+            EXPECT_EQ(found[k], nullptr) << keys[k];
+        } else {
+            ASSERT_NE(found[k], nullptr) << keys[k];
+            EXPECT_EQ(*found[k], expected[k]) << keys[k];
+        }
+    }
+    const kez::raw::EntryMembers<9> none(Json::array({1, 2}), wanted);
     for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(none[k], nullptr);
 }
 

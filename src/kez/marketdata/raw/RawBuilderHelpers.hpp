@@ -100,7 +100,7 @@ public:
             const auto byte = static_cast<unsigned char>(name[0]);
             for (std::size_t k = keys.first(byte), end = keys.first(byte + 1u); k < end; ++k) {
                 const std::string_view key = keys[k];
-                if (key.size() == name.size() && std::memcmp(key.data() + 1, name.data() + 1, key.size() - 1) == 0) {
+                if (key.size() == name.size() && sameBytes(key.data() + 1, name.data() + 1, key.size() - 1)) {
                     m_found[k] = &member.second;
                     break;
                 }
@@ -110,6 +110,31 @@ public:
     const Json* operator[](std::size_t key) const { return m_found[key]; }
 
 private:
+    // Equal bytes, compared in words read inside the ranges (overlapping at the end): a wanted
+    // name is a few bytes long and usually found, where a call to the library compare would cost
+    // more than the comparison.
+    static bool sameBytes(const char* a, const char* b, std::size_t n) {
+        const auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        const auto half = [](const char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (word(a + i) != word(b + i)) return false;
+            return word(a + n - 8) == word(b + n - 8);
+        }
+        if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     std::array<const Json*, N> m_found;
 };
 
