@@ -39,8 +39,10 @@ public:
     // Orders across units: months and years exactly, days and weeks exactly, otherwise with
     // 30 days or 4.345 weeks a month and 365 days or 52.143 weeks a year.
     bool operator<(const Period& other) const {
-        // Lengths of one unit compare as numbers.
+        // Lengths of one unit compare as numbers, months with years and days with weeks exactly.
         if (m_unit == other.m_unit && m_unit >= Days && m_unit <= Years) return m_length < other.m_length;
+        if ((m_unit == Months || m_unit == Years) && (other.m_unit == Months || other.m_unit == Years))
+            return (m_unit == Years ? 12LL : 1LL) * m_length < (other.m_unit == Years ? 12LL : 1LL) * other.m_length;
         return lessAcrossUnits(other);
     }
 

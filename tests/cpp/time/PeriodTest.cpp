@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Table, PeriodOrder,
                                            OrderCase{"11M", "1Y", true}, OrderCase{"12M", "1Y", false},
                                            OrderCase{"1Y", "12M", false}, OrderCase{"0M", "1D", true},
                                            OrderCase{"1D", "0M", false}, OrderCase{"-1D", "0Y", true},
-                                           OrderCase{"0W", "0Y", false}, OrderCase{"2Y", "3Y", true}));
+                                           OrderCase{"0W", "0Y", false}, OrderCase{"2Y", "3Y", true},
+                                           // months against years: 12 months a year, signs kept
+                                           OrderCase{"18M", "2Y", true}, OrderCase{"2Y", "18M", false},
+                                           OrderCase{"25M", "2Y", false}, OrderCase{"0M", "1Y", true},
+                                           OrderCase{"0Y", "-1M", false}, OrderCase{"-1Y", "0M", true},
+                                           OrderCase{"-13M", "-1Y", true}, OrderCase{"-1Y", "-11M", true},
+                                           OrderCase{"0M", "0Y", false}, OrderCase{"1Y", "13M", true}));
 
 TEST(Period, EqualityIgnoresLabel) {
     EXPECT_EQ(Period(std::string("3m")), Period(std::string("3M")));

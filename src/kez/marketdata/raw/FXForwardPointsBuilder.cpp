@@ -161,6 +161,50 @@ bool fxPointsBuilderHasJpy(const std::string& pair) {
     return MUtilsText::baseCurrency(pair) == "JPY" || MUtilsText::quoteCurrency(pair) == "JPY";
 }
 
+// The derived and cross builds are kept out of line: the quoted build, the common one, stays
+// compact.
+[[gnu::noinline]] boost::shared_ptr<FXForwardPointsCurve> fxPointsDerivedCurve(
+    const RawMarketDataLoader& loader, const Json& e, const raw::RawMarketDataIndex* index,
+    const raw::ExtraEntries* extraEntries, raw::BuildContext& ctx) {
+    if (index == nullptr) return {};
+    const std::optional<std::string> source = raw::derivedSourceId(e);
+    const std::optional<std::string> side = raw::derivedSide(e);
+    if (!source || !side) return {};
+    const boost::shared_ptr<FXForwardPointsCurve2> pair =
+        loader.resolveFXForwardPointsCurve2(*source, index, extraEntries, &ctx);
+    if (!pair) return {};
+    return boost::make_shared<FXForwardPointsCurve>(pair->GetCurve(*side));
+}
+
+[[gnu::noinline]] boost::shared_ptr<FXForwardPointsCurve> fxPointsCrossCurve(
+    const RawMarketDataLoader& loader, const FxPointsMembers& m, std::string_view leg1, std::string_view leg2,
+    const raw::RawMarketDataIndex* index, const raw::ExtraEntries* extraEntries, raw::BuildContext& ctx) {
+    using Ptr = boost::shared_ptr<FXForwardPointsCurve>;
+    using raw::memberText;
+    using raw::memberValue;
+    if (leg1.empty() || leg2.empty()) return {};
+    const Ptr first = loader.resolveFXForwardPointsCurve(std::string(leg1), index, extraEntries, &ctx);
+    const Ptr second = first ? loader.resolveFXForwardPointsCurve(std::string(leg2), index, extraEntries, &ctx) : Ptr();
+    if (!first || !second) return {};
+    const std::string_view referenceText = memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
+    const Date reference =
+        referenceText.empty() ? first->m_referenceDate : *raw::readEntryDate(std::string(referenceText));
+    const std::string crossPair(memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
+    const double scale = memberValue(m[kFxScaleFactor], 0.0);
+    const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
+    CrossOptions options;
+    options.IsCur1Direct.first =
+        raw::readBoolMember({m[kFxIsCur1Direct], m[kFxIsCur1DirectLower]}, options.IsCur1Direct.second);
+    options.IsCur2Direct.first =
+        raw::readBoolMember({m[kFxIsCur2Direct], m[kFxIsCur2DirectLower]}, options.IsCur2Direct.second);
+    options.CrossFXSpot.first = raw::readBoolMember({m[kFxCrossFXSpot], m[kFxCorssFXSpotLower], m[kFxCrossFXSpotLower]},
+                                                    options.CrossFXSpot.second);
+    const std::string_view calendarKey = memberText(m[kFxCalendarLower], {});
+    const Calendar calendar = calendarKey.empty() ? Calendar() : raw::calendarFromKey(std::string(calendarKey));
+    return boost::make_shared<FXForwardPointsCurve>(*first, *second, calendar, reference, crossPair, scale, spot,
+                                                    options);
+}
+
 } // namespace
 
 namespace raw {
@@ -433,47 +477,14 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 raw::GatedEntry& gated = gatedEntry.gated;
                 // Only an entry with a construction can be derived from a two-sided one.
                 if ((m[kFxConstruction] != nullptr || m[kFxConstructionLower] != nullptr) &&
-                    raw::isDerivedBidAskEntry(e)) {
-                    if (index == nullptr) return {};
-                    const std::optional<std::string> source = raw::derivedSourceId(e);
-                    const std::optional<std::string> side = raw::derivedSide(e);
-                    if (!source || !side) return {};
-                    const boost::shared_ptr<FXForwardPointsCurve2> pair =
-                        resolveFXForwardPointsCurve2(*source, index, extraEntries, &ctx);
-                    if (!pair) return {};
-                    return boost::make_shared<FXForwardPointsCurve>(pair->GetCurve(*side));
-                }
+                    raw::isDerivedBidAskEntry(e))
+                    return fxPointsDerivedCurve(*this, e, index, extraEntries, ctx);
                 const std::string_view leg1 = memberText(m[kFxLeg1], memberText(m[kFxLeg1Lower], {}));
                 const std::string_view leg2 = memberText(m[kFxLeg2], memberText(m[kFxLeg2Lower], {}));
                 const std::string_view construction =
                     memberText(m[kFxConstruction], memberText(m[kFxConstructionLower], {}));
-                if (fxPointsBuilderIsCross(leg1, leg2, construction)) {
-                    if (leg1.empty() || leg2.empty()) return {};
-                    const Ptr first = resolveFXForwardPointsCurve(std::string(leg1), index, extraEntries, &ctx);
-                    const Ptr second =
-                        first ? resolveFXForwardPointsCurve(std::string(leg2), index, extraEntries, &ctx) : Ptr();
-                    if (!first || !second) return {};
-                    const std::string_view referenceText =
-                        memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
-                    const Date reference = referenceText.empty() ? first->m_referenceDate
-                                                                 : *raw::readEntryDate(std::string(referenceText));
-                    const std::string crossPair(
-                        memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
-                    const double scale = memberValue(m[kFxScaleFactor], 0.0);
-                    const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
-                    CrossOptions options;
-                    options.IsCur1Direct.first =
-                        raw::readBoolMember({m[kFxIsCur1Direct], m[kFxIsCur1DirectLower]}, options.IsCur1Direct.second);
-                    options.IsCur2Direct.first =
-                        raw::readBoolMember({m[kFxIsCur2Direct], m[kFxIsCur2DirectLower]}, options.IsCur2Direct.second);
-                    options.CrossFXSpot.first = raw::readBoolMember(
-                        {m[kFxCrossFXSpot], m[kFxCorssFXSpotLower], m[kFxCrossFXSpotLower]}, options.CrossFXSpot.second);
-                    const std::string_view calendarKey = memberText(m[kFxCalendarLower], {});
-                    const Calendar calendar =
-                        calendarKey.empty() ? Calendar() : raw::calendarFromKey(std::string(calendarKey));
-                    return boost::make_shared<FXForwardPointsCurve>(*first, *second, calendar, reference, crossPair,
-                                                                    scale, spot, options);
-                }
+                if (fxPointsBuilderIsCross(leg1, leg2, construction))
+                    return fxPointsCrossCurve(*this, m, leg1, leg2, index, extraEntries, ctx);
                 const std::string_view referenceText =
                     memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                 if (referenceText.empty()) return {};

@@ -356,23 +356,27 @@ static_assert(keysAscending(kQualityQuickKeys), "keys in the order of an object'
 constexpr MemberKeys<kQuickKeyCount> kQualityQuickMembers(kQualityQuickKeys);
 
 // The trimmed texts of a non-empty array of texts none of which is blank; false for anything else.
-bool qualityQuickTenors(const Json* tenors, TenorViews& out) {
+// Vendor tenors ("P1M", "FX3M") are normalised as read.
+bool qualityQuickTenors(const Json* tenors, TenorViews& out, bool vendorTenors) {
     if (tenors == nullptr || !tenors->is_array() || tenors->empty()) return false;
     const Json::array_t& items = tenors->get_ref<const Json::array_t&>();
     out.reserve(items.size());
     for (const Json& item : items) {
         if (!item.is_string()) return false;
         const std::string& text = item.get_ref<const std::string&>();
-        // Letters and digits are never blanks: only other characters go through the locale's table.
+        // Printable ASCII other than the space is never a blank: only other characters go through
+        // the locale's table.
         const auto blank = [](char c) {
-            const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            return !alnum && std::isspace(static_cast<unsigned char>(c)) != 0;
+            const unsigned byte = static_cast<unsigned char>(c);
+            return byte - 0x21u > 0x7Eu - 0x21u && std::isspace(static_cast<int>(byte)) != 0;
         };
         std::size_t begin = 0, end = text.size();
         while (begin < end && blank(text[begin])) ++begin;
         while (end > begin && blank(text[end - 1])) --end;
         if (begin == end) return false;
-        out.push_back(std::string_view(text.data() + begin, end - begin));
+        std::string_view tenor(text.data() + begin, end - begin);
+        if (vendorTenors && (tenor[0] < '0' || tenor[0] > '9')) tenor = normalizeTenorView(tenor); // a digit first stays
+        out.push_back(tenor);
     }
     return true;
 }
@@ -397,7 +401,7 @@ std::vector<std::size_t> qualityQuickOrder(CheckedQuotes& quotes, const Json& en
     TenorViews& tenors = quotes.tenors;
     merged = false;
     TenorParts* const parts = tenors.size() <= quotes.parts.size() ? quotes.parts.data() : nullptr;
-    if (plainlyInMaturityOrder(tenors.begin(), tenors.size(), TenorDateContext().toleranceDays, parts)) {
+    if (plainlyInMaturityOrder(tenors.begin(), tenors.size(), kDefaultTenorToleranceDays, parts)) {
         quotes.partsRead = parts != nullptr;
         return {};
     }
@@ -509,12 +513,10 @@ bool QualityRules::quickCheckEntry(const Json& entry, std::int32_t kind, Checked
     // full examination must decide.
     const auto readQuotes = [&](const Json* first, std::vector<double>& firstOut, const Json* second,
                                 std::vector<double>* secondOut, bool vendorTenors, bool mergeAllowed) {
-        if (!qualityQuickTenors(tenors, quotes.tenors) || !qualityQuickNumbers(first, quotes.tenors.size(), firstOut))
+        if (!qualityQuickTenors(tenors, quotes.tenors, vendorTenors) ||
+            !qualityQuickNumbers(first, quotes.tenors.size(), firstOut))
             return false;
         if (secondOut != nullptr && !qualityQuickNumbers(second, quotes.tenors.size(), *secondOut)) return false;
-        if (vendorTenors)
-            for (std::string_view& tenor : quotes.tenors)
-                if (tenor[0] < '0' || tenor[0] > '9') tenor = normalizeTenorView(tenor); // a digit first stays
         bool merged = false;
         const std::vector<std::size_t> order = qualityQuickOrder(quotes, entry, dedupe_tenor, merged);
         if (merged && !mergeAllowed) return false;

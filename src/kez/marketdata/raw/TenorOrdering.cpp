@@ -239,6 +239,17 @@ constexpr auto kTenorOrderingPairDays = [] {
     return days;
 }();
 
+// The day counts of the texts of the pairs further apart than the tolerance, as bits of their
+// remainders by 64.
+constexpr std::uint64_t tenorOrderingWatchedCounts(std::int32_t toleranceDays) {
+    std::uint64_t watched = 0;
+    for (const TenorOrderingPairDays& pair : kTenorOrderingPairDays)
+        if (pair.first - pair.second > toleranceDays || pair.second - pair.first > toleranceDays)
+            watched |= std::uint64_t{1} << (pair.first & 63) | std::uint64_t{1} << (pair.second & 63);
+    return watched;
+}
+constexpr std::uint64_t kTenorOrderingWatchedAtDefault = tenorOrderingWatchedCounts(kDefaultTenorToleranceDays);
+
 } // namespace
 
 bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, std::int32_t toleranceDays,
@@ -249,10 +260,9 @@ bool plainlyInMaturityOrder(const std::string_view* tenors, std::size_t count, s
     // day counts first (a text of a pair has the day count of the pair's text).
     // The watched counts are kept as bits of their remainders by 64: a text whose bit is clear is
     // none of them.
-    std::uint64_t watched = 0;
-    for (const TenorOrderingPairDays& pair : kTenorOrderingPairDays)
-        if (pair.first - pair.second > toleranceDays || pair.second - pair.first > toleranceDays)
-            watched |= std::uint64_t{1} << (pair.first & 63) | std::uint64_t{1} << (pair.second & 63);
+    const std::uint64_t watched = toleranceDays == kDefaultTenorToleranceDays
+                                      ? kTenorOrderingWatchedAtDefault
+                                      : tenorOrderingWatchedCounts(toleranceDays);
     std::int64_t previous = 0;
     unsigned held = 0; // one bit per text of the equivalent pairs
     for (std::size_t i = 0; i < count; ++i) {

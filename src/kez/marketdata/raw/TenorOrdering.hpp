@@ -13,10 +13,13 @@
 
 namespace kez::raw {
 
+// Tenors whose day counts are this close are ordered by their maturity dates.
+constexpr std::int32_t kDefaultTenorToleranceDays = 7;
+
 struct TenorDateContext {
     std::string referenceDate; // trimmed "ReferenceDate", else "referenceDate"; may be empty
     std::string calendar;      // trimmed "calendar"; may be empty
-    std::int32_t toleranceDays = 7;
+    std::int32_t toleranceDays = kDefaultTenorToleranceDays;
 };
 
 TenorDateContext readTenorDateContext(const Json& entry);
