@@ -343,11 +343,19 @@ TEST(RawOptionQuotes, OptionTypesAnyCaseAndTooFewOptions) {
     EXPECT_EQ(kez::raw::parseOptionType("Call"), 0);
     EXPECT_EQ(kez::raw::parseOptionType("PUT"), 1);
     EXPECT_EQ(kez::raw::parseOptionType("put"), 1);
-    try {
-        kez::raw::parseOptionType("Straddle");
-        FAIL() << "Straddle was read as an option type";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("Straddle"), std::string::npos);
+    EXPECT_EQ(kez::raw::parseOptionType("cAlL"), 0);
+    // Texts one letter, one byte or one character off either name: the bytes just outside a-z
+    // ('`' and '{') and a Latin-1 capital do not fold onto the names' letters. The message names
+    // the text up to a NUL.
+    for (const char* text : {"Straddle", "Put ", "Pu", "Puts", "`all", "{ut", "C\xC1LL", "PUT\0"}) {
+        const std::string name = std::string(text) == "PUT\0" ? std::string("PUT\0", 4) : std::string(text);
+        try {
+            kez::raw::parseOptionType(name);
+            FAIL() << name << " was read as an option type";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("unknown option type \"" + std::string(name.c_str())), std::string::npos)
+                << e.what();
+        }
     }
     EXPECT_EQ(kez::raw::parseCalculatedTarget("ccy2"), 3);
     Json local = {{"curve_id", "LV"}, {"ReferenceDate", "2025-01-02"}, {"risk_free_rate_curve", "CNY"},

@@ -188,7 +188,7 @@ bool fxPointsBuilderHasJpy(const std::string& pair) {
     if (!first || !second) return {};
     const std::string_view referenceText = memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
     const Date reference =
-        referenceText.empty() ? first->m_referenceDate : *raw::readEntryDate(std::string(referenceText));
+        referenceText.empty() ? first->m_referenceDate : *raw::readEntryDateView(referenceText);
     const std::string crossPair(memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
     const double scale = memberValue(m[kFxScaleFactor], 0.0);
     const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
@@ -379,7 +379,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     const std::string_view referenceText =
                         memberText(m[kFxReferenceDate], memberText(m[kFxReferenceDateLower], {}));
                     const Date reference = referenceText.empty() ? first->GetReferenceDate()
-                                                                 : *raw::readEntryDate(std::string(referenceText));
+                                                                 : *raw::readEntryDateView(referenceText);
                     const std::string crossPair(
                         memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
                     bool leg1Direct = true, leg2Direct = true;
@@ -407,7 +407,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     const std::string_view spotText =
                         memberText(m[kFxSpotDate], memberText(m[kFxSpotDateLower], {}));
                     const Date spotDate = spotText.empty() ? calendar.ValueDate(reference, true, "")
-                                                           : *raw::readEntryDate(std::string(spotText));
+                                                           : *raw::readEntryDateView(spotText);
                     double scale = memberValue(m[kFxScaleFactor], 0.0);
                     // A factor of 0 would give zero points on every date: take the cross pair's.
                     if (!(scale > 0.0)) {

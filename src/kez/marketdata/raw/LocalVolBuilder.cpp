@@ -105,7 +105,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                 const std::string_view referenceText =
                     memberText(m[kLvReferenceDate], memberText(m[kLvReferenceDateLower], {}));
                 if (referenceText.empty()) return fail("LocalVol: ReferenceDate/referenceDate 为空");
-                const Date reference = *raw::readEntryDate(std::string(referenceText));
+                const Date reference = *raw::readEntryDateView(referenceText);
                 const char* const sizeMessage = "LocalVol: ExpiryDates/OptionTypes/Strikes/Premiums 缺失或长度不一致";
                 std::vector<Date> dates;
                 std::vector<std::int32_t> codes;
@@ -125,7 +125,10 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                     dates.reserve(expiries.size());
                     for (const Json& text : expiries) {
                         const std::string& t = text.get_ref<const std::string&>();
-                        dates.push_back(t.size() == 8 ? Date(raw::toSlashedDate(t)) : Date(t));
+                        // ISO dates, the usual form, are read in place.
+                        dates.push_back(t.size() == 10  ? *raw::readEntryDateView(t)
+                                        : t.size() == 8 ? Date(raw::toSlashedDate(t))
+                                                        : Date(t));
                     }
                     codes.reserve(types.size());
                     for (const Json& text : types) codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));

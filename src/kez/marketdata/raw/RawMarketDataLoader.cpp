@@ -76,7 +76,7 @@ std::vector<Period> rawLoaderPeriods(const raw::TenorViews& texts) {
 Date rawLoaderSecondDate(std::string_view text, std::string_view firstText, const Date& first) {
     if (text.empty()) return first;
     if (text == firstText) return first;
-    return *raw::readEntryDate(std::string(text));
+    return *raw::readEntryDateView(text);
 }
 
 } // namespace
@@ -152,7 +152,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
         const std::string_view referenceText =
             memberText(m[kCurveReferenceDateLower], memberText(m[kCurveReferenceDate], {}));
         if (referenceText.empty()) return {};
-        const Date reference = *raw::readEntryDate(std::string(referenceText));
+        const Date reference = *raw::readEntryDateView(referenceText);
         std::vector<Period> periods;
         std::vector<double> rates;
         if (gated.quotes != nullptr) {
@@ -193,7 +193,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
         const std::string_view referenceText =
             memberText(m[kCurveReferenceDate], memberText(m[kCurveReferenceDateLower], {}));
         if (referenceText.empty()) return {};
-        const Date reference = *raw::readEntryDate(std::string(referenceText));
+        const Date reference = *raw::readEntryDateView(referenceText);
         std::vector<Period> periods;
         std::vector<double> bid, ask;
         if (gated.quotes != nullptr) {

@@ -29,10 +29,13 @@ std::string volSurfaceBuilderUpper(const std::string& text) {
 namespace raw {
 
 int parseOptionType(std::string_view text) {
+    // Letters of the two names are ASCII: only ASCII lower case folds onto them.
     const auto is = [text](std::string_view upper) {
         if (text.size() != upper.size()) return false;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(upper[i])) return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const unsigned c = static_cast<unsigned char>(text[i]);
+            if ((c - 'a' <= 'z' - 'a' ? c - ('a' - 'A') : c) != static_cast<unsigned char>(upper[i])) return false;
+        }
         return true;
     };
     if (is("CALL")) return 0;
