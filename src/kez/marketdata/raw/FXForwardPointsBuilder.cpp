@@ -32,9 +32,10 @@ std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_l
     std::vector<Period> kept;
     kept.reserve(texts.size());
     std::size_t i = 0;
+    const auto first = texts.begin(); // read once: the calls below could change what it is read from
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
-        const std::string_view text(texts[i]);
+        const std::string_view text(first[i]);
         if (parts != nullptr && parts[i].unit >= 0)
             kept.emplace_back(parts[i].length, static_cast<TimeUnit>(parts[i].unit));
         else
@@ -119,7 +120,10 @@ using FxPointsMembers = raw::EntryMembers<kFxKeyCount>;
 // The members the quality gate reads, from the builder's own walk over the entry. The gate reads
 // none of the zero-rate keys for forward points.
 raw::QualityQuickMembers fxPointsBuilderQuickMembers(const FxPointsMembers& m) {
-    raw::QualityQuickMembers quick{};
+    static_assert(raw::kQuickKeyCount == 15, "every member the gate reads is set below");
+    raw::QualityQuickMembers quick;
+    quick[raw::kQuickAskZeroRates] = quick[raw::kQuickBidZeroRates] = nullptr;
+    quick[raw::kQuickYields] = quick[raw::kQuickZeroRates] = nullptr;
     quick[raw::kQuickAskFXSpotRate] = m[kFxAskFXSpotRate];
     quick[raw::kQuickAskForwardPoints] = m[kFxAskForwardPoints];
     quick[raw::kQuickBidFXSpotRate] = m[kFxBidFXSpotRate];
