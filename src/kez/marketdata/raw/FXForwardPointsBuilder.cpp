@@ -32,7 +32,7 @@ std::vector<Period> fxPointsBuilderTenors(const Texts& texts, std::initializer_l
     std::vector<Period> kept;
     kept.reserve(texts.size());
     std::size_t i = 0;
-    const auto first = texts.begin(); // read once: the calls below could change what it is read from
+    const auto first = texts.begin(); // read once, not again around every period made
     // Usually every tenor follows the one before: the points stay as they are.
     for (; i < texts.size(); ++i) {
         const std::string_view text(first[i]);
