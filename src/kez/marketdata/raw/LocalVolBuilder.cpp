@@ -125,10 +125,8 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                     dates.reserve(expiries.size());
                     for (const Json& text : expiries) {
                         const std::string& t = text.get_ref<const std::string&>();
-                        // ISO dates, the usual form, are read in place.
-                        dates.push_back(t.size() == 10  ? *raw::readEntryDateView(t)
-                                        : t.size() == 8 ? Date(raw::toSlashedDate(t))
-                                                        : Date(t));
+                        // ISO dates, the usual form, are read in place; an empty text is the null date.
+                        dates.push_back(t.empty() ? Date() : *raw::readEntryDateView(t));
                     }
                     codes.reserve(types.size());
                     for (const Json& text : types) codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
