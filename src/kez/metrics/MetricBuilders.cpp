@@ -4,10 +4,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kez {
@@ -255,6 +258,19 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
     record.provenance = provenance;
     record.provenance_detail = provenanceDetail;
     return record;
+}
+
+double checkedConfidence(double confidence, double configured, const char* argument) {
+    const char* name = argument != nullptr ? argument : "confidence";
+    const double level = std::isnan(confidence) ? configured : confidence;
+    if (!(level > 0.0 && level <= 1.0)) {
+        const bool fromConfig = std::isnan(confidence);
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", level);
+        throw std::invalid_argument(std::string(name) + (fromConfig ? " (configured level)" : "") +
+                                    " must lie in (0, 1] (0.99 for 99 %), got " + value);
+    }
+    return level;
 }
 
 } // namespace metrics

@@ -61,5 +61,11 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
 // NaN: a failed computation never leaves as a number that looks like a result.
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);
 
+// The one confidence rule of every VaR, ES and PFE calculator and adapter: NaN takes the
+// configured level, any level in (0, 1] is used as given (1 is the largest loss), and anything
+// else (99 meant as 99 %, 1.5, 0, negatives, infinities) throws std::invalid_argument naming the
+// argument. The configured level itself must lie in (0, 1].
+double checkedConfidence(double confidence, double configured, const char* argument = "confidence");
+
 } // namespace metrics
 } // namespace kez
