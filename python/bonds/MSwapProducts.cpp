@@ -3,6 +3,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <charconv>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <typeinfo>
@@ -258,6 +259,12 @@ void MTotalReturnSwap::setCurrentPrice(double price) {
 }
 void MTotalReturnSwap::setFundingLegType(int type, double rate) {
     if (m_swap) m_swap->setFundingLegType(type, rate);
+}
+void MTotalReturnSwap::setCurrentPeriodFixing(double rate) {
+    if (m_swap) m_swap->setCurrentPeriodFixing(rate);
+}
+double MTotalReturnSwap::CurrentPeriodFixing() {
+    return m_swap ? m_swap->CurrentPeriodFixing() : std::numeric_limits<double>::quiet_NaN();
 }
 void* MTotalReturnSwap::getHandler() { return swapProductsHandOut(m_registration, m_swap); }
 boost::shared_ptr<TotalReturnSwap> MTotalReturnSwap::sharedFromHandle(void* handle) {

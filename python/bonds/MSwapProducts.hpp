@@ -123,6 +123,8 @@ public:
     double getImpliedPrice(void* discountCurve, void* fundingCurve);
     void setCurrentPrice(double price);
     void setFundingLegType(int type, double rate);
+    void setCurrentPeriodFixing(double rate);
+    double CurrentPeriodFixing();
     // The swap's handle, recorded as TotalReturnSwap while this object lives.
     void* getHandler();
     MTotalReturnSwap* getInstance();

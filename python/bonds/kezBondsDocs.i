@@ -495,6 +495,8 @@ no reference to the underlying. An underlying of another class than its kind nam
 %feature("docstring") kez::MTotalReturnSwap::getImpliedPrice "Price / notional; 0.0 when either curve is None."
 %feature("docstring") kez::MTotalReturnSwap::setCurrentPrice "Sets the underlying's current price (units of the initial price)."
 %feature("docstring") kez::MTotalReturnSwap::setFundingLegType "setFundingLegType(type, rate): type 1 funds at the fixed rate (decimal), any other type at the funding curve's forward rate plus the spread (the rate is kept)."
+%feature("docstring") kez::MTotalReturnSwap::setCurrentPeriodFixing "setCurrentPeriodFixing(rate): the index fixing (decimal, the spread is added to it) of the floating funding period that began before the funding curve's date and is paid after it. Until one is given that period pays the funding curve's zero rate to its payment date over the whole period, and the adapter's records that hold the funding leg are DEGRADED. NaN clears it; an infinite rate raises ValueError naming rate. A fixed funding leg does not use it."
+%feature("docstring") kez::MTotalReturnSwap::CurrentPeriodFixing "The index fixing (decimal) given by setCurrentPeriodFixing for the running funding period; NaN when none was given."
 %feature("docstring") kez::MTotalReturnSwap::getHandler "The swap's handle (recorded as TotalReturnSwap while this object lives)."
 %feature("docstring") kez::MTotalReturnSwap::getInstance "This object itself (a second reference that keeps it alive)."
 %feature("docstring") kez::MTotalReturnSwap::getTrsSharedPtr "A TotalReturnSwapSharedPtr: one more holder of the swap, for the risk adapters; the swap lives while it or this object does."

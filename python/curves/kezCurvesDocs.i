@@ -17,6 +17,9 @@ Forms:
     compounding: frequency code of the given rates, only 0 (Once, simple), 366 (Continuous) or -1.
     interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "
     interpolationMethod: " KEZ_INTERPOLATION_CODES "
+    This form measures time in Actual/Actual (ISDA) years from the reference date: a date's discount
+    factor, zero rate and the pillar times all use that year fraction (days in a leap year count
+    1/366, in other years 1/365).
   MYieldCurve(referenceDate, tenors, zeroRates, interpolationMethod, calendar, dayCounter, valueDate)
     tenors: JSON array of period texts ('[\"1Y\",\"5Y\"]'); zero rates continuously compounded decimals;
     calendar: MCalendar or its handle; dayCounter: " KEZ_DAYCOUNT_CODES "; valueDate '' derives it.

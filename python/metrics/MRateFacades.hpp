@@ -154,7 +154,7 @@ public:
 
     KEZ_FACADE_STRICT_CURVE_SETTER(SetPreviousCurve, m_core->SetPreviousCurve(curve))
     KEZ_FACADE_STRICT_CURVE_SETTER(setDiscountCurve, m_core->setDiscountCurve(curve))
-    // Prices that are not above 0 (NaN included) leave the unit price as it is.
+    // A price that is not a finite number above 0 raises ValueError naming `price`.
     void setCommodityPrice(double price);
 };
 

@@ -5,12 +5,15 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
+#include "kez/metrics/MoneyMarketAdapterSupport.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
@@ -94,11 +97,14 @@ MFRAAdapter::MFRAAdapter(const char* referenceDate, const char* startDate, const
     const DayCounter dayCounter = MRateFacadesBuilt::fraDayCounter(dayCount);
     const Period rateTenor(MRateFacadesBuilt::textOr(tenor, "3M"));
     const boost::shared_ptr<Calendar> paymentCalendar = facade::calendarOf(calendar);
+    const Date start = MRateFacadesBuilt::dateOf(facade::textOf(startDate));
+    const Date end = MRateFacadesBuilt::dateOf(facade::textOf(endDate));
+    // An FRA that ends before it starts accrues a negative period: it has no value to report.
+    metrics::money_market::requireOrdered("FRAAdapter", "start date", start, "end date", end);
     // The label only names the product kind to the FRA; its dates come from the arguments.
     const boost::shared_ptr<ForwardRateAgreement> fra = boost::make_shared<ForwardRateAgreement>(
-        MRateFacadesBuilt::dateOf(facade::textOf(referenceDate)), MRateFacadesBuilt::dateOf(facade::textOf(startDate)),
-        MRateFacadesBuilt::dateOf(facade::textOf(endDate)), rateTenor, "1m-4m", fraRate, dayCounter, paymentCalendar, 1,
-        ModifiedFollowing, false, false, notional);
+        MRateFacadesBuilt::dateOf(facade::textOf(referenceDate)), start, end, rateTenor, "1m-4m", fraRate, dayCounter,
+        paymentCalendar, 1, ModifiedFollowing, false, false, notional);
     m_core = boost::make_shared<metrics::FRAAdapter>(fra, notional, facade::textOf(instrumentId),
                                                      facade::textOf(tradeId), facade::textOf(portfolioKey),
                                                      currencyText);
@@ -169,15 +175,17 @@ MCommodityLendingAdapter::MCommodityLendingAdapter(const char* commodity, const 
     : AdapterFacade(boost::shared_ptr<metrics::CommodityLendingAdapter>()) {
     // The trade date is read (a malformed text raises) but no figure depends on it.
     (void)MRateFacadesBuilt::dateOf(MRateFacadesBuilt::textOr(tradeDate, "2025-01-17"));
+    // A stand-in price would value the position at a price nobody quoted.
+    if (!(std::isfinite(unitPrice) && unitPrice > 0.0))
+        throw std::invalid_argument("MCommodityLendingAdapter: unitPrice must be a finite number above 0, got " +
+                                    std::to_string(unitPrice));
     m_core = boost::make_shared<metrics::CommodityLendingAdapter>(
         MRateFacadesBuilt::textOr(commodity, "AU"), MRateFacadesBuilt::dateOf(facade::textOf(lendingStartDate)),
-        MRateFacadesBuilt::dateOf(facade::textOf(lendingEndDate)), quantity, lendingFeeRate, MRateFacadesBuilt::positiveOr(unitPrice, 450.0),
+        MRateFacadesBuilt::dateOf(facade::textOf(lendingEndDate)), quantity, lendingFeeRate, unitPrice,
         facade::textOf(instrumentId), facade::textOf(tradeId), facade::textOf(portfolioKey),
         MRateFacadesBuilt::textOr(currency, "CNY"));
 }
 
-void MCommodityLendingAdapter::setCommodityPrice(double price) {
-    if (price > 0.0) m_core->setCommodityPrice(price);
-}
+void MCommodityLendingAdapter::setCommodityPrice(double price) { m_core->setCommodityPrice(price); }
 
 } // namespace kez

@@ -175,7 +175,11 @@ metric adapter of a forward on a fixed-rate coupon bond that it builds from thes
 coupon is decimal (0.03 is 3 %); couponFrequency a Frequency code (1 annual, 2 semiannual, 4 quarterly;
 0 Once is refused by the bond); issuePrice per 100 (0, negative or NaN gives 100.0); notional in currency
 (0, negative or NaN gives 1000000.0); currency None gives 'CNY'; dayCounter None or '' gives 'Act365Fixed'.
-An MCalendar is checked and takes no part. getProductType() is ProductType_BONDFORWARD.";
+An MCalendar is checked and takes no part. A forwardDate on or after maturityDate raises ValueError naming
+both dates. MARKET_PRICE is the forward clean price per 100 of face: the bond's own flows paid after
+forwardDate on the discount curve's factors, carried to forwardDate, less the coupon accrued by then (by
+actual days in its period); PV is that price times notional / 100, discounted from forwardDate; DV01 is
+(PV(+1bp) - PV(-1bp)) / 2 in currency per 1bp. getProductType() is ProductType_BONDFORWARD.";
 %feature("docstring") kez::MBondForwardAdapter::setDiscountCurve
 "The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None changes
 nothing; an MYieldCurve holding no curve clears it; an MSwapCurve or MBondCurve holding none raises ValueError.";

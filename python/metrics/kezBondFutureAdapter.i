@@ -37,7 +37,12 @@ raises ValueError: the direction is applyPositionSign's.";
 "applyPositionSign(sign): a negative number makes the position short, anything else long.";
 %feature("docstring") kez::metrics::BondFutureAdapter::setTradeAttribute
 "setTradeAttribute(key, text): a trade field of the adapter's contract (fut_traded_price, fut_open_price and
-fut_market_price per 100 of face, fut_tick_value in CNY, fut_underlying_code, fut_fee_lookup_code, portfolio).";
+fut_market_price per 100 of face, fut_tick_value in CNY, fut_underlying_code, fut_fee_lookup_code, portfolio).
+A fut_market_price text that is not a finite number above 0 ('nan', 'abc', '0') raises ValueError naming
+fut_market_price and is not stored; '' clears the quote. Without a quote the valuation marks the position at
+the model fair value (or the trade price) and those records are DEGRADED; without a trade price
+(fut_traded_price or fut_open_price) TRADE_PRICE, the cost records, NPV and the PnL records are NaN with
+ERROR_FALLBACK naming trade_price.";
 %feature("docstring") kez::metrics::BondFutureAdapter::readKrdFile
 "readKrdFile() -> dict tenor -> key-rate value from kez-valuation-engine/market_data/snapshots/cache/
 bond_future_krd.csv under the working directory (rows of the instrument id cut before 'ZJ' and the report date

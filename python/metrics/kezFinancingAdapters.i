@@ -57,8 +57,8 @@ RuntimeError when no curve is available.";
 instrument_id='', trade_id='', portfolio_key='', currency='CNY'): the metric adapter of a fixed-rate
 bond (MFixedRateBond or its handle, shared) lent from start_date to end_date (date texts) for notional
 face against an annual fee lending_fee_rate (decimal) paid at the end. lending_price (per 100) of 0 or
-below means 100. None raises ValueError 'BondLendingAdapter: bond parameter is null'; NaN terms and a
-start after the end raise ValueError naming them. Curves (MYieldCurve or handle) are copied:
+below means 100. None raises ValueError 'BondLendingAdapter: bond parameter is null'; NaN terms, a notional
+that is not a finite amount above 0 and a start after the end raise ValueError naming them. Curves (MYieldCurve or handle) are copied:
 setValuationCurve values the bond, setDiscountCurve discounts the fee, SetPreviousCurve serves the daily
 PnL; None clears. calculateValuationMetrics(): PV, MARKET_VALUE, AGGREGATION_WEIGHT, COLLATERAL_VALUE
 (bond value), REPO_INCOME (fee PV), QUANTITY, MARKET_PRICE (dirty price, percent), TRADE_PRICE.

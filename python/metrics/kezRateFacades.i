@@ -405,7 +405,8 @@ public:
 "MBondLendingAdapter(bondIssueDate, lendingStartDate, lendingEndDate, bondMaturityDate, couponRate,
 couponFrequency, notional, lendingFeeRate, bondPrice, instrumentId='', tradeId='', portfolioKey='',
 currency='CNY'): the metric adapter of a bond lent (ProductType_BOND_LENDING, 56) from lendingStartDate to
-lendingEndDate against an annual fee (lendingFeeRate, decimal) on the notional (currency units). The bond,
+lendingEndDate against an annual fee (lendingFeeRate, decimal) on the notional (currency units; one that is
+not a finite amount above 0 raises ValueError naming notional). The bond,
 built by the adapter, is a coupon-paying fixed-rate bond (Act365Fixed, issue price 100) from bondIssueDate
 ('2025-01-17' when None or '') to bondMaturityDate (the issue date when None or ''), paying couponRate
 (decimal; 0.03 when not above 0) couponFrequency times a year (2 when below 1). bondPrice is per 100 face
@@ -443,8 +444,8 @@ public:
 unitPrice, instrumentId='', tradeId='', portfolioKey='', currency='CNY'): the metric adapter of a quantity
 of a commodity ('AU' when None or '') lent from lendingStartDate to lendingEndDate against an annual fee
 (lendingFeeRate, decimal) (ProductType_COMMODITY_LENDING, 57). tradeDate ('2025-01-17' when None or '')
-must be a readable date but no figure depends on it. unitPrice is in currency per unit (450 when not
-above 0). getNotional() is the quantity, getMaturityDate() the lending end date. currency None or ''
+must be a readable date but no figure depends on it. unitPrice is in currency per unit; one that is not a
+finite number above 0 raises ValueError naming unitPrice. getNotional() is the quantity, getMaturityDate() the lending end date. currency None or ''
 reads 'CNY'. Curves (strict setters): setDiscountCurve(curve) (a copy kept), SetPreviousCurve(curve) the
 previous day's curve.";
 %feature("docstring") kez::MCommodityLendingAdapter::MCommodityLendingAdapter "See the class help.";
@@ -453,7 +454,8 @@ KEZ_RATE_FACADE_CREDIT_DOCS(MCommodityLendingAdapter)
 KEZ_RATE_STRICT_CURVE_SETTER_DOC(MCommodityLendingAdapter, SetPreviousCurve)
 KEZ_RATE_STRICT_CURVE_SETTER_DOC(MCommodityLendingAdapter, setDiscountCurve)
 %feature("docstring") kez::MCommodityLendingAdapter::setCommodityPrice
-"setCommodityPrice(price): the unit price (currency per unit); a price not above 0 (or NaN) is ignored.";
+"setCommodityPrice(price): the unit price (currency per unit); a price that is not a finite number above 0
+raises ValueError naming price (the price held stays).";
 
 namespace kez {
 class MCommodityLendingAdapter {

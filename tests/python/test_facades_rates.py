@@ -493,14 +493,18 @@ def commodity(name="AG", trade=REF, price=5000.0, currency="CNY"):
 def test_commodity_lending_defaults_and_price_setter():
     assert commodity(currency=None).getCurrency() == "CNY" and commodity(currency="").getCurrency() == "CNY"
     assert commodity().getNotional() == 100.0 and commodity().getMaturityDate() == "2025-07-15"
-    same(priced(commodity(price=0.0), "setDiscountCurve"), priced(commodity(price=450.0), "setDiscountCurve"))
+    # No stand-in price: a price that is not a finite number above 0 is refused naming the argument.
+    for bad in (0.0, -3.0, float("nan"), float("inf")):
+        with pytest.raises(ValueError, match="unitPrice"):
+            commodity(price=bad)
     same(priced(commodity(trade=None), "setDiscountCurve"), priced(commodity(), "setDiscountCurve"))
     with pytest.raises(Exception):
         commodity(trade="2025-13-45")
     adapter = commodity()
     before = priced(adapter, "setDiscountCurve")
-    for ignored in (0.0, -3.0, float("nan")):
-        adapter.setCommodityPrice(ignored)
+    for refused in (0.0, -3.0, float("nan")):
+        with pytest.raises(ValueError, match="price must be a finite number above 0"):
+            adapter.setCommodityPrice(refused)
         same(records(adapter), before)
     adapter.setCommodityPrice(6000.0)
     same(records(adapter), priced(commodity(price=6000.0), "setDiscountCurve"))

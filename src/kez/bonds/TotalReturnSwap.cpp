@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -62,6 +63,24 @@ void TotalReturnSwap::setFundingLegType(int type, double rate) {
     m_fundingLegType = type == 1 ? 1 : 0;
 }
 
+void TotalReturnSwap::setCurrentPeriodFixing(double rate) {
+    if (std::isinf(rate))
+        throw std::invalid_argument("TotalReturnSwap.setCurrentPeriodFixing: rate must be finite (NaN clears it)");
+    m_currentPeriodFixing = rate;
+}
+
+bool TotalReturnSwap::runsAcross(std::size_t i, const YieldCurve& forecast) const {
+    const Date& ref = forecast.m_referenceDate;
+    return m_fundingStartDates[i] < ref && ref < m_fundingPaymentDates[i];
+}
+
+bool TotalReturnSwap::EstimatesCurrentPeriodFixing(const Curve& forecastCurve) const {
+    if (m_fundingLegType == 1 || !forecastCurve || !hasPeriods() || !std::isnan(m_currentPeriodFixing)) return false;
+    for (std::size_t i = 0; i < m_fundingStartDates.size(); ++i)
+        if (runsAcross(i, *forecastCurve)) return true;
+    return false;
+}
+
 double TotalReturnSwap::accrual(std::size_t i) const {
     const double tau = m_dayCounter.YearFraction(m_fundingStartDates[i], m_fundingPaymentDates[i]);
     return tau <= 0.0 ? 0.0001 : tau;
@@ -69,6 +88,17 @@ double TotalReturnSwap::accrual(std::size_t i) const {
 
 double TotalReturnSwap::fundingRate(std::size_t i, const YieldCurve* forecast) const {
     if (m_fundingLegType == 1) return m_fixedFundingRate;
+    if (runsAcross(i, *forecast)) {
+        if (!std::isnan(m_currentPeriodFixing)) return m_currentPeriodFixing + m_spread;
+        // The curve knows nothing before its date, and a forward from it would accrue only the
+        // part of the period still to run. Its zero rate to the period's end, taken over the whole
+        // period in the curve's own time, pays the period in full.
+        const Date& ref = forecast->m_referenceDate;
+        const double remaining = forecast->m_dayCounter.YearFraction(ref, m_fundingPaymentDates[i]);
+        const double whole = forecast->m_dayCounter.YearFraction(m_fundingStartDates[i], m_fundingPaymentDates[i]);
+        const double growth = std::pow(forecast->DiscountFactor(m_fundingPaymentDates[i]), -whole / remaining);
+        return (growth - 1.0) / accrual(i) + m_spread;
+    }
     return forecast->ForwardRate(m_fundingStartDates[i], m_fundingPaymentDates[i], m_dayCounter, false, NoFrequency) +
            m_spread;
 }

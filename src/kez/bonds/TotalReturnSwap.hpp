@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ public:
     double CurrentPrice() const { return m_currentPrice; }
     // Type 1 fixes the funding at the rate; any other type floats (the rate is kept).
     void setFundingLegType(int type, double rate);
+    // The index fixing (decimal, before the spread) of the floating funding period that runs across
+    // the forecast curve's date: a period that began before the curve cannot be projected from it.
+    // NaN clears it; an infinite rate throws std::invalid_argument naming `rate`.
+    void setCurrentPeriodFixing(double rate);
+    double CurrentPeriodFixing() const { return m_currentPeriodFixing; }
+    // True when a floating period runs across the forecast curve's date and no fixing was given:
+    // that period's rate is then the curve's own, its zero rate to the period's end over the whole
+    // period, an estimate of the fixing.
+    bool EstimatesCurrentPeriodFixing(const Curve& forecastCurve) const;
 
     // Performance and funding legs discounted to the discount curve's reference date; 0 when a
     // curve is missing, there is no funding period or the initial price is not positive.
@@ -69,6 +79,7 @@ public:
     std::vector<double> m_performanceAmounts;
     std::vector<Date> m_fundingPaymentDates;
     std::vector<Date> m_fundingStartDates;
+    double m_currentPeriodFixing = std::numeric_limits<double>::quiet_NaN();
 
 private:
     void buildFundingSchedule();
@@ -78,6 +89,8 @@ private:
     // Period i's year fraction, floored for periods of no length.
     double accrual(std::size_t i) const;
     double fundingRate(std::size_t i, const YieldCurve* forecast) const;
+    // Period i began before the forecast curve's date and is paid after it.
+    bool runsAcross(std::size_t i, const YieldCurve& forecast) const;
     double performance() const;
 };
 

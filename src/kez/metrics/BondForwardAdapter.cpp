@@ -6,6 +6,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,11 @@ BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& b
       portfolio_key_(portfolioKey), currency_(currency.empty() ? std::string("CNY") : currency) {
     if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
     notional_ = notional > 0.0 ? notional : bond_->FaceValue();
+    // On or after the maturity nothing is left to deliver: a price of 0 would pass for a value.
+    const Date maturity = bond_->MaturityDate();
+    if (!delivery_date_.IsNull() && !(delivery_date_ < maturity))
+        throw std::invalid_argument("BondForwardAdapter: delivery date " + delivery_date_.ToString("-") +
+                                    " is not before the bond's maturity date " + maturity.ToString("-"));
 }
 
 BondForwardAdapter::~BondForwardAdapter() = default;
@@ -41,10 +48,32 @@ std::string BondForwardAdapter::getMaturityDate() const {
 }
 
 double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
-    const boost::shared_ptr<YieldCurve> copy = curve.Clone();
-    const double price0 = bond_->Price(copy);
-    const double y = bond_->Yield(price0);
-    return bond_->ForwardPrice(y, delivery_date_, *copy);
+    // The bond's own flows on the curve's own discount factors: what is paid after delivery,
+    // carried to the delivery date, less the coupon accrued by then. A yield solved and repriced
+    // under another convention, or coupons counted by year fraction, would not be this price.
+    FixedRateBond& bond = *bond_;
+    const std::vector<double> amounts = bond.Payments();
+    const std::vector<Date> paid = bond.PaymentDates().Dates();
+    const std::vector<Date> starts = bond.AccrualStartDates();
+    const std::vector<Date> ends = bond.AccrualEndDates();
+    const double face = bond.FaceValue();
+    if (!(face > 0.0)) throw std::runtime_error("BondForwardAdapter: the bond has no face value");
+    const std::size_t n = std::min(amounts.size(), paid.size());
+    const Date& F = delivery_date_;
+    const double dfDelivery = curve.DiscountFactor(F);
+    double dirty = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (paid[i] > F) dirty += amounts[i] * curve.DiscountFactor(paid[i]);
+    dirty /= dfDelivery;
+    double accrued = 0.0;
+    for (std::size_t i = 0; i < std::min({n, starts.size(), ends.size()}); ++i) {
+        if (!(starts[i] <= F && F < ends[i])) continue;
+        // The principal rides on the last flow; only the coupon accrues.
+        const double coupon = i + 1 == n ? amounts[i] - face : amounts[i];
+        accrued = coupon * static_cast<double>(F - starts[i]) / static_cast<double>(ends[i] - starts[i]);
+        break;
+    }
+    return (dirty - accrued) * 100.0 / face;
 }
 
 double BondForwardAdapter::presentValue(const YieldCurve& curve) const {

@@ -17,12 +17,14 @@ class YieldCurve;
 namespace metrics {
 
 // The metric adapter of a bond forward: the right to receive a fixed-rate bond on a delivery date
-// at an agreed price. Its value is the bond's forward price (at the yield of its price on the
-// discount curve) times the notional / 100, discounted from the delivery date.
+// at an agreed price. Its value is the bond's forward clean price (the bond's own flows paid after
+// delivery on the discount curve's factors, carried to the delivery date, less the coupon accrued
+// by then) times the notional / 100, discounted from the delivery date.
 class BondForwardAdapter : public RateInstrument {
 public:
     // A notional not above 0 stands for the bond's face value. Throws std::invalid_argument
-    // "BondForwardAdapter: bond parameter is null" for a null bond.
+    // "BondForwardAdapter: bond parameter is null" for a null bond, and one naming both dates for a
+    // delivery on or after the bond's maturity.
     BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate, double notional,
                        const std::string& instrumentId = "", const std::string& tradeId = "",
                        const std::string& portfolioKey = "", const std::string& currency = "");

@@ -66,6 +66,21 @@ double attributeNumber(const BondFuture& future, const char* key) {
     return text.empty() ? 0.0 : std::atof(text.c_str());
 }
 
+// The futures quote held in a "fut_market_price" text, 0 for the empty text (no quote). Any other
+// text that is not a finite number above 0 ("nan", "abc", "0") is refused naming the field: taking
+// it for no quote would mark the position at the model price as if it were quoted.
+double quoteOf(const std::string& text) {
+    if (text.empty()) return 0.0;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+    if (end == begin || *end != '\0' || !std::isfinite(value) || !(value > 0.0))
+        throw std::invalid_argument(std::string(kClass) + ": fut_market_price must be a finite number above 0, got \"" +
+                                    text + "\"");
+    return value;
+}
+
 std::string sixDecimals(double value) {
     std::ostringstream out;
     out << std::fixed << std::setprecision(6) << value;
@@ -231,8 +246,7 @@ double BondFutureAdapter::tickPnL(double price, double reference) const {
 
 double BondFutureAdapter::marketQuote() const {
     using namespace bond_future_adapter_core;
-    const double quote = attributeNumber(*bondFuture_, "fut_market_price");
-    return quote > 0.0 ? quote : 0.0;
+    return quoteOf(bondFuture_->GetAttribute("fut_market_price"));
 }
 
 void BondFutureAdapter::applyFutureContractsQuantity(double quantity) {
@@ -254,6 +268,7 @@ void BondFutureAdapter::setOpeningTransactionCost(double cost) {
 }
 
 void BondFutureAdapter::setTradeAttribute(const std::string& key, const std::string& value) {
+    if (key == "fut_market_price") bond_future_adapter_core::quoteOf(value);
     bondFuture_->SetAttribute(key, value);
     rebuildKernel();
 }

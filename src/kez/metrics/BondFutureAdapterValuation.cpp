@@ -10,9 +10,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
+#include <initializer_list>
+#include <limits>
 #include <sstream>
 
 namespace kez {
@@ -38,16 +41,22 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     const BondFuture& f = *bondFuture_;
     const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
 
-    // Mark price: the quote, the model fair value, the trade price.
+    // Mark price: the quote, the model fair value, the trade price. The records on a price that is
+    // not the quote say which one they stand on.
     double P = marketQuote();
+    std::string markReason;
     if (!(P > 0.0) && valuation_curve_) {
         try {
             P = fairValueWithCurve(*valuation_curve_);
+            if (P > 0.0) markReason = "no fut_market_price quote: the mark price is the model fair value on the valuation curve";
         } catch (const std::exception&) {
         }
     }
     const double T = getTradePrice();
-    if (!(P > 0.0) && T > 0.0) P = T;
+    if (!(P > 0.0) && T > 0.0) {
+        P = T;
+        markReason = "no fut_market_price quote and no fair value: the mark price is the trade price";
+    }
 
     // A flat position (0 contracts) is worth 0: the count is never replaced.
     const double N = getContractCount();
@@ -157,6 +166,36 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     out.push_back(rateRecord(Metric::PRICE_CHANGE_PNL, U, "Price Change PnL"));
     out.push_back(rateRecord(Metric::TOTAL_PNL, U, "Total PnL"));
     out.push_back(rateRecord(Metric::RPNL, hasTradeState() ? trade_state_.realized_pnl : 0.0, "Realized PnL"));
+
+    // A position held (N > 0) is not worth 0 for want of a price: what a missing price leaves
+    // uncomputed is NaN and says so.
+    const auto flag = [&out](std::initializer_list<Metric> metrics, MetricProvenance provenance,
+                             const std::string& reason, bool uncomputed) {
+        for (MetricResult& r : out) {
+            if (std::find(metrics.begin(), metrics.end(), r.metric_) == metrics.end()) continue;
+            if (uncomputed) {
+                r.value = std::numeric_limits<double>::quiet_NaN();
+                r.value_measure_ccy = r.value;
+            }
+            if (r.provenance == MetricProvenance::NORMAL || uncomputed) setProvenance(r, provenance, reason);
+        }
+    };
+    const std::initializer_list<Metric> onMark = {Metric::PV, Metric::MARKET_PRICE, Metric::MARKET_VALUE,
+                                                  Metric::CLEAN_MARKET_VALUE, Metric::UNREALIZED_PNL,
+                                                  Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL};
+    if (!markReason.empty()) flag(onMark, MetricProvenance::DEGRADED, markReason, false);
+    if (N > 0.0 && !(P > 0.0) && !(E > 0.0))
+        flag({Metric::PV, Metric::MARKET_VALUE, Metric::CLEAN_MARKET_VALUE}, MetricProvenance::ERROR_FALLBACK,
+             "no fut_market_price quote, fair value or trade_price: the position has no mark price", true);
+    if (!(E > 0.0)) flag({Metric::TRADE_PRICE}, MetricProvenance::ERROR_FALLBACK,
+                         "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known", true);
+    if (N > 0.0 && !(E > 0.0))
+        flag({Metric::NPV, Metric::COST_BASIS, Metric::CLEAN_COST_BASIS, Metric::START_MARKET_VALUE,
+              Metric::UNREALIZED_PNL, Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL},
+             MetricProvenance::ERROR_FALLBACK,
+             "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
+             "not known",
+             true);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -38,6 +39,11 @@ BondLendingAdapter::BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& b
       portfolio_key_(portfolioKey), currency_(currency.empty() ? "CNY" : currency) {
     if (!bond_) throw std::invalid_argument("BondLendingAdapter: bond parameter is null");
     checkLendingTerms("BondLendingAdapter", start_date_, end_date_, notional_, "notional", lending_fee_rate_);
+    // An infinite amount slips past the face-to-notional scaling and leaves the bond's value
+    // unscaled; none or a negative amount lends nothing.
+    if (!(std::isfinite(notional_) && notional_ > 0.0))
+        throw std::invalid_argument("BondLendingAdapter: notional must be a finite amount above 0, got " +
+                                    std::to_string(notional_));
     // A NaN price is not "0 or below": it would price every curve-less position as NaN.
     if (std::isnan(lendingPrice)) throw std::invalid_argument("BondLendingAdapter: lending_price is NaN");
 }

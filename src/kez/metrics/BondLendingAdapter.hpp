@@ -24,8 +24,8 @@ namespace metrics {
 class BondLendingAdapter : public RateInstrument {
 public:
     // Throws std::invalid_argument "BondLendingAdapter: bond parameter is null" for a null bond, and
-    // names the argument for a NaN notional, fee rate or lending price and the two dates for a start
-    // after the end. A lending price of 0 or below means 100; an empty currency "CNY".
+    // names the argument for a NaN notional, fee rate or lending price, for a notional that is not a
+    // finite amount above 0, and the two dates for a start after the end. A lending price of 0 or below means 100; an empty currency "CNY".
     BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& startDate, const Date& endDate,
                        double notional, double lendingFeeRate, double lendingPrice,
                        const std::string& instrumentId = "", const std::string& tradeId = "",

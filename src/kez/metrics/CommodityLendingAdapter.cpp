@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -35,7 +37,11 @@ void CommodityLendingAdapter::SetPreviousCurve(const YieldCurve* curve) {
 }
 
 void CommodityLendingAdapter::setCommodityPrice(double price) {
-    if (price > 0.0) commodity_price_ = price;
+    // Ignoring a bad price would leave every figure at the old one, reported as current.
+    if (!(std::isfinite(price) && price > 0.0))
+        throw std::invalid_argument("CommodityLendingAdapter.setCommodityPrice: price must be a finite number above "
+                                    "0, got " + std::to_string(price));
+    commodity_price_ = price;
 }
 
 std::string CommodityLendingAdapter::getMaturityDate() const {

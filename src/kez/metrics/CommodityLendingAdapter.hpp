@@ -50,7 +50,7 @@ public:
     // Copies of the given curves; null clears.
     void setDiscountCurve(const YieldCurve* curve);
     void SetPreviousCurve(const YieldCurve* curve);
-    // A price of 0 or below, or NaN, keeps the price held.
+    // A price that is not a finite number above 0 throws std::invalid_argument naming `price`.
     void setCommodityPrice(double price);
     double getCommodityPrice() const { return commodity_price_; }
     double getNotional() const { return quantity_; }

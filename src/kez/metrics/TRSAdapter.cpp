@@ -72,6 +72,18 @@ MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::stri
 
 double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
 
+void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const {
+    if (!trs_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
+    const std::string reason =
+        "the funding period running on the funding curve's date " + funding_curve_->m_referenceDate.ToString("-") +
+        " began before it and has no fixing: its rate is the curve's zero rate over the whole period "
+        "(setCurrentPeriodFixing on the swap gives the fixing)";
+    for (MetricResult& r : out)
+        if (r.provenance == MetricProvenance::NORMAL &&
+            std::find(metrics.begin(), metrics.end(), r.metric_) != metrics.end())
+            setProvenance(r, MetricProvenance::DEGRADED, reason);
+}
+
 double TRSAdapter::underlyingDelta(double S) const {
     const double h = 0.01 * S;
     TotalReturnSwap bumped(*trs_);
@@ -159,6 +171,8 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
     } catch (...) {
         // The records built so far stand.
     }
+    flagEstimatedFunding(out, {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE,
+                               Metric::IMPLIED_PRICE, Metric::UNREALIZED_PNL, Metric::MTM_PNL});
     return out;
 }
 
@@ -169,6 +183,7 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
         out.push_back(rateBumpDv01(
             *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
             "Price Value of Basis Point (PVBP)"));
+        flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
         // The underlying delta below does not depend on this one.
     }
@@ -208,6 +223,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     } catch (...) {
         // The records built so far stand.
     }
+    flagEstimatedFunding(out, has_prev_pv_ ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL,
+                                                                           Metric::TOTAL_PNL}
+                                           : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
     return out;
 }
 
@@ -229,6 +247,7 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
         built.push_back(makeMetric(Metric::CARRY_PNL, c, "Daily Funding Cost (TRS, funding PV / remaining days)",
                                    "currency"));
         built.push_back(makeMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry (Daily Funding Cost)", "currency"));
+        flagEstimatedFunding(built, {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY});
         out.insert(out.end(), built.begin(), built.end());
     } catch (...) {
         // Two zeros that say they failed: flagged, so that they never add up as a carry.

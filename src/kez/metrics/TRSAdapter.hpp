@@ -6,6 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,6 +121,9 @@ private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     double value() const;
+    // Marks the records of `out` whose figure holds the funding leg DEGRADED while the running
+    // period's fixing is the funding curve's estimate (no fixing given to the swap).
+    void flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const;
     // dV/dS by central difference over +-1% of S on a copy of the swap.
     double underlyingDelta(double S) const;
 

@@ -459,9 +459,12 @@ TEST(BondFutureAdapterTest, HoldingPeriodAndNaNInputs) {
     EXPECT_TRUE(a.calculateHoldingPeriodAttribution("", "2025-01-15").empty());
     EXPECT_THROW(a.SetPreviousFuturesPrice(std::nan("")), std::invalid_argument);
     EXPECT_TRUE(std::isnan(a.tickPnL(std::nan(""), 100.0)));
-    // A quote that is not a number is no quote: the fair value marks the position.
-    a.setTradeAttribute("fut_market_price", "nan");
-    EXPECT_NEAR(find(a.calculateValuationMetrics(), Metric::PV).value, 1e4 * f->FairValue(curve), 1e-6);
+    // A quote that is not a number is refused, not read as no quote; without one the fair value
+    // marks the position and says so.
+    EXPECT_THROW(a.setTradeAttribute("fut_market_price", "nan"), std::invalid_argument);
+    const MetricResult pv = find(a.calculateValuationMetrics(), Metric::PV);
+    EXPECT_NEAR(pv.value, 1e4 * f->FairValue(curve), 1e-6);
+    EXPECT_EQ(pv.provenance, kez::metrics::MetricProvenance::DEGRADED);
 }
 
 // Horizon P&L and attribution against a dated snapshot whose curve the converter builds.

@@ -245,8 +245,9 @@ TEST(CommodityLendingAdapter, WithoutAPriceOnlyTheFlowsRemain) {
         EXPECT_NEAR(legs[0][0].amount, 2.0, 1e-12);
         EXPECT_EQ(legs[0][1].flow_type, "COMMODITY_RETURN");
         EXPECT_EQ(legs[0][1].amount, 1000.0); // units, not currency
-        a.setCommodityPrice(0.0);
-        a.setCommodityPrice(kNaN);
+        // A bad price is refused, not ignored: the position stays unpriced.
+        for (const double bad : {0.0, -3.0, kNaN, std::numeric_limits<double>::infinity()})
+            EXPECT_THROW(a.setCommodityPrice(bad), std::invalid_argument);
         EXPECT_EQ(a.getCommodityPrice(), 0.0);
         a.setCommodityPrice(20.0);
         EXPECT_EQ(a.calculateValuationMetrics().at(0).value, 20000.0);
