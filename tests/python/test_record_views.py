@@ -10,9 +10,9 @@ import pytest
 
 import kez
 
-# Plain records by name: results, rows, specs, cash flows and the option state records. The scenario
+# Plain records by name: results, rows, specs, cash flows, trade and option states, position info. The scenario
 # registry's results hold market objects (curves, a snapshot), not figures: they are not risk records.
-_RECORD_NAME = re.compile(r"(Result|Row|Spec|CashFlow|Greeks|PreviousState|MaturityBucket|TenorSet)$")
+_RECORD_NAME = re.compile(r"(Result|Row|Spec|CashFlow|Greeks|State|Info|Anchor|MaturityBucket|TenorSet)$")
 _NOT_RISK_RECORDS = {"ScenarioResult", "ScenarioGroupResult"}
 
 
