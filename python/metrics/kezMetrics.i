@@ -103,6 +103,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;
+%ignore kez::metrics::checkedConfidence;
 %ignore kez::metrics::makeBucketSpec;
 %ignore kez::metrics::makeBumpSpec;
 %ignore kez::metrics::tenorToYears;
