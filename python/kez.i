@@ -96,8 +96,10 @@ ones). error: '' after success, else the reason. diagnostic: 'base_snapshot: equ
 fx=<F> scenarios=<N>; base_pv=<value>; fast=<price-only scenarios> slow=<rebuilt scenarios>
 failed=<scenarios left out because they could not be built or priced> substituted=<curves a scenario
 took unshocked from the base day because the shocked entry did not build>; loss[min,max,mean,std];
-loss_samples=[first three losses]', with a warning when every loss is 0. var_map, es_map: level key
-('0.95') -> horizon ('1D') -> figure. The record belongs to its Python object.";
+loss_samples=[first three losses]', with a warning when every loss is 0, then 'delta_horizon=<n>D: ...'
+naming the change horizon that every horizon's figures are for. var_map, es_map: level key
+('0.95') -> horizon ('1D') -> figure. After a failed base repricing the figures are NaN.
+The record belongs to its Python object.";
 
 %feature("docstring") kez::MKEZ::MKEZ "MKEZ(): the module class; it holds nothing, KezVersion is static.";
 %feature("docstring") kez::MTradeHistoricalVaRResult::MTradeHistoricalVaRResult "MTradeHistoricalVaRResult(): zeros, empty texts and empty maps.";

@@ -10,7 +10,9 @@ packages=(g++ cmake ninja-build ccache pkg-config
           libboost-dev libboost-random-dev nlohmann-json3-dev libyaml-cpp-dev
           libspdlog-dev libfmt-dev libeigen3-dev libfftw3-dev libnlopt-dev libnlopt-cxx-dev
           libcjson-dev swig python3-dev python3.11-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev)
+          libgtest-dev libgmock-dev googletest libbenchmark-dev
+          # the report check loads the HTML VaR reports, whose headings are Chinese, in headless chromium
+          chromium fonts-wqy-microhei)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -29,6 +29,7 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawMarketDataIndex.hpp"
 #include "kez/marketdata/raw/RawMarketDataManager.hpp"
 
 namespace kez {
@@ -58,6 +59,136 @@ Date rawManagerDate(const char* text, const char* method) {
     }
     if (date.SerialNumber() == 0) throw refuse("empty date");
     return date;
+}
+
+using raw::RawCurveKind;
+
+// Which fields a builder of a kind cannot do without: the reference date (the first name present is
+// read), lists of texts and numbers (the numbers as many as the first list), and a discount curve
+// named by the entry.
+struct RawEntryRule {
+    RawCurveKind kind;
+    std::vector<const char*> dateFields;
+    std::vector<const char*> textLists;   // one of these, the first present
+    std::vector<const char*> numberLists; // all of these, unless `anyNumberList`
+    bool anyNumberList = false;
+    const char* object = nullptr;
+    const char* yieldCurveField = nullptr;
+};
+
+const std::vector<RawEntryRule>& rawEntryRules() {
+    static const std::vector<RawEntryRule> rules = {
+        {RawCurveKind::YieldCurve, {"referenceDate", "ReferenceDate"}, {"Tenors"}, {"ZeroRates"}},
+        {RawCurveKind::YieldCurve2, {"ReferenceDate", "referenceDate"}, {"Tenors"}, {"BidZeroRates", "AskZeroRates"}},
+        {RawCurveKind::SwapCurve, {"SettlementDate", "settlementDate", "referenceDate"}, {}, {}, false,
+         "CalibrationSet"},
+        {RawCurveKind::BondCurve, {"SettlementDate", "referenceDate", "ReferenceDate"}, {}, {"ZeroRates", "DiscountFactors", "ParYields"},
+         true},
+        {RawCurveKind::ForwardCurve, {"ReferenceDate", "referenceDate"}, {"ExpiryDates", "Tenors"}, {"UnderlyingRates"}},
+        {RawCurveKind::CreditCurve, {"referenceDate", "ReferenceDate"}, {"Tenors"}, {"Spreads"}, false, nullptr,
+         "yield_curve"},
+    };
+    return rules;
+}
+
+std::string rawFieldList(const std::vector<const char*>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "'" : i + 1 == names.size() ? "' or '" : "', '") + std::string(names[i]);
+    return text + "'";
+}
+
+// The first missing or unreadable field of an entry by its kind's rule; empty when none is found.
+std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rule, const raw::RawMarketDataIndex& index) {
+    if (!entry.is_object()) return "the entry is not a JSON object";
+    // Derived bid/ask sides and FX-implied curves are made from other entries, not from these fields.
+    if (rule.kind == RawCurveKind::YieldCurve)
+        for (const char* name : {"construction", "Construction", "IsCCY2", "isCCY2"})
+            if (entry.contains(name)) return {};
+    const raw::Json* date = nullptr;
+    const char* dateName = nullptr;
+    for (const char* name : rule.dateFields)
+        if (entry.contains(name)) {
+            date = &entry[name];
+            dateName = name;
+            break;
+        }
+    if (date == nullptr) return "missing field " + rawFieldList(rule.dateFields);
+    if (!date->is_string() || date->get_ref<const std::string&>().empty())
+        return std::string("bad field '") + dateName + "': not a date text";
+    try {
+        if (!raw::readEntryDate(date->get<std::string>())) throw std::invalid_argument("unreadable");
+    } catch (...) { // the date reader throws plain texts too
+        return std::string("bad field '") + dateName + "': '" + date->get<std::string>() + "' is not a date";
+    }
+    if (rule.object != nullptr && (!entry.contains(rule.object) || !entry[rule.object].is_object()))
+        return std::string(entry.contains(rule.object) ? "bad" : "missing") + " field '" + rule.object +
+               "'" + (entry.contains(rule.object) ? ": not an object" : "");
+    if (rule.yieldCurveField != nullptr) {
+        if (!entry.contains(rule.yieldCurveField) || !entry[rule.yieldCurveField].is_string())
+            return std::string("missing field '") + rule.yieldCurveField + "'";
+        const std::string id = entry[rule.yieldCurveField].get<std::string>();
+        if (index.findCurve(id, RawCurveKind::YieldCurve) == nullptr && index.findCurve(id, RawCurveKind::SwapCurve) == nullptr)
+            return std::string("bad field '") + rule.yieldCurveField + "': no yield curve '" + id + "' in the day file";
+    }
+    std::size_t count = 0;
+    const char* countName = nullptr;
+    if (!rule.textLists.empty()) {
+        for (const char* name : rule.textLists)
+            if (entry.contains(name)) {
+                countName = name;
+                break;
+            }
+        if (countName == nullptr) return "missing field " + rawFieldList(rule.textLists);
+        const raw::Json& list = entry[countName];
+        if (!list.is_array() || list.empty()) return std::string("bad field '") + countName + "': not a non-empty list";
+        for (const raw::Json& item : list)
+            if (!item.is_string()) return std::string("bad field '") + countName + "': " + item.dump() + " is not a text";
+        count = list.size();
+    }
+    bool anyPresent = false;
+    for (const char* name : rule.numberLists) {
+        if (!entry.contains(name)) {
+            if (rule.anyNumberList) continue;
+            return std::string("missing field '") + name + "'";
+        }
+        anyPresent = true;
+        const raw::Json& list = entry[name];
+        if (!list.is_array()) return std::string("bad field '") + name + "': not a list";
+        for (const raw::Json& item : list)
+            if (!item.is_number()) return std::string("bad field '") + name + "': " + item.dump() + " is not a number";
+        if (countName != nullptr && list.size() != count)
+            return std::string("bad field '") + name + "': " + std::to_string(list.size()) + " numbers for " +
+                   std::to_string(count) + " " + countName;
+    }
+    if (rule.anyNumberList && !anyPresent) return "missing field " + rawFieldList(rule.numberLists);
+    return {};
+}
+
+// Why a getter gave None for a day file that was read: no entry of that kind and identifier, or the
+// entry's first missing or bad field.
+std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, RawCurveKind kind,
+                            const std::string& id, const Date& day, const char* dateText) {
+    const std::string where = std::string("MRawMarketManager::") + method + ": ";
+    const std::string day_ = std::string(" in the day file of ") + dateText;
+    const boost::shared_ptr<const raw::RawMarketDataIndex> index = manager.loadDailyIndex(day);
+    if (!index) return {};
+    const std::string entryName = raw::curveKindName(kind) + " entry '" + id + "'";
+    const raw::Json* entry = nullptr;
+    try {
+        entry = index->findCurve(id, kind);
+    } catch (const std::exception& e) {
+        return where + "the " + raw::curveKindName(kind) + " section" + day_ + " cannot be read: " + e.what();
+    }
+    if (entry == nullptr) return where + "no " + entryName + day_;
+    for (const RawEntryRule& rule : rawEntryRules())
+        if (rule.kind == kind) {
+            const std::string problem = rawEntryFieldProblem(*entry, rule, *index);
+            if (!problem.empty()) return where + "the " + entryName + day_ + ": " + problem;
+        }
+    return where + "the " + entryName + day_ +
+           " did not build (every field it needs is there; its quotes may fail the quality rules or the "
+           "curve fit, see the builder's message on standard error)";
 }
 
 } // namespace
@@ -112,6 +243,7 @@ MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* 
     const Date day = rawManagerDate(date, "getYieldCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     const boost::shared_ptr<YieldCurve> curve = m_manager->getYieldCurve(curve_id, day);
+    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getYieldCurve", RawCurveKind::YieldCurve, curve_id, day, date);
     return curve ? new MYieldCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -121,6 +253,7 @@ MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char
     const Date day = rawManagerDate(date, "getYieldCurve2");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     const boost::shared_ptr<YieldCurve2> curve = m_manager->getYieldCurve2(curve_id, day);
+    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getYieldCurve2", RawCurveKind::YieldCurve2, curve_id, day, date);
     return curve ? new MYieldCurve2(*curve) : nullptr;
 }
 
@@ -130,6 +263,7 @@ MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* da
     const Date day = rawManagerDate(date, "getSwapCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     const boost::shared_ptr<SwapCurve> curve = m_manager->getSwapCurve(curve_id, day);
+    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getSwapCurve", RawCurveKind::SwapCurve, curve_id, day, date);
     return curve ? new MSwapCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -139,6 +273,7 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
     const Date day = rawManagerDate(date, "getBondCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     const boost::shared_ptr<BondCurve> curve = m_manager->getBondCurve(curve_id, day);
+    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getBondCurve", RawCurveKind::BondCurve, curve_id, day, date);
     return curve ? new MBondCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -151,6 +286,8 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
         const Date day = rawManagerDate(date, #name);                                              \
         if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
         const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);         \
+        if (!object && m_lastError.empty())                                                        \
+            m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date); \
         return object ? wrap : nullptr;                                                            \
     }
 #define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )

@@ -21,8 +21,12 @@ struct MTradeHistoricalVaRResult;
 "MTradeHistoricalVaR(manager): historical-simulation VaR and ES of one position from the daily raw
 market-data files of an MRawMarketManager (None is allowed; calculate then reports the error).
 Defaults: lookback 250 change records, delta horizon 1 day, calendar 'CNY', levels [0.95, 0.99] (decimals),
-horizons ['1D'] (texts; every horizon receives the same figures, the distance of the changes is the
-delta horizon), no audit output.";
+horizons ['1D'], no audit output.
+Which horizon the figures are for: the VaR and ES are those of the changes over the delta horizon
+(setDeltaHorizonDays, 1 business day by default) whatever the horizon texts say. Every horizon in
+setHorizons receives the same figures (a '10D' entry holds the 1-day VaR unless the delta horizon is
+10); nothing is scaled by the square root of time. The result's diagnostic names the delta horizon
+('delta_horizon=1D: ...').";
 
 %feature("docstring") kez::MTradeHistoricalVaR::MTradeHistoricalVaR
 "MTradeHistoricalVaR(manager)
@@ -68,8 +72,9 @@ The horizon texts under which the figures are filed (default ['1D']).";
 %feature("docstring") kez::MTradeHistoricalVaR::setCalendarCode
 "setCalendarCode(code): the calendar whose business days the histories keep; None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setAuditOutputDir
-"setAuditOutputDir(directory): when not empty, each calculation writes the Markdown report, the JSON
-summary and the scenario P&L table there (first horizon only); None leaves it unchanged.";
+"setAuditOutputDir(directory): when not empty, each calculation also writes the Markdown report, the
+JSON summary and the scenario P&L table there, with the figures of the first horizon; every horizon is
+computed and the figures are the same as without it. None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setAuditReportId
 "setAuditReportId(id): the first part of the report file names; '' means 'HSVARA_<date>_<milliseconds>'.
 An id holding '/', '\\\\', '..' or a control character raises ValueError; None leaves it unchanged.";
@@ -77,7 +82,10 @@ An id holding '/', '\\\\', '..' or a control character raises ValueError; None l
 "setConfidenceLevels(json): a JSON array of levels as decimals, e.g. '[0.95, 0.99]'; reading stops at
 the first element that is not a number; nothing read (bad JSON, no array) gives [0.95, 0.99].";
 %feature("docstring") kez::MTradeHistoricalVaR::setHorizons
-"setHorizons(json): a JSON array of horizon texts, e.g. '[\"1D\", \"10D\"]'; nothing read gives ['1D'].";
+"setHorizons(json): a JSON array of horizon texts, e.g. '[\"1D\", \"10D\"]'; nothing read gives ['1D'].
+The texts only label the figures: each horizon holds the VaR and ES of the delta-horizon changes
+(setDeltaHorizonDays, 1 business day by default), so '1D' and '10D' hold equal figures. For a 10-day
+figure set the delta horizon to 10. var_95_1d and the other three fields come from the '1D' entry only.";
 %feature("docstring") kez::MTradeHistoricalVaR::calculate
 "calculate(instrument) -> MTradeHistoricalVaRResult
 
@@ -88,7 +96,9 @@ calculateWithDate(instrument, ''): the calculation on the manager's latest date.
 instrument: the position (an adapter implementing IUnifiedRepricing). date: 'YYYY-MM-DD', or None or ''
 for the manager's latest date. Reprices the position under the base day and under each retained
 historical change; VaR at level c is the ceil(n c)-th smallest loss (not below 0), ES the mean of the
-losses from it up. Failures inside the calculation do not raise: they arrive in the record's error.";
+losses from it up. Failures inside the calculation do not raise: they arrive in the record's error.
+A base value that cannot be computed (reprice of the base day raises or is not finite) ends the
+calculation: error 'Base repricing failed: <reason>' and NaN figures.";
 %feature("docstring") kez::MTradeHistoricalVaR::disposeResult
 "disposeResult(result): does nothing; a result is released with its Python object. Kept for callers
 that release results explicitly.";

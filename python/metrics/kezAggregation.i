@@ -74,7 +74,7 @@ description 'Trade Count', bucket schema the label) to the MetricResultVector in
 "exposureByBucket(records) -> dict: bucket value -> sum of |value| of the records carrying it;
 records without a bucket value or with a non-finite value are left out.";
 %feature("docstring") kez::metrics::ConcentrationResult
-"ConcentrationResult: metric (Metric_* code), dimension, hhi (0..10000), top_n_ratio, top_n,
+"ConcentrationResult: metric (Metric_* code: constants kez.Metric_*, name by kez.getMetricName), dimension, hhi (0..10000), top_n_ratio, top_n,
 max_bucket_ratio, effective_buckets (10000 / hhi), max_bucket, bucket_weights (dict of shares).";
 %feature("docstring") kez::metrics::computeConcentration
 "computeConcentration(records, dimension, top_n) -> ConcentrationResult: how the records' absolute

@@ -51,14 +51,27 @@ isEmpty(): no target or a size of exactly 0. toId(): '' when empty, else
 '<target>:<method>:<unit>:<size with six decimals>' ('RATE:ABSOLUTE:BP:0.000100').";
 %feature("docstring") kez::metrics::MetricResult
 "MetricResult() or MetricResult(metric, value, currency, unit_code): one risk figure.
-metric: a Metric_* code (0..257); unit_code: a UnitCode_* code (0 CCY, 1 CCY_PER_BP, 2 CCY_PER_BP2,
-3 CCY_PER_PCT, 4 CCY_PER_DAY, 5 YEAR, 6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT).
-provenance: a MetricProvenance_* code: 0 NORMAL (computed as the metric defines), 1 PLACEHOLDER
+metric_ (metric_id its integer): a Metric_* code (0..257): the constants are kez.Metric_* (kez.Metric_DV01),
+kez.getMetricName(code) gives the name, and metric_name holds it. unit_code: a UnitCode_* code
+(constants kez.UnitCode_*: 0 CCY, 1 CCY_PER_BP, 2 CCY_PER_BP2, 3 CCY_PER_PCT, 4 CCY_PER_DAY, 5 YEAR,
+6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT). The tenor or horizon of a record is its
+bucket_spec.bucket_value. repr() is one line (metric name, value, unit, bucket, currency,
+provenance); to_dict() gives every field with unit_name and provenance_name beside their codes and
+the bucket label as 'bucket'.
+provenance: a MetricProvenance_* code (constants kez.MetricProvenance_*): 0 NORMAL (computed as the metric defines), 1 PLACEHOLDER
 (kept without computation), 3 DEGRADED (a fallback method), 4 ERROR_FALLBACK (the computation failed;
 the value is NaN); provenance_detail says why. bucket_spec and bump_spec are read and assigned whole.
 setMetric(metric) sets metric_, metric_id and metric_name; setRiskFactor(id) stores the identifier and
 takes risk_class from its two-letter prefix (IR, EQ, CM, CO, FX, CR, PM); unit() is unit_raw, else
 'currency' for UnitCode_CCY, else ''.";
+%feature("docstring") kez::metrics::SimplifiedAttributionResult
+"SimplifiedAttributionResult: one row of the simplified P&L attribution of a position or an aggregate.
+instrument_id; product_type: a ProductType_* code (constants kez.ProductType_*, name by
+kez.getProductTypeName(code); to_dict() adds product_type_name); price_change_pnl,
+volatility_change_pnl, time_carry_pnl, transaction_cost_pnl, total_pnl and residual_pnl (the part of
+the total the others do not explain): amounts in currency; price_breakdown, volatility_breakdown,
+time_carry_breakdown: dicts of component name to amount; market_value (currency), weight and
+return_rate (decimals), contribution_pnl (currency), currency, description.";
 %feature("docstring") kez::metrics::CashFlow
 "CashFlow() or CashFlow(payment_date, amount, currency, flow_type='COUPON', discount_factor=1.0,
 present_value=0.0, is_probabilistic=False, certainty_status='CONFIRMED'): one projected cash flow.";
@@ -93,6 +106,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;
+%ignore kez::metrics::checkedConfidence;
 %ignore kez::metrics::makeBucketSpec;
 %ignore kez::metrics::makeBumpSpec;
 %ignore kez::metrics::tenorToYears;
@@ -465,3 +479,5 @@ del _cls, _kez_fx_linear_handles
 %include "kezEquityFundFacades.i"
 %include "kezAdapterFactories.i"
 %include "kezPortfolioFacades.i"
+// repr() and to_dict() of the result records.
+%include "kezRecordViews.i"

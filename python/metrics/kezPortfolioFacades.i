@@ -155,6 +155,17 @@ calculateMetricsByClassification(dimension) -> MetricsByClassificationMap: the v
 the positions sharing each non-empty classification text of the dimension, by text.";
 %enddef
 KEZ_CORE_PORTFOLIO_DOC(BondPortfolioAdapter, "bond (BondAdapter)", addBond)
+%feature("docstring") kez::metrics::BondPortfolioAdapter::setPortfolioVaRCalculator
+"setPortfolioVaRCalculator(calculator): a PortfolioBondVaRCalculator (shared with the portfolio), or None
+to switch it off. With one set, calculateRiskMetrics() appends one Metric_PORTFOLIO_VAR record per
+horizon of the calculator's config (tenor order), the VaR of all bonds together as of today (currency,
+UnitCode_CCY, bucket labelled by the horizon); a horizon whose VaR fails gives a NaN ERROR_FALLBACK
+record with the failure in provenance_detail.";
+%feature("docstring") kez::metrics::BondPortfolioAdapter::setPortfolioPFECalculator
+"setPortfolioPFECalculator(calculator): a PortfolioBondPFECalculator (shared with the portfolio), or None
+to switch it off. With one set, calculateRiskMetrics() appends Metric_PORTFOLIO_PFE records for the
+horizons 1M, 3M, 6M and 1Y, one per netting set when the calculator nets ('DEFAULT' otherwise); a
+figure that fails gives a NaN ERROR_FALLBACK record with the failure in provenance_detail.";
 KEZ_CORE_PORTFOLIO_DOC(EquityPortfolioAdapter, "equity spot (EquitySpotAdapter)", addStock)
 KEZ_CORE_PORTFOLIO_DOC(FXPortfolioAdapter, "FX forward, swap and NDF (FXForwardSwapAdapter, FXNDFAdapter)", addFXInstrument)
 KEZ_CORE_PORTFOLIO_DOC(FundPortfolioAdapter, "fund (FundAdapter)", addFund)
@@ -173,6 +184,17 @@ public:
     std::vector<kez::metrics::MetricResult> calculateCampisiAttribution(const CampisiMarketDataSnapshot& start,
                                                                        const CampisiMarketDataSnapshot& end,
                                                                        const std::vector<std::string>& keyTenors) const;
+    // The portfolio shares the calculator, so dropping its Python object leaves the records intact.
+    %extend {
+        void setPortfolioVaRCalculator(const kez::MPortfolioBondVaRCalculator* calculator) {
+            $self->setPortfolioVaRCalculator(calculator != nullptr ? calculator->shared()
+                                                                   : std::shared_ptr<kez::metrics::PortfolioBondVaRCalculator>());
+        }
+        void setPortfolioPFECalculator(const kez::MPortfolioBondPFECalculator* calculator) {
+            $self->setPortfolioPFECalculator(calculator != nullptr ? calculator->shared()
+                                                                   : std::shared_ptr<kez::metrics::PortfolioBondPFECalculator>());
+        }
+    }
 };
 
 class EquityPortfolioAdapter {

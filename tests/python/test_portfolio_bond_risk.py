@@ -139,3 +139,44 @@ def test_exposure_by_bucket():
         r.bucket_spec.bucket_value = bucket
         records.append(r)
     assert dict(kez.exposureByBucket(records)) == {"X": 8.0}
+
+
+def test_bond_portfolio_adds_the_records_of_the_calculators_it_is_given():
+    import datetime
+    import gc
+    curve = _flat(0.03)
+    a, b = _bond("A", curve), _bond("B", curve)
+    portfolio = kez.BondPortfolioAdapter("BOOK")
+    portfolio.addBond(a)
+    portfolio.addBond(b)
+    base = [r.metric_name for r in portfolio.calculateRiskMetrics()]
+    assert "PORTFOLIO_VAR" not in base and "PORTFOLIO_PFE" not in base
+    config = _config(num_simulations=300, horizons=["10D", "1D"])
+    var_calc = kez.PortfolioBondVaRCalculator(config)
+    pfe_calc = kez.PortfolioBondPFECalculator(config)
+    pfe_calc.setNettingEnabled(True)
+    pfe_calc.setNettingSet("NS1", ["A"])
+    portfolio.setPortfolioVaRCalculator(var_calc)
+    portfolio.setPortfolioPFECalculator(pfe_calc)
+    today = datetime.date.today().isoformat()
+    expected_var = {h: var_calc.calculatePortfolioVaR([a, b], today, h) for h in ("1D", "10D")}
+    # PFE from the first bond's curve date to each horizon date; A is in NS1, B in the default set.
+    horizon_dates = {"1M": "2025-04-03", "3M": "2025-06-03", "6M": "2025-09-03", "1Y": "2026-03-03"}
+    expected_pfe = {}
+    for h, date in horizon_dates.items():
+        expected_pfe[f"{h}|NS1"] = pfe_calc.calculateGroupPFE([a], "NS1", REF, date)
+        expected_pfe[f"{h}|DEFAULT"] = pfe_calc.calculateGroupPFE([b], "DEFAULT", REF, date)
+    del var_calc, pfe_calc  # the portfolio shares them
+    gc.collect()
+    records = list(portfolio.calculateRiskMetrics())
+    var_records = [r for r in records if r.metric_ == kez.Metric_PORTFOLIO_VAR]
+    pfe_records = [r for r in records if r.metric_ == kez.Metric_PORTFOLIO_PFE]
+    assert [r.bucket_spec.bucket_value for r in var_records] == ["1D", "10D"]
+    for r in var_records:
+        assert r.provenance == kez.MetricProvenance_NORMAL, r.provenance_detail
+        assert r.value == expected_var[r.bucket_spec.bucket_value] and r.value > 0
+    assert {r.bucket_spec.bucket_value: r.value for r in pfe_records} == expected_pfe
+    assert all(r.provenance == kez.MetricProvenance_NORMAL for r in pfe_records)
+    portfolio.setPortfolioVaRCalculator(None)
+    portfolio.setPortfolioPFECalculator(None)
+    assert [r.metric_name for r in portfolio.calculateRiskMetrics()] == base

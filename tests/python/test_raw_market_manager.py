@@ -89,3 +89,46 @@ def test_missing_day_gives_none_with_reason(root):
     m = kez.MRawMarketManager(root)
     assert m.getSwapCurve("SW", "2025-01-03") is None
     assert m.lastError().startswith("cannot open ")
+
+
+_GOOD_ZERO = {"referenceDate": "2025-01-02", "Tenors": ["6M", "1Y"], "ZeroRates": [0.03, 0.03]}
+
+
+def _without(entry, field):
+    return {k: v for k, v in entry.items() if k != field}
+
+
+# Each entry that cannot be built says which one it is and which field is missing or bad.
+@pytest.mark.parametrize("method, section, entry, reason", [
+    ("getYieldCurve", "YieldCurve", _without(_GOOD_ZERO, "referenceDate"),
+     "missing field 'referenceDate' or 'ReferenceDate'"),
+    ("getYieldCurve", "YieldCurve", dict(_GOOD_ZERO, referenceDate="2025-13-45"),
+     "bad field 'referenceDate': '2025-13-45' is not a date"),
+    ("getYieldCurve", "YieldCurve", _without(_GOOD_ZERO, "ZeroRates"), "missing field 'ZeroRates'"),
+    ("getYieldCurve", "YieldCurve", dict(_GOOD_ZERO, ZeroRates=[0.03]), "bad field 'ZeroRates': 1 numbers for 2 Tenors"),
+    ("getYieldCurve", "YieldCurve", dict(_GOOD_ZERO, ZeroRates=[0.03, "x"]),
+     "bad field 'ZeroRates': \"x\" is not a number"),
+    ("getYieldCurve2", "YieldCurve2", dict(_without(_GOOD_ZERO, "ZeroRates"), BidZeroRates=[0.02, 0.02]),
+     "missing field 'AskZeroRates'"),
+    ("getSwapCurve", "SwapCurve", {"SettlementDate": "2025-01-02"}, "missing field 'CalibrationSet'"),
+    ("getBondCurve", "BondCurve", {"SettlementDate": "2025-01-02", "Times": [1.0]},
+     "missing field 'ZeroRates', 'DiscountFactors' or 'ParYields'"),
+    ("getCreditCurve", "CreditCurve", {"referenceDate": "2025-01-02", "yield_curve": "NOPE", "Tenors": ["1Y"],
+                                       "Spreads": [0.01]}, "bad field 'yield_curve': no yield curve 'NOPE' in the day file"),
+])
+def test_an_entry_that_cannot_be_read_names_itself_and_the_field(tmp_path, method, section, entry, reason):
+    _write_day(str(tmp_path), "20250102", {section: [dict(entry, curve_id="E1")]})
+    m = kez.MRawMarketManager(str(tmp_path))
+    assert getattr(m, method)("E1", "2025-01-02") is None
+    assert m.lastError() == (f"MRawMarketManager::{method}: the {section} entry 'E1' in the day file of "
+                             f"2025-01-02: {reason}")
+
+
+def test_an_identifier_without_an_entry_is_named_and_a_good_entry_clears_the_error(root):
+    m = kez.MRawMarketManager(root)
+    assert m.getYieldCurve("NOT_THERE", "2025-01-02") is None
+    assert m.lastError() == "MRawMarketManager::getYieldCurve: no YieldCurve entry 'NOT_THERE' in the day file of 2025-01-02"
+    assert m.getForwardCurve("CNY_FLAT", "2025-01-02") is None
+    assert "no ForwardCurve entry 'CNY_FLAT'" in m.lastError()
+    assert m.getYieldCurve("CNY_FLAT", "2025-01-02") is not None
+    assert m.lastError() == ""

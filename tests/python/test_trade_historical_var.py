@@ -101,3 +101,40 @@ def test_run_over_an_fx_history_and_ownership(fx_root):
     var.setLookbackDays(250)
     result = var.calculateWithDate(fx_option_position(rates[-1]), "2030-01-02")
     assert result.error.startswith("Cannot open: ") or result.error.startswith("Failed to load"), result.error
+
+
+def _figures(result):
+    return (result.var_95_1d, result.var_99_1d, result.es_95_1d, result.es_99_1d,
+            {level: dict(by) for level, by in result.var_map.items()},
+            {level: dict(by) for level, by in result.es_map.items()})
+
+
+@pytest.mark.parametrize("horizons", [["1D", "10D"], ["10D", "1D"]])
+def test_audit_directory_changes_no_figure(fx_root, tmp_path_factory, horizons):
+    root, days, rates = fx_root
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(root)))
+    var.setCalendarCode("ZZZ")
+    var.setHorizons(json.dumps(horizons))
+    plain = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert plain.error == "", plain.diagnostic
+    audit = tmp_path_factory.mktemp("audit")
+    var.setAuditOutputDir(str(audit))
+    var.setAuditReportId("R1")
+    audited = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert audited.error == "", audited.diagnostic
+    assert _figures(audited) == _figures(plain)
+    assert set(audited.var_map["0.95"]) == {"1D", "10D"}
+    assert audited.var_95_1d > 0
+    assert any(path.name.startswith("R1") for path in audit.iterdir())
+
+
+def test_help_and_diagnostic_say_which_horizon_the_figures_are_for(fx_root):
+    root, days, rates = fx_root
+    assert "delta horizon" in kez.MTradeHistoricalVaR.__doc__
+    assert "setDeltaHorizonDays" in kez.MTradeHistoricalVaR.setHorizons.__doc__
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(root)))
+    var.setCalendarCode("ZZZ")
+    var.setDeltaHorizonDays(2)
+    result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert result.error == "", result.diagnostic
+    assert "; delta_horizon=2D: " in result.diagnostic

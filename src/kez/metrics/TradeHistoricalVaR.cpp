@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "kez/marketdata/HistoricalVaRMarketInputs.hpp"
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
@@ -113,13 +114,28 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
                             " fx=" + std::to_string(inputs.base_snapshot.fx_spots_.size()) +
                             " scenarios=" + std::to_string(records);
         double base = 0.0;
+        std::string baseFailure;
         try {
             base = position->reprice(inputs.base_scenario);
+            if (!std::isfinite(base)) baseFailure = "reprice gave a non-finite value";
         } catch (const std::exception& e) {
             result.diagnostic += std::string("; base_pv_err=") + e.what();
-            base = 0.0;
+            baseFailure = e.what();
         } catch (...) {
-            base = 0.0;
+            baseFailure = "unknown error";
+        }
+        if (!baseFailure.empty()) {
+            // Every loss is measured from the base value: without one there is no figure, and a
+            // base of 0 would turn each scenario value into a loss.
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            result.var_95_1d = result.var_99_1d = result.es_95_1d = result.es_99_1d = nan;
+            for (const auto& horizon : settings.horizons)
+                for (double level : settings.confidence_levels) {
+                    result.var_map[historicalVaRLevelKey(level)][horizon] = nan;
+                    result.es_map[historicalVaRLevelKey(level)][horizon] = nan;
+                }
+            result.error = "Base repricing failed: " + baseFailure;
+            return result;
         }
         result.diagnostic += "; base_pv=" + fixed6(base);
 
@@ -182,6 +198,9 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
             if (absolute < 1e-12)
                 result.diagnostic +=
                     "; WARN: all losses=0 (VaR will be 0) - instrument code may not match CSV hist data";
+            const std::string days = std::to_string(settings.delta_horizon_days);
+            result.diagnostic += "; delta_horizon=" + days + "D: the VaR and ES of every horizon are those of the " +
+                                 days + "-business-day changes";
         } else {
             throw std::runtime_error("No scenario could be priced (failed=" + std::to_string(failed) +
                                      (firstFailure.empty() ? std::string() : "; first: " + firstFailure) + ")");
@@ -211,7 +230,8 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
                     }
                 }
             }
-            if (!audit) continue;
+            // The report carries the first horizon; writing it changes none of the figures.
+            if (!audit || &horizon != &settings.horizons.front()) continue;
             std::vector<double> sorted = losses;
             std::sort(sorted.begin(), sorted.end());
             pnl.p5 = trade_historical_var::sortedQuantile(sorted, 0.05);
@@ -245,7 +265,6 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
             config.market_data_directory = inputs.root;
             config.calendar = settings.calendar_code;
             HistoricalVaRReportWriter(options).generateReport(pnl, figures, config);
-            break;
         }
     } catch (const std::exception& e) {
         result.error = e.what();

@@ -46,7 +46,9 @@ void historicalVaRFromLosses(const std::vector<double>& losses, double level, do
 // `valuationDate` ("YYYY-MM-DD"). Never throws: failures arrive in `error`, with the figures as far
 // as they were filled. A scenario that fails to build or to reprice is left out of the losses and
 // counted ("failed=<n>" in the diagnostic); curves that a scenario had to take unshocked from the
-// base day are counted as "substituted=<n>".
+// base day are counted as "substituted=<n>". A base value that cannot be computed ends the
+// calculation with NaN figures and the reason in `error`. The audit report, when a directory is set,
+// carries the first horizon; every horizon is computed either way.
 TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* position, const std::string& root,
                                                      const std::string& valuationDate,
                                                      const TradeHistoricalVaRSettings& settings);

@@ -175,5 +175,76 @@ TEST(TradeHistoricalVaR, FailuresArriveInTheErrorText) {
     EXPECT_EQ(result.num_scenarios, 0);
 }
 
+// Losses 1..20 over 20 change records: at 0.95 k = ceil(19) = 19, VaR 19, ES mean(19, 20) = 19.5; at
+// 0.99 k = ceil(19.8) = 20, VaR = ES = 20. The audit report must change none of them, whatever the
+// horizon order.
+class TradeHistoricalVaRAudit : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(TradeHistoricalVaRAudit, EveryHorizonIsComputedAndTheReportWritten) {
+    const VaRRoot root("audit", 21);
+    LossTablePosition position;
+    for (int k = 0; k < 20; ++k) position.losses[root.dates[static_cast<std::size_t>(k + 1)]] = k + 1.0;
+    auto settings = weekdaySettings();
+    settings.horizons = GetParam();
+    settings.audit_output_dir = (root.path / "audit").string();
+    settings.audit_report_id = "AUDIT1";
+    const auto result = kez::metrics::calculateTradeHistoricalVaR(&position, root.path.string(), root.dates.back(),
+                                                                  settings);
+    ASSERT_EQ(result.error, "") << result.diagnostic;
+    EXPECT_EQ(result.var_95_1d, 19.0);
+    EXPECT_EQ(result.es_95_1d, 19.5);
+    EXPECT_EQ(result.var_99_1d, 20.0);
+    EXPECT_EQ(result.es_99_1d, 20.0);
+    for (const std::string horizon : {"1D", "10D"}) {
+        ASSERT_EQ(result.var_map.at("0.95").count(horizon), 1u) << horizon;
+        EXPECT_EQ(result.var_map.at("0.95").at(horizon), 19.0) << horizon;
+        EXPECT_EQ(result.es_map.at("0.99").at(horizon), 20.0) << horizon;
+    }
+    EXPECT_NE(result.diagnostic.find("; delta_horizon=1D: "), std::string::npos) << result.diagnostic;
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(root.path / "audit"))
+        written += entry.path().filename().string().rfind("AUDIT1", 0) == 0 ? 1 : 0;
+    EXPECT_GE(written, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HorizonOrders, TradeHistoricalVaRAudit,
+                         ::testing::Values(std::vector<std::string>{"1D", "10D"},
+                                           std::vector<std::string>{"10D", "1D"}));
+
+// Without a base value every loss would be minus a scenario value: the calculation ends instead.
+TEST(TradeHistoricalVaR, FailedBaseRepricingEndsWithNaNFigures) {
+    const VaRRoot root("basefail", 8);
+    class NoBase : public LossTablePosition {
+        double reprice(const UnifiedMarketScenario& s) const override {
+            if (s.scenario_date.empty()) throw std::runtime_error("no base curve");
+            return 5.0;
+        }
+    } position;
+    auto settings = weekdaySettings();
+    settings.horizons = {"1D", "10D"};
+    const auto result = kez::metrics::calculateTradeHistoricalVaR(&position, root.path.string(), root.dates.back(),
+                                                                  settings);
+    EXPECT_EQ(result.error, "Base repricing failed: no base curve");
+    EXPECT_NE(result.diagnostic.find("; base_pv_err=no base curve"), std::string::npos) << result.diagnostic;
+    EXPECT_TRUE(std::isnan(result.var_95_1d));
+    EXPECT_TRUE(std::isnan(result.es_99_1d));
+    EXPECT_TRUE(std::isnan(result.var_map.at("0.95").at("10D")));
+    EXPECT_TRUE(std::isnan(result.es_map.at("0.99").at("1D")));
+}
+
+TEST(TradeHistoricalVaR, DiagnosticNamesTheDeltaHorizon) {
+    const VaRRoot root("delta", 12);
+    LossTablePosition position;
+    auto settings = weekdaySettings();
+    settings.delta_horizon_days = 2;
+    const auto result = kez::metrics::calculateTradeHistoricalVaR(&position, root.path.string(), root.dates.back(),
+                                                                  settings);
+    ASSERT_EQ(result.error, "") << result.diagnostic;
+    EXPECT_NE(result.diagnostic.find("; delta_horizon=2D: the VaR and ES of every horizon are those of the "
+                                     "2-business-day changes"),
+              std::string::npos)
+        << result.diagnostic;
+}
+
 } // namespace trade_historical_var_test
 } // namespace

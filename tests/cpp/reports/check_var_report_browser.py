@@ -23,6 +23,13 @@ def main():
     if not browser:
         print("chromium is not installed: browser check skipped")
         sys.exit(77)
+    # Without a font holding Chinese glyphs the headings render as empty boxes and the screenshots
+    # show nothing worth checking.
+    if shutil.which("fc-list"):
+        zh = subprocess.run(["fc-list", ":lang=zh", "family"], capture_output=True, text=True).stdout
+        if not zh.strip():
+            print("FAIL: no font with Chinese glyphs (scripts/setup.sh installs fonts-wqy-microhei)")
+            sys.exit(1)
     exe, out = sys.argv[1], Path(sys.argv[2])
     shutil.rmtree(out, ignore_errors=True)
     subprocess.run([exe, str(out)], check=True)
