@@ -83,9 +83,6 @@ mappings of identifier to handle: assign a dict of objects (or their getHandler(
 table, or use setYieldCurve(id, curve) and the like; a handle of another class raises naming the
 method and the expected class. The market objects are shared with their wrappers, not copied.";
 
-// The confidence rule is the calculators' own check, reached through their methods.
-%ignore kez::metrics::checkedConfidence;
-
 // The shared-object tables go through handles (registered and checked), so they are not fields here.
 %ignore kez::metrics::UnifiedMarketScenario::yield_curves;
 %ignore kez::metrics::UnifiedMarketScenario::credit_curves;
