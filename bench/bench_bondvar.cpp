@@ -1,9 +1,14 @@
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
-
-#include "../tests/cpp/support/FixedRateBondPosition.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
 
 #include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,16 +23,38 @@ namespace bench_bondvar {
 
 const kez::Date kVal(15, 1, 2025);
 
+// A flat curve in the rate scenarios' conventions (simple zero rates, linear, Act360, no holidays),
+// so that the unshocked scenario curve is the curve itself.
+boost::shared_ptr<kez::YieldCurve> flatCurve(double rate) {
+    std::vector<kez::Period> pillars;
+    for (const char* t : {"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"}) pillars.emplace_back(t);
+    return boost::make_shared<kez::YieldCurve>(kVal, pillars, std::vector<double>(pillars.size(), rate),
+                                               kez::NoFrequency, 0, 2, kez::Calendar(),
+                                               kez::DayCounter(kez::DayCounter::Act360), kez::Date());
+}
+
+// The library's bond position: an annual bond settled on the valuation date, held by a BondAdapter
+// that values it through FixedRateBond on any curve it is given.
+boost::shared_ptr<kez::metrics::BondAdapter> bondAdapter(double coupon, int years,
+                                                         const boost::shared_ptr<kez::YieldCurve>& curve) {
+    auto bond = boost::make_shared<kez::FixedRateBond>(kVal, kVal.Advance(years, kez::Years), kez::Annual, coupon,
+                                                       kez::INTEREST, kez::Date(), 100.0,
+                                                       kez::DayCounter(kez::DayCounter::Act365Fixed));
+    auto adapter = boost::make_shared<kez::metrics::BondAdapter>(bond, "B" + std::to_string(years));
+    adapter->setValuationCurve(curve);
+    return adapter;
+}
+
 // One scenario: draws, a scenario curve and the revaluation of a 10-year annual bond.
 void BM_BondVaRScenarioGenerateAndReprice(benchmark::State& state) {
-    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
-    const kezsupport::FixedRateBondPosition bond(kVal, 0.04, 10, base);
+    const auto base = flatCurve(0.03);
+    const auto bond = bondAdapter(0.04, 10, base);
     const kez::metrics::BondVaRCalculator calc;
     const kez::Date horizon = kVal + 10;
     int i = 0;
     for (auto _ : state) {
         const auto curve = calc.generatePCAScenario(base, kVal, horizon, i++);
-        benchmark::DoNotOptimize(bond.calculatePriceWithCurve(curve.get()));
+        benchmark::DoNotOptimize(bond->calculatePriceWithCurve(curve.get()));
     }
 }
 BENCHMARK(BM_BondVaRScenarioGenerateAndReprice);
@@ -35,40 +62,45 @@ BENCHMARK(BM_BondVaRScenarioGenerateAndReprice);
 // calculateBondVaR with 10,000 scenarios: argument 0 runs single-thread (KEZ_RUNMODE=CPU), any
 // other value on that many workers.
 void BM_CalculateBondVaRTenThousand(benchmark::State& state) {
-    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
-    const kezsupport::FixedRateBondPosition bond(kVal, 0.04, 10, base);
+    const auto base = flatCurve(0.03);
+    const auto bond = bondAdapter(0.04, 10, base);
     const kez::metrics::BondVaRCalculator calc;
     const int workers = static_cast<int>(state.range(0));
     if (workers == 0) setenv("KEZ_RUNMODE", "CPU", 1);
     else setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
-    for (auto _ : state) benchmark::DoNotOptimize(calc.calculateBondVaR(bond, kVal, kez::Period("10D")));
+    for (auto _ : state) benchmark::DoNotOptimize(calc.calculateBondVaR(*bond, kVal, kez::Period("10D")));
     unsetenv("KEZ_RUNMODE");
     unsetenv("KEZ_NUM_THREADS");
 }
 BENCHMARK(BM_CalculateBondVaRTenThousand)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// 1,000 bond positions revalued on 500 scenario curves, positions split over 8 workers.
+// The revaluation target: 1,000 bond positions (annual, 1 to 30 years) revalued on 500 scenario
+// curves of the VaR calculator's generator within 0.5 s on 8 workers. Each value goes through
+// BondAdapter::calculatePriceWithCurve and FixedRateBond's curve price. The argument is the number
+// of workers, each taking every n-th position.
 void BM_RevalueThousandBondsOnFiveHundredCurves(benchmark::State& state) {
-    const auto base = kezsupport::flatScenarioCurve(kVal, 0.03);
+    const auto base = flatCurve(0.03);
     const kez::metrics::BondVaRCalculator calc;
     std::vector<boost::shared_ptr<kez::YieldCurve>> curves;
     for (int i = 0; i < 500; ++i) curves.push_back(calc.generatePCAScenario(base, kVal, kVal + 10, i));
-    std::vector<kezsupport::FixedRateBondPosition> bonds;
-    for (int p = 0; p < 1000; ++p) bonds.emplace_back(kVal, 0.01 + 0.00005 * p, 1 + p % 30, base);
+    std::vector<boost::shared_ptr<kez::metrics::BondAdapter>> bonds;
+    for (int p = 0; p < 1000; ++p) bonds.push_back(bondAdapter(0.01 + 0.00005 * p, 1 + p % 30, base));
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
     std::vector<double> values(bonds.size() * curves.size());
     for (auto _ : state) {
         std::vector<std::thread> workers;
-        for (int w = 0; w < 8; ++w)
+        for (std::size_t w = 0; w < n; ++w)
             workers.emplace_back([&, w]() {
-                for (std::size_t p = static_cast<std::size_t>(w); p < bonds.size(); p += 8)
+                for (std::size_t p = w; p < bonds.size(); p += n)
                     for (std::size_t s = 0; s < curves.size(); ++s)
-                        values[p * curves.size() + s] = bonds[p].calculatePriceWithCurve(curves[s].get());
+                        values[p * curves.size() + s] = bonds[p]->calculatePriceWithCurve(curves[s].get());
             });
         for (std::thread& t : workers) t.join();
         benchmark::DoNotOptimize(values.data());
     }
+    state.counters["goal_seconds_on_8_workers"] = 0.5;
 }
-BENCHMARK(BM_RevalueThousandBondsOnFiveHundredCurves)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevalueThousandBondsOnFiveHundredCurves)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 kez::metrics::HistoricalScenarioPnL reportPnl(int trades, int scenarios) {
     kez::metrics::HistoricalScenarioPnL pnl;

@@ -33,7 +33,8 @@ bump raises ValueError; a matured bond gives an empty list.";
 %feature("docstring") kez::metrics::BondAdapter::calculateCarryMetrics
 "calculateCarryMetrics() -> MetricResultVector: COUPON_INCOME, TIME_DECAY (with a curve),
 THEORETICAL_CARRY, CONVERGENCE_YIELD and five tax records, each in currency per day (a one-day
-amount). The tax records are PLACEHOLDER with value 0 when no snapshot tax rule applies.";
+amount) for the bond's face, signed by the position (a short's carry is the long's with a minus sign). The
+tax records are PLACEHOLDER with value 0 when no snapshot tax rule applies.";
 %feature("docstring") kez::metrics::BondAdapter::calculateCashflows
 "calculateCashflows(discount=False) -> CashFlowLegVector: one list of flows ('COUPON', 'PRINCIPAL',
 and 'EXERCISE' for the exercise dates inside the bond's life, CONDITIONAL), or none. With discount,
@@ -60,8 +61,14 @@ PFE records when no calculator is attached.";
 "setPricingMode(mode): mode 0 AUTO (market inputs, then curves, then the model price), 1 MARKET (market
 inputs only), 2 MODEL; any other integer raises ValueError.";
 %feature("docstring") kez::metrics::BondAdapter::setBondQuantityForMetrics
-"setBondQuantityForMetrics(quantity, faceValuePerUnit=100.0): the number of bond units held (negative for a
-short position; -1 means not set) and the face of one unit (kept when not positive).";
+"setBondQuantityForMetrics(quantity, faceValuePerUnit=100.0): the number of bond units held and the face of
+one unit (kept when not positive). Every non-zero finite quantity is a position with its sign: negative
+is short (-1 is one unit short), and a short's values, risk and carry figures (PV, DELTA, DV01,
+ROLL_DOWN, ...) carry the minus sign, so that a long and an equal short net to 0. Their size stays that
+of the bond's face. A quantity of 0, NaN or infinity raises ValueError naming quantity. Until a quantity
+is set, getBondQuantity() is NaN and the position is long.";
+%feature("docstring") kez::metrics::BondAdapter::getBondQuantity
+"getBondQuantity() -> float: the quantity set by setBondQuantityForMetrics, NaN when none was set.";
 
 // ---- risk, key-rate, VaR/ES, accounting and credit metrics and the calculator hooks
 %{
@@ -71,12 +78,15 @@ short position; -1 means not set) and the face of one unit (kept when not positi
 "calculateRiskMetrics() -> MetricResultVector, in this order: DELTA (currency per 1bp, -modified
 duration x price x 1e-4), EFFECTIVE_DURATION and DURATION (years), CONVEXITY, DV01 ((P(curve - 1bp) -
 P(curve + 1bp)) / 2, currency per 1bp), CS01 (currency per 1bp over the bond spread curve; without one a
-PLACEHOLDER record of 0), OASD (years), ROLL_DOWN (currency), the KRD records (when
+PLACEHOLDER record of 0), OASD (years), ROLL_DOWN (currency: the bond one day on, at the curve's par rate for its remaining life,
+less today's bond at the par rate to maturity), the KRD records (when
 cvar.BondAdapter_krd_calculation_enabled_), VAR then ES per confidence level and horizon (bucket
 '<h>:<k>', e.g. '1D:95'; a level that cannot be simulated gives NaN records with provenance
 ERROR_FALLBACK and the reason), and the benchmark comparisons REFERENCE_YIELD, YIELD_SPREAD_TO_BENCHMARK
 (fractions), DURATION_DIFF (years), DV01_DIFF. Installs a default VaR calculator (setMonteCarloSimulationCount
-paths; horizons 1D, 10D, 1M, 3M) when none is attached and VaR is enabled.";
+paths; horizons 1D, 10D, 1M, 3M) when none is attached and VaR is enabled. The amounts (DELTA, DV01, CS01,
+ROLL_DOWN, DV01_DIFF) are for the bond's face and carry the position's sign: a short's are the long's
+with a minus sign. Durations and convexity are ratios and keep their sign.";
 %feature("docstring") kez::metrics::BondAdapter::calculateCreditRiskMetrics
 "calculateCreditRiskMetrics() -> MetricResultVector: with a credit curve DEFAULT_PROBABILITY (fraction),
 EXPECTED_LOSS and JUMP_TO_DEFAULT (currency); with a valuation curve too, CVA (simulated; else PD x (1 - R)
@@ -90,7 +100,8 @@ cvar.BondAdapter_krd_calculation_enabled_ is True; else empty.";
 "calculateAccountingMetrics() -> MetricResultVector: twelve IFRS 9 records (amortised cost per 100, EIR as
 a rate, currency amounts) for a fixed-rate bond whose 'AccountingClassification' classification reads as
 FVTPL, FVOCI or AC; else empty. 'PreviousCleanPrice', 'AverageCost' and 'AmortizedCostBalance'
-classifications (per 100) are used when they read as numbers.";
+classifications (per 100) are used when they read as numbers. IMPAIRMENT_ALLOWANCE is a stub of 0 with
+provenance PLACEHOLDER in every category.";
 %feature("docstring") kez::metrics::BondAdapter::calculateVaR
 "calculateVaR(horizon, confidence=0.95) -> float: the VaR (currency) at the horizon (tenor text, '10D')
 from the attached or installed VaR calculator, valued at the valuation curve's reference date (today

@@ -67,6 +67,14 @@ std::vector<Date> without(const std::vector<Date>& dates, bool first, bool last)
     return std::vector<Date>(dates.begin() + (first ? 1 : 0), dates.end() - (last ? 1 : 0));
 }
 
+// A coupon period is regular when it is one roll of the frequency long, stepped either way: forward
+// from its start, or back from its end as the schedule is rolled from the maturity. Month-end
+// clamping tells the two apart: 28 February to 30 May is a quarter rolled back from 30 May, though
+// 28 February rolled on is 28 May.
+bool regularPeriod(const Date& start, const Date& end, const Date& startRolledOn, const Date& endRolledBack) {
+    return startRolledOn == end || endRolledBack == start;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -222,13 +230,14 @@ void FixedRateBond::buildSchedules(const Date& issueDate, bool scheduleFlag1, bo
         // The start of the period that holds the settlement date, stepped back from the maturity
         // by whole periods (a zero period does not step).
         start = maturity;
-        const bool snap = (chn || m_EndToEnd) && maturity.IsEndOfMonth();
+        const bool snap = rollsToMonthEnd();
         for (int k = 1; m_settlement < start && p.length() != 0; ++k) {
             start = maturity.Advance(-k * p.length(), p.units());
             if (snap) start = start.EndOfMonth();
         }
     }
-    const bool endOfMonth = chn ? true : m_EndToEnd;
+    // A maturity that is a month end only by the calendar rolls on its day of the month.
+    const bool endOfMonth = (chn || m_EndToEnd) && (!maturity.IsEndOfMonth() || rollsToMonthEnd());
     const bool flag1 = chn ? false : scheduleFlag1;
     const bool flag2 = chn ? false : scheduleFlag2;
     const Schedule adjusted(start, maturity, m_frequency, *m_calendar, rollRule, endOfMonth, flag1, flag2, false,
@@ -297,7 +306,7 @@ void FixedRateBond::buildCouponFlows() {
     const std::size_t n = pay.size();
     const double f = static_cast<double>(m_frequency);
     auto stubOrDayCount = [&](std::size_t k) {
-        const bool stub = !m_matured && advanceUnadjusted(starts[k], 1) != ends[k];
+        const bool stub = !m_matured && !regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1));
         return stub || m_ApplyDayCount ? periodFraction(starts[k], ends[k]) : 1.0 / f;
     };
     if (n >= 2) m_interestCashFlows.Add(DatedAmount(pay[1], m_faceValue * m_coupon * stubOrDayCount(0)));
@@ -555,14 +564,14 @@ bool FixedRateBond::HasFrontStub() const {
     if (m_settlement >= m_maturity) return false;
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
-    return !s.empty() && !e.empty() && advanceUnadjusted(s.front(), 1) != e.front();
+    return !s.empty() && !e.empty() && !regularPeriod(s.front(), e.front(), advanceUnadjusted(s.front(), 1), advanceUnadjusted(e.front(), -1));
 }
 
 bool FixedRateBond::HasBackStub() const {
     if (m_settlement >= m_maturity) return false;
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
-    return !s.empty() && !e.empty() && advanceUnadjusted(s.back(), 1) != e.back();
+    return !s.empty() && !e.empty() && !regularPeriod(s.back(), e.back(), advanceUnadjusted(s.back(), 1), advanceUnadjusted(e.back(), -1));
 }
 
 bool FixedRateBond::IsExCouponWithTwoPeriods() const {

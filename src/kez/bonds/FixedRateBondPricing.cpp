@@ -21,6 +21,14 @@ const Date& front(const Schedule& s) {
 
 [[noreturn]] void refuseOnce() { KEZ_FAIL("Frequency Once is not supported by the general bond conventions"); }
 
+// A maturity on the last day of its month rolls to month ends, unless the bond's first accrual
+// start says otherwise: a start on the same day of the month that is no month end itself (28
+// February 2008 for a maturity of 28 February 2009, 30 January for 30 April) shows a bond that rolls
+// on that day, whose maturity is a month end only because the month is short.
+bool incidentalMonthEnd(const Date& maturity, const Date& issue) {
+    return !issue.IsNull() && !issue.IsEndOfMonth() && issue.DayOfMonth() == maturity.DayOfMonth();
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -142,7 +150,9 @@ void FixedRateBond::requireAccrualStarted(const Date& start) const {
                  " (its issue or value date): nothing has accrued");
 }
 
-bool FixedRateBond::rollsToMonthEnd() const { return m_EndToEnd && m_unadjustedMaturity.IsEndOfMonth(); }
+bool FixedRateBond::rollsToMonthEnd() const {
+    return m_EndToEnd && m_unadjustedMaturity.IsEndOfMonth() && !incidentalMonthEnd(m_unadjustedMaturity, m_issueDate);
+}
 
 double FixedRateBond::yearsBetween(const Date& from, const Date& to) const {
     const DayCounter::Convention c = m_dayCounter.convention();
@@ -156,7 +166,7 @@ double FixedRateBond::yearsBetween(const Date& from, const Date& to) const {
     const Frequency freq = periodic ? m_frequency : Annual;
     const Period p(freq);
     const Date anchor = m_unadjustedMaturity.IsNull() ? to : m_unadjustedMaturity;
-    const bool snap = (m_EndToEnd || !periodic) && anchor.IsEndOfMonth();
+    const bool snap = (m_EndToEnd || !periodic) && anchor.IsEndOfMonth() && !incidentalMonthEnd(anchor, m_issueDate);
     auto reference = [&](std::int64_t k) {
         const Date d = anchor.Advance(static_cast<std::int32_t>(-k * p.length()), p.units());
         return snap ? d.EndOfMonth() : d;

@@ -17,6 +17,51 @@ namespace {
 
 double yearFraction(const DayCounter& dc, const Date& a, const Date& b) { return dc.YearFraction(a, b, Date(), NoFrequency); }
 
+// The bond itself settled on a later date of its life, every term kept (face, calendar, roll rule,
+// day count, ex-coupon days): the periods that end on or before the date are dropped with their
+// coupons, as construction drops those before its settlement. A CHN copy re-settled from the terms
+// would lose the face and the unadjusted dates of a bond whose maturity is rolled.
+FixedRateBond resettled(const FixedRateBond& bond, const Date& date) {
+    if (!(date < bond.m_maturity)) {
+        FixedRateBond matured = bond.ToFixedRateBond(date);
+        if (bond.m_faceValue != matured.m_faceValue) matured.SetFaceValue(bond.m_faceValue);
+        return matured;
+    }
+    FixedRateBond moved(bond);
+    const std::vector<Date>& ends = bond.m_calculationEndSchedule.Dates();
+    std::size_t cut = 0;
+    while (cut < ends.size() && ends[cut] <= date)
+        ++cut;
+    auto tail = [cut](const Schedule& s) {
+        const std::vector<Date>& d = s.Dates();
+        return Schedule(std::vector<Date>(d.begin() + static_cast<std::ptrdiff_t>(std::min(cut, d.size())), d.end()));
+    };
+    moved.m_settlement = date;
+    moved.m_calculationStartSchedule = tail(bond.m_calculationStartSchedule);
+    moved.m_calculationEndSchedule = tail(bond.m_calculationEndSchedule);
+    moved.m_unadjustedStartSchedule = tail(bond.m_unadjustedStartSchedule);
+    moved.m_unadjustedEndSchedule = tail(bond.m_unadjustedEndSchedule);
+    if (!moved.m_unadjustedStartSchedule.Dates().empty())
+        moved.m_unadjustedPrevCpnDate = moved.m_unadjustedStartSchedule.Dates().front();
+    std::vector<Date> pay = tail(bond.m_paymentSchedule).Dates();
+    if (!pay.empty()) pay.front() = date;
+    moved.m_paymentSchedule = Schedule(pay);
+    moved.m_interestCashFlows.Clear();
+    for (std::size_t i = cut; i < bond.m_interestCashFlows.Size(); ++i)
+        moved.m_interestCashFlows.Add(bond.m_interestCashFlows[i]);
+    const std::vector<Date>& next = moved.m_calculationEndSchedule.Dates();
+    moved.m_isExInterestDays = !next.empty() && moved.m_exInterestDays >= (next.front() - date);
+    // The tables the bond keeps are those of its old settlement.
+    for (auto* cache : {&moved.m_flowTimes, &moved.m_accrualYearFractions, &moved.m_periodRates, &moved.m_flowAmounts,
+                        &moved.m_discountFactors, &moved.m_flowPresentValues, &moved.m_flowCache})
+        cache->clear();
+    moved.m_paymentDates.clear();
+    moved.m_accrualStartDates.clear();
+    moved.m_accrualEndDates.clear();
+    moved.m_accrualDays.clear();
+    return moved;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -90,14 +135,14 @@ double FixedRateBond::RCRolldown(double yield0, double yield1, const Date& horiz
     if (hasMatured()) return 0.0;
     if (!(horizon > m_settlement)) KEZ_FAIL("End date need after settlement date!");
     const Date h = horizon > m_maturity ? m_maturity : horizon;
-    return ToFixedRateBond(h).dirtyPriceFromYieldCHN(yield1, true, 0, true) - dirtyPriceFromYieldCHN(yield0, true, 0, true);
+    return resettled(*this, h).dirtyPriceFromYieldCHN(yield1, true, 0, true) - dirtyPriceFromYieldCHN(yield0, true, 0, true);
 }
 
 double FixedRateBond::RCRolldown(const BondCurve& bondCurve, const Date& horizon) {
     if (hasMatured()) return 0.0;
     if (!(horizon > m_settlement)) KEZ_FAIL("End date need after settlement date!");
     const Date h = horizon > m_maturity ? m_maturity : horizon;
-    return ToFixedRateBond(h).Price(bondCurve.CloneCurve(h)) - Price(bondCurve);
+    return resettled(*this, h).Price(bondCurve.CloneCurve(h)) - Price(bondCurve);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -159,13 +160,20 @@ void BondAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& ben
 }
 
 void BondAdapter::setBondQuantityForMetrics(double quantity, double faceValuePerUnit) {
+    // No units held is no position to measure, and NaN is what "not set" already means: neither
+    // may pass for a long.
+    if (!std::isfinite(quantity) || quantity == 0.0) {
+        std::ostringstream text;
+        text << "setBondQuantityForMetrics: quantity must be a non-zero finite number of bond units (negative for "
+                "a short position), got "
+             << quantity;
+        throw std::invalid_argument(text.str());
+    }
     bond_quantity_ = quantity;
     if (faceValuePerUnit > 0.0) face_value_per_unit_ = faceValuePerUnit;
 }
 
-double BondAdapter::positionSign() const {
-    return (bond_quantity_ < 0.0 && std::fabs(bond_quantity_ + 1.0) > 1e-9) ? -1.0 : 1.0;
-}
+double BondAdapter::positionSign() const { return bond_quantity_ < 0.0 ? -1.0 : 1.0; }
 
 void BondAdapter::setTradeDates(const std::string& tradeDate, const std::string& valuationDate) {
     trade_date_ = tradeDate;

@@ -7,6 +7,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -188,7 +190,8 @@ public:
     void setYieldBumpBps(double bps) { yield_bump_bps_ = bps; }
     void setPricingMode(PricingMode mode) { pricing_mode_ = mode; }
     PricingMode getPricingMode() const { return pricing_mode_; }
-    // The quantity always; the face per unit only when positive.
+    // The quantity (non-zero and finite, else std::invalid_argument naming it); the face per unit
+    // only when positive.
     void setBondQuantityForMetrics(double quantity, double faceValuePerUnit = 100.0);
     void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
     void setExerciseSchedule(const std::vector<Date>& dates, const std::vector<double>& prices);
@@ -218,9 +221,11 @@ public:
     const std::vector<double>& getVaRConfidenceLevels() const { return var_confidence_levels_; }
     const std::vector<double>& getESConfidenceLevels() const { return es_confidence_levels_; }
     const std::vector<double>& getPFEConfidenceLevels() const { return pfe_confidence_levels_; }
+    // NaN until a quantity is set.
     double getBondQuantity() const { return bond_quantity_; }
-    // -1 for a short position (a negative quantity other than the unset -1), else +1: the sign of
-    // the position's amounts.
+    bool hasBondQuantity() const { return !std::isnan(bond_quantity_); }
+    // -1 for a short position (any negative quantity), else +1 (also when none is set): the sign of
+    // every amount of the position, its values, risk and carry alike.
     double positionSign() const;
     double getFaceValuePerUnit() const { return face_value_per_unit_; }
     double getRecoveryRate() const { return recovery_rate_; }
@@ -363,7 +368,8 @@ private:
     double market_yield_from_trade_ = 0.0;
     double yield_bump_bps_ = 0.0;
     PricingMode pricing_mode_ = AUTO;
-    double bond_quantity_ = -1.0;
+    // NaN: not set (every signed quantity is a position, -1 one unit short).
+    double bond_quantity_ = std::numeric_limits<double>::quiet_NaN();
     double face_value_per_unit_ = 100.0;
     std::string trade_date_;
     std::string valuation_date_;

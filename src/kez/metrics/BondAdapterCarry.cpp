@@ -45,9 +45,11 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     const double c = F->m_coupon;
     // The return components settle copies of the bond on the horizon, and those copies have a face
     // of 100: they run on a copy of face 100 and are scaled to the position's face afterwards.
+    // The position's sign goes with the scale: a short's carry is the long's with a minus sign.
     const std::unique_ptr<FixedRateBond> P(F->clone());
     P->SetFaceValue(100.0);
-    const double a = N / 100.0;
+    const double sign = positionSign();
+    const double a = N / 100.0 * sign;
     const std::string ccy = getCurrency();
     const std::string unit = "currency per day";
     auto plain = [&](Metric metric, double value, const std::string& description) {
@@ -56,7 +58,7 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     auto parRateToMaturity = [&]() { return bondCarryRate(K->ParRate(M)); };
 
     // 1. Coupon income.
-    double h = N * c / 365.0;
+    double h = N * c / 365.0 * sign;
     if (h == 0.0) h = P->RCPaidInterest(h1) * a / days;
     out.push_back(plain(Metric::COUPON_INCOME, h, "Coupon Income"));
 
@@ -147,7 +149,7 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
             }
         }
         const int held = holdingDays(trade_date_, end, S);
-        const double g = change.change / held;
+        const double g = change.change * sign / held;
         const double gain = std::max(g, 0.0);
         gainsVat = gain * rule->capital_gains_vat_rate;
         gainsTax = gain * rule->capital_gains_income_tax_rate;

@@ -121,7 +121,10 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
     add(Metric::PANDL_IMPACT, a.pnlImpact, "currency", "P&L impact (FICC-1.1)");
     add(Metric::OCI_IMPACT, a.ociImpact, "currency", "OCI impact (FICC-1.1)");
     add(Metric::ACCOUNTING_PNL, a.accountingPnl, "currency", "Accounting PnL (FICC-1.1)");
+    // No expected-credit-loss model stands behind the allowance: its 0 is a stub in every category.
     add(Metric::IMPAIRMENT_ALLOWANCE, 0.0, "currency", "Impairment allowance (DEFER stub)");
+    setProvenance(out.back(), MetricProvenance::PLACEHOLDER,
+                  "impairment allowance not modelled: no expected-credit-loss stage or provision is computed");
     return out;
 }
 

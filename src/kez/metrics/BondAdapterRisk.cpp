@@ -62,6 +62,16 @@ double bondRiskCurveDv01(Bond& bond, const YieldCurve& curve) {
     return (down - up) * 0.5;
 }
 
+// The curve's par rate for a life of t years: the curve's own at whole years, read linearly between
+// them. The curve's par rate of a broken life ends on a short period of its own, which moves it by
+// about 1e-7 from one day's life to the next even on a flat curve: more than a day's roll-down.
+double bondRiskParRateForLife(const YieldCurve& curve, double t) {
+    const double lo = std::floor(t), hi = std::ceil(t);
+    if (!(t > 1.0) || lo == hi) return curve.ParRate(t);
+    const double w = t - lo;
+    return (1.0 - w) * curve.ParRate(lo) + w * curve.ParRate(hi);
+}
+
 // A calculator from the defaults at 95% with the adapter's path count and the given horizons.
 template <class Calc, class Config>
 boost::shared_ptr<Calc> bondRiskDefaultCalculator(int paths, std::initializer_list<const char*> horizons) {
@@ -104,6 +114,9 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     const double N = getNotional();
     const std::string ccy = getCurrency();
     const std::string irFactor = "IR:SWAP_CURVE:" + ccy;
+    // Amounts (Delta, DV01, CS01, roll-down) carry the position's sign, as its PV does, so that a
+    // long and an equal short net to 0; ratios (durations, convexity) do not.
+    const double s = positionSign();
 
     double p100 = 0.0;
     if (C) {
@@ -172,7 +185,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                     D1 = frb->MDurationCHN(y);
                 }
             }
-            const double delta = -D1 * price * h;
+            const double delta = -D1 * price * h * s;
             if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
                 out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
                                      UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
@@ -292,7 +305,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                 }
             }
             if (std::isfinite(dv01))
-                out.push_back(record(Metric::DV01, dv01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, ccy, "RATES",
+                out.push_back(record(Metric::DV01, dv01 * s, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, ccy, "RATES",
                                      irFactor, rateParallel, ccy));
         });
     }
@@ -339,7 +352,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
         }
         // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
-        const double cs01 = (pd - pu) * 0.5;
+        const double cs01 = (pd - pu) * 0.5 * s;
         if (std::isfinite(cs01))
             out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
                                  UnitCode::CCY_PER_BP, "CNY", "CREDIT", "CREDIT:SPREAD:CNY", spread, "CNY"));
@@ -373,7 +386,8 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                                  BumpSpec("OAS", "ABSOLUTE", "BP", h), ccy));
     });
 
-    // Roll-down over one day, kept even when it is 0.
+    // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the
+    // unchanged curve puts a bond of its remaining life, less today's bond at the rate to maturity.
     if (C && frb != nullptr) {
         guarded([&] {
             Date H = work->SettlementDate() + 1;
@@ -382,12 +396,16 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             double value;
             if (const auto* bc = dynamic_cast<const BondCurve*>(C.get())) {
                 value = frb->RCRolldown(BondCurve(*bc), H);
+            } else if (C->m_referenceDate < Mt && H < Mt) {
+                const Date R = C->m_referenceDate;
+                const double y0 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, Mt));
+                const double y1 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, R + (Mt - H)));
+                value = frb->RCRolldown(y0, y1, H);
             } else {
-                const double y1 = C->m_referenceDate < Mt ? C->ParRate(H) : y;
-                value = frb->RCRolldown(y, y1, H);
+                value = frb->RCRolldown(y, y, H);
             }
             if (std::isfinite(value))
-                out.push_back(record(Metric::ROLL_DOWN, value, "Roll Down", "currency", UnitCode::CCY, ccy, "RATES",
+                out.push_back(record(Metric::ROLL_DOWN, value * s, "Roll Down", "currency", UnitCode::CCY, ccy, "RATES",
                                      "IR:SWAP_CURVE:CNY", BumpSpec(), ""));
         });
     }
@@ -425,7 +443,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                                      "year"));
             const double dv = bondRiskOrZero([&] { return bondRiskCurveDv01(*work, *C); }) -
                               bondRiskOrZero([&] { return bondRiskCurveDv01(*work, *benchmark_curve_); });
-            out.push_back(rateRecord(Metric::DV01_DIFF, dv, "DV01 difference vs benchmark curve bump (approx)",
+            out.push_back(rateRecord(Metric::DV01_DIFF, dv * s, "DV01 difference vs benchmark curve bump (approx)",
                                      "currency per 1bp"));
         });
     }

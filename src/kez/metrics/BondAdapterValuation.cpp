@@ -406,7 +406,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                         UnitCode::CCY));
 
     double q = bond_quantity_;
-    if (std::fabs(bond_quantity_ + 1.0) <= 1e-9) {
+    if (!hasBondQuantity()) {
         const double u = face_value_per_unit_ > 0.0 ? face_value_per_unit_ : 100.0;
         q = (N > 0.0 && u > 0.0) ? N / u : 0.0;
     }

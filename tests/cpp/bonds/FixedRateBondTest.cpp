@@ -337,6 +337,69 @@ TEST(FixedRateBond, MonthEndMaturityRollsWithEndToEnd) {
     EXPECT_EQ(build(false).PreviousCouponDate(), Date(30, 10, 2029));
 }
 
+// A maturity that is a month end only because the month is short, for a bond whose first accrual
+// start is on that day of the month: the schedule once rolled to month ends anyway, so a bond issued
+// on 28 February 2008 paid a full coupon on 29 February. And a last period from a clamped February
+// end was priced as a stub (91/365) although it is one quarter rolled back from the maturity.
+struct ShortMonthCase {
+    FixedRateBond bond;
+    Date start;                     // the first accrual start
+    std::vector<Date> payments;     // the payment schedule after settlement
+    std::vector<double> coupons;    // hand values: coupon x face / frequency for regular periods
+    bool backStub;
+};
+
+class ShortMonthSchedule : public ::testing::TestWithParam<int> {};
+
+ShortMonthCase shortMonthCase(int which) {
+    const auto cal = boost::make_shared<Calendar>();
+    switch (which) {
+    case 0:
+        return {FixedRateBond(Date(28, 2, 2008), Date(28, 2, 2009), Annual, 0.045, INTEREST, Date(28, 2, 2008), 100.0,
+                              DayCounter(DayCounter::ActActICMA)),
+                Date(28, 2, 2008), {Date(28, 2, 2009)}, {4.5}, false};
+    case 1:
+        // Act365Fixed: a stub would be paid 91/365 of the coupon.
+        return {FixedRateBond(cal, Date(17, 8, 2038), Date(30, 5, 2039), Quarterly, 0.062,
+                              DayCounter(DayCounter::Act365Fixed)),
+                Date(30, 5, 2038), {Date(30, 8, 2038), Date(30, 11, 2038), Date(28, 2, 2039), Date(30, 5, 2039)}, {1.55, 1.55, 1.55, 1.55},
+                false};
+    case 2:
+        // Issued on 30 January, maturing on 30 April: rolls on the 30th, not to month ends.
+        return {FixedRateBond(cal, Date(15, 12, 2029), Date(30, 4, 2030), Semiannual, 0.04,
+                              DayCounter(DayCounter::ActActICMA), 0, 100.0, Date(), Date(), "", nullptr, nullptr,
+                              nullptr, nullptr, nullptr, Date(30, 1, 2027), Date(), Date(), true, false, false, false,
+                              Actual),
+                Date(30, 10, 2029), {Date(30, 4, 2030)}, {2.0}, false};
+    default:
+        // A real stub still is one: issued on 15 March for a 30 May maturity, 76 of 92 days.
+        return {FixedRateBond(cal, Date(15, 3, 2039), Date(30, 5, 2039), Quarterly, 0.062,
+                              DayCounter(DayCounter::ActActICMA), 0, 100.0, Date(), Date(), "", nullptr, nullptr,
+                              nullptr, nullptr, nullptr, Date(15, 3, 2039), Date(), Date(), true, false, false, false,
+                              Actual),
+                Date(15, 3, 2039), {Date(30, 5, 2039)}, {6.2 * 76.0 / 91.0 / 4.0}, true};
+    }
+}
+
+TEST_P(ShortMonthSchedule, PaysRegularCouponsOnRegularPeriods) {
+    ShortMonthCase c = shortMonthCase(GetParam());
+    EXPECT_EQ(c.bond.m_calculationStartSchedule.Dates().front(), c.start);
+    const std::vector<Date>& pay = c.bond.m_paymentSchedule.Dates();
+    ASSERT_EQ(pay.size(), c.payments.size() + 1);
+    EXPECT_EQ(std::vector<Date>(pay.begin() + 1, pay.end()), c.payments);
+    ASSERT_EQ(c.bond.m_interestCashFlows.Size(), c.coupons.size());
+    for (std::size_t i = 0; i < c.coupons.size(); ++i)
+        EXPECT_NEAR(c.bond.m_interestCashFlows[i].GetAmount(), c.coupons[i], 1e-12) << i;
+    EXPECT_EQ(c.bond.HasBackStub(), c.backStub);
+    // The curve value is the bond's own flows discounted: coupons, then the redemption.
+    const auto curve = flatDiscount(c.bond.m_settlement, 0.02);
+    double flows = 100.0 * curve->DiscountFactor(c.payments.back());
+    for (std::size_t i = 0; i < c.coupons.size(); ++i) flows += c.coupons[i] * curve->DiscountFactor(c.payments[i]);
+    EXPECT_NEAR(c.bond.Price(*curve), flows / curve->DiscountFactor(c.bond.m_settlement), 1e-10);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedRateBond, ShortMonthSchedule, ::testing::Range(0, 4));
+
 TEST(FixedRateBond, CallDateEndsTheSchedule) {
     FixedRateBond bond(boost::make_shared<Calendar>(), kSettle, kMaturity, Semiannual, 0.04,
                        DayCounter(DayCounter::ActActICMA), 0, 100.0, Date(), Date(), "", nullptr, nullptr, nullptr,

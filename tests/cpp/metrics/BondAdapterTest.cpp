@@ -100,7 +100,7 @@ TEST(BondAdapter, ConstructionRefusesNullAndKeepsItsOwnCopy) {
 
     EXPECT_EQ(adapter.getPricingMode(), BondAdapter::AUTO);
     EXPECT_EQ(adapter.getRecoveryRate(), 0.4);
-    EXPECT_EQ(adapter.getBondQuantity(), -1.0);
+    EXPECT_TRUE(std::isnan(adapter.getBondQuantity())); // not set: -1 is one unit short
     EXPECT_EQ(adapter.getMonteCarloConfig().simulation_count, 5000);
     EXPECT_EQ(adapter.getVaRConfidenceLevels(), (std::vector<double>{0.9, 0.95, 0.99}));
     EXPECT_EQ(adapter.getPreviousSpread(), -1.0);
@@ -178,6 +178,38 @@ TEST(BondAdapterValuation, MarketPriceAddsAccruedAndTheQuantitySignsTheValue) {
     EXPECT_LT(find(records, Metric::PV)->value, 0.0);
     EXPECT_EQ(find(records, Metric::QUANTITY)->value, -5.0);
     EXPECT_EQ(find(records, Metric::FAIR_VALUE)->value, 101.5);
+}
+
+// "Not set" was once the quantity -1, so one unit short was valued long; 0 and NaN were long too.
+TEST(BondAdapterValuation, EverySignedQuantityIsAPositionAndNoneOtherIsTaken) {
+    BondAdapter unset(fiveYearBond(0.03, kIssue), "B1");
+    unset.setMarketYieldFromTrade(0.025);
+    const double longPv = find(unset.calculateValuationMetrics(), Metric::PV)->value;
+    ASSERT_GT(longPv, 0.0);
+    for (double q : {-1.0, -2.0, -1e-9, 1.0, 7.5}) {
+        BondAdapter adapter(fiveYearBond(0.03, kIssue), "B1");
+        adapter.setMarketYieldFromTrade(0.025);
+        adapter.setBondQuantityForMetrics(q, 100.0);
+        const auto records = adapter.calculateValuationMetrics();
+        EXPECT_EQ(find(records, Metric::PV)->value, q < 0.0 ? -longPv : longPv) << q;
+        EXPECT_EQ(find(records, Metric::QUANTITY)->value, q) << q;
+    }
+    for (double q : {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+        BondAdapter adapter(fiveYearBond(0.03, kIssue), "B1");
+        EXPECT_THROW(
+            {
+                try {
+                    adapter.setBondQuantityForMetrics(q, 100.0);
+                } catch (const std::invalid_argument& e) {
+                    EXPECT_NE(std::string(e.what()).find("quantity"), std::string::npos) << e.what();
+                    throw;
+                }
+            },
+            std::invalid_argument)
+            << q;
+        EXPECT_TRUE(std::isnan(adapter.getBondQuantity())) << q;
+    }
 }
 
 // A clean price is a CHN dirty price less the CHN accrued; the general-convention accrued was once
