@@ -176,8 +176,6 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
-// The confidence rule serves the calculators; Python reaches it through their levels.
-%ignore kez::metrics::checkedConfidence;
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
