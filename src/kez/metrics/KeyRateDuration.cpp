@@ -52,13 +52,23 @@ KeyRateGrid::KeyRateGrid(const YieldCurve& curve, const std::vector<Period>& key
     // Taking the pillars may store the standard grid and a calendar in the curve: a copy takes them.
     curve_ = curve.Clone();
     YieldCurve& c = *curve_;
-    tenors_ = (!c.m_pillarTenors.empty() && c.m_pillarTenors.size() == c.m_variables.size()) ? c.m_pillarTenors
-                                                                                            : c.StandardPillarTenors();
+    // A curve from tenors keeps them, its dates possibly led by the reference date's own pillar.
+    const std::size_t n = c.m_pillarTenors.size();
+    const std::size_t lead = c.m_dates.size() == n + 1 && c.m_dates.front() == c.m_referenceDate ? 1 : 0;
+    const bool ownPillars = n > 0 && c.m_dates.size() == n + lead && c.m_variables.size() == n + lead;
+    const std::vector<Period> pillars = ownPillars ? c.m_pillarTenors : c.StandardPillarTenors();
+    tenors_ = pillars;
     for (const Period& k : keys_)
         if (std::find(tenors_.begin(), tenors_.end(), k) == tenors_.end()) tenors_.push_back(k);
     std::stable_sort(tenors_.begin(), tenors_.end());
     if (!c.m_calendar) c.m_calendar.reset(new Calendar());
+    // A pillar of the curve's own stands on its own (possibly rolled) date, so that the grid's base
+    // is the curve itself; other tenors fall on their unadjusted dates.
     auto dateOf = [&](const Period& p) {
+        if (ownPillars) {
+            const auto it = std::find(pillars.begin(), pillars.end(), p);
+            if (it != pillars.end()) return c.m_dates[lead + static_cast<std::size_t>(it - pillars.begin())];
+        }
         return c.m_calendar->AddPeriod(c.m_referenceDate, p, Actual, false, false, "");
     };
     for (const Period& p : tenors_) {
