@@ -162,6 +162,9 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
+// The calculators' confidence rule is read by their own methods; NaN taking the configured level
+// is the rule, not a number made up, so the helper itself is not Python's.
+%ignore kez::metrics::checkedConfidence;
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
