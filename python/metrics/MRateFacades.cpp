@@ -66,8 +66,7 @@ void MVanillaSwapAdapter::SetCreditCurve(MCreditCurve* curve) {
 void MVanillaSwapAdapter::SetRecoveryRate(double rate) { m_core->SetRecoveryRate(rate); }
 
 double MVanillaSwapAdapter::calculateCVA(MCreditCurve* curve, double recoveryRate) {
-    if (curve == nullptr) return 0.0;
-    return m_core->calculateCVA(curve->keeper().get(), recoveryRate);
+    return m_core->calculateCVA(curve == nullptr ? nullptr : curve->keeper().get(), recoveryRate);
 }
 
 double MVanillaSwapAdapter::calculateCVAWithPDLGD(double defaultProbability, double lossGivenDefault) {

@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,22 +21,25 @@ public:
     explicit MSwapPFECalculator(const metrics::SwapPFEConfig& config);
 
     double calculateSwapVaR(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0) const;
+                            const std::string& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapES(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
-                           const std::string& horizon, double confidence = -1.0) const;
+                           const std::string& horizon,
+                           double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapPFE(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0) const;
+                            const std::string& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapEE(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
                            const std::string& horizon) const;
     std::map<std::string, double> calculateSwapVaRCurve(const metrics::VanillaSwapAdapter& swap,
-                                                        const std::string& valuationDate,
-                                                        double confidence = -1.0) const;
+        const std::string& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateSwapESCurve(const metrics::VanillaSwapAdapter& swap,
-                                                       const std::string& valuationDate,
-                                                       double confidence = -1.0) const;
+        const std::string& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateSwapPFECurve(const metrics::VanillaSwapAdapter& swap,
-                                                        const std::string& valuationDate,
-                                                        double confidence = -1.0) const;
+        const std::string& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateSwapEECurve(const metrics::VanillaSwapAdapter& swap,
                                                        const std::string& valuationDate) const;
     // creditCurve: a CreditCurve handle or None (CVA 0).
@@ -59,24 +63,27 @@ public:
     explicit MXCCYPFECalculator(const metrics::XCCYPFEConfig& config);
 
     double calculateXCCYVaR(const metrics::XCurrencySwapAdapter& swap, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0,
+                            const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN(),
                             bool resultInTermCurrency = true) const;
     double calculateXCCYES(const metrics::XCurrencySwapAdapter& swap, const std::string& valuationDate,
-                           const std::string& horizon, double confidence = -1.0,
+                           const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN(),
                            bool resultInTermCurrency = true) const;
     double calculateXCCYPFE(const metrics::XCurrencySwapAdapter& swap, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0,
+                            const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN(),
                             bool resultInTermCurrency = true) const;
     double calculateXCCYEE(const metrics::XCurrencySwapAdapter& swap, const std::string& valuationDate,
                            const std::string& horizon, bool resultInTermCurrency = true) const;
     std::map<std::string, double> calculateXCCYVaRCurve(const metrics::XCurrencySwapAdapter& swap,
-                                                        const std::string& valuationDate, double confidence = -1.0,
+                                                        const std::string& valuationDate,
+                                                        double confidence = std::numeric_limits<double>::quiet_NaN(),
                                                         bool resultInTermCurrency = true) const;
     std::map<std::string, double> calculateXCCYESCurve(const metrics::XCurrencySwapAdapter& swap,
-                                                       const std::string& valuationDate, double confidence = -1.0,
+                                                       const std::string& valuationDate,
+                                                       double confidence = std::numeric_limits<double>::quiet_NaN(),
                                                        bool resultInTermCurrency = true) const;
     std::map<std::string, double> calculateXCCYPFECurve(const metrics::XCurrencySwapAdapter& swap,
-                                                        const std::string& valuationDate, double confidence = -1.0,
+                                                        const std::string& valuationDate,
+                                                        double confidence = std::numeric_limits<double>::quiet_NaN(),
                                                         bool resultInTermCurrency = true) const;
     std::map<std::string, double> calculateXCCYEECurve(const metrics::XCurrencySwapAdapter& swap,
                                                        const std::string& valuationDate,

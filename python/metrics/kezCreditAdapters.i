@@ -16,13 +16,15 @@ is no longer live or of another class raises TypeError naming the argument.
 Feed with setCreditCurve / setYieldCurve / setPrevCreditCurve / setPrevYieldCurve (MCreditCurve and
 MYieldCurve objects or handles, copied; None clears), setCalendar (MCalendar or handle; None rolls on the
 default calendar), setNotional (signed: a negative notional sells protection, i.e. a short position;
-0 gives 0 figures, NaN gives NaN figures), setCurrency, setCreditCurveKey, setDiscountCurveKey.
+0 gives 0 figures, NaN gives NaN figures; until it is called the swap's own notional is used, and a swap
+built on notional 0 gives NaN amounts marked ERROR_FALLBACK naming the notional), setCurrency,
+setCreditCurveKey, setDiscountCurveKey.
 Amounts are in the adapter's currency (getCurrency(), 'CNY' by default) and scale with the notional.
 calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves).
 calculateValuationMetrics(): PV, MTMs, accrued premium, risky PV01 (per unit notional), protection and
 premium legs, quantity, cost basis and P&L. calculateRiskMetrics(): CS01 (per 1bp of spread), DV01 and
-the key-rate DV01s at 0.5, 1, 3, 5 and 10 years (per 1bp of the discount curve).
-calculateCreditRiskMetrics(): default probability, hazard rate, expected loss.
+the key-rate DV01s at 0.5, 1, 3, 5 and 10 years (per 1bp of the discount curve), which add up to the DV01.
+calculateCreditRiskMetrics(): default probability, jump-to-default amount, expected loss.
 calculateAttributionMetrics(): carry, rates, credit, total and residual P&L between the previous and
 current curves. calculateCashflows(): accrued premium and expected default settlement.
 calculatePriceWithCurve(curve) -> float: PV on the current credit curve and the given discount curve
@@ -51,15 +53,20 @@ MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amoun
 currency, signed by the position (negative notional: protection sold). Empty without both curves.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp of running spread), DV01
-(per 1bp parallel move of the discount curve) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y (per
-1bp); amounts in the adapter's currency, signed by the position.";
+(per 1bp parallel move of the discount curve) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y, all in
+currency per 1bp (unit code 1). Each schedule row's 1bp goes to the key tenors around its payment time
+with linear weights (all of it to 0.5Y before 0.5 years, to 10Y beyond 10 years), its discount factor
+moving by the first-order factor 1 - 1bp w t, so the key-rate DV01s add up to the DV01 exactly; amounts in
+the adapter's currency, signed by the position.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateCreditRiskMetrics
-"calculateCreditRiskMetrics() -> list of MetricResult: DEFAULT_PROBABILITY to maturity (a fraction), the
-hazard rate at maturity (JUMP_TO_DEFAULT, per year) and EXPECTED_LOSS (adapter currency,
-(1 - recovery) x notional x probability).";
+"calculateCreditRiskMetrics() -> list of MetricResult: DEFAULT_PROBABILITY to maturity (a fraction,
+unit 'probability'), JUMP_TO_DEFAULT (adapter currency: the change in value on an immediate default,
+(1 - recovery) x notional - PV with the signed notional, accrued premium not counted; this is not the
+bond adapter's one-day form; needs the yield curve) and EXPECTED_LOSS (adapter currency,
+(1 - recovery) x notional x probability). No hazard-rate record is given.";
 %feature("docstring") kez::metrics::CdsAdapter::setNotional
-"setNotional(notional): the signed position notional in the adapter's currency; negative sells
-protection (a short position), 0 gives 0 figures, NaN gives NaN figures.";
+"setNotional(notional): the signed position notional in the adapter's currency, in place of the swap's
+own; negative sells protection (a short position), 0 gives 0 figures, NaN gives NaN figures.";
 %feature("docstring") kez::metrics::ClnAdapter::calculateValuationMetrics
 "calculateValuationMetrics() -> list of MetricResult: PV (bond position plus swap price), MARKET_VALUE,
 NPV, QUANTITY, AGGREGATION_WEIGHT, COST_BASIS (the notional), UNREALIZED_PNL, MTM_PNL and the swap's

@@ -142,7 +142,8 @@ The previous day's spot (CCY2 per CCY1) and present value
 (CCY2), both required; a later call replaces them.";
 %feature("docstring") kez::MFXNDFAdapter::setFxRate
 "setFxRate(rate)
-The current spot (CCY2 per CCY1); NaN raises ValueError, 0 means not set.";
+The current spot (CCY2 per CCY1); NaN, zero, negative and infinite rates raise ValueError naming the
+fx rate. Until it is set the spot comes from the points curve.";
 %feature("docstring") kez::MFXNDFAdapter::getMaturityDate "getMaturityDate() -> str
 Always ''.";
 %feature("docstring") kez::MFXNDFAdapter::setPortfolioKey

@@ -176,6 +176,9 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
+// The calculators' confidence rule is read by their own methods; NaN taking the configured level
+// is the rule, not a number made up, so the helper itself is not Python's.
+%ignore kez::metrics::checkedConfidence;
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
@@ -310,7 +313,8 @@ decimal), initialized (the anchor holds data).";
 %feature("docstring") kez::metrics::FXForwardSwapAdapter
 "FXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key=''): position adapter of an
 FX outright forward (MFXForwardOutright) or an FX swap (MFXSwap), given as object or getHandler() handle;
-the product is copied. Values are in the term currency (CCY2), rates in CCY2 per CCY1.
+the product is copied; a pair with a currency the library does not know raises ValueError 'Error: Ccy
+String does not exist: ...'. Values are in the term currency (CCY2), rates in CCY2 per CCY1.
 Feed with setCurves(base, base_discount, term, term_discount), setDiscountCurve(curve),
 setForwardPointsCurve(curve) (MYieldCurve / MFXForwardPointsCurve objects, handles or None),
 setFxRate(spot), setPreviousState(spot, pv=0), setPreviousMarketState(forward, base_rate, term_rate),
@@ -399,12 +403,14 @@ public:
         FXForwardSwapAdapter(void* product, const std::string& instrumentId = "", const std::string& tradeId = "",
                              const std::string& portfolioKey = "") {
             if (product == nullptr) throw std::invalid_argument("FXForwardSwapAdapter: product is None");
+            // Only the handle's kind decides between the two products; the adapter's own checks
+            // (the currency pair) reach the caller.
+            boost::shared_ptr<kez::FXForwardOutright> outright;
             try {
-                return new kez::metrics::FXForwardSwapAdapter(
-                    kez::metricsFxOutrightFromHandle(product, "FXForwardSwapAdapter (product)"), instrumentId,
-                    tradeId, portfolioKey);
+                outright = kez::metricsFxOutrightFromHandle(product, "FXForwardSwapAdapter (product)");
             } catch (const std::exception&) {
             }
+            if (outright) return new kez::metrics::FXForwardSwapAdapter(outright, instrumentId, tradeId, portfolioKey);
             return new kez::metrics::FXForwardSwapAdapter(
                 kez::metricsFxSwapFromHandle(product, "FXForwardSwapAdapter (product: FXForwardOutright or FXSwap)"),
                 instrumentId, tradeId, portfolioKey);

@@ -104,11 +104,14 @@ KEZ_RATE_STRICT_CURVE_SETTER_DOC(MVanillaSwapAdapter, setValuationCurve)
 "SetCreditCurve(curve): the counterparty's MCreditCurve for the CVA records (a copy is kept); None raises
 ValueError 'MCreditCurve pointer is null'.";
 %feature("docstring") kez::MVanillaSwapAdapter::SetRecoveryRate
-"SetRecoveryRate(rate): the counterparty's recovery rate (decimal, 0.4 for 40 %) for the CVA records.";
+"SetRecoveryRate(rate): the counterparty's recovery rate (decimal, 0.4 for 40 %) for the CVA records;
+NaN, infinities and values outside [0, 1] raise ValueError naming the recovery rate.";
 %feature("docstring") kez::MVanillaSwapAdapter::calculateCVA
 "calculateCVA(creditCurve, recoveryRate) -> float
 the credit valuation adjustment (currency) on the given
-MCreditCurve with the recovery rate (decimal); 0.0 for None.";
+MCreditCurve with the recovery rate (decimal), simulated by the SwapPFECalculator set with
+setPFECalculator, else by a default SwapPFECalculator(); 0.0 for None. A recovery that is NaN or
+outside [0, 1] raises ValueError naming the recovery.";
 %feature("docstring") kez::MVanillaSwapAdapter::calculateCVAWithPDLGD
 "calculateCVAWithPDLGD(defaultProbability, lossGivenDefault) -> float
 the CVA (currency) from one default

@@ -20,17 +20,23 @@ struct XCCYPFEConfig : PCAConfig { XCCYPFEConfig(); };
 "SwapPFECalculator() or SwapPFECalculator(config): VaR, ES, EE, PFE and CVA of a VanillaSwapAdapter by
 Monte Carlo over PCA scenarios of its valuation curve (one scenario curve in every curve role); scenario i
 is seeded with i + 1, so runs repeat for any worker count. Losses are measured from the value on the
-unshocked scenario curve. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('1Y'); a confidence not
-strictly between 0 and 1 (default -1.0) means the configured level (0.95). Figures are in the swap's
-currency; curve forms return a dict of horizon text to figure (failing horizons, such as '0D', left out).";
+unshocked scenario curve. Each horizon revalues the swap as it stands today (unaged: no payment falls
+away and no period fixes), so EE does not run off to zero at maturity. The scenario curves are built from
+simple Act/360 zero rates, so a scenario with deeply negative long rates (below -1 / t) fails with an
+explicit error. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('1Y'). confidence: NaN (the default)
+means the configured level (0.95); a level in (0, 1] is used as given (1 gives the largest loss or
+exposure); anything else (99 meant as 99 %, 0, negatives, infinities) raises ValueError naming
+'confidence'. Figures are in the swap's currency; curve forms return a dict of horizon text to figure
+(failing horizons, such as '0D', left out).";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapVaR
-"calculateSwapVaR(swap, valuation_date, horizon, confidence=-1.0) -> float: the loss quantile, linear between
+"calculateSwapVaR(swap, valuation_date, horizon, confidence=nan) -> float: the loss quantile, linear between
 order statistics at (n - 1) c.";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapES
-"calculateSwapES(swap, valuation_date, horizon, confidence=-1.0) -> float: mean of the positive losses from
+"calculateSwapES(swap, valuation_date, horizon, confidence=nan) -> float: mean of the positive losses from
 index floor((n - 1) c); 0 when the VaR is 0.";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapPFE
-"calculateSwapPFE(swap, valuation_date, horizon, confidence=-1.0) -> float: nearest-rank quantile of max(value, 0).";
+"calculateSwapPFE(swap, valuation_date, horizon, confidence=nan) -> float: nearest-rank quantile of max(value, 0)
+(confidence 1: the largest exposure).";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapEE
 "calculateSwapEE(swap, valuation_date, horizon) -> float: mean of max(value, 0).";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapCVA
@@ -89,10 +95,20 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 "VanillaSwapAdapter(swap, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one
 vanilla swap position over its own copy of the swap (a VanillaSwap object or getHandler() handle; a
 handle of another class raises TypeError). The valuation curve is the swap's float estimation curve.
-Figures are in the trade currency (setTradeCurrency, default 'CNY'): NPV and P&L in currency, DV01, key-rate
-DV01 and butterfly/curve DV01 in currency per 1bp, convexity in currency per 1bp^2, durations in years,
-par rate and premium in percent. Key-rate records only while cvar.VanillaSwapAdapter_krd_calculation_enabled_
-(or setKrdCalculationEnabled(True)) is on. Records not computed as their metric defines carry provenance
+Figures are in the trade currency: setTradeCurrency, else the swap's own (its 'currency' attribute, else
+the one ISO currency its calendars name, e.g. 'USD' for a swap on the USD calendar), 'CNY' only where
+nothing says otherwise. NPV and P&L in currency, DV01, key-rate DV01 and butterfly/curve DV01 in currency
+per 1bp, convexity in currency per 1bp^2, durations in years, par rate and premium in percent.
+ACCRUED_INTEREST is 0 on or before the start date. Key-rate records only while
+cvar.VanillaSwapAdapter_krd_calculation_enabled_ (or setKrdCalculationEnabled(True)) is on: calculateKRDMetrics()
+gives key-rate DV01s (currency per 1bp, none left out), each key tenor moved with linear weights to its
+neighbouring keys on one common grid per curve (the curve's pillar tenors and all key tenors; the
+standard grid stands for the pillars of a curve built from dates), so that the buckets add up to the
+parallel DV01. calculateKeyRateDurationMetrics() (durations over the value) gives every tenor NaN,
+ERROR_FALLBACK, for a swap: its value can be near or below zero. SetRecoveryRate(rate) raises ValueError
+naming the recovery rate for NaN, infinities and values outside [0, 1]. calculateCVA(credit_curve,
+recovery) simulates with the adapter's SwapPFECalculator, else a default one; a recovery outside [0, 1]
+or NaN raises ValueError naming it. Records not computed as their metric defines carry provenance
 PLACEHOLDER (1) or ERROR_FALLBACK (4, value NaN) with provenance_detail.";
 %feature("docstring") kez::metrics::XCurrencySwapAdapter
 "XCurrencySwapAdapter(swap, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one
@@ -102,10 +118,11 @@ base leg's; getCurrency() names it (setScheduleCurrencyHints(report, base, term)
 
 %feature("docstring") kez::metrics::VanillaSwapAdapter::reprice
 "reprice(scenario) -> float: the swap's NPV (currency) under a UnifiedMarketScenario: the scenario's
-'<trade currency>_SWAP' curve as the floating estimation curve, the swap's own discount curves kept (all
-three roles when the swap lacks one). No curve of that currency: the NPV on the swap's own curves, or
-RuntimeError 'VanillaSwapAdapter: no yield curve in scenario for reprice' without a valuation curve;
-another currency's curve is never used. The valuation-base scenario gives the NPV on its own curves.";
+'<currency>_SWAP' curve (getCurrency()) as the floating estimation curve, the swap's own discount curves
+kept (all three roles when the swap lacks one). No curve of that currency raises RuntimeError
+'VanillaSwapAdapter: yield curve not found in scenario: <currency>_SWAP' (the swap's own curves never
+stand in: every scenario would give a loss of 0); another currency's curve is never used. The
+valuation-base scenario gives the NPV on its own curves.";
 %feature("docstring") kez::metrics::XCurrencySwapAdapter::reprice
 "reprice(scenario) -> float: the swap's NPV in the reported currency under a UnifiedMarketScenario: each
 leg's estimation curve from '<leg currency>_SWAP' (the leg's currency from its curves' labels, else the
@@ -166,7 +183,8 @@ on its own curves.";
 %include "MSwapRisk.hpp"
 
 %feature("docstring") kez::advanceByTenor
-"advanceByTenor(base, tenor) -> str: the date text ('YYYY-MM-DD') of base moved by 'O/N', '<n>D', '<n>W', '<n>M' or '<n>Y'; any other text raises.";
+"advanceByTenor(base, tenor) -> str: the date text ('YYYY-MM-DD') of base moved by 'O/N', '<n>D', '<n>W', '<n>M'
+or '<n>Y'; any other text, the empty one included, raises ValueError naming it.";
 %feature("docstring") kez::metrics::safeDivide "safeDivide(a, b) -> float: a / b with |b| floored at 1e-12, sign kept.";
 %ignore kez::metrics::RateAttributionDecomposition;
 %ignore kez::metrics::buildRateAttributionMetrics;

@@ -83,6 +83,14 @@ struct ConventionInputs {
     std::map<Date, double> fixings;
 };
 
+// The fixed leg's side. Any other number would scale the fixed leg (7 receives it seven times) or
+// drop it (0), which is no swap.
+void checkDirection(int direction) {
+    if (direction != 1 && direction != -1)
+        throw std::invalid_argument("MVanillaSwap::MVanillaSwap: direction must be -1 (pay fixed) or 1 (receive "
+                                    "fixed), got " + std::to_string(direction));
+}
+
 // requireRecorded with the message written only for a handle that fails.
 void requireArgument(void* handle, const std::type_info& type, const char* argument, const char* expected) {
     if (!recordedAs(handle, type))
@@ -138,6 +146,7 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), Date(rollDate),
                                       direction, in.convention, coupon, notional, *in.fixedDiscount,
                                       *in.floatEstimation, *in.floatDiscount, *in.calendar, in.fixings));
@@ -163,6 +172,7 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Date(maturityDate), direction,
                                       in.convention, coupon, notional, *in.fixedDiscount, *in.floatEstimation,
                                       *in.floatDiscount, *in.calendar, in.fixings));
@@ -187,6 +197,7 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), Date(rollDate), direction,
                                       in.convention, coupon, notional, *in.fixedDiscount, *in.floatEstimation,
                                       *in.floatDiscount, *in.calendar, spotStart, in.fixings));
@@ -212,6 +223,7 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     ConventionInputs in = conventionInputs(rateConvention, calendar, fixedDiscountCurve, floatEstimationCurve,
                                            floatDiscountCurve, fixedFrequency, floatFrequency, pastFixingDates,
                                            pastFixingRates);
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(Date(referenceDate), Date(startDate), Period(tenor), direction, in.convention,
                                       coupon, notional, *in.fixedDiscount, *in.floatEstimation, *in.floatDiscount,
                                       *in.calendar, spotStart, in.fixings));
@@ -296,6 +308,7 @@ MVanillaSwap::MVanillaSwap(
     const YieldCurve floatEstimation =
         curveOf(floatEstimationCurve, "MVanillaSwap::MVanillaSwap (floatEstimationCurve)");
     const YieldCurve floatDiscount = curveOf(floatDiscountCurve, "MVanillaSwap::MVanillaSwap (floatDiscountCurve)");
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(
         reference, start, maturity, roll, direction, notional, coupon, margin, payment, fixedDiscount,
         frequency(fixedPaymentFrequency), rule(fixedPaymentDateAdjuster), counter(fixedPaymentDayCount),
@@ -350,6 +363,7 @@ MVanillaSwap::MVanillaSwap(const std::string& referenceDate, const std::string& 
     const YieldCurve c2 = curveOf(curves[1], "MVanillaSwap::MVanillaSwap (fixedLegDiscountCurve)");
     const YieldCurve c3 = curveOf(curves[2], "MVanillaSwap::MVanillaSwap (floatingLegEstimationdCurve)");
     const YieldCurve c4 = curveOf(curves[3], "MVanillaSwap::MVanillaSwap (floatingLegDiscountCurve)");
+    checkDirection(direction);
     m_swap = keepSwap(new VanillaSwap(
         reference, start, end, fixedRate, payment, static_cast<Frequency>(fixedFrequency), fixedCounter,
         indexEstimation, static_cast<Frequency>(floatFrequency), floatCounter, c1, c2, c3, c4, floating, firstFixing,

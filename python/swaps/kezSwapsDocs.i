@@ -103,7 +103,8 @@ malformed list."
 
 Usual start: MVanillaSwap(referenceDate, startDate, tenor, direction, MRateConvention(\"SHIBOR3M\"),
 coupon, notional, curve, curve, curve, calendar). Rates are decimals; amounts are in currency units of
-the notional. direction is the fixed leg's side: " KEZ_PAYRECEIVE_CODES " (1 receives fixed)."
+the notional. direction is the fixed leg's side: " KEZ_PAYRECEIVE_CODES " (1 receives fixed); any
+other value raises ValueError naming direction."
 
 %feature("docstring") kez::MVanillaSwap::MVanillaSwap
 "Builds a vanilla swap.

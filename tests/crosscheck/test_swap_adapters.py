@@ -76,6 +76,48 @@ def test_adapter_npv_and_dv01(rng):
     m.check()
 
 
+@pytest.mark.parametrize("own_pillars", [True, False])
+def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng, own_pillars):
+    # Every key tenor moves on one grid per curve (the curve's pillar tenors and all key tenors) with
+    # linear weights to its neighbours, so the buckets add up to the parallel move of the grid. With
+    # the pillars as key tenors that is the parallel DV01 record (QuantLib-checked above) exactly; with
+    # keys between pillars (and up to second order in the bump at the reference pillar) the grid's parallel move differs from the record's by the curve's
+    # interpolation between pillars (linear simple zero rates here), well under 1 %. Before, a key
+    # that is no pillar was bumped on a grid of its own and the buckets overlapped (94 % too much on
+    # a 7Y swap). Curves from tenors: on curves from dates the standard grid stands for the pillars.
+    pillars = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"]
+    calendar = kez.MCalendar("", "KRX", "[]")
+    m = Mismatches("vanilla swap key-rate DV01 sum")
+    kez.VanillaSwapAdapter.setKrdCalculationEnabled(True)
+    try:
+        for k in range(cases(12)):
+            ref = datetime.date(2025, 1, 15) + datetime.timedelta(days=rng.randint(0, 3000))
+            tenors = pillars if own_pillars else ["3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"]
+            level = rng.uniform(-0.005, 0.06)
+            # Market-like shapes: a level, a gentle slope and a few bp of noise.
+            slope = rng.uniform(-0.002, 0.004)
+            rates = [level + slope * i + rng.uniform(-0.001, 0.001) for i in range(len(tenors))]
+            curve = kez.MYieldCurve(kd(ref), json.dumps(tenors), json.dumps(rates), 2, calendar, 0, "")
+            years = rng.randint(1, 25)
+            end = datetime.date(ref.year + years, ref.month, min(ref.day, 28))
+            c, e = calendar.getHandler(), curve.getHandler()
+            direction = rng.choice([-1, 1])
+            coupon = level + rng.uniform(-0.01, 0.01)
+            swap = kez.MVanillaSwap(kd(ref), kd(ref), kd(end), kd(ref), direction, 1e6, coupon, 0.0, c, e,
+                                    rng.choice([1, 2, 4]), 0, 2, 1, 0, 2, 2, 0, 0, 2, 0, 0, 2, "6M", 0, e, e, c,
+                                    True, 0, 1, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "", "", "", "", "", "",
+                                    False, False, True, True, True, False, False, True, True, True, 0, 0, False,
+                                    366, False, 366, 0)
+            adapter = kez.VanillaSwapAdapter(swap)
+            keys = [r.value for r in adapter.calculateKRDMetrics()]
+            case = {"ref": ref, "end": end, "rates": rates, "direction": direction, "coupon": coupon}
+            assert keys and all(math.isfinite(x) for x in keys), case
+            m.rel(case, "key-rate DV01 sum", sum(keys), dv01_record(adapter), 1e-5 if own_pillars else 1e-2, 1e-2)
+    finally:
+        kez.VanillaSwapAdapter.setKrdCalculationEnabled(False)
+    m.check()
+
+
 class SimpleCurveSwap:
     """A spot-starting payer of `coupon` on a flat simple Act/360 curve at the seven key pillars."""
 
@@ -138,4 +180,12 @@ def test_exposure_against_numpy(rate, coupon, years, horizon):
     m.rel(horizon, "EE", calc.calculateSwapEE(adapter, kd(s.ref), horizon), sum(e) / n, 1e-6)
     m.rel(horizon, "PFE", calc.calculateSwapPFE(adapter, kd(s.ref), horizon), e[math.ceil(n * 0.95) - 1], 1e-6)
     m.rel(horizon, "VaR", calc.calculateSwapVaR(adapter, kd(s.ref), horizon), var, 1e-6)
+    # The one confidence rule: a level in (0, 1] as given, 1 the largest exposure and loss.
+    for c in (0.99, 1.0):
+        p = (n - 1) * c
+        j = int(math.floor(p))
+        var = losses[-1] if j >= n - 1 else (p - j) * losses[j + 1] + (1 - (p - j)) * losses[j]
+        m.rel(f"{horizon} c={c}", "PFE", calc.calculateSwapPFE(adapter, kd(s.ref), horizon, c),
+              e[math.ceil(n * c - 1e-9) - 1], 1e-6)
+        m.rel(f"{horizon} c={c}", "VaR", calc.calculateSwapVaR(adapter, kd(s.ref), horizon, c), var, 1e-6)
     m.check()

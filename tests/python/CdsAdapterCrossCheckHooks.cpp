@@ -12,11 +12,20 @@
 
 #include <stdexcept>
 
-std::vector<double> cdsAdapterLegs(const std::string& tradeDate, const std::string& maturityDate, double spread,
-                                   double recovery, double hazard, double rate, double notional) {
+namespace {
+
+struct CdsHookPosition {
+    boost::shared_ptr<kez::YieldCurve> discount;
+    boost::shared_ptr<kez::CreditCurve> credit;
+    boost::shared_ptr<kez::metrics::CdsAdapter> adapter;
+};
+
+CdsHookPosition cdsHookPosition(const std::string& tradeDate, const std::string& maturityDate, double spread,
+                                double recovery, double hazard, double rate, double notional) {
     using namespace kez;
     const Date trade(tradeDate);
     const Date maturity(maturityDate);
+    CdsHookPosition out;
     auto discount = boost::make_shared<YieldCurve>(trade, std::vector<Date>{trade + 20000}, std::vector<double>{rate},
                                                    Continuous, 1, 2);
     discount->m_dayCounter = DayCounter(DayCounter::Act365Fixed);
@@ -34,10 +43,22 @@ std::vector<double> cdsAdapterLegs(const std::string& tradeDate, const std::stri
 
     auto cds = boost::make_shared<CreditDefaultSwap>(notional, trade, maturity, trade, spread, recovery, calendar,
                                                      DayCounter(DayCounter::Act360), 1, "position");
-    metrics::CdsAdapter adapter(cds);
-    adapter.setCreditCurve(credit.get());
-    adapter.setYieldCurve(discount.get());
-    adapter.setNotional(notional);
+    out.adapter = boost::make_shared<metrics::CdsAdapter>(cds);
+    out.adapter->setCreditCurve(credit.get());
+    out.adapter->setYieldCurve(discount.get());
+    out.discount = discount;
+    out.credit = credit;
+    return out;
+}
+
+} // namespace
+
+std::vector<double> cdsAdapterLegs(const std::string& tradeDate, const std::string& maturityDate, double spread,
+                                   double recovery, double hazard, double rate, double notional, bool ownNotional) {
+    using namespace kez;
+    const CdsHookPosition p = cdsHookPosition(tradeDate, maturityDate, spread, recovery, hazard, rate, notional);
+    metrics::CdsAdapter& adapter = *p.adapter;
+    if (!ownNotional) adapter.setNotional(notional);
     double protection = 0, premium = 0, pv = 0, rpv01 = 0;
     for (const auto& r : adapter.calculateValuationMetrics()) {
         if (r.metric_ == metrics::Metric::PV_PROTECTION) protection = r.value;
@@ -46,4 +67,19 @@ std::vector<double> cdsAdapterLegs(const std::string& tradeDate, const std::stri
         if (r.metric_ == metrics::Metric::RPV01) rpv01 = r.value;
     }
     return {protection, premium, pv, rpv01};
+}
+
+std::vector<double> cdsAdapterRateRisk(const std::string& tradeDate, const std::string& maturityDate, double spread,
+                                       double recovery, double hazard, double rate, double notional) {
+    using namespace kez;
+    const CdsHookPosition p = cdsHookPosition(tradeDate, maturityDate, spread, recovery, hazard, rate, notional);
+    double parallel = 0, keys = 0, jtd = 0;
+    for (const auto& r : p.adapter->calculateRiskMetrics())
+        if (r.metric_ == metrics::Metric::DV01) {
+            if (r.bucket_spec.bucket_value.empty()) parallel = r.value;
+            else keys += r.value;
+        }
+    for (const auto& r : p.adapter->calculateCreditRiskMetrics())
+        if (r.metric_ == metrics::Metric::JUMP_TO_DEFAULT) jtd = r.value;
+    return {parallel, keys, jtd};
 }

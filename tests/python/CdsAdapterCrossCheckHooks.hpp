@@ -7,5 +7,10 @@
 #include <vector>
 
 // [protection leg PV, premium leg PV, PV, RPV01] of the adapter's schedule.
+// ownNotional: the adapter takes the swap's own notional instead of setNotional's.
 std::vector<double> cdsAdapterLegs(const std::string& tradeDate, const std::string& maturityDate, double spread,
-                                   double recovery, double hazard, double rate, double notional);
+                                   double recovery, double hazard, double rate, double notional,
+                                   bool ownNotional = false);
+// [parallel DV01, sum of the key-rate DV01s, JUMP_TO_DEFAULT] on the swap's own notional.
+std::vector<double> cdsAdapterRateRisk(const std::string& tradeDate, const std::string& maturityDate, double spread,
+                                       double recovery, double hazard, double rate, double notional);

@@ -290,7 +290,14 @@ def test_vanilla_credit_methods():
     assert str(error.value) == "MCreditCurve pointer is null"
     credit = credit_curve()
     core = kez.VanillaSwapAdapter(vanilla_swap())
-    assert adapter.calculateCVA(credit, 0.4) == core.calculateCVA(credit, 0.4)
+    def outcome(f):
+        try:
+            return f()
+        except RuntimeError as e:
+            return str(e)
+    # Without a calculator of their own both simulate with the default one (here a scenario's long
+    # rate fails the Act/360 factor check): the same figure or the same error, never a silent 0.
+    assert outcome(lambda: adapter.calculateCVA(credit, 0.4)) == outcome(lambda: core.calculateCVA(credit, 0.4))
     assert adapter.calculateCVAWithPDLGD(0.02, 0.6) == core.calculateCVAWithPDLGD(0.02, 0.6)
     adapter.SetCreditCurve(credit)
     adapter.SetRecoveryRate(0.3)

@@ -84,8 +84,9 @@ def test_bond_valuation_base_is_its_batch_pv():
 def test_swap_takes_its_own_currencys_curve_only():
     adapter, curve, _ = swap_adapter()
     own = adapter.calculatePriceWithCurve(curve)
-    assert adapter.reprice(scenario(yield_curves={"AUD_SWAP": flat(0.09), "EUR_SWAP": flat(0.07)})) == \
-        pytest.approx(own, rel=1e-12)
+    # Without its own currency's curve the scenario is an error naming it, never the base value.
+    with pytest.raises(RuntimeError, match="yield curve not found in scenario: CNY_SWAP"):
+        adapter.reprice(scenario(yield_curves={"AUD_SWAP": flat(0.09), "EUR_SWAP": flat(0.07)}))
     assert adapter.reprice(scenario(is_var_valuation_base=True)) == pytest.approx(own, rel=1e-12)
     shocked = kez.MYieldCurve("2025-01-15", json.dumps(["3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"]),
                               json.dumps([0.03] * 7), 2, kez.MCalendar("", "SWB", json.dumps([])), 0, "")

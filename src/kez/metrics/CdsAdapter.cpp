@@ -83,6 +83,8 @@ CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const st
                        const std::string& tradeId, const std::string& portfolioKey)
     : cds_(cds), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
     if (!cds_) throw std::invalid_argument("CdsAdapter: cds parameter is null");
+    // The swap's own notional; a swap built on none leaves it unset for setNotional.
+    notional_ = cds_->m_notional != 0.0 ? cds_->m_notional : std::numeric_limits<double>::quiet_NaN();
 }
 
 CdsAdapter::~CdsAdapter() = default;
@@ -114,6 +116,17 @@ MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::stri
                                     const std::string& unit) const {
     MetricResult r(metric, value, getCurrency(), parseUnitCode(unit));
     r.description = description;
+    return r;
+}
+
+bool CdsAdapter::hasNotional() const { return !std::isnan(notional_); }
+
+MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    if (hasNotional()) return makeMetric(metric, value, description, unit);
+    MetricResult r = makeMetric(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                  "no notional: the swap was built on notional 0 and setNotional was not called");
     return r;
 }
 
@@ -179,21 +192,21 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     double rpv01 = 0.0;
     for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
     const double N = notional_;
-    out.push_back(makeMetric(Metric::PV, legs.pv, "Present Value", "currency"));
-    out.push_back(makeMetric(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", "currency"));
+    out.push_back(makeAmount(Metric::PV, legs.pv, "Present Value", "currency"));
+    out.push_back(makeAmount(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", "currency"));
     out.push_back(makeMetric(Metric::ACCRUED_INTEREST, A, "Accrued Premium", "currency"));
-    out.push_back(makeMetric(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", "currency"));
+    out.push_back(makeAmount(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", "currency"));
     if (!rows.empty()) {
         out.push_back(makeMetric(Metric::RPV01, rpv01, "Risky PV01", "currency"));
-        out.push_back(makeMetric(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", "currency"));
-        out.push_back(makeMetric(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", "currency"));
+        out.push_back(makeAmount(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", "currency"));
+        out.push_back(makeAmount(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", "currency"));
     }
-    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
-    out.push_back(makeMetric(Metric::MARKET_VALUE, legs.pv, "Market Value", "currency"));
-    out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
+    out.push_back(makeAmount(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
+    out.push_back(makeAmount(Metric::MARKET_VALUE, legs.pv, "Market Value", "currency"));
+    out.push_back(makeAmount(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
     out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", "currency"));
-    out.push_back(makeMetric(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
-    out.push_back(makeMetric(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    out.push_back(makeAmount(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
+    out.push_back(makeAmount(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
     return out;
 }
 
@@ -234,11 +247,15 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
     try {
         const Date M = cds_->m_maturityDate;
         const double P = credit_curve_->DefaultProbability(M);
-        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "currency"));
-        out.push_back(makeMetric(Metric::JUMP_TO_DEFAULT, credit_curve_->HazardRate(M), "Hazard rate at maturity",
-                                 "currency"));
-        out.push_back(makeMetric(Metric::EXPECTED_LOSS, P * (1.0 - cds_->m_recoveryRate) * notional_, "Expected loss",
-                                 "currency"));
+        const double R = cds_->m_recoveryRate;
+        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
+        // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
+        if (yield_curve_) {
+            const double pv = legValues(calculateCdsSchedule()).pv;
+            out.push_back(makeAmount(Metric::JUMP_TO_DEFAULT, (1.0 - R) * notional_ - pv,
+                                     "Jump-to-Default ((1 - R) x notional - PV)", "currency"));
+        }
+        out.push_back(makeAmount(Metric::EXPECTED_LOSS, P * (1.0 - R) * notional_, "Expected loss", "currency"));
     } catch (const std::exception&) {
     }
     return out;
@@ -255,11 +272,31 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     const double R = cds_->m_recoveryRate;
     const double s = cds_->m_spread;
     const double pv0 = legValues(rows).pv;
-    // The PV with each row's discount factor scaled by its weight.
-    const auto reweighted = [&](double tenor) {
+    static const std::pair<double, const char*> kBuckets[] = {
+        {0.5, "0.5Y"}, {1.0, "1Y"}, {3.0, "3Y"}, {5.0, "5Y"}, {10.0, "10Y"}};
+    const std::size_t nk = sizeof kBuckets / sizeof kBuckets[0];
+    // The share of a row's 1bp shift that key k carries: linear between the neighbouring keys,
+    // all of it to the first key before it and to the last beyond it; the shares add up to 1.
+    const auto weight = [&](std::size_t k, double t) {
+        if (t <= kBuckets[0].first) return k == 0 ? 1.0 : 0.0;
+        if (t >= kBuckets[nk - 1].first) return k == nk - 1 ? 1.0 : 0.0;
+        for (std::size_t j = 0; j + 1 < nk; ++j) {
+            const double a = kBuckets[j].first, b = kBuckets[j + 1].first;
+            if (t <= b) {
+                const double right = (t - a) / (b - a);
+                return k == j ? 1.0 - right : k == j + 1 ? right : 0.0;
+            }
+        }
+        return 0.0;
+    };
+    // The PV with each row's discount factor scaled by 1 - 1bp w t, the first-order move of a 1bp
+    // shift of its share w (1 for the parallel shift): V is linear in the shares, so the key
+    // figures add up to the parallel one exactly.
+    const auto reweighted = [&](std::size_t key, bool parallel) {
         double prot = 0.0, prem = 0.0;
         for (const CdsScheduleRow& r : rows) {
-            const double e = r.t_years >= tenor - 1e-9 ? std::exp(-0.0001 * r.t_years) : 1.0;
+            const double w = parallel ? 1.0 : weight(key, r.t_years);
+            const double e = 1.0 - 0.0001 * w * r.t_years;
             prot += r.prot_factor * e;
             prem += r.prem_factor * e;
         }
@@ -267,15 +304,20 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     };
     double rpv01 = 0.0;
     for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
-    out.push_back(makeMetric(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
-    out.push_back(makeMetric(Metric::DV01, reweighted(-1.0) - pv0, "Interest rate sensitivity 1bp", "currency"));
-    static const std::pair<double, const char*> kBuckets[] = {
-        {0.5, "0.5Y"}, {1.0, "1Y"}, {3.0, "3Y"}, {5.0, "5Y"}, {10.0, "10Y"}};
-    for (const auto& bucket : kBuckets) {
-        const double value = reweighted(bucket.first) - pv0;
-        out.push_back(makeMetricResult(Metric::DV01, value, std::string("DV01 ") + bucket.second, "currency",
-                                       getCurrency(), "BY_TENOR", bucket.second, "RATES", "", "", bucket.second,
-                                       0.0001, "", 0.0));
+    out.push_back(makeAmount(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
+    out.push_back(makeAmount(Metric::DV01, reweighted(0, true) - pv0, "Interest rate sensitivity 1bp",
+                             "currency per 1bp"));
+    for (std::size_t k = 0; k < nk; ++k) {
+        const double value = reweighted(k, false) - pv0;
+        MetricResult r = makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
+                                          "currency per 1bp", getCurrency(), "BY_TENOR", kBuckets[k].second, "RATES",
+                                          "", "", kBuckets[k].second, 0.0001, "", 0.0);
+        if (!hasNotional()) {
+            r.value = std::numeric_limits<double>::quiet_NaN();
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no notional: the swap was built on notional 0 and setNotional was not called");
+        }
+        out.push_back(r);
     }
     return out;
 }
@@ -294,11 +336,11 @@ std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
     const double rates = pvMid - pvPrev;
     const double credit = pvCur - pvMid;
     const double total = pvCur - pvPrev;
-    out.push_back(makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
-    out.push_back(makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
-    out.push_back(makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
-    out.push_back(makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
-    out.push_back(makeMetric(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
     return out;
 }
 
@@ -330,6 +372,9 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     } else {
         throw std::runtime_error("CdsAdapter: no credit curve or yield curve in scenario for reprice");
     }
+    if (!hasNotional())
+        throw std::runtime_error("CdsAdapter: no notional (the swap was built on notional 0 and setNotional was not "
+                                 "called)");
     // The same schedule and legs as the PV record; a pricing failure is the caller's to see.
     return legValues(buildScheduleRows(credit, discount)).pv;
 }

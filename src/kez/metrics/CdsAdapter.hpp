@@ -35,12 +35,18 @@ public:
     ProductType getProductType() const override { return ProductType::CDS; }
     // PV, MTMs, accrued premium, risky PV01, leg values, quantity, cost basis and P&L.
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    // CS01, parallel DV01 and the key-rate DV01s at 0.5, 1, 3, 5 and 10 years.
+    // CS01, parallel DV01 and the key-rate DV01s at 0.5, 1, 3, 5 and 10 years, all in currency per
+    // 1bp. A row's rate shift goes to the key tenors around its time with linear weights (all of it
+    // to the first key before 0.5 years and to the last beyond 10), so the key-rate DV01s add up to
+    // the parallel DV01.
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // Carry, rates, credit, total and residual P&L between the previous and the current curves.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    // Default probability and hazard rate to maturity, expected loss.
+    // Default probability to maturity, JUMP_TO_DEFAULT and expected loss. JUMP_TO_DEFAULT is the
+    // change in the position's value on an immediate default: (1 - R) N - PV with the signed
+    // notional N (a protection seller's is negative), accrued premium not counted. It is not the
+    // bond adapter's one-day form.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // The accrued premium (confirmed) and the expected default settlement (probabilistic).
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
@@ -48,6 +54,7 @@ public:
     std::string getInstrumentId() const override { return instrument_id_; }
     std::string getTradeId() const override { return trade_id_; }
     std::string getPortfolioKey() const override { return portfolio_key_; }
+    // The position notional: setNotional's, else the swap's own; NaN with neither.
     double getNotional() const override { return notional_; }
     std::string getCurrency() const override;
     std::string getMaturityDate() const override;
@@ -84,7 +91,9 @@ public:
     void setDiscountCurveKey(const std::string& key) { discount_curve_key_ = key; }
     void setCurrency(const std::string& currency) { currency_ = currency; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    // Signed: a negative notional sells protection.
+    // Signed: a negative notional sells protection. Overrides the swap's own notional, which the
+    // adapter takes until then; with neither (a swap of notional 0) the amounts are NaN,
+    // ERROR_FALLBACK, naming the notional.
     void setNotional(double notional) { notional_ = notional; }
 
     const boost::shared_ptr<CreditDefaultSwap>& getCds() const { return cds_; }
@@ -97,6 +106,10 @@ public:
 private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
+    // makeMetric for an amount that scales with the notional: NaN, ERROR_FALLBACK, without one.
+    MetricResult makeAmount(Metric metric, double value, const std::string& description,
+                            const std::string& unit) const;
+    bool hasNotional() const;
     // Protection leg, premium leg and PV of rows.
     struct LegValues {
         double protection = 0.0;

@@ -1,5 +1,6 @@
 #include "kez/metrics/FXForwardSwapAdapter.hpp"
 
+#include "kez/core/Currency.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -163,15 +164,39 @@ double fxFwdSwapMarketForward(const FXForwardOutright& leg, const FXForwardPoint
 
 } // namespace
 
+namespace {
+
+// A pair whose currency the library does not know would price on made-up conventions: refused with
+// the currency table's own text.
+void fxFwdSwapCheckPair(const FXForwardOutright* leg) {
+    if (leg == nullptr) return;
+    for (const std::string* ccy : {&leg->m_baseCcy, &leg->m_termCcy}) {
+        bool found = false;
+        stringToCurrencyCode(*ccy, found);
+        if (!found || ccy->size() != 3)
+            throw std::invalid_argument("Error: Ccy String does not exist: '" + *ccy + "' (pair '" + leg->m_baseCcy +
+                                        "/" + leg->m_termCcy + "')");
+    }
+}
+
+} // namespace
+
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutright>& forward,
                                            const std::string& instrumentId, const std::string& tradeId,
                                            const std::string& portfolioKey)
     : forward_(forward), is_swap_(false), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey) {}
+      portfolio_key_(portfolioKey) {
+    fxFwdSwapCheckPair(forward_.get());
+}
 
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap, const std::string& instrumentId,
                                            const std::string& tradeId, const std::string& portfolioKey)
-    : swap_(swap), is_swap_(true), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+    : swap_(swap), is_swap_(true), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    if (swap_) {
+        fxFwdSwapCheckPair(&swap_->m_near);
+        fxFwdSwapCheckPair(&swap_->m_far);
+    }
+}
 
 FXForwardSwapAdapter::~FXForwardSwapAdapter() = default;
 

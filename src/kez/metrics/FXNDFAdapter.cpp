@@ -69,7 +69,11 @@ void FXNDFAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
 void FXNDFAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) { setForwardPointsCurve(fxNdfBorrow(curve)); }
 
 void FXNDFAdapter::setFxRate(double rate) {
-    if (std::isnan(rate)) throw std::invalid_argument("FXNDFAdapter::setFxRate: rate is not a number");
+    if (std::isnan(rate)) throw std::invalid_argument("FXNDFAdapter::setFxRate: fx rate is not a number");
+    // A zero or negative spot would pass for "not set" in the pricing fallback.
+    if (!(rate > 0.0) || std::isinf(rate))
+        throw std::invalid_argument("FXNDFAdapter::setFxRate: fx rate must be positive and finite, got " +
+                                    std::to_string(rate));
     fx_rate_ = rate;
 }
 

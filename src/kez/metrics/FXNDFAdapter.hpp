@@ -40,7 +40,8 @@ public:
     void setDiscountCurve(YieldCurve* curve);
     void setForwardPointsCurve(const PointsCurvePtr& curve);
     void setForwardPointsCurve(FXForwardPointsCurve* curve);
-    // A rate that is not a number is refused (0 means "not set").
+    // A rate that is not a positive finite number is refused naming the fx rate; until one is set
+    // fx_rate_ stays 0, "not set".
     void setFxRate(double rate);
     void setPreviousState(double spot, double pv = 0.0);
     void setPreviousMarketState(double forward, double baseRate, double termRate);

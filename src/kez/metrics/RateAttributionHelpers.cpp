@@ -98,7 +98,7 @@ double safeDivide(double a, double b) {
 }
 
 Date advanceByTenor(const Date& base, const std::string& tenor) {
-    if (tenor.empty()) return base;
+    if (tenor.empty()) throw std::invalid_argument("advanceByTenor: empty tenor ''");
     if (tenor == "O/N") return base.Advance(1, Days);
     const char unit = tenor.back();
     TimeUnit u;

@@ -63,8 +63,8 @@ inline double negativeProduct(double a, double b) { return -(a * b); }
 // negative (5 / -0.5 is -10, 5 / 0 is 5e12). NaN in gives NaN.
 double safeDivide(double a, double b);
 
-// The base date moved by a tenor text: empty stays, "O/N" one day, "<n>D", "<n>W", "<n>M", "<n>Y"
-// (upper-case unit letters). Any other text, a lower-case unit included, throws
+// The base date moved by a tenor text: "O/N" one day, "<n>D", "<n>W", "<n>M", "<n>Y" (upper-case
+// unit letters). Any other text, the empty one and a lower-case unit included, throws
 // std::invalid_argument naming the text.
 Date advanceByTenor(const Date& base, const std::string& tenor);
 

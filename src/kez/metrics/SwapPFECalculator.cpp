@@ -2,6 +2,7 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/RunMode.hpp"
 #include "kez/metrics/VanillaSwapAdapter.hpp"
 
@@ -18,9 +19,7 @@ namespace metrics {
 
 namespace swapexposure {
 
-double resolveConfidence(double confidence, double configured) {
-    return (confidence > 0.0 && confidence < 1.0) ? confidence : configured;
-}
+double resolveConfidence(double confidence, double configured) { return checkedConfidence(confidence, configured); }
 
 double expectedExposure(const std::vector<double>& values) {
     if (values.empty()) return 0.0;

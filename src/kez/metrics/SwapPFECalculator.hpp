@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -23,7 +24,9 @@ class VanillaSwapAdapter;
 // The reductions of simulated scenario values that the swap exposure calculators share.
 namespace swapexposure {
 
-// A confidence not strictly inside (0, 1), NaN included, means the configured one.
+// The confidence rule of every calculator (checkedConfidence): NaN means the configured level, a
+// level in (0, 1] is used as given (1 is the largest figure), anything else throws
+// std::invalid_argument naming the confidence.
 double resolveConfidence(double confidence, double configured);
 // Mean of max(v, 0) over all values; 0 without values.
 double expectedExposure(const std::vector<double>& values);
@@ -50,7 +53,10 @@ std::vector<double> runScenarios(int n, const std::function<ScenarioPricer()>& m
 // curve, each scenario curve serving every curve role of the swap. Scenario i draws from seed
 // i + 1 (the bond VaR calculator's generator), so a run repeats exactly for any worker count.
 // Losses are measured from the swap's value on the unshocked scenario curve, so a zero move is a
-// zero loss whatever the conventions of the swap's own curves.
+// zero loss whatever the conventions of the swap's own curves. Each horizon revalues the swap as it
+// stands today (unaged: no payment falls away and no period fixes), so the exposure does not run
+// off to zero at maturity. The scenario curves are built from simple Act/360 zero rates, so a
+// scenario whose long rates fall below -1 / t fails with an explicit error.
 class SwapPFECalculator {
 public:
     using PFEConfig = SwapPFEConfig;
@@ -62,20 +68,20 @@ public:
     const PFEConfig& getConfig() const { return config_; }
 
     double calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapES(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                           double confidence = -1.0) const;
+                           double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapPFE(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapEE(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon) const;
 
     // Per configured horizon; a horizon that fails is left out.
     std::map<Period, double> calculateSwapVaRCurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
-                                                   double confidence = -1.0) const;
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateSwapESCurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
-                                                  double confidence = -1.0) const;
+                                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateSwapPFECurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
-                                                   double confidence = -1.0) const;
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateSwapEECurve(const VanillaSwapAdapter& swap, const Date& valuationDate) const;
 
     // Σ PD(prev, t) (1 - R) EE(t) DF(t) over the grid dates after the valuation date: the configured

@@ -1,10 +1,12 @@
 #include "kez/metrics/VanillaSwapAdapter.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/core/Currency.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/KeyRateDuration.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
@@ -85,6 +87,32 @@ void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::stri
     r.provenance_detail = detail;
 }
 
+// The one ISO currency among a calendar's centre codes; empty when it names none or several.
+std::string vanillaSwapAdapterCalendarCurrency(const Calendar& calendar) {
+    std::string found;
+    for (const std::string& code : calendar.CentreCodes()) {
+        if (code.size() != 3 || findIsoCurrency(code) == nullptr) continue;
+        if (!found.empty() && found != code) return std::string();
+        found = code;
+    }
+    return found;
+}
+
+// The swap's own currency: its "currency" attribute, else the one its calendars name (the
+// convention forms take the calendar that goes with the index); CNY where nothing says otherwise.
+std::string vanillaSwapAdapterProductCurrency(const VanillaSwap& swap) {
+    const std::string attribute = swap.GetAttribute("currency");
+    if (attribute.size() == 3 && findIsoCurrency(attribute) != nullptr) return attribute;
+    const Calendar* const calendars[] = {swap.m_paymentCalendar.get(), &swap.m_calendar,
+                                         swap.m_floatingCalendar.get(), &swap.m_fixingCalendarCopy};
+    for (const Calendar* c : calendars) {
+        if (c == nullptr) continue;
+        const std::string ccy = vanillaSwapAdapterCalendarCurrency(*c);
+        if (!ccy.empty()) return ccy;
+    }
+    return "CNY";
+}
+
 } // namespace
 
 VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
@@ -105,6 +133,7 @@ VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swa
         VanillaSwap* copy = swap_->Clone();
         if (!copy) throw std::runtime_error("VanillaSwapAdapter: VanillaSwap::clone() returned null pointer");
         swap_.reset(copy);
+        product_currency_ = vanillaSwapAdapterProductCurrency(*swap_);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("VanillaSwapAdapter constructor validation failed: ") + e.what());
     }
@@ -120,7 +149,16 @@ VanillaSwapAdapter::~VanillaSwapAdapter() {
 
 double VanillaSwapAdapter::getNotional() const { return swap_ ? swap_->m_notional : 0.0; }
 
-std::string VanillaSwapAdapter::getCurrency() const { return trade_currency_.empty() ? "CNY" : trade_currency_; }
+std::string VanillaSwapAdapter::getCurrency() const {
+    return trade_currency_.empty() ? product_currency_ : trade_currency_;
+}
+
+void VanillaSwapAdapter::SetRecoveryRate(double rate) {
+    if (!(rate >= 0.0 && rate <= 1.0))
+        throw std::invalid_argument("VanillaSwapAdapter::SetRecoveryRate: recovery rate must lie in [0, 1], got " +
+                                    std::to_string(rate));
+    recovery_rate_ = rate;
+}
 
 std::string VanillaSwapAdapter::getMaturityDate() const {
     return swap_ ? swap_->EndDate().ToString("-") : std::string();
@@ -289,10 +327,11 @@ double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const 
         auto ownNpv = [&]() { return ownNpvOnCopy(); };
         return repricingOnValuationBase(scenario, ownNpv, [&]() {
             const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
-            if (!c) {
-                if (getValuationCurve()) return ownNpv();
-                throw std::runtime_error("VanillaSwapAdapter: no yield curve in scenario for reprice");
-            }
+            // The swap's own curves never stand in for a missing scenario curve: every scenario
+            // would then give the base value, a loss of 0.
+            if (!c)
+                throw std::runtime_error("VanillaSwapAdapter: yield curve not found in scenario: " +
+                                         repricingSwapCurveId(getCurrency()));
             if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve) return priceOnOwnDiscountCurves(c);
             return calculatePriceWithCurves(c, c, c);
         });
@@ -334,9 +373,21 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
     out.push_back(record(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", "percent"));
     const double par = 100.0 * s.MarketParRate();
     out.push_back(record(Metric::PAR_RATE, par, "Market Par Rate", "percent"));
-    const double accrued = (s.m_fixedLeg ? s.m_fixedLeg->m_accruedInterest : 0.0) +
-                           (s.m_floatingLeg ? s.m_floatingLeg->m_accruedInterest : 0.0);
-    out.push_back(record(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", "currency"));
+    {
+        // A leg leaves its accrued amount NaN when the rate of the running period is not known
+        // yet; on or before the swap's start nothing has accrued, whatever that rate.
+        const Date valued = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+        const bool started = !s.m_startDate.IsNull() && s.m_startDate < valued;
+        double accrued = 0.0;
+        for (const SwapLeg* leg : {static_cast<const SwapLeg*>(s.m_fixedLeg.get()),
+                                   static_cast<const SwapLeg*>(s.m_floatingLeg.get())})
+            if (leg && !(std::isnan(leg->m_accruedInterest) && !started)) accrued += leg->m_accruedInterest;
+        MetricResult r = record(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", "currency");
+        if (std::isnan(accrued))
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "a leg's accrued interest was not computed (rate of the running period unknown)");
+        out.push_back(r);
+    }
     if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
         !s.m_floatingResetEndDates.empty()) {
         const double f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
@@ -378,17 +429,31 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
         swap_->m_FloatingFrequency != NoFrequency ? swap_->m_FloatingFrequency : swap_->m_floatPaymentFrequency;
     const int minMonths = std::max(vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(fixedFreq)),
                                    vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(floatFreq)));
-    const auto copy = vanillaSwapAdapterCopy(*swap_);
-    const std::string ccy = getCurrency();
+    std::vector<std::string> tenors;
+    std::vector<Period> keys;
     for (const std::string& tenor : getKrdTenors()) {
         if (vanillaSwapAdapterTenorMonths(tenor) < minMonths) continue;
-        const Period p(tenor);
-        const CurvePtr c1u = vanillaSwapAdapterPillar(c1, p, kVanillaSwapAdapterBp),
-                       c1d = vanillaSwapAdapterPillar(c1, p, -kVanillaSwapAdapterBp);
-        const CurvePtr c2u = sameEstimation ? c1u : vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp),
-                       c2d = sameEstimation ? c1d : vanillaSwapAdapterPillar(c2, p, -kVanillaSwapAdapterBp);
-        const CurvePtr c3u = sameDiscount ? c1u : vanillaSwapAdapterPillar(c3, p, kVanillaSwapAdapterBp),
-                       c3d = sameDiscount ? c1d : vanillaSwapAdapterPillar(c3, p, -kVanillaSwapAdapterBp);
+        tenors.push_back(tenor);
+        keys.emplace_back(tenor);
+    }
+    if (keys.empty()) return out;
+    // Every key of the list moves on one grid per curve, so that the buckets add up to the
+    // parallel DV01.
+    const KeyRateGrid g1(*c1, keys);
+    const std::unique_ptr<KeyRateGrid> g2(sameEstimation ? nullptr : new KeyRateGrid(*c2, keys));
+    const std::unique_ptr<KeyRateGrid> g3(sameDiscount ? nullptr : new KeyRateGrid(*c3, keys));
+    auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
+        return boost::make_shared<YieldCurve>(g.bumped(k, h));
+    };
+    const auto copy = vanillaSwapAdapterCopy(*swap_);
+    const std::string ccy = getCurrency();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string& tenor = tenors[k];
+        const CurvePtr c1u = bumped(g1, k, kVanillaSwapAdapterBp), c1d = bumped(g1, k, -kVanillaSwapAdapterBp);
+        const CurvePtr c2u = g2 ? bumped(*g2, k, kVanillaSwapAdapterBp) : c1u,
+                       c2d = g2 ? bumped(*g2, k, -kVanillaSwapAdapterBp) : c1d;
+        const CurvePtr c3u = g3 ? bumped(*g3, k, kVanillaSwapAdapterBp) : c1u,
+                       c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
         const double vu = copy->NPV(c1u, c2u, c3u), vd = copy->NPV(c1d, c2d, c3d);
         const double krd = (vd - vu) * 0.5;
         MetricResult r = makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp", ccy,
@@ -498,8 +563,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                 try {
                     if (!haveCurve) throw std::runtime_error(kVanillaSwapAdapterNoCurve);
                     const Date d = exposureDate();
-                    r.value = r.value_measure_ccy = kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h, -1.0)
-                                                              : pfe_calculator_->calculateSwapES(*this, d, h, -1.0);
+                    r.value = r.value_measure_ccy = kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
+                                                              : pfe_calculator_->calculateSwapES(*this, d, h);
                 } catch (const std::exception& e) {
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
                 }
@@ -799,10 +864,17 @@ std::vector<Date> VanillaSwapAdapter::getCVATimeGrid(const Date& date) const {
 }
 
 double VanillaSwapAdapter::calculateCVA(CreditCurve* creditCurve, double recoveryRate) const {
-    if (!creditCurve || !pfe_calculator_ || !getValuationCurve()) return 0.0;
-    return pfe_calculator_->calculateSwapCVA(*this, exposureDate(),
-                                             boost::shared_ptr<CreditCurve>(creditCurve, [](CreditCurve*) {}),
-                                             recoveryRate);
+    if (!(recoveryRate >= 0.0 && recoveryRate <= 1.0))
+        throw std::invalid_argument("VanillaSwapAdapter::calculateCVA: recovery must lie in [0, 1], got " +
+                                    std::to_string(recoveryRate));
+    if (!creditCurve || !getValuationCurve()) return 0.0;
+    // Without a calculator of its own the adapter simulates with the default settings: a CVA of 0
+    // would read as no counterparty risk.
+    const boost::shared_ptr<SwapPFECalculator> calculator =
+        pfe_calculator_ ? pfe_calculator_ : boost::make_shared<SwapPFECalculator>();
+    return calculator->calculateSwapCVA(*this, exposureDate(),
+                                        boost::shared_ptr<CreditCurve>(creditCurve, [](CreditCurve*) {}),
+                                        recoveryRate);
 }
 
 double VanillaSwapAdapter::calculateCVAWithPDLGD(double defaultProbability, double lossGivenDefault) const {
@@ -825,7 +897,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
                 out.push_back(r);
             }
             const double level = pfe_calculator_->getConfig().confidence_level;
-            for (const auto& e : pfe_calculator_->calculateSwapPFECurve(*this, d, -1.0)) {
+            for (const auto& e : pfe_calculator_->calculateSwapPFECurve(*this, d)) {
                 MetricResult r = makeRateMetricResult(Metric::PFE, e.second, "PFE at " + e.first.text(), "currency");
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
                 r.risk_class = "CREDIT";

@@ -104,7 +104,9 @@ public:
     void SetPreviousCurve(YieldCurve* curve);
     void SetPreviousResetRates(const std::vector<double>& rates) { previous_reset_rates_ = rates; }
     void SetCreditCurve(CreditCurve* curve);
-    void SetRecoveryRate(double rate) { recovery_rate_ = rate; }
+    // Throws std::invalid_argument naming the recovery rate for NaN, infinities and values outside
+    // [0, 1].
+    void SetRecoveryRate(double rate);
     void setPFECalculator(const boost::shared_ptr<SwapPFECalculator>& calculator) { pfe_calculator_ = calculator; }
     boost::shared_ptr<SwapPFECalculator> getPFECalculator() const { return pfe_calculator_; }
     void setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots) { bucket_snapshots_ = snapshots; }
@@ -154,6 +156,7 @@ private:
     boost::shared_ptr<valuation::MarketDataConverter> market_data_converter_;
     std::string valuation_curve_key_;
     std::string trade_currency_;
+    std::string product_currency_ = "CNY";
     std::vector<std::string> attribution_horizons_;
     bool attribution_horizons_set_ = false;
     std::string counterparty_id_;

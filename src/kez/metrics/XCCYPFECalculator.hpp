@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -23,7 +24,9 @@ class XCurrencySwapAdapter;
 // legs' estimation curves (each scenario curve also discounts its leg) and a lognormal FX rate,
 // all three from the draws of seed i + 1 for scenario i: the FX draw is the first standard normal
 // of that seed. Every figure is in the currency the flag names (the term leg's when true), losses
-// included: they are measured from the value with every draw at zero, in the same currency.
+// included: they are measured from the value with every draw at zero, in the same currency. A
+// confidence follows checkedConfidence: NaN (the default) means the configured level, a level in
+// (0, 1] is used as given, anything else throws std::invalid_argument naming the confidence.
 class XCCYPFECalculator {
 public:
     using PFEConfig = XCCYPFEConfig;
@@ -35,19 +38,25 @@ public:
     const PFEConfig& getConfig() const { return config_; }
 
     double calculateXCCYVaR(const XCurrencySwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0, bool resultInTermCurrency = true) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN(),
+                            bool resultInTermCurrency = true) const;
     double calculateXCCYES(const XCurrencySwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                           double confidence = -1.0, bool resultInTermCurrency = true) const;
+                           double confidence = std::numeric_limits<double>::quiet_NaN(),
+                           bool resultInTermCurrency = true) const;
     double calculateXCCYPFE(const XCurrencySwapAdapter& swap, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0, bool resultInTermCurrency = true) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN(),
+                            bool resultInTermCurrency = true) const;
     double calculateXCCYEE(const XCurrencySwapAdapter& swap, const Date& valuationDate, const Period& horizon,
                            bool resultInTermCurrency = true) const;
     std::map<Period, double> calculateXCCYVaRCurve(const XCurrencySwapAdapter& swap, const Date& valuationDate,
-                                                   double confidence = -1.0, bool resultInTermCurrency = true) const;
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN(),
+                                                   bool resultInTermCurrency = true) const;
     std::map<Period, double> calculateXCCYESCurve(const XCurrencySwapAdapter& swap, const Date& valuationDate,
-                                                  double confidence = -1.0, bool resultInTermCurrency = true) const;
+                                                  double confidence = std::numeric_limits<double>::quiet_NaN(),
+                                                  bool resultInTermCurrency = true) const;
     std::map<Period, double> calculateXCCYPFECurve(const XCurrencySwapAdapter& swap, const Date& valuationDate,
-                                                   double confidence = -1.0, bool resultInTermCurrency = true) const;
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN(),
+                                                   bool resultInTermCurrency = true) const;
     std::map<Period, double> calculateXCCYEECurve(const XCurrencySwapAdapter& swap, const Date& valuationDate,
                                                   bool resultInTermCurrency = true) const;
     // Over the configured horizons in their order: Σ PD(prev, d) (1 - R) EE(d) DF(d), discounted on the

@@ -10,12 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
 
 namespace {
+
+// The calculator's configured confidence level.
+const double kXccyConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
 
 // The swap's own curve of a leg, read in place (the swap's getters hand out clones).
 const YieldCurve& xCurrencySwapAdapterLegCurve(const CurrencySwapLeg& leg, bool discount) {
@@ -294,8 +298,8 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateRiskMetrics() const {
                 try {
                     const Date d = exposureDate();
                     r.value = r.value_measure_ccy =
-                        kind == 0 ? pfe_calculator_->calculateXCCYVaR(*this, d, h, -1.0, flag)
-                                  : pfe_calculator_->calculateXCCYES(*this, d, h, -1.0, flag);
+                        kind == 0 ? pfe_calculator_->calculateXCCYVaR(*this, d, h, kXccyConfiguredLevel, flag)
+                                  : pfe_calculator_->calculateXCCYES(*this, d, h, kXccyConfiguredLevel, flag);
                 } catch (const std::exception& e) {
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
                 }
@@ -348,7 +352,9 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateCreditRiskMetrics() con
             out.push_back(credit(Metric::EE, ee.empty() ? 0.0 : sum / static_cast<double>(ee.size()),
                                  "Expected Exposure"));
             double p = 0.0;
-            for (const auto& e : pfe_calculator_->calculateXCCYPFECurve(*this, d, -1.0, flag)) p = std::max(p, e.second);
+            for (const auto& e :
+                 pfe_calculator_->calculateXCCYPFECurve(*this, d, kXccyConfiguredLevel, flag))
+                p = std::max(p, e.second);
             out.push_back(credit(Metric::PFE, p, "Potential Future Exposure"));
             if (credit_curve_)
                 out.push_back(credit(Metric::CVA,

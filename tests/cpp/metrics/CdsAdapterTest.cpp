@@ -66,8 +66,10 @@ TEST(CdsAdapterTest, ScheduleRunsOnTheImmDatesFromTheStepInDate) {
 // alpha = (end + 1 - start) / 365, df = exp(-0.03 (pay - V) / 365), Q = exp(-0.02 (end + 1 - V) / 365)
 // (survival through the period's last day), Q_prev = exp(-0.02 (start - V) / 365):
 // RPV01 = sum alpha df Q = 1.211054146898736, protection = 0.6 N sum (Q_prev - Q) df = 145691.04600148308,
-// premium = 0.01 N RPV01 = 121105.41468987359, PV = 24585.631311609483; DV01 and buckets reweight each
-// row by exp(-1e-4 t_pay) (from the bucket's tenor on).
+// premium = 0.01 N RPV01 = 121105.41468987359, PV = 24585.631311609483. A 1bp shift of a row's share w
+// moves its discount factor by the factor 1 - 1e-4 w t_pay, so a DV01 is -1e-4 sum w t (0.6 N dQ df -
+// 0.01 N alpha df Q); the parallel DV01 has w = 1, a key tenor's w is linear between its neighbouring
+// keys 0.5, 1, 3, 5, 10 (1 for the first key below 0.5 years, 1 for the last beyond 10).
 TEST(CdsAdapterTest, ValuationSensitivitiesAndBuckets) {
     const Market m;
     const CdsAdapter adapter = m.adapter(1e7);
@@ -78,10 +80,38 @@ TEST(CdsAdapterTest, ValuationSensitivitiesAndBuckets) {
     EXPECT_NEAR(valueOf(valuation, Metric::PV), 24585.631311609483, 1e-7);
     const auto risk = adapter.calculateRiskMetrics();
     EXPECT_NEAR(valueOf(risk, Metric::CS01), -1211.054146898736, 1e-8);
-    EXPECT_NEAR(valueOf(risk, Metric::DV01, "Interest rate sensitivity 1bp"), -1.8435359911381966, 1e-6);
-    EXPECT_NEAR(valueOf(risk, Metric::DV01, "DV01 0.5Y"), -1.713401641100063, 1e-6);
-    EXPECT_NEAR(valueOf(risk, Metric::DV01, "DV01 1Y"), -1.0894210217375075, 1e-6);
-    for (const char* label : {"DV01 3Y", "DV01 5Y", "DV01 10Y"}) EXPECT_NEAR(valueOf(risk, Metric::DV01, label), 0.0, 1e-6);
+    const double keys[] = {0.5, 1.0, 3.0, 5.0, 10.0};
+    auto share = [&](std::size_t k, double t) {
+        if (t <= keys[0]) return k == 0 ? 1.0 : 0.0;
+        for (std::size_t j = 0; j + 1 < 5; ++j)
+            if (t <= keys[j + 1]) {
+                const double right = (t - keys[j]) / (keys[j + 1] - keys[j]);
+                return k == j ? 1.0 - right : k == j + 1 ? right : 0.0;
+            }
+        return k == 4 ? 1.0 : 0.0;
+    };
+    double parallel = 0.0;
+    double bucket[5] = {0, 0, 0, 0, 0};
+    for (const auto& r : adapter.calculateCdsSchedule()) {
+        const double flow = 0.6 * 1e7 * r.dQ * r.df - 0.01 * 1e7 * r.alpha_full * r.df * r.Q;
+        parallel += -1e-4 * r.t_years * flow;
+        for (std::size_t k = 0; k < 5; ++k) bucket[k] += -1e-4 * share(k, r.t_years) * r.t_years * flow;
+    }
+    EXPECT_NEAR(valueOf(risk, Metric::DV01, "Interest rate sensitivity 1bp"), parallel, 1e-9);
+    double sum = 0.0;
+    const char* labels[] = {"DV01 0.5Y", "DV01 1Y", "DV01 3Y", "DV01 5Y", "DV01 10Y"};
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(valueOf(risk, Metric::DV01, labels[k]), bucket[k], 1e-9) << labels[k];
+        sum += valueOf(risk, Metric::DV01, labels[k]);
+    }
+    // The buckets add up to the parallel figure (they used to be tail sensitivities, each about it).
+    EXPECT_NEAR(sum, parallel, 1e-9);
+    EXPECT_NE(bucket[1], 0.0); // rows beyond 1 year share between 1Y and 3Y
+    for (const MetricResult& r : risk) {
+        if (r.metric_ == Metric::DV01 || r.metric_ == Metric::CS01) {
+            EXPECT_EQ(r.unit_code, UnitCode::CCY_PER_BP);
+        }
+    }
     // The schedule pricing is the one route: reprice and the curve price agree with the record.
     EXPECT_DOUBLE_EQ(adapter.reprice(UnifiedMarketScenario()), valueOf(valuation, Metric::PV));
     EXPECT_DOUBLE_EQ(adapter.calculatePriceWithCurve(m.discount.get()), valueOf(valuation, Metric::PV));
@@ -94,6 +124,38 @@ TEST(CdsAdapterTest, NotionalSignAndZeroAreKept) {
     EXPECT_DOUBLE_EQ(valueOf(m.adapter(-1e7).calculateValuationMetrics(), Metric::PV), -longPv);
     EXPECT_EQ(valueOf(m.adapter(0.0).calculateValuationMetrics(), Metric::PV), 0.0);
     EXPECT_EQ(valueOf(m.adapter(0.0).calculateCreditRiskMetrics(), Metric::EXPECTED_LOSS), 0.0);
+}
+
+// The adapter takes the swap's own notional until setNotional overrides it; a swap built on none
+// gives NaN amounts flagged ERROR_FALLBACK, never 0. JUMP_TO_DEFAULT is the amount (1 - R) N - PV
+// (0.6 x 1e7 - 24585.63...), of opposite sign for the seller.
+TEST(CdsAdapterTest, NotionalFromTheSwapAndJumpToDefaultAmount) {
+    const Market m;
+    CdsAdapter own(m.cds, "CDS1", "T1");
+    own.setCreditCurve(m.credit.get());
+    own.setYieldCurve(m.discount.get());
+    EXPECT_EQ(own.getNotional(), 1e7);
+    EXPECT_NEAR(valueOf(own.calculateValuationMetrics(), Metric::PV), 24585.631311609483, 1e-7);
+    const double jtd = 0.6 * 1e7 - 24585.631311609483;
+    EXPECT_NEAR(valueOf(own.calculateCreditRiskMetrics(), Metric::JUMP_TO_DEFAULT), jtd, 1e-6);
+    EXPECT_NEAR(valueOf(m.adapter(-1e7).calculateCreditRiskMetrics(), Metric::JUMP_TO_DEFAULT), -jtd, 1e-6);
+    for (const MetricResult& r : own.calculateCreditRiskMetrics())
+        EXPECT_EQ(r.unit_code, r.metric_ == Metric::DEFAULT_PROBABILITY ? UnitCode::PROB : UnitCode::CCY);
+
+    CdsAdapter none(kez_test::cds(kTrade, kMaturity, kTrade, 0.01, 1, 0.4, 0.0), "CDS0", "T0");
+    none.setCreditCurve(m.credit.get());
+    none.setYieldCurve(m.discount.get());
+    for (const auto& records : {none.calculateValuationMetrics(), none.calculateRiskMetrics()})
+        for (const MetricResult& r : records) {
+            if (r.metric_ == Metric::RPV01 || r.metric_ == Metric::COST_BASIS || r.metric_ == Metric::ACCRUED_INTEREST)
+                continue;
+            EXPECT_TRUE(std::isnan(r.value)) << r.description;
+            EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << r.description;
+            EXPECT_NE(r.provenance_detail.find("notional"), std::string::npos) << r.description;
+        }
+    EXPECT_THROW(none.reprice(UnifiedMarketScenario()), std::runtime_error);
+    none.setNotional(1e7);
+    EXPECT_NEAR(valueOf(none.calculateValuationMetrics(), Metric::PV), 24585.631311609483, 1e-7);
 }
 
 TEST(CdsAdapterTest, RepricingUsesTheScenarioCurvesOrRefuses) {

@@ -144,11 +144,12 @@ TEST(FxForwardSwapAdapterRepricing, MissingDataErrors) {
     EXPECT_EQ(errorText([&] { fwd.computePvUnderScenario(s); }),
               "FXFORWARD/SWAP calculation failed: Missing required market data - term/CCY2 discount curve (Excel "
               "'domesticCurve') is not set");
-    FXForwardSwapAdapter unknown(outright(1e6, 7.1, kOneYear, "ABC/XYZ"), "ABCXYZ");
-    unknown.setForwardPointsCurve(pointsCurve());
-    unknown.setDiscountCurve(flatCurve(0.018));
-    EXPECT_NE(errorText([&] { unknown.computePvUnderScenario(s); }).find("Error: Ccy String does not exist"),
-              std::string::npos);
+    // A pair the currency table does not know is refused when the adapter is made, before any record.
+    for (const char* pair : {"ABC/XYZ", "USD/XYZ", "ABC/CNY"})
+        EXPECT_NE(errorText([&] { FXForwardSwapAdapter(outright(1e6, 7.1, kOneYear, pair), "P"); })
+                      .find("Error: Ccy String does not exist"),
+                  std::string::npos)
+            << pair;
     FXNDFAdapter ndfNoPoints(boost::make_shared<FXNDF>(kRef, kRef + 363, kOneYear, 7.1, 1e6, true, "USD/CNY", ""));
     EXPECT_EQ(errorText([&] { ndfNoPoints.calculateValuationMetrics(); }),
               "FXNDFAdapter: reprice requires forward_points_curve_, currency pair: USDCNY");

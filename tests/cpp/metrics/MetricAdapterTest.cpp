@@ -394,16 +394,28 @@ TEST(KeyRateDurations, DegenerateInputsGiveNoRecords) {
         f.stub.curve = boost::make_shared<YieldCurve>(); // reference date unset
         EXPECT_TRUE(calculateKeyRateDurationMetrics(&f.stub, 1e-4).empty());
     }
-    for (double price : {0.0, kNaN}) {
+}
+
+// A duration over a base value that is not a positive number means nothing: every tenor is there,
+// NaN and flagged with the base value, never a dropped bucket.
+TEST(KeyRateDurations, BaseValueNotPositiveFlagsEveryTenor) {
+    for (double price : {0.0, -5.0, kNaN}) {
         KrdFixture f;
         f.stub.fixed = true;
         f.stub.fixedPrice = price;
-        EXPECT_TRUE(calculateKeyRateDurationMetrics(&f.stub, 1e-4).empty()) << price;
+        const auto out = calculateKeyRateDurationMetrics(&f.stub, 1e-4);
+        ASSERT_EQ(out.size(), 3u) << price;
+        for (const MetricResult& r : out) {
+            EXPECT_TRUE(std::isnan(r.value)) << price;
+            EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << price;
+            EXPECT_NE(r.provenance_detail.find("base value"), std::string::npos) << r.provenance_detail;
+        }
     }
 }
 
-// A price that moves by more than 100 years of duration drops that tenor only; a price that is not
-// a number on a bumped curve gives no record for that tenor, never a figure.
+// A price that moves by more than 100 years of duration has a base too small for a duration: every
+// tenor is flagged with the base value. A price that is not a number on a bumped curve flags that
+// tenor alone. No tenor is dropped.
 class JumpyRate : public StubRate {
 public:
     double calculatePriceWithCurve(YieldCurve* c) const override {
@@ -415,7 +427,7 @@ public:
     int mode = 0;
 };
 
-TEST(KeyRateDurations, HugeAndNaNTenorsLeftOut) {
+TEST(KeyRateDurations, HugeAndNaNTenorsFlaggedNeverDropped) {
     for (int mode : {0, 1}) {
         JumpyRate j;
         KrdFixture f;
@@ -424,9 +436,19 @@ TEST(KeyRateDurations, HugeAndNaNTenorsLeftOut) {
         j.mode = mode;
         j.setKrdTenors({"2Y", "5Y"});
         const auto out = calculateKeyRateDurationMetrics(&j, 1e-4);
-        ASSERT_EQ(out.size(), 1u) << mode;
+        ASSERT_EQ(out.size(), 2u) << mode;
         EXPECT_EQ(out[0].bucket_spec.bucket_value, "2Y");
-        EXPECT_EQ(out[0].value, 0.0);
+        EXPECT_EQ(out[1].bucket_spec.bucket_value, "5Y");
+        EXPECT_TRUE(std::isnan(out[1].value));
+        EXPECT_EQ(out[1].provenance, MetricProvenance::ERROR_FALLBACK);
+        if (mode == 0) {
+            EXPECT_TRUE(std::isnan(out[0].value));
+            EXPECT_NE(out[1].provenance_detail.find("base value 1"), std::string::npos) << out[1].provenance_detail;
+        } else {
+            EXPECT_EQ(out[0].value, 0.0);
+            EXPECT_EQ(out[0].provenance, MetricProvenance::NORMAL);
+            EXPECT_NE(out[1].provenance_detail.find("5Y"), std::string::npos) << out[1].provenance_detail;
+        }
     }
 }
 

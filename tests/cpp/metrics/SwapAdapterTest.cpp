@@ -145,10 +145,10 @@ TEST_P(AdvanceByTenor, MovesTheBaseDate) {
 INSTANTIATE_TEST_SUITE_P(Table, AdvanceByTenor,
                          ::testing::Values(TenorCase{"6M", Date(28, 2, 2025)}, TenorCase{"O/N", Date(1, 9, 2024)},
                                            TenorCase{"1W", Date(7, 9, 2024)}, TenorCase{"3D", Date(3, 9, 2024)},
-                                           TenorCase{"2Y", Date(31, 8, 2026)}, TenorCase{"", Date(31, 8, 2024)}));
+                                           TenorCase{"2Y", Date(31, 8, 2026)}));
 
 TEST(RateAttributionHelpers, UnreadableTenorsRaiseNamingTheText) {
-    for (const char* t : {"1y", "Y", "XY", "1.5Y", "3Q"}) {
+    for (const char* t : {"", "1y", "Y", "XY", "1.5Y", "3Q"}) {
         const std::string e = errorOf([&] { advanceByTenor(Date(31, 8, 2024), t); });
         EXPECT_NE(e.find(std::string("'") + t + "'"), std::string::npos) << t << ": " << e;
     }
@@ -229,10 +229,14 @@ TEST(SwapExposureReductions, OrderStatisticsOfTenThousandValues) {
     EXPECT_DOUBLE_EQ(swapexposure::expectedShortfall(swapexposure::sortedLosses(1.0, {1.0, 1.0}), 0.95), 0.0);
 }
 
-TEST(SwapExposureReductions, ConfidenceOutsideTheOpenIntervalMeansTheConfigured) {
-    for (double c : {-1.0, 0.0, 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(c, 0.9), 0.9) << c;
+TEST(SwapExposureReductions, ConfidenceFollowsTheOneRule) {
+    EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(std::numeric_limits<double>::quiet_NaN(), 0.9), 0.9);
     EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(0.99, 0.9), 0.99);
+    EXPECT_DOUBLE_EQ(swapexposure::resolveConfidence(1.0, 0.9), 1.0);
+    for (double c : {-1.0, 0.0, 1.5, 99.0, std::numeric_limits<double>::infinity()}) {
+        const std::string e = errorOf([&] { swapexposure::resolveConfidence(c, 0.9); });
+        EXPECT_NE(e.find("confidence"), std::string::npos) << c << ": " << e;
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

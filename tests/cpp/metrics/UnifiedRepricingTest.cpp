@@ -355,21 +355,20 @@ TEST(SwapReprice, CnySwapNeverTakesAnotherCurrencysCurve) {
     VanillaSwapAdapter adapter(payer(own), "S1", "T1");
     UnifiedMarketScenario s;
     s.yield_curves = {{"AUD_SWAP", flat(0.09)}, {"EUR_SWAP", flat(0.07)}};
-    const double ownNpv = npvOn(*adapter.getSwap(), own, own, own);
-    EXPECT_NEAR(adapter.reprice(s), ownNpv, 1e-9 * 1e6);
+    // A scenario without the swap's own currency curve is an error naming it: the swap's own
+    // curves standing in would give every scenario the base value, a loss of 0.
+    const char* const missing = "VanillaSwapAdapter: yield curve not found in scenario: CNY_SWAP";
+    EXPECT_EQ(errorOf([&] { adapter.reprice(s); }), missing);
+    EXPECT_EQ(errorOf([&] { adapter.reprice(UnifiedMarketScenario()); }), missing);
     UnifiedMarketScenario base, ownMarket;
     base.is_var_valuation_base = true;
     ownMarket.yield_curves["CNY_SWAP"] = own;
     EXPECT_NEAR(adapter.reprice(ownMarket), adapter.reprice(base), 1e-10 * 1e6);
-    EXPECT_NEAR(adapter.reprice(UnifiedMarketScenario()), ownNpv, 1e-9 * 1e6);
 
-    // Without its own valuation curve the swap has nothing to price on.
     auto bare = payer(own);
     bare->m_floatingEstimationCurve.reset();
     VanillaSwapAdapter noCurve(bare, "S2", "T2");
-    EXPECT_EQ(errorOf([&] { noCurve.reprice(s); }), "VanillaSwapAdapter: no yield curve in scenario for reprice");
-    EXPECT_EQ(errorOf([&] { noCurve.reprice(UnifiedMarketScenario()); }),
-              "VanillaSwapAdapter: no yield curve in scenario for reprice");
+    EXPECT_EQ(errorOf([&] { noCurve.reprice(s); }), missing);
 }
 
 TEST(SwapReprice, ScenarioCurveReplacesTheEstimationCurveOfItsCurrency) {
@@ -380,9 +379,9 @@ TEST(SwapReprice, ScenarioCurveReplacesTheEstimationCurveOfItsCurrency) {
     UnifiedMarketScenario s;
     s.yield_curves = {{"CNY_SWAP", cny}, {"USD_SWAP", usd}};
     EXPECT_NEAR(adapter.reprice(s), npvOn(*adapter.getSwap(), own, usd, own), 1e-9);
-    // A USD swap does not fall back to the CNY curve: its own curves stand.
+    // A USD swap does not fall back to the CNY curve, nor to its own curves.
     s.yield_curves.erase("USD_SWAP");
-    EXPECT_NEAR(adapter.reprice(s), npvOn(*adapter.getSwap(), own, own, own), 1e-9);
+    EXPECT_EQ(errorOf([&] { adapter.reprice(s); }), "VanillaSwapAdapter: yield curve not found in scenario: USD_SWAP");
     EXPECT_EQ(adapter.getRequiredMarketDataIDs(), std::vector<std::string>{"USD_SWAP"});
     // Missing discount curves: the scenario curve in all three roles.
     auto oneCurve = payer(own);
