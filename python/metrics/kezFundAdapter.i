@@ -116,6 +116,11 @@ of the fund code or 'FC_' + code; the stored fair value when none is positive. A
 price raises ValueError naming the key.
 The VaR, ES and PFE figures need a discount curve (setDiscountCurve); without one each record is NaN with
 provenance ERROR_FALLBACK.";
+%feature("docstring") kez::metrics::FundAdapter::setConfidenceLevels
+"setConfidenceLevels(var, es, pfe): the confidence levels (fractions, 0.99 for 99 %) of the VAR, ES and PFE
+records; an empty list stands for [0.95]. Each level follows the one confidence rule: NaN is 0.95, a level
+in (0, 1] is kept (1 is the largest loss), and anything else (99, 1.5, 0, negatives, infinities) raises
+ValueError naming `confidence` and leaves all three lists unchanged.";
 %feature("docstring") kez::metrics::WMProductAdapter
 "WMProductAdapter(fund_adapter): a wealth-management product (product type 59, ProductType_WM_PRODUCT)
 whose metrics are those of the shared FundAdapter, record for record (CNY, risk class FUND). The fund

@@ -148,9 +148,15 @@ void FundAdapter::setAttributionHorizons(const std::vector<std::string>& horizon
 
 void FundAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                       const std::vector<double>& pfe) {
-    m_varConfidenceLevels = var.empty() ? std::vector<double>{0.95} : var;
-    m_esConfidenceLevels = es.empty() ? std::vector<double>{0.95} : es;
-    m_pfeConfidenceLevels = pfe.empty() ? std::vector<double>{0.95} : pfe;
+    std::vector<double> v = var.empty() ? std::vector<double>{0.95} : var;
+    std::vector<double> e = es.empty() ? std::vector<double>{0.95} : es;
+    std::vector<double> p = pfe.empty() ? std::vector<double>{0.95} : pfe;
+    // Checked before any list is kept, so a refused call changes nothing.
+    for (std::vector<double>* levels : {&v, &e, &p})
+        for (double& level : *levels) level = checkedConfidence(level, 0.95);
+    m_varConfidenceLevels = std::move(v);
+    m_esConfidenceLevels = std::move(e);
+    m_pfeConfidenceLevels = std::move(p);
 }
 
 void FundAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
@@ -426,7 +432,8 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
 FundVaRCalculator::VaRConfig FundAdapter::defaultVaRConfig() const {
     FundVaRCalculator::VaRConfig config;
     if (trade_var_config_.initialized) {
-        if (trade_var_config_.confidence_level > 0.0) config.confidence_level = trade_var_config_.confidence_level;
+        config.confidence_level =
+            checkedConfidence(trade_var_config_.confidence_level, config.confidence_level, "confidence_level");
         if (trade_var_config_.mc_paths >= 1) config.num_simulations = trade_var_config_.mc_paths;
         if (!trade_var_config_.horizon.empty()) config.horizons = {Period(trade_var_config_.horizon)};
     }

@@ -138,7 +138,9 @@ public:
     void setCsvTransactionCosts(double buyCost, double sellCost);
     void setAttributionHorizons(const std::vector<std::string>& horizons,
                                 const std::map<std::string, std::string>& unused = {});
-    // An empty list stands for {0.95}.
+    // An empty list stands for {0.95}. Each level by the confidence rule (checkedConfidence): NaN
+    // is 0.95, (0, 1] is kept, anything else throws std::invalid_argument naming `confidence` and
+    // leaves the lists as they were.
     void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                              const std::vector<double>& pfe);
     void setMonteCarloMetricsEnabled(bool var = false, bool es = false, bool pfe = false);
