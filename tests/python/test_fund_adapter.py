@@ -161,10 +161,13 @@ def test_nan_inputs_give_nan_records():
     risk = [r for r in a.calculateRiskMetrics() + a.calculateCreditRiskMetrics()
             if r.metric_name in ("VAR", "ES", "PFE")]
     assert len(risk) == 12 and all(math.isnan(r.value) for r in risk)
+    assert all(r.provenance == kez.MetricProvenance_ERROR_FALLBACK for r in risk)
     a.setVolatility(0.2)
-    a.setNAV(float("nan"))
+    # A NaN NAV is refused by name, and the adapter keeps the NAV it had.
+    with pytest.raises(ValueError, match="nav"):
+        a.setNAV(float("nan"))
     risk = [r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")]
-    assert len(risk) == 8 and all(math.isnan(r.value) for r in risk)
+    assert len(risk) == 8 and all(r.value > 0 for r in risk)
 
 
 def test_wm_product_shares_the_fund_adapter():
@@ -203,9 +206,10 @@ def test_price_provider_answers_when_the_fund_has_no_price():
     values = {r.metric_name: r.value for r in a.calculateValuationMetrics()}
     assert values["MARKET_VALUE"] == 1500.0 and values["MARKET_PRICE"] == 1.5
     assert asked[:2] == [("510300.SH", "FUND", "2025-03-03"), ("510300", "FUND", "2025-03-03")]
-    # None removes the source: no price at all, and no trade price either.
+    # None removes the source: no price at all, and no trade price either, so no value (never 0).
     a.setPriceDataProvider(None)
-    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+    mv = [r for r in a.calculateValuationMetrics() if r.metric_name == "MARKET_VALUE"][0]
+    assert math.isnan(mv.value) and mv.provenance == kez.MetricProvenance_ERROR_FALLBACK and "nav" in mv.provenance_detail
 
 
 @pytest.mark.parametrize("provider, text", [
@@ -219,7 +223,8 @@ def test_a_failing_price_provider_raises_from_the_metric_call(provider, text):
     with pytest.raises(RuntimeError, match=text):
         a.calculateValuationMetrics()
     a.setPriceDataProvider(lambda code, kind, date: float("nan"))
-    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+    mv = [r for r in a.calculateValuationMetrics() if r.metric_name == "MARKET_VALUE"][0]
+    assert math.isnan(mv.value) and mv.provenance == kez.MetricProvenance_ERROR_FALLBACK
 
 
 def _gone_fund_handle():

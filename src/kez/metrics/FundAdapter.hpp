@@ -103,10 +103,15 @@ public:
     boost::shared_ptr<YieldCurve> getDiscountCurve() const override { return m_discountCurve; }
 
     // Inputs
+    // A NaN or negative NAV throws std::invalid_argument naming `nav` (0 is a NAV not known).
     void setNAV(double nav);
     double getNAV() const;
     void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& curve1, const boost::shared_ptr<YieldCurve>& curve2);
-    void setVolatility(double v) { m_volatility = v; }
+    // The annual volatility of the VaR, ES and PFE simulations: a value at or below 0 throws
+    // std::invalid_argument "volatility must be positive"; NaN gives NaN figures flagged
+    // ERROR_FALLBACK. Until one is given, every enabled VaR, ES and PFE record is NaN,
+    // ERROR_FALLBACK, with the reason.
+    void setVolatility(double v);
     double getVolatility() const { return m_volatility; }
     void setFundVolatility(double v) { m_fundVolatility = v; }
     double getFundVolatility() const { return m_fundVolatility; }
