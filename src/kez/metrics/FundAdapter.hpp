@@ -187,8 +187,12 @@ public:
                                                   const valuation::MarketDataSnapshot& startSnapshot,
                                                   const valuation::MarketDataSnapshot& currentSnapshot) const;
     // Rate level, credit spread, curve shape and carry of a bond fund (returns, not amounts), read on
-    // the par rates of the discount curve and the two previous-day curves at the valuation date.
-    // Throws std::invalid_argument for a key-rate tenor that is not "O/N" or a count of D, W, M or Y.
+    // the par rates of the discount curve and the two previous-day curves at the valuation date of
+    // setTradeDates, else at the fund's reference date. None without a discount curve or a positive
+    // duration; without the previous state or curves, or when the par rates cannot be read, the
+    // records come as NaN, ERROR_FALLBACK, naming the missing input. Throws std::invalid_argument
+    // for a key-rate tenor that is not "O/N" or a count of D, W, M or Y and for an unreadable
+    // valuation date (the attribution turns these into the same NaN records).
     std::vector<MetricResult> calculateBondETFAttribution() const;
 
     // A record in the fund conventions (CNY, risk class FUND, total bucket with the label).
