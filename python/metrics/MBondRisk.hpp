@@ -4,6 +4,7 @@
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ public:
     explicit MBondVaRCalculator(const metrics::BondVaRConfig& config);
 
     double calculateBondVaR(const metrics::RateInstrument& bond, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0) const;
+                            const std::string& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondES(const metrics::RateInstrument& bond, const std::string& valuationDate,
-                           const std::string& horizon, double confidence = -1.0) const;
+                           const std::string& horizon,
+                           double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateBondVaRCurve(const metrics::RateInstrument& bond,
                                                         const std::string& valuationDate) const;
     std::map<std::string, double> calculateBondESCurve(const metrics::RateInstrument& bond,
@@ -37,9 +40,11 @@ public:
     std::map<std::string, double> calculateBondESCurveOptimized(const metrics::RateInstrument& bond,
                                                                 const std::string& valuationDate) const;
     double calculateBondFutureVaR(const metrics::RateInstrument& future, const std::string& valuationDate,
-                                  const std::string& horizon, double confidence = -1.0) const;
+                                  const std::string& horizon,
+                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondFutureES(const metrics::RateInstrument& future, const std::string& valuationDate,
-                                 const std::string& horizon, double confidence = -1.0) const;
+                                 const std::string& horizon,
+                                 double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateBondFutureVaRCurve(const metrics::RateInstrument& future,
                                                               const std::string& valuationDate) const;
     std::map<std::string, double> calculateBondFutureESCurve(const metrics::RateInstrument& future,
@@ -63,15 +68,17 @@ public:
     explicit MBondPFECalculator(const metrics::BondPFEConfig& config);
 
     double calculateBondPFE(const metrics::RateInstrument& bond, const std::string& valuationDate,
-                            const std::string& horizon, double confidence = -1.0) const;
-    std::map<std::string, double> calculateBondPFECurve(const metrics::RateInstrument& bond,
-                                                        const std::string& valuationDate,
-                                                        double confidence = -1.0) const;
+                            const std::string& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<std::string, double> calculateBondPFECurve(
+        const metrics::RateInstrument& bond, const std::string& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondFuturePFE(const metrics::RateInstrument& future, const std::string& valuationDate,
-                                  const std::string& horizon, double confidence = -1.0) const;
-    std::map<std::string, double> calculateBondFuturePFECurve(const metrics::RateInstrument& future,
-                                                              const std::string& valuationDate,
-                                                              double confidence = -1.0) const;
+                                  const std::string& horizon,
+                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<std::string, double> calculateBondFuturePFECurve(
+        const metrics::RateInstrument& future, const std::string& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondEE(const metrics::RateInstrument& bond, const std::string& valuationDate,
                            const std::string& horizon) const;
     std::map<std::string, double> calculateBondEECurve(const metrics::RateInstrument& bond,

@@ -126,6 +126,11 @@ without one); a level outside (0, 1) means the calculator's own. No calculator r
 (None detaches).";
 %feature("docstring") kez::metrics::BondAdapter::hasVaRCalculator "hasVaRCalculator() -> bool";
 %feature("docstring") kez::metrics::BondAdapter::hasPFECalculator "hasPFECalculator() -> bool";
+%feature("docstring") kez::metrics::BondAdapter::setConfidenceLevels
+"setConfidenceLevels(var, es, pfe): the confidence levels (fractions, 0.99 for 99 %) of the VAR, ES and PFE
+records. Each level follows the one confidence rule: NaN takes the installed calculator's level (0.95
+without one), a level in (0, 1] is kept (1 is the largest loss), and anything else (99, 1.5, 0,
+negatives, infinities) raises ValueError naming `confidence` and leaves all three lists unchanged.";
 %extend kez::metrics::BondAdapter {
     std::vector<kez::metrics::MetricResult> calculateKRDMetrics() const { return $self->calculateKRDMetrics(); }
     std::vector<kez::metrics::MetricResult> calculateAccountingMetrics() const {

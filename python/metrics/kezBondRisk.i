@@ -20,16 +20,19 @@ struct BondPFEConfig : PCAConfig { BondPFEConfig(); };
 %feature("docstring") kez::MBondVaRCalculator
 "BondVaRCalculator() or BondVaRCalculator(config): VaR and ES of a bond or bond-future position
 (a RateInstrument) by Monte Carlo over PCA rate scenarios; scenario i is seeded with i + 1, so runs
-repeat. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'); a confidence below 0 means the
-configured level. Curve forms return a dict of horizon text to figure.";
+repeat. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). Confidence levels are fractions:
+NaN (the default) takes the configured level, a level in (0, 1] is used as given (0.99 for 99 %, 1 the
+largest loss), and anything else (99, 1.5, 0, negatives, infinities) raises ValueError naming
+`confidence`. Curve forms return a dict of horizon text to figure.";
 %feature("docstring") kez::MBondPFECalculator
 "BondPFECalculator() or BondPFECalculator(config): PFE, EE and CVA of a bond or bond-future position
-over the bond VaR's PCA rate scenarios. calculateBondCVA takes a CreditCurve handle (None gives 0),
+over the bond VaR's PCA rate scenarios, with BondVaRCalculator's confidence rule (NaN the configured level,
+(0, 1] as given, anything else ValueError naming `confidence`). calculateBondCVA takes a CreditCurve handle (None gives 0),
 a recovery rate in [0, 1] and an optional list of tenor texts as the time grid.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondVaR
-"calculateBondVaR(bond, valuation_date, horizon, confidence=-1.0) -> float: the loss quantile.";
+"calculateBondVaR(bond, valuation_date, horizon, confidence=nan) -> float: the loss quantile.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondES
-"calculateBondES(bond, valuation_date, horizon, confidence=-1.0) -> float: mean of the positive tail losses.";
+"calculateBondES(bond, valuation_date, horizon, confidence=nan) -> float: mean of the positive tail losses.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondVaRCurve
 "calculateBondVaRCurve(bond, valuation_date) -> dict: VaR per configured horizon (failed horizons left out).";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondESCurve
@@ -39,9 +42,9 @@ a recovery rate in [0, 1] and an optional list of tenor texts as the time grid."
 %feature("docstring") kez::MBondVaRCalculator::calculateBondESCurveOptimized
 "calculateBondESCurveOptimized(bond, valuation_date) -> dict: ES of every horizon from one scenario pass.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondFutureVaR
-"calculateBondFutureVaR(future, valuation_date, horizon, confidence=-1.0) -> float: VaR on the future's valuation curve.";
+"calculateBondFutureVaR(future, valuation_date, horizon, confidence=nan) -> float: VaR on the future's valuation curve.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondFutureES
-"calculateBondFutureES(future, valuation_date, horizon, confidence=-1.0) -> float: mean of the tail losses at least the VaR.";
+"calculateBondFutureES(future, valuation_date, horizon, confidence=nan) -> float: mean of the tail losses at least the VaR.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondFutureVaRCurve
 "calculateBondFutureVaRCurve(future, valuation_date) -> dict: VaR per configured horizon.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondFutureESCurve
@@ -57,13 +60,13 @@ is the scenario number, 0 and up; its draws are seeded with simulationIndex + 1.
 %feature("docstring") kez::MBondVaRCalculator::getConfig
 "getConfig() -> BondVaRConfig: the settings, PCA defaults completed.";
 %feature("docstring") kez::MBondPFECalculator::calculateBondPFE
-"calculateBondPFE(bond, valuation_date, horizon, confidence=-1.0) -> float: quantile of max(value, 0).";
+"calculateBondPFE(bond, valuation_date, horizon, confidence=nan) -> float: quantile of max(value, 0).";
 %feature("docstring") kez::MBondPFECalculator::calculateBondPFECurve
-"calculateBondPFECurve(bond, valuation_date, confidence=-1.0) -> dict: PFE per configured horizon.";
+"calculateBondPFECurve(bond, valuation_date, confidence=nan) -> dict: PFE per configured horizon.";
 %feature("docstring") kez::MBondPFECalculator::calculateBondFuturePFE
-"calculateBondFuturePFE(future, valuation_date, horizon, confidence=-1.0) -> float: PFE on the future's valuation curve.";
+"calculateBondFuturePFE(future, valuation_date, horizon, confidence=nan) -> float: PFE on the future's valuation curve.";
 %feature("docstring") kez::MBondPFECalculator::calculateBondFuturePFECurve
-"calculateBondFuturePFECurve(future, valuation_date, confidence=-1.0) -> dict: PFE per configured horizon.";
+"calculateBondFuturePFECurve(future, valuation_date, confidence=nan) -> dict: PFE per configured horizon.";
 %feature("docstring") kez::MBondPFECalculator::calculateBondEE
 "calculateBondEE(bond, valuation_date, horizon) -> float: mean of max(value, 0).";
 %feature("docstring") kez::MBondPFECalculator::calculateBondEECurve

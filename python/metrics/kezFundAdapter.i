@@ -108,14 +108,28 @@ Dates are texts 'YYYY-MM-DD'.
 
 Metrics: calculateValuationMetrics() (up to 20 records: PV, MARKET_VALUE, ... CURRENT_NAV),
 calculateRiskMetrics() (DELTA in CNY for the position, bumped 1 % relative; GAMMA 0; VAR and ES per
-level and horizon when enabled and volatility > 0; fund statistics by category),
-calculateCreditRiskMetrics() (PFE per level and horizon), calculateCarryMetrics(),
+level and horizon when enabled; fund statistics by category when a volatility is given),
+calculateCreditRiskMetrics() (PFE per level and horizon when enabled), calculateCarryMetrics(),
 calculateAttributionMetrics(), calculateCashflows() (no flows).
 reprice(scenario): the signed value (CNY) under a UnifiedMarketScenario: fund_prices, then equity_prices,
 of the fund code or 'FC_' + code; the stored fair value when none is positive. A NaN or infinite scenario
 price raises ValueError naming the key.
-The VaR, ES and PFE figures need a discount curve (setDiscountCurve); without one each record is NaN with
-provenance ERROR_FALLBACK.";
+The VaR, ES and PFE figures need a volatility (setVolatility) and a discount curve (setDiscountCurve);
+without either each enabled record is NaN with provenance ERROR_FALLBACK naming what is missing, and a NaN
+input gives NaN records flagged the same way. A position with units but no price at all (NAV 0, never
+given, and no market, quoted or trade price) reports PV, MARKET_VALUE, AGGREGATION_WEIGHT and
+UNREALIZED_PNL as NaN, ERROR_FALLBACK, never 0.";
+%feature("docstring") kez::metrics::FundAdapter::setNAV
+"setNAV(nav): the net asset value per unit (CNY) of the adapter's fund copy. NaN or a negative value raises
+ValueError naming nav; 0 stands for a NAV not known.";
+%feature("docstring") kez::metrics::FundAdapter::setVolatility
+"setVolatility(v): the annual volatility (0.2 = 20 %) of the VaR, ES and PFE simulations. A value at or
+below 0 raises ValueError 'volatility must be positive'; NaN gives NaN figures flagged ERROR_FALLBACK.";
+%feature("docstring") kez::metrics::FundAdapter::setConfidenceLevels
+"setConfidenceLevels(var, es, pfe): the confidence levels (fractions, 0.99 for 99 %) of the VAR, ES and PFE
+records; an empty list stands for [0.95]. Each level follows the one confidence rule: NaN is 0.95, a level
+in (0, 1] is kept (1 is the largest loss), and anything else (99, 1.5, 0, negatives, infinities) raises
+ValueError naming `confidence` and leaves all three lists unchanged.";
 %feature("docstring") kez::metrics::WMProductAdapter
 "WMProductAdapter(fund_adapter): a wealth-management product (product type 59, ProductType_WM_PRODUCT)
 whose metrics are those of the shared FundAdapter, record for record (CNY, risk class FUND). The fund
@@ -342,8 +356,8 @@ def _kez_fund_adapter_setup():
     FundAdapter.setPreviousMarketData.__doc__ = (
         "setPreviousMarketData(curve1, curve2): copies of the previous day's curves (MYieldCurve, handle or None).")
 
-    # Numeric setters refuse what is not a number with the argument's name; NaN passes (it gives
-    # NaN records, never 0).
+    # Numeric setters refuse what is not a number with the argument's name; NaN passes to the core
+    # (a NaN NAV is refused there, other NaN inputs give flagged NaN records, never 0).
     for _name in ("setNAV", "setSpotPrice", "setMarketPrice", "setVolatility", "setFundVolatility", "setBeta",
                   "setAlpha", "setSortinoRatio", "setFundDuration", "setFundConvexity", "setDuration",
                   "setBenchmarkReturn"):

@@ -100,6 +100,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::resolveStartTransactionCost;
 %ignore kez::metrics::transactionCostPnl;
 %ignore kez::metrics::confidenceLevelLabel;
+%ignore kez::metrics::checkedConfidence;
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;

@@ -304,8 +304,10 @@ replaces the first; the manager shares the portfolio). getChild<Kind>Portfolios(
 portfolios of the kind below the key (any depth, key order); getAll<Kind>Portfolios() -> dict of key
 to portfolio. getParentKey(key): the non-empty components but the last, joined by '/'. isParentNode(key),
 isLeafNode(key). calculateParentValuationMetrics / RiskMetrics / CarryMetrics(key) -> tuple of
-MetricResult: the lists of the portfolios below the key rolled up under bucket schema 'PARENT', with a
-Metric_TRADE_COUNT record. clear() forgets every portfolio.";
+MetricResult: the lists of the portfolio filed at the key (when there is one) and of every portfolio below
+it, each counted once, rolled up under bucket schema 'PARENT', with a Metric_TRADE_COUNT record: a book's
+total holds its own trades and its sub-books', a leaf gives its own figures; a key with no portfolio at or
+below it raises ValueError naming the key. clear() forgets every portfolio.";
 %feature("docstring") kez::metrics::PortfolioGroup
 "PortfolioGroup(group_key=''): a named set of bond, equity, option and fund portfolios (shared; None
 ignored; one added twice counts twice) with classification texts of its own. calculateValuationMetrics,
@@ -637,8 +639,11 @@ aggregation type. One Metric_TRADE_COUNT record with the number of positions. As
 "calculateMetricsByProductType() -> tuple of (kind code, tuple of MetricResult): the roll-up of
 calculateValuationMetrics per kind, for the kinds whose portfolios give records, by ascending code.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateParentValuationMetrics
-"calculateParentValuationMetrics(parent_key) -> tuple of MetricResult: the valuation lists of every
-portfolio below the key rolled up under bucket schema 'PARENT', with a Metric_TRADE_COUNT record.";
+"calculateParentValuationMetrics(parent_key) -> tuple of MetricResult: the valuation lists of the
+portfolio filed at the key (when there is one) and of every portfolio below it, each counted once, rolled
+up under bucket schema 'PARENT', with a Metric_TRADE_COUNT record: a book's total holds its own trades and
+its sub-books', a leaf gives its own figures. A key with no portfolio at or below it raises ValueError
+naming the key. The child getters (getChild<Kind>Portfolios) still list only the portfolios below it.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateParentRiskMetrics
 "calculateParentRiskMetrics(parent_key) -> tuple of MetricResult: as calculateParentValuationMetrics, of
 the portfolios' risk records.";
@@ -647,12 +652,14 @@ the portfolios' risk records.";
 the portfolios' carry records (currency per day).";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateParentBrinsonAttribution
 "calculateParentBrinsonAttribution(parent_key, benchmark, start, end) -> tuple of MetricResult: the
-Brinson attribution of every stock below the key (weights: market value shares) against benchmark (a
-sequence of EquityBenchmarkPosition) between two EquityMarketSnapshot.";
+Brinson attribution of every stock of the equity portfolios at or below the key (the key's own included;
+weights: market value shares) against benchmark (a sequence of EquityBenchmarkPosition) between two
+EquityMarketSnapshot. A key with no equity portfolio at or below it raises ValueError naming the key.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateParentCampisiAttribution
 "calculateParentCampisiAttribution(parent_key, start, end, key_tenors) -> tuple of MetricResult: the
-Campisi attribution of every bond below the key between two CampisiMarketDataSnapshot, key_tenors a
-sequence of tenor texts.";
+Campisi attribution of every bond of the bond portfolios at or below the key (the key's own included)
+between two CampisiMarketDataSnapshot, key_tenors a sequence of tenor texts. A key with no bond portfolio
+at or below it raises ValueError naming the key.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::getParentKey
 "getParentKey(key) -> str: the key's non-empty '/'-components but the last, joined by '/' ('' with fewer
 than two).";

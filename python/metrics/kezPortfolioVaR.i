@@ -89,8 +89,9 @@ value is the bond's value on its scenario curve (for the bond's face) signed by 
 (setBondQuantityForMetrics with a negative quantity holds it short), so a short offsets a long.
 Losses are measured from the positions' value on their unshocked scenario curves; the VaR is the
 interpolated order statistic at (n - 1) x confidence_level, floored at 0, in currency. Dates are
-'YYYY-MM-DD' texts, horizons tenor texts ('10D'). A negative num_simulations or a NaN or negative
-confidence_level raises ValueError.";
+'YYYY-MM-DD' texts, horizons tenor texts ('10D'). confidence_level is a fraction in (0, 1] (0.99 for
+99 %, 1 the largest loss); any other level (NaN, 0, 99, 1.5, infinities) or a negative num_simulations
+raises ValueError naming the setting when the calculator is built.";
 %feature("docstring") kez::MPortfolioBondVaRCalculator::calculatePortfolioVaR
 "calculatePortfolioVaR(bonds, valuation_date, horizon) -> float: the VaR (currency) at one horizon; 0 for
 an empty list. A bond without a valuation curve raises RuntimeError 'Valuation curve not set for bond i'.";
@@ -107,7 +108,8 @@ ERROR_FALLBACK and the failure's text in provenance_detail.";
 %feature("docstring") kez::MPortfolioBondPFECalculator
 "PortfolioBondPFECalculator() or PortfolioBondPFECalculator(config): potential future exposure (currency)
 of BondAdapter positions over the portfolio VaR's PCA scenarios, taking the PCA settings,
-confidence_level and num_simulations of a PortfolioVaRConfig. Within a netting set positions offset:
+confidence_level (a fraction in (0, 1]; any other level raises ValueError naming confidence_level) and
+num_simulations of a PortfolioVaRConfig. Within a netting set positions offset:
 a scenario's exposure is max(0, sum of amounts); without netting each position counts max(0, amount).
 Netting is off until setNettingEnabled(True); setNettingSet(id, instrument_ids) lists a set's bonds.";
 %feature("docstring") kez::MPortfolioBondPFECalculator::calculatePFERecords

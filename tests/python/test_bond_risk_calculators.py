@@ -43,3 +43,58 @@ def test_bad_scenario_input_raises(args, text):
 def test_missing_curve_raises():
     with pytest.raises(Exception):
         kez.BondVaRCalculator().generateYieldCurveScenarioPublic(None, REF, "2025-02-01", 1)
+
+
+# The issue's bond: face 100, 3.5 % annual to 2032, on a flat 2.8 % curve. One confidence rule for
+# the bond and portfolio calculators: NaN the configured level, (0, 1] as given, everything else
+# ValueError naming the confidence (99 meant as 99 % used to give the largest loss, +inf a VaR of 0).
+def _issue_bond():
+    ref = "2025-03-14"
+    curve = kez.MYieldCurve(ref, json.dumps(["%d-03-14" % (2025 + k) for k in range(1, 31)]),
+                            json.dumps([0.028] * 30), 366, 1, 2)
+    a = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), ref, "2032-03-14", 1, 0.035, 1), "B7")
+    a.setValuationCurve(curve)
+    a._keep = curve
+    return a, ref
+
+
+BAD_LEVELS = [float("inf"), 99.0, 1.5, -0.2, -float("inf"), 0.0]
+
+
+def _portfolio_var(bond, ref, level, paths=2000):
+    config = kez.PortfolioVaRConfig()
+    config.num_simulations = paths
+    config.confidence_level = level
+    return kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR([bond], ref, "1D")
+
+
+@pytest.mark.parametrize("name, run", [
+    ("BondVaRCalculator.calculateBondVaR", lambda a, ref, c: kez.BondVaRCalculator().calculateBondVaR(a, ref, "10D", c)),
+    ("BondVaRCalculator.calculateBondES", lambda a, ref, c: kez.BondVaRCalculator().calculateBondES(a, ref, "10D", c)),
+    ("BondPFECalculator.calculateBondPFE", lambda a, ref, c: kez.BondPFECalculator().calculateBondPFE(a, ref, "1M", c)),
+    ("BondPFECalculator.calculateBondPFECurve",
+     lambda a, ref, c: kez.BondPFECalculator().calculateBondPFECurve(a, ref, c)["1M"]),
+    ("PortfolioVaRConfig.confidence_level", _portfolio_var),
+])
+@pytest.mark.parametrize("level", BAD_LEVELS + [0.99, 1.0])
+def test_one_confidence_rule(name, run, level):
+    a, ref = _issue_bond()
+    if level in BAD_LEVELS:
+        with pytest.raises(ValueError, match="confidence"):
+            run(a, ref, level)
+        return
+    value = run(a, ref, level)
+    assert value > 0.0
+    if level == 1.0:
+        assert value >= run(a, ref, 0.99)
+
+
+def test_bond_var_figures_of_the_issue_stand():
+    # Figures at 0.99 and 1.0 as the issue reports them: only the refused levels changed.
+    a, ref = _issue_bond()
+    v = kez.BondVaRCalculator()
+    assert v.calculateBondVaR(a, ref, "10D", 0.99) == pytest.approx(1.4567, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D", 1.0) == pytest.approx(2.8311, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D") == v.calculateBondVaR(a, ref, "10D", 0.95)
+    assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.4652, abs=5e-5)
+    assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.9131, abs=5e-5)

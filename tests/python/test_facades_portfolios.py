@@ -3,6 +3,7 @@ overloads and their TypeError, members shared so that dropped adapter objects st
 hierarchical manager M-class (registration shared, child facades owned by Python, the valuation
 roll-up that keeps currencies apart, tree queries) and the list and map classes."""
 import gc
+import math
 
 import pytest
 
@@ -342,3 +343,57 @@ def test_var_settings_filled_field_by_field_reach_the_calculation():
     config.pc_volatilities = [0.01, 0.004]
     config.confidence_level = 0.95
     assert kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR(bonds, "2025-03-03", "10D") < var
+
+
+# ---- the parent roll-up of a key holding a portfolio
+
+def _issue_hierarchy():
+    import json
+    ref = "2025-03-14"
+    curve = kez.MYieldCurve(ref, json.dumps(["%d-03-14" % (2025 + k) for k in range(1, 31)]),
+                            json.dumps([0.028] * 30), 366, 1, 2)
+    cal = kez.MCalendar()
+    bonds = {}
+    for mat, cpn in (("2029-03-14", 0.03), ("2031-03-14", 0.032), ("2034-03-14", 0.036)):
+        b = kez.BondAdapter(kez.MFixedRateBond(cal, ref, mat, 1, cpn, 1), "B" + mat)
+        b.setValuationCurve(curve)
+        bonds[mat] = b
+    own = kez.MBondPortfolioAdapter("DESK/BOOK", "book")
+    own.addAdapter(bonds["2029-03-14"])
+    own.addAdapter(bonds["2031-03-14"])
+    sub = kez.MBondPortfolioAdapter("DESK/BOOK/SUB", "sub")
+    sub.addAdapter(bonds["2034-03-14"])
+    h = kez.MHierarchicalPortfolioManager("DESK")
+    h.addPortfolioAdapter(own)
+    h.addPortfolioAdapter(sub)
+    h._keep = (curve, own, sub)
+    return h, bonds
+
+
+@pytest.mark.parametrize("key, members", [
+    ("DESK", ["2029-03-14", "2031-03-14", "2034-03-14"]),
+    ("DESK/BOOK", ["2029-03-14", "2031-03-14", "2034-03-14"]),   # the book's own trades with its sub-book's
+    ("DESK/BOOK/SUB", ["2034-03-14"]),                            # a leaf: its own figures
+])
+def test_parent_roll_up_counts_the_keys_own_portfolio_once(key, members):
+    h, bonds = _issue_hierarchy()
+    # Reference: the exact sum (math.fsum) of the member bonds' own PV records (202.5612 + 105.965 under DESK/BOOK).
+    expected = math.fsum([value(b.calculateValuationMetrics(), "PV") for m, b in bonds.items() if m in members])
+    rs = h.calculateParentValuationMetrics(key)
+    assert value(rs, "PV") == pytest.approx(expected, rel=1e-12)
+    assert value(rs, "TRADE_COUNT") == len(members)
+    if key == "DESK/BOOK":
+        assert value(rs, "PV") == pytest.approx(308.5262, abs=5e-5)
+    # The child getters still list the portfolios strictly below the key.
+    assert len(h.getChildBondPortfolios(key)) == {"DESK": 2, "DESK/BOOK": 1, "DESK/BOOK/SUB": 0}[key]
+
+
+def test_parent_roll_up_of_a_key_with_nothing_filed_raises_and_the_whole_tree_counts_each_once():
+    h, bonds = _issue_hierarchy()
+    for call in (h.calculateParentValuationMetrics, h.calculateParentRiskMetrics, h.calculateParentCarryMetrics):
+        with pytest.raises(ValueError, match="'NOWHERE'"):
+            call("NOWHERE")
+    whole = h.calculateValuationMetrics()
+    assert value(whole, "PV") == pytest.approx(math.fsum([value(b.calculateValuationMetrics(), "PV")
+                                                       for b in bonds.values()]), rel=1e-12)
+    assert value(whole, "TRADE_COUNT") == 3

@@ -161,10 +161,13 @@ def test_nan_inputs_give_nan_records():
     risk = [r for r in a.calculateRiskMetrics() + a.calculateCreditRiskMetrics()
             if r.metric_name in ("VAR", "ES", "PFE")]
     assert len(risk) == 12 and all(math.isnan(r.value) for r in risk)
+    assert all(r.provenance == kez.MetricProvenance_ERROR_FALLBACK for r in risk)
     a.setVolatility(0.2)
-    a.setNAV(float("nan"))
+    # A NaN NAV is refused by name, and the adapter keeps the NAV it had.
+    with pytest.raises(ValueError, match="nav"):
+        a.setNAV(float("nan"))
     risk = [r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")]
-    assert len(risk) == 8 and all(math.isnan(r.value) for r in risk)
+    assert len(risk) == 8 and all(r.value > 0 for r in risk)
 
 
 def test_wm_product_shares_the_fund_adapter():
@@ -203,9 +206,10 @@ def test_price_provider_answers_when_the_fund_has_no_price():
     values = {r.metric_name: r.value for r in a.calculateValuationMetrics()}
     assert values["MARKET_VALUE"] == 1500.0 and values["MARKET_PRICE"] == 1.5
     assert asked[:2] == [("510300.SH", "FUND", "2025-03-03"), ("510300", "FUND", "2025-03-03")]
-    # None removes the source: no price at all, and no trade price either.
+    # None removes the source: no price at all, and no trade price either, so no value (never 0).
     a.setPriceDataProvider(None)
-    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+    mv = [r for r in a.calculateValuationMetrics() if r.metric_name == "MARKET_VALUE"][0]
+    assert math.isnan(mv.value) and mv.provenance == kez.MetricProvenance_ERROR_FALLBACK and "nav" in mv.provenance_detail
 
 
 @pytest.mark.parametrize("provider, text", [
@@ -219,7 +223,8 @@ def test_a_failing_price_provider_raises_from_the_metric_call(provider, text):
     with pytest.raises(RuntimeError, match=text):
         a.calculateValuationMetrics()
     a.setPriceDataProvider(lambda code, kind, date: float("nan"))
-    assert {r.metric_name: r.value for r in a.calculateValuationMetrics()}["MARKET_VALUE"] == 0.0
+    mv = [r for r in a.calculateValuationMetrics() if r.metric_name == "MARKET_VALUE"][0]
+    assert math.isnan(mv.value) and mv.provenance == kez.MetricProvenance_ERROR_FALLBACK
 
 
 def _gone_fund_handle():
@@ -274,3 +279,54 @@ def test_hostile_arguments(call, error, text):
     assert text.lower() in str(raised.value).lower()
     # The adapter built before answers as before.
     assert _adapter().computeBatchAlignedSignedPv() == 1250.0
+
+
+# A NaN or negative NAV used to value the position at 0, NORMAL; a non-positive volatility used to drop
+# the VaR, ES and PFE records without a word.
+@pytest.mark.parametrize("nav", [float("nan"), -2.0, -float("inf")])
+@pytest.mark.parametrize("where", ["MFund", "MFund.setNAV", "FundAdapter.setNAV", "FundAdapter.setSpotPrice"])
+def test_a_nan_or_negative_nav_is_refused_naming_nav(nav, where):
+    with pytest.raises(ValueError, match="nav"):
+        if where == "MFund":
+            fund(nav=nav)
+        elif where == "MFund.setNAV":
+            fund().setNAV(nav)
+        else:
+            getattr(kez.FundAdapter(fund()), where.split(".")[1])(nav)
+
+
+def test_a_member_with_no_nav_is_nan_error_fallback_never_zero():
+    # NAV never given (0), no market or trade price: 1500 units with no value.
+    a = kez.FundAdapter(fund(nav=0.0, units=1500))
+    values = [r for r in a.calculateValuationMetrics()
+              if r.metric_name in ("PV", "MARKET_VALUE", "AGGREGATION_WEIGHT", "UNREALIZED_PNL")]
+    assert len(values) == 4
+    assert all(math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK and "nav" in r.provenance_detail
+               for r in values)
+    # In a portfolio with a priced member (1500 x 6.12 = 9180) the total is not passed as NORMAL.
+    p = kez.MFundPortfolioAdapter("F")
+    p.addAdapter(kez.FundAdapter(fund(nav=6.12, units=1500)))
+    p.addAdapter(a)
+    pv = by_name(p.calculateValuationMetrics(), "PV")
+    assert pv.provenance != kez.MetricProvenance_NORMAL
+
+
+@pytest.mark.parametrize("vol", [0.0, -0.2, -float("inf")])
+def test_a_non_positive_volatility_is_refused(vol):
+    a = kez.FundAdapter(fund())
+    with pytest.raises(ValueError, match="volatility must be positive"):
+        a.setVolatility(vol)
+
+
+def test_without_a_volatility_the_monte_carlo_records_are_nan_naming_it():
+    a = kez.FundAdapter(fund())
+    a.setDiscountCurve(flat_curve(0.022))
+    a.setMonteCarloMetricsEnabled(True, True, True)
+    a.setConfidenceLevels([0.99], [0.99], [0.99])
+    risk = [r for r in a.calculateRiskMetrics() + a.calculateCreditRiskMetrics() if r.metric_name in ("VAR", "ES", "PFE")]
+    assert names(risk) == ["VAR"] * 4 + ["ES"] * 4 + ["PFE"] * 4
+    assert all(math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK
+               and "volatility" in r.provenance_detail for r in risk)
+    a.setVolatility(0.18)
+    risk = [r for r in a.calculateRiskMetrics() + a.calculateCreditRiskMetrics() if r.metric_name in ("VAR", "ES", "PFE")]
+    assert len(risk) == 12 and all(r.value > 0 and r.provenance == kez.MetricProvenance_NORMAL for r in risk)

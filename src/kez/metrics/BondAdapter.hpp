@@ -197,6 +197,9 @@ public:
     void setExerciseSchedule(const std::vector<Date>& dates, const std::vector<double>& prices);
     void setAttributionHorizons(const std::vector<std::string>& horizons,
                                 const std::map<std::string, std::string>& unused = {});
+    // Each level by the confidence rule (checkedConfidence): NaN takes the installed calculator's
+    // level (0.95 without one), (0, 1] is kept, anything else throws std::invalid_argument naming
+    // `confidence` and leaves all three lists as they were.
     void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                              const std::vector<double>& pfe);
     void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);

@@ -212,7 +212,7 @@ void BondAdapter::appendCreditExposureRecords(std::vector<MetricResult>& out) co
     for (double c : pfe_confidence_levels_) {
         BondPFECalculator::PFEConfig config = pfe_calculator_->getConfig();
         config.confidence_level = c;
-        for (const auto& point : BondPFECalculator(config).calculateBondPFECurve(*this, D, -1.0))
+        for (const auto& point : BondPFECalculator(config).calculateBondPFECurve(*this, D))
             out.push_back(horizonLevelRecord(Metric::PFE, "PFE", "CREDIT", "CREDIT:PFE:" + ccy + ":", "bond_pfe_",
                                              point.first, c, point.second));
     }

@@ -589,7 +589,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateCreditRiskMetrics() const 
             r.confidence_level = level;
             try {
                 if (!valuation_curve_) throw std::runtime_error("valuation curve not set (setValuationCurve)");
-                r.value = r.value_measure_ccy = calculator.calculateBondFuturePFE(*this, date, horizon, -1.0);
+                r.value = r.value_measure_ccy = calculator.calculateBondFuturePFE(*this, date, horizon);
             } catch (const std::exception& e) {
                 setProvenance(r, MetricProvenance::ERROR_FALLBACK, std::string("PFE failed: ") + e.what());
             }

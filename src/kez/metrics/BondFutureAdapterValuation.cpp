@@ -319,8 +319,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
                 } else {
                     std::string reason = "the engine gave no value";
                     try {
-                        if (es) calculator.calculateBondFutureES(*this, reference, h.first, -1.0);
-                        else calculator.calculateBondFutureVaR(*this, reference, h.first, -1.0);
+                        if (es) calculator.calculateBondFutureES(*this, reference, h.first);
+                        else calculator.calculateBondFutureVaR(*this, reference, h.first);
                     } catch (const std::exception& e) {
                         reason = e.what();
                     }

@@ -2,6 +2,7 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ BondPFECalculator::BondPFECalculator(const PFEConfig& config)
     : config_(config), scenarios_(deriveBondVaRConfig(config)) {}
 
 double BondPFECalculator::resolveConfidence(double confidence) const {
-    return (std::isnan(confidence) || confidence < 0.0) ? config_.confidence_level : confidence;
+    return checkedConfidence(confidence, config_.confidence_level);
 }
 
 std::vector<double> BondPFECalculator::scenarioValues(const RateInstrument& position,
@@ -48,6 +49,7 @@ std::vector<double> BondPFECalculator::scenarioValues(const RateInstrument& posi
 }
 
 double BondPFECalculator::exposureQuantile(const std::vector<double>& values, double confidence) {
+    checkedConfidence(confidence, confidence);
     std::vector<double> e;
     e.reserve(values.size());
     for (double v : values) e.push_back(std::max(v, 0.0));
@@ -77,21 +79,22 @@ double BondPFECalculator::cvaTerm(double defaultProbability, double recoveryRate
 
 double BondPFECalculator::calculateBondPFE(const RateInstrument& bond, const Date& valuationDate,
                                            const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     const auto curve = bond.getCurveForRateScenarios();
     if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond PFE");
     return exposureQuantile(
         scenarioValues(bond, curve, valuationDate, horizon,
                        "Bond PFE: PCA scenario preflight failed (use getCurveForRateScenarios / benchmark with "
                        "pillars): "),
-        resolveConfidence(confidence));
+        c);
 }
 
 double BondPFECalculator::calculateBondFuturePFE(const RateInstrument& future, const Date& valuationDate,
                                                  const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     const auto curve = future.getValuationCurve();
     if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
-    return exposureQuantile(scenarioValues(future, curve, valuationDate, horizon, nullptr),
-                            resolveConfidence(confidence));
+    return exposureQuantile(scenarioValues(future, curve, valuationDate, horizon, nullptr), c);
 }
 
 double BondPFECalculator::calculateBondEE(const RateInstrument& bond, const Date& valuationDate,
@@ -106,16 +109,18 @@ double BondPFECalculator::calculateBondEE(const RateInstrument& bond, const Date
 std::map<Period, double> BondPFECalculator::calculateBondPFECurve(const RateInstrument& bond,
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
+    const double c = resolveConfidence(confidence);
     return bondPFECalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondPFE(bond, valuationDate, p, confidence);
+        return calculateBondPFE(bond, valuationDate, p, c);
     });
 }
 
 std::map<Period, double> BondPFECalculator::calculateBondFuturePFECurve(const RateInstrument& future,
                                                                         const Date& valuationDate,
                                                                         double confidence) const {
+    const double c = resolveConfidence(confidence);
     return bondPFECalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondFuturePFE(future, valuationDate, p, confidence);
+        return calculateBondFuturePFE(future, valuationDate, p, c);
     });
 }
 

@@ -24,17 +24,21 @@ public:
     };
 
     BondPFECalculator();
+    // A configured confidence_level outside (0, 1] throws std::invalid_argument naming it.
     explicit BondPFECalculator(const PFEConfig& config);
 
-    // Confidence below 0 or NaN means the configured level.
+    // The confidence rule of BondVaRCalculator (checkedConfidence): NaN takes the configured level,
+    // (0, 1] is used as given, anything else throws std::invalid_argument naming `confidence`; the
+    // curve forms check it before any horizon, so a bad level is never a silently empty curve.
     double calculateBondPFE(const RateInstrument& bond, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateBondPFECurve(const RateInstrument& bond, const Date& valuationDate,
-                                                   double confidence = -1.0) const;
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondFuturePFE(const RateInstrument& future, const Date& valuationDate, const Period& horizon,
-                                  double confidence = -1.0) const;
-    std::map<Period, double> calculateBondFuturePFECurve(const RateInstrument& future, const Date& valuationDate,
-                                                         double confidence = -1.0) const;
+                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<Period, double> calculateBondFuturePFECurve(
+        const RateInstrument& future, const Date& valuationDate,
+        double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondEE(const RateInstrument& bond, const Date& valuationDate, const Period& horizon) const;
     std::map<Period, double> calculateBondEECurve(const RateInstrument& bond, const Date& valuationDate) const;
     // Sum over the grid (in date order) of marginal default probability, (1 - R), EE and the
@@ -51,7 +55,8 @@ public:
         scenarios_.setAuditReporter(reporter);
     }
 
-    // The exposure quantile: exposures max(value, 0), linear between order statistics at (m - 1) c.
+    // The exposure quantile: exposures max(value, 0), linear between order statistics at (m - 1) c;
+    // a level outside (0, 1] throws std::invalid_argument naming `confidence`.
     static double exposureQuantile(const std::vector<double>& values, double confidence);
     // The mean of max(value, 0); 0 without values.
     static double expectedExposure(const std::vector<double>& values);

@@ -1,6 +1,7 @@
 #include "kez/metrics/BondVaRCalculator.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/RunMode.hpp"
 #include "kez/time/Calendar.hpp"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,6 +24,9 @@ namespace kez {
 namespace metrics {
 
 namespace {
+
+// NaN asks a calculation for the configured level.
+constexpr double kBondVaRCalculatorConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
 
 const double kBondVaRCalculatorDefaultTenors[] = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
 const double kBondVaRCalculatorDefaultVectors[3][7] = {
@@ -156,6 +161,7 @@ std::vector<double> bondVaRCalculatorLosses(double base, const std::vector<doubl
 BondVaRCalculator::BondVaRCalculator() : BondVaRCalculator(VaRConfig()) {}
 
 BondVaRCalculator::BondVaRCalculator(const VaRConfig& config) : config_(config) {
+    checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
     bondVaRCalculatorComplete(config_);
 }
 
@@ -174,7 +180,7 @@ void BondVaRCalculator::checkRateModel() const {
 }
 
 double BondVaRCalculator::resolveConfidence(double confidence) const {
-    return (std::isnan(confidence) || confidence < 0.0) ? config_.confidence_level : confidence;
+    return checkedConfidence(confidence, config_.confidence_level);
 }
 
 boost::shared_ptr<YieldCurve> BondVaRCalculator::generateYieldCurveScenario(
@@ -316,6 +322,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
 }
 
 double BondVaRCalculator::lossQuantile(std::vector<double>& losses, double confidence) {
+    checkedConfidence(confidence, confidence);
     std::sort(losses.begin(), losses.end());
     const std::size_t m = losses.size();
     if (m == 0) return 0.0;
@@ -333,6 +340,7 @@ namespace {
 
 template <class Keep>
 double bondVaRCalculatorTail(const std::vector<double>& sorted, double confidence, double var, Keep keep) {
+    checkedConfidence(confidence, confidence);
     if (var <= 0.0) return 0.0;
     const std::size_t m = sorted.size();
     if (m == 0) return 0.0;
@@ -371,6 +379,7 @@ double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& f
 
 double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,
                                            const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
     const auto curve = bond.getCurveForRateScenarios();
     if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
@@ -378,11 +387,12 @@ double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Dat
                                              {bondVaRCalculatorAdvance(valuationDate, horizon)},
                                              "Bond VaR: PCA scenario preflight failed: ");
     std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    return lossQuantile(losses, resolveConfidence(confidence));
+    return lossQuantile(losses, c);
 }
 
 double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date& valuationDate,
                                           const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
     const auto curve = bond.getCurveForRateScenarios();
     if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
@@ -390,7 +400,6 @@ double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date
     const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
                                              {bondVaRCalculatorAdvance(valuationDate, horizon)},
                                              "Bond VaR: PCA scenario preflight failed: ");
-    const double c = resolveConfidence(confidence);
     std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
     const double var = lossQuantile(losses, c);
     return bondTailMean(losses, c, var);
@@ -398,23 +407,24 @@ double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date
 
 double BondVaRCalculator::calculateBondFutureVaR(const RateInstrument& future, const Date& valuationDate,
                                                  const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
     const auto curve = future.getValuationCurve();
     if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
     const ScenarioValues sv = simulateValues(future, curve, valuationDate,
                                              {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
     std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    return lossQuantile(losses, resolveConfidence(confidence));
+    return lossQuantile(losses, c);
 }
 
 double BondVaRCalculator::calculateBondFutureES(const RateInstrument& future, const Date& valuationDate,
                                                 const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
     bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
     const auto curve = future.getValuationCurve();
     if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
     const ScenarioValues sv = simulateValues(future, curve, valuationDate,
                                              {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
-    const double c = resolveConfidence(confidence);
     std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
     const double var = lossQuantile(losses, c);
     return bondFutureTailMean(losses, c, var);
@@ -439,27 +449,29 @@ std::map<Period, double> bondVaRCalculatorCurveForm(const std::vector<Period>& h
 
 std::map<Period, double> BondVaRCalculator::calculateBondVaRCurve(const RateInstrument& bond,
                                                                   const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons,
-                                      [&](const Period& p) { return calculateBondVaR(bond, valuationDate, p, -1.0); });
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondVaR(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondESCurve(const RateInstrument& bond,
                                                                  const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons,
-                                      [&](const Period& p) { return calculateBondES(bond, valuationDate, p, -1.0); });
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondES(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondFutureVaRCurve(const RateInstrument& future,
                                                                         const Date& valuationDate) const {
     return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondFutureVaR(future, valuationDate, p, -1.0);
+        return calculateBondFutureVaR(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
     });
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const RateInstrument& future,
                                                                        const Date& valuationDate) const {
     return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondFutureES(future, valuationDate, p, -1.0);
+        return calculateBondFutureES(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
     });
 }
 

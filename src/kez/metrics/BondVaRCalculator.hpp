@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -32,13 +33,17 @@ public:
     using VaRConfig = BondVaRConfig;
 
     BondVaRCalculator();
+    // A configured confidence_level outside (0, 1] throws std::invalid_argument naming it.
     explicit BondVaRCalculator(const VaRConfig& config);
 
-    // Confidence below 0 or NaN means the configured level.
+    // The confidence rule of every VaR, ES and PFE figure (checkedConfidence): NaN takes the
+    // configured level, a level in (0, 1] is used as given (1 is the largest loss), anything else
+    // (99 meant as 99 %, 1.5, 0, negatives, infinities) throws std::invalid_argument naming
+    // `confidence` before any scenario runs.
     double calculateBondVaR(const RateInstrument& bond, const Date& valuationDate, const Period& horizon,
-                            double confidence = -1.0) const;
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondES(const RateInstrument& bond, const Date& valuationDate, const Period& horizon,
-                           double confidence = -1.0) const;
+                           double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateBondVaRCurve(const RateInstrument& bond, const Date& valuationDate) const;
     std::map<Period, double> calculateBondESCurve(const RateInstrument& bond, const Date& valuationDate) const;
     // Every configured horizon from one pass over the scenarios.
@@ -54,9 +59,9 @@ public:
     }
 
     double calculateBondFutureVaR(const RateInstrument& future, const Date& valuationDate, const Period& horizon,
-                                  double confidence = -1.0) const;
+                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateBondFutureES(const RateInstrument& future, const Date& valuationDate, const Period& horizon,
-                                 double confidence = -1.0) const;
+                                 double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculateBondFutureVaRCurve(const RateInstrument& future,
                                                          const Date& valuationDate) const;
     std::map<Period, double> calculateBondFutureESCurve(const RateInstrument& future,
@@ -120,7 +125,8 @@ public:
     static Period pillarForTenor(double t);
 
     // The loss quantile: linear between order statistics at (m - 1) c, floored at 0; 0 without
-    // losses. Sorts its argument.
+    // losses. Sorts its argument. These three take the level as resolved: one outside (0, 1] throws
+    // std::invalid_argument naming `confidence`, so that it never becomes an index.
     static double lossQuantile(std::vector<double>& losses, double confidence);
     // Tail means of sorted losses from index floor((m - 1) c): the bond rule keeps losses above 0,
     // the bond-future rule losses at least the VaR; no kept loss gives the VaR; floored at 0.

@@ -68,13 +68,15 @@ void CommodityFutureAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool
 
 void CommodityFutureAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                                  const std::vector<double>& pfe) {
-    for (const std::vector<double>* levels : {&var, &es, &pfe})
-        for (double level : *levels)
-            if (!(level > 0.0 && level < 1.0))
-                throw std::invalid_argument("CommodityFutureAdapter: confidence levels must lie strictly between 0 and 1");
-    m_varConfidenceLevels = commodity_future_adapter::levelsOrDefault(var);
-    m_esConfidenceLevels = commodity_future_adapter::levelsOrDefault(es);
-    m_pfeConfidenceLevels = commodity_future_adapter::levelsOrDefault(pfe);
+    std::vector<double> v = commodity_future_adapter::levelsOrDefault(var);
+    std::vector<double> e = commodity_future_adapter::levelsOrDefault(es);
+    std::vector<double> p = commodity_future_adapter::levelsOrDefault(pfe);
+    // Checked before any list is kept, so a refused call changes nothing.
+    for (std::vector<double>* levels : {&v, &e, &p})
+        for (double& level : *levels) level = checkedConfidence(level, 0.95);
+    m_varConfidenceLevels = std::move(v);
+    m_esConfidenceLevels = std::move(e);
+    m_pfeConfidenceLevels = std::move(p);
 }
 
 double CommodityFutureAdapter::getEffectiveTradePrice() const {

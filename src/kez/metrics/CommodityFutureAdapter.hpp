@@ -86,7 +86,9 @@ public:
     std::shared_ptr<CommodityPFECalculator> getPFECalculator() const { return m_pfeCalculator; }
     void setMonteCarloMetricsEnabled(bool var = false, bool es = false, bool pfe = false);
     MonteCarloConfig getMonteCarloConfig() const { return m_monteCarloConfig; }
-    // An empty list stands for {0.95}.
+    // An empty list stands for {0.95}. Each level by the confidence rule (checkedConfidence): NaN
+    // is 0.95, (0, 1] is kept, anything else throws std::invalid_argument naming `confidence` and
+    // leaves the lists as they were.
     void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                              const std::vector<double>& pfe);
     std::vector<double> getVaRConfidenceLevels() const { return m_varConfidenceLevels; }

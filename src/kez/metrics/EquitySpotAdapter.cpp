@@ -397,7 +397,8 @@ std::vector<MetricResult> EquitySpotAdapter::calculateRiskMetrics() const {
         config.num_simulations = 10000;
         config.horizons = {Period("1D"), Period("10D"), Period("1M"), Period("3M")};
         if (trade_var_config_.initialized) {
-            if (trade_var_config_.confidence_level > 0.0) config.confidence_level = trade_var_config_.confidence_level;
+            config.confidence_level =
+                checkedConfidence(trade_var_config_.confidence_level, config.confidence_level, "confidence_level");
             if (trade_var_config_.mc_paths > 0) config.num_simulations = trade_var_config_.mc_paths;
             if (!trade_var_config_.horizon.empty()) config.horizons = {Period(trade_var_config_.horizon)};
         }

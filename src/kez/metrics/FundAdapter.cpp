@@ -24,6 +24,10 @@ namespace fund_adapter {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// 0, the adapter's start, is a volatility never given; setVolatility refuses every other value
+// at or below 0, and NaN goes on to flagged NaN figures.
+bool volatilityGiven(double v) { return v > 0.0 || std::isnan(v); }
+
 bool isMoneyMarket(const std::string& category) {
     std::string upper = category;
     std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -102,6 +106,13 @@ void FundAdapter::setNAV(double nav) {
     if (m_product) m_product->setNAV(nav);
 }
 
+void FundAdapter::setVolatility(double v) {
+    if (v <= 0.0)
+        throw std::invalid_argument("FundAdapter.setVolatility: volatility must be positive, got " +
+                                    std::to_string(v));
+    m_volatility = v;
+}
+
 void FundAdapter::setMarketPrice(double price) {
     if (m_product) m_product->setMarketPrice(price);
 }
@@ -148,9 +159,15 @@ void FundAdapter::setAttributionHorizons(const std::vector<std::string>& horizon
 
 void FundAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                       const std::vector<double>& pfe) {
-    m_varConfidenceLevels = var.empty() ? std::vector<double>{0.95} : var;
-    m_esConfidenceLevels = es.empty() ? std::vector<double>{0.95} : es;
-    m_pfeConfidenceLevels = pfe.empty() ? std::vector<double>{0.95} : pfe;
+    std::vector<double> v = var.empty() ? std::vector<double>{0.95} : var;
+    std::vector<double> e = es.empty() ? std::vector<double>{0.95} : es;
+    std::vector<double> p = pfe.empty() ? std::vector<double>{0.95} : pfe;
+    // Checked before any list is kept, so a refused call changes nothing.
+    for (std::vector<double>* levels : {&v, &e, &p})
+        for (double& level : *levels) level = checkedConfidence(level, 0.95);
+    m_varConfidenceLevels = std::move(v);
+    m_esConfidenceLevels = std::move(e);
+    m_pfeConfidenceLevels = std::move(p);
 }
 
 void FundAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
@@ -333,9 +350,19 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     const double y = (l > 0.0 && tradePrice > 0.0) ? tradePrice * l : 0.0;
     const std::string code = getUnderlying();
 
-    out.push_back(makeFundMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
-    out.push_back(makeFundMetric(Metric::MARKET_VALUE, mv, "Market Value", "currency"));
-    out.push_back(makeFundMetric(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)", "currency"));
+    // Units held but no price at all (the NAV never given, no market, quoted or trade price): the
+    // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
+    const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
+    auto valueRecord = [&](Metric metric, double value, const char* description) {
+        MetricResult r = makeFundMetric(metric, unpriced ? fund_adapter::kNaN : value, description, "currency");
+        if (unpriced)
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
+        return r;
+    };
+    out.push_back(valueRecord(Metric::PV, pv, "Present Value (signed: long>0, short<0)"));
+    out.push_back(valueRecord(Metric::MARKET_VALUE, mv, "Market Value"));
+    out.push_back(valueRecord(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)"));
     if (method == 1) {
         if (nav > 0.0)
             out.push_back(makeFundMetric(Metric::FAIR_VALUE, nav, "NAV (Net Asset Value)", "currency", "NAV"));
@@ -361,10 +388,9 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     if (tradePrice > 0.0) out.push_back(makeFundMetric(Metric::TRADE_PRICE, tradePrice, "Trade Price", "currency"));
     if (y > 0.0) out.push_back(makeFundMetric(Metric::CLEAN_COST_BASIS, y, "Clean Cost Basis", "currency"));
     if (mv != 0.0) out.push_back(makeFundMetric(Metric::CLEAN_MARKET_VALUE, mv, "Clean Market Value", "currency"));
-    MetricResult unrealized =
-        makeFundMetric(Metric::UNREALIZED_PNL, mv - s * y, "Unrealized PnL (Valuation Gain/Loss)", "currency");
+    MetricResult unrealized = valueRecord(Metric::UNREALIZED_PNL, mv - s * y, "Unrealized PnL (Valuation Gain/Loss)");
     // Without a cost basis the whole market value reads as gain: say so rather than pass it as P&L.
-    if (!(y > 0.0) && mv != 0.0)
+    if (!unpriced && !(y > 0.0) && mv != 0.0)
         setProvenance(unrealized, MetricProvenance::DEGRADED,
                       "no cost basis (trade price or quantity missing): the market value stands for the unrealised P&L");
     out.push_back(unrealized);
@@ -426,7 +452,8 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
 FundVaRCalculator::VaRConfig FundAdapter::defaultVaRConfig() const {
     FundVaRCalculator::VaRConfig config;
     if (trade_var_config_.initialized) {
-        if (trade_var_config_.confidence_level > 0.0) config.confidence_level = trade_var_config_.confidence_level;
+        config.confidence_level =
+            checkedConfidence(trade_var_config_.confidence_level, config.confidence_level, "confidence_level");
         if (trade_var_config_.mc_paths >= 1) config.num_simulations = trade_var_config_.mc_paths;
         if (!trade_var_config_.horizon.empty()) config.horizons = {Period(trade_var_config_.horizon)};
     }
@@ -456,13 +483,16 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
             r.confidence_level = level;
             return r;
         };
-        if (!m_discountCurve) {
-            // The simulation drifts at the fund's discount rate: without the curve each figure is
-            // reported as missing rather than dropped.
+        // Without a volatility there is nothing to simulate, and the simulation drifts at the
+        // fund's discount rate: without either each figure is reported as missing, never dropped.
+        const char* missing = !fund_adapter::volatilityGiven(config.volatility)
+                                  ? "volatility not set: setVolatility takes the annual volatility (> 0)"
+                              : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
+                                                 : nullptr;
+        if (missing != nullptr) {
             for (const Period& h : horizons) {
                 MetricResult r = record(h, fund_adapter::kNaN);
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              "Discount curve not set for fund: the simulation has no drift");
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, missing);
                 out.push_back(r);
             }
             continue;
@@ -476,8 +506,13 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
             values = FundVaRCalculator(config).calculateVaRCurve(*this, today);
         for (const Period& h : horizons) {
             const auto it = values.find(h);
-            if (it != values.end()) {
+            if (it != values.end() && !std::isnan(it->second)) {
                 out.push_back(record(h, it->second));
+            } else if (it != values.end()) {
+                MetricResult r = record(h, it->second);
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN");
+                out.push_back(r);
             } else {
                 MetricResult r = record(h, fund_adapter::kNaN);
                 setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the simulation of this horizon failed");
@@ -499,22 +534,24 @@ std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
     MetricResult gammaRecord = makeFundMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
     gammaRecord.bump_spec = bump;
     out.push_back(gammaRecord);
-    // A NaN volatility goes on to NaN figures; only a stated non-positive one ends the list.
-    if (m_volatility <= 0.0) return out;
-
+    // A NaN volatility goes on to NaN figures (flagged); a volatility never given leaves each
+    // enabled VaR and ES figure as NaN with the reason, and ends the list.
+    const bool volatilityGiven = fund_adapter::volatilityGiven(m_volatility);
     if (m_monteCarloConfig.varEnabled) {
         FundVaRCalculator::VaRConfig config = m_varCalculator ? m_varCalculator->config : defaultVaRConfig();
         config.volatility = m_volatility;
         config.liquidity = m_liquidityAdjustment;
-        m_varCalculator = std::make_shared<FundVaRCalculator>(config);
+        if (volatilityGiven) m_varCalculator = std::make_shared<FundVaRCalculator>(config);
         const auto records = monteCarloRecords(Metric::VAR, "VaR", "FUND", config, m_varConfidenceLevels);
         out.insert(out.end(), records.begin(), records.end());
     }
-    if (m_monteCarloConfig.esEnabled && m_varCalculator) {
-        const auto records =
-            monteCarloRecords(Metric::ES, "ES", "FUND", m_varCalculator->config, m_esConfidenceLevels);
+    if (m_monteCarloConfig.esEnabled && (m_varCalculator || (!volatilityGiven && m_monteCarloConfig.varEnabled))) {
+        FundVaRCalculator::VaRConfig config = m_varCalculator ? m_varCalculator->config : defaultVaRConfig();
+        config.volatility = m_volatility;
+        const auto records = monteCarloRecords(Metric::ES, "ES", "FUND", config, m_esConfidenceLevels);
         out.insert(out.end(), records.begin(), records.end());
     }
+    if (!volatilityGiven) return out;
 
     const std::string category = m_fundCategory.empty() ? getClassification("CATEGORY") : m_fundCategory;
     if (category == "EQUITY" || category == "STOCK") {
@@ -537,11 +574,14 @@ std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
 }
 
 std::vector<MetricResult> FundAdapter::calculateCreditRiskMetrics() const {
-    if (!m_product || m_volatility <= 0.0 || !m_monteCarloConfig.pfeEnabled) return {};
+    if (!m_product || !m_monteCarloConfig.pfeEnabled) return {};
     FundVaRCalculator::VaRConfig base;
     if (m_pfeCalculator) base = m_pfeCalculator->config;
     base.volatility = m_volatility;
     base.liquidity = m_liquidityAdjustment;
+    // A volatility never given: each PFE figure is NaN with the reason.
+    if (!fund_adapter::volatilityGiven(m_volatility))
+        return monteCarloRecords(Metric::PFE, "PFE", "CREDIT", base, m_pfeConfidenceLevels);
     m_pfeCalculator = std::make_shared<FundPFECalculator>(base);
     return monteCarloRecords(Metric::PFE, "PFE", "CREDIT", m_pfeCalculator->config, m_pfeConfidenceLevels);
 }

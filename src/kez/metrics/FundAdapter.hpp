@@ -103,10 +103,15 @@ public:
     boost::shared_ptr<YieldCurve> getDiscountCurve() const override { return m_discountCurve; }
 
     // Inputs
+    // A NaN or negative NAV throws std::invalid_argument naming `nav` (0 is a NAV not known).
     void setNAV(double nav);
     double getNAV() const;
     void setPreviousMarketData(const boost::shared_ptr<YieldCurve>& curve1, const boost::shared_ptr<YieldCurve>& curve2);
-    void setVolatility(double v) { m_volatility = v; }
+    // The annual volatility of the VaR, ES and PFE simulations: a value at or below 0 throws
+    // std::invalid_argument "volatility must be positive"; NaN gives NaN figures flagged
+    // ERROR_FALLBACK. Until one is given, every enabled VaR, ES and PFE record is NaN,
+    // ERROR_FALLBACK, with the reason.
+    void setVolatility(double v);
     double getVolatility() const { return m_volatility; }
     void setFundVolatility(double v) { m_fundVolatility = v; }
     double getFundVolatility() const { return m_fundVolatility; }
@@ -138,7 +143,9 @@ public:
     void setCsvTransactionCosts(double buyCost, double sellCost);
     void setAttributionHorizons(const std::vector<std::string>& horizons,
                                 const std::map<std::string, std::string>& unused = {});
-    // An empty list stands for {0.95}.
+    // An empty list stands for {0.95}. Each level by the confidence rule (checkedConfidence): NaN
+    // is 0.95, (0, 1] is kept, anything else throws std::invalid_argument naming `confidence` and
+    // leaves the lists as they were.
     void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                              const std::vector<double>& pfe);
     void setMonteCarloMetricsEnabled(bool var = false, bool es = false, bool pfe = false);
@@ -180,8 +187,12 @@ public:
                                                   const valuation::MarketDataSnapshot& startSnapshot,
                                                   const valuation::MarketDataSnapshot& currentSnapshot) const;
     // Rate level, credit spread, curve shape and carry of a bond fund (returns, not amounts), read on
-    // the par rates of the discount curve and the two previous-day curves at the valuation date.
-    // Throws std::invalid_argument for a key-rate tenor that is not "O/N" or a count of D, W, M or Y.
+    // the par rates of the discount curve and the two previous-day curves at the valuation date of
+    // setTradeDates, else at the fund's reference date. None without a discount curve or a positive
+    // duration; without the previous state or curves, or when the par rates cannot be read, the
+    // records come as NaN, ERROR_FALLBACK, naming the missing input. Throws std::invalid_argument
+    // for a key-rate tenor that is not "O/N" or a count of D, W, M or Y and for an unreadable
+    // valuation date (the attribution turns these into the same NaN records).
     std::vector<MetricResult> calculateBondETFAttribution() const;
 
     // A record in the fund conventions (CNY, risk class FUND, total bucket with the label).

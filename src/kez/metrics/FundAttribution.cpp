@@ -14,6 +14,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,21 @@ void requireReadableQuote(const valuation::MarketDataSnapshot& snapshot, const s
                                         "' at NaN");
         return;
     }
+}
+
+// The bond-fund effects when the section cannot be computed: each record it would give, NaN with
+// the reason, so that a missing input shows instead of the records vanishing.
+void addBondETFFailure(std::vector<MetricResult>& out, const std::string& code, bool creditSpread, bool curveShape,
+                       const std::string& reason) {
+    auto fail = [&](Metric metric, const char* description) {
+        MetricResult& r = addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(), description,
+                                        "fraction");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
+    };
+    fail(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Bond ETF)");
+    if (creditSpread) fail(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)");
+    if (curveShape) fail(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)");
+    fail(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)");
 }
 
 } // namespace fund_attribution
@@ -235,9 +251,21 @@ std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const s
 
 std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     std::vector<MetricResult> out;
-    if (!m_product || !m_discountCurve || !(m_duration > 0.0) || !m_hasPrevState || !m_prevMarketCurve2) return out;
-    const std::optional<Date> valuation = readDateText(m_valuationDate);
-    if (!valuation)
+    if (!m_product || !m_discountCurve || !(m_duration > 0.0)) return out;
+    const std::string code = getUnderlying();
+    auto failAll = [&](const std::string& reason) {
+        fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(), reason);
+        return out;
+    };
+    if (!m_hasPrevState) return failAll("the previous state is not set (setPreviousState)");
+    if (!m_prevMarketCurve2) return failAll("the previous day's curves are not set (setPreviousMarketData)");
+    // Without trade dates the effects are read at the fund's own reference date.
+    std::optional<Date> valuation;
+    if (m_valuationDate.empty())
+        valuation = m_product->getReferenceDate();
+    else
+        valuation = readDateText(m_valuationDate);
+    if (!valuation || valuation->IsNull())
         throw std::invalid_argument("FundAdapter::calculateBondETFAttribution: valuation date '" + m_valuationDate +
                                     "' does not read as a date");
     const Date t = *valuation;
@@ -263,17 +291,23 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     }
     const YieldCurve& c = *m_discountCurve;
     const YieldCurve& p2 = *m_prevMarketCurve2;
-    const std::string code = getUnderlying();
     auto add = [&](Metric metric, double value, const char* description) {
         fund_attribution::addFundRecord(out, code, metric, value, description, "fraction");
+    };
+    auto addFailed = [&](Metric metric, const char* description, const std::string& reason) {
+        MetricResult& r = fund_attribution::addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(),
+                                                          description, "fraction");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
     };
 
     double r0 = 0.0, r1 = 0.0;
     try {
         r0 = p2.ParRate(h);
         r1 = c.ParRate(h);
+    } catch (const std::exception& e) {
+        return failAll(std::string("the par rates at the duration horizon cannot be read: ") + e.what());
     } catch (...) {
-        return out;
+        return failAll("the par rates at the duration horizon cannot be read");
     }
     const double dR = r1 - r0;
     add(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, -d * dR, "Rate Level Effect (Bond ETF)");
@@ -284,6 +318,8 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
             const double s0 = m_prevMarketCurve1->ParRate(h) - r0;
             add(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -d * (s1 - s0), "Credit Spread Effect (Bond ETF)");
         } catch (...) {
+            addFailed(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)",
+                      "the previous day's spread curve has no par rate at the duration horizon");
         }
     }
     if (!tenors.empty()) {
@@ -300,6 +336,8 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
         add(Metric::CARRY_EFFECT_PORTFOLIO, (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0,
             "Carry Effect (Bond ETF)");
     } catch (...) {
+        addFailed(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)",
+                  "the discount curve has no par rate one day after the valuation date");
     }
     return out;
 }
@@ -439,12 +477,15 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
             "fraction");
     }
 
-    // Bond-fund effects: a failure leaves the section out, the rest of the explain stands.
+    // Bond-fund effects: a failure gives the section's records as NaN with the reason, the rest of
+    // the explain stands.
     if (fund.getFundType() == 1 && m_duration > 0.0 && m_discountCurve) {
         try {
             appendRecords(out, calculateBondETFAttribution());
-        } catch (const std::exception&) {
-            // Its failure (an unreadable tenor or valuation date) leaves the section out, as a whole.
+        } catch (const std::exception& e) {
+            // An unreadable tenor or valuation date: the section's records say so, the rest stands.
+            fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(),
+                                                e.what());
         }
     }
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -36,6 +38,11 @@ void appendChildTradeCount(std::vector<MetricResult>& records, const std::vector
         return;
     }
     appendTradeCountMetric(records, sum > 0.0 ? static_cast<std::size_t>(sum) : 0u, "PARENT");
+}
+
+[[noreturn]] void throwNoPortfolio(const std::string& key, const char* kind) {
+    throw std::invalid_argument(std::string("HierarchicalPortfolioManager: no ") + kind +
+                                " is filed at or below the key '" + key + "'");
 }
 
 } // namespace HierarchicalPortfolioManagerLocal
@@ -87,11 +94,13 @@ double HierarchicalPortfolioManager::positionMarketValue(const Instrument& posit
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentMetrics(const std::string& parentKey,
                                                                                PortfolioOperation operation) const {
     std::vector<std::vector<MetricResult>> children;
-    forEachChild(parentKey, [&](const auto& portfolio) { children.push_back(runPortfolioOperationOn(portfolio, operation)); });
+    forEachAtOrBelow(parentKey,
+                     [&](const auto& portfolio) { children.push_back(runPortfolioOperationOn(portfolio, operation)); });
+    if (children.empty()) throwNoPortfolio(parentKey, "portfolio");
 
     std::vector<MetricResult> result = engine_ ? engine_->aggregate(children, parentKey, "PARENT")
                                                : aggregateParentMetrics(children, parentKey, "PARENT");
-    if (!children.empty() && !holdsTradeCount(result)) appendChildTradeCount(result, children);
+    if (!holdsTradeCount(result)) appendChildTradeCount(result, children);
     return result;
 }
 
@@ -110,8 +119,10 @@ std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentCarryMetr
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentBrinsonAttribution(
     const std::string& parentKey, const std::vector<EquityBenchmarkPosition>& benchmark,
     const EquityMarketSnapshot& start, const EquityMarketSnapshot& end) const {
+    const auto portfolios = atOrBelow(portfoliosEquity_, parentKey);
+    if (portfolios.empty()) throwNoPortfolio(parentKey, "equity portfolio");
     std::vector<EquityPosition> positions;
-    for (const auto& portfolio : getChildEquityPortfolios(parentKey)) {
+    for (const auto& portfolio : portfolios) {
         std::vector<EquityPosition> own = portfolio->buildEquityPositions();
         positions.insert(positions.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }
@@ -125,9 +136,11 @@ std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentBrinsonAt
 std::vector<MetricResult> HierarchicalPortfolioManager::calculateParentCampisiAttribution(
     const std::string& parentKey, const CampisiMarketDataSnapshot& start, const CampisiMarketDataSnapshot& end,
     const std::vector<std::string>& keyTenors) const {
+    const auto portfolios = atOrBelow(portfoliosBond_, parentKey);
+    if (portfolios.empty()) throwNoPortfolio(parentKey, "bond portfolio");
     std::vector<BondPosition> positions;
     std::vector<double> dirtyPrices;
-    for (const auto& portfolio : getChildBondPortfolios(parentKey)) {
+    for (const auto& portfolio : portfolios) {
         std::vector<BondPosition> own = portfolio->buildCampisiPositions(dirtyPrices);
         positions.insert(positions.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }

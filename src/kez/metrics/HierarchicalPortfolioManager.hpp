@@ -70,15 +70,20 @@ public:
     bool isParentNode(const std::string& key) const;
     bool isLeafNode(const std::string& key) const { return !isParentNode(key); }
 
-    // The lists of every portfolio below the key, kind by kind and in key order, merged under
-    // "PARENT" by the engine when one is set, else by the built-in rules. When the merge leaves no
-    // TRADE_COUNT the children's counts are appended as one; a key without children gives the
-    // merge of nothing. Errors of the adapters and the merge propagate.
+    // The roll-up of a key: the lists of the portfolio filed at the key itself (when there is one)
+    // and of every portfolio below it, kind by kind (the key's own first, then key order), each
+    // portfolio counted once, merged under "PARENT" by the engine when one is set, else by the
+    // built-in rules. A book's total thus holds its own trades with its sub-books', and a leaf's is
+    // its own figures. When the merge leaves no TRADE_COUNT the portfolios' counts are appended as
+    // one. A key with no portfolio at or below it throws std::invalid_argument naming the key.
+    // Errors of the adapters and the merge propagate.
     std::vector<MetricResult> calculateParentValuationMetrics(const std::string& parentKey) const;
     std::vector<MetricResult> calculateParentRiskMetrics(const std::string& parentKey) const;
     std::vector<MetricResult> calculateParentCarryMetrics(const std::string& parentKey) const;
-    // Brinson over every stock of the equity portfolios below the key (weights are shares of their
-    // summed market value), and Campisi over every bond of the bond portfolios below the key.
+    // Brinson over every stock of the equity portfolios at or below the key (weights are shares of
+    // their summed market value), and Campisi over every bond of the bond portfolios at or below
+    // the key, by the roll-up's rule; a key with no portfolio of the kind at or below it throws
+    // std::invalid_argument naming the key.
     std::vector<MetricResult> calculateParentBrinsonAttribution(const std::string& parentKey,
                                                                 const std::vector<EquityBenchmarkPosition>& benchmark,
                                                                 const EquityMarketSnapshot& start,
@@ -109,6 +114,25 @@ private:
              ++it)
             if (it->first.size() > prefix.size()) children.push_back(it->second);
         return children;
+    }
+
+    // The portfolio filed at the key (first) and those below it: each portfolio of a roll-up once.
+    template <class Adapter>
+    static std::vector<boost::shared_ptr<Adapter>> atOrBelow(const std::map<std::string, boost::shared_ptr<Adapter>>& shelf,
+                                                             const std::string& key) {
+        std::vector<boost::shared_ptr<Adapter>> out;
+        const auto own = shelf.find(key);
+        if (own != shelf.end()) out.push_back(own->second);
+        for (auto& child : childrenOf(shelf, key)) out.push_back(std::move(child));
+        return out;
+    }
+
+    template <class Visit>
+    void forEachAtOrBelow(const std::string& key, Visit&& visit) const {
+#define KEZ_HIERARCHY_VISIT_OWN_KIND(Name, Adapter)                                                   \
+    for (const auto& portfolio : atOrBelow(portfolios##Name##_, key)) visit(*portfolio);
+        KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_VISIT_OWN_KIND)
+#undef KEZ_HIERARCHY_VISIT_OWN_KIND
     }
 
     template <class Visit>

@@ -32,7 +32,8 @@ public:
 
     // Netting off, no netting sets, the default PCA model, level 0.95, 10000 scenarios.
     PortfolioBondPFECalculator();
-    // A NaN or negative level or a negative count raises std::invalid_argument naming it.
+    // A level outside (0, 1] (NaN, 0, 99 meant as 99 %, infinities) or a negative count raises
+    // std::invalid_argument naming it.
     PortfolioBondPFECalculator(const PCAConfig& pca, double confidenceLevel, std::int32_t numSimulations);
 
     bool isNettingEnabled() const { return netting_enabled_; }

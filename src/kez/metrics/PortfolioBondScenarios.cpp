@@ -108,6 +108,7 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
 }
 
 QuantilePosition portfolioQuantilePosition(std::size_t n, double confidence) {
+    checkedConfidence(confidence, confidence);
     QuantilePosition q;
     if (n <= 1) return q;
     const double last = static_cast<double>(n - 1);
@@ -144,11 +145,7 @@ MetricResult portfolioRiskRecord(Metric metric, double value, const std::string&
 }
 
 void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner) {
-    if (std::isnan(confidence) || confidence < 0.0) {
-        std::ostringstream text;
-        text << owner << ": confidence_level must be a number >= 0, got " << confidence;
-        throw std::invalid_argument(text.str());
-    }
+    checkedConfidence(confidence, confidence, (std::string(owner) + ": confidence_level").c_str());
     if (numSimulations < 0)
         throw std::invalid_argument(std::string(owner) + ": num_simulations must not be negative, got " +
                                     std::to_string(numSimulations));

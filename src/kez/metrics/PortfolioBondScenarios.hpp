@@ -71,8 +71,9 @@ private:
 double bondPositionScale(const BondAdapter& bond);
 
 // The interpolated order statistic at (n - 1) c of a sample, found by two nth_element passes
-// (the sample is reordered): index j = floor((n - 1) c), weight f of the next one. A level of 1 or
-// more gives the largest value; 0 without values.
+// (the sample is reordered): index j = floor((n - 1) c), weight f of the next one. A level of 1
+// gives the largest value; one outside (0, 1] throws std::invalid_argument naming `confidence`;
+// 0 without values.
 struct QuantilePosition {
     std::size_t index = 0;
     double fraction = 0.0;
@@ -86,7 +87,8 @@ double portfolioSampleQuantile(std::vector<double>& sample, double confidence);
 MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
                                  const std::string& description, const std::string& label);
 
-// Refuses a level that is NaN or negative and a negative scenario count, naming the setting.
+// Refuses a level outside (0, 1] (NaN, 0, 99 meant as 99 %, infinities) and a negative scenario
+// count, naming the setting.
 void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner);
 
 } // namespace metrics

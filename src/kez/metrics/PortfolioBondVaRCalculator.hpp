@@ -35,8 +35,8 @@ public:
     };
 
     PortfolioBondVaRCalculator();
-    // A NaN or negative confidence_level or a negative num_simulations raises
-    // std::invalid_argument naming the setting.
+    // A confidence_level outside (0, 1] (NaN, 0, 99 meant as 99 %, 1.5, infinities; 1 is the
+    // largest loss) or a negative num_simulations raises std::invalid_argument naming the setting.
     explicit PortfolioBondVaRCalculator(const PortfolioVaRConfig& config);
     PortfolioBondVaRCalculator(const PortfolioBondVaRCalculator&) = delete;
     PortfolioBondVaRCalculator& operator=(const PortfolioBondVaRCalculator&) = delete;

@@ -1,6 +1,7 @@
 #include "kez/metrics/PositionVaRCalculators.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/RunMode.hpp"
 
@@ -60,11 +61,6 @@ std::vector<double> samplePaths(const HorizonInputs& in, std::int32_t n) {
     return values;
 }
 
-void checkLevel(double level) {
-    if (!(level >= 0.0 && level <= 1.0))
-        throw std::invalid_argument("confidence_level must lie in [0, 1]");
-}
-
 } // namespace position_var_calculators
 } // namespace
 
@@ -117,6 +113,7 @@ void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blo
 }
 
 double varOfSortedLosses(const std::vector<double>& losses, double level) {
+    checkedConfidence(level, level);
     const std::size_t n = losses.size();
     if (n == 0) return 0.0;
     if (n == 1) return std::max(0.0, losses[0]);
@@ -128,6 +125,7 @@ double varOfSortedLosses(const std::vector<double>& losses, double level) {
 }
 
 double esOfSortedLosses(const std::vector<double>& losses, double level, double var) {
+    checkedConfidence(level, level);
     if (!(var > 0.0)) return std::isnan(var) ? var : 0.0;
     const std::size_t n = losses.size();
     const auto k = static_cast<std::size_t>(static_cast<double>(n == 0 ? 0 : n - 1) * level);
@@ -143,6 +141,7 @@ double esOfSortedLosses(const std::vector<double>& losses, double level, double 
 }
 
 double pfeOfSortedExposures(const std::vector<double>& exposures, double level) {
+    checkedConfidence(level, level);
     const std::size_t n = exposures.size();
     if (n == 0) return 0.0;
     auto m = static_cast<std::size_t>((1.0 - level) * static_cast<double>(n - 1));
@@ -152,6 +151,8 @@ double pfeOfSortedExposures(const std::vector<double>& exposures, double level) 
 
 template <class Family>
 PositionVaRCalculator<Family>::PositionVaRCalculator(const VaRConfig& configuration) : config(configuration) {
+    checkedConfidence(configuration.confidence_level, configuration.confidence_level,
+                      (std::string(Family::name()) + ": confidence_level").c_str());
     if (configuration.num_simulations < 0)
         throw std::invalid_argument(std::string(Family::name()) + ": num_simulations must not be negative");
     if (Family::rejectsNonPositiveVolatility && configuration.volatility <= 0.0)
@@ -206,8 +207,7 @@ std::vector<double> PositionVaRCalculator<Family>::simulateValues(const IMonteCa
 template <class Family>
 double PositionVaRCalculator<Family>::calculateVaR(const IMonteCarloPosition& position, const Date& valuationDate,
                                                    const Period& horizon, double confidenceLevel) const {
-    const double c = confidenceLevel < 0.0 ? config.confidence_level : confidenceLevel;
-    position_var_calculators::checkLevel(c);
+    const double c = checkedConfidence(confidenceLevel, config.confidence_level);
     double v0 = 0.0;
     std::vector<double> losses = simulateValues(position, valuationDate, horizon, &v0);
     for (double& v : losses) v = v0 - v;
@@ -219,8 +219,7 @@ double PositionVaRCalculator<Family>::calculateVaR(const IMonteCarloPosition& po
 template <class Family>
 double PositionVaRCalculator<Family>::calculateES(const IMonteCarloPosition& position, const Date& valuationDate,
                                                   const Period& horizon, double confidenceLevel) const {
-    const double c = confidenceLevel < 0.0 ? config.confidence_level : confidenceLevel;
-    position_var_calculators::checkLevel(c);
+    const double c = checkedConfidence(confidenceLevel, config.confidence_level);
     // Every path is seeded by its index, so one sample serves the VaR and the tail mean.
     double v0 = 0.0;
     std::vector<double> losses = simulateValues(position, valuationDate, horizon, &v0);
@@ -236,7 +235,7 @@ std::map<Period, double> PositionVaRCalculator<Family>::calculateVaRCurve(const 
     std::map<Period, double> curve;
     for (const Period& horizon : config.horizons) {
         try {
-            curve[horizon] = calculateVaR(position, valuationDate, horizon, -1.0);
+            curve[horizon] = calculateVaR(position, valuationDate, horizon);
         } catch (...) {
             curve.erase(horizon);
         }
@@ -250,7 +249,7 @@ std::map<Period, double> PositionVaRCalculator<Family>::calculateESCurve(const I
     std::map<Period, double> curve;
     for (const Period& horizon : config.horizons) {
         try {
-            curve[horizon] = calculateES(position, valuationDate, horizon, -1.0);
+            curve[horizon] = calculateES(position, valuationDate, horizon);
         } catch (...) {
             curve.erase(horizon);
         }
@@ -261,8 +260,7 @@ std::map<Period, double> PositionVaRCalculator<Family>::calculateESCurve(const I
 template <class Family>
 double PositionPFECalculator<Family>::calculatePFE(const IMonteCarloPosition& position, const Date& valuationDate,
                                                    const Period& horizon, double confidenceLevel) const {
-    const double c = confidenceLevel < 0.0 ? config.confidence_level : confidenceLevel;
-    position_var_calculators::checkLevel(c);
+    const double c = checkedConfidence(confidenceLevel, config.confidence_level);
     std::vector<double> exposures = var_.simulateValues(position, valuationDate, horizon);
     if (std::any_of(exposures.begin(), exposures.end(), [](double x) { return std::isnan(x); })) return position_var_calculators::kNaN;
     for (double& v : exposures) v = std::max(v, 0.0);
@@ -276,7 +274,7 @@ std::map<Period, double> PositionPFECalculator<Family>::calculatePFECurve(const 
     std::map<Period, double> curve;
     for (const Period& horizon : config.horizons) {
         try {
-            curve[horizon] = calculatePFE(position, valuationDate, horizon, -1.0);
+            curve[horizon] = calculatePFE(position, valuationDate, horizon);
         } catch (...) {
             curve.erase(horizon);
         }

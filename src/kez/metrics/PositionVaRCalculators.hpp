@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -101,15 +102,17 @@ class PositionVaRCalculator {
 public:
     using VaRConfig = typename Family::Config;
 
-    // Throws std::invalid_argument for a negative path count and, in the fund and commodity
-    // families, for a volatility that is not positive.
+    // Throws std::invalid_argument for a configured confidence_level outside (0, 1], a negative
+    // path count and, in the fund and commodity families, for a volatility that is not positive.
     explicit PositionVaRCalculator(const VaRConfig& configuration);
 
-    // A negative level stands for the configured one.
+    // The confidence rule of every VaR, ES and PFE figure (checkedConfidence): NaN takes the
+    // configured level, (0, 1] is used as given (1 is the largest loss), anything else (99 meant
+    // as 99 %, 1.5, 0, negatives, infinities) throws std::invalid_argument naming `confidence`.
     double calculateVaR(const IMonteCarloPosition& position, const Date& valuationDate, const Period& horizon,
-                        double confidenceLevel = -1.0) const;
+                        double confidenceLevel = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateES(const IMonteCarloPosition& position, const Date& valuationDate, const Period& horizon,
-                       double confidenceLevel = -1.0) const;
+                       double confidenceLevel = std::numeric_limits<double>::quiet_NaN()) const;
     // Every configured horizon at the configured level; a horizon that fails is left out.
     std::map<Period, double> calculateVaRCurve(const IMonteCarloPosition& position, const Date& valuationDate) const;
     std::map<Period, double> calculateESCurve(const IMonteCarloPosition& position, const Date& valuationDate) const;
@@ -148,8 +151,9 @@ public:
     PositionPFECalculator(const PositionPFECalculator&) = delete;
     PositionPFECalculator& operator=(const PositionPFECalculator&) = delete;
 
+    // The confidence rule of PositionVaRCalculator.
     double calculatePFE(const IMonteCarloPosition& position, const Date& valuationDate, const Period& horizon,
-                        double confidenceLevel = -1.0) const;
+                        double confidenceLevel = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<Period, double> calculatePFECurve(const IMonteCarloPosition& position, const Date& valuationDate) const;
 
 private:
@@ -187,7 +191,8 @@ void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blo
                    std::atomic<bool>* stop = nullptr);
 
 // Quantile rules on a sample, shared with the tests: the interpolated VaR of losses sorted
-// ascending, the tail mean at or above it, and the PFE of exposures sorted descending.
+// ascending, the tail mean at or above it, and the PFE of exposures sorted descending. They take the
+// level as resolved: one outside (0, 1] throws std::invalid_argument naming `confidence`.
 double varOfSortedLosses(const std::vector<double>& sortedLosses, double level);
 double esOfSortedLosses(const std::vector<double>& sortedLosses, double level, double var);
 double pfeOfSortedExposures(const std::vector<double>& sortedDescending, double level);

@@ -313,7 +313,7 @@ void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const B
         AuditReportData data;
         data.var_profile = varCalculator.calculateBondVaRCurve(adapter, valuationDate);
         data.es_profile = varCalculator.calculateBondESCurve(adapter, valuationDate);
-        data.pfe_profile = pfeCalculator.calculateBondPFECurve(adapter, valuationDate, -1.0);
+        data.pfe_profile = pfeCalculator.calculateBondPFECurve(adapter, valuationDate);
         data.instrument_id = adapter.getInstrumentId();
         data.trade_id = adapter.getTradeId();
         data.product_type = "BOND";

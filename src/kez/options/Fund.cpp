@@ -3,6 +3,10 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/PositionRates.hpp"
 
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
 namespace kez {
 
 Fund::Fund(const std::string& fundCode, int fundType, double quantity, int direction, const Date& referenceDate,
@@ -18,7 +22,19 @@ Fund::Fund(const std::string& fundCode, int fundType, double quantity, int direc
       m_marketPrice(marketPrice),
       m_pricingMethod(pricingMethod),
       m_calendar(calendar),
-      m_dayCounter(dayCounter) {}
+      m_dayCounter(dayCounter) {
+    checkNAV(nav);
+}
+
+void Fund::checkNAV(double nav) {
+    if (std::isnan(nav) || nav < 0.0)
+        throw std::invalid_argument("Fund: nav must be a number >= 0 (0 when not known), got " + std::to_string(nav));
+}
+
+void Fund::setNAV(double nav) {
+    checkNAV(nav);
+    m_nav = nav;
+}
 
 // "Not at or below 0" rather than "above 0", so that a NaN price reaches the result.
 double Fund::FairValue() const { return m_pricingMethod == 2 && !(m_marketPrice <= 0.0) ? m_marketPrice : m_nav; }

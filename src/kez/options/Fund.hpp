@@ -31,7 +31,9 @@ public:
     double DV01_Discounting() const { return 0.0; }
 
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { m_discountCurve = curve; }
-    void setNAV(double nav) { m_nav = nav; }
+    // A NaN or negative NAV (here and in the constructor) throws std::invalid_argument naming
+    // `nav`; 0 stands for a NAV not known, which the risk adapters report as a missing price.
+    void setNAV(double nav);
     void setMarketPrice(double price) { m_marketPrice = price; }
 
     const std::string& getFundCode() const { return m_fundCode; }
@@ -50,6 +52,8 @@ public:
     const boost::shared_ptr<YieldCurve>& getDiscountCurve() const { return m_discountCurve; }
 
 private:
+    static void checkNAV(double nav);
+
     std::string m_fundCode;
     int m_fundType;
     double m_quantity;

@@ -307,7 +307,7 @@ TEST(BondAdapterRisk, HookFiguresOfTheFiveYearBond) {
     EXPECT_GT(at99.at(Period("3M")), at50.at(Period("3M")));
     BondVaRCalculator::VaRConfig v99 = v;
     v99.confidence_level = 0.99;
-    EXPECT_EQ(at99.at(Period("3M")), BondVaRCalculator(v99).calculateBondVaR(adapter, kIssue, Period("3M"), -1.0));
+    EXPECT_EQ(at99.at(Period("3M")), BondVaRCalculator(v99).calculateBondVaR(adapter, kIssue, Period("3M")));
     EXPECT_EQ(adapter.calculateVaRCurve(-1.0), adapter.calculateVaRCurve(0.95));
 }
 

@@ -162,7 +162,12 @@ TEST(CampisiPortfolio, ParentOfTheHierarchyCoversEveryBondBelowIt) {
         EXPECT_EQ(parent[i].metric_, single[i].metric_);
         EXPECT_NEAR(parent[i].value, single[i].value, 1e-15) << parent[i].description;
     }
-    EXPECT_TRUE(manager.calculateParentCampisiAttribution("b", snapshot(s0), snapshot(s1), kTenors).empty());
+    EXPECT_THROW(manager.calculateParentCampisiAttribution("b", snapshot(s0), snapshot(s1), kTenors),
+                 std::invalid_argument);
+    // The key's own book counts with its sub-books: "a/x" holds bond A, "a/x/y" bond B.
+    const auto own = manager.calculateParentCampisiAttribution("a/x", snapshot(s0), snapshot(s1), kTenors);
+    ASSERT_EQ(own.size(), single.size());
+    for (std::size_t i = 0; i < own.size(); ++i) EXPECT_NEAR(own[i].value, single[i].value, 1e-15) << own[i].description;
 }
 
 TEST(CampisiPortfolio, CreditAndCarryAreTheBondsOwnWeighted) {

@@ -390,7 +390,12 @@ TEST(EquityPortfolio, HierarchyAndGroupHoldEquityAndOptionPortfolios) {
         EXPECT_NEAR(parent[i].value, single[i].value, 1e-15) << parent[i].description;
     }
     EXPECT_NEAR(parent.front().value, 0.0052, 1e-15);
-    EXPECT_TRUE(manager.calculateParentBrinsonAttribution("b", benchmark, EquityMarketSnapshot(), end).empty());
+    EXPECT_THROW(manager.calculateParentBrinsonAttribution("b", benchmark, EquityMarketSnapshot(), end),
+                 std::invalid_argument);
+    // The key's own book counts with its sub-books: "a/x" holds A, "a/x/y" holds B.
+    const auto own = manager.calculateParentBrinsonAttribution("a/x", benchmark, EquityMarketSnapshot(), end);
+    ASSERT_EQ(own.size(), single.size());
+    for (std::size_t i = 0; i < own.size(); ++i) EXPECT_NEAR(own[i].value, single[i].value, 1e-15) << own[i].description;
 
     PortfolioGroup group("G1");
     group.addPortfolioAdapter(desk);

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include <cmath>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -232,7 +235,8 @@ TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     EXPECT_NEAR(records[3].value, (current->ParRate(h) - current->ParRate(t.Advance(1, kez::Days))) * 2.0 / 365.0,
                 1e-16);
 
-    // A tenor that names no period is refused by name, and the attribution then has no bond record.
+    // A tenor that names no period is refused by name, and the attribution then reports the bond
+    // records as NaN with that reason.
     adapter.setKRD({{"10Y", 1.0}, {"3X", 0.2}});
     try {
         adapter.calculateBondETFAttribution();
@@ -240,7 +244,58 @@ TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("'3X'"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(find(adapter.calculateAttributionMetrics(), Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
+    const auto explain = adapter.calculateAttributionMetrics();
+    ASSERT_EQ(all(explain, Metric::RATE_LEVEL_EFFECT_PORTFOLIO).size(), 1u);
+    for (Metric m : {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO,
+                     Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_PORTFOLIO}) {
+        const MetricResult* r = find(explain, m);
+        ASSERT_NE(r, nullptr) << getMetricName(m);
+        EXPECT_TRUE(std::isnan(r->value)) << getMetricName(m);
+        EXPECT_EQ(r->provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_NE(r->provenance_detail.find("'3X'"), std::string::npos) << r->provenance_detail;
+    }
+}
+
+// Without setTradeDates the effects are read at the fund's reference date (31 Jan 2025 here):
+// the same figures as with that date given, by the closed forms of the test above. An input the
+// section needs that is missing gives each of its records as NaN naming it, never no record.
+TEST(FundAttribution, BondEtfEffectsWithoutTradeDatesOrInputs) {
+    const Date t(31, 1, 2025);
+    const auto current = curve(t, 0.032, 0.040);
+    const auto previous1 = curve(t, 0.036, 0.045);
+    const auto previous2 = curve(t, 0.030, 0.036);
+    auto bondFund = [&](bool previousCurves, bool previousState) {
+        auto a = std::make_unique<FundAdapter>(makeFund(1, 1000, 1.0));
+        a->setDiscountCurve(current);
+        if (previousCurves) a->setPreviousMarketData(previous1, previous2);
+        if (previousState) a->setPreviousState(0.0, 0.0, 1000.0);
+        a->setDuration(2.0);
+        return a;
+    };
+    const Date h = t.Advance(730, kez::Days);
+    const double dR = current->ParRate(h) - previous2->ParRate(h);
+    const auto explain = bondFund(true, true)->calculateAttributionMetrics();
+    ASSERT_NE(find(explain, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);
+    EXPECT_NEAR(find(explain, Metric::RATE_LEVEL_EFFECT_PORTFOLIO)->value, -2.0 * dR, 1e-14);
+    EXPECT_NEAR(find(explain, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO)->value,
+                2.0 * (previous1->ParRate(h) - previous2->ParRate(h)), 1e-14);
+    EXPECT_NEAR(find(explain, Metric::CARRY_EFFECT_PORTFOLIO)->value,
+                (current->ParRate(h) - current->ParRate(t.Advance(1, kez::Days))) * 2.0 / 365.0, 1e-16);
+
+    struct Row {
+        bool previousCurves, previousState;
+        const char* named;
+    };
+    for (const Row& row : {Row{false, true, "setPreviousMarketData"}, Row{true, false, "setPreviousState"}}) {
+        const auto records = bondFund(row.previousCurves, row.previousState)->calculateAttributionMetrics();
+        for (Metric m : {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_PORTFOLIO}) {
+            const MetricResult* r = find(records, m);
+            ASSERT_NE(r, nullptr) << row.named << " " << getMetricName(m);
+            EXPECT_TRUE(std::isnan(r->value));
+            EXPECT_EQ(r->provenance, MetricProvenance::ERROR_FALLBACK);
+            EXPECT_NE(r->provenance_detail.find(row.named), std::string::npos) << r->provenance_detail;
+        }
+    }
 }
 
 TEST(FundAttribution, RemoveTotalPriceChangeOnlyTheExactRecord) {

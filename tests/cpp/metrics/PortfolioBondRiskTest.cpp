@@ -71,8 +71,6 @@ TEST(PortfolioQuantile, InterpolatedOrderStatisticFlooredAtZero) {
         // p = 9 x 0.95 = 8.55: 0.45 x 9 + 0.55 x 10.
         {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.95, 9.55},
         {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 1.0, 10.0},
-        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 3.0, 10.0},
-        {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.0, 1.0},
         {{10, 3, 1, 7, 5, 9, 2, 8, 4, 6}, 0.5, 5.5},
         {{-4.0}, 0.95, 0.0},
         {{2.5}, 0.95, 2.5},
@@ -83,6 +81,11 @@ TEST(PortfolioQuantile, InterpolatedOrderStatisticFlooredAtZero) {
         std::vector<double> losses = row.losses;
         EXPECT_NEAR(PortfolioBondVaRCalculator::lossQuantile(losses, row.confidence), row.expected, 1e-12)
             << row.losses.size() << " losses at " << row.confidence;
+    }
+    // Levels outside (0, 1] are refused rather than read as the largest or smallest loss.
+    for (double level : {3.0, 0.0}) {
+        std::vector<double> losses = {10, 3, 1, 7, 5, 9, 2, 8, 4, 6};
+        EXPECT_THROW(PortfolioBondVaRCalculator::lossQuantile(losses, level), std::invalid_argument) << level;
     }
 
     // 10,000 losses at 0.95: p = 9999 x 0.95 = 9499.05 in double arithmetic.

@@ -6,6 +6,7 @@
 #include "kez/time/DayCounter.hpp"
 
 #include "../support/FixedListRatePosition.hpp"
+#include "support/Expect.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace PortfolioHierarchyTest {
 
 using namespace kez::metrics;
 using kez::Date;
+using kez_test::exceptionWhat;
 
 MetricResult rec(Metric metric, double value, const std::string& ccy = "CNY", UnitCode unit = UnitCode::CCY) {
     return MetricResult(metric, value, ccy, unit);
@@ -160,9 +162,13 @@ TEST(Hierarchy, ParentRiskSumsEveryDescendantOnce) {
     EXPECT_EQ(dv01[0]->description, "PARENT: Aggregated DV01");
     for (const auto& position : positions) EXPECT_EQ(position->riskCalls, 1);
 
-    EXPECT_TRUE(manager.calculateParentRiskMetrics("").empty());
-    EXPECT_TRUE(manager.calculateParentValuationMetrics("nobody").empty());
-    EXPECT_TRUE(manager.calculateParentCarryMetrics("b").empty());
+    // A key with nothing at or below it is refused by name; a leaf answers its own figures.
+    for (const std::string key : {"", "nobody"})
+        EXPECT_NE(exceptionWhat([&] { manager.calculateParentValuationMetrics(key); }).find("'" + key + "'"),
+                  std::string::npos)
+            << key;
+    EXPECT_THROW(manager.calculateParentRiskMetrics(""), std::invalid_argument);
+    EXPECT_DOUBLE_EQ(all(manager.calculateParentRiskMetrics("b"), Metric::DV01)[0]->value, -5.0);
 }
 
 // Under odd keys the tree still lives only in the keys: no portfolio is its own child, and each
@@ -180,14 +186,11 @@ TEST(Hierarchy, OddKeysVisitEachPortfolioAtMostOnce) {
             EXPECT_LE(position->riskCalls, 1) << "parent '" << parent << "'";
             asked += position->riskCalls;
         }
-        EXPECT_EQ(asked, static_cast<int>(manager.getChildRatePortfolios(parent).size()));
+        // The key's own portfolio (every key here holds one) and each one below it.
+        EXPECT_EQ(asked, 1 + static_cast<int>(manager.getChildRatePortfolios(parent).size()));
         const auto counts = all(risk, Metric::TRADE_COUNT);
-        if (asked == 0) {
-            EXPECT_TRUE(risk.empty()) << "parent '" << parent << "'";
-        } else {
-            ASSERT_EQ(counts.size(), 1u);
-            EXPECT_EQ(counts[0]->value, asked);
-        }
+        ASSERT_EQ(counts.size(), 1u);
+        EXPECT_EQ(counts[0]->value, asked);
     }
 }
 
@@ -217,7 +220,7 @@ TEST(Hierarchy, TradeCountIsSummedOrCompleted) {
     EXPECT_EQ(counts[0]->bucket_spec.bucket_schema, "PARENT");
     EXPECT_EQ(counts[0]->description, "Trade Count");
     EXPECT_EQ(all(risk, Metric::DV01)[0]->value, -5.0);
-    EXPECT_TRUE(manager.calculateParentRiskMetrics("x").empty());
+    EXPECT_THROW(manager.calculateParentRiskMetrics("x"), std::invalid_argument);
 
     manager.setAggregationEngine(nullptr);
     const auto again = manager.calculateParentRiskMetrics("a");
