@@ -194,3 +194,41 @@ def test_stub_docstrings_name_what_python_has(stub, use, method):
     absent = ("EquityVaRCalculator", "EquityPFECalculator") if "which Python does" in text else ()
     for name in re.findall(r"(?<![A-Za-z])([A-Z]\w*(?:Calculator|Adapter))\b", text):
         assert name in absent or hasattr(kez, name), name
+
+
+@pytest.fixture
+def structured(monkeypatch):
+    import os
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
+    definition = kez.MStructuredDerivativeProductDef(
+        "EuropeanCall", os.path.join(os.path.dirname(__file__), "..", "..", "data", "structured_products",
+                                     "european.yaml"))
+    p = kez.MStructuredDerivativeProduct(definition, "2025-02-03", "2025-02-03", "2026-08-03", "2026-08-03", 40.0,
+                                         1.0, 0.27, 1, 0.01, None, None, 0.035, 1, 2, 1, 20000, '{"Strike": 42}')
+    p._kez_keep = definition
+    return p
+
+
+def test_structured_greek_maps_give_delta_as_delta(structured):
+    delta = structured.Delta()
+    # A call's delta: e^{-qT} N(d1) at S 40, K 42, 27 %, r 3.5 %, q 1 %, T 1.5 (Monte Carlo, 20000 paths).
+    T = 1.5
+    d1 = (math.log(40 / 42) + (0.035 - 0.01 + 0.5 * 0.27 ** 2) * T) / (0.27 * math.sqrt(T))
+    assert delta == pytest.approx(math.exp(-0.01 * T) * 0.5 * (1 + math.erf(d1 / math.sqrt(2))), abs=0.02)
+    for name in ("BasicGreeks", "AllGreeks"):
+        assert json.loads(getattr(structured, name)())["delta"] == pytest.approx(delta, rel=1e-5), name  # JSON of six digits
+    for name in ("Delta", "Vega", "Rho", "EquityVega", "EquityRho"):
+        assert "per " in getattr(kez.MStructuredDerivativeProduct, name).__doc__, name
+    a = kez.StructuredDerivativeProductAdapter(structured, 2, "000905.SH", "SDP", "T1")
+    a.setNotional(1.0)
+    vega = [r for r in a.calculateRiskMetrics() if r.metric_name == "VEGA"][0]
+    assert vega.unit_code == kez.UnitCode_CCY_PER_PCT
+    assert vega.value == pytest.approx(json.loads(structured.AllGreeks())["vega"] * 0.01, rel=1e-5)
+
+
+@pytest.mark.parametrize("call", [lambda p: p.VaR("10D", 0.99), lambda p: p.ES("10D", 0.99), lambda p: p.VaRCurve()])
+def test_structured_nan_risk_warns_with_its_cause(structured, call):
+    with pytest.warns(RuntimeWarning, match="no VAR_VALUE_10D event: the definition of 'EuropeanCall' has no "
+                                            "var_config"):
+        value = call(structured)
+    assert value == "{}" or math.isnan(value)
