@@ -66,6 +66,11 @@ create MStructuredDerivativeProduct: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaRCurve
 "{\"10D\":value,...} over the definition's horizons; \"{}\" when there is none or on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::ESCurve "The same text as CVaRCurve."
+%feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
+"RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
+or at every horizon of the curve forms for '', cannot be read: the pricing failure, a definition without
+var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, and a horizon date after the
+expiry; '' when they can.";
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityGammaCash "EquityGamma(True) x spot: d2V/dS2 x S, the change of Delta per unit relative move of the spot; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1PctCash "The same as EquityGammaCash: GammaDiff1Pct(True) x spot, in currency units; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::DistanceToBarrierSigma

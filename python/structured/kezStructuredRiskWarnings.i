@@ -1,11 +1,6 @@
 // A structured product's VaR, ES, CVaR and PFE stay NaN (and their curves "{}") when the simulation
 // cannot give them; Python then warns with the cause (RuntimeWarning), so that a NaN never comes
 // without a reason.
-%feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
-"RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
-or at every horizon of the curve forms for '', cannot be read: the pricing failure, a definition without
-var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, and a horizon date after the
-expiry; '' when they can.";
 %pythoncode %{
 def _kez_structured_risk_warnings():
     import math
