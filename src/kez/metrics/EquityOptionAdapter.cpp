@@ -164,13 +164,15 @@ OptionGreeks EquityOptionAdapter::getCurrentGreeks() const {
 
 double EquityOptionAdapter::getTimeDelta() const {
     if (!previous_state_.initialized) return 0.0;
-    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference, EquityOptionAdapterDetail::kName);
+    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference,
+                                    EquityOptionAdapterDetail::kName);
 }
 
 void EquityOptionAdapter::setSpotPrice(double price) {
     if (std::isnan(price) || price < 0.0)
-        throw std::invalid_argument("EquityOptionAdapter.setSpotPrice: price must be a non-negative number (0 reverts to the "
-                                    "option's own spot), got " + std::to_string(price));
+        throw std::invalid_argument("EquityOptionAdapter.setSpotPrice: price must be a non-negative number "
+                                    "(0 reverts to the option's own spot), got " +
+                                    std::to_string(price));
     spot_price_ = price;
 }
 
