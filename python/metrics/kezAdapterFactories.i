@@ -36,33 +36,8 @@ class VanillaSwap;
 class XCurrencySwap;
 }
 
-// ---- the equity and commodity future adapters, as the factories return them
-%feature("docstring") kez::metrics::EquityFutureAdapter
-"EquityFutureAdapter: the metric adapter of one equity (index) future position over its own copy of the
-future, as CreateEquityFutureAdapter returns it. Records are in CNY with risk class EQUITY and risk factor
-'EQ:SPOT:<underlying>'; getProductType() is ProductType_EQUITY_FUTURES. The FutureInstrument methods give
-the contract data (prices per unit, notional in units, direction 1 long / -1 short) and the metric lists
-(calculateValuationMetrics, calculateRiskMetrics: cash delta and gamma in CNY, DV01 per 1bp, theta per day,
-VaR and ES in CNY).";
-%feature("docstring") kez::metrics::CommodityFutureAdapter
-"CommodityFutureAdapter: the metric adapter of one commodity future position over its own copy of the
-future, as CreateCommodityFutureAdapter returns it. Records are in CNY with risk class COMMODITY;
-getProductType() is the ProductType_* code of a commodity future. The FutureInstrument methods give the
-contract data and the metric lists, as for EquityFutureAdapter.";
-namespace kez {
-namespace metrics {
-%nodefaultctor EquityFutureAdapter;
-%nodefaultctor CommodityFutureAdapter;
-class EquityFutureAdapter : public FutureInstrument {
-public:
-    ~EquityFutureAdapter();
-};
-class CommodityFutureAdapter : public FutureInstrument {
-public:
-    ~CommodityFutureAdapter();
-};
-} // namespace metrics
-} // namespace kez
+// ---- the equity and commodity future adapters (their constructors build what the factories return)
+%include "kezFutureAdapters.i"
 
 // ---- underlying products
 %define KEZ_UNDERLYING_DOC(FUNCTION, WRAPPER, PRODUCT, EXTRA)

@@ -170,16 +170,19 @@ records a classification (None reads as '').";
 the classification recorded under key ('' when none).";
 %feature("docstring") kez::MEquitySpotAdapter::calculateVaR
 "calculateVaR(horizon, confidence=0.95) -> float
-not offered on this class; always raises RuntimeError
-(use EquityVaRCalculator). The arguments are not read.";
+not offered on this class; always raises RuntimeError (its message names EquityVaRCalculator, which Python does
+not have). The arguments are not read. From Python use EquitySpotAdapter, whose calculateRiskMetrics() carries
+the Monte Carlo VAR records per horizon, or MTradeHistoricalVaR for a historical VaR.";
 %feature("docstring") kez::MEquitySpotAdapter::calculateES
 "calculateES(horizon, confidence=0.95) -> float
-not offered on this class; always raises RuntimeError
-(use EquityVaRCalculator). The arguments are not read.";
+not offered on this class; always raises RuntimeError (its message names EquityVaRCalculator, which Python does
+not have). The arguments are not read. From Python use EquitySpotAdapter, whose calculateRiskMetrics() carries
+the Monte Carlo ES records per horizon, or MTradeHistoricalVaR for a historical VaR.";
 %feature("docstring") kez::MEquitySpotAdapter::calculatePFE
 "calculatePFE(horizon, confidence=0.95) -> float
-not offered on this class; always raises RuntimeError
-(use EquityPFECalculator). The arguments are not read.";
+not offered on this class; always raises RuntimeError (its message names EquityPFECalculator, which Python does
+not have). The arguments are not read. From Python use EquitySpotAdapter, whose calculateCreditRiskMetrics() carries
+the Monte Carlo PFE records per horizon, or MTradeHistoricalVaR for a historical VaR.";
 
 // ---------------------------------------------------------------- MEquityFutureAdapter
 
@@ -198,9 +201,11 @@ the previous day's price, spot and basis.";
 %feature("docstring") kez::MEquityFutureAdapter::getMaturityDate "getMaturityDate() -> str
 the delivery date, 'YYYY-MM-DD'.";
 %feature("docstring") kez::MEquityFutureAdapter::setForwardCurve "setForwardCurve(curve)
-accepted (any pointer object or None) and not used.";
+accepted (any pointer object or None) and not used. For forward-curve fair value (fair-value source 3)
+use EquityFutureAdapter(future, ...).setForwardCurve(curve).";
 %feature("docstring") kez::MEquityFutureAdapter::setPortfolioKey "setPortfolioKey(key)
-accepted and not used; the key stays the one given at construction.";
+accepted and not used; the key stays the one given at construction (give it to the constructor, or use
+EquityFutureAdapter, whose portfolio_key argument sets it).";
 
 // ---------------------------------------------------------------- MFundAdapter
 
@@ -244,9 +249,11 @@ the future's market price (currency per unit).";
 %feature("docstring") kez::MCommodityFutureAdapter::getMaturityDate "getMaturityDate() -> str
 the delivery date, 'YYYY-MM-DD'.";
 %feature("docstring") kez::MCommodityFutureAdapter::setForwardCurve "setForwardCurve(curve)
-accepted (any pointer object or None) and not used.";
+accepted (any pointer object or None) and not used. For forward-curve fair value (fair-value source 3)
+use CommodityFutureAdapter(future, ...).setForwardCurve(curve).";
 %feature("docstring") kez::MCommodityFutureAdapter::setPortfolioKey "setPortfolioKey(key)
-accepted and not used; the key stays the one given at construction.";
+accepted and not used; the key stays the one given at construction (give it to the constructor, or use
+CommodityFutureAdapter, whose portfolio_key argument sets it).";
 
 // ---------------------------------------------------------------- MWMProductAdapter
 

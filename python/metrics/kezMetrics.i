@@ -175,6 +175,22 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 %template(ProductTypeAttributionMap) std::map<kez::metrics::ProductType, kez::metrics::SimplifiedAttributionResult>;
 %template(OptionPreviousStateMap) std::map<std::string, kez::metrics::OptionPreviousState>;
 
+%feature("docstring") kez::metrics::OptionGreeks
+"OptionGreeks(): the Greeks an option adapter's getCurrentGreeks() gives for the Greeks P&L explain, which
+multiplies them by the market moves; every field 0.0 when default-constructed. Position figures in the
+option's currency, per unit of each input: delta dV/dS (per unit of spot), gamma d2V/dS2 (per unit of
+spot squared), vega dV/dsigma (per unit of volatility, 1.00 = 100 %), theta dV/dt (per year of calendar
+time, negative for a bought option losing time value), rho dV/dr (per unit of rate), price V (the
+discounted market value, a bought option positive). The adapters' risk records keep their own units.";
+%feature("docstring") kez::metrics::OptionPreviousState
+"OptionPreviousState(): the market and Greeks of an option at an earlier date that its P&L is explained
+against: spot (the underlying price), volatility (decimal), rate (decimal, continuously compounded), greeks
+(an OptionGreeks, per-unit as getCurrentGreeks() gives them), price (the position value then, as
+greeks.price), snapshot_date ('YYYY-MM-DD'; the equity and commodity option adapters take the time since it
+to their reference date for the theta term, 0 on the same day, one day when it is '') and initialized (True
+once filled; setPreviousState of an uninitialised state explains nothing). Explain: delta x dS,
+gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value change minus their sum.";
+
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
 // The calculators' confidence rule is read by their own methods; NaN taking the configured level

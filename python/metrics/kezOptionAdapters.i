@@ -79,11 +79,16 @@ raises ValueError, another class TypeError. Values are in CNY, signed as the dis
 bought option is positive). setVolSurface(surface) and setDividendCurve(curve) keep copies and
 re-create a held vanilla Black-Scholes on the surface's spot, volatility at strike and expiry, risk-free
 zero rate and dividend yield (continuous). reprice(scenario) reads the scenario's surface (surface key,
-else the underlying id), spot ('FC_<u>' or the forward-curve key, '<u>', index aliases) and
-'<u>_DIVIDEND' curve and re-creates the option the same way; an unchanged market gives the base value.
+else '<u>_VOL', the id getRequiredMarketDataIDs lists, else the bare '<u>'; a scenario that carries
+surfaces but none of these raises RuntimeError naming them, one without surfaces keeps the adapter's),
+spot ('FC_<u>' or the forward-curve key, '<u>', index aliases) and '<u>_DIVIDEND' curve and re-creates
+the option the same way; an unchanged market gives the base value.
 calculateRiskMetrics: DELTA cash (S dV/dS, currency), GAMMA cash (S d2V/dS2), VEGA per vol point, THETA
-per day, VOLGA per 1bp, DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with
-provenance ERROR_FALLBACK (option VaR comes from full repricing).";
+per day, VOLGA per 1bp (N d2V/dsigma2 x 1e-6: the change of the per-point vega for 1bp of volatility),
+DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with provenance ERROR_FALLBACK
+(option VaR comes from full repricing). getCurrentGreeks() (the explain's input) is per unit: delta
+dV/dS, gamma d2V/dS2, vega dV/dsigma, theta dV/dt per year, rho dV/dr, price = PV; the explain's theta
+term covers the time since the previous state's snapshot_date (one day without one).";
 %feature("docstring") kez::metrics::CommodityOptionAdapter
 "CommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the
 metric adapter of one commodity option (same products as EquityOptionAdapter), keyed by the underlying id
@@ -91,7 +96,19 @@ or, when empty, the instrument id. Base and scenario values come from one route:
 price with the convenience yield as the underlying's yield (Black-76 when it equals the rate).
 reprice(scenario): price '<key>' else 'FC_<key>' (a NaN raises naming the key), volatility from
 '<key>_VOL' else '<key>' else the adapter's surface (none raises naming '<key>_VOL'), rate from the
-scenario's 'CNY_...SWAP/BOND' curve, else the discount curve, else the held option's.";
+scenario's 'CNY_...SWAP/BOND' curve, else the discount curve, else the held option's. A scenario that
+carries surfaces but neither '<key>_VOL' nor '<key>' raises RuntimeError naming them. getCurrentGreeks()
+is per unit as for EquityOptionAdapter (delta dV/dP, gamma d2V/dP2, vega dV/dsigma, theta per year, rho
+dV/dr, price = PV).";
+%define KEZ_SPOT_PRICE_DOC(CLS)
+%feature("docstring") kez::metrics::CLS::setSpotPrice
+"setSpotPrice(price): the underlying price the records report (the MARKET_PRICE 'Underlying Spot' record
+and the explain's spot): reported underlying only; reprice through setVolSurface or reprice, the value
+follows the surface. 0 reverts to the option's own spot; NaN or a negative price raises ValueError naming
+price.";
+%enddef
+KEZ_SPOT_PRICE_DOC(EquityOptionAdapter)
+KEZ_SPOT_PRICE_DOC(CommodityOptionAdapter)
 
 %include "kez/metrics/EquityOptionAdapter.hpp"
 %include "kez/metrics/CommodityOptionAdapter.hpp"

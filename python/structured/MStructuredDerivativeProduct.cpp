@@ -531,6 +531,16 @@ const char* MStructuredDerivativeProduct::PFECurve(double confidenceLevel) {
     return productRiskCurve([&] { return p.PFECurve(confidenceLevel); });
 }
 
+const char* MStructuredDerivativeProduct::RiskUnavailableReason(const char* horizon, bool pfe) {
+    StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::RiskUnavailableReason");
+    if (horizon == nullptr) return text2k("no horizon given");
+    try {
+        return text2k(p.RiskUnavailableReason(std::string(horizon), pfe));
+    } catch (const std::exception& e) {
+        return text2k(e.what());
+    }
+}
+
 const char* MStructuredDerivativeProduct::getConfigFilePath() {
     std::string path;
     if ((!configPathRegistry().find(this, path) || path.empty()) && m_product && m_initialized)

@@ -140,6 +140,9 @@ public:
     const char* CVaRCurve(double confidenceLevel = 0.95);
     const char* ESCurve(double confidenceLevel = 0.95);
     const char* PFECurve(double confidenceLevel = 0.95);
+    // Why VaR / ES (PFE with pfe) of the horizon, or of every curve horizon for "", is NaN; "" when
+    // the figure can be read. Python warns with it when one of those figures comes out NaN.
+    const char* RiskUnavailableReason(const char* horizon, bool pfe = false);
     // The definition file found for a name-built product; "" otherwise and after Dispose.
     const char* getConfigFilePath();
     // The product's handle, recorded as StructuredDerivativeProduct; None after Dispose.

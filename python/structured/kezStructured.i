@@ -20,3 +20,4 @@
 %include "MStructuredDerivativeProduct.hpp"
 %include "MVAdovazStructure.hpp"
 %include "MOptionData.hpp"
+%include "kezStructuredRiskWarnings.i"

@@ -143,19 +143,22 @@ double CommodityOptionAdapter::getUnderlyingPrice() const {
 }
 
 OptionGreeks CommodityOptionAdapter::getCurrentGreeks() const {
-    OptionGreeks g;
-    if (!option_) return g;
-    g.delta = option_->Delta(false, true);
-    g.gamma = option_->Gamma(false, true);
-    g.vega = option_->Vega(true, true);
-    g.theta = option_->Theta(true, true);
-    try {
-        g.rho = option_->Rho(true, true);
-    } catch (const std::exception&) {
-        g.rho = std::numeric_limits<double>::quiet_NaN();
-    }
-    g.price = option_->Price(true);
-    return g;
+    if (!option_) return OptionGreeks();
+    return perUnitOptionGreeks(*option_, CommodityOptionAdapterDetail::kName);
+}
+
+double CommodityOptionAdapter::getTimeDelta() const {
+    if (!previous_state_.initialized) return 0.0;
+    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference,
+                                    CommodityOptionAdapterDetail::kName);
+}
+
+void CommodityOptionAdapter::setSpotPrice(double price) {
+    if (std::isnan(price) || price < 0.0)
+        throw std::invalid_argument("CommodityOptionAdapter.setSpotPrice: price must be a non-negative number "
+                                    "(0 reverts to the option's own spot), got " +
+                                    std::to_string(price));
+    spot_price_ = price;
 }
 
 double CommodityOptionAdapter::getCurrentVolatility() const {
@@ -368,6 +371,11 @@ double CommodityOptionAdapter::reprice(const UnifiedMarketScenario& scenario) co
             break;
         }
     }
+    // A scenario that carries surfaces but not this option's would otherwise price on the base
+    // surface and pass for a repricing; one with no surfaces at all moves the other inputs only.
+    if (!surface && scenarioCarriesSurfaces(scenario))
+        throw std::runtime_error("CommodityOptionAdapter: the scenario carries volatility surfaces but none under '" +
+                                 key + "_VOL' or '" + key + "'");
     if (!surface) surface = vol_surface_.get();
     if (!surface)
         throw std::runtime_error("CommodityOptionAdapter: volatility surface not found in scenario: " + key +

@@ -43,7 +43,12 @@ public:
     std::string getExpiryDate() const override;
     double getTimeToExpiry() const override { return option_ ? yearsToExpiry(dates_.reference, dates_.expiry) : std::numeric_limits<double>::quiet_NaN(); }
     double getUnderlyingPrice() const override;
+    // Per unit of each input, as the Greeks explain multiplies them: delta dV/dS, gamma d2V/dS2, vega
+    // dV/dsigma, theta dV/dt per year, rho dV/dr, and price = PV (DiscMarketValue); the risk records
+    // keep their own units (cash delta and gamma, vega per vol point, theta per day).
     OptionGreeks getCurrentGreeks() const override;
+    // Years since the previous state's snapshot date (0 on the same day; one day when it names none).
+    double getTimeDelta() const override;
     double getCurrentVolatility() const override;
     double getCurrentRate() const override;
     std::string getUnderlyingId() const override { return underlying_id_; }
@@ -68,7 +73,10 @@ public:
     void setDiscountCurve(const YieldCurve* curve);
     void setConvenienceYieldCurve(const YieldCurve* curve);
     void setVolSurface(const VolSurface* surface);
-    void setSpotPrice(double spot) { spot_price_ = spot; }
+    // The underlying price the records report (MARKET_PRICE, the explain's spot) and nothing else:
+    // the value follows the volatility surface, so reprice through setVolSurface or reprice. 0 reverts
+    // to the option's own spot; NaN or a negative price raises std::invalid_argument naming `price`.
+    void setSpotPrice(double price);
     void setReportedContractQuantity(double quantity) { reported_contract_quantity_ = quantity; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
     void addClassification(const std::string& dimension, const std::string& value) {

@@ -158,19 +158,22 @@ double EquityOptionAdapter::getUnderlyingPrice() const {
 }
 
 OptionGreeks EquityOptionAdapter::getCurrentGreeks() const {
-    OptionGreeks g;
-    if (!option_) return g;
-    g.delta = option_->Delta(false, true);
-    g.gamma = option_->Gamma(false, true);
-    g.vega = option_->Vega(true, true);
-    g.theta = option_->Theta(true, true);
-    try {
-        g.rho = option_->Rho(true, true);
-    } catch (const std::exception&) {
-        g.rho = std::numeric_limits<double>::quiet_NaN();
-    }
-    g.price = option_->Price(true);
-    return g;
+    if (!option_) return OptionGreeks();
+    return perUnitOptionGreeks(*option_, EquityOptionAdapterDetail::kName);
+}
+
+double EquityOptionAdapter::getTimeDelta() const {
+    if (!previous_state_.initialized) return 0.0;
+    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference,
+                                    EquityOptionAdapterDetail::kName);
+}
+
+void EquityOptionAdapter::setSpotPrice(double price) {
+    if (std::isnan(price) || price < 0.0)
+        throw std::invalid_argument("EquityOptionAdapter.setSpotPrice: price must be a non-negative number "
+                                    "(0 reverts to the option's own spot), got " +
+                                    std::to_string(price));
+    spot_price_ = price;
 }
 
 double EquityOptionAdapter::getCurrentVolatility() const {
@@ -318,7 +321,9 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
     double volga = 0.0;
     std::string volgaFailure;
     try {
-        volga = option_->Volga(true, true);
+        // The product's volga is N d2V/dsigma2 / 100; the record is the change of the per-point vega
+        // for one basis point of volatility, N d2V/dsigma2 x 0.01 x 1e-4.
+        volga = option_->Volga(true, true) * 1e-4;
     } catch (const std::exception& e) {
         volgaFailure = e.what();
     }
@@ -464,15 +469,25 @@ double EquityOptionAdapter::reprice(const UnifiedMarketScenario& scenario) const
     if (scenario.is_var_valuation_base) return computeBatchAlignedPv();
     const std::string& u = underlying_id_;
 
+    // The surface key, then the id getRequiredMarketDataIDs lists ("<u>_VOL"), then the bare id.
     const VolSurface* surface = nullptr;
-    if (!vol_surface_key_.empty()) {
-        auto it = scenario.equity_vol_surfaces.find(vol_surface_key_);
-        if (it != scenario.equity_vol_surfaces.end() && it->second) surface = it->second.get();
+    std::vector<std::string> surfaceKeys;
+    if (!vol_surface_key_.empty()) surfaceKeys.push_back(vol_surface_key_);
+    surfaceKeys.push_back(u + "_VOL");
+    surfaceKeys.push_back(u);
+    for (const std::string& key : surfaceKeys) {
+        auto it = scenario.equity_vol_surfaces.find(key);
+        if (it != scenario.equity_vol_surfaces.end() && it->second) {
+            surface = it->second.get();
+            break;
+        }
     }
-    if (!surface) {
-        auto it = scenario.equity_vol_surfaces.find(u);
-        if (it != scenario.equity_vol_surfaces.end() && it->second) surface = it->second.get();
-    }
+    // A scenario that carries surfaces but not this option's would otherwise price on the base
+    // surface and pass for a repricing; one with no surfaces at all moves the other inputs only.
+    if (!surface && scenarioCarriesSurfaces(scenario))
+        throw std::runtime_error("EquityOptionAdapter: the scenario carries volatility surfaces but none under '" +
+                                 (vol_surface_key_.empty() ? u + "_VOL" : vol_surface_key_ + "', '" + u + "_VOL") +
+                                 "' or '" + u + "'");
     if (!surface) surface = vol_surface_.get();
     if (!surface)
         throw std::runtime_error("EquityOptionAdapter: volatility surface not found in scenario: " +

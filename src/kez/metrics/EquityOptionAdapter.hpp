@@ -77,7 +77,12 @@ public:
     std::string getExpiryDate() const override;
     double getTimeToExpiry() const override { return option_ ? yearsToExpiry(dates_.reference, dates_.expiry) : std::numeric_limits<double>::quiet_NaN(); }
     double getUnderlyingPrice() const override;
+    // Per unit of each input, as the Greeks explain multiplies them: delta dV/dS, gamma d2V/dS2, vega
+    // dV/dsigma, theta dV/dt per year, rho dV/dr, and price = PV (DiscMarketValue); the risk records
+    // keep their own units (cash delta and gamma, vega per vol point, theta per day).
     OptionGreeks getCurrentGreeks() const override;
+    // Years since the previous state's snapshot date (0 on the same day; one day when it names none).
+    double getTimeDelta() const override;
     double getCurrentVolatility() const override;
     double getCurrentRate() const override;
     std::string getUnderlyingId() const override { return underlying_id_; }
@@ -85,7 +90,9 @@ public:
 
     // ---- IUnifiedRepricing -------------------------------------------------------------------
     // The position value under the scenario. Surface: the scenario's under the surface key, else
-    // under the underlying id, else the adapter's (none anywhere raises naming the key). Spot: the
+    // under "<u>_VOL" (the id getRequiredMarketDataIDs lists), else under "<u>"; a scenario that
+    // carries surfaces but none of these raises naming them; one without surfaces takes the
+    // adapter's (none anywhere raises naming the key). Spot: the
     // first price found under the forward-curve key (else "FC_<u>"), "<u>" and the index aliases;
     // else the surface's. Dividend: the scenario curve "<u>_DIVIDEND", else as the base. A NaN price
     // raises naming its key.
@@ -106,7 +113,10 @@ public:
     void setDividendCurve(const YieldCurve* curve);
     void setFundingCurve(const YieldCurve* curve);
     void setVolSurface(const VolSurface* surface);
-    void setSpotPrice(double spot) { spot_price_ = spot; }
+    // The underlying price the records report (MARKET_PRICE, the explain's spot) and nothing else:
+    // the value follows the volatility surface, so reprice through setVolSurface or reprice. 0 reverts
+    // to the option's own spot; NaN or a negative price raises std::invalid_argument naming `price`.
+    void setSpotPrice(double price);
     void setReportedContractQuantity(double quantity) { reported_contract_quantity_ = quantity; }
     void setTradePremium(double premium) { trade_premium_ = premium; }
     void setContractMultiplier(double multiplier) { contract_multiplier_ = multiplier; }

@@ -503,6 +503,8 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
     if (trade_premium_ > 0.0)
         out.push_back(FXOptionsAdapterDetail::valuationRecord(
             Metric::TRADE_PRICE, trade_premium_, "Trade Price (Option Premium, CCY2/CCY1)", "rate", total, ""));
+    // Values and prices are all in the premium currency (CCY2); the quantity legs name their own.
+    for (MetricResult& r : out) r.currency = ccy.second;
     return out;
 }
 
@@ -627,6 +629,7 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         r.bump_spec.bump_method = row.method;
         r.bump_spec.bump_unit = row.bumpUnit;
         r.bump_spec.bump_size = row.size;
+        r.currency = ccy2;
         r.measure_currency = *row.measure;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
     }

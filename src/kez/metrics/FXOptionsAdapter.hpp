@@ -126,6 +126,10 @@ public:
     // (base, quote) of a pair code, else two empty texts.
     static std::pair<std::string, std::string> splitCurrencyPair(const std::string& text);
 
+protected:
+    // The option's premium currency (CCY2 of the pair).
+    std::string greeksPnlCurrency() const override { return currencies().second; }
+
 private:
     // The Greek records of one currency pair with every field but the values filled.
     struct RiskRecordLayout {

@@ -1,5 +1,8 @@
 #include "kez/metrics/OptionAdapterSupport.hpp"
 
+#include "kez/metrics/OptionInstrument.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/DigitalOption.hpp"
 #include "kez/options/DoubleDigitalOption.hpp"
@@ -10,6 +13,8 @@
 #include "kez/time/DayCounter.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -88,6 +93,56 @@ std::unique_ptr<FXOptionBase> recreateOptionAt(const FXOptionBase& held, const O
             p->LowerPayout(), p->UpperPayout(), p->GetExerciseStyle()));
     }
     throw std::runtime_error(adapter + ": Unsupported FXOptionBase derived type");
+}
+
+OptionGreeks perUnitOptionGreeks(FXOptionBase& held, const std::string& adapter) {
+    OptionGreeks g;
+    const OptionRepricingPoint base = heldOptionPoint(held);
+    auto at = [&](double dS, double dVol, double dRate) {
+        OptionRepricingPoint p = base;
+        p.spot += dS;
+        p.volatility += dVol;
+        p.rate += dRate;
+        return recreateOptionAt(held, p, adapter)->DiscMarketValue(true);
+    };
+    // Delta on the smaller relative step (its truncation grows with the step squared), gamma on the
+    // larger one (its rounding grows with the inverse step squared).
+    const double hd = base.spot * 1e-5, h = base.spot * 1e-4, v = 1e-4, r = 1e-4;
+    const double p0 = at(0, 0, 0);
+    g.price = held.DiscMarketValue(true);
+    if (base.spot > 0.0) {
+        g.delta = (at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd);
+        g.gamma = (at(h, 0, 0) - 2.0 * p0 + at(-h, 0, 0)) / (h * h);
+    } else {
+        g.delta = g.gamma = std::numeric_limits<double>::quiet_NaN();
+    }
+    g.vega = (at(0, v, 0) - at(0, -v, 0)) / (2.0 * v);
+    try {
+        g.rho = (at(0, 0, r) - at(0, 0, -r)) / (2.0 * r);
+    } catch (const std::exception&) {
+        g.rho = std::numeric_limits<double>::quiet_NaN();
+    }
+    g.theta = held.Theta(true, true) * 365.0;
+    return g;
+}
+
+double yearsSinceOptionSnapshot(const std::string& snapshotDate, const Date& reference, const std::string& adapter) {
+    if (snapshotDate.empty()) return 1.0 / 365.0;
+    std::int32_t serial = 0;
+    try {
+        serial = Date(snapshotDate).SerialNumber();
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(adapter + ": previous state snapshot_date '" + snapshotDate +
+                                    "' is not a date (" + e.what() + ")");
+    }
+    const double days = static_cast<double>(reference.SerialNumber()) - serial;
+    return days > 0.0 ? days / 365.0 : 0.0;
+}
+
+bool scenarioCarriesSurfaces(const UnifiedMarketScenario& scenario) {
+    for (const auto& entry : scenario.equity_vol_surfaces)
+        if (entry.second) return true;
+    return false;
 }
 
 double continuousZeroRate(const YieldCurve& curve, const Date& date) {

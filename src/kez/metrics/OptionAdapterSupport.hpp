@@ -13,6 +13,10 @@ class YieldCurve;
 
 namespace metrics {
 
+struct UnifiedMarketScenario;
+
+struct OptionGreeks;
+
 // The market inputs at which the equity and commodity option adapters re-create a held option:
 // underlying price, volatility, continuously compounded discount rate and underlying yield
 // (dividend or convenience yield).
@@ -38,6 +42,19 @@ std::unique_ptr<FXOptionBase> recreateOptionAt(const FXOptionBase& held, const O
 
 // The held option's own inputs (what recreateOptionAt at an unchanged market takes).
 OptionRepricingPoint heldOptionPoint(const FXOptionBase& option);
+
+// The position's Greeks per unit of each market input, for the Greeks P&L explain (which multiplies
+// them by the moves of spot, volatility, rate and time): delta dV/dS, gamma d2V/dS2, vega dV/dsigma,
+// rho dV/dr (central differences of the re-created option) and theta dV/dt per year (the product's
+// one-day theta x 365), with price the discounted market value V. NaN rho when the product refuses it.
+OptionGreeks perUnitOptionGreeks(FXOptionBase& held, const std::string& adapter);
+
+// Years from the snapshot date of a previous state to the reference date: one day (1/365) when the
+// state names no date, 0 for the same day or a later one; an unreadable date raises naming it.
+double yearsSinceOptionSnapshot(const std::string& snapshotDate, const Date& reference, const std::string& adapter);
+
+// True when the scenario holds at least one volatility surface (a null entry holds none).
+bool scenarioCarriesSurfaces(const UnifiedMarketScenario& scenario);
 
 // The curve's continuously compounded zero rate to the date on its own day counter.
 double continuousZeroRate(const YieldCurve& curve, const Date& date);

@@ -16,7 +16,7 @@ MetricResult OptionInstrument::makeGreekPnlRecord(Metric metric, double value, c
     r.value = value;
     r.description = description;
     r.unit_raw = "currency";
-    r.currency = "CNY";
+    r.currency = greeksPnlCurrency();
     r.bucket_spec = BucketSpec("TOTAL", "", bucketValue);
     r.risk_class = riskClass;
     r.risk_factor_id = riskFactorId;

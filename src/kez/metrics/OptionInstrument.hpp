@@ -75,6 +75,10 @@ private:
                               const std::string& bucketValue) const;
 
 protected:
+    // The currency of the Greeks P&L records: the option's premium currency where the product names
+    // one, else "CNY".
+    virtual std::string greeksPnlCurrency() const { return "CNY"; }
+
     OptionPreviousState previous_state_;
     std::map<std::string, OptionPreviousState> horizon_states_;
 };

@@ -234,7 +234,7 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
          "Delta (Cash) [EquityDeltaCash Instrument: ", nullptr},
         {Metric::GAMMA, gamma, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
          "Gamma (Cash) [EquityGammaCash Instrument: ", nullptr},
-        {Metric::VEGA, 0, true, "currency per 1 vol point", "VOL", "ABSOLUTE", "PCT", 0.01, "Vega [Instrument: ", "vega"},
+        {Metric::VEGA, 0, true, "currency per 1%", "VOL", "ABSOLUTE", "PCT", 0.01, "Vega [Instrument: ", "vega"},
         {Metric::THETA, 0, true, "currency per day", "TIME", "ABSOLUTE", "DAY", 1.0, "Theta [Instrument: ", "theta"},
         {Metric::RHO, 0, true, "currency per 1bp curve shift", "DISCOUNT_CURVE", "ABSOLUTE", "BP", 1.0,
          "Rho [Instrument: ", "rho"},
@@ -251,6 +251,8 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
         double v = row.value;
         bool present = true;
         if (row.key) v = fromMap(row.key, present);
+        // The map's vega is per unit of volatility; the record is per vol point, as its unit says.
+        if (row.metric == Metric::VEGA) v *= 0.01;
         if (row.clean) v = cleanStructuredValue(v);
         MetricResult r = makeRecord(row.metric, v, row.unit, row.head + suffix());
         r.bump_spec = BumpSpec(row.target, row.method, row.bumpUnit, row.size);

@@ -1,6 +1,7 @@
 #include "kez/options/CarryFuture.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/PositionRates.hpp"
@@ -26,6 +27,12 @@ CarryFuture::CarryFuture(const std::string& underlying, const std::string& contr
       m_fairValueSource(fairValueSource),
       m_calendar(calendar),
       m_dayCounter(dayCounter) {}
+
+void CarryFuture::requireDeliveryOnOrAfterReference(const char* product) const {
+    if (m_referenceDate.IsNull() || m_deliveryDate.IsNull() || !(m_deliveryDate < m_referenceDate)) return;
+    throw std::invalid_argument(std::string(product) + ": delivery date " + m_deliveryDate.ToISOString() +
+                                " is before the reference date " + m_referenceDate.ToISOString());
+}
 
 double CarryFuture::carryPrice(double t, double carry) const { return m_spot * std::exp(carry * t); }
 

@@ -65,6 +65,10 @@ protected:
     CarryFuture(const CarryFuture&) = default;
     CarryFuture& operator=(const CarryFuture&) = default;
 
+    // A future that delivers before its reference date would carry over negative time and price as
+    // if time ran backwards: std::invalid_argument naming the product and both dates. Null dates pass.
+    void requireDeliveryOnOrAfterReference(const char* product) const;
+
     // The continuously compounded carry rate to delivery.
     virtual double carryRate() const = 0;
     // Change of Price for one basis point (0.0001) more of the carry rate.

@@ -12,7 +12,9 @@ CommodityFuture::CommodityFuture(const std::string& underlying, const std::strin
                                  const Calendar& calendar, const DayCounter& dayCounter)
     : CarryFuture(underlying, contractSpec, contractQuantity, contractMultiplier, direction, referenceDate,
                   deliveryDate, settlementDate, spot, tradePrice, marketPrice, fairValueSource, calendar,
-                  dayCounter) {}
+                  dayCounter) {
+    requireDeliveryOnOrAfterReference("CommodityFuture");
+}
 
 double CommodityFuture::carryRate() const {
     return positions::zeroRateOr(getDiscountCurve(), getDeliveryDate(), 0.0) -

@@ -12,7 +12,9 @@ EquityFuture::EquityFuture(const std::string& underlying, const std::string& con
                            const DayCounter& dayCounter)
     : CarryFuture(underlying, contractSpec, contractQuantity, contractMultiplier, direction, referenceDate,
                   deliveryDate, settlementDate, spot, tradePrice, marketPrice, fairValueSource, calendar,
-                  dayCounter) {}
+                  dayCounter) {
+    requireDeliveryOnOrAfterReference("EquityFuture");
+}
 
 double EquityFuture::carryRate() const {
     return positions::zeroRateOr(m_fundingCurve, getDeliveryDate(), m_fundingRate) -

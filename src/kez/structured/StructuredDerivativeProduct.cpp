@@ -892,6 +892,46 @@ std::map<Period, double> curveOf(const std::vector<Period>& horizons, Measure me
 } // namespace structured_product
 } // namespace
 
+std::string StructuredDerivativeProduct::RiskUnavailableReason(const std::string& horizon, bool pfe) {
+    try {
+        EnsurePriced();
+    } catch (const std::exception& e) {
+        return std::string("pricing failed: ") + e.what();
+    }
+    if (horizon.empty()) {
+        std::string reasons;
+        for (const Period& h : curveHorizons(pfe)) {
+            const std::string r = RiskUnavailableReason(h.text(), pfe);
+            if (!r.empty()) reasons += (reasons.empty() ? "" : "; ") + r;
+        }
+        return reasons;
+    }
+    Period period;
+    try {
+        period = Period(horizon);
+    } catch (const std::exception& e) {
+        return "the horizon '" + horizon + "' is not a period (" + e.what() + ")";
+    }
+    const std::string key = structured_product::upper(std::string(pfe ? "PFE_VALUE_" : "VAR_VALUE_") + period.text());
+    const auto it = m_variablePaths.find(key);
+    if (it != m_variablePaths.end() && !it->second.empty()) return std::string();
+    const char* section = pfe ? "pfe_config" : "var_config";
+    const auto package = m_packages.find(m_inputs.name);
+    const bool configured =
+        package != m_packages.end() && (pfe ? package->second.m_pfeConfig : package->second.m_varConfig).m_enabled;
+    std::string reason = "no " + key + " event: " +
+                         (configured ? std::string("the ") + section + " of '" + m_inputs.name +
+                                           "' does not schedule horizon " + period.text()
+                                     : "the definition of '" + m_inputs.name + "' has no " + section);
+    if (!m_inputs.expiryDate.IsNull() && !m_inputs.referenceDate.IsNull()) {
+        const Date date = HorizonDate(m_inputs.referenceDate, period, m_inputs.calendar);
+        if (m_inputs.expiryDate < date)
+            reason += "; the horizon date " + date.ToISOString() + " is after the expiry " +
+                      m_inputs.expiryDate.ToISOString();
+    }
+    return reason;
+}
+
 std::map<Period, double> StructuredDerivativeProduct::VaRCurve(double confidence) {
     EnsurePriced();
     return structured_product::curveOf(curveHorizons(false), [&](const Period& h) { return VaR(h, confidence); });

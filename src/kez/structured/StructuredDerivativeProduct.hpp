@@ -133,6 +133,11 @@ public:
     std::map<Period, double> VaRCurve(double confidence);
     std::map<Period, double> CVaRCurve(double confidence);
     std::map<Period, double> PFECurve(double confidence);
+    // Why the simulation gives no VaR and CVaR (PFE with `pfe`) at the horizon, or at each horizon of
+    // the curve forms for an empty text: the pricing failure, a definition without var_config
+    // (pfe_config), or a var_config without the horizon's VAR_VALUE_<horizon> event, with a horizon
+    // date after the expiry said so. Empty when the figures can be read.
+    std::string RiskUnavailableReason(const std::string& horizon, bool pfe);
     void SetVaRHorizons(std::vector<Period> horizons) { m_varHorizons = std::move(horizons); }
     void SetPFEHorizons(std::vector<Period> horizons) { m_pfeHorizons = std::move(horizons); }
     const std::map<std::string, std::vector<double>>& VariablePaths() const { return m_variablePaths; }

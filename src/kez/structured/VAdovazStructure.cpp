@@ -790,9 +790,10 @@ std::map<std::string, double> VAdovazStructure::AllGreeks(bool inAmount) {
     fillGrid(g, inAmount, false, hS, hV, hR);
     if (!g.valid)
         return greeks;
-    const double S = m_spot, T = m_timeToExpiry;
+    const double T = m_timeToExpiry;
     const bool withTime = T >= kVAdovazOneDay && g.timeUp > 0.0;
-    const double delta = (g.spotUp - g.spotDown) / (2.0 * hS) * 100.0 / S;
+    // Per unit of spot, the figure Delta() gives: the maps and the single Greek name one thing.
+    const double delta = (g.spotUp - g.spotDown) / (2.0 * hS);
     const double gamma = (g.spotUp - 2.0 * g.base + g.spotDown) / (hS * hS);
     greeks["delta"] = scaled(delta, inAmount);
     greeks["gamma"] = scaled(gamma, inAmount);
@@ -831,7 +832,7 @@ std::map<std::string, double> VAdovazStructure::BasicGreeks(bool inAmount) {
     if (!g.valid)
         return greeks;
     const bool withTime = m_timeToExpiry >= kVAdovazOneDay && g.timeUp > 0.0;
-    greeks["delta"] = scaled((g.spotUp - g.spotDown) / (2.0 * hS) * 100.0 / m_spot, inAmount);
+    greeks["delta"] = scaled((g.spotUp - g.spotDown) / (2.0 * hS), inAmount);
     greeks["gamma"] = scaled((g.spotUp - 2.0 * g.base + g.spotDown) / (hS * hS), inAmount);
     greeks["vega"] = scaled((g.volUp - g.volDown) / (2.0 * hV), inAmount);
     greeks["theta"] = scaled(withTime ? g.timeUp - g.base : 0.0, inAmount);

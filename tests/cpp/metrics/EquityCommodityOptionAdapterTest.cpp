@@ -271,6 +271,45 @@ TEST(EquityOptionAdapter, BadInput) {
     }
 }
 
+TEST(EquityOptionAdapter, ScenarioSurfaceUnderTheListedIdAndNamedWhenAbsent) {
+    const EquityOptionAdapter a = equityAdapter();
+    const std::vector<std::string> ids = a.getRequiredMarketDataIDs();
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(ids[1], "000300.SH_VOL");
+    auto shocked = boost::make_shared<VolSurface>(flatSurface(100.0, 0.35, 0.03, 0.01));
+    UnifiedMarketScenario listed, bare, other;
+    listed.equity_vol_surfaces["000300.SH_VOL"] = shocked;
+    bare.equity_vol_surfaces["000300.SH"] = shocked;
+    other.equity_vol_surfaces["600000.SH_VOL"] = shocked;
+    // The listed id and the bare id give one value, the 35 % one, above the 20 % base.
+    EXPECT_EQ(a.reprice(listed), a.reprice(bare));
+    EXPECT_GT(a.reprice(listed), a.getOption()->DiscMarketValue(true) + 100.0);
+    try {
+        a.reprice(other);
+        ADD_FAILURE() << "no throw";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("'000300.SH_VOL'"), std::string::npos) << e.what();
+    }
+    // Without any surface the scenario moves the other inputs on the adapter's surface.
+    UnifiedMarketScenario none;
+    none.equity_prices["000300.SH"] = 100.0;
+    EXPECT_NEAR(a.reprice(none), a.getOption()->DiscMarketValue(true), 1e-9);
+}
+
+TEST(EquityOptionAdapter, ExplainGreeksArePerUnitAndPriceIsPv) {
+    // Black-Scholes at S 100, K 105, 20 %, r 3 %, q 1 %, 100 units, expiring at kExpiry: delta
+    // e^{-qT} N(d1), vega S e^{-qT} phi(d1) sqrt(T), written out here.
+    const EquityOptionAdapter a = equityAdapter();
+    const OptionGreeks g = a.getCurrentGreeks();
+    const double T = kez::DayCounter(kez::DayCounter::Act365Fixed).YearFraction(kRef, kExpiry);
+    const double d1 = (std::log(100.0 / 105.0) + (0.03 - 0.01 + 0.02) * T) / (0.2 * std::sqrt(T));
+    const double phi = std::exp(-0.5 * d1 * d1) / std::sqrt(2.0 * M_PI);
+    EXPECT_NEAR(g.delta, 100.0 * std::exp(-0.01 * T) * 0.5 * std::erfc(-d1 / std::sqrt(2.0)), 1e-6);
+    EXPECT_NEAR(g.vega, 100.0 * 100.0 * std::exp(-0.01 * T) * phi * std::sqrt(T), 1e-4);
+    EXPECT_EQ(g.price, a.getOption()->DiscMarketValue(true));
+    EXPECT_LT(g.theta, 0.0);
+}
+
 struct PriceKeyRow {
     const char* name;
     const char* underlying;

@@ -480,13 +480,25 @@ TEST(VAdovazStructureTest, GreekMapsAndTheOneDayRule) {
     EXPECT_EQ(all.size(), 12u);
     for (const char* key : keys)
         EXPECT_EQ(all.count(key), 1u) << key;
-    // Map delta is per cent of spot: Delta x 100 / S with S = 100.
     EXPECT_NEAR(all.at("delta"), s.Delta(true), 1e-12);
     EXPECT_NEAR(all.at("forwardDelta"), all.at("delta") * std::exp(-0.05), 1e-12);
     const auto basic = s.BasicGreeks(true);
     EXPECT_EQ(basic.size(), 5u);
     for (const char* key : {"delta", "gamma", "vega", "theta", "rho"})
         EXPECT_EQ(basic.at(key), all.at(key)) << key;
+
+    // Away from S = 100 the maps' delta is still Delta() per unit of spot, and a call's stays below 1
+    // (Black-Scholes N(d1) e^{-r2 T} at S 40, K 42: 0.5186).
+    Inputs away = in;
+    away.spot = 40;
+    away.script = "OPT PAYS MAX(SPOT() - 42, 0)";
+    VAdovazStructure s40 = make(away);
+    const double mapDelta = s40.AllGreeks(true).at("delta");
+    EXPECT_NEAR(mapDelta, s40.Delta(true), 1e-12);
+    EXPECT_NEAR(s40.BasicGreeks(true).at("delta"), mapDelta, 1e-12);
+    const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double d1 = (std::log(40.0 / 42.0) + (0.05 - 0.02 + 0.02) * 1.0) / 0.2;
+    EXPECT_NEAR(mapDelta, N(d1) * std::exp(-0.02), 0.01);
 
     // One day in a leap year on ActActISDA: T = 1/366, below one day of 365. The Greeks that step
     // the valuation day forward are 0.
