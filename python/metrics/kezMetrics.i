@@ -100,7 +100,6 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::resolveStartTransactionCost;
 %ignore kez::metrics::transactionCostPnl;
 %ignore kez::metrics::confidenceLevelLabel;
-%ignore kez::metrics::checkedConfidence;
 %ignore kez::metrics::makeMetricResult;
 %ignore kez::metrics::makePortfolioMetricResult;
 %ignore kez::metrics::setProvenance;
@@ -193,9 +192,6 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
-// The calculators' confidence rule is read by their own methods; NaN taking the configured level
-// is the rule, not a number made up, so the helper itself is not Python's.
-%ignore kez::metrics::checkedConfidence;
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
