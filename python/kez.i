@@ -40,6 +40,7 @@ curve.getHandler(). help(kez.MSwapCurve) shows a class with its codes and units.
 %feature("autodoc", "1");
 
 %include "exceptions.i"
+%include "kezRecordGuards.i"
 %include "std_string.i"
 %include "strings.i"
 %include "kezCodes.i"
@@ -113,4 +114,9 @@ for _kez_class in list(globals().values()):
         if _kez_method is not None and not getattr(_kez_method, "__doc__", None):
             _kez_method.__doc__ = "This object itself (a second reference that keeps the object alive)."
 del _kez_class
+%}
+
+// Every class exists now: the record and list guards of kezRecordGuards.i go on.
+%pythoncode %{
+_kez_guard_classes(globals())
 %}

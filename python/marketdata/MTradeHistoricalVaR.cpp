@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "MRawMarketManager.hpp"
+#include "kez/core/MUtilsSystem.hpp"
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/TradeHistoricalVaR.hpp"
 
@@ -25,13 +26,7 @@ void MTradeHistoricalVaR::setAuditOutputDir(const char* directory) {
 void MTradeHistoricalVaR::setAuditReportId(const char* id) {
     if (id == nullptr) return;
     const std::string text = id;
-    bool bad = text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
-               text.find("..") != std::string::npos;
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) bad = true;
-    if (bad)
-        throw std::invalid_argument("MTradeHistoricalVaR.setAuditReportId: id must be a plain file-name part (no '/', "
-                                    "'\\', '..' or control characters)");
+    checkFileNamePart(text, "MTradeHistoricalVaR.setAuditReportId: id");
     m_auditReportId = text;
 }
 

@@ -188,6 +188,8 @@ def _kez_scenario_attribute(cls, name, kind, getter=None, setter=None, doc=None)
         return value
 
     def put(self, value):
+        if value is None:
+            raise TypeError("%s.%s refuses None (expects %s)" % (cls.__name__, name, kind.__name__))
         setter(self, _kez_scenario_coerce(kind, value))
 
     setattr(cls, name, property(get, put, doc=doc))

@@ -107,7 +107,10 @@ without a WINDOW_PNL record, in place, and returns the list.";
 generateBondReport call under output_directory (created with its parents when missing), named
 '<local time %Y%m%d%H%M%S>_VaRPFE_BOND.md' (or '<report_name>_VaRPFE_BOND.md'); a time-stamped name
 already taken gets '_2', '_3', ... before '.md'. Never raises from generateBondReport: failures are
-logged through the process logger and, once the file is open, written in its error section.";
+logged through the process logger and, once the file is open, written in its error section. A
+report_name holding '/', '\\', '..', a control character or a drive prefix ('C:') is refused: logged,
+nothing written. Each file is written beside its final name and renamed over it, so a link planted
+under that name is replaced, never written through.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::generateBondReportWith
 "generateBondReport(adapter, var_calculator, pfe_calculator, valuation_date, report_name='') -> None: the
 configuration, inputs, VaR/ES/PFE profiles (recomputed with copies of the calculators' settings),
@@ -118,7 +121,8 @@ no date raises ValueError). Nothing happens while the reporter is disabled.";
 3 Vasicek, 4 CIR, any other '未知模型'.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::buildReportPath
 "buildReportPath(reportName, productType) -> str: the file a report of that name ('' for the time stamp)
-and product type ('BOND') would be written to now.";
+and product type ('BOND') would be written to now; a name or type that is no plain file-name part
+raises ValueError naming it.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::getCurrentReportPath
 "getCurrentReportPath() -> str: the file of the last report begun, '' before the first.";
 

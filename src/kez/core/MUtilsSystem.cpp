@@ -3,8 +3,13 @@
 #include "kez/core/Error.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ext/stdio_filebuf.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace kez {
@@ -214,6 +220,102 @@ bool ensureDirectory(const std::string& path) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+bool isPlainFileNamePart(const std::string& text) noexcept {
+    if (text.find_first_of("/\\") != std::string::npos || text.find("..") != std::string::npos) return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return false;
+    const bool drive = text.size() >= 2 && text[1] == ':' &&
+                       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    return !drive;
+}
+
+void checkFileNamePart(const std::string& text, const std::string& argument) {
+    if (isPlainFileNamePart(text)) return;
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    throw std::invalid_argument(argument + " must be a plain file-name part (no '/', '\\', '..', control characters "
+                                "or absolute path), got '" + shown + "'");
+}
+
+namespace {
+
+std::atomic<std::uint64_t> g_replacingFileCounter{0};
+
+// Creates a temporary file beside `path` that did not exist before (O_EXCL: a planted link or file is
+// never opened), honouring the process's umask. Returns the descriptor, or -1 with `temporary` empty.
+int createTemporaryBeside(const std::string& path, std::string& temporary) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint64_t n = g_replacingFileCounter.fetch_add(1, std::memory_order_relaxed);
+        temporary = folder + "." + name + "." + std::to_string(static_cast<long long>(::getpid())) + "." +
+                    std::to_string(static_cast<unsigned long long>(n)) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return -1;
+}
+
+} // namespace
+
+void writeFileReplacing(const std::string& path, const std::string& content) {
+    ReplacingFile file;
+    if (!file.open(path)) throw std::runtime_error("cannot create a file beside '" + path + "' for writing");
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!file.close()) throw std::runtime_error("failed writing '" + path + "'");
+}
+
+ReplacingFile::ReplacingFile() : std::ostream(nullptr) { setstate(std::ios::badbit); }
+
+ReplacingFile::~ReplacingFile() { close(); }
+
+bool ReplacingFile::open(const std::string& path) {
+    close();
+    const int fd = createTemporaryBeside(path, temporary_);
+    if (fd < 0) return false;
+    descriptor_ = fd;
+    path_ = path;
+    buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out | std::ios::binary);
+    rdbuf(buffer_.get());
+    clear();
+    return true;
+}
+
+void ReplacingFile::releaseBuffer() {
+    rdbuf(nullptr);
+    buffer_.reset();
+    descriptor_ = -1;
+    setstate(std::ios::badbit);
+}
+
+bool ReplacingFile::close() {
+    if (descriptor_ < 0) return false;
+    flush();
+    bool written = !fail();
+    auto* file = static_cast<__gnu_cxx::stdio_filebuf<char>*>(buffer_.get());
+    // The buffer owns the descriptor: closing it closes the file.
+    if (file->close() == nullptr) written = false;
+    releaseBuffer();
+    if (written && std::rename(temporary_.c_str(), path_.c_str()) == 0) {
+        temporary_.clear();
+        return true;
+    }
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
 }
 
 } // namespace kez

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace kez {
@@ -48,5 +51,43 @@ public:
 // directory; a missing directory is created with its missing parents. Never throws: a file-system
 // failure gives false.
 bool ensureDirectory(const std::string& path) noexcept;
+
+// True when a caller's text can go into a file name without leading out of the folder: no '/', no
+// '\\', no "..", no control character (NUL included) and no drive prefix ("C:").
+bool isPlainFileNamePart(const std::string& text) noexcept;
+
+// Throws std::invalid_argument "<argument> must be a plain file-name part (no '/', '\\', '..', control
+// characters or absolute path), got <text>" unless isPlainFileNamePart(text).
+void checkFileNamePart(const std::string& text, const std::string& argument);
+
+// Writes a whole file: into a fresh temporary file beside `path` (created exclusively, so never through
+// a link), then renamed over `path`. A link planted under the final name is replaced, not followed,
+// and no reader sees half a file. Throws std::runtime_error naming the file.
+void writeFileReplacing(const std::string& path, const std::string& content);
+
+// The same for a file written piece by piece: the pieces go to the temporary file, and close() renames
+// it over the final name (the destructor closes an open file). Writing while not open fails the stream.
+class ReplacingFile : public std::ostream {
+public:
+    ReplacingFile();
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // False (with nothing created) when the temporary file cannot be made in the folder of `path`.
+    bool open(const std::string& path);
+    bool is_open() const { return descriptor_ >= 0; }
+    // Flushes and renames; false when the content could not be written or put in place (the temporary
+    // file is then removed).
+    bool close();
+    const std::string& path() const { return path_; }
+
+private:
+    void releaseBuffer();
+    std::unique_ptr<std::streambuf> buffer_;
+    std::string path_;
+    std::string temporary_;
+    int descriptor_ = -1;
+};
 
 } // namespace kez

@@ -1,5 +1,7 @@
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
 
+#include "kez/core/MUtilsSystem.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -164,14 +166,9 @@ std::vector<TradeVaRBreakdown> computeTradeVaRBreakdown(const HistoricalScenario
 
 HistoricalVaRReportWriter::HistoricalVaRReportWriter(const HistoricalVaRReportOptions& options) : options_(options) {
     const std::string& id = options_.report_id;
-    bool bad = id.empty() || id.find('/') != std::string::npos || id.find('\\') != std::string::npos ||
-               id.find("..") != std::string::npos;
-    for (unsigned char c : id)
-        if (c < 0x20 || c == 0x7f) bad = true;
-    if (bad)
-        throw std::invalid_argument("HistoricalVaRReportWriter: report_id must be a plain file-name part (no '/', "
-                                    "'\\\\', '..' or control characters), got " +
-                                    historicalVaRReportJsonString(id));
+    if (id.empty())
+        throw std::invalid_argument("HistoricalVaRReportWriter: report_id must be a plain file-name part, got \"\"");
+    checkFileNamePart(id, "HistoricalVaRReportWriter: report_id");
 }
 
 std::string HistoricalVaRReportWriter::reportPath(const std::string& suffix) const {
@@ -189,11 +186,11 @@ void HistoricalVaRReportWriter::makeOutputDirectories() const {
 
 void HistoricalVaRReportWriter::writeFile(const std::string& suffix, const std::string& content) const {
     const std::string path = reportPath(suffix);
-    std::ofstream out(historicalVaRReportFs::u8path(path), std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("HistoricalVaRReportWriter: cannot open '" + path + "' for writing");
+    // Beside the final name and renamed over it: a link planted under that name is replaced, not followed.
+    ReplacingFile out;
+    if (!out.open(path)) throw std::runtime_error("HistoricalVaRReportWriter: cannot open '" + path + "' for writing");
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) throw std::runtime_error("HistoricalVaRReportWriter: failed writing '" + path + "'");
+    if (!out.close()) throw std::runtime_error("HistoricalVaRReportWriter: failed writing '" + path + "'");
 }
 
 std::string HistoricalVaRReportWriter::formatJsonNumber(double value, int decimals) {

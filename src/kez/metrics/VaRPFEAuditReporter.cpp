@@ -93,6 +93,8 @@ std::string VaRPFEAuditReporter::rateModelName(std::int32_t model) {
 }
 
 std::string VaRPFEAuditReporter::buildReportPath(const std::string& reportName, const std::string& productType) const {
+    checkFileNamePart(reportName, "VaRPFEAuditReporter.buildReportPath: reportName");
+    checkFileNamePart(productType, "VaRPFEAuditReporter.buildReportPath: productType");
     const bool stamped = reportName.empty();
     const std::string stem = stamped ? auditReporterLocalTime("%Y%m%d%H%M%S") : reportName;
     const std::string suffix = productType.empty() ? std::string() : "_" + productType;
@@ -109,6 +111,8 @@ std::string VaRPFEAuditReporter::buildReportPath(const std::string& reportName, 
 void VaRPFEAuditReporter::beginReport(const std::string& reportName, const std::string& productType) {
     if (!enabled_) return;
     if (stream_.is_open()) stream_.close();
+    checkFileNamePart(reportName, "VaRPFEAuditReporter.beginReport: reportName");
+    checkFileNamePart(productType, "VaRPFEAuditReporter.beginReport: productType");
     current_report_path_ = buildReportPath(reportName, productType);
     const std::size_t cut = current_report_path_.find_last_of("/\\");
     const std::string directory =
@@ -122,7 +126,7 @@ void VaRPFEAuditReporter::beginReport(const std::string& reportName, const std::
             if (ec) throw std::runtime_error("Error creating report directory: " + ec.message() + " (" + directory + ")");
         }
     }
-    stream_.open(auditReporterFs::u8path(current_report_path_), std::ios::out | std::ios::trunc | std::ios::binary);
+    stream_.open(current_report_path_);
     if (!stream_.is_open()) throw std::runtime_error("Failed to open report file: " + current_report_path_);
     stream_ << std::fixed << std::setprecision(2);
 }
@@ -291,9 +295,7 @@ void VaRPFEAuditReporter::writeError(const std::string& message) {
 
 void VaRPFEAuditReporter::endReport() {
     if (!stream_.is_open()) return;
-    stream_.flush();
-    const bool written = static_cast<bool>(stream_);
-    stream_.close();
+    const bool written = stream_.close();
     if (!written) throw std::runtime_error("Failed to write report file: " + current_report_path_);
 }
 
@@ -301,6 +303,14 @@ void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const B
                                              const BondPFECalculator& pfeCalculator, const Date& valuationDate,
                                              const std::string& reportName) {
     if (!enabled_) return;
+    if (!isPlainFileNamePart(reportName)) {
+        try {
+            checkFileNamePart(reportName, "VaRPFEAuditReporter.generateBondReport: report_name");
+        } catch (const std::invalid_argument& e) {
+            logError(std::string("VaRPFEAuditReporter: bond report not written: ") + e.what());
+        }
+        return;
+    }
     std::string failure;
     try {
         beginReport(reportName, "BOND");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/core/MUtilsSystem.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -38,7 +39,9 @@ struct AuditReportData {
 // to the second; a name already taken gets "_2", "_3", ... before ".md", so reports of the same
 // second never overwrite each other. Writing never fails the caller: every error is logged
 // through the process logger (and, once the file is open, written at its end). One report at a
-// time per reporter.
+// time per reporter. A report name or product type that could leave the folder ('/', '\\', '..',
+// control characters, a drive prefix) is refused, and every file is written beside its final name and
+// renamed over it, so a link planted under that name is replaced, never written through.
 class VaRPFEAuditReporter {
 public:
     // The directory is created (with its parents) when the first report is written.
@@ -55,13 +58,15 @@ public:
     const std::string& getCurrentReportPath() const { return current_report_path_; }
 
     // Recomputes the VaR, ES and PFE profiles of the position and writes one report; an empty name
-    // names the file from the time stamp. Does nothing while the switch is off.
+    // names the file from the time stamp. Does nothing while the switch is off. A name that is no plain
+    // file-name part is logged as the error and nothing is written.
     void generateBondReport(const BondAdapter& adapter, const BondVaRCalculator& varCalculator,
                             const BondPFECalculator& pfeCalculator, const Date& valuationDate,
                             const std::string& reportName = std::string());
 
     // The steps of a report, each a no-op while no report file is open.
-    // Opens the report file; throws std::runtime_error naming the directory or the file on failure.
+    // Opens the report file; throws std::runtime_error naming the directory or the file on failure, and
+    // std::invalid_argument for a name that is no plain file-name part.
     void beginReport(const std::string& reportName, const std::string& productType);
     void writeHeader(const std::string& reportType, const std::string& reportName);
     void writeConfiguration(const BondVaRConfig& var, const BondPFEConfig& pfe);
@@ -75,14 +80,15 @@ public:
     bool isReportOpen() const { return stream_.is_open(); }
 
     // Directory and "<name or local %Y%m%d%H%M%S>_VaRPFE[_<type>].md" joined by a separator, with
-    // "_2", "_3", ... before the extension while that file exists.
+    // "_2", "_3", ... before the extension while that file exists. Throws std::invalid_argument naming
+    // the argument for a name or type that is no plain file-name part.
     std::string buildReportPath(const std::string& reportName, const std::string& productType) const;
     static std::string rateModelName(std::int32_t model);
 
 private:
     std::string output_directory_;
     bool enabled_ = true;
-    std::ofstream stream_;
+    ReplacingFile stream_;
     std::string current_report_path_;
 };
 

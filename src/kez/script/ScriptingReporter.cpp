@@ -434,8 +434,9 @@ void ScriptingReporter::fillTemplate(const std::map<std::string, std::string>& s
     } else {
         lines.assign(std::begin(kBuiltInTemplate), std::end(kBuiltInTemplate));
     }
-    std::ofstream out(outputPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) {
+    // Beside the final name and renamed over it: a link planted under that name is replaced, not followed.
+    ReplacingFile out;
+    if (!out.open(outputPath)) {
         std::cerr << "Error opening output file: " << outputPath << std::endl;
         return;
     }
@@ -456,6 +457,7 @@ void ScriptingReporter::fillTemplate(const std::map<std::string, std::string>& s
         if (it != sections.end())
             out << it->second << "\n";
     }
+    if (!out.close()) std::cerr << "Error writing output file: " << outputPath << std::endl;
 }
 
 } // namespace kez

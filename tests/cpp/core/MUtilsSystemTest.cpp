@@ -1,5 +1,6 @@
 #include "kez/time/MUtils.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/MUtilsSystem.hpp"
 #include "support/Expect.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,69 @@ TEST_F(FileExistsTest, OtherStatusFailuresRaise) {
     const std::string what =
         kez_test::thrownAs<fs::filesystem_error>([&] { MUtils::fileExists((m_dir / "loop" / "x").string()); });
     EXPECT_NE(what.find("exists"), std::string::npos) << what;
+}
+
+// ---- file names from callers, and files written beside their final name
+
+class FileNamePartTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
+
+TEST_P(FileNamePartTest, LeavesTheFolderOrNot) {
+    const auto& [text, plain] = GetParam();
+    EXPECT_EQ(kez::isPlainFileNamePart(text), plain) << text;
+    if (plain) {
+        EXPECT_NO_THROW(kez::checkFileNamePart(text, "W.m: name"));
+    } else {
+        try {
+            kez::checkFileNamePart(text, "W.m: name");
+            ADD_FAILURE() << "taken: " << text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("W.m: name must be a plain file-name part", 0), 0u) << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNamePartTest,
+    ::testing::Values(std::make_pair(std::string("R7"), true), std::make_pair(std::string(""), true),
+                      std::make_pair(std::string("a.b-c_d 1"), true), std::make_pair(std::string("../esc"), false),
+                      std::make_pair(std::string("sub/../../up"), false), std::make_pair(std::string("/abs"), false),
+                      std::make_pair(std::string("a\\b"), false), std::make_pair(std::string("x..y"), false),
+                      std::make_pair(std::string("new\nline"), false), std::make_pair(std::string("n\0ul", 4), false),
+                      std::make_pair(std::string("del\x7f"), false), std::make_pair(std::string("C:x"), false)));
+
+TEST(ReplacingFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kez_replacing_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "in");
+    {
+        std::ofstream outside(dir / "outside.txt");
+        outside << "keep";
+    }
+    fs::create_symlink(dir / "outside.txt", dir / "in" / "report.md");
+    kez::writeFileReplacing((dir / "in" / "report.md").string(), "new");
+    std::ifstream outside(dir / "outside.txt");
+    std::string kept;
+    outside >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "in" / "report.md"));
+    std::ifstream written(dir / "in" / "report.md");
+    std::string text;
+    written >> text;
+    EXPECT_EQ(text, "new");
+    // Piece by piece, and nothing left beside the file.
+    kez::ReplacingFile file;
+    ASSERT_TRUE(file.open((dir / "in" / "two.md").string()));
+    file << "a" << 1;
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "in"), fs::directory_iterator()), 2);
+    // A folder that does not exist: nothing opens, and the stream refuses writes.
+    kez::ReplacingFile none;
+    EXPECT_FALSE(none.open((dir / "missing" / "x.md").string()));
+    none << "x";
+    EXPECT_FALSE(static_cast<bool>(none));
+    EXPECT_THROW(kez::writeFileReplacing((dir / "missing" / "x.md").string(), "x"), std::runtime_error);
+    fs::remove_all(dir);
 }
 
 } // namespace

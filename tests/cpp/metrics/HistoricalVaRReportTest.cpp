@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 namespace HistoricalVaRReportTest {
@@ -72,12 +73,41 @@ TEST(HistoricalVaRReport, LabelsAndNumbers) {
 }
 
 TEST(HistoricalVaRReport, RefusesReportIdsThatLeaveTheDirectory) {
-    for (const std::string& id : std::vector<std::string>{"a/b", "a\\b", "..", "x..y", "a\nb", "a\tb", ""}) {
+    for (const std::string& id : std::vector<std::string>{"a/b", "a\\b", "..", "x..y", "a\nb", "a\tb", "", "/abs", "C:x",
+                                                                std::string("n\0ul", 4)}) {
         HistoricalVaRReportOptions o;
         o.output_dir = "/tmp";
         o.report_id = id;
         EXPECT_THROW(HistoricalVaRReportWriter{o}, std::invalid_argument) << id;
     }
+}
+
+TEST(HistoricalVaRReport, LinksPlantedUnderTheFileNamesAreReplacedNotFollowed) {
+    const fsys::path dir = scratch("links");
+    fsys::create_directories(dir / "out");
+    const std::vector<std::string> suffixes{"_REPORT.md", "_scenario_pnl.csv", "_summary.json", "_report.html"};
+    for (const std::string& suffix : suffixes) {
+        std::ofstream(dir / ("outside" + suffix)) << "keep";
+        fsys::create_symlink(dir / ("outside" + suffix), dir / "out" / ("R7" + suffix));
+    }
+    HistoricalVaRReportOptions o;
+    o.output_dir = (dir / "out").string();
+    o.report_id = "R7";
+    o.write_html = true;
+    HistoricalScenarioPnL pnl;
+    pnl.base_portfolio_value = 10;
+    pnl.scenario_pvs = {9, 11};
+    pnl.dates_t = {"2025-01-02", "2025-01-03"};
+    HistoricalVaRResults res;
+    res.num_scenarios = 2;
+    HistoricalVaRRunConfig cfg;
+    HistoricalVaRReportWriter(o).generateReport(pnl, res, cfg);
+    for (const std::string& suffix : suffixes) {
+        EXPECT_EQ(slurp(dir / ("outside" + suffix)), "keep") << suffix;
+        EXPECT_FALSE(fsys::is_symlink(dir / "out" / ("R7" + suffix))) << suffix;
+        EXPECT_GT(fsys::file_size(dir / "out" / ("R7" + suffix)), 4u) << suffix;
+    }
+    fsys::remove_all(dir);
 }
 
 TEST(HistoricalVaRReport, HtmlChartGeometry) {
