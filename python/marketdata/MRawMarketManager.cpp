@@ -29,6 +29,7 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataManager.hpp"
 
 namespace kez {
@@ -111,7 +112,9 @@ MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* 
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<YieldCurve> curve = m_manager->getYieldCurve(curve_id, day);
+    if (!curve) m_lastError = raw::takeLastBuildFailure();
     return curve ? new MYieldCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -120,7 +123,9 @@ MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve2");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<YieldCurve2> curve = m_manager->getYieldCurve2(curve_id, day);
+    if (!curve) m_lastError = raw::takeLastBuildFailure();
     return curve ? new MYieldCurve2(*curve) : nullptr;
 }
 
@@ -129,7 +134,9 @@ MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* da
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getSwapCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<SwapCurve> curve = m_manager->getSwapCurve(curve_id, day);
+    if (!curve) m_lastError = raw::takeLastBuildFailure();
     return curve ? new MSwapCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -138,7 +145,9 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getBondCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<BondCurve> curve = m_manager->getBondCurve(curve_id, day);
+    if (!curve) m_lastError = raw::takeLastBuildFailure();
     return curve ? new MBondCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -150,7 +159,9 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
         if (curve_id == nullptr || date == nullptr) return nullptr;                                \
         const Date day = rawManagerDate(date, #name);                                              \
         if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
+        raw::takeLastBuildFailure();                                                               \
         const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);         \
+        if (!object && m_lastError.empty()) m_lastError = raw::takeLastBuildFailure();             \
         return object ? wrap : nullptr;                                                            \
     }
 #define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )

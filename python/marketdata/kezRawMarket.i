@@ -156,8 +156,10 @@ gives \"price file outside the market-data root: <path>\")."
 
 %feature("docstring") kez::MRawMarketManager::lastError
 "lastError() -> str
-why the last getter gave None or NaN when the store could tell: a day file it could not read, a price
-file outside the root, the reason of the option-quote builders ('' otherwise)."
+why the last getter gave None or NaN when the store could tell: a day file it could not read (also
+\"not a regular file: <path>\" for a FIFO or device), a price file outside the root or not a regular
+file, the reason of the option-quote builders, or the ERROR line of a build that failed
+(\"RawMarketDataLoader::<builder>: <reason>\"); '' otherwise."
 
 %feature("docstring") kez::MDllPathHelper "Module utilities: static methods only (MUtils.getDLLDirectory())."
 %feature("docstring") kez::MDllPathHelper::MDllPathHelper
