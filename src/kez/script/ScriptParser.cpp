@@ -16,6 +16,13 @@ bool scriptIsWordChar(unsigned char c) {
 
 char scriptUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The words the statements are built of; as a value each would be read as a variable holding 0.
+bool scriptIsKeyword(std::string_view upper) {
+    for (const char* word : {"IF", "THEN", "ELSE", "ENDIF", "PAYS", "AND", "OR"})
+        if (upper == word) return true;
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -444,6 +451,8 @@ private:
         const std::string_view token = t_[cur];
         if (token[0] < 'A' || token[0] > 'Z')
             throw script_error("Variable name " + std::string(token) + " is invalid");
+        if (scriptIsKeyword(token))
+            throw script_error("Reserved word " + std::string(token) + " cannot stand as a value");
         auto node = newNode<NodeVar>();
         node->name.assign(token.data(), token.size());
         ++cur;
@@ -464,6 +473,17 @@ private:
 };
 
 } // namespace
+
+bool isScriptVariableName(const std::string& name) {
+    if (name.empty() || scriptUpper(name[0]) < 'A' || scriptUpper(name[0]) > 'Z') return false;
+    std::string upper;
+    upper.reserve(name.size());
+    for (const char c : name) {
+        if (!scriptIsWordChar(static_cast<unsigned char>(c))) return false;
+        upper += scriptUpper(c);
+    }
+    return !scriptIsKeyword(upper);
+}
 
 StatementList parseEventScript(const std::string& text) {
     ScriptParserImpl parser(text);
