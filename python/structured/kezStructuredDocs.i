@@ -39,8 +39,8 @@ MStructuredDerivativeProductDef: ...\"."
 "A configuration-driven structured product, priced by Monte Carlo on its payoff scripts. Dates are
 texts (\"2025-01-15\"); variables, dateVariables and textVariables are JSON objects of numbers, date
 texts and texts (the trade's fields); a text that is not JSON, not an object, or a member of the wrong
-kind raises ValueError naming the argument and the field (\"variables: not JSON at offset 14 ...\",
-\"variables: field \\\"Strike\\\" is a JSON string, not a number\"); empty or None is no fields.
+kind raises ValueError naming the argument and the field (variables: not JSON at offset 14 ...;
+variables: field \"Strike\" is a JSON string, not a number); empty or None is no fields.
 Price(True) is the amount the scripts' OPT PAYS statements pay, as written: it does not scale with
 notional (scripts that want a notional multiply by it themselves); Price(False) divides it by the
 notional. The sign is the holder's: -1 x buySell x the discounted expected payoff, so a bought call

@@ -423,6 +423,9 @@ private:
         default:
             break;
         }
+        // A value position: a keyword here would be read as a variable holding 0.
+        if (token[0] >= 'A' && token[0] <= 'Z' && scriptIsKeyword(token))
+            throw script_error("Reserved word " + std::string(token) + " cannot stand as a value");
         return parseVariable(cur, end);
     }
 
@@ -451,8 +454,6 @@ private:
         const std::string_view token = t_[cur];
         if (token[0] < 'A' || token[0] > 'Z')
             throw script_error("Variable name " + std::string(token) + " is invalid");
-        if (scriptIsKeyword(token))
-            throw script_error("Reserved word " + std::string(token) + " cannot stand as a value");
         auto node = newNode<NodeVar>();
         node->name.assign(token.data(), token.size());
         ++cur;
