@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "CurveHandles.hpp"
+#include "HandOut.hpp"
+#include "MHistVols.hpp"
 #include "MBondCurves.hpp"
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
@@ -29,8 +31,12 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/math/HistVols.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataManager.hpp"
+
+// The manager hands out its own handle (getHandler), recorded under this name.
+KEZ_TYPE_NAME(kez::MRawMarketManager, "class kez::MRawMarketManager")
 
 namespace kez {
 
@@ -183,6 +189,42 @@ KEZ_RAW_MANAGER_GETTER_WITH(MLocalVol, LocalVol, getLocalVol, new MLocalVol(Loca
 
 #undef KEZ_RAW_MANAGER_GETTER
 #undef KEZ_RAW_MANAGER_GETTER_WITH
+
+MHistVols* MRawMarketManager::getHistVol(const char* curve_id, const char* date) {
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, rawManagerDate(date, "getHistVol"));
+    return vols ? new MHistVols(vols) : nullptr;
+}
+
+MHistVols* MRawMarketManager::getHistVolFromPriceData(const char* product_type, const char* instrument_code,
+                                                      const char* valuation_date, int sample_num, const char* model,
+                                                      const char* return_method, double annual_factor,
+                                                      const char* missing_history_mode) {
+    m_lastError.clear();
+    if (product_type == nullptr || instrument_code == nullptr) {
+        m_lastError = "MRawMarketManager: product_type or instrument_code is empty";
+        return nullptr;
+    }
+    std::string day = valuation_date != nullptr ? valuation_date : "";
+    if (day.empty()) day = getLatestAvailableDate();
+    if (day.empty()) {
+        m_lastError = "MRawMarketManager: no available valuation date";
+        return nullptr;
+    }
+    std::string message;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVolFromPriceData(
+        product_type, instrument_code, rawManagerDate(day.c_str(), "getHistVolFromPriceData"), sample_num,
+        model != nullptr ? model : "EWMA", return_method != nullptr ? return_method : "LOG_RETURN", annual_factor,
+        &message, missing_history_mode != nullptr ? missing_history_mode : "error");
+    if (!message.empty()) m_lastError = message;
+    if (vols) return new MHistVols(vols);
+    if (m_lastError.empty()) m_lastError = "MRawMarketManager: getHistVolFromPriceData failed";
+    return nullptr;
+}
+
+void* MRawMarketManager::getHandler() { return handOutTracked(m_registration, this); }
+
+MRawMarketManager* MRawMarketManager::getInstance() { return this; }
 
 double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
     m_lastError.clear();

@@ -33,6 +33,14 @@
 %newobject kez::MRawMarketManager::getForwardCurve;
 %newobject kez::MRawMarketManager::getVolSurface;
 %newobject kez::MRawMarketManager::getLocalVol;
+%newobject kez::MRawMarketManager::getHistVol;
+%newobject kez::MRawMarketManager::getHistVolFromPriceData;
+
+// The same Python object: a second proxy that did not own the manager could outlive it.
+%feature("shadow") kez::MRawMarketManager::getInstance %{
+def getInstance(self):
+    return self
+%}
 
 %rename(MUtils) kez::MDllPathHelper;
 
@@ -153,6 +161,26 @@ the price of the instrument on the date from
 the price files the day's \"price_data_index\" names (product_type '' or None tries every type in name
 order); NaN when there is none. A price file named outside the root is refused (NaN, and lastError()
 gives \"price file outside the market-data root: <path>\")."
+
+%feature("docstring") kez::MRawMarketManager::getHistVol
+"getHistVol(curve_id, date) -> MHistVols or None
+the day's \"HistVol\" entry built as historical volatilities; None when there is none."
+
+%feature("docstring") kez::MRawMarketManager::getHistVolFromPriceData
+"getHistVolFromPriceData(product_type, instrument_code, valuation_date='', sample_num=252, model='EWMA',
+return_method='LOG_RETURN', annual_factor=252.0, missing_history_mode='error') -> MHistVols or None
+historical volatility of the instrument from the price files the day's \"price_data_index\" names for
+the product type, over sample_num returns up to the date ('' takes the latest date on file). model
+'' is CLOSE_TO_CLOSE; missing_history_mode 'use_first_available_window' takes the first window of
+sample_num dates when the date lies before the instrument's history, with a note in lastError().
+None with the reason in lastError() (\"MRawMarketManager: no available valuation date\",
+\"MRawMarketManager: product_type or instrument_code is empty\", or the store's message)."
+
+%feature("docstring") kez::MRawMarketManager::getHandler
+"getHandler() -> handle of the manager, recorded as MRawMarketManager while it lives."
+
+%feature("docstring") kez::MRawMarketManager::getInstance
+"getInstance() -> this same MRawMarketManager object."
 
 %feature("docstring") kez::MRawMarketManager::lastError
 "lastError() -> str

@@ -206,3 +206,16 @@ def test_shocked_dupire_local_vol_answers_moved_by_the_level():
             assert shocked.GetVolatility(strike, date) == pytest.approx(base.GetVolatility(strike, date) + 0.01,
                                                                         abs=1e-12)
     assert json.loads(shocked.Parameters())[6:] == json.loads(base.Parameters())[6:]
+
+
+# ----------------------------------------------------------------------------- manager methods
+
+def test_manager_hands_out_its_handle_instance_and_hist_vols(tmp_path):
+    manager = kez.MRawMarketManager(str(tmp_path))
+    assert manager.getInstance() is manager
+    assert manager.getHandler() is not None and manager.getHandler() == manager.getHandler()
+    assert manager.getHistVolFromPriceData("EQUITY", "X1") is None
+    assert manager.lastError() == "MRawMarketManager: no available valuation date"
+    assert manager.getHistVolFromPriceData("EQUITY", None, "2025-03-03") is None
+    assert manager.lastError() == "MRawMarketManager: product_type or instrument_code is empty"
+    assert manager.getHistVol("HV", "2025-03-03") is None
