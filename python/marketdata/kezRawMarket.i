@@ -177,10 +177,13 @@ None with the reason in lastError() (\"MRawMarketManager: no available valuation
 \"MRawMarketManager: product_type or instrument_code is empty\", or the store's message)."
 
 %feature("docstring") kez::MRawMarketManager::getHandler
-"getHandler() -> handle of the manager, recorded as MRawMarketManager while it lives."
+"getHandler() -> handle
+the manager's handle, recorded in the type registry as MRawMarketManager for as long as the manager
+lives; the same handle on every call."
 
 %feature("docstring") kez::MRawMarketManager::getInstance
-"getInstance() -> this same MRawMarketManager object."
+"getInstance() -> MRawMarketManager
+this same Python object (no second proxy that could outlive the manager)."
 
 %feature("docstring") kez::MRawMarketManager::lastError
 "lastError() -> str
