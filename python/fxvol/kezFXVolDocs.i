@@ -241,8 +241,9 @@ deltaType(s): 0 spot, 1 forward. atmVolTypes: 1 delta-neutral, 2 ATM forward, 3 
 spotDate '1901-01-01' (or None in the wing-ratio forms) derives the spot date from the calendar.
 In the wing-ratio forms a None market handle stands for an empty object."
 %feature("docstring") kez::MFXVolSurface2::GetVolatility
-"Volatility (decimal) at a strike or of a quote label at an expiry for a side; forward 0 takes the
-surface's; bidParams/askParams JSON objects of quote overrides."
+"Volatility (decimal) at a strike or of a quote label at an expiry for a side (\"BID\", \"MID\" or
+\"ASK\" in any case; any other side raises \"BidMidAsk error!\"); forward 0 takes the surface's;
+bidParams/askParams JSON objects of quote overrides."
 %feature("docstring") kez::MFXVolSurface2::GetATMVol "ATM volatility (decimal) at an expiry for a side."
 %feature("docstring") kez::MFXVolSurface2::GetStrike "Strike of a delta label at a tenor text (mid surface)."
 %feature("docstring") kez::MFXVolSurface2::StrikeFromString

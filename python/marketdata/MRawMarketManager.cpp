@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "CurveHandles.hpp"
+#include "HandOut.hpp"
+#include "MHistVols.hpp"
 #include "MBondCurves.hpp"
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
@@ -29,8 +31,13 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
+#include "kez/math/HistVols.hpp"
 #include "kez/marketdata/raw/RawMarketDataManager.hpp"
+
+// The manager hands out its own handle (getHandler), recorded under this name.
+KEZ_TYPE_NAME(kez::MRawMarketManager, "class kez::MRawMarketManager")
 
 namespace kez {
 
@@ -167,8 +174,11 @@ std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rul
 
 // Why a getter gave None for a day file that was read: no entry of that kind and identifier, or the
 // entry's first missing or bad field.
+// A missing entry or field is named first; an entry that has every field it needs but still did not
+// build answers its builder's own reason.
 std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, RawCurveKind kind,
-                            const std::string& id, const Date& day, const char* dateText) {
+                            const std::string& id, const Date& day, const char* dateText,
+                            const std::string& buildFailure) {
     const std::string where = std::string("MRawMarketManager::") + method + ": ";
     const std::string day_ = std::string(" in the day file of ") + dateText;
     const boost::shared_ptr<const raw::RawMarketDataIndex> index = manager.loadDailyIndex(day);
@@ -186,6 +196,7 @@ std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, R
             const std::string problem = rawEntryFieldProblem(*entry, rule, *index);
             if (!problem.empty()) return where + "the " + entryName + day_ + ": " + problem;
         }
+    if (!buildFailure.empty()) return buildFailure;
     return where + "the " + entryName + day_ +
            " did not build (every field it needs is there; its quotes may fail the quality rules or the "
            "curve fit, see the builder's message on standard error)";
@@ -242,8 +253,11 @@ MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* 
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<YieldCurve> curve = m_manager->getYieldCurve(curve_id, day);
-    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getYieldCurve", RawCurveKind::YieldCurve, curve_id, day, date);
+    if (!curve)
+        m_lastError = rawEntryProblem(*m_manager, "getYieldCurve", RawCurveKind::YieldCurve, curve_id, day, date,
+                                      raw::takeLastBuildFailure());
     return curve ? new MYieldCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -252,8 +266,11 @@ MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve2");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<YieldCurve2> curve = m_manager->getYieldCurve2(curve_id, day);
-    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getYieldCurve2", RawCurveKind::YieldCurve2, curve_id, day, date);
+    if (!curve)
+        m_lastError = rawEntryProblem(*m_manager, "getYieldCurve2", RawCurveKind::YieldCurve2, curve_id, day, date,
+                                      raw::takeLastBuildFailure());
     return curve ? new MYieldCurve2(*curve) : nullptr;
 }
 
@@ -262,8 +279,11 @@ MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* da
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getSwapCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<SwapCurve> curve = m_manager->getSwapCurve(curve_id, day);
-    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getSwapCurve", RawCurveKind::SwapCurve, curve_id, day, date);
+    if (!curve)
+        m_lastError = rawEntryProblem(*m_manager, "getSwapCurve", RawCurveKind::SwapCurve, curve_id, day, date,
+                                      raw::takeLastBuildFailure());
     return curve ? new MSwapCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -272,8 +292,11 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
     if (curve_id == nullptr || date == nullptr) return nullptr;
     const Date day = rawManagerDate(date, "getBondCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    raw::takeLastBuildFailure();
     const boost::shared_ptr<BondCurve> curve = m_manager->getBondCurve(curve_id, day);
-    if (!curve) m_lastError = rawEntryProblem(*m_manager, "getBondCurve", RawCurveKind::BondCurve, curve_id, day, date);
+    if (!curve)
+        m_lastError = rawEntryProblem(*m_manager, "getBondCurve", RawCurveKind::BondCurve, curve_id, day, date,
+                                      raw::takeLastBuildFailure());
     return curve ? new MBondCurve(YieldCurveSharedPtr(curve)) : nullptr;
 }
 
@@ -285,9 +308,11 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
         if (curve_id == nullptr || date == nullptr) return nullptr;                                \
         const Date day = rawManagerDate(date, #name);                                              \
         if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
+        raw::takeLastBuildFailure();                                                               \
         const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);         \
         if (!object && m_lastError.empty())                                                        \
-            m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date); \
+            m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date,  \
+                                          raw::takeLastBuildFailure());                            \
         return object ? wrap : nullptr;                                                            \
     }
 #define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )
@@ -309,6 +334,42 @@ KEZ_RAW_MANAGER_GETTER_WITH(MLocalVol, LocalVol, getLocalVol, new MLocalVol(Loca
 
 #undef KEZ_RAW_MANAGER_GETTER
 #undef KEZ_RAW_MANAGER_GETTER_WITH
+
+MHistVols* MRawMarketManager::getHistVol(const char* curve_id, const char* date) {
+    if (curve_id == nullptr || date == nullptr) return nullptr;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, rawManagerDate(date, "getHistVol"));
+    return vols ? new MHistVols(vols) : nullptr;
+}
+
+MHistVols* MRawMarketManager::getHistVolFromPriceData(const char* product_type, const char* instrument_code,
+                                                      const char* valuation_date, int sample_num, const char* model,
+                                                      const char* return_method, double annual_factor,
+                                                      const char* missing_history_mode) {
+    m_lastError.clear();
+    if (product_type == nullptr || instrument_code == nullptr) {
+        m_lastError = "MRawMarketManager: product_type or instrument_code is empty";
+        return nullptr;
+    }
+    std::string day = valuation_date != nullptr ? valuation_date : "";
+    if (day.empty()) day = getLatestAvailableDate();
+    if (day.empty()) {
+        m_lastError = "MRawMarketManager: no available valuation date";
+        return nullptr;
+    }
+    std::string message;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVolFromPriceData(
+        product_type, instrument_code, rawManagerDate(day.c_str(), "getHistVolFromPriceData"), sample_num,
+        model != nullptr ? model : "EWMA", return_method != nullptr ? return_method : "LOG_RETURN", annual_factor,
+        &message, missing_history_mode != nullptr ? missing_history_mode : "error");
+    if (!message.empty()) m_lastError = message;
+    if (vols) return new MHistVols(vols);
+    if (m_lastError.empty()) m_lastError = "MRawMarketManager: getHistVolFromPriceData failed";
+    return nullptr;
+}
+
+void* MRawMarketManager::getHandler() { return handOutTracked(m_registration, this); }
+
+MRawMarketManager* MRawMarketManager::getInstance() { return this; }
 
 double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
     m_lastError.clear();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kez/core/TypeRegistry.hpp"
+
 namespace kez {
 
 class RawMarketDataManager;
@@ -24,6 +26,7 @@ class MFXVolSurface2;
 class MForwardCurve;
 class MVolSurface;
 class MLocalVol;
+class MHistVols;
 
 class MRawMarketManager {
 public:
@@ -55,6 +58,17 @@ public:
     MVolSurface* getVolSurface(const char* curve_id, const char* date);
     MLocalVol* getLocalVol(const char* curve_id, const char* date);
     double getPrice(const char* instrument_code, const char* product_type, const char* date);
+    // The day's "HistVol" entry; None when there is none (the reason is not kept).
+    MHistVols* getHistVol(const char* curve_id, const char* date);
+    // The instrument's historical volatility from the day's price files; None with the reason in
+    // lastError() (also a note when a fallback window was used).
+    MHistVols* getHistVolFromPriceData(const char* product_type, const char* instrument_code,
+                                       const char* valuation_date = "", int sample_num = 252,
+                                       const char* model = "EWMA", const char* return_method = "LOG_RETURN",
+                                       double annual_factor = 252.0, const char* missing_history_mode = "error");
+    // The manager's handle, recorded as MRawMarketManager for as long as the manager lives.
+    void* getHandler();
+    MRawMarketManager* getInstance();
     // The reason of the last None or NaN that the store explained (a day file it could not read, a
     // price file outside the root, why an option-quote surface or local volatility was not built);
     // empty otherwise.
@@ -64,6 +78,7 @@ private:
     std::string m_root;
     std::string m_lastError;
     std::unique_ptr<RawMarketDataManager> m_manager;
+    TypeRegistry::Registration m_registration;
 };
 
 // The directory of the module's shared library, found once.

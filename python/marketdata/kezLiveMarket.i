@@ -171,13 +171,15 @@ Objects: every getter returns the one store-owned object of its identifier and k
 the same object). After a successful load every handed-out object is rebound to the new snapshot;
 after a successful patch the objects of updated and affected entries (and of identifiers that now
 name another entry) are rebound, so a Python reference prices with the patched data. An identifier
-that left the snapshot keeps its object bound to the old data. Getters return None before a load,
+that left the snapshot keeps its object bound to the old data, silently: nothing marks such an
+object stale, so ask the getter again after a patch rather than keep the reference. Getters return None before a load,
 for an identifier the snapshot does not hold, and for an entry that cannot be built."
 
 %feature("docstring") kez::MLiveMarketDataStore::loadSnapshot
 "loadSnapshot(json_file_path) -> bool
 reads, checks and indexes the file (at most 512 MiB, strict JSON: no comments, no duplicate keys,
-no NaN, nesting at most 64, one non-empty object). None gives False with \"json_file_path is null\"."
+no NaN, nesting at most 64, one non-empty object). None gives False with \"json_file_path is null\";
+a FIFO, device or folder gives False with \"not a regular file: <path>\" in lastError()."
 
 %feature("docstring") kez::MLiveMarketDataStore::applyUpdate
 "applyUpdate(patch_json_file_path) -> bool

@@ -33,6 +33,14 @@
 %newobject kez::MRawMarketManager::getForwardCurve;
 %newobject kez::MRawMarketManager::getVolSurface;
 %newobject kez::MRawMarketManager::getLocalVol;
+%newobject kez::MRawMarketManager::getHistVol;
+%newobject kez::MRawMarketManager::getHistVolFromPriceData;
+
+// The same Python object: a second proxy that did not own the manager could outlive it.
+%feature("shadow") kez::MRawMarketManager::getInstance %{
+def getInstance(self):
+    return self
+%}
 
 %rename(MUtils) kez::MDllPathHelper;
 
@@ -154,10 +162,35 @@ the price files the day's \"price_data_index\" names (product_type '' or None tr
 order); NaN when there is none. A price file named outside the root is refused (NaN, and lastError()
 gives \"price file outside the market-data root: <path>\")."
 
+%feature("docstring") kez::MRawMarketManager::getHistVol
+"getHistVol(curve_id, date) -> MHistVols or None
+the day's \"HistVol\" entry built as historical volatilities; None when there is none."
+
+%feature("docstring") kez::MRawMarketManager::getHistVolFromPriceData
+"getHistVolFromPriceData(product_type, instrument_code, valuation_date='', sample_num=252, model='EWMA',
+return_method='LOG_RETURN', annual_factor=252.0, missing_history_mode='error') -> MHistVols or None
+historical volatility of the instrument from the price files the day's \"price_data_index\" names for
+the product type, over sample_num returns up to the date ('' takes the latest date on file). model
+'' is CLOSE_TO_CLOSE; missing_history_mode 'use_first_available_window' takes the first window of
+sample_num dates when the date lies before the instrument's history, with a note in lastError().
+None with the reason in lastError() (\"MRawMarketManager: no available valuation date\",
+\"MRawMarketManager: product_type or instrument_code is empty\", or the store's message)."
+
+%feature("docstring") kez::MRawMarketManager::getHandler
+"getHandler() -> handle
+the manager's handle, recorded in the type registry as MRawMarketManager for as long as the manager
+lives; the same handle on every call."
+
+%feature("docstring") kez::MRawMarketManager::getInstance
+"getInstance() -> MRawMarketManager
+this same Python object (no second proxy that could outlive the manager)."
+
 %feature("docstring") kez::MRawMarketManager::lastError
 "lastError() -> str
-why the last getter gave None or NaN when the store could tell: a day file it could not read, a price
-file outside the root, the reason of the option-quote builders ('' otherwise)."
+why the last getter gave None or NaN when the store could tell: a day file it could not read (also
+\"not a regular file: <path>\" for a FIFO or device), a price file outside the root or not a regular
+file, the reason of the option-quote builders, or the ERROR line of a build that failed
+(\"RawMarketDataLoader::<builder>: <reason>\"); '' otherwise."
 
 %feature("docstring") kez::MDllPathHelper "Module utilities: static methods only (MUtils.getDLLDirectory())."
 %feature("docstring") kez::MDllPathHelper::MDllPathHelper

@@ -93,9 +93,11 @@ strategyType: 0 straddle, 1 risk reversal, 2 butterfly, 3 strangle."
 pricingMethod at construction: 1 closed form, 9 Vanna-Volga (engine variant 4), 11 Vanna-Volga (variant 5;
 both read the 25-delta risk reversal and butterfly); other codes raise \"PricingMethod not supported for
 VanillaBarrier!\". Price(method): 6 finite differences, 10 Monte Carlo (10000 paths, daily steps),
-8 raises, any other code the engine built at construction. barrierMode: 0 continuously monitored,
-1 discretely monitored (the barrier is shifted by exp(+-smileWeight x vol x sqrt(T)) when smileFlag is
-True; only with pricingMethod 1). deltaConvention, atmConvention: the smile conventions of the
+8 raises, any other code the engine built at construction. The method decides how the barrier is
+monitored, not barrierMode (0 or 1, kept with the product): the closed form (pricingMethod 1, Price(flag))
+and the Vanna-Volga engines look at the barrier at expiry only (a European barrier); Price(6) (finite
+differences) monitors it continuously; Price(10) (Monte Carlo) checks it at each daily step. With
+smileFlag True and pricingMethod 1 the barrier is shifted by exp(+-smileWeight x vol x sqrt(T)). deltaConvention, atmConvention: the smile conventions of the
 Vanna-Volga engine (codes of MFXVolSurface); deltaFlag: premium-adjusted deltas. paths: kept only.
 The static d... kernels price one unit in closed form (b is the cost of carry r - q).
 Without an option (built without arguments, after Dispose) methods raise RuntimeError

@@ -1,5 +1,9 @@
 #include "MStructuredDerivativeProduct.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -19,6 +23,7 @@
 #include "StructuredConfigLookup.hpp"
 #include "VolHandles.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/structured/DefinitionText.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/structured/StructuredDerivativeProductDef.hpp"
 #include "kez/time/Period.hpp"
@@ -89,19 +94,68 @@ boost::shared_ptr<YieldCurve> requestedCurve(const ProductRequest& r) {
     return curveFromHandle(r.curveHandle, "MStructuredDerivativeProduct (discountCurve)", true);
 }
 
+// A refused argument of the product's constructors: it passes the constructors' wrapping as the
+// ValueError that names the argument.
+struct ProductArgumentError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// A trade-field argument: empty (or None) for no fields, else a JSON object. A text that is no JSON
+// object was once read as no fields at all, which priced with a strike of 0.
+nlohmann::json tradeFieldObject(const char* text, const char* argument) {
+    if (text == nullptr || *text == '\0') return nlohmann::json::object();
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ProductArgumentError(std::string(argument) + ": not JSON at offset " + std::to_string(e.byte) + " (" +
+                                    e.what() + ")");
+    }
+    if (!parsed.is_object())
+        throw ProductArgumentError(std::string(argument) + ": a JSON object of field names is needed, not a JSON " +
+                                    parsed.type_name());
+    return parsed;
+}
+
+std::string tradeFieldText(const nlohmann::json& value, const char* argument, const std::string& name) {
+    if (!value.is_string())
+        throw ProductArgumentError(std::string(argument) + ": field \"" + name + "\" is a JSON " +
+                                    value.type_name() + ", not a text");
+    return value.get<std::string>();
+}
+
 std::unique_ptr<StructuredDerivativeProduct> makeProduct(const StructuredDerivativeProductDef& definition,
                                                          const ProductRequest& r) {
     std::map<std::string, double> variables;
-    if (r.variables != nullptr && *r.variables != '\0') StaticParse::tryParseStringMap(variables, r.variables);
+    // Held by name: a range-for over items() of a temporary would read a destroyed object.
+    const nlohmann::json numberFields = tradeFieldObject(r.variables, "variables");
+    for (const auto& [name, value] : numberFields.items()) {
+        if (!value.is_number())
+            throw ProductArgumentError("variables: field \"" + name + "\" is a JSON " + value.type_name() +
+                                        ", not a number");
+        variables[name] = value.get<double>();
+    }
     std::map<std::string, Date> dates;
-    if (r.dateVariables != nullptr && *r.dateVariables != '\0') {
-        std::map<std::string, std::string> texts;
-        StaticParse::tryParseTextMap(texts, r.dateVariables);
-        for (const auto& [name, text] : texts) dates[name] = Date(text);
+    const nlohmann::json dateFields = tradeFieldObject(r.dateVariables, "dateVariables");
+    for (const auto& [name, value] : dateFields.items()) {
+        // The name becomes "@name" in the scripts: it must be one the scripts can hold.
+        if (!isValidFieldName(name))
+            throw ProductArgumentError("dateVariables: field \"" + name +
+                                       "\" is not a valid field name (a letter, then letters and digits, and no "
+                                       "script keyword)");
+        const std::string text = tradeFieldText(value, "dateVariables", name);
+        try {
+            dates[name] = Date(text);
+        } catch (const std::exception& e) {
+            throw ProductArgumentError("dateVariables: field \"" + name + "\" is not a date: " + e.what());
+        } catch (const char* e) {
+            throw ProductArgumentError("dateVariables: field \"" + name + "\" is not a date: " + e);
+        }
     }
     std::map<std::string, std::string> textVariables;
-    if (r.textVariables != nullptr && *r.textVariables != '\0')
-        StaticParse::tryParseTextMap(textVariables, r.textVariables);
+    const nlohmann::json textFields = tradeFieldObject(r.textVariables, "textVariables");
+    for (const auto& [name, value] : textFields.items())
+        textVariables[name] = tradeFieldText(value, "textVariables", name);
 
     boost::shared_ptr<LocalVol> localVol;
     double initialPrice = r.initialPrice;
@@ -122,6 +176,9 @@ std::unique_ptr<StructuredDerivativeProduct> makeProduct(const StructuredDerivat
             curve, r.buySell, r.numSimulations, variables, dates, textVariables, r.logLevel, dayCounter, r.assetType);
     // A NaN volatility would otherwise reach the paths.
     if (std::isnan(r.volatility)) throw std::invalid_argument("Invalid volatility value: value must be a valid number");
+    // As the local-volatility form refuses it: a spot at or below 0 (or none) has no paths.
+    if (!(initialPrice > 0.0) || std::isinf(initialPrice))
+        throw ProductArgumentError("initialPrice must be positive and finite, got " + std::to_string(initialPrice));
     return std::make_unique<StructuredDerivativeProduct>(
         definition, referenceDate, startDate, expiryDate, endDate, initialPrice, r.notional, r.volatility,
         r.modelType, r.underlyingRate, calendar, curve, r.riskFreeRate, dayCounter, r.assetType, r.buySell,
@@ -203,6 +260,11 @@ void MStructuredDerivativeProduct::buildFromName(const char* productName, const 
         const StructuredDerivativeProductDef definition(name, path);
         m_product = makeProduct(definition, request);
         m_initialized = true;
+    } catch (const ProductArgumentError&) {
+        m_product.reset();
+        m_configFilePath.clear();
+        if (recorded) configPathRegistry().forget(this);
+        throw;
     } catch (const std::exception& e) {
         m_product.reset();
         m_configFilePath.clear();
@@ -223,6 +285,9 @@ void MStructuredDerivativeProduct::buildFromDefinition(const StructuredDerivativ
         if (definition == nullptr) KEZ_FAIL_IN(kProductCtor, "StructuredDerivativeProductDef pointer is NULL");
         m_product = makeProduct(*definition, request);
         m_initialized = true;
+    } catch (const ProductArgumentError&) {
+        m_product.reset();
+        throw;
     } catch (const std::exception& e) {
         m_product.reset();
         KEZ_FAIL_IN(kProductCtor, "Failed to create MStructuredDerivativeProduct: ", e.what());
@@ -479,7 +544,13 @@ const char* productRiskCurve(Curve curve) {
         for (const auto& [period, value] : values) {
             if (!first) out << ',';
             first = false;
-            out << '"' << period.ToString() << "\":" << value;
+            out << '"' << period.ToString() << "\":";
+            // Shortest text that reads back to the same double, as VaR itself gives it; JSON has
+            // no NaN, so a horizon not computed is null.
+            char number[32];
+            const auto written = std::to_chars(number, number + sizeof number, value);
+            if (!std::isfinite(value) || written.ec != std::errc()) out << "null";
+            else out.write(number, written.ptr - number);
         }
         out << '}';
         text = out.str();

@@ -1,6 +1,7 @@
 #include "MVAdovazStructure.hpp"
 
 #include <boost/shared_ptr.hpp>
+#include <nlohmann/json.hpp>
 
 #include <clocale>
 #include <cmath>
@@ -199,6 +200,26 @@ const char* MVAdovazStructure::makeEventMap(const char* dates, const char* texts
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+
+// The event text of a structure must be a JSON object: a text the lenient reader would take for no
+// events at all would only surface at pricing as "not find result!".
+void requireEventsObject(const char* events) {
+    const std::string text = events == nullptr ? std::string() : std::string(events);
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::invalid_argument("events: not JSON at offset " + std::to_string(e.byte) + " (" + e.what() + ")");
+    }
+    if (!parsed.is_object())
+        throw std::invalid_argument(std::string("events: a JSON object of date or schedule keys to statements is "
+                                                "needed, not a JSON ") +
+                                    parsed.type_name());
+}
+
+} // namespace
+
 MVAdovazStructure::MVAdovazStructure() = default;
 
 MVAdovazStructure::MVAdovazStructure(const char* referenceDate, double spot, const char* startDate,
@@ -209,6 +230,7 @@ MVAdovazStructure::MVAdovazStructure(const char* referenceDate, double spot, con
                                      MSchedule* schedule1, MSchedule* schedule2, MSchedule* schedule3,
                                      const char* dayCounter, int assetType, const char* fixingDates,
                                      const char* fixingRates) {
+    requireEventsObject(events);
     const DayCounter counter = structureDayCounter(dayCounter);
     const std::string start = structureDateText(startDate, "startDate");
     std::map<Date, std::string> eventMap = buildEvents(start, events, structureSchedule(schedule1),
@@ -251,6 +273,7 @@ MVAdovazStructure::MVAdovazStructure(const char* referenceDate, double spot, con
     if (localVol == nullptr) throw std::invalid_argument("MVAdovazStructure: localVol is None or holds no model");
     // Confirmed in the registry: a foreign object or a stale handle is refused, never read.
     const boost::shared_ptr<LocalVol> model = localVolFromHandle(localVol, "MVAdovazStructure (localVol)");
+    requireEventsObject(events);
     const DayCounter counter = structureDayCounter(dayCounter);
     const std::string start = structureDateText(startDate, "startDate");
     std::map<Date, std::string> eventMap = buildEvents(start, events, structureSchedule(schedule1),

@@ -38,13 +38,17 @@ std::string findProductConfigFile(const char* productName) {
     for (char& c : fileName)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     fileName += ".yaml";
-    for (const std::filesystem::path& root : structuredProductConfigRoots()) {
+    const std::vector<std::filesystem::path> roots = structuredProductConfigRoots();
+    for (const std::filesystem::path& root : roots) {
         const std::filesystem::path candidate = root / fileName;
         if (regularFileWithin(candidate, root)) return candidate.string();
     }
+    std::string searched;
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        searched += (i == 0 ? " " : ", ") + std::to_string(i + 1) + ") " + roots[i].string();
+    if (roots.empty()) searched = " no folder (KEZ_PATH unset and every module folder writable by everyone)";
     throw std::runtime_error("Cannot find product config file: " + StaticParse::quoted(fileName) +
-                             ". Searched in: 1) KEZ_PATH/config/structured_products/, 2) "
-                             "PROJECT_ROOT/config/structured_products/");
+                             ". Searched in:" + searched);
 }
 
 void ConfigPathRegistry::record(const void* owner, const std::string& path) {

@@ -13,7 +13,8 @@ namespace kez {
 // (structuredProductConfigRoots: KEZ_PATH's, then the module directory's and its four nearest
 // ancestors') that holds it as a regular file. A name that could reach outside the roots (empty, or
 // holding a path separator) raises std::invalid_argument "Invalid product name: <name>"; nothing
-// found raises std::runtime_error "Cannot find product config file: ...".
+// found raises std::runtime_error "Cannot find product config file: <file>. Searched in: 1) <folder>,
+// 2) <folder>, ..." listing the folders searched (roots in folders anyone may write are skipped).
 std::string findProductConfigFile(const char* productName);
 
 #ifndef SWIG

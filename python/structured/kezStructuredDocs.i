@@ -38,8 +38,13 @@ MStructuredDerivativeProductDef: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct
 "A configuration-driven structured product, priced by Monte Carlo on its payoff scripts. Dates are
 texts (\"2025-01-15\"); variables, dateVariables and textVariables are JSON objects of numbers, date
-texts and texts (the trade's fields). Prices and values are amounts in currency units when
-positionScaled is True, per unit of notional when False; Greeks are multiplied by the direction
+texts and texts (the trade's fields); a text that is not JSON, not an object, or a member of the wrong
+kind raises ValueError naming the argument and the field (variables: not JSON at offset 14 ...;
+variables: field \"Strike\" is a JSON string, not a number); empty or None is no fields.
+Price(True) is the amount the scripts' OPT PAYS statements pay, as written: it does not scale with
+notional (scripts that want a notional multiply by it themselves); Price(False) divides it by the
+notional. The sign is the holder's: -1 x buySell x the discounted expected payoff, so a bought call
+prices negative (a cost) and the sold one positive. Greeks are multiplied by the direction
 (buySell, +1 buy, -1 sell) when positionScaled is True. The local volatility and the calendar are
 copied; the discount curve is shared, so disposing of or deleting its MYieldCurve changes nothing.
 After Dispose every method raises \"MStructuredDerivativeProduct not initialized!\" (AllGreeks and
@@ -50,7 +55,8 @@ localVol, initialPrice=NaN, calendar=None, discountCurve=None, buySell=-1, numSi
 variables, dateVariables, textVariables, logLevel=4, dayCounter=1, assetType=2); localVol an
 MLocalVol or its handle, calendar an MCalendar or handle, discountCurve an MYieldCurve or handle, the
 definition an MStructuredDerivativeProductDef or its handle; initialPrice NaN or 0 takes the local
-volatility's spot. Flat volatility: (productName or definition, referenceDate, startDate, expiryDate,
+volatility's spot. Flat volatility (initialPrice not above 0, NaN or infinite raises ValueError naming
+initialPrice): (productName or definition, referenceDate, startDate, expiryDate,
 endDate, initialPrice, notional, volatility, modelType, underlyingRate=0.0, calendar=None,
 discountCurve=None, riskFreeRate=NaN, dayCounter=1, assetType=2, buySell=-1, numSimulations=10000,
 variables, dateVariables, textVariables, logLevel=4): modelType 1 Black-Scholes, 2 Bachelier; rates
@@ -61,10 +67,17 @@ RuntimeError \"Failed to create MStructuredDerivativeProduct from product name: 
 create MStructuredDerivativeProduct: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaR
 "VaR at the horizon (a period text, \"10D\") and confidence level, from the simulated horizon values
-(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure."
+(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure.
+Each path's loss is Price(True) + buySell x v, v the path's VAR_VALUE_<horizon> (what the
+definition's \"VarObservationDate\" script writes as VAR_VALUE), and VaR is the confidence quantile of
+these losses, floored at 0. Definitions write VAR_VALUE as the holder's value at the horizon negated,
+e.g. for a call VarObservationDate: \"VAR_VALUE = -MAX(SPOT() - Strike, 0)\", so that a sold
+position's loss grows with the value it owes (data/structured_products/snowball.yaml does so); a
+value written unnegated makes the figure a gain."
 %feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaRCurve
-"{\"10D\":value,...} over the definition's horizons; \"{}\" when there is none or on any failure."
+"{\"10D\":value,...} over the definition's horizons, each value the shortest text that reads back to
+VaR's double (null for a horizon not computed); \"{}\" when there is none or on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::ESCurve "The same text as CVaRCurve."
 %feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
@@ -98,7 +111,7 @@ riskFreeRate, underlyingRate, notional, events, numSimulations, volatility, mode
 premiumDate=\"\", buySell=-1, discountRate=0.0, schedule1=None, schedule2=None, schedule3=None,
 dayCounter=\"Act365Fixed\", assetType=0, fixingDates=\"\", fixingRates=\"\"): modelType 1
 Black-Scholes, 2 Bachelier, 3 Heston, 4 Dupire; rates, volatility and discountRate decimals
-(riskFreeRate 999: none); modelParams a JSON number array (6 for Heston, 5 for Dupire); fixings JSON
+(riskFreeRate 999: none); modelParams a JSON number array (5 for Heston, 6 for Dupire); fixings JSON
 arrays of dates and rates of one length. Local volatility: (referenceDate, spot, startDate,
 expiryDate, localVol, logLevel, notional, events, premiumDate=\"\", numSimulations=10000, buySell=-1,
 schedule1=None, schedule2=None, schedule3=None, discountRate=0.0, dayCounter=\"Act365Fixed\",
@@ -187,8 +200,10 @@ spot raises \"OptionData.spot not valid!\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::AllMetrics "Prices and risk figures as a JSON object {name: value}."
 %feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units); NaN on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::PFE "PFE at the horizon (a period text) and confidence level (currency units); NaN on any failure."
-%feature("docstring") kez::MStructuredDerivativeProduct::CVaRCurve "{\"10D\":value,...} of CVaR over the definition's horizons; \"{}\" on any failure."
-%feature("docstring") kez::MStructuredDerivativeProduct::PFECurve "{\"10D\":value,...} of PFE over the definition's horizons; \"{}\" on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::CVaRCurve "{\"10D\":value,...} of CVaR over the definition's horizons (round-trip numbers, null when not
+computed); \"{}\" on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::PFECurve "{\"10D\":value,...} of PFE over the definition's horizons (round-trip numbers, null when not
+computed); \"{}\" on any failure."
 %feature("docstring") kez::MVAdovazStructure::Price "The price by Monte Carlo under the structure's model: the amount at the notional with flag True, per unit of notional with False."
 %feature("docstring") kez::MVAdovazStructure::AnnualizedPrice "|price| / year fraction (start to expiry) / notional: a yearly rate per unit of notional."
 %feature("docstring") kez::MVAdovazStructure::Delta "Delta by bumped repricing, in price units (per unit of notional with flag False); multiplied by the direction when the flag is True; 0 at expiry."

@@ -198,7 +198,11 @@ MLocalVol(LocalVolSharedPtr) shares the pointer's.
 %feature("docstring") kez::MLocalVol::GetForward "Forward at the date text; asGiven False uses its value date."
 %feature("docstring") kez::MLocalVol::GetRiskFreeRate "Risk-free rate (decimal) at the date text; asGiven False uses its value date."
 %feature("docstring") kez::MLocalVol::GetUnderlyingRate "Underlying rate (decimal) at the date text; asGiven False uses its value date."
-%feature("docstring") kez::MLocalVol::GetVolatility "Local volatility (decimal) at a strike and date text."
+%feature("docstring") kez::MLocalVol::GetVolatility
+"Local volatility (decimal) at a strike and date text. A Heston model (model type 3) has no local
+volatility function and raises \"this local-volatility model has no volatility function (model type 3)\":
+read its five calibrated parameters with Parameters() and take the implied
+volatilities of the Heston model they define (MHestonModel) instead."
 %feature("docstring") kez::MLocalVol::GetModelType "Model type: 3 Heston, 4 Dupire, 5 DupireNLSF."
 %feature("docstring") kez::MLocalVol::UsingSingleRiskFreeRate "True when the risk-free rate is one flat rate."
 %feature("docstring") kez::MLocalVol::UsingSingleUnderlyingRate "True when the underlying rate is one flat rate."

@@ -29,8 +29,12 @@ def _curve_document(rng, variable, method):
     days = sorted(rng.sample(range(1, 365 * 30), pillars))
     times = [0.0] + [d / 365.0 for d in days]
     # A smooth random rate shape (negative rates included), so that every interpolation of it,
-    # cubic splines of discount factors too, stays a valid curve.
-    a, b, c = rng.uniform(-0.01, 0.05), rng.uniform(-0.02, 0.03), rng.uniform(1.0, 10.0)
+    # cubic splines of discount factors too, stays a valid curve. Log-linear interpolation of rates
+    # (method 4 on a rate variable) takes positive rates only.
+    positive = method == 4 and variable != 2
+    a = rng.uniform(0.001, 0.05) if positive else rng.uniform(-0.01, 0.05)
+    b = rng.uniform(0.0, 0.03) if positive else rng.uniform(-0.02, 0.03)
+    c = rng.uniform(1.0, 10.0)
     rates = [a + b * (1.0 - math.exp(-t / c)) for t in times]
     values = [math.exp(-r * t) for r, t in zip(rates, times)] if variable == 2 else rates
     return {"m_referenceDate": "2025-01-02", "m_times": times, "m_variables": values,
@@ -49,8 +53,6 @@ def _random_dates(rng, n, start=datetime.date(2025, 1, 2), days=40 * 365):
 @pytest.mark.parametrize("variable", [0, 1, -1, 2])
 @pytest.mark.parametrize("method", [2, 4, 6, 8])
 def test_yield_curve_round_trip_is_bit_identical(variable, method):
-    if method == 4 and variable != 2:
-        pytest.skip("log-linear interpolation is for discount factors")
     rng = random.Random(1000 * variable + method)
     for _ in range(12):
         original = kez.MYieldCurve.fromJson(_curve_text(rng, variable, method))

@@ -52,6 +52,56 @@ def test_shifted_normal_matches_bachelier_of_the_black_price():
         assert ours == pytest.approx(peer, rel=1e-9)
 
 
+def _black_otm(F, K, sigma, T):
+    """The undiscounted out-of-the-money Black price with erfc tails: far from the money both terms
+    are tiny and nearly equal, and a normal distribution of a few digits (QuantLib's blackFormula
+    carries 5e-6 relative at the case below) would move the inverted normal volatility by 1e-7."""
+    sd = sigma * math.sqrt(T)
+    d1 = (math.log(F / K) + 0.5 * sd * sd) / sd
+    d2 = d1 - sd
+    if K >= F:
+        return F * 0.5 * math.erfc(-d1 / math.sqrt(2.0)) - K * 0.5 * math.erfc(-d2 / math.sqrt(2.0))
+    return K * 0.5 * math.erfc(d2 / math.sqrt(2.0)) - F * 0.5 * math.erfc(d1 / math.sqrt(2.0))
+
+
+def _far_cases(n, seed):
+    rng = random.Random(seed)
+    for _ in range(n):
+        F = rng.uniform(0.005, 0.08)
+        # Two to six standard deviations away, either side.
+        T = rng.uniform(0.5, 10.0)
+        a = rng.uniform(0.02, 0.3)
+        K = F * math.exp(rng.choice((-1.0, 1.0)) * rng.uniform(2.0, 6.0) * a * math.sqrt(T))
+        yield K, F, T, a, rng.uniform(-0.5, 0.5), rng.uniform(0.05, 0.8), 1.0, 0.0
+
+
+def test_far_from_the_money_normal_vols_stop_on_the_vol():
+    # The reported case: 0.005582771509319428... from a 50-digit inversion of the 50-digit Black price
+    # (lognormal 0.0608800134616300, price 2.0931129925e-11); QuantLib's bachelier inversion of the
+    # erfc price agrees to 2e-15.
+    case = (0.125, 0.065, 3.7, 0.058, 0.0, 0.05, 1.0, 0.0)
+    lognormal = kez.shiftedSabrVol(*case[:8], False)
+    price = _black_otm(0.065, 0.125, lognormal, 3.7)
+    peer = ql.bachelierBlackFormulaImpliedVol(ql.Option.Call, 0.125, 0.065, 3.7, price, 1.0)
+    assert peer == pytest.approx(0.005582771509319428, rel=1e-12)
+    assert kez.shiftedSabrVol(*case[:8], True) == pytest.approx(peer, rel=1e-9)
+    checked = 0
+    for K, F, T, a, r, n, b, s in _far_cases(300, 1190):
+        lognormal = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, False)
+        price = _black_otm(F + s, K + s, lognormal, T)
+        if not price > 1e-300:
+            continue
+        option = ql.Option.Call if K >= F else ql.Option.Put
+        try:
+            peer = ql.bachelierBlackFormulaImpliedVol(option, K + s, F + s, T, price, 1.0)
+            ours = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, True)
+        except RuntimeError:
+            continue
+        assert ours == pytest.approx(peer, rel=1e-9), (K, F, T, a, r, n)
+        checked += 1
+    assert checked > 200
+
+
 def test_done_when_figures():
     assert kez.shiftedSabrVol(0.01, 0.015, 2, 0.02, -0.3, 0.4, 0.5, 0.02, False) == pytest.approx(0.1266253, abs=1e-7)
     assert kez.shiftedSabrVol(0.01, 0.015, 2, 0.02, -0.3, 0.4, 0.5, 0.02, True) == pytest.approx(0.0041017, abs=1e-7)

@@ -212,10 +212,12 @@ def test_names_that_leave_the_roots_are_refused(kez_root, name):
 def test_a_missing_file_names_the_lowered_file(kez_root):
     with pytest.raises(RuntimeError) as error:
         product("SnowBallX")
-    assert strip_location(error.value) == (
+    text = strip_location(error.value)
+    assert text.startswith(
         "Failed to create MStructuredDerivativeProduct from product name: Cannot find product config file: "
-        "snowballx.yaml. Searched in: 1) KEZ_PATH/config/structured_products/, "
-        "2) PROJECT_ROOT/config/structured_products/")
+        "snowballx.yaml. Searched in: 1) ")
+    # The folders actually searched, the module's own first when KEZ_PATH names none.
+    assert os.path.join(_module_directory(), "config", "structured_products") in text
 
 
 def _module_directory():
@@ -416,8 +418,11 @@ def test_scripted_structure_local_volatility_forms_agree(local_vol):
     assert typed.Price(True) > 0.0
 
 
-def test_option_data_calibrates_and_disposes_twice():
+def test_option_data_calibrates_and_disposes_twice(tmp_path, monkeypatch):
     from test_vol_classes import HESTON_LISTS, R
+
+    # Trace switch 0 writes the trace under the working directory's data/vAdovaz/.
+    monkeypatch.chdir(tmp_path)
 
     rf = kez.MYieldCurve(R, '["2026-01-06"]', "[0.03]", 366, 0, 1)
     und = kez.MYieldCurve(R, '["2026-01-06"]', "[0.01]", 366, 0, 1)

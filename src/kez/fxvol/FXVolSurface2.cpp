@@ -400,6 +400,8 @@ double FXVolSurface2::GetVolatility(double strike, const Date& expiryGiven, cons
                                     const std::map<std::string, double>& askParameters) const {
     if (!m_midSurface) KEZ_FAIL("the surface is empty");
     const QuoteSide s = parseQuoteSide(side);
+    // As in the quote-label form: a side that is none of the three is not taken for the ask.
+    if (s == QuoteSide::Other) KEZ_FAIL("BidMidAsk error!");
     const Date expiry = expiryGiven <= m_referenceDate ? m_referenceDate + 1 : expiryGiven;
     if (forward == 0.0)
         forward = m_fxForwardPointsCurve2->FXForwardOutright(m_calendar.ValueDate(expiryGiven, true), "MID");

@@ -1,5 +1,6 @@
 #include "kez/marketdata/HistoricalRiskFactorStore.hpp"
 
+#include "kez/core/RegularFile.hpp"
 #include "kez/marketdata/HistoryJsonRead.hpp"
 #include "kez/marketdata/PriceHistory.hpp"
 #include "kez/time/Calendar.hpp"
@@ -88,17 +89,11 @@ private:
 };
 
 json historyStoreReadDocument(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > valuation::kPriceHistoryMaxFileBytes)
-        throw std::runtime_error("file larger than 512 MiB: " + path.string());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open file: " + path.string());
     std::string text;
-    if (!ec) text.reserve(static_cast<std::size_t>(size));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.size() > valuation::kPriceHistoryMaxFileBytes)
-        throw std::runtime_error("file larger than 512 MiB: " + path.string());
+    const RegularFileRead outcome = readRegularFile(path.string(), valuation::kPriceHistoryMaxFileBytes, text);
+    if (outcome == RegularFileRead::TooLarge) throw std::runtime_error("file larger than 512 MiB: " + path.string());
+    if (outcome == RegularFileRead::NotRegular) throw std::runtime_error(regularFileReadMessage(outcome, path.string()));
+    if (outcome != RegularFileRead::Ok) throw std::runtime_error("Cannot open file: " + path.string());
     json document;
     HistoryStoreDocumentReader reader(document);
     // Text after the first value is ignored: some writers append a trailer.

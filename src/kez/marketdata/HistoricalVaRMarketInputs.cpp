@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kez/core/RegularFile.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/PriceHistory.hpp"
 
@@ -61,11 +62,11 @@ HistoricalVaRMarketInputs loadHistoricalVaRMarketInputs(const HistoricalVaRMarke
     for (char c : settings.valuation_date)
         if (c != '-') compact.push_back(c);
     const std::string path = settings.root + "/KEZ_MARKET_DATA_" + compact + ".json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open: " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json document = nlohmann::json::parse(text.str());
+    std::string text;
+    const RegularFileRead outcome = readRegularFile(path, valuation::kPriceHistoryMaxFileBytes, text);
+    if (outcome == RegularFileRead::OpenFailed) throw std::runtime_error("Cannot open: " + path);
+    if (outcome != RegularFileRead::Ok) throw std::runtime_error(regularFileReadMessage(outcome, path));
+    nlohmann::json document = nlohmann::json::parse(text);
 
     auto& snapshot = inputs.base_snapshot;
     snapshot.valuation_date_ = settings.valuation_date;

@@ -376,6 +376,16 @@ void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCu
         for (const json& e : *expiries)
             curve.m_times.push_back((dateOf(e, "expiry_dates").SerialNumber() - reference) / 365.0);
     }
+    // The writer turns each time into an expiry date: a time it could not write is refused here,
+    // so that every curve read writes back.
+    for (std::size_t i = 0; i < curve.m_times.size(); ++i) {
+        const double t = curve.m_times[i];
+        const double days = t * 365.0;
+        const double serial = reference + std::trunc(days);
+        if (!(std::fabs(days) <= 1e7) ||
+            (!curve.m_referenceDate.IsNull() && serial != 0.0 && !(serial >= Date::MinSerial && serial <= Date::MaxSerial)))
+            KEZ_FAIL("time ", t, " under \"m_times\" (entry ", i, ") is beyond the date range");
+    }
     // The curve answers through its interpolator, over the levels ordered as the constructor
     // orders them (an expiry given twice is a jump the queries must know of).
     curve.m_repeatedExpiries.clear();

@@ -200,6 +200,9 @@ json datesArray(const std::vector<Date>& dates);
 std::string jsonDateText(const Date& date);
 // The calendar's centre codes joined by "," (its pseudo-centres left out); "" for none.
 std::string calendarText(const Calendar& calendar);
+// The calendar of a centre-code text read under key; a centre the holiday table does not hold
+// raises Error "unknown calendar centre "<code>" in "<text>" under "<key>"".
+Calendar knownCalendarOf(const std::string& text, const char* key);
 // A currency text as written; "NOTSET" reads as the unset currency.
 Currency currencyOf(const json& value, const std::string& key);
 

@@ -37,7 +37,7 @@ Calendar fxPointsCalendarOf(const std::string& text) {
     if (text == "China.IB" || text == "China" || text == "CNY" || text == "China.SSE" || text.empty())
         return Calendar("CNY");
     if (text == "UnitedStates" || text == "US") return Calendar("USD");
-    return Calendar(text);
+    return knownCalendarOf(text, "calendar");
 }
 
 } // namespace
@@ -51,7 +51,11 @@ void writeFXPointsCurve(Output& out, const FXForwardPointsCurve& curve) {
     out.beginObject();
     const std::string base = curve.m_baseCurrency.ToString(), term = curve.m_termCurrency.ToString();
     textMember(out, "base_currency", base);
-    if (curve.m_calendar) textMember(out, "calendar", calendarText(*curve.m_calendar));
+    // The reader takes "" for centre CNY, so a calendar without centres is written as no key.
+    if (curve.m_calendar) {
+        const std::string calendar = calendarText(*curve.m_calendar);
+        if (!calendar.empty()) textMember(out, "calendar", calendar);
+    }
     // Pillars are counted from the end: a curve rebuilt from tenors starts with its spot pillar.
     const auto mid = curve.m_FXSpotRates.find("MID");
     const double spot = mid == curve.m_FXSpotRates.end() ? 0.0 : mid->second;
@@ -189,6 +193,7 @@ void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
             curve.m_termCurrency = Currency("CNY");
         }
     }
+    curve.m_pair = curve.m_baseCurrency.ToString() + "/" + curve.m_termCurrency.ToString();
     const json* calendarKey = member(j, "calendar");
     const bool rebuild = (curve.m_dates.empty() || curve.m_times.empty()) && !curve.m_tenors.empty() &&
                          curve.m_tenors.size() == curve.m_variables.size();
@@ -201,6 +206,10 @@ void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
         std::vector<Date> dates{curve.m_spotDate};
         std::vector<double> times{(curve.m_spotDate.SerialNumber() - reference) / 365.0};
         std::vector<double> values{0.0};
+        // The tenors move with their points, so that the i-th tenor stays the pillar i after the
+        // spot pillar (the writer pairs them so).
+        std::vector<Period> tenors;
+        std::vector<std::string> labels;
         for (std::size_t i = 0; i < curve.m_tenors.size(); ++i) {
             const Date date = calendar.ValueDate(curve.m_referenceDate, curve.m_tenors[i], "", true);
             const double t = (date.SerialNumber() - reference) / 365.0;
@@ -209,7 +218,12 @@ void from_json(const nlohmann::json& source, FXForwardPointsCurve& curve) {
             dates.insert(dates.begin() + static_cast<std::ptrdiff_t>(at), date);
             times.insert(times.begin() + static_cast<std::ptrdiff_t>(at), t);
             values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), curve.m_variables[i]);
+            tenors.insert(tenors.begin() + static_cast<std::ptrdiff_t>(at - 1), curve.m_tenors[i]);
+            if (curve.m_labels.size() == curve.m_tenors.size())
+                labels.insert(labels.begin() + static_cast<std::ptrdiff_t>(at - 1), curve.m_labels[i]);
         }
+        curve.m_tenors = std::move(tenors);
+        if (curve.m_labels.size() == curve.m_tenors.size()) curve.m_labels = std::move(labels);
         curve.m_dates = std::move(dates);
         curve.m_times = std::move(times);
         curve.m_variables = std::move(values);

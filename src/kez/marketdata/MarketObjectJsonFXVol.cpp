@@ -220,7 +220,7 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     }
     if (const json* calendar = member(j, "calendar"); calendar != nullptr && calendar->is_string() &&
                                                        !calendar->get_ref<const std::string&>().empty())
-        s.m_calendar = Calendar(calendar->get<std::string>());
+        s.m_calendar = knownCalendarOf(calendar->get<std::string>(), "calendar");
     const json* rule = member(j, "dateAdjusterRule");
     s.m_dateAdjusterRule = rule != nullptr && rule->is_string()
                                ? static_cast<std::int32_t>(Calendar::stringToDateAdjusterRule(rule->get<std::string>()))

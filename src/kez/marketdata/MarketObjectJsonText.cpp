@@ -11,6 +11,8 @@
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/marketdata/MarketObjectJsonDetail.hpp"
 #include "kez/math/XMatrix.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/HolidayTable.hpp"
 
 namespace kez {
 namespace market_json {
@@ -186,6 +188,19 @@ std::string calendarText(const Calendar& calendar) {
         text += code;
     }
     return text;
+}
+
+Calendar knownCalendarOf(const std::string& text, const char* key) {
+    Calendar calendar(text);
+    // The constructor takes any text, cutting a six-letter one in two ("TARGET" would read as the
+    // centres "TAR" and "GET"); a centre the holiday table does not hold is a misspelt document.
+    auto& table = HolidayTable::instance();
+    for (const std::string& code : calendar.CentreCodes()) {
+        if (code.empty() || code == "Added" || code == "NONUSD") continue;
+        if (!table.hasCentre(code))
+            KEZ_FAIL("unknown calendar centre \"", code, "\" in \"", text, "\" under \"", key, "\"");
+    }
+    return calendar;
 }
 
 Currency currencyOf(const json& value, const std::string& key) {

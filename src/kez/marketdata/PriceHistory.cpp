@@ -1,5 +1,7 @@
 #include "kez/marketdata/PriceHistory.hpp"
 
+#include "kez/core/RegularFile.hpp"
+
 #include "kez/marketdata/HistoricalRiskFactorStore.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 
@@ -66,13 +68,6 @@ bool priceHistoryReadInt(const std::string& text, long& value) {
     if (end == begin || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
     value = parsed;
     return true;
-}
-
-// The size when the file system tells it, else 0 (the open that follows decides).
-unsigned long long priceHistoryFileSize(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0ull : static_cast<unsigned long long>(size);
 }
 
 } // namespace
@@ -143,12 +138,17 @@ std::string normalizeHistoryDate(const std::string& text) {
 
 void readPriceHistoryFile(HistoricalRiskFactorStore& store, const std::string& path, const std::string& category,
                           const std::string& start, const std::string& end) {
-    if (priceHistoryFileSize(path) > kPriceHistoryMaxFileBytes) {
+    RegularFileStream in;
+    const RegularFileRead outcome = in.open(path, kPriceHistoryMaxFileBytes);
+    if (outcome == RegularFileRead::TooLarge) {
         store.price_history_messages.push_back("price history file too large (over 512 MiB): " + path);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    if (outcome == RegularFileRead::NotRegular) {
+        store.price_history_messages.push_back("price history " + regularFileReadMessage(outcome, path));
+        return;
+    }
+    if (outcome != RegularFileRead::Ok) return;
     std::string line;
     if (!std::getline(in, line)) return;
     long dateColumn = -1, codeColumn = -1, priceColumn = -1;
@@ -225,12 +225,17 @@ void MarketDataSnapshot::readPriceHistoryFiles(const std::string& dir, const std
         const bool exists = fs::exists(path, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) throw fs::filesystem_error("exists", path, ec);
         if (!exists) continue;
-        if (priceHistoryFileSize(path) > kPriceHistoryMaxFileBytes) {
+        RegularFileStream in;
+        const RegularFileRead outcome = in.open(path.string(), kPriceHistoryMaxFileBytes);
+        if (outcome == RegularFileRead::TooLarge) {
             warn("loadPriceHistoryFiles: skipped " + path.string() + " (over 512 MiB)");
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
+        if (outcome == RegularFileRead::NotRegular) {
+            warn("loadPriceHistoryFiles: skipped " + path.string() + " (not a regular file)");
+            continue;
+        }
+        if (outcome != RegularFileRead::Ok) continue;
         const bool equitySpot = name == "EQUITY_SPOT_PRICES_HIST.csv";
         bool header = true;
         long nonFiniteRows = 0;

@@ -663,6 +663,14 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
             throw std::runtime_error("LocalVol: Unsupported factor type: " + shock.factor_type);
         }
     }
+    if (model == LOCALVOL_DUPIRE || model == LOCALVOL_DUPIRE_NLSF) {
+        // The coefficients answer on the forwards the model was calibrated on: a rebuild from the
+        // parameter list alone would hold neither, and its queries would raise.
+        if (spot != base.GetSpot())
+            throw std::runtime_error("LocalVol: SPOT_SHOCK not supported for a Dupire model (its coefficients are "
+                                     "fitted on the calibration's forwards)");
+        return hold(boost::make_shared<LocalVol>(base.WithParameters(p)));
+    }
     return hold(boost::make_shared<LocalVol>(base.GetReferenceDate(),
                                              spot, forward, riskFree, model, p, dividend, base.GetCalendar(),
                                              base.GetDateAdjusterRule(), base.GetSpotDate()));

@@ -1,7 +1,9 @@
 #include "kez/metrics/BondForwardAdapter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/RegularFile.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>
@@ -154,6 +156,7 @@ double BondForwardAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
 std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumentId, const std::string& reportDate) {
     std::map<std::string, double> out;
     if (instrumentId.empty() || reportDate.empty()) return out;
+    std::string refused;
     try {
         const std::filesystem::path path = std::filesystem::path("kez-valuation-engine") / "market_data" / "snapshots" /
                                            "cache" / "bond_future_krd.csv";
@@ -161,8 +164,15 @@ std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumen
         const bool present = std::filesystem::exists(path, ec);
         // Absent, a path through a non-directory, a name too long: no key-rate data.
         if (ec || !present) return out;
-        std::ifstream in(path);
-        if (!in) return out;
+        RegularFileStream in;
+        const RegularFileRead outcome = in.open(path.string(), raw::kMaxRawFileBytes);
+        // A link planted there to a FIFO or a device that never ends must not hold or fill memory;
+        // the refusal passes the catch below.
+        if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge) {
+            refused = regularFileReadMessage(outcome, path.string());
+            throw std::runtime_error(refused);
+        }
+        if (outcome != RegularFileRead::Ok) return out;
         const std::string::size_type zj = instrumentId.size() >= 2 ? instrumentId.find("ZJ") : std::string::npos;
         const std::string lookup = zj == std::string::npos ? instrumentId : instrumentId.substr(0, zj);
         std::string line;
@@ -192,6 +202,7 @@ std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumen
             out[fields[2]] = value;
         }
     } catch (...) {
+        if (!refused.empty()) throw;
     }
     return out;
 }

@@ -75,7 +75,8 @@ private:
 // directory: the rows of the instrument (its id cut before "ZJ") on the report date (compared as
 // text), tenor to value, the last row of a tenor winning. A header line is skipped; rows with fewer
 // than four fields are ignored; a value that is not a number ends the reading. A missing or
-// unreadable file gives an empty map. Never throws.
+// unreadable file gives an empty map. A FIFO, device or folder there raises std::runtime_error
+// "not a regular file: <path>", a file over 512 MiB "file too large: <path>".
 std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumentId, const std::string& reportDate);
 
 } // namespace metrics

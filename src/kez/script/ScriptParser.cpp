@@ -16,6 +16,13 @@ bool scriptIsWordChar(unsigned char c) {
 
 char scriptUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The words the statements are built of; as a value each would be read as a variable holding 0.
+bool scriptIsKeyword(std::string_view upper) {
+    for (const char* word : {"IF", "THEN", "ELSE", "ENDIF", "PAYS", "AND", "OR"})
+        if (upper == word) return true;
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -416,6 +423,9 @@ private:
         default:
             break;
         }
+        // A value position: a keyword here would be read as a variable holding 0.
+        if (token[0] >= 'A' && token[0] <= 'Z' && scriptIsKeyword(token))
+            throw script_error("Reserved word " + std::string(token) + " cannot stand as a value");
         return parseVariable(cur, end);
     }
 
@@ -464,6 +474,17 @@ private:
 };
 
 } // namespace
+
+bool isScriptVariableName(const std::string& name) {
+    if (name.empty() || scriptUpper(name[0]) < 'A' || scriptUpper(name[0]) > 'Z') return false;
+    std::string upper;
+    upper.reserve(name.size());
+    for (const char c : name) {
+        if (!scriptIsWordChar(static_cast<unsigned char>(c))) return false;
+        upper += scriptUpper(c);
+    }
+    return !scriptIsKeyword(upper);
+}
 
 StatementList parseEventScript(const std::string& text) {
     ScriptParserImpl parser(text);

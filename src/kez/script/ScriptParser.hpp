@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez {
@@ -18,6 +19,12 @@ constexpr std::size_t kScriptMaxNesting = 64;
 std::vector<std::string> splitTokens(const std::string& text);
 
 // The statement list of one event text; a syntax error or a malformed number is a script_error.
+// A keyword of the language (IF, THEN, ELSE, ENDIF, PAYS, AND, OR) where a value is due raises
+// "Reserved word <word> cannot stand as a value".
 StatementList parseEventScript(const std::string& text);
+
+// Whether the parser takes the text, whole, as one variable name: a letter first (any case), then
+// letters, digits, underscores or dots, and none of the keywords above in any case.
+bool isScriptVariableName(const std::string& name);
 
 } // namespace kez

@@ -1,15 +1,11 @@
 #include "kez/structured/DefinitionIncludes.hpp"
 
+#include "kez/core/RegularFile.hpp"
 #include "kez/structured/StructuredProductConfigRoots.hpp"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -222,33 +218,14 @@ IncludeContext::IncludeContext(std::filesystem::path canonicalRoot, const std::f
 }
 
 DefinitionFileRead readDefinitionFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& content) {
-    // Without O_NONBLOCK a FIFO would hold the open until a writer came; the type and size are
-    // asked of the open descriptor, so that the file cannot change between check and read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return DefinitionFileRead::OpenFailed;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return DefinitionFileRead::ReadFailed;
-    if (!S_ISREG(info.st_mode)) return DefinitionFileRead::NotRegular;
-    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) return DefinitionFileRead::TooLarge;
-    content.clear();
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return DefinitionFileRead::ReadFailed;
-        }
-        if (n == 0) break;
-        // A file that grows while it is read stops at the bound all the same.
-        if (content.size() + static_cast<std::size_t>(n) > maxBytes) return DefinitionFileRead::TooLarge;
-        content.append(buffer, static_cast<std::size_t>(n));
+    switch (readRegularFile(path.string(), maxBytes, content)) {
+    case RegularFileRead::Ok: return DefinitionFileRead::Ok;
+    case RegularFileRead::OpenFailed: return DefinitionFileRead::OpenFailed;
+    case RegularFileRead::NotRegular: return DefinitionFileRead::NotRegular;
+    case RegularFileRead::TooLarge: return DefinitionFileRead::TooLarge;
+    case RegularFileRead::ReadFailed: break;
     }
-    return DefinitionFileRead::Ok;
+    return DefinitionFileRead::ReadFailed;
 }
 
 std::string expandTextIncludes(const std::string& text, const std::filesystem::path& baseDirectory,

@@ -15,14 +15,21 @@ const char* const kScriptRunModeGpuFallbackWarning =
     "  根因：所有 build 目录共用源码树下的 lib/ 与 bin/ 输出，CUDA=OFF 的构建会覆盖 CUDA=ON 的 VEZIDudeve.lib。\n"
     "  处置：从 CUDA=ON 的 build 目录重建 VEZIDudeve 后再运行。\n";
 
+const char* const kScriptRunModeNoDeviceWarning =
+    "[VAdovazStructure] KEZ_RUNMODE=GPU ignored: no usable CUDA device (none present, or the driver cannot run "
+    "this CUDA runtime); falling back to MultithreadCPU.\n";
+
 std::int32_t scriptRunModeOf(const char* value, bool gpuPricerBuilt, bool (*hasDevice)(),
                              std::atomic<bool>& warned, std::ostream& warnings) {
     if (value != nullptr) {
         if (std::strcmp(value, "GPU") == 0) {
-            if (gpuPricerBuilt)
+            // A request the machine cannot serve (no device, or a driver older than the runtime)
+            // falls back as a build without the device pricer does: a run mode never fails.
+            if (gpuPricerBuilt && hasDevice != nullptr && hasDevice())
                 return 3;
             if (!warned.exchange(true))
-                warnings << kScriptRunModeGpuFallbackWarning << std::flush;
+                warnings << (gpuPricerBuilt ? kScriptRunModeNoDeviceWarning : kScriptRunModeGpuFallbackWarning)
+                         << std::flush;
             return 2;
         }
         if (std::strcmp(value, "CPU") == 0 || std::strcmp(value, "SINGLETHREAD") == 0)

@@ -10,8 +10,9 @@ namespace kez {
 // from KEZ_RUNMODE, read afresh at every call and compared case-sensitively: "GPU" asks for the
 // device pricer, "CPU" and "SINGLETHREAD" one thread, "MCPU" and "MULTITHREADCPU" the worker
 // threads; any other text or none takes the GPU when this build has the device pricer and a device
-// answers, else the worker threads. Never fails. A GPU request in a build without the device pricer
-// runs on the worker threads and says so once per process on standard error.
+// answers, else the worker threads. Never fails. A GPU request in a build without the device pricer,
+// or where no usable device answers, runs on the worker threads and says so once per process on
+// standard error.
 std::int32_t getScriptRunMode();
 
 // Whether this build carries the CUDA script pricer.
@@ -25,8 +26,10 @@ namespace detail {
 std::int32_t scriptRunModeOf(const char* value, bool gpuPricerBuilt, bool (*hasDevice)(),
                              std::atomic<bool>& warned, std::ostream& warnings);
 
-// The warning written when a GPU request falls back to the worker threads.
+// The warnings written when a GPU request falls back to the worker threads: in a build without the
+// device pricer, and in one with it where no usable device answers.
 extern const char* const kScriptRunModeGpuFallbackWarning;
+extern const char* const kScriptRunModeNoDeviceWarning;
 
 } // namespace detail
 } // namespace kez

@@ -1,5 +1,7 @@
 #include "kez/structured/ScriptTextPreparation.hpp"
 
+#include "kez/script/ScriptParser.hpp"
+#include "kez/structured/DefinitionText.hpp"
 #include "kez/structured/ProductTradeData.hpp"
 
 #include <charconv>
@@ -223,8 +225,17 @@ const std::string& checkedScriptText(const std::string& name, const std::string&
     using namespace script_text_preparation;
     bool ok = false;
     if (!value.empty() && isIdentifierStart(value[0])) {
-        ok = true;
-        for (const char c : value) ok = ok && isIdentifierCharacter(c);
+        // A name is one the parser reads as a variable; the field-name rule's reserved words (a
+        // letters-and-digits name that isValidFieldName refuses) and the texts of non-finite
+        // numbers are refused with it.
+        std::string lower;
+        bool alphanumeric = true;
+        for (const char c : value) {
+            lower += lowerChar(c);
+            alphanumeric = alphanumeric && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+        }
+        ok = isScriptVariableName(value) && !(alphanumeric && !isValidFieldName(value)) && lower != "nan" &&
+             lower != "inf" && lower != "infinity";
     } else if (!value.empty()) {
         double number = 0.0;
         const char* first = value.data() + ((value[0] == '-' || value[0] == '+') ? 1 : 0);
@@ -272,20 +283,23 @@ std::string preprocessDateExpressions(const std::string& script, const Date& eve
         replaceStandalone(text, "currentDate()", today, false, false);
         replaceStandalone(text, "CurrentDate()", today, false, false);
     }
-    std::vector<std::pair<std::string, Date>> named = {
-        {"ReferenceDate", trade.referenceDate}, {"referenceDate", trade.referenceDate},
-        {"StartDate", trade.startDate},         {"startDate", trade.startDate},
-        {"EndDate", trade.endDate},             {"endDate", trade.endDate},
-        {"ExpiryDate", trade.expiryDate},       {"expiryDate", trade.expiryDate},
-        {"PremiumDate", trade.premiumDate},     {"premiumDate", trade.premiumDate}};
-    for (const auto& [name, date] : trade.dates)
-        if (!date.IsNull()) named.emplace_back(name, date);
+    const std::pair<const char*, const Date*> named[] = {
+        {"ReferenceDate", &trade.referenceDate}, {"referenceDate", &trade.referenceDate},
+        {"StartDate", &trade.startDate},         {"startDate", &trade.startDate},
+        {"EndDate", &trade.endDate},             {"endDate", &trade.endDate},
+        {"ExpiryDate", &trade.expiryDate},       {"expiryDate", &trade.expiryDate},
+        {"PremiumDate", &trade.premiumDate},     {"premiumDate", &trade.premiumDate}};
     for (const auto& [name, date] : named) {
-        if (date.IsNull() || name.empty()) continue;
-        const std::string serial = std::to_string(date.SerialNumber());
-        replaceStandalone(text, "@" + name, serial, false, true);
+        if (date->IsNull()) continue;
+        const std::string serial = std::to_string(date->SerialNumber());
+        replaceStandalone(text, std::string("@") + name, serial, false, true);
         replaceStandalone(text, name, serial, true, true);
     }
+    // A trade's own date names are replaced in their "@name" form only: bare, a lower-cased name
+    // such as "strike" would rewrite the script's own variables.
+    for (const auto& [name, date] : trade.dates)
+        if (!date.IsNull() && !name.empty())
+            replaceStandalone(text, "@" + name, std::to_string(date.SerialNumber()), false, true);
     const auto definitions = scanDefinitions(text);
     text = replaceCounts(text, "monthsBetween", trade, definitions, [](const Date& a, const Date& b) {
         return 12 * (b.Year() - a.Year()) + (b.Month() - a.Month());

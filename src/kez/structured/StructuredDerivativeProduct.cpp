@@ -198,6 +198,23 @@ std::vector<Date> buildScheduleDates(const ScheduleConfig& schedule, const Produ
     return built.Dates();
 }
 
+namespace {
+
+// A placeholder that no trade field filled would otherwise be read by the parser as a variable
+// holding 0, and the product would price as if the field were 0.
+void refuseLeftoverPlaceholders(const std::map<Date, std::string>& scripts) {
+    for (const auto& [date, text] : scripts) {
+        const std::size_t at = text.find('@');
+        if (at == std::string::npos) continue;
+        std::size_t end = at + 1;
+        while (end < text.size() && isIdentifierCharacter(text[end])) ++end;
+        throw std::runtime_error("Placeholder '" + text.substr(at, end - at) + "' in the script of " +
+                                 date.ToISOString() + " has no trade field to fill it");
+    }
+}
+
+} // namespace
+
 std::map<Date, std::string> StructuredDerivativeProduct::expandPackage(const PackageConfig& configuration,
                                                                        const ProductTradeData& trade) {
     using namespace structured_product;
@@ -286,7 +303,10 @@ std::map<Date, std::string> StructuredDerivativeProduct::expandPackage(const Pac
     };
     const std::vector<Period> varHorizons = horizons(configuration.m_varConfig, true);
     const std::vector<Period> pfeHorizons = horizons(configuration.m_pfeConfig, false);
-    if (varHorizons.empty() && pfeHorizons.empty()) return result;
+    if (varHorizons.empty() && pfeHorizons.empty()) {
+        refuseLeftoverPlaceholders(result);
+        return result;
+    }
     const Calendar calendar = tradeCalendar(trade);
     const auto addHorizonScripts = [&](const std::vector<Period>& periods, const char* key, const char* variable) {
         if (periods.empty()) return;
@@ -302,6 +322,7 @@ std::map<Date, std::string> StructuredDerivativeProduct::expandPackage(const Pac
     };
     addHorizonScripts(varHorizons, "VarObservationDate", "VAR_VALUE");
     addHorizonScripts(pfeHorizons, "PfeObservationDate", "PFE_VALUE");
+    refuseLeftoverPlaceholders(result);
     return result;
 }
 

@@ -139,11 +139,12 @@ double Period::ToMonths() const {
     throw "Unknown time unit";
 }
 
+// Its errors are located in the operator that callers meet, not in this helper.
 bool Period::lessAcrossUnits(const Period& q) const {
     const Period& p = *this;
     if (q.m_length == 0) return p.m_length < 0;
     if (p.m_length == 0) return q.m_length > 0;
-    if (!isUnit(p.m_unit) || !isUnit(q.m_unit)) KEZ_FAIL("undecidable comparison between periods");
+    if (!isUnit(p.m_unit) || !isUnit(q.m_unit)) KEZ_FAIL_IN("kez::Period::operator <", "undecidable comparison between periods");
     const long long a = p.m_length, b = q.m_length;
     if (p.m_unit == q.m_unit) return a < b;
     // Each pair of units, p's unit first.
@@ -181,7 +182,7 @@ bool Period::lessAcrossUnits(const Period& q) const {
         }
         break;
     }
-    KEZ_FAIL("undecidable comparison between periods");
+    KEZ_FAIL_IN("kez::Period::operator <", "undecidable comparison between periods");
 }
 
 Date operator+(const Date& date, const Period& period) { return date.Advance(period.length(), period.units()); }

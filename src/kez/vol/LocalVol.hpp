@@ -142,6 +142,9 @@ public:
     // root, the square root of v0 directly); other modes: rebuilt from implied volatilities + shift.
     // The copy has its own model; this object is unchanged.
     LocalVol CreateBumped(double shift, std::int32_t mode) const;
+    // A copy whose model answers from the given list in the form Parameters() gives (a Dupire
+    // model's six coefficients first, its forwards after), on this object's quotes and forwards.
+    LocalVol WithParameters(const std::vector<double>& parameters) const;
 
     // The spot at which Black-Scholes prices at the quotes' implied volatilities best match their
     // premiums (Nelder-Mead within [0.5, 2] x the forward two days after the first kept expiry).

@@ -137,6 +137,13 @@ HestonPaths LocalVol::SimulatePaths(double spot, double time, double rate, doubl
 
 // ---- bumped copies ----
 
+LocalVol LocalVol::WithParameters(const std::vector<double>& parameters) const {
+    LocalVol copy(*this);
+    copy.m_parameters = parameters;
+    if (m_model) copy.m_model = m_model->CloneWithParameters(parameters);
+    return copy;
+}
+
 LocalVol LocalVol::CreateBumped(double x, std::int32_t mode) const {
     if (static_cast<std::uint32_t>(mode) <= 1u) {
         LocalVol copy(*this);

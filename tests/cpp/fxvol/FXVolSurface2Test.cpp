@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
@@ -130,7 +131,10 @@ TEST(FXVolSurface2Volatility, ByStrikeAroundTheMidSurface) {
     // Every row's spread is 0.002, so the sides are the mid -/+ 0.001 at any strike.
     EXPECT_NEAR(s.GetVolatility(7.00, kExpiry, "BID", 0.0), mid - 0.001, 1e-12);
     EXPECT_NEAR(s.GetVolatility(7.00, kExpiry, "ASK", 0.0), mid + 0.001, 1e-12);
-    EXPECT_NEAR(s.GetVolatility(7.00, kExpiry, "OFFER", 0.0), mid + 0.001, 1e-12);
+    // A side that is none of the three is refused as the quote-label form refuses it, not taken
+    // for the ask.
+    for (const char* side : {"OFFER", "XYZ", "", "B", "ASK "})
+        EXPECT_THROW(s.GetVolatility(7.00, kExpiry, side, 0.0), kez::Error) << side;
     EXPECT_EQ(s.SpreadCacheSize(), 1u);
     // Forwards that print alike with six decimals share the entry.
     s.GetVolatility(7.0, kExpiry, "BID", 6.9234561);

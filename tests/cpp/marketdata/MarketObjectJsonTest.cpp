@@ -218,9 +218,11 @@ TEST(MarketObjectJson, FXPointsWriterLeavesTheCurveAloneAndPairsTenorsWithTheirP
     EXPECT_EQ(written["m_interpolatedVariable"], 20);
     EXPECT_EQ(written["calendar"], "USD");
     ASSERT_EQ(written["forward_points"].size(), 2u);
-    // Listed in tenor order; each tenor beside its own pillar's points (counted from the end).
-    EXPECT_EQ(written["forward_points"][0]["tenor"], "3M");
+    // The tenors are kept in time order with their pillars: each beside its own points.
+    EXPECT_EQ(written["forward_points"][0]["tenor"], "1M");
     EXPECT_EQ(written["forward_points"][0]["forward_points"], -100.0);
+    EXPECT_EQ(written["forward_points"][1]["tenor"], "3M");
+    EXPECT_EQ(written["forward_points"][1]["forward_points"], -300.0);
 }
 
 json squareSurface() {

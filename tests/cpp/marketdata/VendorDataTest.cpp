@@ -155,6 +155,22 @@ TEST(VendorTableReader, FillRefusesBadRowsWholeAndNamesTableAndRow) {
     EXPECT_EQ(r.GetColumn("Tenor", "USD!DEPOSIT").size(), 1u);
 }
 
+// Every quote the C library reads as NaN or as an infinity is refused alike, naming the column.
+class VendorNonFiniteQuote : public ::testing::TestWithParam<const char*> {};
+TEST_P(VendorNonFiniteQuote, IsRefusedNamingTheColumn) {
+    MXTableReader r;
+    r.SetColumns({"Tenor", "Mkt BidRate"});
+    try {
+        r.AddRow("USD!DEPOSIT", {"9M", GetParam()});
+        FAIL() << "quote " << GetParam() << " accepted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("column 'Mkt BidRate'"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(r.HasTable("USD!DEPOSIT"));
+}
+INSTANTIATE_TEST_SUITE_P(Quotes, VendorNonFiniteQuote,
+                         ::testing::Values("nan", "inf", "-inf", "Infinity", "1e999", "-1e400"));
+
 TEST(VendorCurves, DfSwapMaturitiesGoToTheNextTwentiethOfAQuarterMonth) {
     VendorFixture f;
     // Start dates one month before the rolled dates; 21 June 2025 is a Saturday (rolls to the 23rd).

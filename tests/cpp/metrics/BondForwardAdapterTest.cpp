@@ -13,6 +13,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,37 @@ TEST(BondForwardAdapterTest, KeyRateFileRowsOfTheInstrumentAndDate) {
     EXPECT_EQ(krd, (std::map<std::string, double>{{"1Y", 0.12}, {"5Y", 3.5}}));
     EXPECT_TRUE(readBondFutureKrdFile("T2412", "2024/06/28").empty());
     EXPECT_TRUE(readBondFutureKrdFile("T2412", "").empty());
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
+}
+
+// A link planted at the key-rate file's place to a FIFO or a device that never ends, or a file past
+// the bound, is refused with its reason instead of blocking or reading until memory runs out.
+TEST(BondForwardAdapterTest, KeyRateFileThatIsNoRegularFileOrTooLargeIsRefused) {
+    const auto previous = std::filesystem::current_path();
+    const auto root = std::filesystem::temp_directory_path() / ("kez_krd_bad_" + std::to_string(::getpid()));
+    const auto dir = root / "kez-valuation-engine" / "market_data" / "snapshots" / "cache";
+    const auto file = dir / "bond_future_krd.csv";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(root);
+    const auto reason = [] {
+        try {
+            readBondFutureKrdFile("T2412", "2024-06-28");
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_NE(reason().find("not a regular file"), std::string::npos) << reason();
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_NE(reason().find("not a regular file"), std::string::npos) << reason();
+    std::filesystem::remove(file);
+    // A sparse file one byte past 512 MiB takes no disk space.
+    { std::ofstream touch(file); }
+    std::filesystem::resize_file(file, (std::uintmax_t{512} << 20) + 1);
+    EXPECT_NE(reason().find("file too large"), std::string::npos) << reason();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);
 }

@@ -62,11 +62,14 @@ TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
     EXPECT_EQ(c.m_schedules[0].m_dateAdjuster, "ModifiedFollowing");
     EXPECT_EQ(c.m_schedules[1].m_name, "KnockInDates");
     EXPECT_EQ(c.m_schedules[1].m_frequency, "Daily");
-    ASSERT_EQ(c.m_payoff.size(), 4u);
+    ASSERT_EQ(c.m_payoff.size(), 5u);
     EXPECT_EQ(c.m_payoff[0].first, "StartDate");
     EXPECT_EQ(c.m_payoff[2].first, "KnockOutDates");
     EXPECT_EQ(c.m_payoff[3].first, "ExpiryDate");
     EXPECT_NE(c.m_payoff[3].second.find("ELSE OPT PAYS"), std::string::npos);
+    // The VaR it turns on has its horizon script.
+    EXPECT_EQ(c.m_payoff[4].first, "VarObservationDate");
+    EXPECT_NE(c.m_payoff[4].second.find("VAR_VALUE = -"), std::string::npos);
 }
 
 TEST(DefinitionSamplesTest, JsonSampleWithIncludedPricing) {

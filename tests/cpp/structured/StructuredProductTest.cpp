@@ -9,6 +9,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "kez/script/ScriptParser.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -62,6 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"daysBetween(45672,45700) , daysBetween( 45672 ,45701 )", "28 , 29", 0, true, true},
                       DateCase{"daysBetween(45672, 45700) daysBetween(45672, 45701", "28 daysBetween(45672, 45701",
                                0, true, true}));
+
+// A trade's own date names are replaced as "@name" only: the lower-cased name "strike" must leave
+// the script's variable Strike (and a bare strike) alone.
+TEST(DateExpressions, TradeDateNamesAreReplacedInTheirAtFormOnly) {
+    ProductTradeData trade = datedTrade(0, true, true);
+    trade.dates["strike"] = kEvent;
+    trade.dates["obsend"] = Date(45748);
+    EXPECT_EQ(preprocessDateExpressions("X = MAX(SPOT() - Strike, 0) + strike; D = @strike; E = @obsend; F = obsend",
+                                        kEvent, trade),
+              "X = MAX(SPOT() - Strike, 0) + strike; D = 45838; E = 45748; F = obsend");
+}
 
 TEST(DateExpressions, UnresolvedCountNamesItsArguments) {
     try {
@@ -122,6 +135,42 @@ TEST(FieldPlaceholders, TextFieldsCannotInjectStatements) {
     EXPECT_EQ(substituteFieldPlaceholders("x = @payer", trade), "x = Bank1");
     trade.texts["payer"] = "-2.5e-3";
     EXPECT_EQ(substituteFieldPlaceholders("x = @payer", trade), "x = -2.5e-3");
+}
+
+// The name branch follows the parser's variable rule and the field-name rule's reserved words: a
+// keyword or a non-finite number's text would be read as a variable holding 0, "_" fails later.
+class TextFieldWords : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
+TEST_P(TextFieldWords, NameBranchKeepsToTheParsersRule) {
+    const auto& [text, accepted] = GetParam();
+    bool passed = true;
+    try {
+        checkedScriptText("payer", text);
+    } catch (const std::runtime_error&) {
+        passed = false;
+    }
+    EXPECT_EQ(passed, accepted) << text;
+}
+INSTANTIATE_TEST_SUITE_P(Words, TextFieldWords,
+                         ::testing::Values(std::make_pair("OPT", false), std::make_pair("ENDIF", false),
+                                           std::make_pair("endIf", false), std::make_pair("Pays", false),
+                                           std::make_pair("nan", false), std::make_pair("Inf", false),
+                                           std::make_pair("infinity", false), std::make_pair("_", false),
+                                           std::make_pair("_x", false), std::make_pair("spot", false),
+                                           std::make_pair("Bank1", true), std::make_pair("Bank_1", true),
+                                           std::make_pair("x", true), std::make_pair("0.5", true),
+                                           std::make_pair("-2.5e-3", true)));
+
+// A keyword of the language where a value is due was read as a variable holding 0.
+TEST(ScriptParser, ReservedWordInAValuePositionIsRefused) {
+    for (const char* text : {"X = ENDIF", "X = 1 + then", "OPT PAYS ELSE", "IF X > AND THEN Y = 1 ENDIF"}) {
+        try {
+            parseEventScript(text);
+            ADD_FAILURE() << text;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Reserved word"), std::string::npos) << text << ": " << e.what();
+        }
+    }
+    EXPECT_NO_THROW(parseEventScript("X = ENDIFX + OPTION"));
 }
 
 PackageConfig simplePackage() {

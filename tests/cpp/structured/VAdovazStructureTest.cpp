@@ -227,7 +227,7 @@ TEST(VAdovazStructureTest, RunModeFromTheEnvironment) {
         int expected;
     };
     const Row rows[] = {{"CPU", 1},           {"SINGLETHREAD", 1}, {"MCPU", 2},        {"MULTITHREADCPU", 2},
-                        {"gpu", probed},      {"cpu", probed},     {nullptr, probed},  {"GPU", built ? 3 : 2},
+                        {"gpu", probed},      {"cpu", probed},     {nullptr, probed},  {"GPU", probed},
                         {"", probed}};
     for (const Row& row : rows) {
         ScopedEnv env("KEZ_RUNMODE", row.value);
@@ -244,10 +244,21 @@ TEST(VAdovazStructureTest, GpuRequestWithoutTheDevicePricerWarnsOnce) {
     EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", false, &fakeDevice, warned, err), 2);
     EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", false, &fakeDevice, warned, err), 2);
     EXPECT_EQ(err.str(), kez::detail::kScriptRunModeGpuFallbackWarning);
-    EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", true, &fakeNoDevice, warned, err), 3);
+    EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", true, &fakeDevice, warned, err), 3);
     EXPECT_EQ(kez::detail::scriptRunModeOf(nullptr, true, &fakeDevice, warned, err), 3);
     EXPECT_EQ(kez::detail::scriptRunModeOf(nullptr, true, &fakeNoDevice, warned, err), 2);
     EXPECT_EQ(kez::detail::scriptRunModeOf("x", false, &fakeDevice, warned, err), 2);
+}
+
+// A build with the device pricer on a machine where no device can run (no driver, or one older than
+// the runtime) prices on the worker threads instead of failing, and says so once.
+TEST(VAdovazStructureTest, GpuRequestWithoutAUsableDeviceFallsBackOnce) {
+    std::atomic<bool> warned{false};
+    std::ostringstream err;
+    EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", true, &fakeNoDevice, warned, err), 2);
+    EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", true, &fakeNoDevice, warned, err), 2);
+    EXPECT_EQ(err.str(), kez::detail::kScriptRunModeNoDeviceWarning);
+    EXPECT_EQ(kez::detail::scriptRunModeOf("GPU", true, nullptr, warned, err), 2);
 }
 
 TEST(VAdovazStructureTest, TraceDirectoryTakesAbsolutePathsOnly) {

@@ -103,6 +103,21 @@ TEST(Period, EqualityIgnoresLabel) {
               "undecidable comparison between periods");
 }
 
+TEST(Period, UndecidableComparisonIsLocatedInTheOperator) {
+    // The comparison lives in a helper; the located error names the operator callers use.
+    for (const auto& [p, q] : {std::make_pair(Period(3, static_cast<kez::TimeUnit>(8)), Period(1, kez::Years)),
+                               std::make_pair(Period(1, kez::Years), Period(3, static_cast<kez::TimeUnit>(8)))}) {
+        try {
+            (void)(p < q);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("kez::Period::operator <"), std::string::npos) << what;
+            EXPECT_EQ(what.find("lessAcrossUnits"), std::string::npos) << what;
+        }
+    }
+}
+
 TEST(Period, Conversions) {
     EXPECT_DOUBLE_EQ(Period(10, kez::Days).ToWeeks(), 10.0 / 7.0);
     EXPECT_DOUBLE_EQ(Period(3, kez::Weeks).ToDays(), 21.0);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "kez/core/RegularFile.hpp"
 #include "kez/marketdata/PriceHistory.hpp"
 
 namespace kez::raw {
@@ -131,7 +132,7 @@ HistCsvColumns histReaderColumns(const std::vector<std::string>& header, const s
 // Lines cut at "\n", "\r\n" or a lone "\r"; the first loses a UTF-8 byte-order mark.
 class HistLineReader {
 public:
-    explicit HistLineReader(std::ifstream& in) : m_in(in) {}
+    explicit HistLineReader(std::istream& in) : m_in(in) {}
     bool next(std::string& line) {
         while (m_pending.empty()) {
             std::string raw;
@@ -159,21 +160,19 @@ public:
     }
 
 private:
-    std::ifstream& m_in;
+    std::istream& m_in;
     std::vector<std::string> m_pending;
     bool m_first = true;
 };
 
-bool histReaderOpen(const std::string& path, std::ifstream& in, std::string& error, const std::string& openFailure) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxRawFileBytes) {
-        error = "HistVol: file too large: " + path;
+bool histReaderOpen(const std::string& path, RegularFileStream& in, std::string& error, const std::string& openFailure) {
+    const RegularFileRead outcome = in.open(path, kMaxRawFileBytes);
+    if (outcome == RegularFileRead::OpenFailed) {
+        error = openFailure;
         return false;
     }
-    in.open(path, std::ios::binary);
-    if (!in) {
-        error = openFailure;
+    if (outcome != RegularFileRead::Ok) {
+        error = "HistVol: " + regularFileReadMessage(outcome, path);
         return false;
     }
     return true;
@@ -249,7 +248,7 @@ bool readHistPriceRows(const std::string& base, const Json& priceEntry, const Js
         const std::string fromIndex = priceEntry.value("price_column", std::string());
         if (!fromIndex.empty()) priceColumn = fromIndex;
     }
-    std::ifstream in;
+    RegularFileStream in;
     if (!histReaderOpen(path, in, error,
                         "HistVol: cannot open hist CSV at " + path + " (base_path=" + (base.empty() ? "." : base) + ")"))
         return false;
@@ -314,7 +313,7 @@ bool scanHistPriceDates(const std::string& base, const Json& priceEntry, const s
         std::string path, failure;
         if (!resolveHistFile(base, priceEntry, productType, true, path, failure)) return fail(failure);
         s.path = path;
-        std::ifstream in;
+        RegularFileStream in;
         if (!histReaderOpen(path, in, failure, "HistVol: cannot open hist CSV at " + path)) return fail(failure);
         const std::string dateColumn = priceEntry.value("date_column", std::string("valuation_date"));
         const std::string priceColumn = priceEntry.value("price_column", std::string("close"));

@@ -1,5 +1,6 @@
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
+#include "kez/core/RegularFile.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -225,8 +226,22 @@ void logMessage(int level, const std::string& tag, const std::string& message) {
     std::cerr << "[" << name << "][" << tag << "] " << message << std::endl;
 }
 
+namespace {
+// Per thread: a build runs on the caller's thread, which asks for the reason right after.
+thread_local std::string tLastBuildFailure;
+} // namespace
+
 void logBuildFailure(const std::string& builder, const std::exception* error) {
-    logMessage(kRawLogError, "RawMarketDataLoader::" + builder, error != nullptr ? error->what() : "unknown exception");
+    const std::string tag = "RawMarketDataLoader::" + builder;
+    const char* reason = error != nullptr ? error->what() : "unknown exception";
+    logMessage(kRawLogError, tag, reason);
+    tLastBuildFailure = tag + ": " + reason;
+}
+
+std::string takeLastBuildFailure() {
+    std::string reason;
+    reason.swap(tLastBuildFailure);
+    return reason;
 }
 
 Json parseStrictJson(const std::string& text) {
@@ -257,16 +272,10 @@ Json parseStrictJson(const std::string& text) {
 }
 
 bool readWholeFile(const std::string& path, std::uintmax_t limit, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    if (static_cast<std::uintmax_t>(size) > limit) throw std::runtime_error("file too large: " + path);
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(&out[0], size)) return false;
-    return true;
+    const RegularFileRead outcome = readRegularFile(path, limit, out);
+    if (outcome == RegularFileRead::Ok) return true;
+    if (outcome == RegularFileRead::OpenFailed) return false;
+    throw std::runtime_error(regularFileReadMessage(outcome, path));
 }
 
 std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {

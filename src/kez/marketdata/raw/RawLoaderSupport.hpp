@@ -65,13 +65,17 @@ bool isDerivedBidAskEntry(const Json& entry);
 // One line "[LEVEL][tag] message" on standard error, flushed.
 void logMessage(int level, const std::string& tag, const std::string& message);
 // The ERROR line of a build that threw: tag "RawMarketDataLoader::<builder>".
+// The line's text is also kept for the calling thread until takeLastBuildFailure.
 void logBuildFailure(const std::string& builder, const std::exception* error);
+// "RawMarketDataLoader::<builder>: <reason>" of the calling thread's last logged build failure
+// since the last call, or the empty text; clears it.
+std::string takeLastBuildFailure();
 
 // Parses a whole JSON text strictly: no comments or trailing content, no object holding a key
 // twice ("duplicate object key \"k\""), no nesting deeper than kMaxRawJsonDepth.
 Json parseStrictJson(const std::string& text);
 // The bytes of a file. False when it cannot be opened; throws std::runtime_error "file too large:
-// <path>" above the limit.
+// <path>" above the limit and "not a regular file: <path>" for a FIFO, device or folder.
 bool readWholeFile(const std::string& path, std::uintmax_t limit, std::string& out);
 // The file's path with symbolic links resolved when it lies under the root (resolved alike), else
 // none. A root that does not exist contains nothing.

@@ -1,4 +1,5 @@
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
+#include "kez/core/RegularFile.hpp"
 
 #include <fstream>
 #include <vector>
@@ -193,9 +194,12 @@ void RawMarketDataIndex::readClassification() {
         logMessage(kRawLogWarn, "RawMarketDataIndex", "classification file outside the market-data root: " + path);
         return;
     }
-    std::ifstream in(*inside);
+    RegularFileStream in;
+    const RegularFileRead outcome = in.open(*inside, kMaxRawFileBytes);
+    if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge)
+        logMessage(kRawLogWarn, "RawMarketDataIndex", "classification " + regularFileReadMessage(outcome, path));
     std::string line;
-    if (!in || !std::getline(in, line)) return;
+    if (outcome != RegularFileRead::Ok || !std::getline(in, line)) return;
     if (line.size() > 2 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     const std::vector<std::string> header = rawIndexCsvFields(line);
     std::size_t code = SIZE_MAX, product = SIZE_MAX, klass = SIZE_MAX;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "kez/bonds/BondCurve.hpp"
+#include "kez/core/RegularFile.hpp"
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -328,8 +329,15 @@ std::optional<double> RawMarketDataManager::priceFromDataFile(const Json& entry,
         if (error != nullptr) *error = text;
         return std::nullopt;
     }
-    std::ifstream in(*inside);
-    if (!in) return std::nullopt;
+    RegularFileStream in;
+    const RegularFileRead outcome = in.open(*inside, raw::kMaxRawFileBytes);
+    if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge) {
+        const std::string text = regularFileReadMessage(outcome, path);
+        raw::logMessage(raw::kRawLogWarn, "RawMarketDataManager::getPrice", text);
+        if (error != nullptr) *error = text;
+        return std::nullopt;
+    }
+    if (outcome != RegularFileRead::Ok) return std::nullopt;
     const std::string instrumentColumn = entry.value("instrument_column", std::string("instrument_code"));
     const std::string dateColumn = entry.value("date_column", std::string("valuation_date"));
     const std::string priceColumn = entry.value("price_column", std::string("close"));

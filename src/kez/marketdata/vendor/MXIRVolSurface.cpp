@@ -63,8 +63,9 @@ void MXIRVolSurface::AddSurface(const std::string& name, const std::vector<std::
 void MXIRVolSurface::AddGridPoint(const std::string& name, const std::string& expiryLabel,
                                   const std::string& tenorLabel, double level) {
     if (!attributes.count(name)) KEZ_FAIL("Vendor volatility surface '", name, "' has no attribute row yet");
-    if (std::isnan(level)) KEZ_FAIL("Vendor volatility surface '", name, "' grid point ", expiryLabel, "/", tenorLabel,
-                                    ": the level is not a number");
+    if (!std::isfinite(level))
+        KEZ_FAIL("Vendor volatility surface '", name, "' grid point ", expiryLabel, "/", tenorLabel, ": the level is not a ",
+                 std::isnan(level) ? "number" : "finite number");
     const bool had = m_hasAttributes;
     const std::string was = m_attributes;
     m_attributes = name;

@@ -19,10 +19,11 @@ bool mxTableReaderIsQuoteColumn(const std::string& column) {
     return false;
 }
 
-// A cell the C library reads as NaN would turn into a NaN quote far from where it came in.
-bool mxTableReaderIsNaN(const std::string& cell) {
+// A cell the C library reads as NaN or as an infinity ("inf", "1e999") would turn into a quote
+// no curve can use, far from where it came in.
+bool mxTableReaderIsNotFinite(const std::string& cell) {
     const double v = std::strtod(cell.c_str(), nullptr);
-    return std::isnan(v);
+    return !std::isfinite(v);
 }
 
 } // namespace
@@ -84,9 +85,9 @@ void MXTableReader::checkRow(const std::string& table, std::size_t rowNumber, co
         KEZ_FAIL("Vendor table '", table, "' row ", rowNumber, " has ", row.size(), " cells for ",
                  m_columnList.size(), " columns");
     for (std::size_t i = 0; i < row.size(); ++i)
-        if (mxTableReaderIsQuoteColumn(m_columnList[i]) && mxTableReaderIsNaN(row[i]))
+        if (mxTableReaderIsQuoteColumn(m_columnList[i]) && mxTableReaderIsNotFinite(row[i]))
             KEZ_FAIL("Vendor table '", table, "' row ", rowNumber, " column '", m_columnList[i],
-                     "': the quote is not a number");
+                     "': the quote is not a ", std::isnan(std::strtod(row[i].c_str(), nullptr)) ? "number" : "finite number");
 }
 
 void MXTableReader::AddRow(const std::string& table, const Row& row) { AddRows(table, {row}); }
