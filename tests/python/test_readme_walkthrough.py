@@ -18,6 +18,9 @@ EXAMPLE = os.path.join(ROOT, "examples", "readme_walkthrough.py")
 def walkthrough_blocks():
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
         text = readme.read()
+    # The "Python walkthrough" section alone; the risk walkthrough has its own example and test.
+    text = text[text.index("\n## Python walkthrough\n"):]
+    text = text[:text.index("\n## ", 1)]
     return re.findall(r"^```python\n(.*?)^```", text, flags=re.S | re.M)
 
 
