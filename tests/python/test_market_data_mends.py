@@ -1,7 +1,7 @@
 """Market-data readers and objects: FIFOs and devices refused by every file reader, JSON round trips of
 the FX points and forward curves, the quote side of the bid/ask FX surface, the reason of a failed
-raw build, vendor quotes that are not finite, shocked Dupire local volatilities, and a local volatility read
-onto another one."""
+raw build, vendor quotes that are not finite, shocked Dupire local volatilities, a local volatility read
+onto another one, and FX and forward inputs that no curve can use."""
 import datetime
 import json
 import math
@@ -266,3 +266,28 @@ def test_local_vol_text_that_no_model_can_answer_from_is_refused(key, value, fie
     with pytest.raises(RuntimeError, match=field):
         kez.MLocalVol.fromJsonWithTemplate(json.dumps(document), template)
 
+
+# ----------------------------------------------------------------------------- unusable FX and forward inputs
+
+@pytest.mark.parametrize("getter,entries,field", [
+    ("getFXForwardPointsCurve", {"FXForwardPointsCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"], "ForwardPoints": [-200.0, -400.0],
+         "FXSpotRate": 7.2, "ScaleFactor": 1e-320, "Pair": "USD/CNY"}]}, '"ScaleFactor"'),
+    ("getFXForwardPointsCurve", {"FXForwardPointsCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"], "ForwardPoints": [-2e300, -4e300],
+         "FXSpotRate": 7.2, "ScaleFactor": 1e-10, "Pair": "USD/CNY"}]}, '"ScaleFactor"'),
+    ("getForwardCurve", {"ForwardCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"],
+         "UnderlyingRates": [3.0, 1e308]}]}, '"UnderlyingRates" entry 1'),
+])
+def test_unusable_fx_and_forward_inputs_are_refused_naming_the_field(tmp_path, getter, entries, field):
+    document = dict(BUILDERS_DOCUMENT)
+    for section, added in entries.items():
+        document[section] = list(document[section]) + added
+    (tmp_path / ("KEZ_MARKET_DATA_" + BUILDERS_DAY.replace("-", "") + ".json")).write_text(json.dumps(document))
+    manager = kez.MRawMarketManager(str(tmp_path))
+    assert getattr(manager, getter)("TINY", BUILDERS_DAY) is None
+    assert field in manager.lastError(), manager.lastError()
+    # Usable factors and levels of the same shape still build.
+    assert getattr(manager, getter)({"getFXForwardPointsCurve": "P", "getForwardCurve": "F"}[getter],
+                                    BUILDERS_DAY) is not None
