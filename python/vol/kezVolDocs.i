@@ -260,8 +260,12 @@ the wrapper holds none, and for a number that is not finite, naming its key."
 %feature("docstring") kez::MLocalVol::fromJsonTemplate
 "A new MLocalVol: a copy of this local volatility whose option quotes, model parameters, rates and nested curves (keys such as
 \"m_expiryDates\", \"m_strikes\", \"m_parameters\", \"forward_curve\") are read from the JSON text (the form
-toJson writes); everything the text does not carry stays as in this one, which is left unchanged. Bad
-text, a value of the wrong kind or a bad date raises RuntimeError \"JSON deserialization failed: ...\";
+toJson writes); everything the text does not carry stays as in this one (calendar, date rule, forward
+target of an FX object, calibration guesses, trace name), which is left unchanged. The model answers
+from the text alone: it is rebuilt, not calibrated, on the text's quotes, rates, curves and
+\"m_parameters\" (no implied dividend is carried over). Bad text, a value of the wrong kind, a bad date,
+a \"model_type\" other than 3, 4 or 5, too few \"m_parameters\" for it (5 Heston, 6 Dupire) or
+per-quote lists of another length than \"m_expiryDates\" raise RuntimeError \"JSON deserialization failed: ...\";
 a wrapper that holds none raises \"JSON deserialization failed: Template object getHandler() returned
 null pointer\"."
 

@@ -1,7 +1,10 @@
 """Market-data readers and objects: FIFOs and devices refused by every file reader, JSON round trips of
 the FX points and forward curves, the quote side of the bid/ask FX surface, the reason of a failed
-raw build, vendor quotes that are not finite and shocked Dupire local volatilities."""
+raw build, vendor quotes that are not finite, shocked Dupire local volatilities, a local volatility read
+onto another one, and FX and forward inputs that no curve can use."""
+import datetime
 import json
+import math
 import os
 import subprocess
 import sys
@@ -219,3 +222,72 @@ def test_manager_hands_out_its_handle_instance_and_hist_vols(tmp_path):
     assert manager.getHistVolFromPriceData("EQUITY", None, "2025-03-03") is None
     assert manager.lastError() == "MRawMarketManager: product_type or instrument_code is empty"
     assert manager.getHistVol("HV", "2025-03-03") is None
+
+
+# ----------------------------------------------------------------------------- local vol read onto a template
+
+# Dupire coefficients beta . (x, T, x^2, T^2, x T, 1), x = ln(K / F), unlike the template's.
+OTHER_BETA = [-0.2, 0.01, 0.5, 0.002, -0.02, 0.3]
+
+
+def _moved_local_vol_text(template, level, beta):
+    """The template's text with its own forward level and coefficients: another local vol."""
+    document = json.loads(template.toJson())
+    document["forward_curve"]["m_variables"] = [level] * len(document["forward_curve"]["m_variables"])
+    document["m_parameters"] = beta + [level] * (len(document["m_parameters"]) - 6)
+    return json.dumps(document)
+
+
+@pytest.mark.parametrize("level,beta", [(50.0, OTHER_BETA), (120.0, [0.1, 0.0, 0.2, 0.0, 0.0, 0.25])])
+def test_local_vol_read_onto_a_template_answers_its_own_text(level, beta):
+    template = futures_local_vol()  # forward 80, fitted to the suite's coefficients
+    text = _moved_local_vol_text(template, level, beta)
+    read = kez.MLocalVol.fromJsonWithTemplate(text, template)
+    assert json.loads(read.toJson()) == json.loads(text)
+    for days in (30, 200, 400):
+        date = (datetime.date(2025, 1, 6) + datetime.timedelta(days=days)).isoformat()
+        t = days / 365.0  # a futures local vol reads its times Act/365
+        assert read.GetForward(date, True) == pytest.approx(level, rel=1e-12)
+        for strike in (40.0, 60.0, 100.0):
+            x = math.log(strike / level)
+            expected = beta[0] * x + beta[1] * t + beta[2] * x * x + beta[3] * t * t + beta[4] * x * t + beta[5]
+            assert read.GetVolatility(strike, date) == pytest.approx(expected, rel=1e-12), (days, strike)
+    # The template is untouched.
+    assert template.GetVolatility(60.0, "2025-07-25") != read.GetVolatility(60.0, "2025-07-25")
+
+
+@pytest.mark.parametrize("key,value,field", [("m_parameters", [0.1, 0.2], "m_parameters"),
+                                             ("model_type", 7, "model_type"),
+                                             ("m_strikes", [80.0], "m_strikes")])
+def test_local_vol_text_that_no_model_can_answer_from_is_refused(key, value, field):
+    template = futures_local_vol()
+    document = json.loads(template.toJson())
+    document[key] = value
+    with pytest.raises(RuntimeError, match=field):
+        kez.MLocalVol.fromJsonWithTemplate(json.dumps(document), template)
+
+
+# ----------------------------------------------------------------------------- unusable FX and forward inputs
+
+@pytest.mark.parametrize("getter,entries,field", [
+    ("getFXForwardPointsCurve", {"FXForwardPointsCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"], "ForwardPoints": [-200.0, -400.0],
+         "FXSpotRate": 7.2, "ScaleFactor": 1e-320, "Pair": "USD/CNY"}]}, '"ScaleFactor"'),
+    ("getFXForwardPointsCurve", {"FXForwardPointsCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"], "ForwardPoints": [-2e300, -4e300],
+         "FXSpotRate": 7.2, "ScaleFactor": 1e-10, "Pair": "USD/CNY"}]}, '"ScaleFactor"'),
+    ("getForwardCurve", {"ForwardCurve": [
+        {"curve_id": "TINY", "ReferenceDate": BUILDERS_DAY, "Tenors": ["6M", "1Y"],
+         "UnderlyingRates": [3.0, 1e308]}]}, '"UnderlyingRates" entry 1'),
+])
+def test_unusable_fx_and_forward_inputs_are_refused_naming_the_field(tmp_path, getter, entries, field):
+    document = dict(BUILDERS_DOCUMENT)
+    for section, added in entries.items():
+        document[section] = list(document[section]) + added
+    (tmp_path / ("KEZ_MARKET_DATA_" + BUILDERS_DAY.replace("-", "") + ".json")).write_text(json.dumps(document))
+    manager = kez.MRawMarketManager(str(tmp_path))
+    assert getattr(manager, getter)("TINY", BUILDERS_DAY) is None
+    assert field in manager.lastError(), manager.lastError()
+    # Usable factors and levels of the same shape still build.
+    assert getattr(manager, getter)({"getFXForwardPointsCurve": "P", "getForwardCurve": "F"}[getter],
+                                    BUILDERS_DAY) is not None

@@ -201,6 +201,8 @@ void MarketObjectJsonAccess::readLocalVol(const nlohmann::json& j, LocalVol& m) 
         from_json(*v, *curve);
         m.m_fxForwardPointsCurve = curve;
     }
+    // The template's model was calibrated on the template's quotes: the one read answers from its own.
+    m.RebuildModelFromState();
 }
 
 void to_json(nlohmann::json& out, const VolSurface& s) {

@@ -138,7 +138,8 @@ void LocalVol::DataClean(std::vector<Date> expiryDates, std::vector<std::int32_t
     if (m_expiryDates.size() < 10) KEZ_FAIL_IN(where, "not enough option data (<10)!");
 }
 
-void LocalVol::PrepareCalibrationInput(std::vector<double> r, std::vector<double> q, std::vector<double> f) {
+void LocalVol::PrepareCalibrationInput(std::vector<double> r, std::vector<double> q, std::vector<double> f,
+                                       bool repricePremiums) {
     m_deliveryDates.clear();
     m_maturities.clear();
     m_deliveryTimes.clear();
@@ -164,7 +165,7 @@ void LocalVol::PrepareCalibrationInput(std::vector<double> r, std::vector<double
     m_input.lowerBounds = m_lowerGuess;
     m_input.upperBounds = m_upperGuess;
     m_input.forwardMode = m_calculatedTarget;
-    if (m_usingImpVols) {
+    if (m_usingImpVols && repricePremiums) {
         const bool fromForward = m_assetClass == ASSET_FUTURE ||
                                  (m_assetClass == ASSET_FOREX && (m_calculatedTarget == 2 || m_calculatedTarget == 3));
         // Every fit reads a quote back at the expiry time on both legs (Black-76 for a Future,
@@ -206,6 +207,93 @@ void LocalVol::Calibration(std::int32_t modelType, std::int32_t logLevel, std::s
     m_model = created;
     m_parameters = created->GetParameters();
     m_modelType = modelType;
+}
+
+void LocalVol::RebuildModelFromState() {
+    static constexpr const char* where = "kez::LocalVol::RebuildModelFromState";
+    const std::size_t n = m_expiryDates.size();
+    const auto perQuote = [&](std::size_t size, const char* field) {
+        if (size != n) KEZ_FAIL_IN(where, "\"", field, "\" holds ", size, " entries for ", n, " expiry dates");
+    };
+    perQuote(m_optionTypes.size(), "option_types");
+    perQuote(m_strikes.size(), "m_strikes");
+    perQuote(m_premiums.size(), "m_premiums");
+    if (!m_impVols.empty()) perQuote(m_impVols.size(), "m_impVols");
+    std::size_t count = 0;
+    switch (m_modelType) {
+    case LOCALVOL_HESTON: count = 5; break;
+    case LOCALVOL_DUPIRE:
+    case LOCALVOL_DUPIRE_NLSF: count = 6; break;
+    default: KEZ_FAIL_IN(where, "\"model_type\" ", m_modelType, " is no local-volatility model (3, 4 or 5)");
+    }
+    if (m_parameters.size() < count)
+        KEZ_FAIL_IN(where, "\"m_parameters\" holds ", m_parameters.size(), " values where model type ", m_modelType,
+                    " needs ", count);
+    for (double p : m_parameters)
+        if (!std::isfinite(p)) KEZ_FAIL_IN(where, "\"m_parameters\" holds a value that is not finite (", p, ")");
+    // What another object's quotes implied belongs to that object, not to the one read.
+    m_useImpliedDividend = false;
+    m_impliedForwardCurve.reset();
+    m_impliedDividendCurve.reset();
+    m_hasRawQuotes = false;
+    m_rawExpiryDates.clear();
+    m_rawOptionTypes.clear();
+    m_rawStrikes.clear();
+    m_rawPremiums.clear();
+    m_rawImpVols.clear();
+    if (m_lowerGuess.size() != count || m_upperGuess.size() != count) {
+        m_lowerGuess.clear();
+        m_upperGuess.clear();
+    }
+    m_input = LocalVolInput();
+    m_model.reset();
+
+    const auto needCurve = [&](const auto& curve, const char* field) {
+        if (!curve) KEZ_FAIL_IN(where, "the local volatility of asset class ", m_assetClass, " needs \"", field, "\"");
+    };
+    std::vector<double> r(n), q(n, 0.0), f;
+    switch (m_assetClass) {
+    case ASSET_EQUITY:
+        if (n > 0) needCurve(m_riskFreeRateCurve, "risk_free_rate_curve");
+        for (std::size_t i = 0; i < n; ++i) {
+            r[i] = curveRate(*m_riskFreeRateCurve, valueDate(m_expiryDates[i]));
+            q[i] = m_dividend;
+        }
+        break;
+    case ASSET_FUTURE:
+        if (n > 0 && !m_useSingleRiskFreeRate) needCurve(m_riskFreeRateCurve, "risk_free_rate_curve");
+        f.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            r[i] = m_useSingleRiskFreeRate ? m_riskFreeRate
+                                           : curveRate(*m_riskFreeRateCurve, valueDate(m_expiryDates[i]));
+            f[i] = m_forwardCurve.ForwardRate(m_expiryDates[i]);
+        }
+        break;
+    case ASSET_FOREX:
+        if (n > 0) {
+            needCurve(m_riskFreeRateCurve, "risk_free_rate_curve");
+            needCurve(m_underlyingCurve, "underlying_curve");
+            needCurve(m_fxForwardPointsCurve, "fx_forward_points_curve");
+        }
+        f.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Date d = valueDate(m_expiryDates[i]);
+            r[i] = curveRate(*m_riskFreeRateCurve, d);
+            q[i] = curveRate(*m_underlyingCurve, d);
+            f[i] = m_fxForwardPointsCurve->FXForwardOutright(d, "MID");
+        }
+        break;
+    default: KEZ_FAIL_IN(where, "\"asset_class\" ", m_assetClass, " is none of 1 Forex, 2 Equity, 3 Future");
+    }
+    PrepareCalibrationInput(std::move(r), std::move(q), std::move(f), false);
+    std::shared_ptr<LocalVolModel> created;
+    switch (m_modelType) {
+    case LOCALVOL_HESTON: created = std::make_shared<Heston>(m_input, 6, m_traceFileName); break;
+    case LOCALVOL_DUPIRE: created = std::make_shared<Dupire>(m_input, 6, m_traceFileName); break;
+    default: created = std::make_shared<DupireNLSF>(m_input, 6, m_traceFileName); break;
+    }
+    created->SetParameters(m_parameters);
+    m_model = created;
 }
 
 // ---- Future ----

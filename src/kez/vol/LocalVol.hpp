@@ -168,8 +168,13 @@ public:
 private:
     void DataClean(std::vector<Date> expiryDates, std::vector<std::int32_t> optionTypes, std::vector<double> strikes,
                    std::vector<double> premiums, std::vector<double> impVols);
+    // repricePremiums false keeps the premiums as they stand (a model rebuilt from its stored form).
     void PrepareCalibrationInput(std::vector<double> riskFreeRates, std::vector<double> underlyingRates,
-                                 std::vector<double> forwards);
+                                 std::vector<double> forwards, bool repricePremiums = true);
+    // The model input and the model itself rebuilt from the members a stored form sets (quotes,
+    // rates, curves, parameters); the settings no stored form carries (calendar, date rule, forward
+    // target, guesses) are kept. Nothing is calibrated: the model answers from m_parameters.
+    void RebuildModelFromState();
     void Calibration(std::int32_t modelType, std::int32_t logLevel, std::string traceName);
     void BuildImpliedDividend(const YieldCurve& riskFreeCurve);
 

@@ -152,6 +152,38 @@ void DupireNLSF::Calibration(std::int32_t logLevel, std::string traceName) {
     CloseTrace();
 }
 
+namespace {
+
+// The HestonModel's view of the quotes: futures are read on their forwards, the rest on the spot.
+HestonInput hestonInputOf(const LocalVolInput& in) {
+    HestonInput input;
+    input.spot = in.spot;
+    input.maturities = in.maturities;
+    input.strikes = in.strikes;
+    input.optionTypes = in.optionTypes;
+    input.midPrices = in.premiums;
+    input.bidPrices = in.bidPremiums;
+    input.askPrices = in.askPremiums;
+    input.domesticRates = in.riskFreeRates;
+    input.foreignRates = in.underlyingRates;
+    if (in.assetClass > 2)
+        input.underlyings = in.forwards;
+    else
+        input.underlyings.assign(in.maturities.size(), in.spot);
+    input.assetClass = in.assetClass;
+    input.lowerBounds = in.lowerBounds;
+    input.upperBounds = in.upperBounds;
+    input.initialGuess = in.initialGuess;
+    return input;
+}
+
+} // namespace
+
+void Heston::SetParameters(std::vector<double> parameters) {
+    if (!m_hestonModel) m_hestonModel = std::make_shared<HestonModel>(hestonInputOf(m_input), 6, "", "");
+    LocalVolModel::SetParameters(std::move(parameters));
+}
+
 void Heston::Calibration(std::int32_t logLevel, std::string traceName) {
     const std::size_t slash = traceName.find_last_of('/');
     const std::string directory = slash == std::string::npos ? std::string() : traceName.substr(0, slash + 1);
@@ -159,25 +191,7 @@ void Heston::Calibration(std::int32_t logLevel, std::string traceName) {
     const std::size_t cut = stem.find("_LocalVol");
     if (cut != std::string::npos) stem.resize(cut);
 
-    HestonInput input;
-    input.spot = m_input.spot;
-    input.maturities = m_input.maturities;
-    input.strikes = m_input.strikes;
-    input.optionTypes = m_input.optionTypes;
-    input.midPrices = m_input.premiums;
-    input.bidPrices = m_input.bidPremiums;
-    input.askPrices = m_input.askPremiums;
-    input.domesticRates = m_input.riskFreeRates;
-    input.foreignRates = m_input.underlyingRates;
-    if (m_input.assetClass > 2)
-        input.underlyings = m_input.forwards;
-    else
-        input.underlyings.assign(m_input.maturities.size(), m_input.spot);
-    input.assetClass = m_input.assetClass;
-    input.lowerBounds = m_input.lowerBounds;
-    input.upperBounds = m_input.upperBounds;
-    input.initialGuess = m_input.initialGuess;
-
+    const HestonInput input = hestonInputOf(m_input);
     auto model = std::make_shared<HestonModel>(input, logLevel, stem, directory);
     std::vector<double> parameters = model->HestonCalibration(3);
     m_hestonModel = std::move(model);

@@ -98,6 +98,8 @@ std::shared_ptr<LocalVolModel> LocalVolModel::CloneWithParameters(const std::vec
     KEZ_FAIL("this local-volatility model cannot be copied (model type ", m_modelType, ")");
 }
 
+void LocalVolModel::SetParameters(std::vector<double> parameters) { m_parameters = std::move(parameters); }
+
 namespace {
 
 // The copy keeps the source's trace name as it stands (no new generated name) and writes no trace.

@@ -85,6 +85,8 @@ public:
     // stay empty when this model has none); a calibrated Heston shares its HestonModel, which
     // nothing changes after calibration.
     virtual std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const;
+    // Takes the given parameters in place of a calibration (a model rebuilt from its stored form).
+    virtual void SetParameters(std::vector<double> parameters);
 
     // Price of every quote of the input with the model's volatility at its strike and maturity.
     static std::vector<double> QuotePrices(const LocalVolModel& model, const LocalVolInput& input);
@@ -175,6 +177,8 @@ public:
                               std::int32_t paths, std::uint32_t seed) const;
     void ParamRanges() override;
     std::shared_ptr<LocalVolModel> CloneWithParameters(const std::vector<double>& parameters) const override;
+    // Also gives the model the HestonModel its paths are simulated with, built on the input uncalibrated.
+    void SetParameters(std::vector<double> parameters) override;
 
     const std::shared_ptr<HestonModel>& GetHestonModel() const { return m_hestonModel; }
 

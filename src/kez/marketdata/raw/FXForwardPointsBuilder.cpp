@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "kez/core/Currency.hpp"
@@ -167,6 +170,27 @@ bool fxPointsBuilderHasJpy(const std::string& pair) {
 
 // The derived and cross builds are kept out of line: the quoted build, the common one, stays
 // compact.
+// A factor of 0 or below is "not given" (the pair's own factor is taken). A given one must leave
+// every outright spot + points / factor finite: a tiny or infinite factor would turn the points
+// into infinities or zeros that the curve hands out as forwards.
+void requireUsableScaleFactor(double scale, std::initializer_list<const std::vector<double>*> points,
+                              std::initializer_list<double> spots) {
+    const auto refuse = [scale](const char* why) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "\"ScaleFactor\" " << scale << " is unusable: " << why;
+        throw std::invalid_argument(text.str());
+    };
+    if (std::isnan(scale) || std::isinf(scale)) refuse("it is not a finite number");
+    if (!(scale > 0.0)) return;
+    if (!std::isfinite(1.0 / scale)) refuse("its reciprocal is not finite");
+    for (const std::vector<double>* list : points)
+        for (double p : *list)
+            for (double spot : spots)
+                if (std::isfinite(p) && !std::isfinite(spot + p / scale))
+                    refuse("the forward points over it give outrights that are not finite");
+}
+
 [[gnu::noinline]] boost::shared_ptr<FXForwardPointsCurve> fxPointsDerivedCurve(
     const RawMarketDataLoader& loader, const Json& e, const raw::RawMarketDataIndex* index,
     const raw::ExtraEntries* extraEntries, raw::BuildContext& ctx) {
@@ -195,6 +219,7 @@ bool fxPointsBuilderHasJpy(const std::string& pair) {
         referenceText.empty() ? first->m_referenceDate : *raw::readEntryDateView(referenceText);
     const std::string crossPair(memberText(m[kFxCrossPair], memberText(m[kFxPair], memberText(m[kFxPairLower], {}))));
     const double scale = memberValue(m[kFxScaleFactor], 0.0);
+    requireUsableScaleFactor(scale, {}, {});
     const double spot = memberValue(m[kFxSpotRate], memberValue(m[kFxFXSpotRate], 0.0));
     CrossOptions options;
     options.IsCur1Direct.first =
@@ -413,6 +438,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                     const Date spotDate = spotText.empty() ? calendar.ValueDate(reference, true, "")
                                                            : *raw::readEntryDateView(spotText);
                     double scale = memberValue(m[kFxScaleFactor], 0.0);
+                    requireUsableScaleFactor(scale, {}, {});
                     // A factor of 0 would give zero points on every date: take the cross pair's.
                     if (!(scale > 0.0)) {
                         const Currency& base = leg1Direct ? first->m_termCurrency : first->m_baseCurrency;
@@ -453,6 +479,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
                         : fxPointsBuilderTenors(tenorTexts, {&bidPoints, &askPoints}, false);
                 if (periods.empty()) return {};
                 const double scale = memberValue(m[kFxScaleFactor], 0.0);
+                requireUsableScaleFactor(scale, {&bidPoints, &askPoints}, {bidSpot, askSpot});
                 const double quoteUnit = memberValue(m[kFxQuoteUnit], 0.0);
                 const std::string pair(memberText(m[kFxPair], memberText(m[kFxPairLower], "USD/CNY")));
                 // Held for this thread until its next calendar lookup: none comes before the curve.
@@ -506,6 +533,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
                 const bool scaleGiven = m[kFxScaleFactor] != nullptr;
                 const double scale = memberValue(m[kFxScaleFactor], 10000.0);
                 if (count == 0 || points.size() != count || !(spot > 0.0)) return {};
+                requireUsableScaleFactor(scale, {&points}, {spot});
                 std::vector<Period> periods =
                     gated.quotes != nullptr
                         ? fxPointsBuilderTenors(gated.quotes->tenors, {&points}, true,

@@ -1,5 +1,9 @@
 #include <boost/make_shared.hpp>
 
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
 #include "kez/time/DateAdjusterRule.hpp"
@@ -9,6 +13,12 @@
 namespace kez {
 
 using raw::Json;
+
+namespace {
+
+constexpr double kMaxForwardLevel = 1e100;
+
+} // namespace
 
 boost::shared_ptr<ForwardCurve> RawMarketDataLoader::buildForwardCurve(const Json& entry) const {
     return raw::guardedBuild<ForwardCurve>("buildForwardCurve", [&]() -> boost::shared_ptr<ForwardCurve> {
@@ -29,6 +39,16 @@ boost::shared_ptr<ForwardCurve> RawMarketDataLoader::buildForwardCurve(const Jso
         }
         const auto rates = e.value("UnderlyingRates", std::vector<double>());
         if (rates.size() != dates.size()) return {};
+        // Levels near the end of the double range overflow in the slope between two pillars (or
+        // beyond the last) and come out as infinite forwards.
+        for (std::size_t i = 0; i < rates.size(); ++i)
+            if (!std::isfinite(rates[i]) || std::fabs(rates[i]) > kMaxForwardLevel) {
+                std::ostringstream text;
+                text.precision(17);
+                text << "\"UnderlyingRates\" entry " << i << " (" << rates[i]
+                     << ") is unusable: a forward level must be a finite number of at most 1e100 in size";
+                throw std::invalid_argument(text.str());
+            }
         const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
         return boost::make_shared<ForwardCurve>(reference, dates, rates, method);
     });
