@@ -303,7 +303,9 @@ TEST_P(ConfidenceRule, OneRuleForEveryCalculator) {
     } else if (inRange) {
         const double value = entry.run(level);
         EXPECT_NEAR(value, entry.reference(level), 1e-9 * std::max(1.0, std::fabs(value)));
-        if (level == 1.0) EXPECT_GE(value, entry.run(0.99));
+        if (level == 1.0) {
+            EXPECT_GE(value, entry.run(0.99));
+        }
     } else {
         try {
             entry.run(level);
