@@ -80,7 +80,9 @@ computed and the figures are the same as without it. None leaves it unchanged.";
 An id holding '/', '\\\\', '..' or a control character raises ValueError; None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setConfidenceLevels
 "setConfidenceLevels(json): a JSON array of levels as decimals, e.g. '[0.95, 0.99]'; reading stops at
-the first element that is not a number; nothing read (bad JSON, no array) gives [0.95, 0.99].";
+the first element that is not a number; nothing read (bad JSON, no array) gives [0.95, 0.99]. Each level
+follows the one confidence rule: a level in (0, 1] is used as given (1 is the largest loss), anything
+else (99 meant as 99 %, 1.5, 0, negatives) raises ValueError naming `confidence` and keeps the levels.";
 %feature("docstring") kez::MTradeHistoricalVaR::setHorizons
 "setHorizons(json): a JSON array of horizon texts, e.g. '[\"1D\", \"10D\"]'; nothing read gives ['1D'].
 The texts only label the figures: each horizon holds the VaR and ES of the delta-horizon changes

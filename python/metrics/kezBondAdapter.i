@@ -81,8 +81,8 @@ P(curve + 1bp)) / 2, currency per 1bp), CS01 (currency per 1bp over the bond spr
 PLACEHOLDER record of 0), OASD (years), ROLL_DOWN (currency: the bond one day on, at the curve's par rate for its remaining life,
 less today's bond at the par rate to maturity), the KRD records (when
 cvar.BondAdapter_krd_calculation_enabled_), VAR then ES per confidence level and horizon (bucket
-'<h>:<k>', e.g. '1D:95'; a level that cannot be simulated gives NaN records with provenance
-ERROR_FALLBACK and the reason), and the benchmark comparisons REFERENCE_YIELD, YIELD_SPREAD_TO_BENCHMARK
+'<h>:<k>', e.g. '1D:95', '1D:100' at level 1; a short's losses are the long's gains; a level that cannot
+be simulated gives NaN records with provenance ERROR_FALLBACK and the reason), and the benchmark comparisons REFERENCE_YIELD, YIELD_SPREAD_TO_BENCHMARK
 (fractions), DURATION_DIFF (years), DV01_DIFF. Installs a default VaR calculator (setMonteCarloSimulationCount
 paths; horizons 1D, 10D, 1M, 3M) when none is attached and VaR is enabled. The amounts (DELTA, DV01, CS01,
 ROLL_DOWN, DV01_DIFF) are for the bond's face and carry the position's sign: a short's are the long's
@@ -91,7 +91,8 @@ with a minus sign. Durations and convexity are ratios and keep their sign.";
 "calculateCreditRiskMetrics() -> MetricResultVector: with a credit curve DEFAULT_PROBABILITY (fraction),
 EXPECTED_LOSS and JUMP_TO_DEFAULT (currency); with a valuation curve too, CVA (simulated; else PD x (1 - R)
 x max(price, 0), provenance DEGRADED with the reason) and DFE; then the EE profile and the PFE profile per
-level (currency, bucket '<h>' and '<h>:<k>'). Installs a default PFE calculator (horizons 1M, 3M, 6M, 1Y)
+level (currency, bucket '<h>' and '<h>:<k>'). Exposures (CVA, DFE, EE, PFE) are of the position's signed
+value: a short holds no claim on the issuer and gives 0. Installs a default PFE calculator (horizons 1M, 3M, 6M, 1Y)
 when none is attached and PFE is enabled.";
 %feature("docstring") kez::metrics::BondAdapter::calculateKRDMetrics
 "calculateKRDMetrics() -> MetricResultVector: KRD per key-rate tenor (years per 1bp, 1bp pillar bumps) when
@@ -105,19 +106,25 @@ provenance PLACEHOLDER in every category.";
 %feature("docstring") kez::metrics::BondAdapter::calculateVaR
 "calculateVaR(horizon, confidence=0.95) -> float: the VaR (currency) at the horizon (tenor text, '10D')
 from the attached or installed VaR calculator, valued at the valuation curve's reference date (today
-without one); a level outside (0, 1) means the calculator's own. No calculator raises RuntimeError.";
+without one). The level follows the one confidence rule: NaN takes the calculator's configured level, a
+level in (0, 1] is used as given (1 is the largest loss), anything else (99, 1.5, 0, negatives,
+infinities) raises ValueError naming `confidence`. A short position's losses are the long's gains (its
+values carry the position's sign). No calculator raises RuntimeError.";
 %feature("docstring") kez::metrics::BondAdapter::calculateES
 "calculateES(horizon, confidence=0.95) -> float: the expected shortfall (currency), as calculateVaR.";
 %feature("docstring") kez::metrics::BondAdapter::calculatePFE
-"calculatePFE(horizon, confidence=0.95) -> float: the PFE (currency) from the PFE calculator.";
+"calculatePFE(horizon, confidence=0.95) -> float: the PFE (currency) from the PFE calculator, level as
+calculateVaR. The exposure is the positive part of the position's signed value: a short has none (0).";
 %feature("docstring") kez::metrics::BondAdapter::calculateEE
 "calculateEE(horizon) -> float: the expected positive exposure (currency) from the PFE calculator.";
 %feature("docstring") kez::metrics::BondAdapter::calculateEECurve
 "calculateEECurve() -> dict: EE (currency) per configured horizon text.";
 %feature("docstring") kez::metrics::BondAdapter::calculatePFECurve
-"calculatePFECurve(confidence=0.95) -> dict: PFE (currency) per configured horizon text.";
+"calculatePFECurve(confidence=0.95) -> dict: PFE (currency) per configured horizon text, level as
+calculateVaR.";
 %feature("docstring") kez::metrics::BondAdapter::calculateVaRCurve
-"calculateVaRCurve(confidence=0.95) -> dict: VaR (currency) per configured horizon text at that level.";
+"calculateVaRCurve(confidence=0.95) -> dict: VaR (currency) per configured horizon text at that level (the
+rule of calculateVaR: NaN the calculator's level, (0, 1] as given, else ValueError naming `confidence`).";
 %feature("docstring") kez::metrics::BondAdapter::setVaRCalculator
 "setVaRCalculator(calculator): the adapter keeps a calculator with the settings of this BondVaRCalculator
 (None detaches).";

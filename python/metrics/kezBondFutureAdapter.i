@@ -53,7 +53,10 @@ unless both prices are above 0.";
 %feature("docstring") kez::metrics::BondFutureAdapter::grossBasis
 "grossBasis() -> float: the CTD's clean price less conversion factor x futures price, in price points per 100.";
 %feature("docstring") kez::metrics::BondFutureAdapter::setConfidenceLevels
-"setConfidenceLevels(var, es, pfe): the confidence levels (each in (0, 1)) of the VaR, ES and PFE records.";
+"setConfidenceLevels(var, es, pfe): the confidence levels (fractions, 0.99 for 99 %) of the VaR, ES and PFE
+records. Each level follows the one confidence rule: NaN takes the installed calculator's level (0.95
+without one), a level in (0, 1] is kept (1 is the largest loss), and anything else (99, 1.5, 0,
+negatives, infinities) raises ValueError naming `confidence` and leaves all three lists unchanged.";
 %feature("docstring") kez::metrics::BondFutureAdapter::setMonteCarloSimulationCount
 "setMonteCarloSimulationCount(count): the simulation count of engines made on demand (> 0).";
 

@@ -118,7 +118,9 @@ The VaR, ES and PFE figures need a volatility (setVolatility) and a discount cur
 without either each enabled record is NaN with provenance ERROR_FALLBACK naming what is missing, and a NaN
 input gives NaN records flagged the same way. A position with units but no price at all (NAV 0, never
 given, and no market, quoted or trade price) reports PV, MARKET_VALUE, AGGREGATION_WEIGHT and
-UNREALIZED_PNL as NaN, ERROR_FALLBACK, never 0.";
+UNREALIZED_PNL as NaN, ERROR_FALLBACK, never 0. A position with no NAV, market price or quote but a trade
+price is valued at the trade price: PV, MARKET_VALUE, AGGREGATION_WEIGHT, FAIR_VALUE, CLEAN_MARKET_VALUE
+and UNREALIZED_PNL (0 by construction) then carry provenance DEGRADED with the reason.";
 %feature("docstring") kez::metrics::FundAdapter::setNAV
 "setNAV(nav): the net asset value per unit (CNY) of the adapter's fund copy. NaN or a negative value raises
 ValueError naming nav; 0 stands for a NAV not known.";

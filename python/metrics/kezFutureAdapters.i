@@ -21,7 +21,10 @@ ValueError 'EquityFuture pointer is null'. Records are in CNY with risk class EQ
 'EQ:SPOT:<underlying>'; getProductType() is ProductType_EQUITY_FUTURES. The FutureInstrument methods give
 the contract data (prices per unit, notional in units, direction 1 long / -1 short) and the metric lists
 (calculateValuationMetrics, calculateRiskMetrics: cash delta and gamma in CNY, DV01 per 1bp, theta per day,
-VaR and ES in CNY). setDiscountCurve, setDividendCurve, setFundingCurve (a YieldCurve: MYieldCurve or its
+parametric VaR and ES in CNY at the TradeVaRConfig level and horizon, 95 % and 1D by default). The level
+follows the one confidence rule: NaN takes 0.95, a level in (0, 1) is used as given; level 1 (whose
+normal quantile is infinite) and anything outside (0, 1] (99, 1.5, 0, negatives) give the VaR and ES
+records as NaN with provenance ERROR_FALLBACK and the reason, as does a horizon that does not read. setDiscountCurve, setDividendCurve, setFundingCurve (a YieldCurve: MYieldCurve or its
 getHandler(); None changes nothing) and setForwardCurve (a ForwardCurve or its handle; used by fair-value
 source 3) give the held future copies. reprice(scenario) -> float: the position value with the scenario's
 equity price (instrument id, then the underlying code, then 'FC_<code>') as market price and spot.";

@@ -156,3 +156,23 @@ def test_cash_flow_and_missing_curve_records():
     assert math.isnan(v["FAIR_VALUE"].value)
     assert a.calculateRiskMetrics() == () or len(a.calculateRiskMetrics()) == 0
     assert len(a.readKrdFile()) == 0
+
+
+# The one confidence rule for the level lists: NaN takes the calculator's level (0.95 by default),
+# (0, 1] is kept (1 used to be refused), anything else raises ValueError naming the confidence.
+@pytest.mark.parametrize("level, bucket", [(1.0, "10D:100"), (float("nan"), "10D:95"), (0.99, "10D:99")])
+def test_confidence_levels_follow_the_one_rule(level, bucket):
+    a, _, _ = adapter(fut_traded_price="97")
+    a.setValuationCurve(flat_curve(0.021, REF))
+    a.setMonteCarloSimulationCount(50)
+    a.setConfidenceLevels([level], [], [level])
+    var = [r for r in a.calculateRiskMetrics() if kez.getMetricName(r.metric_) == "VAR"]
+    ten = [r for r in var if r.bucket_spec.bucket_value == bucket]
+    assert len(ten) == 1 and ten[0].provenance == kez.MetricProvenance_NORMAL and math.isfinite(ten[0].value)
+
+
+@pytest.mark.parametrize("level", [99.0, 1.5, 0.0, -0.2, float("inf")])
+def test_confidence_levels_outside_the_rule_raise(level):
+    a, _, _ = adapter()
+    with pytest.raises(ValueError, match="confidence"):
+        a.setConfidenceLevels([0.95], [level], [0.95])

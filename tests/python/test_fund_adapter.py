@@ -330,3 +330,28 @@ def test_without_a_volatility_the_monte_carlo_records_are_nan_naming_it():
     a.setVolatility(0.18)
     risk = [r for r in a.calculateRiskMetrics() + a.calculateCreditRiskMetrics() if r.metric_name in ("VAR", "ES", "PFE")]
     assert len(risk) == 12 and all(r.value > 0 and r.provenance == kez.MetricProvenance_NORMAL for r in risk)
+
+
+VALUED_AT_COST = ["PV", "MARKET_VALUE", "AGGREGATION_WEIGHT", "FAIR_VALUE", "CLEAN_MARKET_VALUE", "UNREALIZED_PNL"]
+
+
+# No NAV, market price or quote: the position stands at its trade price, 1,500 units x 6.0 = 9,000
+# (unrealised P&L 0 by construction), which is no valuation: DEGRADED with the reason, under every
+# pricing method. It used to leave as NORMAL. With a NAV or a market price the records stay NORMAL.
+@pytest.mark.parametrize("method", [1, 2, 3])
+@pytest.mark.parametrize("nav, market, degraded, pv", [
+    (0.0, 0.0, True, 9000.0),
+    (6.12, 0.0, False, 9180.0),
+    (0.0, 6.2, False, 9300.0),
+])
+def test_a_fund_valued_at_its_trade_price_is_degraded(method, nav, market, degraded, pv):
+    records = kez.FundAdapter(fund(nav=nav, units=1500, trade=6.0, market=market, method=method)).calculateValuationMetrics()
+    assert by_name(records, "PV").value == pytest.approx(pv, rel=1e-15)
+    for name in VALUED_AT_COST:
+        r = by_name(records, name)
+        if degraded:
+            assert r.provenance == kez.MetricProvenance_DEGRADED, name
+            assert "trade price" in r.provenance_detail and "nav" in r.provenance_detail, name
+        else:
+            assert r.provenance == kez.MetricProvenance_NORMAL, (name, r.provenance_detail)
+    assert by_name(records, "TRADE_PRICE").provenance == kez.MetricProvenance_NORMAL

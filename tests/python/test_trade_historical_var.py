@@ -46,6 +46,12 @@ def test_settings_and_their_fallbacks():
     assert list(var.getConfidenceLevels()) == [1.0, 0.95]
     var.setConfidenceLevels(None)
     assert list(var.getConfidenceLevels()) == [1.0, 0.95]
+    # The one confidence rule: 99 meant as 99 % used to give the largest loss; it raises and keeps
+    # the levels, as do 0 and 1.5.
+    for bad in ("[99]", "[0.95, 0]", "[1.5]"):
+        with pytest.raises(ValueError, match="confidence"):
+            var.setConfidenceLevels(bad)
+        assert list(var.getConfidenceLevels()) == [1.0, 0.95]
     var.setHorizons('["10D"]')
     assert list(var.getHorizons()) == ["10D"]
     var.setHorizons("{}")

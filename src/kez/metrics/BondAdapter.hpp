@@ -88,6 +88,8 @@ public:
     // The bond's value on a curve the caller keeps; NaN when no price can be made. Reads only: safe
     // from many threads at once, and allocation-free for a fixed-rate bond.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
+    // positionSign(): the curve price above is the bond's, long, for its face.
+    double curveValueSign() const override { return positionSign(); }
     std::vector<std::string> getDefaultKrdTenors() const override;
 
     // ---- IUnifiedRepricing
@@ -116,8 +118,9 @@ public:
     // Twelve IFRS 9 records for a fixed-rate bond with an AccountingClassification; else none.
     std::vector<MetricResult> calculateAccountingMetrics() const override;
     // The calculator hooks. All value at one date: the valuation curve's reference date, else
-    // today. A level outside (0, 1) means the calculator's configured one. Without the calculator
-    // they throw std::runtime_error.
+    // today. Levels follow the confidence rule (checkedConfidence): NaN takes the calculator's
+    // configured level, (0, 1] is used as given, anything else throws std::invalid_argument naming
+    // `confidence`. Without the calculator they throw std::runtime_error.
     double calculateVaR(const Period& horizon, double confidence = 0.95) const;
     double calculateES(const Period& horizon, double confidence = 0.95) const;
     double calculatePFE(const Period& horizon, double confidence = 0.95) const;

@@ -156,14 +156,18 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
             [&] { return work->JumpToDefault(credit_curve_, recovery_rate_); });
         if (!valuation_curve_) return out;
 
+        // A short holds no claim on the issuer: its exposure, and so its CVA, is 0.
+        const double s = positionSign();
         try {
             double cva = 0.0;
             std::string why;
+            bool simulated = false;
             if (pfe_calculator_ && monte_carlo_config_.pfe_enabled) {
                 try {
                     cva = pfe_calculator_->calculateBondCVA(*this, getValuationCurve()->m_referenceDate, credit_curve_,
                                                             recovery_rate_, BondPFECalculator::CVAConfig());
                     if (!std::isfinite(cva)) throw std::runtime_error("simulated CVA is not a number");
+                    simulated = true;
                     if (cva == 0.0) why = "simulated CVA came out 0 (no exposure grid)";
                 } catch (const std::exception& e) {
                     cva = 0.0;
@@ -172,10 +176,10 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
             } else {
                 why = pfe_calculator_ ? "PFE simulation switched off" : "no PFE calculator attached";
             }
-            if (cva == 0.0) {
-                const Date s = work->SettlementDate(), m = work->MaturityDate();
-                const double pd = s < m ? credit_curve_->DefaultProbability(s, m) : 0.0;
-                const double price = work->Price(valuation_curve_);
+            if (cva == 0.0 && !(simulated && s < 0.0)) {
+                const Date from = work->SettlementDate(), m = work->MaturityDate();
+                const double pd = from < m ? credit_curve_->DefaultProbability(from, m) : 0.0;
+                const double price = s * work->Price(valuation_curve_);
                 cva = pd * (1.0 - recovery_rate_) * std::max(price, 0.0);
                 if (std::isfinite(cva)) {
                     MetricResult r = record(Metric::CVA, cva, "currency", "Credit Valuation Adjustment");
@@ -190,7 +194,7 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
             // The formula's own calls failed: no CVA record.
         }
         add(Metric::DFE, "currency", "Default Risk Exposure",
-            [&] { return std::max(work->Price(valuation_curve_), 0.0); });
+            [&] { return std::max(s * work->Price(valuation_curve_), 0.0); });
     }
 
     installDefaultPFECalculator();

@@ -471,11 +471,9 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
                                           c, value);
             };
             try {
-                if (!(c > 0.0 && c < 1.0))
-                    throw std::invalid_argument(std::string(word) + " confidence level must lie strictly between 0 and 1, got " +
-                                                bondRiskTwoDecimals(c));
                 if (!getCurveForRateScenarios())
                     throw std::runtime_error("no curve to simulate: benchmark, swap and valuation curves are all unset");
+                // The calculator holds its level to the one confidence rule (1 is the largest loss).
                 const BondVaRCalculator level(config);
                 const std::map<Period, double> profile = es ? level.calculateBondESCurveOptimized(*this, D)
                                                             : level.calculateBondVaRCurveOptimized(*this, D);
@@ -577,10 +575,8 @@ std::map<Period, double> BondAdapter::calculatePFECurve(double confidence) const
 
 std::map<Period, double> BondAdapter::calculateVaRCurve(double confidence) const {
     const BondVaRCalculator& calc = bondRiskRequire(var_calculator_, "VaR calculator not set");
-    // The profile is at the level asked for; a level outside (0, 1) means the configured one.
-    if (!(confidence > 0.0 && confidence < 1.0)) return calc.calculateBondVaRCurve(*this, hookValuationDate());
     BondVaRCalculator::VaRConfig config = calc.getConfig();
-    config.confidence_level = confidence;
+    config.confidence_level = checkedConfidence(confidence, config.confidence_level);
     return BondVaRCalculator(config).calculateBondVaRCurve(*this, hookValuationDate());
 }
 

@@ -8,6 +8,7 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/BondForwardAdapter.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
+#include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/CarryFutureAdapter.hpp"
 #include "kez/metrics/FutureInstrument.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
@@ -335,14 +336,22 @@ void BondFutureAdapter::setMarketDataConverter(const boost::shared_ptr<valuation
 
 void BondFutureAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                             const std::vector<double>& pfe) {
-    for (const std::vector<double>* levels : {&var, &es, &pfe})
-        for (double c : *levels)
-            if (!(c > 0.0 && c < 1.0))
-                throw std::invalid_argument("BondFutureAdapter.setConfidenceLevels: a level must lie in (0, 1), got " +
-                                            std::to_string(c));
-    var_confidence_levels_ = var;
-    es_confidence_levels_ = es;
-    pfe_confidence_levels_ = pfe;
+    // NaN stands for the level of the calculator that will run it (the default ones run at 0.95);
+    // the three lists are checked before any is kept, so a refused call changes nothing.
+    auto checked = [](const std::vector<double>& levels, double configured) {
+        std::vector<double> out;
+        out.reserve(levels.size());
+        for (double c : levels) out.push_back(checkedConfidence(c, configured, "BondFutureAdapter.setConfidenceLevels: confidence"));
+        return out;
+    };
+    const double varLevel = var_calculator_ ? var_calculator_->getConfig().confidence_level : 0.95;
+    const double pfeLevel = pfe_calculator_ ? pfe_calculator_->getConfig().confidence_level : 0.95;
+    std::vector<double> v = checked(var, varLevel);
+    std::vector<double> e = checked(es, varLevel);
+    std::vector<double> p = checked(pfe, pfeLevel);
+    var_confidence_levels_ = std::move(v);
+    es_confidence_levels_ = std::move(e);
+    pfe_confidence_levels_ = std::move(p);
 }
 
 void BondFutureAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {

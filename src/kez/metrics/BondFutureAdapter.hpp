@@ -143,6 +143,9 @@ public:
                                 const std::string& curveId);
     void setVaRCalculator(const boost::shared_ptr<BondVaRCalculator>& calculator) { var_calculator_ = calculator; }
     void setPFECalculator(const boost::shared_ptr<BondPFECalculator>& calculator) { pfe_calculator_ = calculator; }
+    // Each level by the confidence rule (checkedConfidence): NaN takes the installed calculator's
+    // level (0.95 without one), (0, 1] is kept, anything else throws std::invalid_argument naming
+    // `confidence` and leaves all three lists as they were.
     void setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                              const std::vector<double>& pfe);
     void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);

@@ -15,7 +15,8 @@ namespace metrics {
 
 // Potential future exposure, expected exposure and CVA of one bond or bond-future position over
 // the same principal-component rate scenarios as the bond VaR. The exposure of a scenario is the
-// positive part of the position's value on it.
+// positive part of the position's signed value on it: a short bond, whose value is minus the
+// bond's, has none.
 class BondPFECalculator {
 public:
     using PFEConfig = BondPFEConfig;

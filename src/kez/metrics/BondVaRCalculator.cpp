@@ -242,6 +242,8 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
     BondVaRCalculatorPlan plan;
     std::vector<double> roots;
     ScenarioValues out;
+    // A short's value, and so its losses and exposures, is minus the bond's.
+    const double sign = position.curveValueSign();
     try {
         checkRateModel();
         plan = bondVaRCalculatorPlan(config_, curve);
@@ -249,7 +251,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
         // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
         std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
         const auto flat = bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
-        out.base = position.calculatePriceWithCurve(flat.get());
+        out.base = sign * position.calculatePriceWithCurve(flat.get());
         if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
         if (!roots.empty()) {
             std::vector<double> z;
@@ -275,7 +277,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
             bondVaRCalculatorDraws(config_, i, z);
             for (std::size_t j = 0; j < h; ++j) {
                 const auto scenario = bondVaRCalculatorCurve(config_, own, z, roots[j], rates);
-                const double v = position.calculatePriceWithCurve(scenario.get());
+                const double v = sign * position.calculatePriceWithCurve(scenario.get());
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;
             }
@@ -367,14 +369,14 @@ double BondVaRCalculator::bondFutureTailMean(const std::vector<double>& sortedLo
 double BondVaRCalculator::calculateBondValuePublic(const RateInstrument& bond,
                                                    const boost::shared_ptr<YieldCurve>& curve, const Date&) const {
     if (!curve) throw std::runtime_error("calculateBondValuePublic: curve is null");
-    return bond.calculatePriceWithCurve(curve.get());
+    return bond.curveValueSign() * bond.calculatePriceWithCurve(curve.get());
 }
 
 double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& future,
                                                          const boost::shared_ptr<YieldCurve>& curve,
                                                          const Date&) const {
     if (!curve) throw std::runtime_error("calculateBondFutureValuePublic: curve is null");
-    return future.calculatePriceWithCurve(curve.get());
+    return future.curveValueSign() * future.calculatePriceWithCurve(curve.get());
 }
 
 double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,

@@ -27,7 +27,8 @@ class VaRPFEAuditReporter;
 // principal-component rate scenarios. Scenario i (any horizon) draws from seed i + 1, so a run
 // repeats exactly and one scenario set serves every horizon, worker split and run mode. Losses are
 // measured against the position's value on the unshocked scenario curve, so that a zero move is
-// a zero loss whatever conventions the position's own curve has.
+// a zero loss whatever conventions the position's own curve has. Values are the position's, signed
+// (RateInstrument::curveValueSign): a short bond's losses are the long's gains.
 class BondVaRCalculator {
 public:
     using VaRConfig = BondVaRConfig;
@@ -75,7 +76,8 @@ public:
         return calculateBondFutureESCurve(future, valuationDate);
     }
 
-    // The position's value on a curve (the date is not used).
+    // The position's value on a curve, signed as its PV: a short bond's is minus the bond's (the date
+    // is not used).
     double calculateBondValuePublic(const RateInstrument& bond, const boost::shared_ptr<YieldCurve>& curve,
                                     const Date& date) const;
     double calculateBondFutureValuePublic(const RateInstrument& future, const boost::shared_ptr<YieldCurve>& curve,

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -215,43 +216,52 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     theta.time_unit = "DAY";
     out.push_back(theta);
 
-    // Parametric VaR and ES of the cash delta at a fixed volatility; a setting that cannot be read
-    // leaves the three records out.
-    try {
-        const double D = std::fabs(m_product->Delta() * spot);
-        if (!(D > 0.0)) return out;
-        double c = 0.95;
-        std::string h = "1D";
-        if (trade_var_config_.initialized) {
-            if (trade_var_config_.confidence_level > 0.0) c = trade_var_config_.confidence_level;
-            if (!trade_var_config_.horizon.empty()) h = trade_var_config_.horizon;
-        }
-        const int days = horizonToTradingDays(h);
-        const double z = parametricZScore(c);
-        const std::string p = confidenceLevelLabel(c);
-        const std::string label = h + ":" + p;
-        const double V = z * (D * kParametricVolatility * std::sqrt(days / 252.0));
-
-        MetricResult var = makeFutureMetric(Metric::VAR, V, "VaR " + h + " (" + p + "%, Parametric)",
-                                            "currency", label);
-        var.confidence_level = c;
-        var.time_unit = label;
-        out.push_back(var);
-        if (!(h == "10D" && std::fabs(c - 0.99) <= 1e-6)) {
-            MetricResult reg = makeFutureMetric(Metric::VAR,
-                                                D * kParametricVolatility * std::sqrt(10.0 / 252.0) * 2.326,
-                                                "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
-            reg.confidence_level = 0.99;
-            reg.time_unit = "10D:99";
-            out.push_back(reg);
-        }
-        MetricResult es = makeFutureMetric(Metric::ES, V * 1.25, "ES " + h + " (" + p + "%, Parametric)",
-                                           "currency", label);
-        es.confidence_level = c;
-        es.time_unit = label;
-        out.push_back(es);
-    } catch (...) {
+    // Parametric VaR and ES of the cash delta at a fixed volatility. The level follows the one
+    // confidence rule (checkedConfidence, NaN the default 0.95); a setting that cannot be read, and
+    // level 1 (whose normal quantile is infinite, so the figure is not finite), give the records as
+    // NaN with the reason.
+    const double D = std::fabs(m_product->Delta() * spot);
+    if (D == 0.0) return out;
+    std::string h = "1D";
+    double c = 0.95;
+    if (trade_var_config_.initialized) {
+        if (!trade_var_config_.horizon.empty()) h = trade_var_config_.horizon;
+        if (!std::isnan(trade_var_config_.confidence_level)) c = trade_var_config_.confidence_level;
     }
+    const double cashVol = D * kParametricVolatility;
+    double V = std::numeric_limits<double>::quiet_NaN();
+    std::string failure;
+    try {
+        if (!std::isfinite(D)) throw std::runtime_error("the cash delta is not a number");
+        checkedConfidence(c, c, "confidence_level");
+        const int days = horizonToTradingDays(h);
+        if (c == 1.0)
+            throw std::invalid_argument("confidence_level 1 has no parametric normal VaR: the normal quantile of 1 "
+                                        "is infinite");
+        V = parametricZScore(c) * (cashVol * std::sqrt(days / 252.0));
+    } catch (const std::exception& e) {
+        failure = std::string("parametric VaR not computed: ") + e.what();
+    }
+    // A refused level keeps its own labels.
+    const std::string p = confidenceLevelLabel(c);
+    const std::string label = h + ":" + p;
+    auto tail = [&](Metric metric, double value, const std::string& word) {
+        MetricResult r = makeFutureMetric(metric, value, word + " " + h + " (" + p + "%, Parametric)", "currency", label);
+        r.confidence_level = c;
+        r.time_unit = label;
+        if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+        return r;
+    };
+    out.push_back(tail(Metric::VAR, V, "VaR"));
+    if (!(h == "10D" && std::fabs(c - 0.99) <= 1e-6)) {
+        MetricResult reg = makeFutureMetric(Metric::VAR, cashVol * std::sqrt(10.0 / 252.0) * 2.326,
+                                            "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
+        reg.confidence_level = 0.99;
+        reg.time_unit = "10D:99";
+        if (!std::isfinite(D)) setProvenance(reg, MetricProvenance::ERROR_FALLBACK, failure);
+        out.push_back(reg);
+    }
+    out.push_back(tail(Metric::ES, V * 1.25, "ES"));
     return out;
 }
 

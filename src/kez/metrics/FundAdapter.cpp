@@ -353,12 +353,21 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     // Units held but no price at all (the NAV never given, no market, quoted or trade price): the
     // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
     const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
+    // No NAV, market price or quote: the position stands at what it cost, which is no valuation.
+    const bool atTradePrice = !(p > 0.0) && tradePrice > 0.0;
+    const char* const atTradePriceReason =
+        "valued at the trade price: the fund has no nav (setNAV), market price or quote, so its value is its "
+        "cost and its unrealised P&L 0 by construction";
+    auto markTradePrice = [&](MetricResult r) {
+        if (atTradePrice) setProvenance(r, MetricProvenance::DEGRADED, atTradePriceReason);
+        return r;
+    };
     auto valueRecord = [&](Metric metric, double value, const char* description) {
         MetricResult r = makeFundMetric(metric, unpriced ? fund_adapter::kNaN : value, description, "currency");
         if (unpriced)
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
-        return r;
+        return markTradePrice(r);
     };
     out.push_back(valueRecord(Metric::PV, pv, "Present Value (signed: long>0, short<0)"));
     out.push_back(valueRecord(Metric::MARKET_VALUE, mv, "Market Value"));
@@ -367,15 +376,16 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
         if (nav > 0.0)
             out.push_back(makeFundMetric(Metric::FAIR_VALUE, nav, "NAV (Net Asset Value)", "currency", "NAV"));
         else
-            out.push_back(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "MARKET_PRICE"));
+            out.push_back(markTradePrice(
+                makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "MARKET_PRICE")));
     } else if (method == 2) {
         if (p > 0.0)
             out.push_back(makeFundMetric(Metric::FAIR_VALUE, p, "Fair Value (Market Price)", "currency", "MARKET_PRICE"));
         else
-            out.push_back(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "NAV"));
+            out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "NAV")));
     } else {
-        out.push_back(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Current Price)", "currency",
-                                     p > 0.0 ? "MARKET_PRICE" : "PRICE"));
+        out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Current Price)", "currency",
+                                                    p > 0.0 ? "MARKET_PRICE" : "PRICE")));
     }
     if (p > 0.0)
         out.push_back(makeFundMetric(Metric::MARKET_PRICE, p, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
@@ -387,7 +397,8 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     if (y > 0.0) out.push_back(makeFundMetric(Metric::COST_BASIS, y, "Cost Basis", "currency"));
     if (tradePrice > 0.0) out.push_back(makeFundMetric(Metric::TRADE_PRICE, tradePrice, "Trade Price", "currency"));
     if (y > 0.0) out.push_back(makeFundMetric(Metric::CLEAN_COST_BASIS, y, "Clean Cost Basis", "currency"));
-    if (mv != 0.0) out.push_back(makeFundMetric(Metric::CLEAN_MARKET_VALUE, mv, "Clean Market Value", "currency"));
+    if (mv != 0.0)
+        out.push_back(markTradePrice(makeFundMetric(Metric::CLEAN_MARKET_VALUE, mv, "Clean Market Value", "currency")));
     MetricResult unrealized = valueRecord(Metric::UNREALIZED_PNL, mv - s * y, "Unrealized PnL (Valuation Gain/Loss)");
     // Without a cost basis the whole market value reads as gain: say so rather than pass it as P&L.
     if (!unpriced && !(y > 0.0) && mv != 0.0)

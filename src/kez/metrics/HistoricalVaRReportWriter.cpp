@@ -1,4 +1,5 @@
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include "kez/core/MUtilsSystem.hpp"
 
@@ -139,8 +140,7 @@ std::vector<TradeVaRBreakdown> computeTradeVaRBreakdown(const HistoricalScenario
         }
         const std::size_t n = losses.size();
         for (double p : confidenceLevels) {
-            if (!(p >= 0.0 && p <= 1.0))
-                throw std::invalid_argument("computeTradeVaRBreakdown: confidence level must lie in [0, 1]");
+            checkedConfidence(p, p, "computeTradeVaRBreakdown: confidence");
             // Two order statistics and one tail pass: a selection, not a sort, per level.
             const double x = static_cast<double>(n - 1) * p;
             const std::size_t k = std::min(static_cast<std::size_t>(x), n - 1);

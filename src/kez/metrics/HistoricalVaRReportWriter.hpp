@@ -69,7 +69,8 @@ struct VaRMarker {
     double value = 0.0;
 };
 
-// One-day VaR and ES of every trade with scenario values, at 95% and 99% of the given levels.
+// One-day VaR and ES of every trade with scenario values, at 95% and 99% of the given levels; a
+// level outside (0, 1] throws std::invalid_argument naming `confidence`.
 std::vector<TradeVaRBreakdown> computeTradeVaRBreakdown(const HistoricalScenarioPnL& pnl,
                                                         const std::vector<double>& confidenceLevels);
 

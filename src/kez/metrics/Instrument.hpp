@@ -89,6 +89,10 @@ public:
     // The position's value on the given curve, in the units of its PV. The base has no product and
     // answers NaN: a price it cannot make never reads as a zero value.
     virtual double calculatePriceWithCurve(YieldCurve* curve) const;
+    // The factor that turns calculatePriceWithCurve into the position's signed value, for adapters
+    // whose curve price is that of the product held long (a bond position): -1 for a short. The
+    // simulated losses and exposures of the risk calculators follow it.
+    virtual double curveValueSign() const { return 1.0; }
     virtual std::vector<std::string> getDefaultKrdTenors() const;
     virtual std::vector<MetricResult> calculateKRDMetrics() const;
 

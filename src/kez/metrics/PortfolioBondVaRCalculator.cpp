@@ -131,7 +131,7 @@ double PortfolioBondVaRCalculator::calculatePortfolioValue(const BondAdapterList
         const double price = scenarios_->calculateBondValuePublic(*bonds[i], curves[i], horizonDate);
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its scenario curve");
-        total += bondPositionScale(*bonds[i]) * price;
+        total += price; // calculateBondValuePublic carries the position's sign
     }
     return total;
 }

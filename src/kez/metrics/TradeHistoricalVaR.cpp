@@ -12,6 +12,7 @@
 #include "kez/marketdata/HistoricalVaRMarketInputs.hpp"
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
 #include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 namespace kez {
 namespace metrics {
@@ -45,6 +46,7 @@ std::string historicalVaRLevelKey(double level) {
 }
 
 void historicalVaRFromLosses(const std::vector<double>& losses, double level, double& var, double& es) {
+    checkedConfidence(level, level);
     var = 0.0;
     es = 0.0;
     const std::size_t n = losses.size();
@@ -55,7 +57,7 @@ void historicalVaRFromLosses(const std::vector<double>& losses, double level, do
     // 95.00000000000001 in binary) must not move to the next loss.
     const double position = std::ceil(static_cast<double>(n) * level - 1e-9);
     std::size_t i = n;
-    if (level > 0.0 && level <= 1.0 && position >= 1.0 && position <= static_cast<double>(n))
+    if (position >= 1.0 && position <= static_cast<double>(n))
         i = static_cast<std::size_t>(position);
     const double threshold = sorted[i - 1];
     var = std::max(threshold, 0.0);
@@ -75,7 +77,8 @@ std::vector<double> parseHistoricalVaRLevels(const std::string& json) {
     if (!value.is_discarded() && value.is_array())
         for (const auto& element : value) {
             if (!element.is_number()) break;
-            levels.push_back(element.get<double>());
+            // The one confidence rule: 99 meant as 99 % would read as the largest loss.
+            levels.push_back(checkedConfidence(element.get<double>(), element.get<double>()));
         }
     if (levels.empty()) levels = {0.95, 0.99};
     return levels;

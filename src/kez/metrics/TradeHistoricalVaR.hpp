@@ -37,9 +37,10 @@ struct TradeHistoricalVaRResult {
 // The level written "%f" without its trailing zeros ("0.95"; 1 gives "1").
 std::string historicalVaRLevelKey(double level);
 
-// VaR and ES of the losses at one level: s sorted ascending, i = ceil(n c) clamped to [1, n]
-// (n for a level outside (0, 1]), VaR = max(s[i], 0), ES = max(0, mean of losses >= s[i]).
-// Both 0 for no losses.
+// VaR and ES of the losses at one level: s sorted ascending, i = ceil(n c) clamped to [1, n],
+// VaR = max(s[i], 0), ES = max(0, mean of losses >= s[i]). Both 0 for no losses. A level outside
+// (0, 1] (the confidence rule, checkedConfidence; NaN too) throws std::invalid_argument naming
+// `confidence`.
 void historicalVaRFromLosses(const std::vector<double>& losses, double level, double& var, double& es);
 
 // The historical-simulation VaR of one position over the raw market data under `root` on
@@ -54,7 +55,8 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
                                                      const TradeHistoricalVaRSettings& settings);
 
 // Parsers of the list settings: a JSON array of numbers (texts); reading stops at the first element
-// of another kind; nothing read gives the defaults (0.95, 0.99 and "1D").
+// of another kind; nothing read gives the defaults (0.95, 0.99 and "1D"). A level outside (0, 1]
+// throws std::invalid_argument naming `confidence`.
 std::vector<double> parseHistoricalVaRLevels(const std::string& json);
 std::vector<std::string> parseHistoricalVaRHorizons(const std::string& json);
 

@@ -17,6 +17,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -301,14 +302,98 @@ TEST(BondAdapterRisk, HookFiguresOfTheFiveYearBond) {
     EXPECT_EQ(adapter.calculateVaR(Period("1Y"), 0.95),
               BondVaRCalculator(v).calculateBondVaR(adapter, kIssue, Period("1Y"), 0.95));
 
-    // The profile is at the level asked for; outside (0, 1) the calculator's own.
+    // The profile is at the level asked for, by the one confidence rule (NaN the calculator's own).
     const auto at99 = adapter.calculateVaRCurve(0.99), at50 = adapter.calculateVaRCurve(0.5);
     ASSERT_EQ(at99.size(), 4u);
     EXPECT_GT(at99.at(Period("3M")), at50.at(Period("3M")));
     BondVaRCalculator::VaRConfig v99 = v;
     v99.confidence_level = 0.99;
     EXPECT_EQ(at99.at(Period("3M")), BondVaRCalculator(v99).calculateBondVaR(adapter, kIssue, Period("3M")));
-    EXPECT_EQ(adapter.calculateVaRCurve(-1.0), adapter.calculateVaRCurve(0.95));
+    EXPECT_EQ(adapter.calculateVaRCurve(kNaN), adapter.calculateVaRCurve(0.95));
+}
+
+// A short's value is minus the bond's, so its losses are the long's gains and it has no exposure.
+// The reference replays the calculator's own scenarios on the long and takes the order statistics
+// by hand: losses sorted, the quantile at (m - 1) c interpolated, the tail mean of the positive
+// losses from index floor((m - 1) c).
+TEST(BondAdapterRisk, ShortLossesAreTheLongsGains) {
+    const auto curve = keyPillarCurve(0.025);
+    BondVaRCalculator::VaRConfig v;
+    v.num_simulations = 1000;
+    v.horizons = {Period("10D")};
+    BondPFECalculator::PFEConfig p;
+    p.num_simulations = 1000;
+    p.horizons = {Period("3M")};
+    auto position = [&](double quantity) {
+        auto a = boost::make_shared<BondAdapter>(fiveYearBond());
+        a->setValuationCurve(curve);
+        a->setBondQuantityForMetrics(quantity);
+        a->setVaRCalculator(boost::make_shared<BondVaRCalculator>(v));
+        a->setPFECalculator(boost::make_shared<BondPFECalculator>(p));
+        a->setConfidenceLevels({0.95}, {0.95}, {0.95});
+        a->SetCreditCurve(flatHazard(curve));
+        return a;
+    };
+    const auto longBond = position(1.0), shortBond = position(-1.0);
+
+    const BondVaRCalculator scenarios(v);
+    const double v0 = longBond->calculatePriceWithCurve(scenarios.generateUnshockedScenario(curve).get());
+    std::vector<double> longLoss, shortLoss;
+    for (int i = 0; i < 1000; ++i) {
+        const auto shocked = scenarios.generateYieldCurveScenario(curve, kIssue, kIssue + 10, i);
+        const double change = longBond->calculatePriceWithCurve(shocked.get()) - v0;
+        longLoss.push_back(-change);
+        shortLoss.push_back(change);
+    }
+    auto quantile = [](std::vector<double> l, double c) {
+        std::sort(l.begin(), l.end());
+        const double t = (l.size() - 1) * c;
+        const std::size_t k = static_cast<std::size_t>(t);
+        return std::max(0.0, k + 1 < l.size() ? (1 - (t - k)) * l[k] + (t - k) * l[k + 1] : l.back());
+    };
+    auto tailMean = [](std::vector<double> l, double c) {
+        std::sort(l.begin(), l.end());
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t i = static_cast<std::size_t>((l.size() - 1) * c); i < l.size(); ++i)
+            if (l[i] > 0.0) sum += l[i], ++n;
+        return sum / n;
+    };
+    auto record = [](const std::vector<MetricResult>& records, Metric metric, const std::string& bucket) {
+        for (const MetricResult& r : records)
+            if (r.metric_ == metric && r.bucket_spec.bucket_value == bucket) {
+                EXPECT_EQ(r.provenance, MetricProvenance::NORMAL) << r.provenance_detail;
+                return r.value;
+            }
+        ADD_FAILURE() << "no record " << getMetricName(metric) << " " << bucket;
+        return kNaN;
+    };
+    const auto risk = shortBond->calculateRiskMetrics();
+    const auto credit = shortBond->calculateCreditRiskMetrics();
+    const Period h("10D");
+    struct Row {
+        const char* name;
+        double figure, expected;
+    };
+    const std::vector<Row> rows = {
+        {"long VaR 95", longBond->calculateVaR(h, 0.95), quantile(longLoss, 0.95)},
+        {"short VaR 95", shortBond->calculateVaR(h, 0.95), quantile(shortLoss, 0.95)},
+        {"short VaR 99", shortBond->calculateVaR(h, 0.99), quantile(shortLoss, 0.99)},
+        {"short VaR 1 (largest gain of the long)", shortBond->calculateVaR(h, 1.0),
+         *std::max_element(shortLoss.begin(), shortLoss.end())},
+        {"short ES 95", shortBond->calculateES(h, 0.95), tailMean(shortLoss, 0.95)},
+        {"short VAR record 10D:95", record(risk, Metric::VAR, "10D:95"), quantile(shortLoss, 0.95)},
+        {"short ES record 10D:95", record(risk, Metric::ES, "10D:95"), tailMean(shortLoss, 0.95)},
+        {"short PFE 3M", shortBond->calculatePFE(Period("3M"), 0.95), 0.0},
+        {"short EE 3M", shortBond->calculateEE(Period("3M")), 0.0},
+        {"short PFE record 3M:95", record(credit, Metric::PFE, "3M:95"), 0.0},
+        {"short EE record 3M", record(credit, Metric::EE, "3M"), 0.0},
+        {"short CVA (no claim on the issuer)", record(credit, Metric::CVA, ""), 0.0},
+        {"short DFE", record(credit, Metric::DFE, ""), 0.0},
+    };
+    for (const Row& row : rows) EXPECT_NEAR(row.figure, row.expected, 1e-9 * std::max(1.0, row.expected)) << row.name;
+    // The rate moves are not symmetric in value (convexity): the short's VaR is not the long's.
+    EXPECT_GT(std::fabs(rows[1].expected - rows[0].expected), 1e-3);
 }
 
 TEST(BondAdapterRisk, HooksWithoutCalculatorsSayWhich) {

@@ -10,6 +10,7 @@
 #include "kez/metrics/PortfolioBondScenarios.hpp"
 #include "kez/metrics/PortfolioBondVaRCalculator.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/metrics/TradeHistoricalVaR.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
@@ -100,6 +101,22 @@ boost::shared_ptr<BondAdapter> bondAdapter() {
     auto a = boost::make_shared<BondAdapter>(b, "B7", "T-B7");
     a->setValuationCurve(kezsupport::flatScenarioCurve(kVal, 0.028));
     return a;
+}
+
+// A bond adapter whose VaR calculator runs at `level` over the ten-day horizon alone, and the same
+// figure from a calculator configured at `level` directly.
+boost::shared_ptr<BondAdapter> adapterAtLevel(double level) {
+    auto a = bondAdapter();
+    BondVaRConfig config = bondVaRConfig(level);
+    config.horizons = {Period("10D")};
+    a->setVaRCalculator(boost::make_shared<BondVaRCalculator>(config));
+    return a;
+}
+
+double adapterReference(double level, const Period& horizon) {
+    BondVaRConfig config = bondVaRConfig(level);
+    config.horizons = {horizon};
+    return BondVaRCalculator(config).calculateBondVaR(*bondAdapter(), kVal, horizon);
 }
 
 // One way of reading a level. run(level) is the figure at that level; reference(level) the same
@@ -237,6 +254,33 @@ std::vector<Entry> entries() {
              return BondVaRCalculator(config).calculateBondVaR(*bondAdapter(), kVal, h10);
          },
          false},
+        // The adapter's own level paths: the profile hook sent levels outside (0, 1) to the
+        // configured one, and the simulated records refused 1 as ERROR_FALLBACK.
+        {"BondAdapter::calculateVaRCurve",
+         [h10](double c) { return adapterAtLevel(0.95)->calculateVaRCurve(c).at(h10); },
+         [h10](double c) { return adapterReference(c, h10); }, true},
+        {"BondAdapter VAR record",
+         [h10](double c) {
+             const auto a = adapterAtLevel(0.95);
+             a->setMonteCarloMetricsEnabled(true, false, false);
+             a->setConfidenceLevels({c}, {}, {});
+             for (const MetricResult& r : a->calculateRiskMetrics())
+                 if (r.metric_ == Metric::VAR) {
+                     EXPECT_EQ(r.provenance, MetricProvenance::NORMAL) << r.provenance_detail;
+                     return r.value;
+                 }
+             return kNaN;
+         },
+         [h10](double c) { return adapterReference(c, h10); }, true},
+        // The historical rule ceil(n c) on the hand-made losses: the 10th of 10 at 0.99 and 1.
+        // Levels outside (0, 1] used to give the largest loss.
+        {"historicalVaRFromLosses",
+         [](double c) {
+             double var = 0.0, es = 0.0;
+             historicalVaRFromLosses(kLosses, c, var, es);
+             return var;
+         },
+         [](double) { return 10.0; }, false},
         {"PortfolioBondPFECalculator confidence level",
          [](double c) {
              return PortfolioBondPFECalculator(PCAConfig(), c, 200).calculateNettingSetPFE({bondAdapter()}, kVal,
@@ -259,7 +303,9 @@ TEST_P(ConfidenceRule, OneRuleForEveryCalculator) {
     } else if (inRange) {
         const double value = entry.run(level);
         EXPECT_NEAR(value, entry.reference(level), 1e-9 * std::max(1.0, std::fabs(value)));
-        if (level == 1.0) EXPECT_GE(value, entry.run(0.99));
+        if (level == 1.0) {
+            EXPECT_GE(value, entry.run(0.99));
+        }
     } else {
         try {
             entry.run(level);

@@ -173,6 +173,9 @@ struct ParametricCase {
     std::string horizon;
     double var;       // reference
     bool regulatory;  // the ten-day 99 % record is added
+    // Set for a level or horizon that gives no figure: the VaR and ES records are NaN
+    // ERROR_FALLBACK with this text in their detail; the regulatory record still stands.
+    const char* failure = nullptr;
 };
 
 class EquityFutureParametricVaR : public testing::TestWithParam<ParametricCase> {};
@@ -192,8 +195,21 @@ TEST_P(EquityFutureParametricVaR, RecordsFollowTheHorizonAndLevel) {
     for (const MetricResult& r : risk)
         if (r.metric_ == Metric::VAR) vars.push_back(&r);
     ASSERT_FALSE(vars.empty());
-    EXPECT_NEAR(vars[0]->value, c.var, 1e-6);
-    EXPECT_NEAR(valueOf(risk, Metric::ES), 1.25 * c.var, 1e-6);
+    const MetricResult* es = nullptr;
+    for (const MetricResult& r : risk)
+        if (r.metric_ == Metric::ES) es = &r;
+    ASSERT_NE(es, nullptr);
+    if (c.failure) {
+        for (const MetricResult* r : {vars[0], es}) {
+            EXPECT_TRUE(std::isnan(r->value)) << r->value;
+            EXPECT_EQ(r->provenance, MetricProvenance::ERROR_FALLBACK);
+            EXPECT_NE(r->provenance_detail.find(c.failure), std::string::npos) << r->provenance_detail;
+        }
+    } else {
+        EXPECT_NEAR(vars[0]->value, c.var, 1e-6);
+        EXPECT_NEAR(es->value, 1.25 * c.var, 1e-6);
+        EXPECT_EQ(es->provenance, MetricProvenance::NORMAL);
+    }
     EXPECT_EQ(vars.size(), c.regulatory ? 2u : 1u);
     if (c.regulatory) {
         EXPECT_NEAR(vars[1]->value, 1390050.8726558997, 1e-6);
@@ -206,7 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ParametricCase{0.99, "1M", 2014375.0892026043, true},
                     ParametricCase{0.95, "3M", 2467500.0, true},
                     ParametricCase{0.99, "10D", 2.326 * 3e6 * std::sqrt(10.0 / 252.0), false},
-                    ParametricCase{0.97, "2W", 1.8807936081512509 * 3e6 * std::sqrt(10.0 / 252.0), true}));
+                    ParametricCase{0.97, "2W", 1.8807936081512509 * 3e6 * std::sqrt(10.0 / 252.0), true},
+                    // The one confidence rule: NaN is the default 95 %; level 1 has an infinite
+                    // normal quantile; 99 (meant as 99 %), 0 and 1.5 are refused. They used to
+                    // drop all three records (1, 1.5), or pass for 95 % (0).
+                    ParametricCase{std::numeric_limits<double>::quiet_NaN(), "1D", 310875.7790500894, true},
+                    ParametricCase{1.0, "1D", 0.0, true, "confidence_level 1 has no parametric normal VaR"},
+                    ParametricCase{99.0, "1D", 0.0, true, "confidence_level must lie in (0, 1]"},
+                    ParametricCase{0.0, "1D", 0.0, true, "confidence_level must lie in (0, 1]"},
+                    ParametricCase{1.5, "1D", 0.0, true, "confidence_level must lie in (0, 1]"},
+                    ParametricCase{0.95, "1X", 0.0, true, "parametric VaR not computed"}));
 
 TEST(EquityFutureAdapterTest, CurvesAreClonedAndNullCurvesIgnored) {
     EquityFutureAdapter adapter(equityFuture(1, 300), "IF2503", "T1");

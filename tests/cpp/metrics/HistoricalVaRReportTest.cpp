@@ -56,6 +56,10 @@ TEST(HistoricalVaRReport, TradeBreakdownRule) {
     EXPECT_EQ(rows[1].es_95_1d, 0.0);
     EXPECT_EQ(computeTradeVaRBreakdown(pnl, {0.9})[0].var_95_1d, 0.0);
     EXPECT_TRUE(computeTradeVaRBreakdown(HistoricalScenarioPnL(), {0.95}).empty());
+    // The one confidence rule, (0, 1]: 0 used to pass as the smallest loss.
+    for (double level : {0.0, 99.0, -0.2})
+        EXPECT_THROW(computeTradeVaRBreakdown(pnl, {0.95, level}), std::invalid_argument) << level;
+    EXPECT_NO_THROW(computeTradeVaRBreakdown(pnl, {1.0}));
     pnl.trade_scenario_pvs["T2"][1] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW(computeTradeVaRBreakdown(pnl, {0.95}), std::invalid_argument);
 }

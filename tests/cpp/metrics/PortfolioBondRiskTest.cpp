@@ -40,16 +40,18 @@ using kezsupport::ScopedEnv;
 using kez_test::exceptionWhat;
 
 // An annual bond settled on the valuation date, on a flat curve in the scenario conventions (so
-// the unshocked scenario curve is the curve itself). A negative quantity holds it short.
+// the unshocked scenario curve is the curve itself). The quantity is left unset when NaN (the
+// adapter's "not set": the position is long); any other is set, so -1 is one unit short.
 boost::shared_ptr<BondAdapter> bondPosition(const std::string& id, double coupon, int years, double face,
-                                            double rate, double quantity = -1.0) {
+                                            double rate,
+                                            double quantity = std::numeric_limits<double>::quiet_NaN()) {
     auto bond = boost::make_shared<kez::FixedRateBond>(kVal, kVal.Advance(years, kez::Years), kez::Annual, coupon,
                                                        kez::INTEREST, Date(), 100.0,
                                                        kez::DayCounter(kez::DayCounter::Act365Fixed));
     if (face != 100.0) bond->SetFaceValue(face);
     auto adapter = boost::make_shared<BondAdapter>(bond, id, "T-" + id);
     adapter->setValuationCurve(kezsupport::flatScenarioCurve(kVal, rate));
-    if (quantity != -1.0) adapter->setBondQuantityForMetrics(quantity);
+    if (!std::isnan(quantity)) adapter->setBondQuantityForMetrics(quantity);
     return adapter;
 }
 
@@ -123,6 +125,8 @@ TEST(PortfolioBondVaR, ScenariosShareOneDrawAcrossBonds) {
     // cancels it. Seeds k + i would give the twin other draws, diversifying its risk away.
     EXPECT_EQ(calc.calculatePortfolioVaR({a, twin}, kVal, h), 2.0 * one);
     EXPECT_EQ(calc.calculatePortfolioVaR({a, shortA}, kVal, h), 0.0);
+    // One unit short is a short too: the sign comes from the quantity, the size from the face.
+    EXPECT_EQ(calc.calculatePortfolioVaR({a, bondPosition("A4", 0.04, 10, 1000000.0, 0.03, -1.0)}, kVal, h), 0.0);
 
     // One bond: the bond VaR on the same scenarios.
     BondVaRConfig single;

@@ -90,7 +90,10 @@ TEST(TradeHistoricalVaRRule, QuantileAndTailMean) {
     kez::metrics::historicalVaRFromLosses(losses, 0.99, var, es);
     EXPECT_EQ(var, 248.0);
     EXPECT_EQ(es, 249.0);
-    kez::metrics::historicalVaRFromLosses(losses, 0.0, var, es);
+    // The one confidence rule: a level outside (0, 1] is refused, not read as the largest loss.
+    for (double level : {0.0, 99.0, 1.5, -0.2})
+        EXPECT_THROW(kez::metrics::historicalVaRFromLosses(losses, level, var, es), std::invalid_argument) << level;
+    kez::metrics::historicalVaRFromLosses(losses, 1.0, var, es);
     EXPECT_EQ(var, 250.0);
     // n c a whole number up to binary rounding (100 x 0.95): the 95th loss, not the 96th.
     std::vector<double> hundred(100);
@@ -105,6 +108,9 @@ TEST(TradeHistoricalVaRRule, QuantileAndTailMean) {
     EXPECT_EQ(kez::metrics::parseHistoricalVaRLevels("[0.9, \"x\", 0.99]"), std::vector<double>{0.9});
     EXPECT_EQ(kez::metrics::parseHistoricalVaRLevels("0.95"), (std::vector<double>{0.95, 0.99}));
     EXPECT_EQ(kez::metrics::parseHistoricalVaRLevels("not json"), (std::vector<double>{0.95, 0.99}));
+    EXPECT_EQ(kez::metrics::parseHistoricalVaRLevels("[1, 0.95]"), (std::vector<double>{1.0, 0.95}));
+    for (const char* json : {"[99]", "[0.95, 0]", "[1.5]", "[-0.2]"})
+        EXPECT_THROW(kez::metrics::parseHistoricalVaRLevels(json), std::invalid_argument) << json;
     EXPECT_EQ(kez::metrics::parseHistoricalVaRHorizons("[]"), std::vector<std::string>{"1D"});
 }
 
