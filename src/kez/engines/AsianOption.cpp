@@ -270,7 +270,8 @@ double AsianOption::MonteCarloPrice(int mode) {
     const double df = std::exp(-m_accRate * m_timeToDelivery);
     const bool fitsGpu = !m_fixingDays.empty() && static_cast<int>(m_fixingDays.size()) <= kGpuMaxDays;
     if (mode == 2 && !HasCudaDevice()) KEZ_FAIL("No GPU Installed!");
-    const bool gpu = fitsGpu && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));
+    const bool gpu =
+        fitsGpu && (mode == 2 || mode == 3 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice()));
     if (gpu) {
         AsianGpuParams record{};
         record.isCall = m_callPutType == 0;
@@ -291,7 +292,8 @@ double AsianOption::MonteCarloPrice(int mode) {
                           m_numFixDone >= 1 ? m_aveRate : 0.0, m_fixingDays, m_numFixDone);
     GBM simulator(m_accRate - m_undRate, m_vol, kAsianDay, kAsianSeed);
     if (mode == -1 || mode == 1 || mode == 2)
-        return mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, kAsianSeed, df, m_spot, m);
+        return mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations),
+                                          m_numSimulations, payoff, simulator, kAsianSeed, df, m_spot, m);
     return mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, df, m_spot, m);
 }
 
