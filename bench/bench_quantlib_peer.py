@@ -91,6 +91,7 @@ def setup():
     env["probe"] = ql.Actual360()
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
+    env.update(asian_option=asian_option(), asian_mc=asian_mc)
     return env
 
 
@@ -165,6 +166,32 @@ def heston_calibration(e, i):
     return model.params()
 
 
+def asian_option():
+    """bench_exotics BM_AsianMonteCarloOneThread: an arithmetic fixed-strike call, strike 100, S 100, vol
+    20%, r 5%, q 2%, expiry 365 days, 12 fixings spaced from one month before today to expiry (days
+    trunc((i w + 1/12) 365), w = (1 + 1/12) / 11), the first on day 30."""
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    dc = ql.Actual365Fixed()
+    process = ql.BlackScholesMertonProcess(
+        ql.QuoteHandle(ql.SimpleQuote(100.0)), ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.02, dc)),
+        ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.05, dc)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(ref, ql.NullCalendar(), 0.2, dc)))
+    w = (1.0 + 1.0 / 12.0) / 11.0
+    days = [math.trunc((i * w + 1.0 / 12.0) * 365.0) for i in range(12)]
+    option = ql.DiscreteAveragingAsianOption(ql.Average.Arithmetic, 0.0, 0, [ref + d for d in days],
+                                             ql.PlainVanillaPayoff(ql.Option.Call, 100.0),
+                                             ql.EuropeanExercise(ref + 365))
+    return option, process, ref
+
+
+def asian_mc(e):
+    option, process, ref = e["asian_option"]
+    on_date(ref)
+    option.setPricingEngine(ql.MCDiscreteArithmeticAPEngine(process, "pseudorandom", requiredSamples=10000, seed=42))
+    return option.NPV()
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -180,6 +207,7 @@ CASES = [
     ("10Y swap: two schedules + VanillaSwap (lazy) [bench_vanilla]", "build_swap(env)"),
     ("10Y swap: schedules + VanillaSwap + NPV", "price_swap(env)"),
     ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
+    ("Arithmetic Asian MC, 12 fixings, 10000 paths [bench_exotics]", "asian_mc(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)]
 
