@@ -91,7 +91,7 @@ def setup():
     env["probe"] = ql.Actual360()
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
-    env.update(asian_option=asian_option(), asian_mc=asian_mc)
+    env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
     return env
 
 
@@ -192,6 +192,20 @@ def asian_mc(e):
     return option.NPV()
 
 
+def credit_curve(e):
+    """bench_credit BM_CreditCurveFiveQuotesAndQuery: five CDS quotes 1Y-5Y at 60-120 bp, recovery
+    0.4, a flat 3 % continuous discount curve, on SpreadCdsHelpers (quarterly CDS dates, Act360), a
+    PiecewiseFlatHazardRate and its first query."""
+    ref = ql.Date(17, 1, 2025)
+    on_date(ref)
+    discount = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.03, ql.Actual365Fixed(), ql.Continuous))
+    helpers = [ql.SpreadCdsHelper(ql.QuoteHandle(ql.SimpleQuote(s)), ql.Period(n, ql.Years), 0, ql.WeekendsOnly(),
+                                  ql.Quarterly, ql.Following, ql.DateGeneration.CDS, ql.Actual360(), 0.4, discount)
+               for n, s in zip((1, 2, 3, 4, 5), (0.006, 0.0075, 0.009, 0.0105, 0.012))]
+    curve = ql.PiecewiseFlatHazardRate(ref, helpers, ql.Actual365Fixed())
+    return curve.survivalProbability(ref + ql.Period(3, ql.Years))
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -208,6 +222,7 @@ CASES = [
     ("10Y swap: schedules + VanillaSwap + NPV", "price_swap(env)"),
     ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
     ("Arithmetic Asian MC, 12 fixings, 10000 paths [bench_exotics]", "asian_mc(env)"),
+    ("Credit curve from 5 CDS quotes + first query [bench_credit]", "credit_curve(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)]
 
