@@ -92,6 +92,7 @@ def setup():
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
     env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
+    env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
     return env
 
 
@@ -206,6 +207,35 @@ def credit_curve(e):
     return curve.survivalProbability(ref + ql.Period(3, ql.Years))
 
 
+def equity_premiums():
+    """bench_volsurf BM_EquitySurfaceFromPremiumsAndFirstQuery: five expiries (30, 91, 182, 365, 730 days)
+    of 13 strikes 70..130, puts below the spot 100 and calls from it, priced at the bench's smile
+    (0.2 + 0.02 t + 0.4 x^2 - 0.1 x, x = ln(K / 100)), r 3 %, q 1 %."""
+    quotes = []
+    for days in (30, 91, 182, 365, 730):
+        T = days / 365.0
+        F, D = 100.0 * math.exp(0.02 * T), math.exp(-0.03 * T)
+        for i in range(13):
+            K = 70.0 + 5.0 * i
+            x = math.log(K / 100.0)
+            vol = 0.2 + 0.02 * T + 0.4 * x * x - 0.1 * x
+            kind = ql.Option.Put if K < 100.0 else ql.Option.Call
+            quotes.append((days, T, K, kind, F, D, ql.blackFormula(kind, K, F, vol * math.sqrt(T), D)))
+    return quotes
+
+
+def equity_surface(e):
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    quotes = e["equity_premiums"]
+    vols = ql.Matrix(13, 5)
+    for n, (days, T, K, kind, F, D, premium) in enumerate(quotes):
+        vols[n % 13][n // 13] = ql.blackFormulaImpliedStdDev(kind, K, F, premium, D) / math.sqrt(T)
+    surface = ql.BlackVarianceSurface(ref, ql.NullCalendar(), [ref + d for d in (30, 91, 182, 365, 730)],
+                                      [70.0 + 5.0 * i for i in range(13)], vols, ql.Actual365Fixed())
+    return surface.blackVol(120 / 365.0, 97.0)
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -223,6 +253,7 @@ CASES = [
     ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
     ("Arithmetic Asian MC, 12 fixings, 10000 paths [bench_exotics]", "asian_mc(env)"),
     ("Credit curve from 5 CDS quotes + first query [bench_credit]", "credit_curve(env)"),
+    ("Equity surface from 65 premiums + first query [bench_volsurf]", "equity_surface(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)]
 
