@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -48,24 +47,32 @@ void checkShape(int steps, int paths, const std::vector<double>* normals) {
                     static_cast<long long>(steps) * paths, " needed");
 }
 
-// A buffer of count doubles, not initialised, written once and read by every pricing: on large pages
-// where the system offers them, which spares most of the faults of its first touch.
-std::shared_ptr<double> allocateLarge(std::size_t count) {
-    constexpr std::size_t kPage = std::size_t{1} << 21;
-    const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(double) + kPage - 1) / kPage * kPage;
-    void* memory = std::aligned_alloc(kPage, bytes);
-    if (!memory) throw std::bad_alloc();
+// Asks for large pages on the whole 2 MiB pages inside a buffer not yet touched, where the system
+// offers them: a first touch then costs a fault per 2 MiB instead of one per 4 KiB.
+void adviseLargePages(void* memory, std::size_t bytes) {
 #if defined(__linux__)
-    madvise(memory, bytes, MADV_HUGEPAGE);
+    constexpr std::uintptr_t kPage = std::uintptr_t{1} << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
 #endif
-    return std::shared_ptr<double>(static_cast<double*>(memory), [](double* p) { std::free(p); });
+}
+
+// A buffer of count doubles, not initialised, that its writer fills whole before any read.
+std::unique_ptr<double[]> largeBuffer(std::size_t count) {
+    std::unique_ptr<double[]> buffer(new double[std::max<std::size_t>(count, 1)]);
+    adviseLargePages(buffer.get(), count * sizeof(double));
+    return buffer;
 }
 
 // Rows 0 .. steps - 2 hold the prices at (t + 1) dt; the last row the payoff at expiry.
 template <class Payoff>
-std::vector<double> buildPaths(int steps, int paths, const Payoff& payoff, double dt, double spot, double carry,
-                               double vol, const double* normals) {
-    std::vector<double> matrix(static_cast<std::size_t>(steps) * paths);
+std::unique_ptr<double[]> buildPaths(int steps, int paths, const Payoff& payoff, double dt, double spot,
+                                     double carry, double vol, const double* normals) {
+    std::unique_ptr<double[]> matrix = largeBuffer(static_cast<std::size_t>(steps) * paths);
     const double drift = (carry - 0.5 * vol * vol) * dt;
     const double diffusion = vol * std::sqrt(dt);
     for (int i = 0; i < paths; ++i) {
@@ -82,8 +89,8 @@ std::vector<double> buildPaths(int steps, int paths, const Payoff& payoff, doubl
 template <class Payoff>
 double hostPath(int steps, int paths, const Payoff& payoff, double dt, double spot, double rate, double carry,
                 double vol, const double* normals, bool debug) {
-    std::vector<double> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
-    double* cash = matrix.data() + static_cast<std::size_t>(steps - 1) * paths;
+    const std::unique_ptr<double[]> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
+    double* cash = matrix.get() + static_cast<std::size_t>(steps - 1) * paths;
     const double disc = std::exp(-rate * dt);
     std::vector<double> A(static_cast<std::size_t>(paths) * 3);
     std::vector<double> U(static_cast<std::size_t>(paths) * 3);
@@ -93,7 +100,7 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
     double s[3];
     double VT[9];
     for (int t = steps - 2; t >= 0; --t) {
-        const double* row = matrix.data() + static_cast<std::size_t>(t) * paths;
+        const double* row = matrix.get() + static_cast<std::size_t>(t) * paths;
         int count = 0;
         for (int i = 0; i < paths; ++i)
             if (payoff.InTheMoney(row[i])) itm[count++] = i;
@@ -143,12 +150,12 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
 template <class Payoff>
 double emulatedPath(int steps, int paths, const Payoff& payoff, double dt, double spot, double rate, double carry,
                     double vol, const double* normals) {
-    std::vector<double> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
-    double* cash = matrix.data() + static_cast<std::size_t>(steps - 1) * paths;
+    const std::unique_ptr<double[]> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
+    double* cash = matrix.get() + static_cast<std::size_t>(steps - 1) * paths;
     const double disc = std::exp(-rate * dt);
     double record[kLsmcRecordSize] = {};
     for (int t = steps - 2; t >= 0; --t) {
-        const double* row = matrix.data() + static_cast<std::size_t>(t) * paths;
+        const double* row = matrix.get() + static_cast<std::size_t>(t) * paths;
         LsmcMoments moments;
         for (int i = 0; i < paths; ++i)
             if (payoff.InTheMoney(row[i])) moments.Add(row[i]);
@@ -258,13 +265,13 @@ public:
         }
         Matrix jump1 = step1(), jump2 = step2();
         for (int i = 0; i < 76; ++i) {
-            jump1 = multiply(jump1, jump1, kM1);
-            jump2 = multiply(jump2, jump2, kM2);
+            jump1 = multiply<kM1>(jump1, jump1);
+            jump2 = multiply<kM2>(jump2, jump2);
         }
         for (Lane& l : m_lanes) {
             l = lane;
-            apply(jump1, lane.s1, kM1);
-            apply(jump2, lane.s2, kM2);
+            apply<kM1>(jump1, lane.s1);
+            apply<kM2>(jump2, lane.s2);
         }
     }
 
@@ -293,29 +300,35 @@ private:
 
     static Matrix step1() { return Matrix{{{0, 1, 0}, {0, 0, 1}, {kM1 - 810728, 1403580, 0}}}; }
     static Matrix step2() { return Matrix{{{0, 1, 0}, {0, 0, 1}, {kM2 - 1370589, 0, 527612}}}; }
-    static std::uint64_t mulMod(std::uint64_t a, std::uint64_t b, std::int64_t m) {
-        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % static_cast<std::uint64_t>(m));
+    // Entries and states lie below the modulus (under 2^32): a product fits in 64 bits, and the
+    // modulus as a constant turns each reduction into multiplications.
+    template <std::int64_t M>
+    static std::uint64_t mulMod(std::uint64_t a, std::uint64_t b) {
+        return a * b % static_cast<std::uint64_t>(M);
     }
-    static Matrix multiply(const Matrix& x, const Matrix& y, std::int64_t m) {
+    template <std::int64_t M>
+    static Matrix multiply(const Matrix& x, const Matrix& y) {
         Matrix r{};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                r.a[i][j] = (mulMod(x.a[i][0], y.a[0][j], m) + mulMod(x.a[i][1], y.a[1][j], m) +
-                             mulMod(x.a[i][2], y.a[2][j], m)) %
-                            static_cast<std::uint64_t>(m);
+                r.a[i][j] = (mulMod<M>(x.a[i][0], y.a[0][j]) + mulMod<M>(x.a[i][1], y.a[1][j]) +
+                             mulMod<M>(x.a[i][2], y.a[2][j])) %
+                            static_cast<std::uint64_t>(M);
         return r;
     }
-    static void apply(const Matrix& x, std::uint64_t* v, std::int64_t m) {
+    template <std::int64_t M>
+    static void apply(const Matrix& x, std::uint64_t* v) {
         std::uint64_t r[3];
         for (int i = 0; i < 3; ++i)
-            r[i] = (mulMod(x.a[i][0], v[0], m) + mulMod(x.a[i][1], v[1], m) + mulMod(x.a[i][2], v[2], m)) %
-                   static_cast<std::uint64_t>(m);
+            r[i] = (mulMod<M>(x.a[i][0], v[0]) + mulMod<M>(x.a[i][1], v[1]) + mulMod<M>(x.a[i][2], v[2])) %
+                   static_cast<std::uint64_t>(M);
         for (int i = 0; i < 3; ++i) v[i] = r[i];
     }
-    static Matrix power(Matrix base, std::uint64_t n, std::int64_t m) {
+    template <std::int64_t M>
+    static Matrix power(Matrix base, std::uint64_t n) {
         Matrix r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        for (; n; n >>= 1, base = multiply(base, base, m))
-            if (n & 1U) r = multiply(r, base, m);
+        for (; n; n >>= 1, base = multiply<M>(base, base))
+            if (n & 1U) r = multiply<M>(r, base);
         return r;
     }
 
@@ -356,8 +369,8 @@ private:
         m_pair = pair;
     }
     static void advance(Lane& lane, std::uint64_t draws) {
-        apply(power(step1(), draws, kM1), lane.s1, kM1);
-        apply(power(step2(), draws, kM2), lane.s2, kM2);
+        apply<kM1>(power<kM1>(step1(), draws), lane.s1);
+        apply<kM2>(power<kM2>(step2(), draws), lane.s2);
     }
 
     std::uint64_t m_seed;
@@ -381,7 +394,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (count <= m_kept) return m_start;
         const std::size_t size = count;
-        std::shared_ptr<double> grown = allocateLarge(size);
+        std::shared_ptr<double> grown(largeBuffer(size).release(), std::default_delete<double[]>());
         std::copy(m_start.get(), m_start.get() + m_kept, grown.get());
         m_generator.fill(grown.get() + m_kept, m_kept / 2, size - m_kept);
         if (size <= kKeptNormals) {
