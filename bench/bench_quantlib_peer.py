@@ -93,6 +93,8 @@ def setup():
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
     env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
     env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
+    # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
+    on_date(env["coupon_ref"])
     return env
 
 
